@@ -1,0 +1,25 @@
+# qv_module(<name> [DEPS targets...]): one static library per source folder src/<name>/, and one
+# GoogleTest executable per test folder tests/<name>/, both found by globbing so that a new file
+# needs no edit here. A folder with no sources yet becomes an interface library.
+function(qv_module name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${name}/*.cpp)
+  if(srcs)
+    add_library(qv_${name} STATIC ${srcs})
+    target_include_directories(qv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(qv_${name} PUBLIC ${M_DEPS})
+  else()
+    add_library(qv_${name} INTERFACE)
+    target_include_directories(qv_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(qv_${name} INTERFACE ${M_DEPS})
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${name}/*.cpp)
+  if(tests)
+    add_executable(qv_${name}_tests ${tests})
+    set_target_properties(qv_${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_TEST_OUTPUT_DIRECTORY})
+    target_link_libraries(qv_${name}_tests PRIVATE qv_${name} GTest::gtest_main GTest::gmock)
+    target_compile_definitions(qv_${name}_tests PRIVATE
+      QV_TESTDATA_DIR="${QV_TESTDATA_DIR}" QV_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/${name}")
+    gtest_discover_tests(qv_${name}_tests DISCOVERY_TIMEOUT 120)
+  endif()
+endfunction()

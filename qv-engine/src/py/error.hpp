@@ -1,0 +1,46 @@
+// The runtime's error value and result types: every runtime operation returns one of these, nothing is thrown.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace qv::py {
+
+// Variants in their fixed order; ZeroDivision, Overflow and Index carry no message.
+enum class PyErrorKind : std::uint8_t { Value, ZeroDivision, Overflow, Type, Key, Index, Unsupported, Other };
+
+struct PyError {
+  PyErrorKind kind = PyErrorKind::Other;
+  std::string message;
+
+  bool operator==(const PyError&) const = default;
+};
+
+inline PyError value_error(std::string message) { return {PyErrorKind::Value, std::move(message)}; }
+inline PyError zero_division_error() { return {PyErrorKind::ZeroDivision, {}}; }
+inline PyError overflow_error() { return {PyErrorKind::Overflow, {}}; }
+inline PyError type_error(std::string message) { return {PyErrorKind::Type, std::move(message)}; }
+inline PyError key_error(std::string message) { return {PyErrorKind::Key, std::move(message)}; }
+inline PyError index_error() { return {PyErrorKind::Index, {}}; }
+inline PyError unsupported_error(std::string message) { return {PyErrorKind::Unsupported, std::move(message)}; }
+inline PyError other_error(std::string message) { return {PyErrorKind::Other, std::move(message)}; }
+
+// "unsupported operand for " + the operator text: the shared type error of every operator.
+inline PyError unsupported_operand(std::string_view op) {
+  return type_error("unsupported operand for " + std::string(op));
+}
+
+// The message of every exact-integer limit (64-bit requirement, 2^32 exponents, 4,194,304-bit results).
+inline constexpr std::string_view kBeyond64Bits = "an integer beyond 64 bits";
+
+// The variant's name, as diagnostic reports print it.
+std::string_view py_error_name(PyErrorKind kind);
+// "Name(message)" or "Name" for the variants without a message.
+std::string py_error_report(const PyError& error);
+
+template <class T>
+using PyResultOf = std::expected<T, PyError>;
+
+}  // namespace qv::py
