@@ -1,0 +1,118 @@
+// The platform's JSON value, with its reader and compact writer. Numbers keep the text they were
+// written with and objects keep their members in written order, duplicates included; nothing here
+// throws or recurses on the depth of a value, except copying (see JsonValue).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace qv::json {
+
+struct JsonMember;
+
+// A JSON value is a variant whose index is its Kind:
+//   Null    std::monostate
+//   Bool    bool
+//   Number  Number: its text, always a valid JSON number ("-0", "1e-6" and 1180591620717411303424
+//           stay as written; two numbers are equal only when their texts are)
+//   String  std::string, UTF-8
+//   Array   std::vector<JsonValue>
+//   Object  std::vector<JsonMember>, in written or insertion order; keys may repeat, find() sees
+//           the first
+// The accessors assert the kind in debug builds; in release a value of another kind reads as
+// false, "" or no items, so a wrong guess never touches memory it does not own.
+// Destruction, equality and json_write walk deep values with a work list, not the call stack.
+// Copying recurses, which is safe for everything json_parse makes (at most 512 levels deep).
+class JsonValue {
+ public:
+  enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
+
+  JsonValue() noexcept = default;  // null
+  static JsonValue boolean(bool value);
+  static JsonValue number(std::string text);  // text must be a JSON number (json_is_number_text)
+  static JsonValue string(std::string text);
+  static JsonValue array(std::vector<JsonValue> items = {});
+  static JsonValue object(std::vector<JsonMember> members = {});
+
+  JsonValue(const JsonValue& other);
+  JsonValue(JsonValue&& other) noexcept;
+  JsonValue& operator=(const JsonValue& other);
+  JsonValue& operator=(JsonValue&& other) noexcept;
+  ~JsonValue();
+
+  Kind kind() const noexcept { return static_cast<Kind>(data_.index()); }
+  bool is_null() const noexcept { return kind() == Kind::Null; }
+  bool is_bool() const noexcept { return kind() == Kind::Bool; }
+  bool is_number() const noexcept { return kind() == Kind::Number; }
+  bool is_string() const noexcept { return kind() == Kind::String; }
+  bool is_array() const noexcept { return kind() == Kind::Array; }
+  bool is_object() const noexcept { return kind() == Kind::Object; }
+
+  bool as_bool() const;
+  const std::string& number_text() const;
+  const std::string& as_string() const;
+  std::span<const JsonValue> items() const;
+  std::span<JsonValue> items();
+  std::span<const JsonMember> members() const;
+  std::span<JsonMember> members();
+
+  // The value of the first member named key; nullptr when there is none or this is no object.
+  const JsonValue* find(std::string_view key) const;
+  JsonValue* find(std::string_view key);
+
+  void push(JsonValue item);                             // arrays only
+  void append_member(std::string key, JsonValue value);  // objects only; an existing key is kept
+  // Removes the first member named key by moving the last member into its place (the other
+  // members keep their positions); false when there is no such member.
+  bool remove_member(std::string_view key);
+
+  friend bool operator==(const JsonValue& a, const JsonValue& b);
+
+ private:
+  struct Number {
+    std::string text;
+    bool operator==(const Number&) const = default;
+  };
+  using Data = std::variant<std::monostate, bool, Number, std::string, std::vector<JsonValue>,
+                            std::vector<JsonMember>>;
+
+  explicit JsonValue(Data data) noexcept;
+  void move_children_to(std::vector<JsonValue>& pending);
+
+  Data data_;
+};
+
+struct JsonMember {
+  std::string key;
+  JsonValue value;
+  friend bool operator==(const JsonMember&, const JsonMember&) = default;
+};
+
+// A syntax fault: message is a short description followed by " at line L column C" (both from 1,
+// the column counted in characters of that line); line and column are 0 when the fault has no
+// position (running out of memory).
+struct JsonError {
+  std::string message;
+  std::size_t line = 0;
+  std::size_t column = 0;
+};
+
+// Reads one JSON document (RFC 8259; a leading UTF-8 byte order mark is skipped). Invalid UTF-8,
+// trailing characters and nesting deeper than 512 arrays and objects are faults.
+std::expected<JsonValue, JsonError> json_parse(std::string_view text);
+
+// Compact JSON: no white space, numbers as their text, members in stored order, strings with the
+// short escapes and \u00XX for the other control characters, everything else as raw UTF-8 (a byte
+// that is not part of valid UTF-8 is written as U+FFFD, so the output always reads back).
+std::string json_write(const JsonValue& value);
+
+// Whether text is exactly one JSON number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool json_is_number_text(std::string_view text);
+
+}  // namespace qv::json

@@ -1,0 +1,408 @@
+// json_parse: nlohmann-json's SAX parser drives a builder of JsonValue; this file adds what that
+// parser does not give: every number's own text (numbers beyond the double range included), a
+// depth limit, and short fault descriptions with a line and column.
+//
+// Sections: token scanning over the original text; the SAX builder; fault descriptions; json_parse.
+#include <algorithm>
+#include <cassert>
+#include <new>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "json/json.hpp"
+
+namespace qv::json {
+
+namespace {
+
+// Deep enough for every document the system reads (the deepest nest a few levels), shallow enough
+// that the recursive copy of a parsed value stays far from the stack limit.
+constexpr std::size_t kMaxDepth = 512;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// ---- Token scanning -----------------------------------------------------------------------------
+// nlohmann hands over integers as binary values (losing the sign of "-0") and floats as text with
+// the current locale's decimal point, and reports a fault by the byte offset just past where it stopped.
+// The scanner below re-reads the original text to recover number texts and token starts; it is
+// only ever run over a stretch that nlohmann has already read without fault, where its simple rules
+// find exactly nlohmann's tokens.
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the number at text[pos], read greedily by the JSON grammar as nlohmann's lexer reads
+// it; 0 when the grammar breaks off before a number is complete ("-", "1.", "1e+").
+std::size_t number_length(std::string_view text, std::size_t pos) {
+  std::size_t i = pos;
+  const auto digits = [&] {
+    const std::size_t first = i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    return i > first;
+  };
+  if (i < text.size() && text[i] == '-') ++i;
+  if (i < text.size() && text[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return 0;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits()) return 0;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return 0;
+  }
+  return i - pos;
+}
+
+// One past the closing quote of the string opening at text[open]; text.size() when unterminated.
+std::size_t string_end(std::string_view text, std::size_t open) {
+  std::size_t i = open + 1;
+  while (true) {
+    i = text.find_first_of("\"\\", i);
+    if (i == std::string_view::npos) return text.size();
+    if (text[i] == '"') return i + 1;
+    i += 2;  // the escaped character, whatever it is, cannot end the string
+  }
+}
+
+struct Token {
+  std::size_t start;
+  std::size_t end;
+};
+
+class TokenWalker {
+ public:
+  explicit TokenWalker(std::string_view text)
+      : text_(text), pos_(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0) {}
+
+  // The next token, or the empty token at text.size() once the text is used up.
+  Token next() {
+    while (pos_ < text_.size() && is_white_space(text_[pos_])) ++pos_;
+    const std::size_t start = pos_;
+    if (start == text_.size()) return Token{start, start};
+    const char c = text_[start];
+    std::size_t end = start + 1;
+    if (c == '"') {
+      end = string_end(text_, start);
+    } else if (c == '-' || is_digit(c)) {
+      end = start + std::max<std::size_t>(1, number_length(text_, start));
+    } else if (c == 't' || c == 'n' || c == 'f') {
+      end = std::min(text_.size(), start + (c == 'f' ? 5 : 4));
+    }
+    pos_ = end;
+    return Token{start, end};
+  }
+
+ private:
+  static bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  std::string_view text_;
+  std::size_t pos_;
+};
+
+bool opens(char c) { return c == '[' || c == '{'; }
+bool closes(char c) { return c == ']' || c == '}'; }
+
+// Start of the token holding byte offset k, or text.size() when no token does.
+std::size_t token_start_holding(std::string_view text, std::size_t k) {
+  TokenWalker walker(text);
+  for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
+    if (token.end > k) return token.start;
+  }
+  return text.size();
+}
+
+// Start of the first token after the document's one complete top-level value.
+std::size_t trailing_start(std::string_view text) {
+  TokenWalker walker(text);
+  std::size_t depth = 0;
+  for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
+    const char c = text[token.start];
+    if (opens(c)) ++depth;
+    if (closes(c)) --depth;
+    if (depth == 0) return walker.next().start;
+  }
+  return text.size();
+}
+
+// Start of the bracket that opens level kMaxDepth + 1.
+std::size_t too_deep_start(std::string_view text) {
+  TokenWalker walker(text);
+  std::size_t depth = 0;
+  for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
+    const char c = text[token.start];
+    if (opens(c) && ++depth > kMaxDepth) return token.start;
+    if (closes(c)) --depth;
+  }
+  return text.size();
+}
+
+// nlohmann refuses a number outside the double range ("1e400") as a fault, yet such a number is
+// valid JSON and keeps its text here. For the second reading, every complete number of three or
+// more characters becomes "0e00…" of the same length: still a number, finite, and at the same
+// offsets, so nlohmann sees the same tokens and faults; the builder takes the texts from the
+// original anyway.
+std::string with_finite_numbers(std::string_view text) {
+  std::string copy(text);
+  TokenWalker walker(text);
+  for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
+    const std::size_t length = token.end - token.start;
+    if (length < 3 || number_length(text, token.start) != length) continue;
+    copy.replace(token.start, length, length, '0');
+    copy[token.start + 1] = 'e';
+  }
+  return copy;
+}
+
+// ---- The SAX builder ----------------------------------------------------------------------------
+
+struct NlohmannFault {
+  int id;           // nlohmann's exception id: 101 for syntax, 406 for a number out of range
+  std::size_t end;  // bytes read when the fault was found
+  std::string what;
+};
+
+// Containers under construction sit on a stack and are moved into their parent when they close;
+// keys wait on a stack of their own until their value is complete.
+class Builder {
+ public:
+  explicit Builder(std::string_view original) : numbers_(original), original_(original) {}
+
+  bool null() { return add(JsonValue()); }
+  bool boolean(bool value) { return add(JsonValue::boolean(value)); }
+  bool number_integer(std::int64_t value) { return add_integer(std::to_string(value)); }
+  bool number_unsigned(std::uint64_t value) { return add_integer(std::to_string(value)); }
+  bool number_float(double, const std::string&) { return add(JsonValue::number(std::string(next_number()))); }
+  bool string(std::string& text) { return add(JsonValue::string(std::move(text))); }
+  bool binary(nlohmann::json::binary_t&) { return false; }  // only binary formats produce these
+  bool start_object(std::size_t) { return open(JsonValue::object()); }
+  bool key(std::string& key) {
+    keys_.push_back(std::move(key));
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(JsonValue::array()); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t end, const std::string&, const nlohmann::detail::exception& ex) {
+    fault_ = NlohmannFault{ex.id, end, ex.what()};
+    return false;
+  }
+
+  JsonValue take_root() { return std::move(root_); }
+  bool too_deep() const { return too_deep_; }
+  const std::optional<NlohmannFault>& fault() const { return fault_; }
+
+ private:
+  // The number nlohmann has just read, as written in the original text.
+  std::string_view next_number() {
+    for (Token token = numbers_.next(); token.start < original_.size(); token = numbers_.next()) {
+      const char c = original_[token.start];
+      if (c == '-' || is_digit(c)) return original_.substr(token.start, token.end - token.start);
+    }
+    assert(false && "nlohmann reported a number the text does not hold");
+    return "0";
+  }
+
+  // An integer token's text is its decimal value's, except that "-0" keeps its sign.
+  bool add_integer(const std::string& decimal) {
+    const std::string_view text = next_number();
+    assert(text == decimal || (decimal == "0" && text == "-0"));
+    static_cast<void>(decimal);
+    return add(JsonValue::number(std::string(text)));
+  }
+
+  bool add(JsonValue value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return true;
+    }
+    JsonValue& parent = open_.back();
+    if (parent.is_array()) {
+      parent.push(std::move(value));
+    } else {
+      parent.append_member(std::move(keys_.back()), std::move(value));
+      keys_.pop_back();
+    }
+    return true;
+  }
+
+  bool open(JsonValue container) {
+    if (open_.size() == kMaxDepth) {
+      too_deep_ = true;
+      return false;
+    }
+    open_.push_back(std::move(container));
+    return true;
+  }
+
+  bool close() {
+    JsonValue done = std::move(open_.back());
+    open_.pop_back();
+    return add(std::move(done));
+  }
+
+  TokenWalker numbers_;
+  std::string_view original_;
+  JsonValue root_;
+  std::vector<JsonValue> open_;
+  std::vector<std::string> keys_;
+  bool too_deep_ = false;
+  std::optional<NlohmannFault> fault_;
+};
+
+// ---- Fault descriptions ---------------------------------------------------------------------------
+
+struct Wording {
+  std::string_view nlohmann_text;
+  std::string_view description;
+};
+
+// The wordings matched below are nlohmann 3.11's; the fault tests fail should a new version reword
+// them. The lexer's faults, by the start of nlohmann's wording; the first match wins.
+constexpr Wording kLexerFaults[] = {
+    {"invalid string: missing closing quote", "unterminated string"},
+    {"invalid string: control character", "unescaped control character in string"},
+    {"invalid string: ill-formed UTF-8 byte", "invalid UTF-8"},
+    {"invalid string: '\\u' must be followed by 4 hex digits", "invalid \\u escape"},
+    {"invalid string: surrogate", "unpaired surrogate in \\u escape"},
+    {"invalid string: forbidden character after backslash", "invalid escape in string"},
+    {"invalid string", "invalid string"},
+    {"invalid number", "invalid number"},
+    {"invalid literal", "invalid literal"},
+    {"invalid BOM", "invalid byte order mark"},
+};
+
+// A well-formed token in the wrong place, by what the parser was reading ("while parsing <it>").
+constexpr Wording kParserFaults[] = {
+    {"value", "expected value"},
+    {"object key", "expected object key"},
+    {"object separator", "expected ':'"},
+    {"array", "expected ',' or ']'"},
+    {"object", "expected ',' or '}'"},
+};
+
+struct Fault {
+  std::string_view description;
+  std::size_t offset;  // the byte the fault is shown at
+};
+
+std::string_view find_wording(std::span<const Wording> table, std::string_view nlohmann_text, bool whole) {
+  for (const Wording& wording : table) {
+    if (whole ? nlohmann_text == wording.nlohmann_text : nlohmann_text.starts_with(wording.nlohmann_text)) {
+      return wording.description;
+    }
+  }
+  return "invalid JSON";
+}
+
+// nlohmann's message reads "... syntax error [while parsing <context> ]- <detail>", where the
+// detail is either "unexpected <token>[; expected <token>]" for a parser fault or the lexer's own
+// message followed by "; last read: '<text>'" (and the expectation, if any).
+Fault describe(std::string_view text, const NlohmannFault& fault) {
+  const std::string_view what = fault.what;
+  const std::size_t last_read = std::min(fault.end, text.size() + 1) - 1;
+  const std::size_t syntax = what.find("syntax error ");
+  if (syntax == std::string_view::npos) return Fault{"invalid JSON", last_read};
+  std::string_view rest = what.substr(syntax + std::string_view("syntax error ").size());
+  std::string_view context;
+  if (rest.starts_with("while parsing ")) {
+    rest.remove_prefix(std::string_view("while parsing ").size());
+    context = rest.substr(0, rest.find(" - "));
+  }
+  const std::size_t dash = rest.find("- ");
+  const std::string_view detail = dash == std::string_view::npos ? rest : rest.substr(dash + 2);
+
+  if (detail.ends_with("; expected end of input")) return Fault{"trailing characters", trailing_start(text)};
+
+  if (detail.starts_with("unexpected ")) {
+    // nlohmann reads a NUL byte as the end of input; here it is a character out of place.
+    const std::size_t start = token_start_holding(text, last_read);
+    if (detail.starts_with("unexpected end of input")) {
+      return Fault{start < text.size() ? "unexpected character" : "unexpected end of input", start};
+    }
+    return Fault{find_wording(kParserFaults, context, true), start};
+  }
+
+  const std::string_view description = find_wording(kLexerFaults, detail, false);
+  if (description == "unterminated string") {
+    // The lexer ran into the end of the text; the string's opening quote holds the last byte.
+    return Fault{description, token_start_holding(text, text.size() - 1)};
+  }
+  if (last_read >= text.size()) return Fault{"unexpected end of input", text.size()};
+  if (description == "invalid literal") {
+    // nlohmann says "invalid literal" also for a character that begins no token at all.
+    std::size_t word = last_read;
+    while (word > 0 && text[word - 1] >= 'a' && text[word - 1] <= 'z') --word;
+    const bool literal = word < last_read && (text[word] == 't' || text[word] == 'f' || text[word] == 'n');
+    return Fault{literal ? "invalid literal" : "unexpected character", last_read};
+  }
+  return Fault{description, last_read};
+}
+
+JsonError error_at(std::string_view text, std::string_view description, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  std::size_t column = 1;
+  for (std::size_t i = line_start; i < offset; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;  // UTF-8 continuations share a column
+  }
+  std::string message(description);
+  message += " at line " + std::to_string(line) + " column " + std::to_string(column);
+  return JsonError{std::move(message), line, column};
+}
+
+struct Reading {
+  bool accepted;
+  JsonValue value;
+  bool too_deep;
+  std::optional<NlohmannFault> fault;
+};
+
+Reading read(std::string_view original, std::string_view source) {
+  Builder builder(original);
+  const bool accepted = nlohmann::json::sax_parse(source.begin(), source.end(), &builder,
+                                                  nlohmann::json::input_format_t::json, true, false);
+  return Reading{accepted, builder.take_root(), builder.too_deep(), builder.fault()};
+}
+
+}  // namespace
+
+bool json_is_number_text(std::string_view text) {
+  return !text.empty() && number_length(text, 0) == text.size();
+}
+
+std::expected<JsonValue, JsonError> json_parse(std::string_view text) {
+  try {
+    Reading reading = read(text, text);
+    if (!reading.accepted && reading.fault && reading.fault->id == 406) {
+      const std::string finite = with_finite_numbers(text);
+      reading = read(text, finite);
+    }
+    if (reading.too_deep) {
+      const std::string description = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+      return std::unexpected(error_at(text, description, too_deep_start(text)));
+    }
+    if (!reading.accepted) {
+      // The builder refuses only for depth, so nlohmann has reported a fault.
+      const Fault fault = describe(text, reading.fault.value());
+      return std::unexpected(error_at(text, fault.description, fault.offset));
+    }
+    // nlohmann stops at a NUL byte outside strings as if the text ended there.
+    if (text.find('\0') != std::string_view::npos) {
+      return std::unexpected(error_at(text, "trailing characters", trailing_start(text)));
+    }
+    return std::move(reading.value);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(JsonError{"out of memory", 0, 0});
+  } catch (...) {
+    return std::unexpected(JsonError{"unreadable JSON", 0, 0});
+  }
+}
+
+}  // namespace qv::json

@@ -1,0 +1,119 @@
+// JsonValue: equality, member lookup and removal, and the number-text check.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "json/json.hpp"
+
+namespace qv::json {
+namespace {
+
+JsonValue num(const char* text) { return JsonValue::number(text); }
+
+struct EqualityCase {
+  const char* name;
+  JsonValue a;
+  JsonValue b;
+  bool equal;
+};
+
+TEST(JsonValue, ComparesByKindTextAndOrder) {
+  const EqualityCase cases[] = {
+      {"null", JsonValue(), JsonValue(), true},
+      {"null is not false", JsonValue(), JsonValue::boolean(false), false},
+      {"numbers by text", num("2"), num("2"), true},
+      {"2 and 2.0 differ", num("2"), num("2.0"), false},
+      {"0 and -0 differ", num("0"), num("-0"), false},
+      {"number is not its string", num("1"), JsonValue::string("1"), false},
+      {"arrays element by element", JsonValue::array({num("1"), JsonValue::string("x")}),
+       JsonValue::array({num("1"), JsonValue::string("x")}), true},
+      {"longer array", JsonValue::array({num("1")}), JsonValue::array({num("1"), num("1")}), false},
+      {"nested difference", JsonValue::array({JsonValue::array({num("1")})}),
+       JsonValue::array({JsonValue::array({num("2")})}), false},
+      {"objects in the same order", JsonValue::object({{"a", num("1")}, {"b", JsonValue()}}),
+       JsonValue::object({{"a", num("1")}, {"b", JsonValue()}}), true},
+      {"member order counts", JsonValue::object({{"a", num("1")}, {"b", num("2")}}),
+       JsonValue::object({{"b", num("2")}, {"a", num("1")}}), false},
+      {"keys count", JsonValue::object({{"a", num("1")}}), JsonValue::object({{"b", num("1")}}), false},
+      {"empty array is not empty object", JsonValue::array(), JsonValue::object(), false},
+  };
+  for (const EqualityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.a == c.b, c.equal);
+    EXPECT_EQ(c.b == c.a, c.equal);
+  }
+}
+
+TEST(JsonValue, FindsTheFirstMemberWithAKey) {
+  const JsonValue object = JsonValue::object({{"a", num("1")}, {"b", num("2")}, {"a", num("3")}});
+  ASSERT_NE(object.find("a"), nullptr);
+  EXPECT_EQ(object.find("a")->number_text(), "1");
+  EXPECT_EQ(object.find("c"), nullptr);
+  // A lookup on a value that is not an object finds nothing.
+  EXPECT_EQ(JsonValue::array({JsonValue::string("a")}).find("a"), nullptr);
+  EXPECT_EQ(JsonValue::string("a").find("a"), nullptr);
+}
+
+std::vector<std::string> keys(const JsonValue& object) {
+  std::vector<std::string> result;
+  for (const JsonMember& member : object.members()) result.push_back(member.key);
+  return result;
+}
+
+struct RemoveCase {
+  const char* name;
+  const char* key;
+  bool removed;
+  std::vector<std::string> keys_after;
+};
+
+TEST(JsonValue, RemovesAMemberByMovingTheLastIntoItsPlace) {
+  const RemoveCase cases[] = {
+      {"middle member", "b", true, {"a", "d", "c"}},
+      {"first member", "a", true, {"d", "b", "c"}},
+      {"last member", "d", true, {"a", "b", "c"}},
+      {"absent key", "x", false, {"a", "b", "c", "d"}},
+  };
+  for (const RemoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonValue object = JsonValue::object();
+    for (const char* key : {"a", "b", "c", "d"}) object.append_member(key, JsonValue::string(key));
+    EXPECT_EQ(object.remove_member(c.key), c.removed);
+    EXPECT_EQ(keys(object), c.keys_after);
+    for (const JsonMember& member : object.members()) EXPECT_EQ(member.value.as_string(), member.key);
+  }
+  JsonValue single = JsonValue::object({{"a", JsonValue()}});
+  EXPECT_TRUE(single.remove_member("a"));
+  EXPECT_TRUE(single.members().empty());
+}
+
+TEST(JsonValue, EditsInPlaceThroughFindAndSpans) {
+  JsonValue value = JsonValue::object({{"list", JsonValue::array({num("1"), num("2")})}});
+  JsonValue* list = value.find("list");
+  ASSERT_NE(list, nullptr);
+  list->items()[0] = JsonValue::string("one");
+  list->push(JsonValue::boolean(true));
+  value.members()[0].key = "renamed";
+  EXPECT_EQ(json_write(value), R"({"renamed":["one",2,true]})");
+}
+
+struct NumberTextCase {
+  const char* text;
+  bool is_number;
+};
+
+TEST(JsonValue, RecognisesNumberTexts) {
+  const NumberTextCase cases[] = {
+      {"0", true},     {"-0", true},     {"12", true},    {"1.5", true},  {"1e-6", true},  {"2.50E+03", true},
+      {"", false},     {"-", false},     {"01", false},   {"1.", false},  {".5", false},   {"+1", false},
+      {"1e", false},   {"1e+", false},   {"NaN", false},  {" 1", false},  {"1 ", false},   {"0x10", false},
+  };
+  for (const NumberTextCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(json_is_number_text(c.text), c.is_number);
+  }
+}
+
+}  // namespace
+}  // namespace qv::json
