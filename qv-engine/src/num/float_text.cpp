@@ -1,0 +1,128 @@
+// Number texts of doubles, laid out from the digits of num/decimal.hpp: the shortest digits for repr
+// and JSON (which differ only in where scientific form starts and in the exponent's width), the
+// rounded digits for the "g" presentation.
+#include "num/float_text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "num/decimal.hpp"
+
+namespace qv::num {
+namespace {
+
+// Where the positional form gives way to the scientific one, for texts of the shortest digits.
+struct ShortestLayout {
+  int min_positional_exponent;
+  int max_positional_exponent;
+  int exponent_min_width;
+};
+
+constexpr ShortestLayout kReprLayout{-4, 15, 2};
+constexpr ShortestLayout kJsonLayout{-5, 15, 1};
+
+// Python's "g" switches to scientific form below this exponent whatever the precision.
+constexpr int kFormatSigMinPositionalExponent = -4;
+constexpr int kFormatSigExponentMinWidth = 2;
+
+void append_zeros(std::string& out, int count) {
+  if (count > 0) out.append(static_cast<std::size_t>(count), '0');
+}
+
+// d1, then "." and the other digits when there are any, then "e", the exponent's sign (always
+// written) and its magnitude padded with zeros to the minimum width.
+void append_scientific(std::string& out, std::string_view digits, int exponent, int exponent_min_width) {
+  out += digits.front();
+  if (digits.size() > 1) {
+    out += '.';
+    out.append(digits.substr(1));
+  }
+  out += 'e';
+  out += exponent < 0 ? '-' : '+';
+  char magnitude[8];
+  const auto end = std::to_chars(magnitude, magnitude + sizeof magnitude, exponent < 0 ? -exponent : exponent).ptr;
+  append_zeros(out, exponent_min_width - static_cast<int>(end - magnitude));
+  out.append(magnitude, end);
+}
+
+// The digits placed around the point; a value with no fraction digits ends in `integral_suffix`
+// (".0" for repr and JSON, which always show that the number is a float; nothing for "g").
+void append_positional(std::string& out, std::string_view digits, int exponent, std::string_view integral_suffix) {
+  const int count = static_cast<int>(digits.size());
+  if (exponent < 0) {
+    out += "0.";
+    append_zeros(out, -exponent - 1);
+    out.append(digits);
+    return;
+  }
+  const int integral = exponent + 1;
+  if (integral < count) {
+    out.append(digits.substr(0, static_cast<std::size_t>(integral)));
+    out += '.';
+    out.append(digits.substr(static_cast<std::size_t>(integral)));
+  } else {
+    out.append(digits);
+    append_zeros(out, integral - count);
+    out.append(integral_suffix);
+  }
+}
+
+std::string_view non_finite_text(double x) {
+  if (std::isnan(x)) return "nan";
+  return x > 0.0 ? "inf" : "-inf";
+}
+
+// x finite and not zero.
+std::string shortest_text(double x, const ShortestLayout& layout) {
+  const DecimalDigits decimal = num_decimal_shortest(std::fabs(x));
+  std::string out;
+  out.reserve(32);  // the longest: a sign, 17 digits, the point and "e-308", or "0.0000" and 17 digits
+  if (std::signbit(x)) out += '-';
+  if (decimal.exponent < layout.min_positional_exponent || decimal.exponent > layout.max_positional_exponent) {
+    append_scientific(out, decimal.digits(), decimal.exponent, layout.exponent_min_width);
+  } else {
+    append_positional(out, decimal.digits(), decimal.exponent, ".0");
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string num_float_repr(double x) {
+  if (!std::isfinite(x)) return std::string(non_finite_text(x));
+  if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
+  return shortest_text(x, kReprLayout);
+}
+
+std::string num_json_float_text(double x) {
+  if (!std::isfinite(x)) return std::string(non_finite_text(x));
+  // The output never holds "-0.0": a negative zero is written as the zero it equals.
+  if (x == 0.0) return "0.0";
+  return shortest_text(x, kJsonLayout);
+}
+
+std::string num_format_sig(unsigned n, double x) {
+  if (!std::isfinite(x)) return std::string(non_finite_text(x));
+  const int precision = static_cast<int>(std::clamp(n, 1u, kFormatSigMax));
+  std::string out;
+  if (std::signbit(x)) out += '-';
+  if (x == 0.0) {
+    out += '0';
+    return out;
+  }
+  const DecimalDigits decimal =
+      num_decimal_rounded(std::fabs(x), std::min(static_cast<unsigned>(precision), kExactDigitsMax));
+  std::string_view digits = decimal.digits();
+  digits.remove_suffix(digits.size() - 1 - digits.find_last_not_of('0'));
+  out.reserve(out.size() + digits.size() + 8);
+  if (decimal.exponent < kFormatSigMinPositionalExponent || decimal.exponent >= precision) {
+    append_scientific(out, digits, decimal.exponent, kFormatSigExponentMinWidth);
+  } else {
+    append_positional(out, digits, decimal.exponent, "");
+  }
+  return out;
+}
+
+}  // namespace qv::num

@@ -1,0 +1,163 @@
+// The decimal digits of doubles against an exact reference: each double's full decimal expansion,
+// worked out here with a small base-10^9 integer, rounded half to even by hand.
+#include "num/decimal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qv::num {
+namespace {
+
+// The exact value of a positive finite double as digits d1...dn (no trailing zeros) and the
+// exponent of d1.
+struct ExactDecimal {
+  std::string digits;
+  int exponent;
+};
+
+// Little-endian limbs of 10^9.
+using Limbs = std::vector<std::uint32_t>;
+
+void multiply(Limbs& limbs, std::uint32_t factor) {
+  std::uint64_t carry = 0;
+  for (auto& limb : limbs) {
+    const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+    limb = static_cast<std::uint32_t>(product % 1'000'000'000);
+    carry = product / 1'000'000'000;
+  }
+  for (; carry != 0; carry /= 1'000'000'000) limbs.push_back(static_cast<std::uint32_t>(carry % 1'000'000'000));
+}
+
+// The limbs multiplied by base^power, in steps of base^step that keep each factor below 2^32.
+void multiply_power(Limbs& limbs, std::uint32_t base, int step, int power) {
+  std::uint32_t chunk = 1;
+  for (int i = 0; i < step; ++i) chunk *= base;
+  for (; power >= step; power -= step) multiply(limbs, chunk);
+  for (; power > 0; --power) multiply(limbs, base);
+}
+
+ExactDecimal exact_decimal(double x) {
+  int binary_exponent = 0;
+  const double fraction = std::frexp(x, &binary_exponent);
+  // x = mantissa * 2^(binary_exponent - 53) with an integer mantissa below 2^53.
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int power_of_two = binary_exponent - 53;
+  Limbs limbs{static_cast<std::uint32_t>(mantissa % 1'000'000'000),
+              static_cast<std::uint32_t>(mantissa / 1'000'000'000)};
+  // m * 2^-k = m * 5^k / 10^k, so a negative power of two becomes a power of five and a shift.
+  int decimal_shift = 0;
+  if (power_of_two >= 0) {
+    multiply_power(limbs, 2, 31, power_of_two);
+  } else {
+    multiply_power(limbs, 5, 13, -power_of_two);
+    decimal_shift = power_of_two;
+  }
+  std::string text;
+  for (auto it = limbs.rbegin(); it != limbs.rend(); ++it) {
+    char limb[10];
+    const auto end = std::to_chars(limb, limb + 9, *it).ptr;
+    text.append(static_cast<std::size_t>(9 - (end - limb)), '0');
+    text.append(limb, end);
+  }
+  text.erase(0, text.find_first_not_of('0'));
+  const int exponent = static_cast<int>(text.size()) - 1 + decimal_shift;
+  text.erase(text.find_last_not_of('0') + 1);
+  return {text, exponent};
+}
+
+// The exact digits rounded half to even to exactly n digits.
+ExactDecimal round_half_even(ExactDecimal exact, unsigned n) {
+  std::string& digits = exact.digits;
+  if (digits.size() <= n) {
+    digits.append(n - digits.size(), '0');
+    return exact;
+  }
+  const char next = digits[n];
+  const bool beyond_half = digits.find_first_not_of('0', n + 1) != std::string::npos;
+  digits.resize(n);
+  const bool up = next > '5' || (next == '5' && (beyond_half || (digits.back() - '0') % 2 == 1));
+  if (up) {
+    std::size_t i = n;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exact.exponent;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  return exact;
+}
+
+// A normal power of two above the smallest normal has a gap below it half the gap above.
+bool has_lopsided_interval(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  return (bits & 0x000f'ffff'ffff'ffffULL) == 0 && (bits >> 52) > 1;
+}
+
+bool reads_back_as(std::string_view digits, int exponent, double x) {
+  std::string text(digits);
+  text += 'e';
+  text += std::to_string(exponent - static_cast<int>(digits.size()) + 1);
+  double value = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value == x;
+}
+
+// Doubles whose exact values exercise the rounding: ties that only exact halves give, carries that
+// raise the exponent, the ends of the range, then bit patterns drawn evenly over every binade.
+std::vector<double> sample_doubles() {
+  std::vector<double> xs = {0.125, 0.375, 2.5, 1234565.0, 99999.5, 9.9996, 0x1p-1074, 0x0.fffffffffffffp-1022,
+                            0x1p-1022, 0x1.fffffffffffffp+1023, 1e23, 0.1, 1.0, 0x1p+63};
+  std::mt19937_64 random(20240611);
+  while (xs.size() < 600) {
+    const double x = std::bit_cast<double>(random() & 0x7fff'ffff'ffff'ffffULL);
+    if (std::isfinite(x) && x != 0.0) xs.push_back(x);
+  }
+  return xs;
+}
+
+TEST(NumDecimalTest, RoundedDigitsAreTheExactValueRoundedHalfToEven) {
+  const unsigned counts[] = {1, 2, 3, 4, 6, 9, 15, 16, 17, 18, 21, 40, 100, 400, kExactDigitsMax};
+  for (const double x : sample_doubles()) {
+    const ExactDecimal exact = exact_decimal(x);
+    for (const unsigned n : counts) {
+      const ExactDecimal expected = round_half_even(exact, n);
+      const DecimalDigits got = num_decimal_rounded(x, n);
+      EXPECT_EQ(got.digits(), expected.digits) << std::hexfloat << x << " to " << n << " digits";
+      EXPECT_EQ(got.exponent, expected.exponent) << std::hexfloat << x << " to " << n << " digits";
+    }
+  }
+}
+
+// Shortest digits are those of the least digit count whose correctly rounded digits read back: where
+// the rounding interval is symmetric, no other decimal of that length can read back when the nearest
+// one does not. Powers of two (lopsided intervals) are only checked to read back; the texts of the
+// repr tests pin a few of them.
+TEST(NumDecimalTest, ShortestDigitsAreTheFewestThatReadBack) {
+  for (const double x : sample_doubles()) {
+    const DecimalDigits shortest = num_decimal_shortest(x);
+    ASSERT_GE(shortest.count, 1u);
+    ASSERT_LE(shortest.count, 17u);
+    EXPECT_TRUE(reads_back_as(shortest.digits(), shortest.exponent, x)) << std::hexfloat << x;
+    if (has_lopsided_interval(x)) continue;
+    const ExactDecimal nearest = round_half_even(exact_decimal(x), shortest.count);
+    EXPECT_EQ(shortest.digits(), nearest.digits) << std::hexfloat << x;
+    EXPECT_EQ(shortest.exponent, nearest.exponent) << std::hexfloat << x;
+    if (shortest.count > 1) {
+      const DecimalDigits fewer = num_decimal_rounded(x, shortest.count - 1);
+      EXPECT_FALSE(reads_back_as(fewer.digits(), fewer.exponent, x)) << std::hexfloat << x;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::num
