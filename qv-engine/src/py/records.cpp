@@ -46,7 +46,8 @@ void free_str(StrRecord* record) {
 }
 
 // Releasing deeply nested containers would recurse once per level; the elements of a released
-// container are moved onto this per-thread queue instead and released in a loop.
+// container are moved onto this per-thread stack instead and released in a loop. Pushed last to
+// first and popped from the top, they are released in the order a recursive release would take.
 struct ReleaseQueue {
   std::vector<Value> pending;
   bool draining = false;
@@ -59,12 +60,12 @@ ReleaseQueue& release_queue() {
 template <class Items>
 void defer_items(Items& items) {
   auto& q = release_queue().pending;
-  for (auto& item : items) {
-    if constexpr (requires { item.first; }) {
-      q.push_back(std::move(item.first));
-      q.push_back(std::move(item.second));
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    if constexpr (requires { item->first; }) {
+      q.push_back(std::move(item->second));
+      q.push_back(std::move(item->first));
     } else {
-      q.push_back(std::move(item));
+      q.push_back(std::move(*item));
     }
   }
 }
@@ -104,12 +105,11 @@ void Value::free_record(ValueKind kind, RecordHeader* record) noexcept {
   // Containers: release what they held, first to last, without recursing per nesting level.
   if (queue.draining) return;
   queue.draining = true;
-  std::size_t next = 0;
-  while (next < queue.pending.size()) {
-    Value item = std::move(queue.pending[next++]);
-    // Dropping `item` may append to the queue; the index keeps first-to-last order.
+  while (!queue.pending.empty()) {
+    Value item = std::move(queue.pending.back());
+    queue.pending.pop_back();
+    // Dropping `item` may push its own contents, which are then released before its siblings.
   }
-  queue.pending.clear();
   queue.draining = false;
 }
 

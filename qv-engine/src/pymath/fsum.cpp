@@ -1,0 +1,69 @@
+// math.fsum: exact summation into non-overlapping partial sums of increasing magnitude, then one
+// correctly rounded (half-even) total.
+#include <vector>
+
+#include "libm/libm.hpp"
+#include "py/convert.hpp"
+#include "py/iter.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::pymath {
+namespace {
+
+// Adds x to the partials, keeping them exact: each step splits x + y into its rounded sum and
+// the exact error of that rounding. A NaN error counts as nonzero and is kept, so infinities and
+// overflows poison the sum into a NaN rather than being reported (a deliberate difference from
+// Python, which returns the infinity or raises).
+void add_to_partials(std::vector<double>& partials, double x) {
+  std::size_t kept = 0;
+  for (const double y : partials) {
+    const bool y_larger = libm::libm_fabs(y) > libm::libm_fabs(x);
+    const double big = y_larger ? y : x;
+    const double small = y_larger ? x : y;
+    const double hi = x + y;
+    const double lo = small - (hi - big);
+    if (lo != 0.0) partials[kept++] = lo;  // true for a NaN as well
+    x = hi;
+  }
+  partials.resize(kept);
+  partials.push_back(x);
+}
+
+// The partials summed from the top while that stays exact; then, when the first inexact step
+// lands exactly half-way, the partials below decide the direction (so fsum([1e-16, 1, 1e16])
+// rounds up to 1.0000000000000002e16).
+double round_partials(const std::vector<double>& partials) {
+  if (partials.empty()) return 0.0;
+  std::size_t n = partials.size();
+  double hi = partials[--n];
+  double lo = 0.0;
+  while (n > 0) {
+    const double old_hi = hi;
+    const double y = partials[--n];
+    hi = old_hi + y;
+    lo = y - (hi - old_hi);
+    if (lo != 0.0) break;
+  }
+  if (n > 0 && ((lo < 0.0 && partials[n - 1] < 0.0) || (lo > 0.0 && partials[n - 1] > 0.0))) {
+    const double y = lo * 2.0;
+    const double x = hi + y;
+    if (x - hi == y) hi = x;
+  }
+  return hi;
+}
+
+}  // namespace
+
+PyResult py_fsum(const Value& iterable) {
+  const auto elements = py::py_iter_collect(iterable);
+  if (!elements) return std::unexpected(elements.error());
+  std::vector<double> partials;
+  for (const Value& element : *elements) {
+    const py::PyResultOf<double> x = py::py_as_f64(element);
+    if (!x) return std::unexpected(x.error());
+    add_to_partials(partials, *x);
+  }
+  return Value::float64(round_partials(partials));
+}
+
+}  // namespace qv::pymath
