@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "py/error.hpp"
 
@@ -49,6 +50,47 @@ class Mpq {
 
  private:
   mpq_t q_;
+};
+
+// An mpq that is set up only when first written, so that a Rational in its small form costs no
+// GMP work to build, copy or destroy (mpq_init allocates the denominator's limb).
+class LazyMpq {
+ public:
+  LazyMpq() noexcept = default;
+  LazyMpq(const LazyMpq& o) noexcept {
+    if (o.ready_) mpq_set(get(), o.q_);
+  }
+  LazyMpq(LazyMpq&& o) noexcept { swap(o); }
+  LazyMpq& operator=(const LazyMpq& o) noexcept {
+    if (o.ready_) mpq_set(get(), o.q_);
+    return *this;
+  }
+  LazyMpq& operator=(LazyMpq&& o) noexcept {
+    swap(o);
+    return *this;
+  }
+  ~LazyMpq() {
+    if (ready_) mpq_clear(q_);
+  }
+  mpq_ptr get() noexcept {
+    if (!ready_) {
+      mpq_init(q_);
+      ready_ = true;
+    }
+    return q_;
+  }
+  mpq_srcptr get() const noexcept {
+    assert(ready_);
+    return q_;
+  }
+
+ private:
+  void swap(LazyMpq& o) noexcept {
+    std::swap(ready_, o.ready_);
+    std::swap(q_[0], o.q_[0]);
+  }
+  bool ready_ = false;
+  mpq_t q_{};  // zeroed so that swapping an unset one reads defined bytes
 };
 
 // An exact rational in lowest terms with a positive denominator; zero is 0/1.
@@ -102,7 +144,7 @@ class Rational {
   bool big_ = false;
   std::int64_t num_ = 0;
   std::int64_t den_ = 1;
-  Mpq q_;
+  LazyMpq q_;  // meaningful only in the big form
 };
 
 // The nearest double to n/d (d > 0), correctly rounded with ties to even, subnormals included;
