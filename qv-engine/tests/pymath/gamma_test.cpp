@@ -126,8 +126,10 @@ TEST(PymathSinPi, ExactAtIntegersAndHalves) {
       {"-1 is -0", -1.0, -0.0},    {"3", 3.0, 0.0},                {"-4", -4.0, -0.0},
       {"a huge even integer", 1e300, 0.0},                         {"0.5", 0.5, 1.0},
       {"-0.5", -0.5, -1.0},        {"1.5", 1.5, -1.0},             {"2.5", 2.5, 1.0},
-      {"-3.5", -3.5, 1.0},         {"a quarter", 0.25, 0.7071067811865476},
-      {"seven quarters", 1.75, -0.7071067811865476},
+      {"-3.5", -3.5, 1.0},         // 2y = 0.5 rounds away from zero to branch 1 (a cosine), 2y = 3.5 to branch 4 (a sine); the
+      // two give the neighbouring roundings of sin(pi/4).
+      {"a quarter, by the cosine", 0.25, 0.7071067811865476},
+      {"seven quarters, by the sine", 1.75, -0.7071067811865475},
   };
   for (const SinPiCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,122 @@
+// The math module against CPython's own table (testdata/cpython/math_testcases.txt), through
+// pymath_call as the procedures call it: every line's value within the tolerance CPython's test
+// gives that function, and its C flags as the module's errors (invalid and divide-by-zero as
+// "math domain error", overflow as Overflow).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pymath/math.hpp"
+#include "pymath_test_support.hpp"
+
+namespace qv::pymath {
+namespace {
+
+using namespace test;
+
+struct TableLine {
+  std::string id;
+  std::string function;
+  std::string argument_text;
+  double argument = 0;
+  double expected = 0;
+  std::vector<std::string> flags;
+
+  bool has_flag(std::string_view flag) const { return std::ranges::find(flags, flag) != flags.end(); }
+};
+
+bool parse_double(std::string_view text, double& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+// "<id> <function> <argument> -> <expected> <flags...>"; "--" starts a comment.
+std::vector<TableLine> read_table(const std::string& path, std::vector<std::string>& unreadable) {
+  std::ifstream in(path);
+  std::vector<TableLine> lines;
+  for (std::string raw; std::getline(in, raw);) {
+    std::istringstream words(raw.substr(0, raw.find("--")));
+    TableLine line;
+    if (!(words >> line.id)) continue;
+    std::string arrow, expected_text;
+    words >> line.function >> line.argument_text >> arrow >> expected_text;
+    for (std::string flag; words >> flag;) line.flags.push_back(flag);
+    if (arrow != "->" || !parse_double(line.argument_text, line.argument) ||
+        !parse_double(expected_text, line.expected)) {
+      unreadable.push_back(raw);
+      continue;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// CPython's test accepts a result within ulps of the table's value, or within an absolute
+// distance. The functions that pass the maths library's value through are held to the last bit
+// instead: that library is correctly rounded, and so is the table. gamma and lgamma keep
+// CPython's own bounds, since their method (the same as CPython's) is not correctly rounded.
+struct Tolerance {
+  std::uint64_t ulps = 0;
+  double absolute = 0.0;
+};
+Tolerance tolerance_for(const TableLine& line) {
+  if (line.function == "gamma") return {20, 0.0};
+  if (line.function == "lgamma") return {5, 1e-15};
+  return {};
+}
+
+// The expected outcome as the math module states it.
+PyResult expected_result(const TableLine& line) {
+  if (line.has_flag("invalid") || line.has_flag("divide-by-zero")) return domain_error();
+  if (line.has_flag("overflow")) return overflow();
+  return f(line.expected);
+}
+
+TEST(PymathTable, MatchesCpythonMathTestcases) {
+  std::vector<std::string> unreadable;
+  const std::vector<TableLine> lines = read_table(QV_TESTDATA_DIR "/cpython/math_testcases.txt", unreadable);
+  EXPECT_TRUE(unreadable.empty()) << "unreadable line: " << unreadable.front();
+  // The file holds several hundred cases; far fewer means it was not found or not understood.
+  ASSERT_GT(lines.size(), 400u);
+
+  std::map<std::string, int> checked;
+  for (const TableLine& line : lines) {
+    SCOPED_TRACE(line.id + " " + line.function + "(" + line.argument_text + ")");
+    const PyResult got = pymath_call(line.function, f(line.argument));
+    const PyResult want = expected_result(line);
+    ++checked[line.function];
+    if (!want || !got || std::isnan(want->float_value()) || std::isinf(want->float_value()) ||
+        want->float_value() == 0) {
+      // Errors match by variant and message; NaNs, infinities and zeros (with their sign) exactly.
+      ASSERT_FALSE(line.has_flag("ignore-sign")) << "no line of the table uses it";
+      EXPECT_TRUE(same_result(got, want));
+      continue;
+    }
+    ASSERT_TRUE(got->is(ValueKind::Float)) << describe(got);
+    const double value = got->float_value();
+    const double expected = want->float_value();
+    const Tolerance tolerance = tolerance_for(line);
+    const bool close = std::isfinite(value) && (ulp_distance(value, expected) <= tolerance.ulps ||
+                                                std::fabs(value - expected) <= tolerance.absolute);
+    EXPECT_TRUE(close) << "got " << show_double(value) << ", expected " << show_double(expected) << ", "
+                       << (std::isfinite(value) ? ulp_distance(value, expected) : 0) << " ulps apart";
+  }
+
+  // Every function the table covers is one of the module's, and was reached: a misread name
+  // cannot pass silently.
+  for (const char* function : {"erf", "erfc", "expm1", "gamma", "lgamma", "log1p", "log2"}) {
+    EXPECT_GT(checked[function], 30) << function;
+  }
+  EXPECT_EQ(checked.size(), 7u);
+}
+
+}  // namespace
+}  // namespace qv::pymath
