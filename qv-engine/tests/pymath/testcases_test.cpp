@@ -1,7 +1,9 @@
 // The math module against CPython's own table (testdata/cpython/math_testcases.txt), through
 // pymath_call as the procedures call it: every line's value within the tolerance CPython's test
 // gives that function, and its C flags as the module's errors (invalid and divide-by-zero as
-// "math domain error", overflow as Overflow).
+// "math domain error", overflow as Overflow). No line is skipped: the module's deliberate
+// differences from Python (fsum's NaN for infinities, cmath.sqrt's refused special values, the
+// error texts) lie outside the functions this table covers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
