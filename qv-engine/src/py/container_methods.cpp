@@ -10,6 +10,7 @@
 #include "py/convert.hpp"
 #include "py/iter.hpp"
 #include "py/methods.hpp"
+#include "py/subscript.hpp"
 
 namespace qv::py {
 namespace {
@@ -165,26 +166,6 @@ PyResult dict_values(const Value& dict, std::string_view, std::span<const Value>
   return make_list(std::move(values));
 }
 
-// Stores as subscript assignment does: an equal key keeps its own key object and takes the value.
-PyResultOf<void> dict_store(DictRecord& d, const Value& key, const Value& value) {
-  std::optional<std::size_t> slot;
-  {
-    SharedBorrow borrow(d);
-    if (!borrow.ok()) return std::unexpected(internal_error());
-    for (std::size_t k = 0; k < d.items.size() && !slot; ++k)
-      if (py_eq(d.items[k].first, key)) slot = k;
-  }
-  Value replaced;  // dropped after the borrow ends
-  ExclusiveBorrow borrow(d);
-  if (!borrow.ok()) return std::unexpected(internal_error());
-  if (slot) {
-    replaced = std::exchange(d.items[*slot].second, value);
-  } else {
-    d.items.emplace_back(key, value);
-  }
-  return {};
-}
-
 PyResult dict_update(const Value& dict, std::string_view name, std::span<const Value> args) {
   PyResult other = method_arg(args, 0, name);
   if (!other) return other;
@@ -197,9 +178,9 @@ PyResult dict_update(const Value& dict, std::string_view name, std::span<const V
     if (!borrow.ok()) return fail(internal_error());
     pairs = o.items;
   }
-  DictRecord& d = dict_record(dict);
-  for (const auto& [key, value] : pairs)
-    if (auto stored = dict_store(d, key, value); !stored) return fail(std::move(stored.error()));
+  // Stored as subscript assignment stores: an equal key keeps its own key object.
+  for (auto& [key, value] : pairs)
+    if (auto stored = py_setitem(dict, key, std::move(value)); !stored) return fail(std::move(stored.error()));
   return Value::none();
 }
 

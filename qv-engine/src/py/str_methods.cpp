@@ -107,7 +107,8 @@ PyResult str_endswith(const Value& receiver, std::string_view, std::span<const V
 // lstrip and rstrip: White_Space without an argument, else the argument's code points.
 PyResult str_strip_side(const Value& receiver, std::span<const Value> args, bool from_start) {
   const std::string_view text = str_view(receiver);
-  if (args.empty()) return make_str(from_start ? strip_start(text, unicode::unicode_is_white_space) : str_trim_end(text));
+  if (args.empty())
+    return make_str(from_start ? strip_start(text, unicode::unicode_is_white_space) : str_trim_end(text));
   auto chars = method_str_arg(args, 0);
   if (!chars) return fail(std::move(chars.error()));
   const std::vector<char32_t> set = code_points(*chars);
@@ -150,7 +151,8 @@ PyResult str_replace(const Value& receiver, std::string_view, std::span<const Va
   if (from.empty()) {
     count = unicode::unicode_length(text) + 1;
   } else {
-    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, at + from.size())) ++count;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, at + from.size()))
+      ++count;
   }
   if (to.size() > from.size() && count > 0 && (to.size() - from.size()) > (kMaxBuildSize - text.size()) / count)
     return fail(size_limit());
