@@ -3,101 +3,16 @@
 #include "num/parse_float.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <charconv>
 #include <iterator>
 #include <limits>
 #include <string>
 
+#include "unicode/unicode.hpp"
+
 namespace qv::num {
 namespace {
-
-struct CodePointRange {
-  char32_t first;
-  char32_t last;
-};
-
-// The Unicode White_Space characters, which are what Python's float() trims. U+001C to U+001F are
-// left out on purpose: str.isspace and str.strip count them, but float() and int() refuse them
-// (float('\x1c1') fails), and they are not White_Space. None lies beyond three bytes of UTF-8.
-constexpr std::array<CodePointRange, 10> kWhiteSpace{{
-    {0x0009, 0x000D},
-    {0x0020, 0x0020},
-    {0x0085, 0x0085},
-    {0x00A0, 0x00A0},
-    {0x1680, 0x1680},
-    {0x2000, 0x200A},
-    {0x2028, 0x2029},
-    {0x202F, 0x202F},
-    {0x205F, 0x205F},
-    {0x3000, 0x3000},
-}};
-
-bool is_white_space(char32_t c) {
-  return std::ranges::any_of(kWhiteSpace, [c](CodePointRange r) { return c >= r.first && c <= r.last; });
-}
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-struct DecodedChar {
-  char32_t code_point;
-  std::size_t length;  // 0 when the bytes do not start with a well-formed character of up to 3 bytes
-};
-
-DecodedChar decode_utf8(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes.front());
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  char32_t smallest = 0;  // below it the encoding is overlong, which is not a character
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code_point = lead & 0x1F;
-    smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code_point = lead & 0x0F;
-    smallest = 0x800;
-  } else {
-    return {0, 0};
-  }
-  if (bytes.size() < length) return {0, 0};
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!is_continuation_byte(bytes[i])) return {0, 0};
-    code_point = (code_point << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-  }
-  if (code_point < smallest) return {0, 0};
-  return {code_point, length};
-}
-
-// The byte length of the white-space character that text starts with, or 0.
-std::size_t leading_white_space(std::string_view text) {
-  const DecodedChar c = decode_utf8(text);
-  return c.length != 0 && is_white_space(c.code_point) ? c.length : 0;
-}
-
-// The byte length of the white-space character that text ends with, or 0.
-std::size_t trailing_white_space(std::string_view text) {
-  std::size_t start = text.size() - 1;
-  while (start > 0 && text.size() - start < 3 && is_continuation_byte(text[start])) --start;
-  const DecodedChar c = decode_utf8(text.substr(start));
-  return c.length == text.size() - start && is_white_space(c.code_point) ? c.length : 0;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t n = leading_white_space(text);
-    if (n == 0) break;
-    text.remove_prefix(n);
-  }
-  while (!text.empty()) {
-    const std::size_t n = trailing_white_space(text);
-    if (n == 0) break;
-    text.remove_suffix(n);
-  }
-  return text;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -170,7 +85,7 @@ LiteralShape scan_decimal_literal(std::string_view text) {
 }  // namespace
 
 std::optional<double> coerce_parse_float(std::string_view text) {
-  std::string_view rest = trim_white_space(text);
+  std::string_view rest = unicode::unicode_trim_white_space(text);
   bool negative = false;
   if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
     negative = rest.front() == '-';

@@ -91,21 +91,6 @@ PyResult complex_part(const Value& x, Part part) {
 
 }  // namespace
 
-std::string_view trim_white_space(std::string_view text) {
-  // Ill-formed bytes decode as U+FFFD, which is not white space, so trimming stops at them.
-  while (!text.empty()) {
-    const unicode::CodePoint c = unicode::unicode_decode(text);
-    if (!unicode::unicode_is_white_space(c.value)) break;
-    text.remove_prefix(c.length);
-  }
-  while (!text.empty()) {
-    const unicode::CodePoint c = unicode::unicode_decode_last(text);
-    if (!unicode::unicode_is_white_space(c.value)) break;
-    text.remove_suffix(c.length);
-  }
-  return text;
-}
-
 PyResult py_abs(const Value& x) {
   switch (x.kind()) {
     case ValueKind::Bool: return Value::int64(x.flag());

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "py/value.hpp"
+#include "unicode/unicode.hpp"
 
 namespace qv::py {
 
@@ -32,6 +33,6 @@ PyResult py_imag(const Value& x);
 // `text` without leading and trailing white space as unicode_is_white_space defines it (Unicode
 // White_Space, so U+001C to U+001F are kept).
 // Bytes that are not well-formed UTF-8 are never trimmed.
-std::string_view trim_white_space(std::string_view text);
+inline std::string_view trim_white_space(std::string_view text) { return unicode::unicode_trim_white_space(text); }
 
 }  // namespace qv::py

@@ -116,6 +116,21 @@ bool unicode_is_white_space(char32_t c) {
   return std::ranges::any_of(kWhiteSpace, [c](CodePointRange r) { return c >= r.first && c <= r.last; });
 }
 
+std::string_view unicode_trim_white_space(std::string_view text) {
+  // Ill-formed bytes decode as U+FFFD, which is not white space, so trimming stops at them.
+  while (!text.empty()) {
+    const CodePoint c = unicode_decode(text);
+    if (!unicode_is_white_space(c.value)) break;
+    text.remove_prefix(c.length);
+  }
+  while (!text.empty()) {
+    const CodePoint c = unicode_decode_last(text);
+    if (!unicode_is_white_space(c.value)) break;
+    text.remove_suffix(c.length);
+  }
+  return text;
+}
+
 bool unicode_is_alphabetic(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   return c >= 0xAA && has_property(c, UCHAR_ALPHABETIC);

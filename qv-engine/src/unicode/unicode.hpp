@@ -36,6 +36,8 @@ constexpr bool unicode_is_scalar(long long n) { return n >= 0 && n <= 0x10FFFF &
 // database so that it cannot move with the library's version; U+001C to U+001F are not in it,
 // although Python's str.isspace counts them.
 bool unicode_is_white_space(char32_t c);
+// The text without its leading and trailing White_Space; ill-formed bytes stop the trimming.
+std::string_view unicode_trim_white_space(std::string_view text);
 // ASCII letters, and from U+00AA on the Alphabetic property.
 bool unicode_is_alphabetic(char32_t c);
 // A-Z, and from U+00C0 on the Uppercase property.
