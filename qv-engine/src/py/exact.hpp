@@ -101,6 +101,20 @@ class Rational {
  public:
   Rational() noexcept = default;
   explicit Rational(std::int64_t n) noexcept { set_int(n); }
+  // A copy of the small form leaves the mpq alone: after a move to the small form it may still
+  // hold the old big value, which is meaningless there and costs two allocations to copy.
+  Rational(const Rational& o) noexcept : big_(o.big_), num_(o.num_), den_(o.den_) {
+    if (big_) q_ = o.q_;
+  }
+  Rational& operator=(const Rational& o) noexcept {
+    big_ = o.big_;
+    num_ = o.num_;
+    den_ = o.den_;
+    if (big_) q_ = o.q_;
+    return *this;
+  }
+  Rational(Rational&&) noexcept = default;
+  Rational& operator=(Rational&&) noexcept = default;
   static Rational from_mpz(mpz_srcptr n);
   static Rational from_mpq(mpq_srcptr q);        // q must be canonical
   static Rational from_parts(mpz_srcptr n, mpz_srcptr d);  // d != 0; reduced here

@@ -143,7 +143,7 @@ TEST(Is, Identity) {
       {"copies of one text", text, text, true},
       {"equal separate texts", s("x"), s("x"), false},
       {"a Float and itself", fl, fl, false},
-      {"a BigInt and itself", pow2(70), pow2(70), false},
+      {"equal BigInts", pow2(70), pow2(70), false},
   };
   for (const auto& [name, a, b, want] : cases) EXPECT_EQ(py_is(a, b), want) << name;
   Value big = pow2(70);

@@ -27,7 +27,7 @@ inline Mpz mpz_of(std::string_view decimal) {
   EXPECT_EQ(rc, 0) << "bad decimal text " << decimal;
   return z;
 }
-// sign * 2^k + add, as a normalised integer Value.
+// 2^k + add.
 inline Mpz mpz_pow2(unsigned long k, long add = 0) {
   Mpz z(1);
   mpz_mul_2exp(z.get(), z.get(), k);
