@@ -10,18 +10,18 @@
 #include <variant>
 #include <vector>
 
+#include "coerce/input_value.hpp"
 #include "json/json.hpp"
 #include "pack/native.hpp"
 #include "pack/pack.hpp"
 
 namespace qv::engine {
 
-// One input value of a request; InputValue::index() is the InputValueKind. engine_input_from_json
-// never leaves a number or a string in the Json variant.
-enum class InputValueKind : std::uint8_t { Json, Text, Int, Float };
-using InputValue = std::variant<json::JsonValue, std::string, std::int64_t, double>;
-
-inline InputValueKind input_value_kind(const InputValue& value) { return static_cast<InputValueKind>(value.index()); }
+// One input value of a request (the coercion's own type); engine_input_from_json never leaves a
+// number or a string in the Json variant.
+using coerce::InputValue;
+using coerce::InputValueKind;
+using coerce::input_value_kind;
 
 // One input of a request: its symbol and value. A request's inputs keep the order of its "inputs".
 struct NamedInput {

@@ -1,0 +1,65 @@
+// Input coercion: one input value of a request read by its declared type ("text", "choice",
+// "integer", "boolean", "vector", "matrix", "edges") into the TypedInput its procedure receives, or
+// the one sentence that says why it does not fit. Pure functions: no state, nothing written.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "coerce/input_value.hpp"
+#include "py/typed_input.hpp"
+
+namespace qv::coerce {
+
+// A numeric bound of an input: its value and the text that messages show for it ("50", "2.5").
+struct CoerceLimit {
+  double value = 0.0;
+  std::string_view text;
+};
+
+// The fields of an input's declaration that coercion reads, borrowed from the declaration (see
+// coerce_decl.hpp for the pack's own record). The texts and choices must outlive the call.
+struct InputSpec {
+  std::string_view symbol;  // heads every message
+  std::string_view type;
+  std::span<const std::string> choices;  // in declared order
+  std::optional<CoerceLimit> min;
+  std::optional<CoerceLimit> max;
+  std::optional<std::uint64_t> min_length;
+  std::optional<std::uint64_t> max_length;
+};
+
+// A refusal. With a message: a sentence that begins with the symbol, a colon and a blank, without
+// a final period. Without one: the value does not have the shape its type needs (not a list, or a
+// nested element that is not a list), and the caller words it.
+struct CoerceRefusal {
+  std::optional<std::string> message;
+};
+
+using CoerceResult = std::expected<py::TypedInput, CoerceRefusal>;
+
+// Reads `value` by spec.type; neither argument is changed. Never Float (the solve driver makes
+// Float itself for number inputs).
+CoerceResult coerce_input(const InputSpec& spec, const InputValue& value);
+
+// One finite number: Int and Float as they are; Text (and a JSON string) with the minus sign
+// U+2212 as "-" and every "," removed, read as a Python float literal; a JSON number by its text.
+// Otherwise "{symbol}: {repr} is not a number", "{symbol}: expected a number, got True" for a
+// boolean, and "{symbol}: {repr} is not a finite number" for infinities and NaN.
+std::expected<double, std::string> coerce_number(InputRef value, std::string_view symbol);
+
+// The items of a JSON list (numbers as Int when their text is a 64-bit integer, else Float, NaN
+// when not finite; strings as Text; the rest stay Json, pointing into `value`) or the keys of a
+// JSON object as Text; none for any other value. The row borrows from `value`.
+std::optional<std::vector<RowItem>> coerce_json_row(InputRef value);
+
+// The number tokens of a text: trimmed, one enclosing "[" "]" pair removed, cut at every Unicode
+// White_Space character, "," and ";", empty pieces dropped. The tokens point into `text`.
+std::vector<std::string_view> split_number_tokens(std::string_view text);
+
+}  // namespace qv::coerce

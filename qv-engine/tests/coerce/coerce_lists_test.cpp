@@ -1,0 +1,168 @@
+// coerce_input for the list types: vectors, matrices and edge lists, typed as text or sent as JSON.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "coerce_test_support.hpp"
+
+namespace qv::coerce::test {
+namespace {
+
+struct Case {
+  const char* name;
+  InputSpec spec;
+  InputValue value;
+  Expected want;
+};
+
+void run(std::span<const Case> cases) {
+  for (const auto& c : cases) {
+    const CoerceResult got = coerce_input(c.spec, c.value);
+    EXPECT_TRUE(matches(got, c.want)) << c.name << "\n  got:  " << describe(got) << "\n  want: " << describe(c.want);
+  }
+}
+
+InputSpec with_lengths(InputSpec s, std::optional<std::uint64_t> min, std::optional<std::uint64_t> max) {
+  s.min_length = min;
+  s.max_length = max;
+  return s;
+}
+
+py::InputEdge edge(std::string u, std::string v) { return {std::move(u), std::move(v), std::nullopt}; }
+py::InputEdge edge(std::string u, std::string v, double w) { return {std::move(u), std::move(v), w}; }
+
+TEST_F(CoerceTest, VectorReadsTokensAndJsonLists) {
+  const InputSpec v = spec("v", "vector");
+  const Case cases[] = {
+      {"bracketed", v, text("[1, 2, 3]"), vec({1, 2, 3})},
+      {"blanks", v, text("1 2 3"), vec({1, 2, 3})},
+      {"commas_and_semicolons", v, text("1,2; 3"), vec({1, 2, 3})},
+      {"json_numbers_and_strings", v, from_json(R"([1, "2", 3.0])"), vec({1, 2, 3})},
+      {"empty_text_is_empty", v, text(""), vec({})},
+      {"empty_brackets", v, text(" [] "), vec({})},
+      {"comma_always_separates", v, text("1,5"), vec({1, 5})},
+      {"no_break_space_separates", v, text("1\u00a02"), vec({1, 2})},
+      {"minus_sign_u2212", v, text("\u22121.5 2"), vec({-1.5, 2})},
+      {"one_number_text", v, text("5"), vec({5})},
+      {"comma_inside_a_json_string_is_a_separator_of_thousands", v, from_json(R"(["1,000"])"), vec({1000})},
+      {"object_keys", v, from_json(R"({"1": 0, "2.5": 1})"), vec({1, 2.5})},
+      {"nested_text_keeps_a_bracket", v, text("[[1, 2]]"), says("v: '[1' is not a number")},
+      {"first_fault_stops", v, text("1 x y"), says("v: 'x' is not a number")},
+      {"json_true", v, from_json("[true]"), says("v: expected a number, got True")},
+      {"json_null", v, from_json("[null]"), says("v: None is not a number")},
+      {"json_nested_list", v, from_json("[[1]]"), says("v: [1] is not a number")},
+      {"json_overflow_is_nan", v, from_json("[1e400]"), says("v: nan is not a finite number")},
+      {"json_string_inf", v, from_json(R"(["inf"])"), says("v: 'inf' is not a finite number")},
+      {"int_is_not_a_list", v, i64(5), shape()},
+      {"float_is_not_a_list", v, f64(5.0), shape()},
+      {"null_is_not_a_list", v, from_json("null"), shape()},
+  };
+  run(cases);
+}
+
+TEST_F(CoerceTest, VectorCountsAfterEveryEntryIsRead) {
+  const Case cases[] = {
+      {"under_min", with_lengths(spec("v", "vector"), 3, {}), text("1 2"), says("v: needs at least 3 entries, got 2")},
+      {"over_max", with_lengths(spec("v", "vector"), {}, 2), from_json("[1, 2, 3]"), says("v: allows at most 2 entries, got 3")},
+      {"within", with_lengths(spec("v", "vector"), 2, 2), text("1 2"), vec({1, 2})},
+      {"empty_under_min", with_lengths(spec("v", "vector"), 1, {}), text(""), says("v: needs at least 1 entries, got 0")},
+      {"number_fault_first", with_lengths(spec("v", "vector"), 3, {}), text("x"), says("v: 'x' is not a number")},
+  };
+  run(cases);
+}
+
+TEST_F(CoerceTest, MatrixReadsRowsFromTextAndJson) {
+  const InputSpec a = spec("A", "matrix");
+  const Expected two_by_two = mat({{1, 2}, {3, 4}});
+  const std::string rectangular = "A: expected a rectangular matrix (rows of equal length)";
+  const Case cases[] = {
+      {"nested_brackets", a, text("[[1, 2], [3, 4]]"), two_by_two},
+      {"nested_brackets_tight", a, text("[[1,2],[3,4]]"), two_by_two},
+      {"nested_brackets_without_comma", a, text("[[1 2] [3 4]]"), two_by_two},
+      {"nested_brackets_over_lines", a, text("[[1, 2],\n [3, 4]]"), two_by_two},
+      {"extra_outer_brackets", a, text(" [[[1, 2], [3, 4]]] "), two_by_two},
+      {"semicolons", a, text("1 2; 3 4"), two_by_two},
+      {"bracketed_rows_with_semicolons", a, text("[1, 2]; [3, 4]"), two_by_two},
+      {"empty_rows_dropped", a, text("1 2;; 3 4; "), two_by_two},
+      {"json_lists", a, from_json("[[1, 2], [3, 4]]"), two_by_two},
+      {"json_strings_are_digit_rows", a, from_json(R"(["12", "34"])"), two_by_two},
+      {"json_object_row_gives_its_keys", a, from_json(R"([{"1": 0, "2": 0}, [3, 4]])"), two_by_two},
+      {"one_text_row", a, text("1 2 3 4"), mat({{1, 2, 3, 4}})},
+      {"ragged", a, text("1 2; 3"), says(rectangular)},
+      {"ragged_nested", a, text("[[1,2],[3,4,5]]"), says(rectangular)},
+      {"empty_text", a, text(""), says(rectangular)},
+      {"only_separators", a, text(" ; ;"), says(rectangular)},
+      {"empty_nested", a, text("[[]]"), says(rectangular)},
+      {"json_empty", a, from_json("[]"), says(rectangular)},
+      {"json_empty_first_row", a, from_json("[[], []]"), says(rectangular)},
+      {"cell_fault", a, text("1 x; 3"), says("A: 'x' is not a number")},
+      {"cell_fault_before_shape_of_rows", a, text("1 2; x"), says("A: 'x' is not a number")},
+      {"json_cell_true", a, from_json("[[true]]"), says("A: expected a number, got True")},
+      {"json_point_in_a_string_row", a, from_json(R"(["1.5"])"), says("A: '.' is not a number")},
+      {"json_row_not_a_list", a, from_json("[[1, 2], 3]"), shape()},
+      {"json_row_null", a, from_json("[[1, 2], null]"), shape()},
+      {"row_shape_wins_over_an_earlier_cell_fault", a, from_json(R"([["x"], 3])"), shape()},
+      {"int_is_not_a_list", a, i64(5), shape()},
+  };
+  run(cases);
+}
+
+TEST_F(CoerceTest, EdgesReadFromText) {
+  const InputSpec g = spec("g", "edges");
+  const Case cases[] = {
+      {"weighted_commas_and_semicolons", g, text("A-B 4, B-C 2; C-D 1"),
+       edges({edge("A", "B", 4), edge("B", "C", 2), edge("C", "D", 1)})},
+      {"en_dash_with_blanks", g, text("A \u2013 B"), edges({edge("A", "B")})},
+      {"en_dash_tight_weighted", g, text("A\u2013B 3"), edges({edge("A", "B", 3)})},
+      {"space_form", g, text("A B"), edges({edge("A", "B")})},
+      {"space_form_weighted", g, text("A B 1e3"), edges({edge("A", "B", 1000)})},
+      {"minus_sign_weight", g, text("A B \u22122"), edges({edge("A", "B", -2)})},
+      {"hyphen_weight", g, text("A-B -2.5"), edges({edge("A", "B", -2.5)})},
+      {"trailing_comma_adds_nothing", g, text("A-B, B-C,"), edges({edge("A", "B"), edge("B", "C")})},
+      {"duplicates_and_loops_pass", g, text("A-A; A-A"), edges({edge("A", "A"), edge("A", "A")})},
+      {"dashed_name_in_space_form", g, text("A-B x"), edges({edge("A-B", "x")})},
+      {"empty_text_no_edges", g, text(""), edges({})},
+      {"mixed_weights", g, text("A-B 4, B-C"), says("g: give a weight for every edge or for none")},
+      {"two_dashes", g, text("A-B-C"), says("g: cannot read the edge 'A-B-C'; write 'A-B 4' or 'A B 4'")},
+      {"four_words", g, text(" A B C D "), says("g: cannot read the edge 'A B C D'; write 'A-B 4' or 'A B 4'")},
+      {"one_word", g, text("A, B-C"), says("g: cannot read the edge 'A'; write 'A-B 4' or 'A B 4'")},
+      {"weight_with_two_points", g, text("A B 1.2.3"), says("g: '1.2.3' is not a number")},
+      {"every_piece_read_before_weights", g, text("A B 1.2.3, A-B-C"),
+       says("g: cannot read the edge 'A-B-C'; write 'A-B 4' or 'A B 4'")},
+      {"under_min", with_lengths(g, 2, {}), text("A-B"), says("g: needs at least 2 entries, got 1")},
+      {"over_max", with_lengths(g, {}, 1), text("A-B, B-C"), says("g: allows at most 1 entries, got 2")},
+      {"weights_checked_before_counts", with_lengths(g, {}, 1), text("A-B 1, B-C"),
+       says("g: give a weight for every edge or for none")},
+  };
+  run(cases);
+}
+
+TEST_F(CoerceTest, EdgesReadFromJson) {
+  const InputSpec g = spec("g", "edges");
+  const Case cases[] = {
+      {"weighted_rows", g, from_json(R"([["A", "B", 2], ["B", "C", 3]])"), edges({edge("A", "B", 2), edge("B", "C", 3)})},
+      {"two_character_strings", g, from_json(R"(["AB", "BC"])"), edges({edge("A", "B"), edge("B", "C")})},
+      {"numbers_as_node_names", g, from_json("[[1, 2.5]]"), edges({edge("1", "2.5")})},
+      {"node_names_trimmed", g, from_json(R"([[" A ", "B"]])"), edges({edge("A", "B")})},
+      {"numeric_string_weight", g, from_json(R"([["A", "B", "1,5"]])"), edges({edge("A", "B", 15)})},
+      {"one_item_row", g, from_json(R"([["A"]])"), says("g: each edge is (u, v) or (u, v, weight); got ['A']")},
+      {"four_item_row", g, from_json(R"([["A", "B", 1], ["A", "B", 2, 3]])"),
+       says("g: each edge is (u, v) or (u, v, weight); got ['A', 'B', 2, 3]")},
+      {"four_character_string", g, from_json(R"(["ABCD"])"),
+       says("g: each edge is (u, v) or (u, v, weight); got ['A', 'B', 'C', 'D']")},
+      {"third_character_is_a_weight", g, from_json(R"(["AB3", "BCx"])"), says("g: 'x' is not a number")},
+      {"blank_node", g, from_json(R"([[" ", "B"]])"), says("g: an edge needs two node names; got [' ', 'B']")},
+      {"weight_true", g, from_json(R"([["A", "B", true]])"), says("g: expected a number, got True")},
+      {"weight_list", g, from_json(R"([["A", "B", [1]]])"), says("g: [1] is not a number")},
+      {"mixed_weights", g, from_json(R"([["A", "B", 1], ["B", "C"]])"), says("g: give a weight for every edge or for none")},
+      {"row_not_a_list", g, from_json(R"([["A", "B"], 5])"), shape()},
+      {"row_shape_wins_over_an_earlier_row_fault", g, from_json(R"([["A"], null])"), shape()},
+      {"int_is_not_a_list", g, i64(5), shape()},
+      {"json_true_is_not_a_list", g, from_json("true"), shape()},
+  };
+  run(cases);
+}
+
+}  // namespace
+}  // namespace qv::coerce::test

@@ -1,0 +1,101 @@
+// The readers that the list types share: coerce_number, coerce_json_row, split_number_tokens.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "coerce_test_support.hpp"
+
+namespace qv::coerce::test {
+namespace {
+
+struct NumberCase {
+  const char* name;
+  InputValue value;
+  std::expected<double, std::string> want;
+};
+
+std::unexpected<std::string> fails(std::string message) { return std::unexpected(std::move(message)); }
+
+TEST_F(CoerceTest, CoerceNumberReadsOneFiniteNumber) {
+  const NumberCase cases[] = {
+      {"int", i64(-7), -7.0},
+      {"float", f64(0.25), 0.25},
+      {"text", text(" 2.5e1 "), 25.0},
+      {"text_minus_sign", text("\u22123"), -3.0},
+      {"text_thousands", text("1,234.5"), 1234.5},
+      {"text_underscore_between_digits", text("1_000"), 1000.0},
+      {"json_string", raw_json(R"("\u22120.5")"), -0.5},
+      {"json_number_text", raw_json("1e-3"), 0.001},
+      {"text_fraction_is_not_a_number", text("3/4"), fails("x: '3/4' is not a number")},
+      {"text_empty", text(""), fails("x: '' is not a number")},
+      {"text_leading_underscore", text("_1"), fails("x: '_1' is not a number")},
+      {"text_infinity", text("-Infinity"), fails("x: '-Infinity' is not a finite number")},
+      {"text_nan", text("NaN"), fails("x: 'NaN' is not a finite number")},
+      {"text_overflow", text("1e400"), fails("x: '1e400' is not a finite number")},
+      {"float_infinity", f64(INFINITY), fails("x: inf is not a finite number")},
+      {"json_number_overflow", raw_json("1e400"), fails("x: nan is not a number")},
+      {"json_true", raw_json("true"), fails("x: expected a number, got True")},
+      {"json_null", raw_json("null"), fails("x: None is not a number")},
+      {"json_object", raw_json(R"({"a": 1})"), fails("x: {'a': 1} is not a number")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(coerce_number(c.value, "x"), c.want) << c.name;
+}
+
+TEST_F(CoerceTest, CoerceJsonRowTypesListItemsAndTakesObjectKeys) {
+  const InputValue list = raw_json(R"([1, 2.5, "a", null, true, [1], 9223372036854775808, 1e400])");
+  auto row = coerce_json_row(list);
+  ASSERT_TRUE(row.has_value());
+  ASSERT_EQ(row->size(), 8u);
+  const auto& items = std::get<0>(list).items();
+  EXPECT_EQ((*row)[0], RowItem(std::in_place_index<2>, 1));
+  EXPECT_EQ((*row)[1], RowItem(std::in_place_index<3>, 2.5));
+  EXPECT_EQ((*row)[2], RowItem(std::in_place_index<1>, "a"));
+  EXPECT_EQ((*row)[3], RowItem(std::in_place_index<0>, &items[3])) << "null stays Json, borrowed";
+  EXPECT_EQ((*row)[4], RowItem(std::in_place_index<0>, &items[4]));
+  EXPECT_EQ((*row)[5], RowItem(std::in_place_index<0>, &items[5]));
+  EXPECT_EQ((*row)[6], RowItem(std::in_place_index<3>, 9223372036854775808.0));
+  ASSERT_EQ((*row)[7].index(), 3u);
+  EXPECT_TRUE(std::isnan(std::get<3>((*row)[7])));
+
+  auto keys = coerce_json_row(raw_json(R"({"b": 1, "a": 2})"));
+  ASSERT_TRUE(keys.has_value());
+  EXPECT_EQ(*keys, (std::vector<RowItem>{RowItem(std::in_place_index<1>, "b"), RowItem(std::in_place_index<1>, "a")}));
+
+  struct NotARow {
+    const char* name;
+    InputValue value;
+  };
+  const NotARow not_rows[] = {
+      {"text", text("[1, 2]")}, {"int", i64(1)},          {"float", f64(1.0)},
+      {"null", raw_json("null")}, {"number", raw_json("1")}, {"string", raw_json(R"("ab")")},
+      {"boolean", raw_json("false")},
+  };
+  for (const auto& c : not_rows) EXPECT_FALSE(coerce_json_row(c.value).has_value()) << c.name;
+}
+
+struct TokensCase {
+  const char* name;
+  std::string_view text;
+  std::vector<std::string_view> tokens;
+};
+
+TEST_F(CoerceTest, SplitNumberTokensCutsAtBlanksCommasAndSemicolons) {
+  const TokensCase cases[] = {
+      {"bracketed", "[1, 2, 3]", {"1", "2", "3"}},
+      {"blanks_and_tabs", " 1  2\t3 ", {"1", "2", "3"}},
+      {"commas_and_semicolons", "1,2;3", {"1", "2", "3"}},
+      {"em_space", "1\u20032", {"1", "2"}},
+      {"empty", "", {}},
+      {"empty_brackets", "[]", {}},
+      {"one_bracket_alone", "[", {"["}},
+      {"unclosed", "[1 2", {"[1", "2"}},
+      {"only_one_pair_removed", "[[1, 2]]", {"[1", "2]"}},
+      {"separators_only", " ,; ", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(split_number_tokens(c.text), c.tokens) << c.name;
+}
+
+}  // namespace
+}  // namespace qv::coerce::test
