@@ -1,0 +1,78 @@
+// The check protocol every capability's check follows, the shared residual measures that its
+// verifications use, the per-thread FAIL_RESIDUAL, and the QV_DEBUG reports on standard error.
+// A residual of 0 means the verification agrees exactly; the engine shows a result only at 1e-9 or less.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pack/native.hpp"
+#include "py/value.hpp"
+
+namespace qv::la {
+
+// The residual of a verification that failed or met results of different structure: the Float
+// 1.0. One per thread, made on the thread's first use and never changed; every read is a copy.
+py::PyResult la_get_fail_residual();
+
+// A verification: from the inputs dict (symbol Str to a fresh Value of each typed input) and the
+// compute's own outputs dict to a Value that should be a number, the residual.
+using Verification = std::function<py::PyResult(const py::Value& inputs, const py::Value& outputs)>;
+
+// The protocol, in this order: a Value error becomes Refused with its message; any other error
+// NotHandled (reported as "internal error: "); a result that is no dict NotHandled; a dict Solved,
+// its outputs in the dict's order, with the residual of `verify`. A verification that fails or
+// gives NaN yields FAIL_RESIDUAL; only an Unsupported error (the work limit) escapes as a check
+// error and a NaN residual. Judging the residual is left to the engine, so a failed check still
+// returns Solved.
+pack::NativeResult la_run_check(py::PyResult computed, const pack::InputMap& inputs, const Verification& verify);
+
+// One entry per entry of the map, declared or not: the symbol as a Str, the value converted afresh,
+// so nothing the compute received is shared with the verification.
+py::Value la_inputs_dict(const pack::InputMap& inputs);
+
+// The deviation of a claimed result from an expected one. Sequences (Lists or Tuples, which match
+// each other) of the same length give the largest deviation of their pairs, 0.0 when empty;
+// sequences of different structure FAIL_RESIDUAL. Bools and Strs compare by ==; numbers through
+// la_measure_scalar_residual. Symmetric in a and b; a Float whenever no error occurs.
+py::PyResult la_measure_residual(const py::Value& a, const py::Value& b);
+
+// |a - b| / max(1.0, |a|, |b|) over complex numbers: the absolute deviation for small values, the
+// relative one for large. An infinite or NaN operand gives NaN; a non-number fails with the Type
+// error "unsupported operand for complex", a being read first.
+py::PyResult la_measure_scalar_residual(const py::Value& a, const py::Value& b);
+
+// |claimed - det(A)| / max(1.0, |det(A)|), the determinant computed exactly from input "A" and the
+// claim read from outputs[key]. Any error on the way is the result.
+py::PyResult la_measure_determinant_residual(const py::Value& inputs, const py::Value& outputs,
+                                             const py::Value& key);
+
+// The residual maximum that every check takes over its deviations: the runtime's max (the first,
+// replaced by each later one that compares greater with <), 0.0 for none. Unlike max, a NaN
+// anywhere gives FAIL_RESIDUAL: max passes over a NaN that is not first, so an overflowed entry
+// ([[1, inf]] against [[1, inf]] gives deviations 0.0 and NaN) would otherwise pass its check.
+py::PyResult la_max_residual(std::span<const py::Value> residuals);
+
+// The debug form of an error: Index, ZeroDivision, Type("a number is required"); the message of
+// the variants that have one is quoted as py_text_fmt_debug quotes it.
+std::string py_error_fmt_debug(const py::PyError& error);
+
+// A text in double quotes with a backslash before '"' and '\', \n \r \t \0 for those controls and
+// \u{hex} for every other character that is not printable, combining marks included. Other
+// non-ASCII characters stay as they are.
+std::string py_text_fmt_debug(std::string_view text);
+
+// A residual as the "check failed" report writes it: the shortest digits that read back to the
+// same float, never with an exponent (1, 0.25, 0.0000000025), or NaN, inf, -inf.
+std::string la_residual_text(double residual);
+
+// Whether QV_DEBUG is in the environment (any value, the empty text included), read afresh.
+bool la_debug_enabled();
+
+// One report line on standard error, written while holding the stream's lock so that the lines of
+// checks on different threads never mix.
+void la_debug_report(std::string_view line);
+
+}  // namespace qv::la

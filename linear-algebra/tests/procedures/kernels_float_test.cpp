@@ -1,0 +1,120 @@
+// The floating-point kernels: correctly rounded sums (not left-to-right ones), exact products rounded
+// once, zip's shortest-length pairing, the order in which arguments are read, the runtime's errors
+// passed through, one counted step per product and none per sum, and the arguments left unchanged.
+#include "procedures/kernels_float.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "py/work.hpp"
+
+namespace qv::la {
+namespace {
+
+using namespace qv::py;
+using namespace qv::py::test;
+
+Value deep_copy(const Value& v) {
+  if (!v.is(ValueKind::List)) return v;
+  std::vector<Value> items;
+  for (const Value& x : seq_record(v).items) items.push_back(deep_copy(x));
+  return make_list(std::move(items));
+}
+
+using Kernel = PyResult (*)(std::span<const Value>);
+PyResult vector_norm(std::span<const Value> a) { return la_compute_vector_norm(a[0]); }
+PyResult frobenius_norm(std::span<const Value> a) { return la_compute_frobenius_norm(a[0]); }
+PyResult dot(std::span<const Value> a) { return la_dot_product(a[0], a[1]); }
+PyResult matrix_vector(std::span<const Value> a) { return la_multiply_matrix_vector(a[0], a[1]); }
+PyResult matrix_matrix(std::span<const Value> a) { return la_multiply_matrices_float(a[0], a[1]); }
+PyResult transpose(std::span<const Value> a) { return la_transpose_matrix(a[0]); }
+
+struct KernelCase {
+  const char* name;
+  Kernel kernel;
+  std::vector<Value> args;
+  Expect want;
+  std::uint64_t steps;  // one per product or square; fsum and sqrt count none
+};
+
+TEST(FloatKernelsTest, Results) {
+  const KernelCase cases[] = {
+      {"norm_of_3_4", vector_norm, {list({i(3), i(4)})}, ok(f(5.0)), 2},
+      {"norm_of_empty", vector_norm, {list()}, ok(f(0.0)), 0},
+      {"norm_of_tuple", vector_norm, {tuple({f(-1.0), i(0)})}, ok(f(1.0)), 2},
+      {"norm_huge_int_overflows", vector_norm, {list({ten_pow(200)})}, err(PyErrorKind::Overflow), 1},
+      {"norm_of_text", vector_norm, {list({s("a")})}, operand_err("*"), 1},
+      {"norm_not_iterable", vector_norm, {i(5)}, type_err("object is not iterable"), 0},
+
+      {"frobenius_2x2", frobenius_norm, {list({list({i(1), i(2)}), list({i(2), i(1)})})}, ok(f(3.1622776601683795)), 4},
+      {"frobenius_empty", frobenius_norm, {list()}, ok(f(0.0)), 0},
+      {"frobenius_ragged", frobenius_norm, {list({list({i(3)}), list({i(0), i(4)})})}, ok(f(5.0)), 3},
+      {"frobenius_row_not_iterable", frobenius_norm, {list({i(1), i(2)})}, type_err("object is not iterable"), 0},
+
+      // The third entry of the longer vector has no partner.
+      {"dot_shorter_sets_length", dot, {list({i(1), i(2), i(3)}), list({i(4), i(5)})}, ok(f(14.0)), 2},
+      {"dot_empty", dot, {list(), list()}, ok(f(0.0)), 0},
+      // Left to right this would be 0.6000000000000001.
+      {"dot_correctly_rounded", dot, {list({f(0.1), f(0.2), f(0.3)}), list({i(1), i(1), i(1)})}, ok(f(0.6)), 3},
+      // The exact product 3/10 is rounded once.
+      {"dot_fraction_exact_product", dot, {list({frac(1, 10)}), list({i(3)})}, ok(f(0.3)), 1},
+      {"dot_float_product", dot, {list({f(0.1)}), list({i(3)})}, ok(f(0.30000000000000004)), 1},
+      {"dot_cancellation", dot, {list({f(1e100), f(1.0), f(-1e100)}), list({i(1), i(1), i(1)})}, ok(f(1.0)), 3},
+      {"dot_complex_term", dot, {list({c(1.0, 1.0)}), list({i(1)})}, type_err("a number is required"), 1},
+      {"dot_text_times_int", dot, {list({s("ab")}), list({i(2)})}, type_err("a number is required"), 1},
+      {"dot_lists", dot, {list({list()}), list({list()})}, operand_err("*"), 1},
+      {"dot_not_iterable", dot, {list({i(1)}), i(2)}, type_err("object is not iterable"), 0},
+
+      {"matrix_vector_2x2", matrix_vector, {list({list({i(1), i(2)}), list({i(3), i(4)})}), list({i(1), i(1)})},
+       ok(list({f(3.0), f(7.0)})), 4},
+      // No row is visited, so x is never read.
+      {"matrix_vector_no_rows", matrix_vector, {list(), i(5)}, ok(list()), 0},
+      {"matrix_vector_short_row", matrix_vector, {list({list({i(2)})}), list({i(3), i(9)})}, ok(list({f(6.0)})), 1},
+
+      {"matrix_matrix_2x2", matrix_matrix,
+       {list({list({i(1), i(2)}), list({i(3), i(4)})}), list({list({i(5), i(6)}), list({i(7), i(8)})})},
+       ok(list({list({f(19.0), f(22.0)}), list({f(43.0), f(50.0)})})), 8},
+      {"matrix_matrix_b_empty", matrix_matrix, {list({list({i(1), i(2)})}), list()}, ok(list({list()})), 0},
+      // The columns of B are formed before A is looked at.
+      {"matrix_matrix_b_not_iterable", matrix_matrix, {list(), i(1)}, type_err("object is not iterable"), 0},
+      {"matrix_matrix_shortest_b_row", matrix_matrix,
+       {list({list({i(1), i(1)})}), list({list({i(2), i(3)}), list({i(4)})})}, ok(list({list({f(6.0)})})), 2},
+
+      // Entries are shared, not converted: integers stay integers.
+      {"transpose_2x3", transpose, {list({list({i(1), i(2), i(3)}), list({i(4), i(5), i(6)})})},
+       ok(list({list({i(1), i(4)}), list({i(2), i(5)}), list({i(3), i(6)})})), 0},
+      {"transpose_ragged", transpose, {list({list({i(1), i(2), i(3)}), list({i(4), i(5)})})},
+       ok(list({list({i(1), i(4)}), list({i(2), i(5)})})), 0},
+      {"transpose_empty", transpose, {list()}, ok(list()), 0},
+      {"transpose_tuple_rows", transpose, {tuple({tuple({frac(1, 2)}), tuple({f(2.5)})})},
+       ok(list({list({frac(1, 2), f(2.5)})})), 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<Value> before;
+    for (const Value& arg : c.args) before.push_back(deep_copy(arg));
+    const std::uint64_t start = work_steps();
+    PyResult got = c.kernel(c.args);
+    EXPECT_EQ(work_steps() - start, c.steps) << c.name;
+    EXPECT_TRUE(matches(got, c.want)) << c.name;
+    for (std::size_t k = 0; k < c.args.size(); ++k)
+      EXPECT_TRUE(identical(c.args[k], before[k])) << c.name << " argument " << k << " now " << describe(c.args[k]);
+  }
+}
+
+// The results are new lists: the transpose of a one-row matrix shares entries, not rows.
+TEST(FloatKernelsTest, ResultsAreNewLists) {
+  const Value row = list({i(7)});
+  const Value A = list({row});
+  PyResult got = la_transpose_matrix(A);
+  ASSERT_TRUE(got);
+  ASSERT_EQ(seq_record(*got).items.size(), 1u);
+  EXPECT_FALSE(same_record(seq_record(*got).items[0], row));
+  EXPECT_FALSE(same_record(*got, A));
+}
+
+}  // namespace
+}  // namespace qv::la

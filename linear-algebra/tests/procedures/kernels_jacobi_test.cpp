@@ -1,0 +1,124 @@
+// The cyclic Jacobi kernel: the documented results bit for bit (signed-zero theta included), no
+// sorting, the non-convergence refusal, the runtime's errors passed through, larger matrices
+// actually diagonalised with orthonormal vectors, and the input left unchanged.
+#include "procedures/kernels_jacobi.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "../../../qv-engine/tests/py/core_test_support.hpp"
+
+namespace qv::la {
+namespace {
+
+using namespace qv::py;
+using namespace qv::py::test;
+
+Value deep_copy(const Value& v) {
+  if (!v.is(ValueKind::List)) return v;
+  std::vector<Value> items;
+  for (const Value& x : seq_record(v).items) items.push_back(deep_copy(x));
+  return make_list(std::move(items));
+}
+
+Value floats(std::initializer_list<double> xs) {
+  std::vector<Value> out;
+  for (double x : xs) out.push_back(f(x));
+  return make_list(std::move(out));
+}
+Value eigen(Value values, Value vectors) { return tuple({std::move(values), std::move(vectors)}); }
+
+constexpr double kHalfRoot2 = 0.7071067811865475;
+
+struct JacobiCase {
+  const char* name;
+  Value A;
+  Expect want;
+};
+
+TEST(JacobiKernelTest, Results) {
+  const JacobiCase cases[] = {
+      {"empty", list(), ok(eigen(list(), list()))},
+      {"one_by_one", list({list({i(5)})}), ok(eigen(floats({5.0}), list({floats({1.0})})))},
+      // Converged at the first test: the diagonal in index order, unsorted, and V the identity.
+      {"diagonal_unsorted", list({list({i(3), i(0)}), list({i(0), i(1)})}),
+       ok(eigen(floats({3.0, 1.0}), list({floats({1.0, 0.0}), floats({0.0, 1.0})})))},
+      // theta = 0.0: t = 1.0, c = s; one sweep, then the measure is exactly 0.
+      {"two_one_one_two", list({list({i(2), i(1)}), list({i(1), i(2)})}),
+       ok(eigen(floats({0.9999999999999998, 2.9999999999999996}),
+                list({floats({kHalfRoot2, kHalfRoot2}), floats({-kHalfRoot2, kHalfRoot2})})))},
+      // theta = -0.0: t = -1.0 and s = -c.
+      {"negative_zero_theta", list({list({i(1), i(-1)}), list({i(-1), i(1)})}),
+       ok(eigen(floats({0.0, 1.9999999999999996}),
+                list({floats({kHalfRoot2, -kHalfRoot2}), floats({kHalfRoot2, kHalfRoot2})})))},
+      // Exact entries are converted first, so the results are Floats.
+      {"fraction_and_int_entries", list({list({frac(1, 2), i(0)}), list({i(0), i(2)})}),
+       ok(eigen(floats({0.5, 2.0}), list({floats({1.0, 0.0}), floats({0.0, 1.0})})))},
+      {"tuple_rows", tuple({tuple({f(4.0)})}), ok(eigen(floats({4.0}), list({floats({1.0})})))},
+      // Every measure is NaN, so neither test holds in any of the 100 passes.
+      {"nan_never_converges", list({list({i(1), f(kNan)}), list({f(kNan), i(1)})}),
+       err(PyErrorKind::Value, std::string(kJacobiNotConverged))},
+      {"text_entry", list({list({s("x")})}), err(PyErrorKind::Value, "could not convert string to float: 'x'")},
+      {"complex_entry", list({list({c(1.0, 0.0)})}), type_err("a number is required")},
+      // The shape is not checked: row 1 lacks a[1][1], which the first rotation reads.
+      {"short_row", list({list({i(1), i(2)}), list({i(3)})}), err(PyErrorKind::Index)},
+      {"square_beyond_float_range", list({list({i(1), f(1e200)}), list({f(1e200), i(1)})}),
+       err(PyErrorKind::Overflow)},
+      {"no_length", i(5), type_err("object has no len()")},
+      {"row_not_iterable", list({i(1)}), type_err("object is not iterable")},
+  };
+  for (const auto& c : cases) {
+    const Value before = deep_copy(c.A);
+    EXPECT_TRUE(matches(la_diagonalize_symmetric(c.A), c.want)) << c.name;
+    EXPECT_TRUE(identical(c.A, before)) << c.name << " now " << describe(c.A);
+  }
+}
+
+// For matrices that need several sweeps, A V = V diag(eigenvalues) and V^T V = I to rounding.
+TEST(JacobiKernelTest, DiagonalisesLargerMatrices) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> A;
+  };
+  const Case cases[] = {
+      {"three", {{4, 1, 2}, {1, 3, 0}, {2, 0, 5}}},
+      {"four_with_negatives", {{2, -1, 0, 3}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {3, 0, -1, 1}}},
+      {"repeated_eigenvalue", {{2, 1, 1}, {1, 2, 1}, {1, 1, 2}}},
+  };
+  for (const auto& c : cases) {
+    const std::size_t n = c.A.size();
+    std::vector<Value> rows;
+    for (const auto& row : c.A) {
+      std::vector<Value> entries;
+      for (double x : row) entries.push_back(f(x));
+      rows.push_back(make_list(std::move(entries)));
+    }
+    PyResult got = la_diagonalize_symmetric(make_list(std::move(rows)));
+    ASSERT_TRUE(got) << c.name;
+    const auto& values = seq_record(tuple_items(*got)[0]).items;
+    const auto& V = seq_record(tuple_items(*got)[1]).items;
+    ASSERT_EQ(values.size(), n) << c.name;
+    auto v = [&](std::size_t r, std::size_t k) { return seq_record(V[r]).items[k].float_value(); };
+    double worst_residual = 0.0, worst_orthogonality = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+      for (std::size_t r = 0; r < n; ++r) {
+        double av = 0.0;
+        for (std::size_t j = 0; j < n; ++j) av += c.A[r][j] * v(j, k);
+        worst_residual = std::max(worst_residual, std::fabs(av - values[k].float_value() * v(r, k)));
+      }
+      for (std::size_t l = 0; l < n; ++l) {
+        double dot = 0.0;
+        for (std::size_t r = 0; r < n; ++r) dot += v(r, k) * v(r, l);
+        worst_orthogonality = std::max(worst_orthogonality, std::fabs(dot - (k == l ? 1.0 : 0.0)));
+      }
+    }
+    EXPECT_LT(worst_residual, 1e-13) << c.name;
+    EXPECT_LT(worst_orthogonality, 1e-14) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qv::la
