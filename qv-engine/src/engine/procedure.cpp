@@ -1,0 +1,225 @@
+// Reading a procedure's named inputs: the declaration of each, numbers with or without a unit, the
+// other input types through input coercion, and the messages that refuse an input.
+#include "engine/procedure.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "coerce/coerce_decl.hpp"
+#include "coerce/input_value.hpp"
+#include "coerce/quantity.hpp"
+#include "num/parse_float.hpp"
+#include "unicode/unicode.hpp"
+#include "units/units.hpp"
+
+namespace qv::engine {
+namespace {
+
+const pack::InputDecl* find_declaration(const pack::Procedure& procedure, std::string_view symbol) {
+  for (const pack::InputDecl& decl : procedure.inputs) {
+    if (decl.symbol == symbol) return &decl;
+  }
+  return nullptr;
+}
+
+std::string declared_inputs_text(const pack::Procedure& procedure) {
+  std::string text;
+  for (const pack::InputDecl& decl : procedure.inputs) {
+    if (!text.empty()) text += ", ";
+    text += fmt::format("{} ({})", decl.symbol, decl.meaning);
+  }
+  return text;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// The decimal number grammar of a plain number: an optional sign, then "inf", "infinity" or "nan"
+// in any case, or digits with an optional point and fraction (at least one digit on either side of
+// the point) and an optional exponent with at least one digit. The Python float reader then gives
+// the correctly rounded value; checking the grammar first keeps out what it alone would accept
+// (underscores between digits, blanks), and an overflow reads as an infinity, as it should.
+std::optional<double> parse_decimal(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::string_view body = text.substr(i);
+  if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity") ||
+      equals_ignoring_ascii_case(body, "nan")) {
+    return num::coerce_parse_float(text);
+  }
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponent_digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  return num::coerce_parse_float(text);
+}
+
+// Every White_Space character removed, wherever it stands ("1 000" is 1000). Ill-formed bytes are
+// kept as they are; they make the text no number later.
+std::string without_white_space(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  while (!text.empty()) {
+    const unicode::CodePoint c = unicode::unicode_decode(text);
+    if (!unicode::unicode_is_white_space(c.value)) kept.append(text.substr(0, c.length));
+    text.remove_prefix(c.length);
+  }
+  return kept;
+}
+
+// A letter other than the exponent's "e" refuses the text before it is read as a number, so that
+// "inf" and "nan" are words here, not numbers (they read only as parts of a quotient).
+bool has_letter(std::string_view text) {
+  while (!text.empty()) {
+    const unicode::CodePoint c = unicode::unicode_decode(text);
+    text.remove_prefix(c.length);
+    const bool ascii_letter = (c.value >= 'a' && c.value <= 'z') || (c.value >= 'A' && c.value <= 'Z');
+    if (ascii_letter && c.value != 'e' && c.value != 'E') return true;
+    if (c.value >= 0xAA && unicode::unicode_is_alphabetic(c.value)) return true;
+  }
+  return false;
+}
+
+std::optional<double> read_number_text(std::string_view typed) {
+  const std::string text = without_white_space(typed);
+  const std::size_t slash = text.find('/');
+  if (slash != std::string::npos) {
+    const std::optional<double> numerator = parse_decimal(std::string_view(text).substr(0, slash));
+    const std::optional<double> denominator = parse_decimal(std::string_view(text).substr(slash + 1));
+    if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
+    return *numerator / *denominator;
+  }
+  if (has_letter(text)) return std::nullopt;
+  return parse_decimal(text);
+}
+
+std::string blanks_for_underscores(std::string text) {
+  for (char& c : text) {
+    if (c == '_') c = ' ';
+  }
+  return text;
+}
+
+// A number in a unit of the kind, converted to SI. A difference kind leaves out the unit's offset,
+// so a temperature difference in degC converts without the 273.15 shift.
+std::expected<double, Outcome> read_quantity(const NamedInput& input, const pack::Kind& kind) {
+  std::optional<coerce::Quantity> quantity = coerce::engine_read_quantity(input.value, kind.unit);
+  std::optional<units::Unit> unit;
+  if (quantity) {
+    auto parsed = units::units_parse(quantity->unit);
+    if (parsed) unit = *parsed;
+  }
+  if (!quantity || !unit) {
+    return std::unexpected(engine_outcome_failure(
+        kInvalidInput, coerce::quantity_refusal_message(input.name, input.value, kind.name, kind.unit)));
+  }
+  if (unit->dim != kind.dim) {
+    return std::unexpected(engine_outcome_failure(
+        kInvalidInput, fmt::format("{} is a {}: its unit must be like {}, not '{}'.", input.name,
+                                   blanks_for_underscores(kind.name), kind.unit, quantity->unit)));
+  }
+  return unit->scale * quantity->number + (kind.difference ? 0.0 : unit->offset);
+}
+
+std::expected<double, Outcome> read_number(const pack::Pack& pack, const pack::InputDecl& decl,
+                                           const NamedInput& input) {
+  if (decl.kind != "number") {
+    auto kind = pack.kinds.find(decl.kind);
+    if (kind != pack.kinds.end()) return read_quantity(input, kind->second);
+  }
+  std::optional<double> number = engine_read_plain_number(input.value);
+  if (!number) {
+    return std::unexpected(engine_outcome_failure(
+        kInvalidInput, fmt::format("{}={} is not a number.", input.name, coerce::input_repr(input.value))));
+  }
+  return *number;
+}
+
+void record_number(ProcedureInputs& reading, const std::string& symbol, double value) {
+  auto [entry, added] = reading.numbers.insert_or_assign(symbol, value);
+  if (added) reading.number_order.push_back(symbol);
+  reading.typed.insert_or_assign(symbol, py::TypedInput(std::in_place_index<0>, value));
+}
+
+}  // namespace
+
+std::optional<double> engine_read_plain_number(const InputValue& value) {
+  switch (input_value_kind(value)) {
+    case InputValueKind::Int:
+      return static_cast<double>(std::get<std::int64_t>(value));
+    case InputValueKind::Float:
+      return std::get<double>(value);  // a NaN from an unreadable JSON number passes through
+    case InputValueKind::Json: {
+      const json::JsonValue& json = std::get<json::JsonValue>(value);
+      if (json.is_bool()) return json.as_bool() ? 1.0 : 0.0;
+      return std::nullopt;
+    }
+    case InputValueKind::Text:
+      return read_number_text(std::get<std::string>(value));
+  }
+  return std::nullopt;
+}
+
+std::expected<ProcedureInputs, Outcome> engine_read_procedure_inputs(const pack::Pack& pack,
+                                                                     const pack::Procedure& procedure,
+                                                                     std::string_view key,
+                                                                     std::span<const NamedInput> inputs) {
+  ProcedureInputs reading;
+  for (const NamedInput& input : inputs) {
+    const pack::InputDecl* decl = find_declaration(procedure, input.name);
+    if (decl == nullptr) {
+      return std::unexpected(engine_outcome_failure(
+          kInvalidInput,
+          fmt::format("'{}' is not an input of {}. It takes: {}.", input.name, key, declared_inputs_text(procedure))));
+    }
+    if (decl->type.empty() || decl->type == "number") {
+      std::expected<double, Outcome> number = read_number(pack, *decl, input);
+      if (!number) return std::unexpected(std::move(number.error()));
+      record_number(reading, decl->symbol, *number);
+      continue;
+    }
+    if (decl->type != "choice" && !procedure.native) {
+      return std::unexpected(engine_outcome_failure(
+          kInvalidInput, fmt::format("{}: a {} input is not supported by this build.", input.name, decl->type)));
+    }
+    coerce::CoerceResult typed = coerce::coerce_input(*decl, input.value);
+    if (!typed) {
+      const std::optional<std::string>& message = typed.error().message;
+      return std::unexpected(engine_outcome_failure(
+          kInvalidInput, message ? *message + "."
+                                 : fmt::format("{}: expected a {}, got {}.", input.name, decl->type,
+                                               coerce::input_repr(input.value))));
+    }
+    if (const std::string* text = std::get_if<std::string>(&*typed)) {
+      reading.choices.insert_or_assign(decl->symbol, *text);
+    }
+    reading.typed.insert_or_assign(decl->symbol, std::move(*typed));
+  }
+  return reading;
+}
+
+}  // namespace qv::engine
