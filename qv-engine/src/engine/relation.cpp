@@ -182,7 +182,8 @@ Outcome answer(const pack::Pack& pack, const pack::Relation& relation, RelationS
   if (!residual) return solver_failure(pack, relation, state, RelationNoRealValue{target.name}, si);
   const bool passes = relation_residual_passes(*residual);
   const double uncertainty = x != 0.0 ? e / std::fabs(x) : 0.0;
-  if (passes && relation.dimensions_consistent && uncertainty > kImpreciseUncertainty) {
+  // A NaN uncertainty (from NaN bounds) is no evidence of precision: it is withheld like a large one.
+  if (passes && relation.dimensions_consistent && !(uncertainty <= kImpreciseUncertainty)) {
     return outcome_with_inputs(kOutOfScope, imprecise_message(pack, relation, target, x, uncertainty), target.name,
                                si);
   }
