@@ -1,0 +1,264 @@
+// The compiled-in engine pack: it loads, keeps its one-line sorted format, and each capability record
+// agrees with its declared signature, its structured example and its documented question forms.
+#include "installed_pack/installed_pack.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json.hpp"
+#include "pack/pack.hpp"
+
+namespace {
+
+using qv::json::JsonValue;
+using qv::pack::Pack;
+using qv::pack::Procedure;
+
+const Pack& installed() {
+  static const Pack pack = [] {
+    auto loaded = qv::pack::pack_load(qv::la::installed_pack_text());
+    if (!loaded) ADD_FAILURE() << loaded.error();
+    return loaded ? std::move(*loaded) : Pack{};
+  }();
+  return pack;
+}
+
+const Procedure* find_procedure(std::string_view key) {
+  for (const Procedure& procedure : installed().procedures)
+    if (procedure.key == key) return &procedure;
+  return nullptr;
+}
+
+TEST(InstalledPack, LoadsWithTheDocumentValues) {
+  auto loaded = qv::pack::pack_load(qv::la::installed_pack_text());
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->model, "linear_algebra");
+  EXPECT_EQ(loaded->distribution, "linear-algebra-qelvon");
+  EXPECT_EQ(loaded->version, "1.0.3");
+  EXPECT_TRUE(loaded->relations.empty());
+  EXPECT_TRUE(loaded->labels.empty());
+  ASSERT_EQ(loaded->kinds.size(), 1u);
+  const auto& number = loaded->kinds.at("number");
+  EXPECT_EQ(number.unit, "1");
+  EXPECT_FALSE(number.difference);
+  ASSERT_TRUE(loaded->terms.is_object());
+  for (std::string_view member : {"context", "implied", "refine", "role_default_tags", "sign", "unsupported"}) {
+    const JsonValue* list = loaded->terms.find(member);
+    ASSERT_NE(list, nullptr) << member;
+    EXPECT_TRUE(list->is_array() && list->items().empty()) << member;
+  }
+  const JsonValue* kind_tags = loaded->terms.find("kind_tags");
+  ASSERT_NE(kind_tags, nullptr);
+  EXPECT_TRUE(kind_tags->is_object() && kind_tags->members().empty());
+}
+
+// Every member list in the document is sorted, so a value's position never depends on the order in
+// which a data file happened to write it.
+void expect_sorted(const JsonValue& value, const std::string& where) {
+  if (value.is_array()) {
+    for (const JsonValue& item : value.items()) expect_sorted(item, where + "[]");
+  } else if (value.is_object()) {
+    std::string previous;
+    bool first = true;
+    for (const auto& member : value.members()) {
+      if (!first) {
+        EXPECT_LT(previous, member.key) << where;
+      }
+      first = false;
+      previous = member.key;
+      expect_sorted(member.value, where + "." + member.key);
+    }
+  }
+}
+
+TEST(InstalledPack, IsOneSortedAsciiLine) {
+  const std::string_view text = qv::la::installed_pack_text();
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(),
+                          [](char c) { return c >= 0x20 && static_cast<unsigned char>(c) < 0x7F; }));
+  EXPECT_TRUE(text.starts_with("{\"distribution\": \"linear-algebra-qelvon\", \"forms\": ["));
+  auto parsed = qv::json::json_parse(text);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  expect_sorted(*parsed, "$");
+}
+
+struct InputCase {
+  std::string_view symbol;
+  std::string_view type;
+  std::optional<std::string_view> min;
+  std::optional<std::string_view> max;
+};
+
+struct CapabilityCase {
+  std::string_view key;
+  std::string_view topic;
+  std::vector<InputCase> inputs;
+  std::vector<std::string_view> outputs;
+  std::string_view primary;
+};
+
+const std::vector<CapabilityCase>& capability_cases() {
+  static const std::vector<CapabilityCase> cases = {
+      {"adjugate", "determinants / cofactor expansion", {{"A", "matrix", {}, {}}}, {"adjugate"}, "adjugate"},
+      {"determinant", "determinants / general determinants", {{"A", "matrix", {}, {}}}, {"det"}, "det"},
+      {"determinant_2x2", "determinants / small determinants", {{"A", "matrix", {}, {}}}, {"det"}, "det"},
+      {"determinant_3x3", "determinants / small determinants", {{"A", "matrix", {}, {}}}, {"det"}, "det"},
+      {"kronecker_product", "matrices / matrix arithmetic",
+       {{"A", "matrix", {}, {}}, {"B", "matrix", {}, {}}}, {"kron"}, "kron"},
+      {"matrix_addition", "matrices / matrix arithmetic",
+       {{"A", "matrix", {}, {}}, {"B", "matrix", {}, {}}}, {"sum"}, "sum"},
+      {"matrix_inverse", "matrices / inverses", {{"A", "matrix", {}, {}}}, {"inverse"}, "inverse"},
+      {"matrix_multiplication", "matrices / matrix arithmetic",
+       {{"A", "matrix", {}, {}}, {"B", "matrix", {}, {}}}, {"product"}, "product"},
+      {"matrix_power", "matrices / matrix arithmetic",
+       {{"A", "matrix", {}, {}}, {"k", "integer", "0", "64"}}, {"power"}, "power"},
+      {"matrix_rank", "matrices / rank", {{"A", "matrix", {}, {}}}, {"rank"}, "rank"},
+      {"matrix_subtraction", "matrices / matrix arithmetic",
+       {{"A", "matrix", {}, {}}, {"B", "matrix", {}, {}}}, {"difference"}, "difference"},
+      {"matrix_trace", "matrices / matrix arithmetic", {{"A", "matrix", {}, {}}}, {"trace"}, "trace"},
+      {"matrix_transpose", "matrices / matrix arithmetic", {{"A", "matrix", {}, {}}}, {"transpose"}, "transpose"},
+      {"minor_cofactor", "determinants / cofactor expansion",
+       {{"A", "matrix", {}, {}}, {"i", "integer", "1", {}}, {"j", "integer", "1", {}}},
+       {"minor", "cofactor"}, "cofactor"},
+      {"scalar_matrix_multiplication", "matrices / matrix arithmetic",
+       {{"k", "number", {}, {}}, {"A", "matrix", {}, {}}}, {"product"}, "product"},
+  };
+  return cases;
+}
+
+TEST(InstalledPack, DeclaresEachCapabilitySignature) {
+  for (const CapabilityCase& c : capability_cases()) {
+    SCOPED_TRACE(c.key);
+    const Procedure* procedure = find_procedure(c.key);
+    ASSERT_NE(procedure, nullptr);
+    EXPECT_EQ(procedure->topic, c.topic);
+    EXPECT_EQ(procedure->primary, c.primary);
+    EXPECT_TRUE(procedure->native);
+    EXPECT_TRUE(procedure->conditions.empty() && procedure->equations.empty() && procedure->keywords.empty());
+    EXPECT_FALSE(procedure->name.empty() || procedure->method.empty() || procedure->questions.empty() ||
+                 procedure->templates.empty());
+    ASSERT_EQ(procedure->inputs.size(), c.inputs.size());
+    for (std::size_t i = 0; i < c.inputs.size(); ++i) {
+      const auto& input = procedure->inputs[i];
+      EXPECT_EQ(input.symbol, c.inputs[i].symbol);
+      EXPECT_EQ(input.type, c.inputs[i].type);
+      EXPECT_EQ(input.kind, "number");
+      EXPECT_TRUE(input.required && input.choices.empty());
+      EXPECT_EQ(input.min ? std::optional<std::string_view>(input.min->text) : std::nullopt, c.inputs[i].min);
+      EXPECT_EQ(input.max ? std::optional<std::string_view>(input.max->text) : std::nullopt, c.inputs[i].max);
+      EXPECT_FALSE(input.min_length || input.max_length);
+    }
+    ASSERT_EQ(procedure->outputs.size(), c.outputs.size());
+    for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+      EXPECT_EQ(procedure->outputs[i].symbol, c.outputs[i]);
+      EXPECT_EQ(procedure->outputs[i].kind, "number");
+      EXPECT_FALSE(procedure->outputs[i].expr.has_value());
+    }
+  }
+  EXPECT_EQ(installed().procedures.size(), capability_cases().size());
+}
+
+TEST(InstalledPack, ProceduresAreInKeyOrderWithUniqueNames) {
+  std::set<std::string> names;
+  std::string previous;
+  for (const Procedure& procedure : installed().procedures) {
+    EXPECT_LT(previous, procedure.key);
+    previous = procedure.key;
+    EXPECT_TRUE(names.insert(procedure.name).second) << "repeated name " << procedure.name;
+  }
+}
+
+// The symbols a structured example names, in order: solve('key', s=v, ...) where a vector or matrix
+// value is quoted and a number bare. Returns nothing when the text does not have that shape.
+std::optional<std::vector<std::string>> example_symbols(const Procedure& procedure) {
+  std::string_view text = procedure.structured_example;
+  const std::string head = "solve('" + procedure.key + "'";
+  if (!text.starts_with(head) || !text.ends_with(")")) return std::nullopt;
+  text = text.substr(head.size(), text.size() - head.size() - 1);
+  std::vector<std::string> symbols;
+  while (!text.empty()) {
+    if (!text.starts_with(", ")) return std::nullopt;
+    text.remove_prefix(2);
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0) return std::nullopt;
+    symbols.emplace_back(text.substr(0, equals));
+    text.remove_prefix(equals + 1);
+    std::size_t end = 0;
+    if (text.starts_with("'")) {
+      end = text.find('\'', 1);
+      if (end == std::string_view::npos) return std::nullopt;
+      ++end;
+    } else {
+      end = std::min(text.find(','), text.size());
+      if (end == 0) return std::nullopt;
+    }
+    const auto* input = [&]() -> const qv::pack::InputDecl* {
+      for (const auto& decl : procedure.inputs)
+        if (decl.symbol == symbols.back()) return &decl;
+      return nullptr;
+    }();
+    const bool quoted = text.starts_with("'");
+    if (input && quoted != (input->type == "matrix" || input->type == "vector")) return std::nullopt;
+    text.remove_prefix(end);
+  }
+  return symbols;
+}
+
+TEST(InstalledPack, StructuredExampleNamesTheInputsInOrder) {
+  for (const Procedure& procedure : installed().procedures) {
+    SCOPED_TRACE(procedure.key);
+    std::vector<std::string> declared;
+    for (const auto& input : procedure.inputs) declared.push_back(input.symbol);
+    const auto named = example_symbols(procedure);
+    ASSERT_TRUE(named) << procedure.structured_example;
+    EXPECT_EQ(*named, declared);
+  }
+}
+
+std::vector<std::string> member_names(const JsonValue* object) {
+  std::vector<std::string> names;
+  if (object && object->is_object())
+    for (const auto& member : object->members()) names.push_back(member.key);
+  return names;
+}
+
+// A solved form and each of its variants give a value for exactly the inputs of the capability they
+// name; a refused form carries nothing but its question and outcome.
+TEST(InstalledPack, FormsNameTheirCapabilityInputs) {
+  std::set<std::string> keys_with_forms;
+  std::set<std::string> questions;
+  for (const JsonValue& form : installed().forms) {
+    const std::string q = qv::pack::json_string_field(form, "q");
+    SCOPED_TRACE(q);
+    EXPECT_FALSE(q.empty());
+    EXPECT_TRUE(questions.insert(q).second) << "repeated question";
+    const std::string outcome = qv::pack::json_string_field(form, "outcome");
+    if (outcome == "INVALID_INPUT") {
+      EXPECT_EQ(member_names(&form), (std::vector<std::string>{"outcome", "q"}));
+      continue;
+    }
+    ASSERT_EQ(outcome, "SOLVED");
+    const std::string key = qv::pack::json_string_field(form, "key");
+    const Procedure* procedure = find_procedure(key);
+    ASSERT_NE(procedure, nullptr) << key;
+    keys_with_forms.insert(key);
+    std::vector<std::string> declared;
+    for (const auto& input : procedure->inputs) declared.push_back(input.symbol);
+    std::sort(declared.begin(), declared.end());
+    EXPECT_EQ(member_names(form.find("inputs")), declared);
+    const JsonValue* checks = form.find("checks");
+    ASSERT_TRUE(checks && checks->is_array() && !checks->items().empty());
+    for (const JsonValue& check : checks->items()) {
+      EXPECT_FALSE(qv::pack::json_string_field(check, "q").empty());
+      EXPECT_EQ(member_names(check.find("inputs")), declared);
+    }
+  }
+  EXPECT_EQ(keys_with_forms.size(), installed().procedures.size());
+}
+
+}  // namespace
