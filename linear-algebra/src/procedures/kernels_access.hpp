@@ -1,11 +1,13 @@
 // Subscripts and loop bounds for the shared kernels: every read and write goes through the runtime's
 // own subscript operations, so a short row or a non-sequence fails with the runtime's error, and the
-// bound arithmetic of a loop (c + 1, n - 1) is a counted operator like any other step.
+// bound arithmetic of a loop (c + 1, n - 1) is a counted operator like any other step. The row-by-column
+// products are shared too: the float and exact kernels differ only in how they add up the terms.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <utility>
+#include <vector>
 
 #include "py/arith.hpp"
 #include "py/convert.hpp"
@@ -54,5 +56,15 @@ inline py::PyResultOf<std::int64_t> counted_sub(std::int64_t a, std::int64_t b) 
   if (!difference) return std::unexpected(difference.error());
   return py::py_as_i64(*difference);
 }
+
+// How a kernel adds up its terms: one fsum for the float kernels, sum(terms, Fraction(0)) for the exact.
+using SumOfTerms = py::PyResult (*)(std::vector<py::Value> terms);
+
+// sum_of_terms([a * b for a, b in zip(u, v)]): every product is formed before any is added.
+py::PyResult paired_sum(const py::Value& u, const py::Value& v, SumOfTerms sum_of_terms);
+
+// [[paired_sum(row, column) for column in zip(*B)] for row in A]: the columns of B are formed before
+// A is read.
+py::PyResult multiply_rows_by_columns(const py::Value& A, const py::Value& B, SumOfTerms sum_of_terms);
 
 }  // namespace qv::la::kernel_access

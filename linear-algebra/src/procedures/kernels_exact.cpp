@@ -30,6 +30,11 @@ using py::Value;
 
 Value fraction_of(std::int64_t n) { return py::make_fraction(py::Rational(n)); }
 
+// All products are formed first, then summed from a fresh Fraction(0), so every entry is a Fraction.
+PyResult sum_from_fraction_zero(std::vector<Value> terms) {
+  return py::py_sum(py::make_list(std::move(terms)), fraction_of(0));
+}
+
 // [row[:] for row in A]: new row lists holding the same entry values.
 PyResult copy_rows(const Value& A) {
   auto rows = py::py_iter(A);
@@ -299,38 +304,7 @@ PyResult la_invert_matrix(const Value& A) {
 }
 
 PyResult la_multiply_matrices(const Value& A, const Value& B) {
-  auto rows_of_b = py::py_iter_collect(B);
-  if (!rows_of_b) return std::unexpected(rows_of_b.error());
-  auto columns = py::py_zip(*rows_of_b);
-  if (!columns) return columns;
-  auto rows = py::py_iter(A);
-  if (!rows) return std::unexpected(rows.error());
-  std::vector<Value> product;
-  while (auto row = py::py_iter_next(*rows)) {
-    auto column_it = py::py_iter(*columns);
-    if (!column_it) return std::unexpected(column_it.error());
-    std::vector<Value> new_row;
-    while (auto column = py::py_iter_next(*column_it)) {
-      const Value sources[] = {*row, *column};
-      auto pairs = py::py_zip(sources);
-      if (!pairs) return pairs;
-      auto pair_it = py::py_iter(*pairs);
-      if (!pair_it) return std::unexpected(pair_it.error());
-      // All products first, then their sum from a fresh Fraction(0), so every entry is a Fraction.
-      std::vector<Value> terms;
-      while (auto pair = py::py_iter_next(*pair_it)) {
-        const auto& ab = py::tuple_items(*pair);
-        auto term = py::py_mul(ab[0], ab[1]);
-        if (!term) return term;
-        terms.push_back(std::move(*term));
-      }
-      auto sum = py::py_sum(py::make_list(std::move(terms)), fraction_of(0));
-      if (!sum) return sum;
-      new_row.push_back(std::move(*sum));
-    }
-    product.push_back(py::make_list(std::move(new_row)));
-  }
-  return py::make_list(std::move(product));
+  return kernel_access::multiply_rows_by_columns(A, B, sum_from_fraction_zero);
 }
 
 }  // namespace qv::la

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "procedures/kernels_access.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/iter.hpp"
@@ -33,21 +34,7 @@ PyResultOf<void> append_squares(const Value& sequence, std::vector<Value>& terms
 }
 
 // fsum(a * b for a, b in zip(u, v)).
-PyResult paired_sum(const Value& u, const Value& v) {
-  const Value sources[] = {u, v};
-  auto pairs = py::py_zip(sources);
-  if (!pairs) return pairs;
-  auto it = py::py_iter(*pairs);
-  if (!it) return std::unexpected(it.error());
-  std::vector<Value> terms;
-  while (auto pair = py::py_iter_next(*it)) {
-    const auto& ab = py::tuple_items(*pair);
-    auto term = py::py_mul(ab[0], ab[1]);
-    if (!term) return term;
-    terms.push_back(std::move(*term));
-  }
-  return fsum_of(std::move(terms));
-}
+PyResult paired_fsum(const Value& u, const Value& v) { return kernel_access::paired_sum(u, v, fsum_of); }
 
 PyResult square_root(const PyResult& sum) {
   if (!sum) return sum;
@@ -71,14 +58,14 @@ PyResult la_compute_frobenius_norm(const Value& A) {
   return square_root(fsum_of(std::move(terms)));
 }
 
-PyResult la_dot_product(const Value& u, const Value& v) { return paired_sum(u, v); }
+PyResult la_dot_product(const Value& u, const Value& v) { return paired_fsum(u, v); }
 
 PyResult la_multiply_matrix_vector(const Value& A, const Value& x) {
   auto rows = py::py_iter(A);
   if (!rows) return std::unexpected(rows.error());
   std::vector<Value> result;
   while (auto row = py::py_iter_next(*rows)) {
-    auto sum = paired_sum(*row, x);
+    auto sum = paired_fsum(*row, x);
     if (!sum) return sum;
     result.push_back(std::move(*sum));
   }
@@ -86,25 +73,7 @@ PyResult la_multiply_matrix_vector(const Value& A, const Value& x) {
 }
 
 PyResult la_multiply_matrices_float(const Value& A, const Value& B) {
-  auto rows_of_b = py::py_iter_collect(B);
-  if (!rows_of_b) return std::unexpected(rows_of_b.error());
-  auto columns = py::py_zip(*rows_of_b);
-  if (!columns) return columns;
-  auto rows = py::py_iter(A);
-  if (!rows) return std::unexpected(rows.error());
-  std::vector<Value> result;
-  while (auto row = py::py_iter_next(*rows)) {
-    auto column_it = py::py_iter(*columns);
-    if (!column_it) return std::unexpected(column_it.error());
-    std::vector<Value> new_row;
-    while (auto column = py::py_iter_next(*column_it)) {
-      auto sum = paired_sum(*row, *column);
-      if (!sum) return sum;
-      new_row.push_back(std::move(*sum));
-    }
-    result.push_back(py::make_list(std::move(new_row)));
-  }
-  return py::make_list(std::move(result));
+  return kernel_access::multiply_rows_by_columns(A, B, fsum_of);
 }
 
 PyResult la_transpose_matrix(const Value& A) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "kernel_test_support.hpp"
 #include "py/iter.hpp"
 #include "py/work.hpp"
 
@@ -49,12 +50,6 @@ struct Snapshot {
   Value copy;
   std::vector<Value> rows;
 };
-Value deep_copy(const Value& v) {
-  if (!v.is(ValueKind::List)) return v;
-  std::vector<Value> items;
-  for (const Value& x : seq_record(v).items) items.push_back(deep_copy(x));
-  return make_list(std::move(items));
-}
 Snapshot snapshot(const Value& v) {
   Snapshot s{deep_copy(v), {}};
   if (v.is(ValueKind::List)) s.rows = seq_record(v).items;

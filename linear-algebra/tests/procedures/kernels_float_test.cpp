@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "kernel_test_support.hpp"
 #include "py/work.hpp"
 
 namespace qv::la {
@@ -17,13 +18,6 @@ namespace {
 
 using namespace qv::py;
 using namespace qv::py::test;
-
-Value deep_copy(const Value& v) {
-  if (!v.is(ValueKind::List)) return v;
-  std::vector<Value> items;
-  for (const Value& x : seq_record(v).items) items.push_back(deep_copy(x));
-  return make_list(std::move(items));
-}
 
 using Kernel = PyResult (*)(std::span<const Value>);
 PyResult vector_norm(std::span<const Value> a) { return la_compute_vector_norm(a[0]); }

@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "kernel_test_support.hpp"
 
 namespace qv::la {
 namespace {
 
 using namespace qv::py;
 using namespace qv::py::test;
-
-Value deep_copy(const Value& v) {
-  if (!v.is(ValueKind::List)) return v;
-  std::vector<Value> items;
-  for (const Value& x : seq_record(v).items) items.push_back(deep_copy(x));
-  return make_list(std::move(items));
-}
 
 Value floats(std::initializer_list<double> xs) {
   std::vector<Value> out;

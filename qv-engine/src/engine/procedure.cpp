@@ -19,6 +19,8 @@
 namespace qv::engine {
 namespace {
 
+using pack::equals_ignoring_ascii_case;
+
 const pack::InputDecl* find_declaration(const pack::Procedure& procedure, std::string_view symbol) {
   for (const pack::InputDecl& decl : procedure.inputs) {
     if (decl.symbol == symbol) return &decl;
@@ -36,16 +38,6 @@ std::string declared_inputs_text(const pack::Procedure& procedure) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
 
 // The decimal number grammar of a plain number: an optional sign, then "inf", "infinity" or "nan"
 // in any case, or digits with an optional point and fraction (at least one digit on either side of

@@ -164,5 +164,8 @@ std::vector<std::string> json_string_list(const json::JsonValue& value, std::str
 // A list of expression nodes read in order (the first error wins); nullptr or a value that is not a
 // list gives "expected a list".
 std::expected<std::vector<expr::ExprTree>, std::string> pack_expr_list(const json::JsonValue* value);
+// True when text equals `lower` (written in lower case) with only A-Z read as a-z: the case-blind
+// match of the words "inf", "infinity" and "nan" in number texts, untouched by any locale.
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower);
 
 }  // namespace qv::pack

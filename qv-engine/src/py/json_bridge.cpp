@@ -2,15 +2,14 @@
 // "-0.0"), integers digit for digit, containers as arrays and objects in their own order.
 #include "py/json_bridge.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <unordered_map>
 
 #include "num/float_text.hpp"
 #include "py/convert.hpp"
 #include "py/records.hpp"
+#include "py/reentry_guard.hpp"
 #include "py/repr.hpp"
 
 namespace qv::py {
@@ -26,36 +25,10 @@ std::vector<Value> floats_list_items(const std::vector<double>& xs) {
   return items;
 }
 
-// The containers being converted on this thread. JSON has no way to write a container that holds
-// itself, so one met again inside itself, or nested beyond kMaxNesting, becomes null.
-class ConvertingGuard {
- public:
-  explicit ConvertingGuard(const RecordHeader* record) {
-    auto& s = stack();
-    entered_ = nesting_.ok() && std::find(s.begin(), s.end(), record) == s.end();
-    if (entered_) s.push_back(record);
-  }
-  ~ConvertingGuard() {
-    if (entered_) stack().pop_back();
-  }
-  ConvertingGuard(const ConvertingGuard&) = delete;
-  ConvertingGuard& operator=(const ConvertingGuard&) = delete;
-  bool entered() const { return entered_; }
-
- private:
-  static std::vector<const RecordHeader*>& stack() {
-    thread_local std::vector<const RecordHeader*> s;
-    return s;
-  }
-  NestingGuard nesting_;
-  bool entered_ = false;
-};
-
-// A writer holding a list, set or dict while it is converted is a fault of the runtime itself;
-// the conversion cannot fail, so the program stops.
-void require_borrow(const SharedBorrow& borrow) {
-  if (!borrow.ok()) std::abort();
-}
+// JSON has no way to write a container that holds itself, so one met again inside itself, or nested
+// beyond kMaxNesting, becomes null.
+struct Converting;
+using ConvertingGuard = ReentryGuard<Converting>;
 
 JsonValue float_json(double x) {
   if (!std::isfinite(x)) return JsonValue();

@@ -3,13 +3,12 @@
 // shows it ("[...]"), so a list that holds itself prints in finite time.
 #include "py/repr.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "num/float_text.hpp"
 #include "py/convert.hpp"
 #include "py/records.hpp"
+#include "py/reentry_guard.hpp"
 
 namespace qv::py {
 namespace {
@@ -20,38 +19,11 @@ namespace {
 constexpr std::size_t kBitsAlwaysWithinLimit = 14284;
 constexpr std::size_t kBitsAlwaysOverLimit = 14288;
 
-// The containers being printed on this thread, innermost last. Entering one that is already on
-// the stack, or going deeper than kMaxNesting, prints the container's ellipsis form instead of
-// recursing; Python does the former and raises for the latter, but a text form must never fail.
-class PrintingGuard {
- public:
-  explicit PrintingGuard(const RecordHeader* record) {
-    auto& s = stack();
-    entered_ = nesting_.ok() && std::find(s.begin(), s.end(), record) == s.end();
-    if (entered_) s.push_back(record);
-  }
-  ~PrintingGuard() {
-    if (entered_) stack().pop_back();
-  }
-  PrintingGuard(const PrintingGuard&) = delete;
-  PrintingGuard& operator=(const PrintingGuard&) = delete;
-  bool entered() const { return entered_; }
-
- private:
-  static std::vector<const RecordHeader*>& stack() {
-    thread_local std::vector<const RecordHeader*> s;
-    return s;
-  }
-  NestingGuard nesting_;
-  bool entered_ = false;
-};
-
-// A list, set or dict is printed under a shared borrow, so printing never sees it change. A writer
-// holding it while it is printed is a fault of the runtime itself, which cannot be reported from a
-// text form that always succeeds.
-void require_borrow(const SharedBorrow& borrow) {
-  if (!borrow.ok()) std::abort();
-}
+// Entering a container that is already being printed, or going deeper than kMaxNesting, prints the
+// container's ellipsis form instead of recursing; Python does the former and raises for the latter,
+// but a text form must never fail.
+struct Printing;
+using PrintingGuard = ReentryGuard<Printing>;
 
 std::string joined(std::string_view open, const std::vector<std::string>& parts, std::string_view close) {
   std::size_t size = open.size() + close.size();

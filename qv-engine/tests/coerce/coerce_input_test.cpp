@@ -5,30 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "coerce_input_cases.hpp"
 #include "coerce_test_support.hpp"
 
 namespace qv::coerce::test {
 namespace {
 
-struct Case {
-  const char* name;
-  InputSpec spec;
-  InputValue value;
-  Expected want;
-};
-
-void run(std::span<const Case> cases) {
-  for (const auto& c : cases) {
-    const CoerceResult got = coerce_input(c.spec, c.value);
-    EXPECT_TRUE(matches(got, c.want)) << c.name << "\n  got:  " << describe(got) << "\n  want: " << describe(c.want);
-  }
-}
-
-InputSpec with_lengths(InputSpec s, std::optional<std::uint64_t> min, std::optional<std::uint64_t> max) {
-  s.min_length = min;
-  s.max_length = max;
-  return s;
-}
 InputSpec with_choices(InputSpec s, std::span<const std::string> choices) {
   s.choices = choices;
   return s;

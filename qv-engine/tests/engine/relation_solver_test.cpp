@@ -3,15 +3,14 @@
 #include "engine/relation_solver.hpp"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fixture_pack.hpp"
 #include "libm/libm.hpp"
 
 namespace qv::engine {
@@ -21,17 +20,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const pack::Pack& solver_pack() {
-  static const pack::Pack pack = [] {
-    std::ifstream in(std::string(QV_TEST_FIXTURES) + "/relation_solver_pack.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::expected<pack::Pack, std::string> loaded = pack::pack_load(text.str());
-    if (!loaded) {
-      ADD_FAILURE() << loaded.error();
-      return pack::Pack{};
-    }
-    return std::move(*loaded);
-  }();
+  static const pack::Pack pack = load_fixture_pack("relation_solver_pack.json");
   return pack;
 }
 

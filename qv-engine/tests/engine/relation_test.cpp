@@ -3,30 +3,19 @@
 // each solver failure.
 #include "engine/relation.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fixture_pack.hpp"
 #include "json/json.hpp"
 
 namespace qv::engine {
 namespace {
 
 const pack::Pack& relation_pack() {
-  static const pack::Pack pack = [] {
-    std::ifstream in(std::string(QV_TEST_FIXTURES) + "/relation_pack.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::expected<pack::Pack, std::string> loaded = pack::pack_load(text.str());
-    if (!loaded) {
-      ADD_FAILURE() << loaded.error();
-      return pack::Pack{};
-    }
-    return std::move(*loaded);
-  }();
+  static const pack::Pack pack = load_fixture_pack("relation_pack.json");
   return pack;
 }
 

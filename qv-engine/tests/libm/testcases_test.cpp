@@ -3,21 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../support/math_testcases.hpp"
 #include "libm/libm.hpp"
 #include "libm_test_support.hpp"
 
 namespace qv::libm {
 namespace {
 
+using math_testcases::read_table;
+using math_testcases::TableLine;
 using testing::same_double;
 using testing::show;
 using testing::ulp_distance;
@@ -50,50 +50,6 @@ constexpr Tolerance tolerances[] = {
     {"gam0047", 8, "gamma of the subnormal 5.6e-309: the table's value is not correctly rounded"},
     {"gam0067", 8, "gamma of the subnormal -5.6e-309: the table's value is not correctly rounded"},
 };
-
-struct TableLine {
-  std::string id;
-  std::string function;
-  std::string argument_text;
-  double argument = 0;
-  double expected = 0;
-  std::vector<std::string> flags;
-
-  bool has_flag(std::string_view flag) const { return std::ranges::find(flags, flag) != flags.end(); }
-};
-
-bool parse_double(std::string_view text, double& out) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc{} && end == text.data() + text.size();
-}
-
-// "<id> <function> <argument> -> <expected> <flags...>", "--" starting a comment anywhere.
-std::vector<TableLine> read_table(const std::string& path, std::vector<std::string>& bad_lines) {
-  std::ifstream in(path);
-  std::vector<TableLine> lines;
-  std::string raw;
-  while (std::getline(in, raw)) {
-    const std::string text = raw.substr(0, raw.find("--"));
-    std::istringstream words(text);
-    TableLine line;
-    std::string arrow;
-    std::string expected_text;
-    if (!(words >> line.id)) {
-      continue;  // blank or comment
-    }
-    words >> line.function >> line.argument_text >> arrow >> expected_text;
-    for (std::string flag; words >> flag;) {
-      line.flags.push_back(flag);
-    }
-    if (arrow != "->" || !parse_double(line.argument_text, line.argument) ||
-        !parse_double(expected_text, line.expected)) {
-      bad_lines.push_back(raw);
-      continue;
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
 
 const Tolerance* tolerance_for(std::string_view id) {
   const auto it = std::ranges::find(tolerances, id, &Tolerance::id);

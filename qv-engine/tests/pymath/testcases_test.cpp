@@ -6,16 +6,14 @@
 // error texts) lie outside the functions this table covers.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstdint>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../support/math_testcases.hpp"
 #include "pymath/math.hpp"
 #include "pymath_test_support.hpp"
 
@@ -23,43 +21,8 @@ namespace qv::pymath {
 namespace {
 
 using namespace test;
-
-struct TableLine {
-  std::string id;
-  std::string function;
-  std::string argument_text;
-  double argument = 0;
-  double expected = 0;
-  std::vector<std::string> flags;
-
-  bool has_flag(std::string_view flag) const { return std::ranges::find(flags, flag) != flags.end(); }
-};
-
-bool parse_double(std::string_view text, double& out) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc{} && end == text.data() + text.size();
-}
-
-// "<id> <function> <argument> -> <expected> <flags...>"; "--" starts a comment.
-std::vector<TableLine> read_table(const std::string& path, std::vector<std::string>& unreadable) {
-  std::ifstream in(path);
-  std::vector<TableLine> lines;
-  for (std::string raw; std::getline(in, raw);) {
-    std::istringstream words(raw.substr(0, raw.find("--")));
-    TableLine line;
-    if (!(words >> line.id)) continue;
-    std::string arrow, expected_text;
-    words >> line.function >> line.argument_text >> arrow >> expected_text;
-    for (std::string flag; words >> flag;) line.flags.push_back(flag);
-    if (arrow != "->" || !parse_double(line.argument_text, line.argument) ||
-        !parse_double(expected_text, line.expected)) {
-      unreadable.push_back(raw);
-      continue;
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
+using math_testcases::read_table;
+using math_testcases::TableLine;
 
 // CPython's test accepts a result within ulps of the table's value, or within an absolute
 // distance. The functions that pass the maths library's value through are held to the last bit

@@ -1,0 +1,21 @@
+// Helpers shared by the kernel tests: a deep copy of an argument, taken before a call, to show
+// afterwards that the kernel wrote nothing into the caller's lists.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "py/records.hpp"
+#include "py/value.hpp"
+
+namespace qv::la {
+
+// Lists are copied all the way down; any other value is shared, as the kernels never change one.
+inline py::Value deep_copy(const py::Value& v) {
+  if (!v.is(py::ValueKind::List)) return v;
+  std::vector<py::Value> items;
+  for (const py::Value& x : py::seq_record(v).items) items.push_back(deep_copy(x));
+  return py::make_list(std::move(items));
+}
+
+}  // namespace qv::la
