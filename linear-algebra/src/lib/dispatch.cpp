@@ -1,0 +1,65 @@
+// The dispatch table and la_dispatch.
+#include "lib/dispatch.hpp"
+
+#include <vector>
+
+#include "procedures/determinants.hpp"
+#include "procedures/matrices.hpp"
+#include "py/json_bridge.hpp"
+
+namespace qv::la {
+
+namespace {
+
+// The input lists, named by their symbols in order; each is the declaration of every row using it.
+constexpr std::string_view kA[] = {"A"};
+constexpr std::string_view kAB[] = {"A", "B"};
+constexpr std::string_view kAk[] = {"A", "k"};
+constexpr std::string_view kAij[] = {"A", "i", "j"};
+constexpr std::string_view kkA[] = {"k", "A"};
+
+// The three determinant computes share one check: each claim is verified against exact elimination.
+constexpr DispatchRow kDispatchTable[] = {
+    {"adjugate", kA, la_adjugate_compute, la_adjugate_check},
+    {"determinant", kA, la_determinant_compute, la_determinant_check},
+    {"determinant_2x2", kA, la_determinant_2x2_compute, la_determinant_check},
+    {"determinant_3x3", kA, la_determinant_3x3_compute, la_determinant_check},
+    {"kronecker_product", kAB, la_kronecker_product_compute, la_kronecker_product_check},
+    {"matrix_addition", kAB, la_matrix_addition_compute, la_matrix_addition_check},
+    {"matrix_inverse", kA, la_matrix_inverse_compute, la_matrix_inverse_check},
+    {"matrix_multiplication", kAB, la_matrix_multiplication_compute, la_matrix_multiplication_check},
+    {"matrix_power", kAk, la_matrix_power_compute, la_matrix_power_check},
+    {"matrix_rank", kA, la_matrix_rank_compute, la_matrix_rank_check},
+    {"matrix_subtraction", kAB, la_matrix_subtraction_compute, la_matrix_subtraction_check},
+    {"matrix_trace", kA, la_matrix_trace_compute, la_matrix_trace_check},
+    {"matrix_transpose", kA, la_matrix_transpose_compute, la_matrix_transpose_check},
+    {"minor_cofactor", kAij, la_minor_cofactor_compute, la_minor_cofactor_check},
+    {"scalar_matrix_multiplication", kkA, la_scalar_matrix_multiplication_compute,
+     la_scalar_matrix_multiplication_check},
+};
+
+}  // namespace
+
+std::span<const DispatchRow> la_dispatch_table() { return kDispatchTable; }
+
+pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& inputs) {
+  const DispatchRow* row = nullptr;
+  for (const DispatchRow& candidate : kDispatchTable) {
+    if (candidate.key == key) {
+      row = &candidate;
+      break;
+    }
+  }
+  if (row == nullptr) return pack::NotHandled{};
+  std::vector<py::Value> values;
+  values.reserve(row->inputs.size());
+  for (std::string_view symbol : row->inputs) {
+    auto found = inputs.find(symbol);
+    if (found == inputs.end()) return pack::NotHandled{};
+    values.push_back(py::py_from_input(found->second));
+  }
+  py::PyResult computed = row->compute(values);
+  return row->check(std::move(computed), inputs);
+}
+
+}  // namespace qv::la

@@ -1,0 +1,30 @@
+// The capability dispatcher: the model's native computation, which joins a capability key to its
+// compute and check through one compiled-in table (one row per key).
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "pack/native.hpp"
+#include "procedures/capability.hpp"
+
+namespace qv::la {
+
+// One capability: its key, its declared input symbols in the pack's order (all required), its
+// compute and the check that judges the compute's result.
+struct DispatchRow {
+  std::string_view key;
+  std::span<const std::string_view> inputs;
+  ComputeFn compute;
+  CheckFn check;
+};
+
+// The rows in key order; keys are unique.
+std::span<const DispatchRow> la_dispatch_table();
+
+// Exact key match (no trimming, no case folding). No row, or a declared input missing from the
+// map: NotHandled, and no compute runs. Otherwise the declared inputs become fresh Values in row
+// order, the compute runs once and the row's check's answer is returned as it is. Keeps no state.
+pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& inputs);
+
+}  // namespace qv::la

@@ -1,0 +1,95 @@
+// The exact matrix capabilities: product, power, Kronecker product, sum, difference, scalar multiple
+// (matrix_arithmetic.cpp) and transpose, trace, rank, inverse (matrix_properties.cpp), each a compute
+// with the shape ComputeFn and a check with the shape CheckFn (capability.hpp).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "pack/native.hpp"
+#include "py/value.hpp"
+
+namespace qv::la {
+
+// Every compute takes its inputs in the pack's order and returns a dict of its one output, or the
+// Value error whose text is the refused condition. Arithmetic is exact over Fractions and every
+// answered number is rounded to a Float once, at the end. Every check follows la_run_check and takes
+// its deviations' maximum with la_max_residual, so an overflowed entry (a NaN deviation) fails the
+// check wherever it sits in the result.
+
+// A, B -> {"product": A B}; checked with three probe vectors instead of a second product.
+py::PyResult la_matrix_multiplication_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_multiplication_check(py::PyResult computed, const pack::InputMap& inputs);
+// The probe verification: the largest |C x - A (B x)| over the probes, each scaled by
+// max(1.0, |A| |B| |x|) (Frobenius and Euclidean norms).
+py::PyResult la_check_matrix_product(const py::Value& inputs, const py::Value& outputs);
+
+// A, k -> {"power": A^k} by repeated squaring; A at most 6 x 6, k a whole number from 0 to 64.
+py::PyResult la_matrix_power_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_power_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A, B -> {"kron": A (x) B}, each input at most 6 x 6; checked by a second run of the compute.
+py::PyResult la_kronecker_product_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_kronecker_product_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A, B -> {"sum": A + B} and {"difference": A - B}, of any size; checked entry by entry in floating
+// point against the reference operations below.
+py::PyResult la_matrix_addition_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_addition_check(py::PyResult computed, const pack::InputMap& inputs);
+py::PyResult la_matrix_subtraction_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_subtraction_check(py::PyResult computed, const pack::InputMap& inputs);
+py::PyResult la_entry_sum(const py::Value& a, const py::Value& b);
+py::PyResult la_entry_difference(const py::Value& a, const py::Value& b);
+
+// k, A -> {"product": k A}, of any size; checked entry by entry in floating point.
+py::PyResult la_scalar_matrix_multiplication_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_scalar_matrix_multiplication_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A -> {"transpose": A^T} as Floats, of any size; checked position by position against A.
+py::PyResult la_matrix_transpose_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_transpose_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A -> {"trace": the exact diagonal sum}, square, of any size; checked by a second run.
+py::PyResult la_matrix_trace_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_trace_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A -> {"rank": the pivot count as a Float}, at most 10 x 10; checked by a second run.
+py::PyResult la_matrix_rank_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_rank_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A -> {"inverse": the exact inverse as Floats}, square, at most 10 x 10; checked by the distance of
+// A X and X A from the identity, relative to |A| |X|.
+py::PyResult la_matrix_inverse_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_inverse_check(py::PyResult computed, const pack::InputMap& inputs);
+py::PyResult la_measure_inverse_residual(const py::Value& inputs, const py::Value& outputs);
+
+// Whether `matrix` is a List or Tuple of exactly `rows` rows, each a List or Tuple of exactly
+// `columns` entries. The checks test every row, not only the first: walking rows in step, as zip
+// does, would silently pass over the missing entries of a short row.
+bool la_has_shape(const py::Value& matrix, std::int64_t rows, std::int64_t columns);
+
+}  // namespace qv::la
+
+// The steps the two matrix source files share; defined in matrix_arithmetic.cpp.
+namespace qv::la::matrix_access {
+
+// A Value error with `text`, the refusal of a condition.
+py::PyResult refuse(std::string_view text);
+// dict[key] with a Str key; a missing key is the runtime's Key error.
+py::PyResult lookup(const py::Value& dict, std::string_view key);
+// The one-entry result dict {key: value}.
+py::PyResult with_output(std::string_view key, py::Value value);
+// la_read_matrix under `name` without row or column requirements; `limit` 0 switches the size test off.
+py::PyResult read_matrix(const py::Value& value, std::string_view name, bool square, const py::Value& limit);
+// (rows, entries of the first row) of a matrix already read or handed to a check.
+py::PyResultOf<std::pair<std::int64_t, std::int64_t>> dimensions(const py::Value& matrix);
+// abs(difference) / max(1.0, scale): one entry's deviation, relative for large values.
+py::PyResult scaled_deviation(const py::Value& difference, const py::Value& scale);
+// The residual of a check that runs its compute again: la_measure_residual of each output against
+// the recomputed one, and la_max_residual of those; a failed recompute is the result.
+py::PyResult measure_against_recompute(const py::Value& outputs, const py::PyResult& recomputed,
+                                       std::span<const std::string_view> keys);
+
+}  // namespace qv::la::matrix_access

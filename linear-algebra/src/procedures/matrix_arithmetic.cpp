@@ -1,0 +1,558 @@
+// The arithmetic matrix capabilities: product, power, Kronecker product, sum, difference and scalar
+// multiple, each compute beside its check, and the shape test and deviation measure the checks share.
+// The computes work over Fractions; the checks re-derive the answer independently in floating point.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_float.hpp"
+#include "procedures/matrices.hpp"
+#include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/records.hpp"
+#include "py/subscript.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::la {
+namespace {
+
+using kernel_access::entry;
+using kernel_access::item;
+using kernel_access::length;
+using matrix_access::dimensions;
+using matrix_access::lookup;
+using matrix_access::measure_against_recompute;
+using matrix_access::read_matrix;
+using matrix_access::refuse;
+using matrix_access::scaled_deviation;
+using matrix_access::with_output;
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+using py::ValueKind;
+
+constexpr std::string_view kColumnsMismatch = "the number of columns of A must equal the number of rows of B";
+constexpr std::string_view kBadExponent = "k must be a whole number from 0 to 64";
+constexpr std::string_view kPowerTooLarge = "the entries of A^k are too large for floating-point numbers";
+constexpr std::string_view kShapesDiffer = "A and B must have the same shape";
+
+// The power's and the Kronecker product's own size limit: their results grow with the size (a 6 x 6
+// Kronecker square is already 36 x 36) and the power's exact entries with k.
+constexpr std::int64_t kSmallMatrixLimit = 6;
+constexpr std::int64_t kLargestExponent = 64;
+
+bool is_sequence(const Value& v) { return v.is(ValueKind::List) || v.is(ValueKind::Tuple); }
+
+Value fraction_of(std::int64_t n) { return py::make_fraction(py::Rational(n)); }
+
+// The n x n identity of Fractions, the start of every exact power.
+Value exact_identity(std::int64_t n) {
+  std::vector<Value> rows;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<Value> row;
+    for (std::int64_t j = 0; j < n; ++j) row.push_back(fraction_of(i == j ? 1 : 0));
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  return py::make_list(std::move(rows));
+}
+
+// The probe vectors of the product check, m entries each: all ones, 1 .. m, and alternating signs.
+std::array<Value, 3> product_probes(std::int64_t m) {
+  std::vector<Value> ones;
+  std::vector<Value> ramp;
+  std::vector<Value> signs;
+  for (std::int64_t j = 0; j < m; ++j) {
+    ones.push_back(Value::float64(1.0));
+    ramp.push_back(Value::float64(static_cast<double>(j + 1)));
+    signs.push_back(Value::float64(j % 2 == 0 ? 1.0 : -1.0));
+  }
+  return {py::make_list(std::move(ones)), py::make_list(std::move(ramp)), py::make_list(std::move(signs))};
+}
+
+// Whether every entry of a matrix of Floats is finite.
+PyResultOf<bool> all_finite(const Value& matrix) {
+  auto rows = py::py_iter_collect(matrix);
+  if (!rows) return std::unexpected(rows.error());
+  for (const Value& row : *rows) {
+    auto entries = py::py_iter_collect(row);
+    if (!entries) return std::unexpected(entries.error());
+    for (const Value& x : *entries) {
+      auto finite = pymath::pymath_call("isfinite", x);
+      if (!finite) return std::unexpected(finite.error());
+      if (!py::py_truthy(*finite)) return false;
+    }
+  }
+  return true;
+}
+
+// The one difference between the sum and the difference: the exact operation of the compute, the
+// floating-point reference of the check and the output key.
+struct EntryOperation {
+  std::string_view output;
+  PyResult (*exact)(const Value&, const Value&);
+  PyResult (*reference)(const Value&, const Value&);
+};
+
+constexpr EntryOperation kSum{"sum", py::py_add, la_entry_sum};
+constexpr EntryOperation kDifference{"difference", py::py_sub, la_entry_difference};
+
+PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& operation) {
+  const Value no_limit = Value::int64(0);
+  auto A = read_matrix(py::py_arg(inputs, 0), "A", false, no_limit);
+  if (!A) return A;
+  auto B = read_matrix(py::py_arg(inputs, 1), "B", false, no_limit);
+  if (!B) return B;
+  auto shape_a = la_get_shape(*A);
+  if (!shape_a) return shape_a;
+  auto shape_b = la_get_shape(*B);
+  if (!shape_b) return shape_b;
+  if (!py::py_eq(*shape_a, *shape_b)) return refuse(kShapesDiffer);
+
+  const Value entry_name = py::make_str(kExactEntryName);
+  auto rows_a = py::py_iter_collect(*A);
+  if (!rows_a) return std::unexpected(rows_a.error());
+  auto rows_b = py::py_iter_collect(*B);
+  if (!rows_b) return std::unexpected(rows_b.error());
+  std::vector<Value> result;
+  for (std::size_t i = 0; i < rows_a->size(); ++i) {
+    auto xs = py::py_iter_collect((*rows_a)[i]);
+    if (!xs) return std::unexpected(xs.error());
+    auto ys = py::py_iter_collect((*rows_b)[i]);
+    if (!ys) return std::unexpected(ys.error());
+    std::vector<Value> row;
+    for (std::size_t j = 0; j < xs->size(); ++j) {
+      auto X = la_make_exact((*xs)[j], entry_name);
+      if (!X) return X;
+      auto Y = la_make_exact((*ys)[j], entry_name);
+      if (!Y) return Y;
+      auto r = operation.exact(*X, *Y);
+      if (!r) return r;
+      // Rounding the exact result once gives +0.0 for a zero, where -0.0 + -0.0 in floats is -0.0.
+      auto rounded = py::py_float(*r);
+      if (!rounded) return rounded;
+      row.push_back(std::move(*rounded));
+    }
+    result.push_back(py::make_list(std::move(row)));
+  }
+  return with_output(operation.output, py::make_list(std::move(result)));
+}
+
+// Each entry against the operation on the input floats, scaled by |a| + |b| (for the difference
+// too: cancellation in a - b is the rounding the comparison must tolerate).
+PyResult entrywise_verification(const Value& inputs, const Value& outputs, const EntryOperation& operation) {
+  auto A = lookup(inputs, "A");
+  if (!A) return A;
+  auto B = lookup(inputs, "B");
+  if (!B) return B;
+  auto S = lookup(outputs, operation.output);
+  if (!S) return S;
+  auto shape = dimensions(*A);
+  if (!shape) return std::unexpected(shape.error());
+  const auto [rows, columns] = *shape;
+  if (!la_has_shape(*S, rows, columns)) return la_get_fail_residual();
+  std::vector<Value> deviations;
+  for (std::int64_t i = 0; i < rows; ++i) {
+    for (std::int64_t j = 0; j < columns; ++j) {
+      auto a = entry(*A, i, j);
+      if (!a) return a;
+      auto b = entry(*B, i, j);
+      if (!b) return b;
+      auto s = entry(*S, i, j);
+      if (!s) return s;
+      auto t = operation.reference(*a, *b);
+      if (!t) return t;
+      auto difference = py::py_sub(*s, *t);
+      if (!difference) return difference;
+      auto abs_a = py::py_abs(*a);
+      if (!abs_a) return abs_a;
+      auto abs_b = py::py_abs(*b);
+      if (!abs_b) return abs_b;
+      auto scale = py::py_add(*abs_a, *abs_b);
+      if (!scale) return scale;
+      auto e = scaled_deviation(*difference, *scale);
+      if (!e) return e;
+      deviations.push_back(std::move(*e));
+    }
+  }
+  return la_max_residual(deviations);
+}
+
+}  // namespace
+
+namespace matrix_access {
+
+PyResult refuse(std::string_view text) { return std::unexpected(py::value_error(std::string(text))); }
+
+PyResult lookup(const Value& dict, std::string_view key) { return py::py_getitem(dict, py::make_str(key)); }
+
+PyResult with_output(std::string_view key, Value value) {
+  return py::make_dict({{py::make_str(key), std::move(value)}});
+}
+
+PyResult read_matrix(const Value& value, std::string_view name, bool square, const Value& limit) {
+  return la_read_matrix(value, py::make_str(name), Value::boolean(square), Value::none(), Value::none(), limit);
+}
+
+PyResultOf<std::pair<std::int64_t, std::int64_t>> dimensions(const Value& matrix) {
+  auto rows = length(matrix);
+  if (!rows) return std::unexpected(rows.error());
+  auto first = item(matrix, 0);
+  if (!first) return std::unexpected(first.error());
+  auto columns = length(*first);
+  if (!columns) return std::unexpected(columns.error());
+  return std::pair{*rows, *columns};
+}
+
+PyResult scaled_deviation(const Value& difference, const Value& scale) {
+  auto deviation = py::py_abs(difference);
+  if (!deviation) return deviation;
+  const Value candidates[] = {Value::float64(1.0), scale};
+  auto denominator = py::py_min_max(candidates, true);
+  if (!denominator) return denominator;
+  return py::py_truediv(*deviation, *denominator);
+}
+
+PyResult measure_against_recompute(const Value& outputs, const PyResult& recomputed,
+                                   std::span<const std::string_view> keys) {
+  if (!recomputed) return recomputed;
+  std::vector<Value> residuals;
+  for (const std::string_view key : keys) {
+    auto claimed = lookup(outputs, key);
+    if (!claimed) return claimed;
+    auto expected = lookup(*recomputed, key);
+    if (!expected) return expected;
+    auto residual = la_measure_residual(*claimed, *expected);
+    if (!residual) return residual;
+    residuals.push_back(std::move(*residual));
+  }
+  return la_max_residual(residuals);
+}
+
+}  // namespace matrix_access
+
+bool la_has_shape(const Value& matrix, std::int64_t rows, std::int64_t columns) {
+  if (!is_sequence(matrix)) return false;
+  auto row_values = py::py_iter_collect(matrix);
+  if (!row_values || static_cast<std::int64_t>(row_values->size()) != rows) return false;
+  for (const Value& row : *row_values) {
+    if (!is_sequence(row)) return false;
+    auto n = length(row);
+    if (!n || *n != columns) return false;
+  }
+  return true;
+}
+
+// ---- matrix_multiplication ----------------------------------------------------------------------
+
+PyResult la_matrix_multiplication_compute(std::span<const Value> inputs) {
+  auto max_dim = la_get_max_dim();
+  if (!max_dim) return max_dim;
+  auto A = read_matrix(py::py_arg(inputs, 0), "A", false, *max_dim);
+  if (!A) return A;
+  auto B = read_matrix(py::py_arg(inputs, 1), "B", false, *max_dim);
+  if (!B) return B;
+  auto first_row = item(*A, 0);
+  if (!first_row) return first_row;
+  auto columns_of_a = py::py_len(*first_row);
+  if (!columns_of_a) return columns_of_a;
+  auto rows_of_b = py::py_len(*B);
+  if (!rows_of_b) return rows_of_b;
+  if (!py::py_eq(*columns_of_a, *rows_of_b)) return refuse(kColumnsMismatch);
+  auto exact_a = la_make_exact_matrix(*A);
+  if (!exact_a) return exact_a;
+  auto exact_b = la_make_exact_matrix(*B);
+  if (!exact_b) return exact_b;
+  auto product = la_multiply_matrices(*exact_a, *exact_b);
+  if (!product) return product;
+  // No finiteness test: an entry beyond the float range is answered as an infinity, and the check's
+  // NaN deviation for it withholds the answer.
+  auto floats = la_convert_to_float(*product);
+  if (!floats) return floats;
+  return with_output("product", std::move(*floats));
+}
+
+PyResult la_check_matrix_product(const Value& inputs, const Value& outputs) {
+  auto A = lookup(inputs, "A");
+  if (!A) return A;
+  auto B = lookup(inputs, "B");
+  if (!B) return B;
+  auto C = lookup(outputs, "product");
+  if (!C) return C;
+  auto rows_a = length(*A);
+  if (!rows_a) return std::unexpected(rows_a.error());
+  auto shape_b = dimensions(*B);
+  if (!shape_b) return std::unexpected(shape_b.error());
+  const std::int64_t m = shape_b->second;
+  if (!la_has_shape(*C, *rows_a, m)) return la_get_fail_residual();
+
+  auto norm_a = la_compute_frobenius_norm(*A);
+  if (!norm_a) return norm_a;
+  auto norm_b = la_compute_frobenius_norm(*B);
+  if (!norm_b) return norm_b;
+  auto norms_ab = py::py_mul(*norm_a, *norm_b);
+  if (!norms_ab) return norms_ab;
+  // max(worst, d / scale) over the probes starts from 0.0; every pair's deviation is scaled on its
+  // own (the same as scaling the largest, scale being positive) so that la_max_residual sees a NaN.
+  std::vector<Value> deviations{Value::float64(0.0)};
+  for (const Value& x : product_probes(m)) {
+    auto lhs = la_multiply_matrix_vector(*C, x);
+    if (!lhs) return lhs;
+    auto bx = la_multiply_matrix_vector(*B, x);
+    if (!bx) return bx;
+    auto rhs = la_multiply_matrix_vector(*A, *bx);
+    if (!rhs) return rhs;
+    auto norm_x = la_compute_vector_norm(x);
+    if (!norm_x) return norm_x;
+    auto scale = py::py_mul(*norms_ab, *norm_x);
+    if (!scale) return scale;
+    const Value sides[] = {*lhs, *rhs};
+    auto pairs = py::py_zip(sides);
+    if (!pairs) return pairs;
+    auto it = py::py_iter(*pairs);
+    if (!it) return std::unexpected(it.error());
+    while (auto pair = py::py_iter_next(*it)) {
+      const auto& lr = py::tuple_items(*pair);
+      auto difference = py::py_sub(lr[0], lr[1]);
+      if (!difference) return difference;
+      auto d = scaled_deviation(*difference, *scale);
+      if (!d) return d;
+      deviations.push_back(std::move(*d));
+    }
+  }
+  return la_max_residual(deviations);
+}
+
+pack::NativeResult la_matrix_multiplication_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_matrix_product);
+}
+
+// ---- matrix_power -------------------------------------------------------------------------------
+
+PyResult la_matrix_power_compute(std::span<const Value> inputs) {
+  auto A = read_matrix(py::py_arg(inputs, 0), "A", true, Value::int64(kSmallMatrixLimit));
+  if (!A) return A;
+  // k is compared unchanged, so 64.0 passes and 2.5 is refused; only the tests that pass reach int(k).
+  const Value& k = py::py_arg(inputs, 1);
+  const ValueKind kind = k.kind();
+  if (kind != ValueKind::Int && kind != ValueKind::BigInt && kind != ValueKind::Float) return refuse(kBadExponent);
+  auto whole = py::py_int(k);
+  if (!whole) return whole;
+  if (!py::py_eq(k, *whole)) return refuse(kBadExponent);
+  auto negative = py::py_lt(k, Value::int64(0));
+  if (!negative) return std::unexpected(negative.error());
+  if (*negative) return refuse(kBadExponent);
+  auto above = py::py_lt(Value::int64(kLargestExponent), k);
+  if (!above) return std::unexpected(above.error());
+  if (*above) return refuse(kBadExponent);
+  auto exponent = py::py_as_i64(*whole);
+  if (!exponent) return std::unexpected(exponent.error());
+
+  auto n = length(*A);
+  if (!n) return std::unexpected(n.error());
+  auto base = la_make_exact_matrix(*A);
+  if (!base) return base;
+  Value power = exact_identity(*n);
+  Value square = std::move(*base);
+  std::int64_t bits = *exponent;
+  while (bits != 0) {
+    if ((bits & 1) != 0) {
+      auto next = la_multiply_matrices(power, square);
+      if (!next) return next;
+      power = std::move(*next);
+    }
+    bits >>= 1;
+    // The last squaring would never be used: k = 64 costs six squarings and one product.
+    if (bits != 0) {
+      auto next = la_multiply_matrices(square, square);
+      if (!next) return next;
+      square = std::move(*next);
+    }
+  }
+  auto floats = la_convert_to_float(power);
+  if (!floats) return floats;
+  auto finite = all_finite(*floats);
+  if (!finite) return std::unexpected(finite.error());
+  if (!*finite) return refuse(kPowerTooLarge);
+  return with_output("power", std::move(*floats));
+}
+
+pack::NativeResult la_matrix_power_check(PyResult computed, const pack::InputMap& inputs) {
+  // k successive products from the identity: no squaring, so it shares no step with the compute.
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& outputs) -> PyResult {
+    auto A = lookup(in, "A");
+    if (!A) return A;
+    auto exact = la_make_exact_matrix(*A);
+    if (!exact) return exact;
+    auto k_input = lookup(in, "k");
+    if (!k_input) return k_input;
+    auto k = py::py_int(*k_input);
+    if (!k) return k;
+    auto count = py::py_as_i64(*k);
+    if (!count) return std::unexpected(count.error());
+    auto n = length(*exact);
+    if (!n) return std::unexpected(n.error());
+    Value power = exact_identity(*n);
+    for (std::int64_t step = 0; step < *count; ++step) {
+      auto next = la_multiply_matrices(power, *exact);
+      if (!next) return next;
+      power = std::move(*next);
+    }
+    auto expected = la_convert_to_float(power);
+    if (!expected) return expected;
+    auto claimed = lookup(outputs, "power");
+    if (!claimed) return claimed;
+    return la_measure_residual(*claimed, *expected);
+  });
+}
+
+// ---- kronecker_product --------------------------------------------------------------------------
+
+PyResult la_kronecker_product_compute(std::span<const Value> inputs) {
+  const Value limit = Value::int64(kSmallMatrixLimit);
+  auto A = read_matrix(py::py_arg(inputs, 0), "A", false, limit);
+  if (!A) return A;
+  auto B = read_matrix(py::py_arg(inputs, 1), "B", false, limit);
+  if (!B) return B;
+  auto exact_a = la_make_exact_matrix(*A);
+  if (!exact_a) return exact_a;
+  auto exact_b = la_make_exact_matrix(*B);
+  if (!exact_b) return exact_b;
+  auto shape_a = dimensions(*exact_a);
+  if (!shape_a) return std::unexpected(shape_a.error());
+  auto shape_b = dimensions(*exact_b);
+  if (!shape_b) return std::unexpected(shape_b.error());
+  const auto [m, n] = *shape_a;
+  const auto [p, q] = *shape_b;
+  // Block (r, c) is a_rc B: row i lies in block row i / p at row i % p of B, and likewise columns.
+  std::vector<Value> rows;
+  for (std::int64_t i = 0; i < m * p; ++i) {
+    std::vector<Value> row;
+    for (std::int64_t j = 0; j < n * q; ++j) {
+      auto a = entry(*exact_a, i / p, j / q);
+      if (!a) return a;
+      auto b = entry(*exact_b, i % p, j % q);
+      if (!b) return b;
+      auto product = py::py_mul(*a, *b);
+      if (!product) return product;
+      auto rounded = py::py_float(*product);
+      if (!rounded) return rounded;
+      row.push_back(std::move(*rounded));
+    }
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  return with_output("kron", py::make_list(std::move(rows)));
+}
+
+pack::NativeResult la_kronecker_product_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& outputs) -> PyResult {
+    auto A = lookup(in, "A");
+    if (!A) return A;
+    auto B = lookup(in, "B");
+    if (!B) return B;
+    const Value arguments[] = {*A, *B};
+    static constexpr std::string_view kKeys[] = {"kron"};
+    return measure_against_recompute(outputs, la_kronecker_product_compute(arguments), kKeys);
+  });
+}
+
+// ---- matrix_addition, matrix_subtraction --------------------------------------------------------
+
+PyResult la_entry_sum(const Value& a, const Value& b) { return py::py_add(a, b); }
+PyResult la_entry_difference(const Value& a, const Value& b) { return py::py_sub(a, b); }
+
+PyResult la_matrix_addition_compute(std::span<const Value> inputs) { return entrywise_compute(inputs, kSum); }
+
+pack::NativeResult la_matrix_addition_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& outputs) {
+    return entrywise_verification(in, outputs, kSum);
+  });
+}
+
+PyResult la_matrix_subtraction_compute(std::span<const Value> inputs) {
+  return entrywise_compute(inputs, kDifference);
+}
+
+pack::NativeResult la_matrix_subtraction_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& outputs) {
+    return entrywise_verification(in, outputs, kDifference);
+  });
+}
+
+// ---- scalar_matrix_multiplication ---------------------------------------------------------------
+
+PyResult la_scalar_matrix_multiplication_compute(std::span<const Value> inputs) {
+  // A is read before k although k comes first in the pack: when both are bad, A's message wins.
+  auto A = read_matrix(py::py_arg(inputs, 1), "A", false, Value::int64(0));
+  if (!A) return A;
+  auto K = la_make_exact(py::py_arg(inputs, 0), py::make_str("k"));
+  if (!K) return K;
+  const Value entry_name = py::make_str(kExactEntryName);
+  auto rows = py::py_iter_collect(*A);
+  if (!rows) return std::unexpected(rows.error());
+  std::vector<Value> result;
+  for (const Value& row : *rows) {
+    auto xs = py::py_iter_collect(row);
+    if (!xs) return std::unexpected(xs.error());
+    std::vector<Value> new_row;
+    for (const Value& x : *xs) {
+      auto X = la_make_exact(x, entry_name);
+      if (!X) return X;
+      auto product = py::py_mul(*K, *X);
+      if (!product) return product;
+      // An exact zero rounds to +0.0, where -2.0 * 0.0 in floats is -0.0.
+      auto rounded = py::py_float(*product);
+      if (!rounded) return rounded;
+      new_row.push_back(std::move(*rounded));
+    }
+    result.push_back(py::make_list(std::move(new_row)));
+  }
+  return with_output("product", py::make_list(std::move(result)));
+}
+
+pack::NativeResult la_scalar_matrix_multiplication_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& outputs) -> PyResult {
+    auto P = lookup(outputs, "product");
+    if (!P) return P;
+    auto A = lookup(in, "A");
+    if (!A) return A;
+    auto k = lookup(in, "k");
+    if (!k) return k;
+    auto shape = dimensions(*A);
+    if (!shape) return std::unexpected(shape.error());
+    const auto [rows, columns] = *shape;
+    if (!la_has_shape(*P, rows, columns)) return la_get_fail_residual();
+    std::vector<Value> deviations;
+    for (std::int64_t i = 0; i < rows; ++i) {
+      for (std::int64_t j = 0; j < columns; ++j) {
+        auto a = entry(*A, i, j);
+        if (!a) return a;
+        auto p = entry(*P, i, j);
+        if (!p) return p;
+        auto t = py::py_mul(*k, *a);
+        if (!t) return t;
+        auto difference = py::py_sub(*p, *t);
+        if (!difference) return difference;
+        auto magnitude = py::py_abs(*t);
+        if (!magnitude) return magnitude;
+        auto e = scaled_deviation(*difference, *magnitude);
+        if (!e) return e;
+        deviations.push_back(std::move(*e));
+      }
+    }
+    return la_max_residual(deviations);
+  });
+}
+
+}  // namespace qv::la

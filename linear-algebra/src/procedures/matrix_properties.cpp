@@ -1,0 +1,239 @@
+// The matrix capabilities that read a property of one matrix: transpose, trace, rank and inverse,
+// each compute beside its check.
+#include <cstdint>
+#include <expected>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_float.hpp"
+#include "procedures/matrices.hpp"
+#include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/records.hpp"
+#include "pyfrac/fraction_new.hpp"
+
+namespace qv::la {
+namespace {
+
+using kernel_access::entry;
+using kernel_access::length;
+using matrix_access::dimensions;
+using matrix_access::lookup;
+using matrix_access::measure_against_recompute;
+using matrix_access::read_matrix;
+using matrix_access::scaled_deviation;
+using matrix_access::with_output;
+using py::PyResult;
+using py::Value;
+
+// |p - i| / max(1.0, scale) for every entry p of the n x n `product` and i of the identity, appended
+// to `deviations`.
+py::PyResultOf<void> append_identity_deviations(const Value& product, const Value& identity, const Value& scale,
+                                                std::int64_t n, std::vector<Value>& deviations) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < n; ++j) {
+      auto p = entry(product, i, j);
+      if (!p) return std::unexpected(p.error());
+      auto expected = entry(identity, i, j);
+      if (!expected) return std::unexpected(expected.error());
+      auto difference = py::py_sub(*p, *expected);
+      if (!difference) return std::unexpected(difference.error());
+      auto d = scaled_deviation(*difference, scale);
+      if (!d) return std::unexpected(d.error());
+      deviations.push_back(std::move(*d));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+// ---- matrix_transpose ---------------------------------------------------------------------------
+
+PyResult la_matrix_transpose_compute(std::span<const Value> inputs) {
+  auto A = read_matrix(py::py_arg(inputs, 0), "A", false, Value::int64(0));
+  if (!A) return A;
+  auto rows = py::py_iter_collect(*A);
+  if (!rows) return std::unexpected(rows.error());
+  auto columns = py::py_zip(*rows);
+  if (!columns) return columns;
+  auto it = py::py_iter(*columns);
+  if (!it) return std::unexpected(it.error());
+  // The transpose does no arithmetic, so its entries are not made exact: each keeps its own float.
+  std::vector<Value> transpose;
+  while (auto column = py::py_iter_next(*it)) {
+    std::vector<Value> row;
+    for (const Value& x : py::tuple_items(*column)) {
+      auto f = py::py_float(x);
+      if (!f) return f;
+      row.push_back(std::move(*f));
+    }
+    transpose.push_back(py::make_list(std::move(row)));
+  }
+  return with_output("transpose", py::make_list(std::move(transpose)));
+}
+
+pack::NativeResult la_matrix_transpose_check(PyResult computed, const pack::InputMap& inputs) {
+  // Compared with A itself, position by position: nothing of the compute is reused.
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& outputs) -> PyResult {
+    auto T = lookup(outputs, "transpose");
+    if (!T) return T;
+    auto A = lookup(in, "A");
+    if (!A) return A;
+    auto shape = dimensions(*A);
+    if (!shape) return std::unexpected(shape.error());
+    const auto [rows, columns] = *shape;
+    if (!la_has_shape(*T, columns, rows)) return la_get_fail_residual();
+    std::vector<Value> deviations;
+    for (std::int64_t i = 0; i < rows; ++i) {
+      for (std::int64_t j = 0; j < columns; ++j) {
+        auto t = entry(*T, j, i);
+        if (!t) return t;
+        auto a = entry(*A, i, j);
+        if (!a) return a;
+        auto difference = py::py_sub(*t, *a);
+        if (!difference) return difference;
+        auto magnitude = py::py_abs(*a);
+        if (!magnitude) return magnitude;
+        auto e = scaled_deviation(*difference, *magnitude);
+        if (!e) return e;
+        deviations.push_back(std::move(*e));
+      }
+    }
+    return la_max_residual(deviations);
+  });
+}
+
+// ---- matrix_trace -------------------------------------------------------------------------------
+
+PyResult la_matrix_trace_compute(std::span<const Value> inputs) {
+  auto A = read_matrix(py::py_arg(inputs, 0), "A", true, Value::int64(0));
+  if (!A) return A;
+  auto n = length(*A);
+  if (!n) return std::unexpected(n.error());
+  const Value entry_name = py::make_str(kExactEntryName);
+  std::vector<Value> diagonal;
+  for (std::int64_t i = 0; i < *n; ++i) {
+    auto a = entry(*A, i, i);
+    if (!a) return a;
+    auto exact = la_make_exact(*a, entry_name);
+    if (!exact) return exact;
+    diagonal.push_back(std::move(*exact));
+  }
+  auto zero = pyfrac::pyfrac_new(std::span<const Value>{});
+  if (!zero) return zero;
+  auto sum = py::py_sum(py::make_list(std::move(diagonal)), std::move(*zero));
+  if (!sum) return sum;
+  // Rounded once: 0.1 + 0.2 on the diagonal is the float nearest 3/10, not 0.30000000000000004.
+  auto trace = py::py_float(*sum);
+  if (!trace) return trace;
+  return with_output("trace", std::move(*trace));
+}
+
+pack::NativeResult la_matrix_trace_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& outputs) -> PyResult {
+    auto A = lookup(in, "A");
+    if (!A) return A;
+    auto recomputed = la_matrix_trace_compute(std::span<const Value>(&*A, 1));
+    if (!recomputed) return recomputed;
+    auto e = lookup(*recomputed, "trace");
+    if (!e) return e;
+    auto t = lookup(outputs, "trace");
+    if (!t) return t;
+    auto difference = py::py_sub(*t, *e);
+    if (!difference) return difference;
+    auto magnitude = py::py_abs(*e);
+    if (!magnitude) return magnitude;
+    // An overflowed trace measures inf - inf, a NaN, which the check protocol turns into a failure.
+    return scaled_deviation(*difference, *magnitude);
+  });
+}
+
+// ---- matrix_rank --------------------------------------------------------------------------------
+
+PyResult la_matrix_rank_compute(std::span<const Value> inputs) {
+  auto max_dim = la_get_max_dim();
+  if (!max_dim) return max_dim;
+  auto A = read_matrix(py::py_arg(inputs, 0), "A", false, *max_dim);
+  if (!A) return A;
+  // Exact elimination over the typed decimals: [[1, 0.1], [3, 0.3]] has rank 1, which the binary
+  // values of 0.1 and 0.3 would not give.
+  auto exact = la_make_exact_matrix(*A);
+  if (!exact) return exact;
+  auto rank = la_compute_rank(*exact);
+  if (!rank) return rank;
+  auto answer = py::py_float(*rank);
+  if (!answer) return answer;
+  return with_output("rank", std::move(*answer));
+}
+
+pack::NativeResult la_matrix_rank_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& outputs) -> PyResult {
+    auto A = lookup(in, "A");
+    if (!A) return A;
+    static constexpr std::string_view kKeys[] = {"rank"};
+    return measure_against_recompute(outputs, la_matrix_rank_compute(std::span<const Value>(&*A, 1)), kKeys);
+  });
+}
+
+// ---- matrix_inverse -----------------------------------------------------------------------------
+
+PyResult la_matrix_inverse_compute(std::span<const Value> inputs) {
+  auto max_dim = la_get_max_dim();
+  if (!max_dim) return max_dim;
+  auto A = read_matrix(py::py_arg(inputs, 0), "A", true, *max_dim);
+  if (!A) return A;
+  auto exact = la_make_exact_matrix(*A);
+  if (!exact) return exact;
+  // Singular exactly when a column has no pivot; a tiny nonzero pivot such as 1e-300 is a pivot.
+  auto inverse = la_invert_matrix(*exact);
+  if (!inverse) return inverse;
+  auto floats = la_convert_to_float(*inverse);
+  if (!floats) return floats;
+  return with_output("inverse", std::move(*floats));
+}
+
+PyResult la_measure_inverse_residual(const Value& inputs, const Value& outputs) {
+  auto A = lookup(inputs, "A");
+  if (!A) return A;
+  auto X = lookup(outputs, "inverse");
+  if (!X) return X;
+  auto n = length(*A);
+  if (!n) return std::unexpected(n.error());
+  if (!la_has_shape(*X, *n, *n)) return la_get_fail_residual();
+  auto norm_a = la_compute_frobenius_norm(*A);
+  if (!norm_a) return norm_a;
+  auto norm_x = la_compute_frobenius_norm(*X);
+  if (!norm_x) return norm_x;
+  // Scaled by |A| |X|, so an ill-conditioned matrix (the 10 x 10 Hilbert matrix) still passes with
+  // the rounding its exact inverse suffers when its entries become floats.
+  auto scale = py::py_mul(*norm_a, *norm_x);
+  if (!scale) return scale;
+  auto identity = la_make_identity(Value::int64(*n));
+  if (!identity) return identity;
+  auto ax = la_multiply_matrices_float(*A, *X);
+  if (!ax) return ax;
+  auto xa = la_multiply_matrices_float(*X, *A);
+  if (!xa) return xa;
+  // max(e1, e2) / scale, with each deviation scaled on its own so that la_max_residual sees a NaN
+  // (dividing FAIL_RESIDUAL by a large scale afterwards would let it pass).
+  std::vector<Value> deviations;
+  for (const Value* product : {&*ax, &*xa}) {
+    auto done = append_identity_deviations(*product, *identity, *scale, *n, deviations);
+    if (!done) return std::unexpected(done.error());
+  }
+  return la_max_residual(deviations);
+}
+
+pack::NativeResult la_matrix_inverse_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_measure_inverse_residual);
+}
+
+}  // namespace qv::la

@@ -1,0 +1,264 @@
+// The determinant capabilities, minors and cofactors and the adjugate, run as the dispatcher runs
+// them (typed inputs, compute, then check), and each check fed wrong answers directly.
+#include "procedures/determinants.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "json/json.hpp"
+#include "procedures/check.hpp"
+#include "py/json_bridge.hpp"
+#include "py/records.hpp"
+#include "py/repr.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::InputMatrix;
+using py::PyResult;
+using py::TypedInput;
+using py::Value;
+
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+
+// "Solved <residual> <symbol>=<JSON> ...", "Refused <message>" or "NotHandled".
+std::string describe(const pack::NativeResult& r) {
+  if (std::holds_alternative<pack::Refused>(r)) return "Refused " + std::get<pack::Refused>(r).message;
+  if (std::holds_alternative<pack::NotHandled>(r)) return "NotHandled";
+  const auto& solved = std::get<pack::Solved>(r);
+  std::string text = "Solved " + la_residual_text(solved.residual);
+  for (const auto& [symbol, value] : solved.outputs) text += " " + symbol + "=" + json::json_write(value);
+  return text;
+}
+
+using Compute = PyResult (*)(std::span<const Value>);
+using Check = pack::NativeResult (*)(PyResult, const pack::InputMap&);
+
+// What the dispatcher does for one key: the declared inputs converted in order, the compute, then
+// the check with the compute's result and the same map.
+pack::NativeResult dispatch(Compute compute, Check check, const std::vector<std::string>& symbols,
+                            const pack::InputMap& inputs) {
+  std::vector<Value> values;
+  for (const std::string& symbol : symbols) values.push_back(py::py_from_input(inputs.at(symbol)));
+  return check(compute(values), inputs);
+}
+
+InputMatrix square(std::size_t n, double diagonal, double off_diagonal = 0.0) {
+  InputMatrix m(n, std::vector<double>(n, off_diagonal));
+  for (std::size_t k = 0; k < n; ++k) m[k][k] = diagonal;
+  return m;
+}
+
+// The JSON text of an n x n matrix with `diagonal` on its diagonal and 0.0 elsewhere.
+std::string diagonal_json(std::size_t n, const std::string& diagonal) {
+  std::string text = "[";
+  for (std::size_t r = 0; r < n; ++r) {
+    text += r ? ",[" : "[";
+    for (std::size_t c = 0; c < n; ++c) text += (c ? "," : "") + (r == c ? diagonal : std::string("0.0"));
+    text += "]";
+  }
+  return text + "]";
+}
+
+const Compute kDet2 = la_determinant_2x2_compute;
+const Compute kDet3 = la_determinant_3x3_compute;
+const Compute kDetN = la_determinant_compute;
+
+struct DeterminantCase {
+  const char* name;
+  Compute compute;
+  InputMatrix A;
+  std::string expected;
+};
+
+TEST(Determinants, AnswersAndRefusals) {
+  const std::string may_have_at_most = "Refused A may have at most 10 rows and columns";
+  const DeterminantCase cases[] = {
+      {"2x2 worked example", kDet2, {{1, 2}, {3, 4}}, "Solved 0 det=-2.0"},
+      {"2x2 question form", kDet2, {{3, 8}, {4, 6}}, "Solved 0 det=-14.0"},
+      // Float products would give -0.019999999999999997; the exact -1/50 converts to -0.02.
+      {"2x2 of tenths is exact", kDet2, {{0.1, 0.2}, {0.3, 0.4}}, "Solved 0 det=-0.02"},
+      {"2x2 singular gives +0.0", kDet2, {{1, 2}, {2, 4}}, "Solved 0 det=0.0"},
+      {"3x3 worked example", kDet3, {{2, 0, 1}, {1, 3, 2}, {1, 1, 2}}, "Solved 0 det=6.0"},
+      {"3x3 question form", kDet3, {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}}, "Solved 0 det=-3.0"},
+      {"3x3 of tenths", kDet3, {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 1.0}}, "Solved 0 det=-0.003"},
+      {"general worked example", kDetN, {{1, 2, 0, 0}, {3, 4, 0, 0}, {0, 0, 5, 6}, {0, 0, 7, 8}}, "Solved 0 det=4.0"},
+      {"general tridiagonal", kDetN, {{2, 1, 0, 0}, {1, 2, 1, 0}, {0, 1, 2, 1}, {0, 0, 1, 2}}, "Solved 0 det=5.0"},
+      {"general one swap", kDetN, {{0, 1}, {1, 0}}, "Solved 0 det=-1.0"},
+      {"general 1x1", kDetN, {{5}}, "Solved 0 det=5.0"},
+      {"general zero column", kDetN, {{1, 0, 3}, {4, 0, 6}, {7, 0, 9}}, "Solved 0 det=0.0"},
+      {"general 10x10 answers", kDetN, square(10, 2), "Solved 0 det=1024.0"},
+      {"general 11x11 refused", kDetN, square(11, 1), may_have_at_most},
+      {"general not square", kDetN, {{1, 2, 3}, {4, 5, 6}}, "Refused A must be square"},
+      {"2x2 of a 3x3", kDet2, square(3, 1), "Refused A must have 2 rows"},
+      {"2x2 of a 1x1", kDet2, {{7}}, "Refused A must have 2 rows"},
+      {"2x2 square before rows", kDet2, {{1, 2, 3}, {4, 5, 6}}, "Refused A must be square"},
+      {"3x3 of a 2x2", kDet3, {{1, 2}, {3, 4}}, "Refused A must have 3 rows"},
+      {"no rows", kDetN, {}, "Refused A must be a matrix (a list of rows)"},
+      {"ragged rows", kDetN, {{1, 2}, {3}}, "Refused A must be rectangular (rows of equal length)"},
+      {"NaN before square", kDetN, {{1, kNan, 3}, {4, 5, 6}}, "Refused A must contain finite real numbers"},
+      {"NaN before row count", kDet3, {{1, kNan}, {3, 4}}, "Refused A must contain finite real numbers"},
+  };
+  for (const auto& c : cases) {
+    const pack::InputMap inputs{{"A", c.A}};
+    EXPECT_EQ(describe(dispatch(c.compute, la_determinant_check, {"A"}, inputs)), c.expected) << c.name;
+  }
+}
+
+TEST(Determinants, OverflowIsWithheldByTheCheck) {
+  const Compute computes[] = {kDet2, kDetN};
+  for (Compute compute : computes) {
+    const pack::InputMap inputs{{"A", InputMatrix{{1e200, 0}, {0, 1e200}}}};
+    const auto result = dispatch(compute, la_determinant_check, {"A"}, inputs);
+    ASSERT_TRUE(std::holds_alternative<pack::Solved>(result));
+    EXPECT_EQ(std::get<pack::Solved>(result).residual, 1.0);
+  }
+}
+
+TEST(Determinants, IntegerEntriesStillAnswerFloats) {
+  const Value A = py::make_list({py::make_list({Value::int64(2), Value::int64(0)}),
+                                 py::make_list({Value::int64(0), Value::int64(2)})});
+  const Compute computes[] = {kDet2, kDetN};
+  for (Compute compute : computes) {
+    PyResult r = compute(std::span<const Value>(&A, 1));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(py::py_repr(*r), "{'det': 4.0}");
+  }
+}
+
+struct WrongAnswerCase {
+  const char* name;
+  PyResult claimed;
+  std::string expected;
+};
+
+Value dict1(std::string_view key, Value v) { return py::make_dict({{py::make_str(key), std::move(v)}}); }
+Value row(std::initializer_list<double> entries) {
+  std::vector<Value> items;
+  for (double e : entries) items.push_back(Value::float64(e));
+  return py::make_list(std::move(items));
+}
+
+TEST(DeterminantCheck, WithholdsWrongAnswers) {
+  const pack::InputMap inputs{{"A", InputMatrix{{1, 2}, {3, 4}}}};
+  const WrongAnswerCase cases[] = {
+      {"off by one", dict1("det", Value::float64(-3.0)), "Solved 0.5 det=-3.0"},
+      {"the sign lost", dict1("det", Value::float64(2.0)), "Solved 2 det=2.0"},
+      {"no det", dict1("value", Value::float64(-2.0)), "Solved 1 value=-2.0"},
+      {"det not a number", dict1("det", py::make_str("-2")), "Solved 1 det=\"-2\""},
+      {"a refusal passes through", std::unexpected(py::value_error("A must be square")), "Refused A must be square"},
+      {"not a dict", row({-2.0}), "NotHandled"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describe(la_determinant_check(c.claimed, inputs)), c.expected) << c.name;
+}
+
+struct MinorCase {
+  const char* name;
+  InputMatrix A;
+  TypedInput i;
+  TypedInput j;
+  std::string expected;
+};
+
+TEST(MinorCofactor, AnswersAndRefusals) {
+  const InputMatrix m3 = {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}};
+  const std::int64_t one = 1, two = 2, three = 3;
+  const MinorCase cases[] = {
+      {"worked example", m3, two, three, "Solved 0 minor=-6.0 cofactor=6.0"},
+      {"row 1 column 2", m3, one, two, "Solved 0 minor=-2.0 cofactor=2.0"},
+      {"row 2 column 2", m3, two, two, "Solved 0 minor=-11.0 cofactor=-11.0"},
+      {"2x2 at (1, 1)", {{1, 2}, {3, 4}}, one, one, "Solved 0 minor=4.0 cofactor=4.0"},
+      {"2x2 at (1, 2)", {{1, 2}, {3, 4}}, one, two, "Solved 0 minor=3.0 cofactor=-3.0"},
+      {"the zero row deleted", {{0, 0}, {1, 2}}, one, one, "Solved 0 minor=2.0 cofactor=2.0"},
+      {"a zero minor with odd sign", {{1, 2}, {0, 0}}, one, two, "Solved 0 minor=0.0 cofactor=0.0"},
+      {"a whole float index", m3, 2.0, three, "Solved 0 minor=-6.0 cofactor=6.0"},
+      {"10x10 answers", square(10, 2), three, three, "Solved 0 minor=512.0 cofactor=512.0"},
+      {"1x1", {{5}}, one, one, "Refused a minor needs a matrix of at least 2 x 2"},
+      {"i = 0", m3, std::int64_t{0}, one, "Refused i must be a whole number from 1 to 3"},
+      {"j = 4", m3, two, std::int64_t{4}, "Refused j must be a whole number from 1 to 3"},
+      {"both bad: i reported", m3, std::int64_t{0}, std::int64_t{4}, "Refused i must be a whole number from 1 to 3"},
+      {"question form C35", m3, three, std::int64_t{5}, "Refused j must be a whole number from 1 to 3"},
+      {"a fractional index", m3, 2.5, one, "Refused i must be a whole number from 1 to 3"},
+      {"a bool index", m3, true, one, "Refused i must be a whole number from 1 to 3"},
+      {"not square before indices", {{1, 2, 3}, {4, 5, 6}}, std::int64_t{9}, one, "Refused A must be square"},
+      {"11x11", square(11, 1), one, one, "Refused A may have at most 10 rows and columns"},
+  };
+  for (const auto& c : cases) {
+    const pack::InputMap inputs{{"A", c.A}, {"i", c.i}, {"j", c.j}};
+    EXPECT_EQ(describe(dispatch(la_minor_cofactor_compute, la_minor_cofactor_check, {"A", "i", "j"}, inputs)),
+              c.expected)
+        << c.name;
+  }
+}
+
+TEST(MinorCofactorCheck, WithholdsWrongAnswers) {
+  const pack::InputMap inputs{
+      {"A", InputMatrix{{1, 2, 3}, {4, 5, 6}, {7, 8, 10}}}, {"i", std::int64_t{2}}, {"j", std::int64_t{3}}};
+  auto pair = [](double minor, double cofactor) -> PyResult {
+    return py::make_dict({{py::make_str("minor"), Value::float64(minor)},
+                          {py::make_str("cofactor"), Value::float64(cofactor)}});
+  };
+  const WrongAnswerCase cases[] = {
+      {"the sign not attached", pair(-6.0, -6.0), "Solved 2 minor=-6.0 cofactor=-6.0"},
+      {"the minor wrong", pair(-5.0, 6.0), "Solved 0.16666666666666666 minor=-5.0 cofactor=6.0"},
+      {"no cofactor", dict1("minor", Value::float64(-6.0)), "Solved 1 minor=-6.0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describe(la_minor_cofactor_check(c.claimed, inputs)), c.expected) << c.name;
+}
+
+TEST(ComputeMinor, LeavesTheMatrixUnchanged) {
+  const Value A = py::make_list({py::make_list({Value::int64(1), Value::int64(2)}),
+                                 py::make_list({Value::int64(3), Value::int64(4)})});
+  PyResult minor = la_compute_minor(A, 0, 1);
+  ASSERT_TRUE(minor);
+  EXPECT_EQ(py::py_repr(*minor), "Fraction(3, 1)");
+  EXPECT_EQ(py::py_repr(A), "[[1, 2], [3, 4]]");
+}
+
+struct AdjugateCase {
+  const char* name;
+  InputMatrix A;
+  std::string expected;
+};
+
+TEST(Adjugate, AnswersAndRefusals) {
+  const AdjugateCase cases[] = {
+      {"worked example", {{1, 2}, {3, 4}}, "Solved 0 adjugate=[[4.0,-2.0],[-3.0,1.0]]"},
+      {"3x3 with det 1", {{1, 2, 3}, {0, 1, 4}, {5, 6, 0}},
+       "Solved 0 adjugate=[[-24.0,18.0,5.0],[20.0,-15.0,-4.0],[-5.0,4.0,1.0]]"},
+      {"1x1", {{5}}, "Solved 0 adjugate=[[1.0]]"},
+      {"1x1 zero", {{0}}, "Solved 0 adjugate=[[1.0]]"},
+      {"singular", {{1, 2}, {2, 4}}, "Solved 0 adjugate=[[4.0,-2.0],[-2.0,1.0]]"},
+      {"identity has no -0.0", {{1, 0}, {0, 1}}, "Solved 0 adjugate=[[1.0,0.0],[0.0,1.0]]"},
+      {"7x7 answers", square(7, 2), "Solved 0 adjugate=" + diagonal_json(7, "64.0")},
+      {"8x8 refused", square(8, 1), "Refused A may have at most 7 rows and columns"},
+      {"not square", {{1, 2, 3}, {4, 5, 6}}, "Refused A must be square"},
+  };
+  for (const auto& c : cases) {
+    const pack::InputMap inputs{{"A", c.A}};
+    EXPECT_EQ(describe(dispatch(la_adjugate_compute, la_adjugate_check, {"A"}, inputs)), c.expected) << c.name;
+  }
+}
+
+TEST(AdjugateCheck, WithholdsWrongAnswers) {
+  const pack::InputMap inputs{{"A", InputMatrix{{1, 2}, {3, 4}}}};
+  const WrongAnswerCase cases[] = {
+      {"one entry wrong", dict1("adjugate", py::make_list({row({4, -2}), row({-3, 2})})),
+       "Solved 0.5 adjugate=[[4.0,-2.0],[-3.0,2.0]]"},
+      // The cofactor matrix itself, not its transpose.
+      {"not transposed", dict1("adjugate", py::make_list({row({4, -3}), row({-2, 1})})),
+       "Solved 0.3333333333333333 adjugate=[[4.0,-3.0],[-2.0,1.0]]"},
+      {"a row missing", dict1("adjugate", py::make_list({row({4, -2})})), "Solved 1 adjugate=[[4.0,-2.0]]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describe(la_adjugate_check(c.claimed, inputs)), c.expected) << c.name;
+}
+
+}  // namespace
+}  // namespace qv::la
