@@ -1,0 +1,140 @@
+// compute_request: the engine's JSON entry timed on the calling thread, and its outcome read back
+// into result rows, heading and assumptions. Every failure ends in an answer, never an exception.
+#include <chrono>
+#include <exception>
+
+#include "compute/compute.hpp"
+#include "compute/presentation.hpp"
+#include "json/json.hpp"
+#include "lib/solve_json.hpp"
+
+namespace qv::compute {
+namespace {
+
+std::string text_member(const json::JsonValue& object, std::string_view name) {
+  const json::JsonValue* value = object.find(name);
+  return value != nullptr && value->is_string() ? value->as_string() : std::string();
+}
+
+struct RawRow {
+  std::string symbol;
+  json::JsonValue value;
+  std::string unit;
+};
+
+std::vector<RawRow> raw_rows(const json::JsonValue& outcome, const ComputeRequest& request) {
+  std::vector<RawRow> rows;
+  const json::JsonValue* values = outcome.find("values");
+  if (values != nullptr && values->is_array() && !values->items().empty()) {
+    for (const json::JsonValue& item : values->items()) {
+      const auto parts = item.is_array() ? item.items() : std::span<const json::JsonValue>();
+      RawRow row;
+      if (!parts.empty() && parts[0].is_string()) row.symbol = parts[0].as_string();
+      if (parts.size() > 1) row.value = parts[1];
+      if (parts.size() > 2 && parts[2].is_string()) row.unit = parts[2].as_string();
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+  const json::JsonValue* value = outcome.find("value");
+  if (value == nullptr || value->is_null()) return rows;
+  const json::JsonValue* target = outcome.find("target");
+  std::string symbol = target != nullptr && target->is_string() ? target->as_string()
+                       : request.target                         ? *request.target
+                                                                : std::string("value");
+  rows.push_back({std::move(symbol), *value, text_member(outcome, "unit")});
+  return rows;
+}
+
+// Until the model document exists, an output's meaning comes from the pack's procedure record,
+// which the document's outputs repeat.
+std::string output_meaning(const InstalledModel& installed, const la::Model& model, const ComputeRequest& request,
+                           std::string_view symbol) {
+  for (const FormInput& row : request.rows)
+    if (row.symbol == symbol) return row.label;
+  if (installed.id != "linear_algebra") return {};
+  for (const pack::Procedure& procedure : model.procedures) {
+    if (procedure.key != request.key) continue;
+    for (const pack::OutputDecl& output : procedure.outputs)
+      if (output.symbol == symbol) return output.meaning;
+    break;
+  }
+  return {};
+}
+
+ResultRow format_row(const InstalledModel& installed, const la::Model& model, const ComputeRequest& request,
+                     const RawRow& raw) {
+  ResultRow row;
+  row.symbol = raw.symbol;
+  row.meaning = output_meaning(installed, model, request, raw.symbol);
+  if (raw.value.is_null()) {
+    row.shown = "none";
+  } else if (raw.value.is_bool()) {
+    row.shown = raw.value.as_bool() ? "true" : "false";
+  } else {
+    row.shown = explain_format_value(raw.value).value_or(json::json_write(raw.value));
+  }
+  row.full = raw.value.is_number()   ? raw.value.number_text()
+             : raw.value.is_string() ? raw.value.as_string()
+                                     : json::json_write(raw.value);
+  row.unit = raw.unit == "1" ? std::string() : raw.unit;
+  return row;
+}
+
+void read_outcome(const InstalledModel& installed, const la::Model& model, const ComputeRequest& request,
+                  std::string_view outcome_text, ComputedAnswer& answer) {
+  const json::JsonValue outcome = json::json_parse(outcome_text).value_or(json::JsonValue());
+  const json::JsonValue* code = outcome.find("outcome");
+  answer.outcome = code != nullptr && code->is_string() ? code->as_string() : "INTERNAL_ERROR";
+  answer.message = text_member(outcome, "message");
+  if (answer.outcome != "SOLVED") return;
+  std::vector<ResultRow> rows;
+  for (const RawRow& raw : raw_rows(outcome, request)) rows.push_back(format_row(installed, model, request, raw));
+  answer.rows = std::move(rows);
+  answer.heading = text_member(outcome, "name");
+  const std::string equation = text_member(outcome, "equation");
+  if (!equation.empty() && equation != answer.heading) answer.heading += ": " + equation;
+  if (const json::JsonValue* assumptions = outcome.find("assumptions"); assumptions != nullptr)
+    for (const json::JsonValue& item : assumptions->items())
+      if (item.is_string()) answer.assumptions.push_back(item.as_string());
+  answer.explanation = compute_explanation(installed, request.key, answer.rows);
+}
+
+ComputeResult internal_error(std::string request_text, std::string message) {
+  ComputeResult result;
+  result.answer.outcome = "INTERNAL_ERROR";
+  result.answer.message = std::move(message);
+  result.request_text = std::move(request_text);
+  return result;
+}
+
+}  // namespace
+
+InstalledModel compute_installed_linear_algebra() { return {"linear_algebra", &la::la_get_model}; }
+
+// The catch-all is deliberate: this is the worker's boundary, and an answer that never arrives
+// would leave the capability screen busy forever.
+ComputeResult compute_request(const InstalledModel& installed, const ComputeRequest& request) {
+  std::string request_text;
+  try {
+    request_text = compute_request_text(request);
+    const la::Model& model = installed.get_model();
+    const auto start = std::chrono::steady_clock::now();
+    const std::string outcome_text = la::engine_solve_json(model, request_text);
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    ComputeResult result;
+    result.answer.elapsed_ms = elapsed.count() >= 0.0 ? elapsed.count() : 0.0;
+    read_outcome(installed, model, request, outcome_text, result.answer);
+    result.solved = result.answer.outcome == "SOLVED";
+    result.request_text = std::move(request_text);
+    return result;
+  } catch (const la::ModelBuildFailure& failure) {
+    return internal_error(std::move(request_text), std::string("the model could not be built: ") + failure.what());
+  } catch (const std::exception& failure) {
+    return internal_error(std::move(request_text), std::string("the computation failed: ") + failure.what());
+  } catch (...) {
+    return internal_error(std::move(request_text), "the computation failed");
+  }
+}
+
+}  // namespace qv::compute
