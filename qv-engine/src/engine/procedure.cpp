@@ -19,7 +19,6 @@
 namespace qv::engine {
 namespace {
 
-using pack::equals_ignoring_ascii_case;
 
 const pack::InputDecl* find_declaration(const pack::Procedure& procedure, std::string_view symbol) {
   for (const pack::InputDecl& decl : procedure.inputs) {
@@ -37,36 +36,11 @@ std::string declared_inputs_text(const pack::Procedure& procedure) {
   return text;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The decimal number grammar of a plain number: an optional sign, then "inf", "infinity" or "nan"
-// in any case, or digits with an optional point and fraction (at least one digit on either side of
-// the point) and an optional exponent with at least one digit. The Python float reader then gives
-// the correctly rounded value; checking the grammar first keeps out what it alone would accept
-// (underscores between digits, blanks), and an overflow reads as an infinity, as it should.
+// A plain number: the pack's strict literal first (it keeps out what the Python float reader alone
+// would accept: underscores between digits, blanks), then the reader's correctly rounded value; an
+// overflow reads as an infinity, as it should.
 std::optional<double> parse_decimal(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const std::string_view body = text.substr(i);
-  if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity") ||
-      equals_ignoring_ascii_case(body, "nan")) {
-    return num::coerce_parse_float(text);
-  }
-  std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
-    if (exponent_digits == 0) return std::nullopt;
-  }
-  if (i != text.size()) return std::nullopt;
+  if (!pack::is_plain_float_literal(text)) return std::nullopt;
   return num::coerce_parse_float(text);
 }
 

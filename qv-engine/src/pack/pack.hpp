@@ -167,5 +167,9 @@ std::expected<std::vector<expr::ExprTree>, std::string> pack_expr_list(const jso
 // True when text equals `lower` (written in lower case) with only A-Z read as a-z: the case-blind
 // match of the words "inf", "infinity" and "nan" in number texts, untouched by any locale.
 bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower);
+// [sign] (inf | infinity | nan | mantissa [exponent]), the mantissa holding at least one digit and at
+// most one point: the strict number literal that defaults and typed numbers are checked against before
+// the float reader gives the value (which alone would also take "_" between digits).
+bool is_plain_float_literal(std::string_view text);
 
 }  // namespace qv::pack

@@ -41,6 +41,34 @@ bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
   return true;
 }
 
+namespace {
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+bool is_plain_float_literal(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (equals_ignoring_ascii_case(text, "inf") || equals_ignoring_ascii_case(text, "infinity") ||
+      equals_ignoring_ascii_case(text, "nan")) {
+    return true;
+  }
+  std::size_t i = 0;
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponent_digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == text.size();
+}
+
 namespace detail {
 namespace {
 
@@ -65,35 +93,6 @@ std::string_view trim_white_space(std::string_view text) {
     text.remove_suffix(c.length);
   }
   return text;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The stricter literal of a default value: [sign] (inf | infinity | nan | mantissa [exponent]), the
-// mantissa holding at least one digit and at most one point. Unlike a Python float literal it
-// takes no "_" between digits, so the runtime's parser is only asked for the value once this holds.
-bool is_default_float_literal(std::string_view text) {
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-  if (equals_ignoring_ascii_case(text, "inf") || equals_ignoring_ascii_case(text, "infinity") ||
-      equals_ignoring_ascii_case(text, "nan")) {
-    return true;
-  }
-  std::size_t i = 0;
-  std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
-    if (exponent_digits == 0) return false;
-  }
-  return i == text.size();
 }
 
 }  // namespace
@@ -133,7 +132,7 @@ Loaded<double> read_default_value(const json::JsonValue* value, std::string_view
     std::string_view text = trim_white_space(value->as_string());
     if (text.empty()) return std::unexpected(std::string("cannot parse float from empty string"));
     std::optional<double> x;
-    if (is_default_float_literal(text)) x = num::coerce_parse_float(text);
+    if (is_plain_float_literal(text)) x = num::coerce_parse_float(text);
     if (!x) return std::unexpected(std::string("invalid float literal"));
     return *x;
   }
