@@ -5,7 +5,12 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgmp-dev libmpfr-dev libfmt-dev nlohmann-json3-dev libpcre2-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libimgui-dev libstb-dev libglfw3-dev libgl-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
 )
+# The window test needs a virtual display and its tools; the program itself does not.
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(xvfb xdotool x11-utils imagemagick)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

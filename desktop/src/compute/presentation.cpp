@@ -12,4 +12,6 @@ std::optional<std::string> compute_explanation(const InstalledModel&, std::strin
 
 std::vector<FigureImage> compute_figures(const la::Model&, std::string_view, bool, double) { return {}; }
 
+std::shared_ptr<const RgbaImage> compute_rasterise_figure(std::string_view, bool, float) { return nullptr; }
+
 }  // namespace qv::compute

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ struct FigureImage {
   std::string title;
   std::string caption;
   std::string svg;
-  std::optional<RgbaImage> image;
+  std::shared_ptr<const RgbaImage> image;  // shared: a restyle copies figures, not pixels; null when not drawn
 };
 
 // The display text of a result value, or none (the bridge then shows its compact JSON). Always none
@@ -40,5 +41,9 @@ std::optional<std::string> compute_explanation(const InstalledModel& model, std:
 // The figures of a solved request. Always empty for now: there is no figure maker yet.
 std::vector<FigureImage> compute_figures(const la::Model& model, std::string_view request_text, bool dark,
                                          double scale);
+
+// The SVG drawn as RGBA for the theme at scale, or null when it cannot be drawn. Always null for now:
+// there is no rasteriser yet.
+std::shared_ptr<const RgbaImage> compute_rasterise_figure(std::string_view svg, bool dark, float scale);
 
 }  // namespace qv::compute

@@ -1,0 +1,48 @@
+// The ten theme colours every screen draws with, as constant tables for the two themes.
+#pragma once
+
+#include <cstdint>
+
+namespace qv::app {
+
+// Opaque RGBA packed as ImGui's IM_COL32 (0xAABBGGRR), so a colour goes straight to the draw calls.
+struct Palette {
+  std::uint32_t background;
+  std::uint32_t panel;
+  std::uint32_t card;
+  std::uint32_t border;
+  std::uint32_t text;
+  std::uint32_t muted;
+  std::uint32_t accent;
+  std::uint32_t success;
+  std::uint32_t error;
+  std::uint32_t field;
+
+  bool operator==(const Palette&) const = default;
+};
+
+// 0xRRGGBB as an opaque packed colour.
+constexpr std::uint32_t rgb(std::uint32_t hex) {
+  return 0xFF000000u | ((hex & 0xFFu) << 16) | (hex & 0xFF00u) | ((hex >> 16) & 0xFFu);
+}
+
+inline constexpr Palette kLightPalette{rgb(0xf5f4f8), rgb(0xeeecf3), rgb(0xffffff), rgb(0xe0dee8), rgb(0x1d1b26),
+                                       rgb(0x6b6878), rgb(0xe0306f), rgb(0x128a5e), rgb(0xb43a2a), rgb(0xfaf9fc)};
+inline constexpr Palette kDarkPalette{rgb(0x121117), rgb(0x17161d), rgb(0x1d1c25), rgb(0x302e3b), rgb(0xe8e6ef),
+                                      rgb(0xa09dac), rgb(0xff5c93), rgb(0x3dd69b), rgb(0xff8a7a), rgb(0x14131a)};
+
+constexpr const Palette& app_palette(bool dark) { return dark ? kDarkPalette : kLightPalette; }
+
+// Every channel of a packed colour, alpha included, times factor, plus 0.5, clamped to 0..255 and
+// truncated: the premultiplied fills of highlights and selections.
+constexpr std::uint32_t scale_colour(std::uint32_t colour, float factor) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    float channel = static_cast<float>((colour >> shift) & 0xFFu) * factor + 0.5f;
+    channel = channel < 0.0f ? 0.0f : (channel > 255.0f ? 255.0f : channel);
+    out |= static_cast<std::uint32_t>(channel) << shift;
+  }
+  return out;
+}
+
+}  // namespace qv::app

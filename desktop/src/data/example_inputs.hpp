@@ -1,0 +1,21 @@
+// The worked-example form of a capability: one row per input in the pack's order, prefilled from the
+// model document's worked example.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "compute/records.hpp"
+
+namespace qv::data {
+
+// The form of key, or none when the key names neither a relation nor a procedure of the installed
+// model. Builds the model and parses the model document first when needed. May throw
+// la::ModelBuildFailure (a broken compiled-in pack); callers on thread entries catch it.
+std::optional<compute::ComputeRequest> data_example_inputs(std::string_view key);
+
+// The unit text of the model's kind, or empty when the model has no such kind.
+std::string model_kind_unit(const la::Model& model, std::string_view kind);
+
+}  // namespace qv::data

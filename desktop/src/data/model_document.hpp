@@ -1,0 +1,88 @@
+// The compiled-in model document: one record per capability (what the screens show and the worked
+// example the form starts from) and its explanation templates, parsed strictly once per process.
+// A document that does not read is the empty document; nothing is reported.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "json/json.hpp"
+
+namespace qv::data {
+
+// One run of the plain-text equation. style: 0 on the line, 1 superscript, 2 subscript.
+struct EqRun {
+  std::string text;
+  std::uint8_t style = 0;
+
+  bool operator==(const EqRun&) const = default;
+};
+
+struct Output {
+  std::string symbol;
+  std::string meaning;
+  std::string unit;
+
+  bool operator==(const Output&) const = default;
+};
+
+// The worked example's entry for one input: the value text as typed and the unit text.
+struct ExampleValue {
+  std::string value;
+  std::string unit;
+
+  bool operator==(const ExampleValue&) const = default;
+};
+
+// One capability's record. Only name is required; everything else has its empty default. Token trees
+// (math, cond_math entries) stay JSON exactly as read; the typesetter checks them.
+struct CapData {
+  std::string name;
+  std::string kind;
+  std::string purpose;
+  std::vector<EqRun> eq;
+  std::optional<json::JsonValue> math;                  // null reads as absent
+  std::vector<json::JsonValue> conditions;              // strings in the compiled-in document
+  std::vector<std::optional<json::JsonValue>> cond_math;  // entry i belongs to condition i
+  std::vector<Output> outputs;
+  std::string question;
+  std::optional<std::string> target;
+  std::unordered_map<std::string, ExampleValue> example;
+};
+
+// A capability's explanation templates; a missing or null template is absent.
+struct Explain {
+  std::optional<std::string> standard;
+  std::optional<std::string> short_form;  // the document's "short"
+};
+
+struct ModelDocument {
+  std::string id;
+  std::string dist;
+  std::string display;
+  std::string version;
+  std::unordered_map<std::string, CapData> caps;
+  std::unordered_map<std::string, Explain> explain;
+
+  const CapData* find_cap(std::string_view key) const;
+  const Explain* find_explain(std::string_view key) const;
+};
+
+// Reads a document text by the strict rules; on any fault the empty document.
+ModelDocument data_load_model_document_text(std::string_view text);
+
+// The parsed document of the installed model at this position of the installed-model table, parsed
+// on the first call for that position (concurrent first callers wait) and never changed afterwards.
+// A position past the table's end is a programming error and aborts.
+const ModelDocument& data_model_document(std::size_t position);
+
+// The compiled-in document text of the linear-algebra model.
+std::string_view data_model_document_text();
+
+}  // namespace qv::data
