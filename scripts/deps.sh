@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgmp-dev libmpfr-dev libfmt-dev nlohmann-json3-dev libpcre2-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libimgui-dev libstb-dev libglfw3-dev libgl-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
+  libimgui-dev libstb-dev libglfw3-dev libgl-dev libx11-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
 )
 # The window test needs a virtual display and its tools; the program itself does not.
 if [ "${1:-}" = "--tests" ]; then

@@ -5,6 +5,8 @@
 
 #include "compute/compute.hpp"
 #include "compute/presentation.hpp"
+#include "data/model_document.hpp"
+#include "data/model_index.hpp"
 #include "json/json.hpp"
 #include "lib/solve_json.hpp"
 
@@ -46,27 +48,28 @@ std::vector<RawRow> raw_rows(const json::JsonValue& outcome, const ComputeReques
   return rows;
 }
 
-// Until the model document exists, an output's meaning comes from the pack's procedure record,
-// which the document's outputs repeat.
-std::string output_meaning(const InstalledModel& installed, const la::Model& model, const ComputeRequest& request,
-                           std::string_view symbol) {
+// A form row's label names an output that is also an input; every other meaning comes from the
+// capability's record in the model document, which only the linear-algebra entry carries.
+std::string output_meaning(const data::CapData* cap, const ComputeRequest& request, std::string_view symbol) {
   for (const FormInput& row : request.rows)
     if (row.symbol == symbol) return row.label;
-  if (installed.id != "linear_algebra") return {};
-  for (const pack::Procedure& procedure : model.procedures) {
-    if (procedure.key != request.key) continue;
-    for (const pack::OutputDecl& output : procedure.outputs)
-      if (output.symbol == symbol) return output.meaning;
-    break;
-  }
+  if (cap == nullptr) return {};
+  for (const data::Output& output : cap->outputs)
+    if (output.symbol == symbol) return output.meaning;
   return {};
 }
 
-ResultRow format_row(const InstalledModel& installed, const la::Model& model, const ComputeRequest& request,
-                     const RawRow& raw) {
+// The capability's record, or null for another model or a key the document does not hold.
+const data::CapData* document_record(const InstalledModel& installed, std::string_view key) {
+  if (installed.id != data::kInstalledModelId) return nullptr;
+  const auto position = data::data_installed_position(installed.id);
+  return position ? data::data_model_document(*position).find_cap(key) : nullptr;
+}
+
+ResultRow format_row(const data::CapData* cap, const ComputeRequest& request, const RawRow& raw) {
   ResultRow row;
   row.symbol = raw.symbol;
-  row.meaning = output_meaning(installed, model, request, raw.symbol);
+  row.meaning = output_meaning(cap, request, raw.symbol);
   if (raw.value.is_null()) {
     row.shown = "none";
   } else if (raw.value.is_bool()) {
@@ -81,15 +84,16 @@ ResultRow format_row(const InstalledModel& installed, const la::Model& model, co
   return row;
 }
 
-void read_outcome(const InstalledModel& installed, const la::Model& model, const ComputeRequest& request,
-                  std::string_view outcome_text, ComputedAnswer& answer) {
+void read_outcome(const InstalledModel& installed, const ComputeRequest& request, std::string_view outcome_text,
+                  ComputedAnswer& answer) {
   const json::JsonValue outcome = json::json_parse(outcome_text).value_or(json::JsonValue());
   const json::JsonValue* code = outcome.find("outcome");
   answer.outcome = code != nullptr && code->is_string() ? code->as_string() : "INTERNAL_ERROR";
   answer.message = text_member(outcome, "message");
   if (answer.outcome != "SOLVED") return;
+  const data::CapData* cap = document_record(installed, request.key);
   std::vector<ResultRow> rows;
-  for (const RawRow& raw : raw_rows(outcome, request)) rows.push_back(format_row(installed, model, request, raw));
+  for (const RawRow& raw : raw_rows(outcome, request)) rows.push_back(format_row(cap, request, raw));
   answer.rows = std::move(rows);
   answer.heading = text_member(outcome, "name");
   const std::string equation = text_member(outcome, "equation");
@@ -110,7 +114,7 @@ ComputeResult internal_error(std::string request_text, std::string message) {
 
 }  // namespace
 
-InstalledModel compute_installed_linear_algebra() { return {"linear_algebra", &la::la_get_model}; }
+const InstalledModel& compute_installed_linear_algebra() { return data::data_installed_linear_algebra(); }
 
 // The catch-all is deliberate: this is the worker's boundary, and an answer that never arrives
 // would leave the capability screen busy forever.
@@ -124,7 +128,7 @@ ComputeResult compute_request(const InstalledModel& installed, const ComputeRequ
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     ComputeResult result;
     result.answer.elapsed_ms = elapsed.count() >= 0.0 ? elapsed.count() : 0.0;
-    read_outcome(installed, model, request, outcome_text, result.answer);
+    read_outcome(installed, request, outcome_text, result.answer);
     result.solved = result.answer.outcome == "SOLVED";
     result.request_text = std::move(request_text);
     return result;

@@ -3,9 +3,10 @@
 // A document that does not read is the empty document; nothing is reported.
 #pragma once
 
-#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,12 +55,16 @@ struct CapData {
   std::string question;
   std::optional<std::string> target;
   std::unordered_map<std::string, ExampleValue> example;
+
+  bool operator==(const CapData&) const = default;
 };
 
 // A capability's explanation templates; a missing or null template is absent.
 struct Explain {
   std::optional<std::string> standard;
   std::optional<std::string> short_form;  // the document's "short"
+
+  bool operator==(const Explain&) const = default;
 };
 
 struct ModelDocument {
@@ -76,6 +81,26 @@ struct ModelDocument {
 
 // Reads a document text by the strict rules; on any fault the empty document.
 ModelDocument data_load_model_document_text(std::string_view text);
+
+// A once-only parse of one document text: the first get() reads it while concurrent callers wait,
+// and every later call returns the same document. A text that does not read gives the empty
+// document, which is kept like any other, so the text is never read twice.
+class DocumentSlot {
+ public:
+  explicit DocumentSlot(std::string_view (*text)()) noexcept : text_(text) {}
+  DocumentSlot(const DocumentSlot&) = delete;
+  DocumentSlot& operator=(const DocumentSlot&) = delete;
+
+  const ModelDocument& get();
+  // How many times the text has been parsed: 0 before the first get(), 1 after.
+  int loads() const noexcept { return loads_.load(std::memory_order_relaxed); }
+
+ private:
+  std::string_view (*text_)();
+  std::once_flag once_;
+  std::atomic<int> loads_{0};
+  std::optional<ModelDocument> document_;
+};
 
 // The parsed document of the installed model at this position of the installed-model table, parsed
 // on the first call for that position (concurrent first callers wait) and never changed afterwards.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compute/compute.hpp"
+#include "data/model_document.hpp"
 
 namespace qv::compute {
 namespace {
@@ -112,6 +113,30 @@ TEST(ComputeRequest, RefusalsAreShownAsTheEngineGivesThem) {
   }
 }
 
+// Meanings come from the model document only for the entry that carries it.
+TEST(ComputeRequest, OutputMeaningsComeFromTheDocumentOfTheEntry) {
+  struct Case {
+    const char* name;
+    InstalledModel model;
+    std::string meaning;
+  };
+  const Case cases[] = {
+      {"the linear-algebra entry", compute_installed_linear_algebra(), "the minor M_ij"},
+      {"another model id", InstalledModel{"other_model", &la::la_get_model, &data::data_model_document_text}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ComputeResult result = compute_request(
+        c.model, request("minor_cofactor", {row("A", "[[1, 2], [3, 4]]"), row("i", "1"), row("j", "2")}));
+    ASSERT_EQ(result.answer.outcome, "SOLVED") << result.answer.message;
+    ASSERT_EQ(result.answer.rows.size(), 2u);
+    EXPECT_EQ(result.answer.rows[0].symbol, "minor");
+    EXPECT_EQ(result.answer.rows[0].meaning, c.meaning);
+    EXPECT_EQ(result.answer.rows[0].full, "3.0");
+    EXPECT_EQ(result.answer.rows[1].full, "-3.0");
+  }
+}
+
 const la::Model& broken_model() { throw la::ModelBuildFailure(la::ModelBuildError{"the bundled model data is valid: x"}); }
 const la::Model& failing_model() { throw std::runtime_error("out of luck"); }
 const la::Model& failing_oddly() { throw 42; }
@@ -130,7 +155,8 @@ TEST(ComputeRequest, InternalFailuresBecomeAnInternalErrorAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ComputeResult result =
-        compute_request(InstalledModel{"linear_algebra", c.accessor}, request("determinant_2x2", {row("A", "[[1]]")}));
+        compute_request(InstalledModel{"linear_algebra", c.accessor, &data::data_model_document_text},
+                        request("determinant_2x2", {row("A", "[[1]]")}));
     EXPECT_EQ(result.answer.outcome, "INTERNAL_ERROR");
     EXPECT_EQ(result.answer.message, c.message);
     EXPECT_FALSE(result.solved);

@@ -1,0 +1,275 @@
+// The central screens' pure decisions: widths, column counts, texts built from the records and the
+// route banner's rules (see screen_layout.hpp).
+#include "app/screen_layout.hpp"
+
+#include <fmt/format.h>
+#include <unicode/ucasemap.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "json/json.hpp"
+#include "unicode/unicode.hpp"
+
+namespace qv::app {
+namespace {
+
+// available / per_column rounded down, clamped to 1..3; NaN and negative widths give one column.
+int columns_for(float available, float per_column) {
+  if (!(available >= 2.0f * per_column)) return 1;
+  return available >= 3.0f * per_column ? 3 : 2;
+}
+
+bool same_capability(const SearchRow& row, std::string_view model_id, std::string_view key) {
+  return row.model_id == model_id && row.key == key;
+}
+
+struct CaseMapClose {
+  void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+// The language-neutral case map, made once per thread (the UI thread in practice).
+UCaseMap* root_case_map() {
+  thread_local std::unique_ptr<UCaseMap, CaseMapClose> map = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCaseMap, CaseMapClose> made(ucasemap_open("", 0, &status));
+    if (U_FAILURE(status)) made.reset();
+    return made;
+  }();
+  return map.get();
+}
+
+}  // namespace
+
+CentralColumnLayout app_central_column_layout(float available) {
+  const float width = std::max(std::min(available - 14.0f, 1180.0f), 1.0f);
+  const float indent = std::max((available - width) * 0.5f, 0.0f);
+  return {width, std::floor(indent * 32.0f + 0.5f) / 32.0f};
+}
+
+int app_grid_columns(float available) { return columns_for(available, 360.0f); }
+int app_form_columns(float available) { return columns_for(available, 330.0f); }
+int app_figure_columns(float available) { return available >= 900.0f ? 2 : 1; }
+
+float app_column_width(float available, int columns, float spacing) {
+  const int n = std::max(columns, 1);
+  return std::max((available - spacing * static_cast<float>(n - 1)) / static_cast<float>(n), 1.0f);
+}
+
+FigureDisplaySize app_figure_display_size(float available, std::uint32_t pixel_width, std::uint32_t pixel_height) {
+  if (pixel_width == 0 || pixel_height == 0) return {};
+  const float own = 0.5f * static_cast<float>(pixel_width) * 1.6f;
+  const float width = std::max(std::min(available, own), 0.0f);
+  return {width, width * static_cast<float>(pixel_height) / static_cast<float>(pixel_width)};
+}
+
+bool app_unit_box_wanted(const compute::FormInput& row) { return !row.kind_unit.empty() && row.kind_unit != "1"; }
+
+float app_value_box_width(float available, bool unit_box) {
+  const float reserved = unit_box ? 96.0f : 0.0f;
+  return std::max(available - reserved - 8.0f, 60.0f);
+}
+
+std::string_view app_input_hint(const compute::FormInput& row) {
+  if (row.value_type == "vector") return "e.g. 1, 2, 3";
+  if (row.value_type == "matrix") return "e.g. [[1, 2], [3, 4]]";
+  return row.required ? "" : "leave empty for the default";
+}
+
+std::string app_choice_shown_text(const compute::FormInput& row) {
+  if (!row.value_text.empty()) return row.value_text;
+  return row.required ? "— choose —" : "— default —";
+}
+
+std::vector<std::string> app_choice_entries(const compute::FormInput& row) {
+  if (row.value_type == "boolean") return {"true", "false"};
+  return row.choices;
+}
+
+std::string app_target_entry_text(const compute::FormInput& row) {
+  return fmt::format("{} — {}", row.symbol, row.label);
+}
+
+std::string app_target_shown_text(const compute::ComputeRequest& request) {
+  if (!request.target || request.target->empty()) return {};
+  for (const compute::FormInput& row : request.rows) {
+    if (row.symbol == *request.target) return app_target_entry_text(row);
+  }
+  return *request.target;
+}
+
+std::vector<std::size_t> app_shown_rows(const compute::ComputeRequest& request) {
+  std::vector<std::size_t> shown;
+  for (std::size_t i = 0; i < request.rows.size(); ++i) {
+    if (!request.target || request.rows[i].symbol != *request.target) shown.push_back(i);
+  }
+  return shown;
+}
+
+void app_reset_to_example(compute::ComputeRequest& request) {
+  for (compute::FormInput& row : request.rows) {
+    row.value_text = row.example_value;
+    row.unit_text = row.example_unit;
+  }
+  request.target = request.default_target;
+}
+
+std::string_view app_form_help(const compute::ComputeRequest& request) {
+  return request.is_relation
+             ? "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute."
+             : "Fill in the inputs (prefilled with a worked example), then press Compute.";
+}
+
+std::string_view app_screen_model_id(const CapabilityScreen& screen) {
+  return screen.model != nullptr ? screen.model->id : data::kInstalledModelId;
+}
+
+bool app_route_is_own_reading(const Route& route, std::string_view model_id, std::string_view key) {
+  return same_capability(route.row, model_id, key);
+}
+
+bool app_route_banner_visible(const std::optional<Route>& route, const std::optional<ModelCapability>& routed,
+                              std::string_view model_id, std::string_view key) {
+  if (!route || !routed || routed->model_id != model_id || routed->key != key) return false;
+  if (app_route_is_own_reading(*route, model_id, key)) return true;
+  return std::ranges::any_of(route->alternatives,
+                             [&](const SearchRow& row) { return same_capability(row, model_id, key); });
+}
+
+std::string app_route_inputs_text(const Route& route) {
+  if (route.inputs.empty()) return {};
+  std::string joined;
+  for (const RouteInput& input : route.inputs) {
+    if (!joined.empty()) joined += ", ";
+    joined += input.unit.empty() ? fmt::format("{} = {}", input.symbol, input.value)
+                                 : fmt::format("{} = {} {}", input.symbol, input.value, input.unit);
+  }
+  return fmt::format("Read from the question: {}.", joined);
+}
+
+std::vector<OtherReading> app_route_other_readings(const Route& route, std::string_view model_id,
+                                                   std::string_view key) {
+  std::vector<OtherReading> readings;
+  auto add = [&](const SearchRow& row) {
+    if (same_capability(row, model_id, key)) return;
+    std::string label = row.model_id != model_id ? app_closest_label(row) : row.title;
+    readings.push_back({row, std::move(label)});
+  };
+  add(route.row);
+  for (const SearchRow& row : route.alternatives) add(row);
+  return readings;
+}
+
+std::string app_closest_label(const SearchRow& row) { return fmt::format("{} ({})", row.title, row.model_display); }
+
+std::string app_your_question_text(std::string_view question) {
+  return fmt::format("Your question: {}", unicode::unicode_trim_white_space(question));
+}
+
+std::string app_model_counts_text(const data::IndexModel& model) {
+  std::size_t capabilities = 0;
+  for (const data::IndexTopic& topic : model.topics) capabilities += topic.caps.size();
+  return fmt::format("{} capabilities in {} topics · version {}", capabilities, model.topics.size(), model.version);
+}
+
+std::string app_model_display_name(const std::vector<data::IndexModel>& rows, std::string_view model_id) {
+  const data::IndexModel* model = data::data_find_model(rows, model_id);
+  return model != nullptr ? model->display : std::string(model_id);
+}
+
+std::string app_head_eyebrow(std::string_view display, std::string_view topic) {
+  return app_upper(fmt::format("{} · {}", display, topic));
+}
+
+std::string app_upper(std::string_view text) {
+  UCaseMap* map = root_case_map();
+  // ICU measures lengths in 32 bits; a caption that long never reaches a screen, and it is shown
+  // unchanged rather than cut.
+  if (text.empty() || map == nullptr || text.size() > INT32_MAX / 4) return std::string(text);
+  // A first buffer a little longer than the text fits nearly every caption; when ICU reports it
+  // needs more (ß → SS, ŉ → ʼN), the second attempt has exactly that.
+  std::string out(text.size() + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t written = ucasemap_utf8ToUpper(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
+                                                 static_cast<int32_t>(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(written), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return std::string(text);
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+  }
+  return std::string(text);
+}
+
+std::string app_condition_text(const json::JsonValue& condition) {
+  return condition.is_string() ? condition.as_string() : json::json_write(condition);
+}
+
+namespace {
+
+struct OutcomeLabel {
+  std::string_view outcome;
+  std::string_view label;
+};
+
+constexpr OutcomeLabel kOutcomeLabels[] = {
+    {"SOLVED", "Answer"},
+    {"NO_SOLUTION", "No admissible answer"},
+    {"UNRECOGNIZED_FORMAT", "Not understood"},
+    {"AMBIGUOUS", "More than one reading"},
+    {"OUT_OF_SCOPE", "Outside this model"},
+    {"MISSING_INPUT", "A value is missing"},
+    {"INVALID_INPUT", "An input cannot be used"},
+};
+
+}  // namespace
+
+std::string_view app_outcome_label(std::string_view outcome) {
+  for (const OutcomeLabel& entry : kOutcomeLabels) {
+    if (entry.outcome == outcome) return entry.label;
+  }
+  return "Not computed";
+}
+
+std::string app_elapsed_text(double elapsed_ms) {
+  // The decimals follow the unrounded time, so 0.999 keeps two ("1.00 ms") and 99.96 keeps one
+  // ("100.0 ms"): the precision says how small the time was, not how it rounds.
+  if (elapsed_ms < 1.0) return fmt::format("{:.2f} ms", elapsed_ms);
+  if (elapsed_ms < 100.0) return fmt::format("{:.1f} ms", elapsed_ms);
+  return fmt::format("{:.0f} ms", elapsed_ms);
+}
+
+std::string app_computed_in_text(double elapsed_ms) {
+  return fmt::format("Computed in {} on this computer.", app_elapsed_text(elapsed_ms));
+}
+
+std::string app_assumptions_text(const std::vector<std::string>& assumptions) {
+  if (assumptions.empty()) return {};
+  std::string joined;
+  for (const std::string& assumption : assumptions) {
+    if (!joined.empty()) joined += "; ";
+    joined += assumption;
+  }
+  return fmt::format("Assumes: {}", joined);
+}
+
+std::string app_cut_value(std::string_view value) {
+  std::size_t offset = 0;
+  for (std::size_t count = 0; count < kValueShownLimit; ++count) {
+    if (offset >= value.size()) return std::string(value);
+    offset += unicode::unicode_decode(value.substr(offset)).length;
+  }
+  if (offset >= value.size()) return std::string(value);
+  return std::string(value.substr(0, offset)) + " …";
+}
+
+std::string app_copy_text(const compute::ResultRow& row) {
+  return row.unit.empty() ? row.full : row.full + " " + row.unit;
+}
+
+}  // namespace qv::app

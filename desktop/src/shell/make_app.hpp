@@ -1,0 +1,19 @@
+// The app creator: what happens once the window and its GUI context exist, before the first frame.
+#pragma once
+
+#include <memory>
+
+#include "app/gui_context.hpp"
+#include "app/launch.hpp"
+#include "app/state.hpp"
+
+namespace qv::shell {
+
+// Installs the fonts (rasterised for pixel_scale), chooses and applies the theme, creates the
+// result channel, starts the warm-up thread (skipped silently when it cannot start), builds the
+// application state and applies the launch options ("--ask" before "--open"). UI thread only, with
+// the window's GUI context current.
+std::unique_ptr<app::AppState> make_app(const app::LaunchOptions& options, app::GuiContextHandle context,
+                                        float pixel_scale);
+
+}  // namespace qv::shell

@@ -1,0 +1,41 @@
+// The window shell: one GLFW window with an OpenGL 3.3 core context, the GUI toolkit's backends,
+// the key filter and the frame loop that waits for events when nothing is running.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/gui_context.hpp"
+#include "app/navigation.hpp"
+#include "app/state.hpp"
+#include "shell/icon.hpp"
+
+namespace qv::shell {
+
+struct WindowOptions {
+  std::string title;
+  std::string app_id;  // the X11 class and instance name
+  int width = 1320;    // inner size, in the toolkit's points
+  int height = 860;
+  int min_width = 760;
+  int min_height = 520;
+  std::optional<IconImage> icon;  // none: the window has no icon
+};
+
+// Called once, on the UI thread, when the window, its GL context and the GUI context exist;
+// pixel_scale is the framebuffer's pixels per point.
+using AppCreator = std::function<std::unique_ptr<app::AppState>(app::GuiContextHandle context, float pixel_scale)>;
+
+// Draws one frame of the application inside the toolkit's frame.
+using FrameUpdate = std::function<void(app::AppState& state, const app::FrameKeys& keys)>;
+
+// Opens the window and runs frames until the user closes it; the application state is dropped
+// before the window goes. The error is GLFW's description of why the window or its context could
+// not be made.
+std::expected<void, std::string> shell_run_window(const WindowOptions& options, const AppCreator& create,
+                                                  const FrameUpdate& update);
+
+}  // namespace qv::shell

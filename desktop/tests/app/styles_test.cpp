@@ -1,0 +1,119 @@
+// The widget style each theme leaves in the GUI context: the palette's roles, the radii and strokes,
+// the shared spacing, and the toolkit's own visuals everywhere else.
+#include "app/styles.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdint>
+
+namespace qv::app {
+namespace {
+
+class StylesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+  }
+  void TearDown() override { ImGui::DestroyContext(context_); }
+
+ private:
+  ImGuiContext* context_ = nullptr;
+};
+
+std::uint32_t packed(ImGuiCol slot) { return ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[slot]); }
+
+std::uint32_t packed_rgb(std::uint32_t hex) { return IM_COL32(hex >> 16, (hex >> 8) & 0xFF, hex & 0xFF, 255); }
+
+struct RoleCase {
+  const char* name;
+  ImGuiCol slot;
+  std::uint32_t dark;
+  std::uint32_t light;
+};
+
+TEST_F(StylesTest, EachThemeMapsThePaletteOntoTheWidgets) {
+  const RoleCase cases[] = {
+      {"text", ImGuiCol_Text, 0xe8e6ef, 0x1d1b26},
+      {"border", ImGuiCol_Border, 0x302e3b, 0xe0dee8},
+      {"separator", ImGuiCol_Separator, 0x302e3b, 0xe0dee8},
+      {"accent on check marks", ImGuiCol_CheckMark, 0xff5c93, 0xe0306f},
+      {"accent on the navigation frame", ImGuiCol_NavHighlight, 0xff5c93, 0xe0306f},
+      {"faint background", ImGuiCol_TableRowBgAlt, 0x17161d, 0xeeecf3},
+      {"field background", ImGuiCol_FrameBg, 0x14131a, 0xfaf9fc},
+      {"window fill", ImGuiCol_WindowBg, 0x1d1c25, 0xffffff},
+      {"pop-up fill", ImGuiCol_PopupBg, 0x1d1c25, 0xffffff},
+      {"panel fill", ImGuiCol_ChildBg, 0x121117, 0xf5f4f8},
+  };
+  // Light first, so a dark style that kept anything of the light one would show it.
+  for (const bool dark : {false, true}) {
+    app_apply_styles(dark);
+    for (const RoleCase& c : cases) {
+      EXPECT_EQ(packed(c.slot), packed_rgb(dark ? c.dark : c.light)) << c.name << (dark ? " dark" : " light");
+    }
+  }
+}
+
+TEST_F(StylesTest, SelectionFillIsThePremultipliedAccentFraction) {
+  struct Case {
+    bool dark;
+    float red, green, blue, alpha;  // the premultiplied fill, 0..255
+  };
+  const Case cases[] = {{true, 115, 41, 66, 115}, {false, 56, 12, 28, 64}};
+  for (const Case& c : cases) {
+    app_apply_styles(c.dark);
+    for (const ImGuiCol slot : {ImGuiCol_TextSelectedBg, ImGuiCol_Header}) {
+      const ImVec4 fill = ImGui::GetStyle().Colors[slot];
+      EXPECT_NEAR(fill.w * 255.0f, c.alpha, 0.01f);
+      EXPECT_NEAR(fill.x * fill.w * 255.0f, c.red, 0.01f);
+      EXPECT_NEAR(fill.y * fill.w * 255.0f, c.green, 0.01f);
+      EXPECT_NEAR(fill.z * fill.w * 255.0f, c.blue, 0.01f);
+    }
+  }
+}
+
+TEST_F(StylesTest, EverythingElseIsTheToolkitsThemeDefault) {
+  for (const bool dark : {true, false}) {
+    ImGuiStyle reference;
+    if (dark) {
+      ImGui::StyleColorsDark(&reference);
+    } else {
+      ImGui::StyleColorsLight(&reference);
+    }
+    app_apply_styles(!dark);
+    app_apply_styles(dark);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    for (const ImGuiCol slot : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive, ImGuiCol_FrameBgHovered,
+                                ImGuiCol_TitleBgActive, ImGuiCol_TextDisabled, ImGuiCol_ScrollbarBg}) {
+      EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[slot]), ImGui::ColorConvertFloat4ToU32(reference.Colors[slot]))
+          << ImGui::GetStyleColorName(slot) << (dark ? " dark" : " light");
+    }
+    EXPECT_FLOAT_EQ(style.PopupRounding, reference.PopupRounding);
+    EXPECT_FLOAT_EQ(style.WindowBorderSize, reference.WindowBorderSize);
+  }
+}
+
+TEST_F(StylesTest, RadiiStrokesAndSpacing) {
+  app_apply_styles(true);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  EXPECT_FLOAT_EQ(style.FrameRounding, 6.0f);
+  EXPECT_FLOAT_EQ(style.GrabRounding, 6.0f);
+  EXPECT_FLOAT_EQ(style.WindowRounding, 10.0f);
+  EXPECT_FLOAT_EQ(style.FrameBorderSize, 1.0f);
+  EXPECT_FLOAT_EQ(style.ItemSpacing.x, 8.0f);
+  EXPECT_FLOAT_EQ(style.ItemSpacing.y, 7.0f);
+  EXPECT_FLOAT_EQ(style.FramePadding.x, 10.0f);
+  // The lowest interactive widget is a frame in the 14-point button font.
+  EXPECT_GE(14.0f + 2.0f * style.FramePadding.y, 26.0f);
+
+  ImGuiStyle other;
+  app_text_styles(other);
+  EXPECT_FLOAT_EQ(other.ItemSpacing.y, 7.0f);
+  EXPECT_FLOAT_EQ(other.FramePadding.y, style.FramePadding.y);
+}
+
+TEST(AppToolkitDefaultDark, TheToolkitStartsDark) { EXPECT_TRUE(app_toolkit_default_dark()); }
+
+}  // namespace
+}  // namespace qv::app

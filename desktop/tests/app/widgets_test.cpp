@@ -1,0 +1,264 @@
+// The shared drawing pieces laid out in a GUI context that is never shown: frames sized by their
+// content and narrowing it, equal columns, wrapping rows and added space; then every kind of central
+// screen drawn for one frame, leaving the toolkit's stacks as it found them.
+#include "app/widgets.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cfloat>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens.hpp"
+#include "math/math.hpp"
+
+namespace qv::app {
+namespace {
+
+constexpr float kWindowWidth = 1000.0f;
+
+// One fixed window without padding inside a headless context, so positions are easy to reason about.
+// The context (its font atlas takes a while to build) is shared; each test gets a frame of its own.
+class WidgetsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gui_ = std::make_unique<math::HeadlessGui>(); }
+  static void TearDownTestSuite() { gui_.reset(); }
+
+  void SetUp() override {
+    ImGui::EndFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(kWindowWidth, 800.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::Begin("widgets test", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleVar();
+  }
+  void TearDown() override { ImGui::End(); }
+
+  static inline std::unique_ptr<math::HeadlessGui> gui_;
+};
+
+TEST_F(WidgetsTest, FramesSizeToTheirContentAndNarrowIt) {
+  const Palette& palette = kLightPalette;
+  struct Case {
+    const char* name;
+    BoxStyle style;
+    float width;        // 0: the whole available width
+    float outer_width;  // expected
+  };
+  const Case cases[] = {
+      {"card across the window", app_card_style(palette), 0.0f, kWindowWidth},
+      {"card of a given width", app_card_style(palette), 400.0f, 400.0f},
+      {"equation box margins", app_equation_box_style(palette), 0.0f, kWindowWidth},
+      {"result frame margins", app_result_box_style(palette), 300.0f, 300.0f},
+  };
+  for (const Case& c : cases) {
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    float inner_available = -1.0f;
+    ImVec2 content_start;
+    app_framed(c.style, [&] {
+      content_start = ImGui::GetCursorScreenPos();
+      inner_available = ImGui::GetContentRegionAvail().x;
+      ImGui::Dummy(ImVec2(50.0f, 40.0f));
+    }, c.width);
+    EXPECT_EQ(ImGui::GetItemRectMin().x, start.x) << c.name;
+    EXPECT_EQ(ImGui::GetItemRectMin().y, start.y) << c.name;
+    EXPECT_EQ(ImGui::GetItemRectSize().x, c.outer_width) << c.name;
+    EXPECT_EQ(ImGui::GetItemRectSize().y, 40.0f + 2.0f * c.style.pad_y) << c.name;
+    EXPECT_EQ(content_start.x, start.x + c.style.pad_x) << c.name;
+    EXPECT_EQ(content_start.y, start.y + c.style.pad_y) << c.name;
+    EXPECT_EQ(inner_available, c.outer_width - 2.0f * c.style.pad_x) << c.name;
+    // What follows the frame starts below it at the left edge, and the window's own width is back.
+    EXPECT_EQ(ImGui::GetCursorScreenPos().x, start.x) << c.name;
+    EXPECT_EQ(ImGui::GetContentRegionAvail().x, kWindowWidth) << c.name;
+  }
+}
+
+TEST_F(WidgetsTest, NestedFramesNarrowTwice) {
+  float innermost = -1.0f;
+  app_framed(app_card_style(kDarkPalette), [&] {
+    app_framed(app_result_box_style(kDarkPalette), [&] { innermost = ImGui::GetContentRegionAvail().x; });
+  });
+  EXPECT_EQ(innermost, kWindowWidth - 32.0f - 24.0f);
+}
+
+TEST_F(WidgetsTest, ColumnsShareTheWidthAndTheRowEndsBelowTheTallest) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float width = (kWindowWidth - 2.0f * spacing) / 3.0f;
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  std::vector<float> lefts;
+  std::vector<float> availables;
+  app_column_row(3, 2, [&](int i) {
+    lefts.push_back(ImGui::GetCursorScreenPos().x);
+    availables.push_back(ImGui::GetContentRegionAvail().x);
+    ImGui::Dummy(ImVec2(10.0f, i == 0 ? 20.0f : 70.0f));
+  });
+  EXPECT_EQ(lefts, (std::vector<float>{start.x, start.x + width + spacing}));
+  EXPECT_EQ(availables, (std::vector<float>{width, width}));
+  EXPECT_EQ(ImGui::GetItemRectSize().y, 70.0f);
+  EXPECT_EQ(ImGui::GetCursorScreenPos().y, start.y + 70.0f + ImGui::GetStyle().ItemSpacing.y);
+}
+
+TEST_F(WidgetsTest, WrapRowKeepsItemsOnALineWhileTheyFit) {
+  app_width_group(200.0f, [&] {
+    WrapRow row;
+    row.place(80.0f);
+    ImGui::Dummy(ImVec2(80.0f, 10.0f));
+    const float first_y = ImGui::GetItemRectMin().y;
+    row.place(80.0f);
+    ImGui::Dummy(ImVec2(80.0f, 10.0f));
+    EXPECT_EQ(ImGui::GetItemRectMin().y, first_y) << "fits: same line";
+    row.place(80.0f);
+    ImGui::Dummy(ImVec2(80.0f, 10.0f));
+    EXPECT_GT(ImGui::GetItemRectMin().y, first_y) << "does not fit: next line";
+    EXPECT_EQ(ImGui::GetItemRectMin().x, ImGui::GetWindowPos().x) << "the next line starts at the row's left";
+  });
+}
+
+TEST_F(WidgetsTest, AddedSpaceComesOnTopOfTheItemSpacing) {
+  ImGui::Dummy(ImVec2(10.0f, 10.0f));
+  const float plain = ImGui::GetCursorScreenPos().y;
+  app_add_space(24.0f);
+  EXPECT_EQ(ImGui::GetCursorScreenPos().y, plain + 24.0f);
+  ImGui::Dummy(ImVec2(10.0f, 10.0f));
+  EXPECT_EQ(ImGui::GetItemRectMin().y, plain + 24.0f);
+}
+
+TEST_F(WidgetsTest, AClickReachesOnlyTheLinkUnderThePointer) {
+  // Two rows in different scopes with the same label, as the notice card and the route banner can
+  // have: a press and release on the second must not click the first.
+  ImRect second_rect;
+  auto frame = [&](bool* clicked_first, bool* clicked_second) {
+    ImGui::PushID("first row");
+    WrapRow first;
+    *clicked_first = first.link("Trace (Linear Algebra)");
+    ImGui::PopID();
+    ImGui::PushID("second row");
+    WrapRow second;
+    *clicked_second = second.link("Trace (Linear Algebra)");
+    second_rect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImGui::PopID();
+  };
+  auto next_frame = [&] {
+    TearDown();
+    SetUp();
+  };
+  bool clicked_first = false;
+  bool clicked_second = false;
+  frame(&clicked_first, &clicked_second);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = second_rect.GetCenter();
+  next_frame();
+  frame(&clicked_first, &clicked_second);
+  io.MouseDown[0] = true;
+  next_frame();
+  frame(&clicked_first, &clicked_second);
+  EXPECT_FALSE(clicked_second) << "a press alone is not a click";
+  io.MouseDown[0] = false;
+  next_frame();
+  frame(&clicked_first, &clicked_second);
+  EXPECT_TRUE(clicked_second);
+  EXPECT_FALSE(clicked_first);
+  io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+}
+
+// The toolkit's stacks that a drawing function must leave as it found them.
+struct Stacks {
+  int ids, groups, fonts, colours, vars, wrap;
+  bool operator==(const Stacks&) const = default;
+};
+
+Stacks stacks() {
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* window = g.CurrentWindow;
+  return {window->IDStack.Size, g.GroupStack.Size, g.FontStack.Size, g.ColorStack.Size, g.StyleVarStack.Size,
+          window->DC.TextWrapPosStack.Size};
+}
+
+compute::FormInput form_row(std::string symbol, std::string type, bool required, std::string unit) {
+  compute::FormInput row;
+  row.symbol = std::move(symbol);
+  row.label = "meaning";
+  row.value_type = std::move(type);
+  row.required = required;
+  row.kind_unit = unit;
+  row.unit_text = std::move(unit);
+  row.choices = {"one", "two"};
+  return row;
+}
+
+CapabilityScreen sample_capability_screen() {
+  CapabilityScreen screen;
+  screen.key = "trace";
+  screen.title = "Trace";
+  screen.topic = "Matrices";
+  screen.request.rows = {form_row("A", "matrix", true, ""), form_row("d", "number", false, "m"),
+                         form_row("b", "boolean", true, ""), form_row("c", "choice", false, "")};
+  screen.request.is_relation = true;
+  screen.request.target = "d";
+  screen.busy = true;
+  compute::ComputedAnswer answer;
+  answer.outcome = "SOLVED";
+  answer.rows = {{"t", "the trace", "5", "5.0000", ""}, {"x", "", std::string(2000, '9'), std::string(2000, '9'), "m"}};
+  answer.heading = "Trace";
+  answer.assumptions = {"first", "second"};
+  answer.explanation = "The sum of the diagonal.";
+  answer.elapsed_ms = 0.5;
+  screen.answer = ShownAnswer{answer, true};
+  for (const char* title : {"A figure", "Another", "A third"}) {
+    screen.figures.push_back(ShownFigure{compute::FigureImage{"slug", title, "Its caption", "", nullptr}, nullptr});
+  }
+  return screen;
+}
+
+TEST(CentralScreens, EveryScreenDrawsAFrameWithBalancedStacks) {
+  math::HeadlessGui gui;
+  auto [tx, rx] = make_result_channel();
+  AppState state(std::move(tx), std::move(rx), nullptr);
+  state.question = "  the trace of a matrix  ";
+  const SearchRow trace{"trace", "Trace", "Matrices", "Linear Algebra", "linear_algebra", 0.0f};
+  state.notice = Notice{"The question was not read.", {trace}};
+  Route route;
+  route.row = SearchRow{"rank", "Rank", "Matrices", "Linear Algebra", "linear_algebra", 0.0f};
+  route.alternatives = {trace};
+  route.inputs = {{"A", "[[1, 2], [3, 4]]", ""}};
+  state.route = route;
+  state.routed_capability = ModelCapability{"linear_algebra", "trace"};
+
+  struct Case {
+    const char* name;
+    Screen (*make)();
+  };
+  const Case cases[] = {
+      {"home", [] { return Screen(HomeScreen{}); }},
+      {"overview", [] { return Screen(ModelOverviewScreen{"linear_algebra"}); }},
+      {"overview of an unknown model", [] { return Screen(ModelOverviewScreen{"no_such_model"}); }},
+      {"capability with banner, answer and figures", [] { return Screen(sample_capability_screen()); }},
+  };
+  for (const Case& c : cases) {
+    state.screen = c.make();
+    state.scroll_to_top = true;
+    state.missing_input = "A";
+    const bool capability = state.capability() != nullptr;
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(1200.0f, 800.0f));
+    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    const Stacks before = stacks();
+    app_central_scroll(state, kDarkPalette);
+    EXPECT_EQ(stacks(), before) << c.name;
+    EXPECT_FALSE(state.scroll_to_top) << c.name;
+    // Only a capability frame takes the missing input; a drawn notice stays.
+    EXPECT_EQ(state.missing_input.has_value(), !capability) << c.name;
+    EXPECT_TRUE(state.notice.has_value()) << c.name;
+    ImGui::End();
+    ImGui::EndFrame();
+    ImGui::NewFrame();
+  }
+}
+
+}  // namespace
+}  // namespace qv::app

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The program's window under a virtual display: opened on the 2 x 2 determinant, it must show a
+# window titled "QELVON Linear Algebra" with the computed answer drawn (the "Answer" label in the
+# theme's success colour), in the default, light and dark themes, and end with status 0 when the
+# window is closed; without a display it must fail with status 1 and its message.
+# usage: window_test.sh <qelvon> <qv_close_window>   (exit 77: skipped, Xvfb is not installed)
+# WINDOW_TEST_SHOTS=<folder> keeps the last screenshot of each run there. The program shows its window
+# only once the first frame is drawn, so the time to the window being mapped is the start-up time.
+set -uo pipefail
+
+qelvon=${1:?usage: window_test.sh <qelvon> <qv_close_window>}
+closer=${2:?usage: window_test.sh <qelvon> <qv_close_window>}
+title="QELVON Linear Algebra"
+open_arg="linear_algebra/determinant_2x2"
+# The success colour's pixels of the bold "Answer" label; a label this size gives several hundred,
+# a window without the answer none.
+min_answer_pixels=60
+map_limit_s=15
+answer_limit_s=15
+close_limit_s=10
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed"
+  exit 77
+fi
+for tool in xdotool import convert "$closer"; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The program run under a sanitizer build must not fail on the GL driver's own leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1400x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if ! [ -s "$work/display" ]; then
+  echo "FAIL: Xvfb did not start"
+  cat "$work/xvfb.log"
+  exit 1
+fi
+DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+export DISPLAY
+
+# Pixels of the screenshot within a small distance of colour (anti-aliased edges are not counted).
+colour_pixels() {
+  convert "$1" -alpha off -fuzz 6% -fill black +opaque "$2" -fill white -opaque "$2" \
+    -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
+}
+
+# run_case <name> <success colour> [extra arguments...]
+run_case() {
+  local name=$1 colour=$2
+  shift 2
+  local start window="" mapped_ms answer_ms pixels=0 shot="$work/$name.png" status
+  start=$(now_ms)
+  "$qelvon" --open "$open_arg" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  while [ $(($(now_ms) - start)) -lt $((map_limit_s * 1000)) ]; do
+    window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  if [ -z "$window" ]; then
+    fail "$name: no window named \"$title\" within ${map_limit_s}s"
+    cat "$work/$name.err"
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=""
+    return
+  fi
+  mapped_ms=$(($(now_ms) - start))
+
+  # The computation runs on a worker, so the answer comes a few frames after the window.
+  while [ $(($(now_ms) - start)) -lt $(((map_limit_s + answer_limit_s) * 1000)) ]; do
+    import -window root "$shot" 2>/dev/null && pixels=$(colour_pixels "$shot" "$colour")
+    [ "$pixels" -ge "$min_answer_pixels" ] && break
+    sleep 0.1
+  done
+  answer_ms=$(($(now_ms) - start))
+  [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp "$shot" "$WINDOW_TEST_SHOTS/window_${name}.png"
+  if [ "$pixels" -ge "$min_answer_pixels" ]; then
+    echo "$name: first frame on screen (window mapped) after ${mapped_ms} ms, answer seen after ${answer_ms} ms ($pixels pixels of $colour)"
+  else
+    cp "$shot" "$PWD/window_test_${name}.png" 2>/dev/null
+    fail "$name: the answer is not drawn: $pixels pixels of $colour (need $min_answer_pixels); screenshot: $PWD/window_test_${name}.png"
+  fi
+
+  "$closer" "$window" || fail "$name: the close request could not be sent"
+  for _ in $(seq $((close_limit_s * 10))); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    fail "$name: still running ${close_limit_s}s after its window was closed"
+    kill "$app_pid" 2>/dev/null
+  fi
+  wait "$app_pid"
+  status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "$name: exit status $status after closing the window"
+  if [ -s "$work/$name.err" ]; then
+    echo "$name: standard error:"
+    cat "$work/$name.err"
+  fi
+}
+
+# The toolkit's own default theme is the dark one.
+run_case default "#3dd69b"
+run_case light "#128a5e" --theme light
+run_case dark "#3dd69b" --theme dark
+
+# Without a display the window cannot open.
+env -u DISPLAY -u WAYLAND_DISPLAY "$qelvon" --open "$open_arg" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+status=$?
+[ "$status" -eq 1 ] || fail "without a display: exit status $status, expected 1"
+grep -q "^QELVON could not open its window: " "$work/nodisplay.err" ||
+  fail "without a display: standard error is \"$(cat "$work/nodisplay.err")\""
+[ "$failures" -eq 0 ] && echo "without a display: $(cat "$work/nodisplay.err")"
+
+if [ "$failures" -ne 0 ]; then
+  echo "window test: $failures failure(s)"
+  exit 1
+fi
+echo "window test: passed"
