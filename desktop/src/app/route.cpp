@@ -8,7 +8,7 @@
 #include <tuple>
 #include <optional>
 
-#include "app/search.hpp"
+#include "search/search.hpp"
 #include "ask/ask.hpp"
 #include "data/model_index.hpp"
 #include "lib/model.hpp"
@@ -81,7 +81,7 @@ std::vector<SearchRow> alternative_rows(const json::JsonValue& answer) {
   for (const json::JsonValue& item : alternatives->items()) {
     const json::JsonValue* key = item.find("capability");
     if (key == nullptr || !key->is_string()) continue;
-    rows.push_back(make_search_row(data::kInstalledModelId, key->as_string(), string_or_empty(item.find("name")), 0.0f,
+    rows.push_back(search::make_search_row(data::kInstalledModelId, key->as_string(), string_or_empty(item.find("name")), 0.0f,
                                    ""));
   }
   return rows;
@@ -108,7 +108,7 @@ Route build_route(const json::JsonValue& answer, const std::string& key, std::st
   route.outcome = string_or_empty(answer.find("outcome"));
   const json::JsonValue* reader_answer = answer.find("answer");
   route.answered = route.outcome != "AMBIGUOUS" && reader_answer != nullptr && !reader_answer->is_null();
-  route.row = make_search_row(data::kInstalledModelId, key, string_or_empty(answer.find("name")),
+  route.row = search::make_search_row(data::kInstalledModelId, key, string_or_empty(answer.find("name")),
                               ranking_score(ranking_text, key), "");
   route.message = string_or_empty(answer.find("message"));
   if (const json::JsonValue* needs = answer.find("needs"); needs != nullptr && needs->is_array())
@@ -172,7 +172,7 @@ RouteResult route_from_answer(std::string_view trimmed_question, const json::Jso
 
 RouteResult route_from_answer(std::string_view trimmed_question, const json::JsonValue& answer,
                               std::string_view ranking_text) {
-  return route_from_answer(trimmed_question, answer, ranking_text, search_model);
+  return route_from_answer(trimmed_question, answer, ranking_text, search::search_model);
 }
 
 RouteResult route_question(std::string_view question) {

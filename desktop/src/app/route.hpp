@@ -20,7 +20,7 @@ RouteResult route_from_answer(std::string_view trimmed_question, const json::Jso
                               std::string_view ranking_text);
 
 // The same with the search that fills a notice's closest capabilities when the reader offers none
-// (search_model in the forms above).
+// (search::search_model in the forms above).
 using RouteSearch = std::function<std::vector<SearchRow>(std::string_view text, std::size_t limit)>;
 RouteResult route_from_answer(std::string_view trimmed_question, const json::JsonValue& answer,
                               std::string_view ranking_text, const RouteSearch& search);

@@ -13,7 +13,7 @@
 #include "app/frame_layout.hpp"
 #include "app/navigation.hpp"
 #include "app/screens.hpp"
-#include "app/search.hpp"
+#include "search/search.hpp"
 #include "data/model_index.hpp"
 #include "math/math.hpp"
 
@@ -174,7 +174,7 @@ void app_search_box(AppState& state, const Palette& palette) {
   const bool lost_focus = ImGui::IsItemDeactivated();
   const bool focused = ImGui::IsItemActive() || lost_focus;
 
-  const std::vector<SearchRow> rows = search_model(state.search_text, kSearchLimit);
+  const std::vector<SearchRow> rows = search::search_model(state.search_text, kSearchLimit);
 
   const SearchKeys keys{.focused = focused,
                         .down = key_pressed(ImGuiKey_DownArrow),

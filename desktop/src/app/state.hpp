@@ -19,21 +19,12 @@
 #include "compute/presentation.hpp"
 #include "data/installed_model.hpp"
 #include "data/model_document.hpp"
+#include "search/search.hpp"
 
 namespace qv::app {
 
+using search::SearchRow;
 
-// One capability as a list entry.
-struct SearchRow {
-  std::string key;
-  std::string title;
-  std::string topic;
-  std::string model_display;
-  std::string model_id;
-  float score = 0.0f;
-
-  bool operator==(const SearchRow&) const = default;
-};
 
 struct RouteInput {
   std::string symbol;

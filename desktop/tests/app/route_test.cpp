@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/search.hpp"
+#include "search/search.hpp"
 #include "json/json.hpp"
 
 namespace qv::app {
@@ -147,7 +147,7 @@ TEST(RouteFromAnswer, GivesANoticeWhenNoCapabilityWasRead) {
   const RouteSearch search = [&](std::string_view text, std::size_t limit) {
     searches.emplace_back(text, limit);
     std::vector<SearchRow> rows;
-    for (int i = 0; i < 8; ++i) rows.push_back(make_search_row("linear_algebra", "s" + std::to_string(i), "", 0, ""));
+    for (int i = 0; i < 8; ++i) rows.push_back(search::make_search_row("linear_algebra", "s" + std::to_string(i), "", 0, ""));
     return rows;
   };
   struct Case {

@@ -1,12 +1,12 @@
 // The search rows: titles and topics from the index, the ranking's order, and the one-entry cache.
-#include "app/search.hpp"
+#include "search/search.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace qv::app {
+namespace qv::search {
 namespace {
 
 TEST(MakeSearchRow, TakesTitleAndTopicFromTheIndexAndFallsBackOtherwise) {
@@ -88,4 +88,4 @@ TEST(SearchModel, CachesOneEntryPerTextAndLimit) {
 }
 
 }  // namespace
-}  // namespace qv::app
+}  // namespace qv::search

@@ -8,9 +8,21 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state.hpp"
 
-namespace qv::app {
+namespace qv::search {
+
+// One capability as a list entry.
+struct SearchRow {
+  std::string key;
+  std::string title;
+  std::string topic;
+  std::string model_display;
+  std::string model_id;
+  float score = 0.0f;
+
+  bool operator==(const SearchRow&) const = default;
+};
+
 
 SearchRow make_search_row(std::string_view model_id, std::string_view key, std::string_view name, float score,
                           std::string_view topic);
@@ -29,4 +41,4 @@ void search_clear_cache();
 // The rows of a ranking text, ordered (the part of search_model after the ranking).
 std::vector<SearchRow> search_rows_from_ranking(std::string_view ranking_text, std::size_t limit);
 
-}  // namespace qv::app
+}  // namespace qv::search

@@ -1,6 +1,6 @@
 // The capability rows of the side panel's search: make_search_row from the retained index, the
 // ranking read into ordered rows, and search_model's one-entry cache (text and limit to rows).
-#include "app/search.hpp"
+#include "search/search.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +14,7 @@
 #include "lib/model.hpp"
 #include "unicode/unicode.hpp"
 
-namespace qv::app {
+namespace qv::search {
 namespace {
 
 // The one cache entry. std::mutex cannot be poisoned, so the "bypass a poisoned lock" rule has no
@@ -142,4 +142,4 @@ void search_clear_cache() {
   cache.rows.clear();
 }
 
-}  // namespace qv::app
+}  // namespace qv::search
