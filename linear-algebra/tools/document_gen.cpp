@@ -15,24 +15,15 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "tool_files.hpp"
 
 namespace {
 
 using qv::json::JsonMember;
 using qv::json::JsonValue;
 
-bool read_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-bool write_file(const std::string& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(out);
-}
+using qv::tools::read_file;
+using qv::tools::write_file;
 
 bool fail(std::string_view where, std::string_view what) {
   std::fprintf(stderr, "qv_document_gen: %.*s: %.*s\n", static_cast<int>(where.size()), where.data(),

@@ -3,12 +3,9 @@
 #include "app/screen_layout.hpp"
 
 #include <fmt/format.h>
-#include <unicode/ucasemap.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <memory>
 
 #include "json/json.hpp"
 #include "unicode/unicode.hpp"
@@ -24,21 +21,6 @@ int columns_for(float available, float per_column) {
 
 bool same_capability(const SearchRow& row, std::string_view model_id, std::string_view key) {
   return row.model_id == model_id && row.key == key;
-}
-
-struct CaseMapClose {
-  void operator()(UCaseMap* map) const { ucasemap_close(map); }
-};
-
-// The language-neutral case map, made once per thread (the UI thread in practice).
-UCaseMap* root_case_map() {
-  thread_local std::unique_ptr<UCaseMap, CaseMapClose> map = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCaseMap, CaseMapClose> made(ucasemap_open("", 0, &status));
-    if (U_FAILURE(status)) made.reset();
-    return made;
-  }();
-  return map.get();
 }
 
 }  // namespace
@@ -183,28 +165,7 @@ std::string app_head_eyebrow(std::string_view display, std::string_view topic) {
   return app_upper(fmt::format("{} · {}", display, topic));
 }
 
-std::string app_upper(std::string_view text) {
-  UCaseMap* map = root_case_map();
-  // ICU measures lengths in 32 bits; a caption that long never reaches a screen, and it is shown
-  // unchanged rather than cut.
-  if (text.empty() || map == nullptr || text.size() > INT32_MAX / 4) return std::string(text);
-  // A first buffer a little longer than the text fits nearly every caption; when ICU reports it
-  // needs more (ß → SS, ŉ → ʼN), the second attempt has exactly that.
-  std::string out(text.size() + 16, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t written = ucasemap_utf8ToUpper(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
-                                                 static_cast<int32_t>(text.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      out.assign(static_cast<std::size_t>(written), '\0');
-      continue;
-    }
-    if (U_FAILURE(status)) return std::string(text);
-    out.resize(static_cast<std::size_t>(written));
-    return out;
-  }
-  return std::string(text);
-}
+std::string app_upper(std::string_view text) { return unicode::unicode_to_upper(text); }
 
 std::string app_condition_text(const json::JsonValue& condition) {
   return condition.is_string() ? condition.as_string() : json::json_write(condition);

@@ -146,17 +146,22 @@ bool unicode_is_lowercase(char32_t c) {
   return c >= 0xAA && has_property(c, UCHAR_LOWERCASE);
 }
 
-std::string unicode_to_lower(std::string_view text) {
+namespace {
+
+using CaseMapping = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
+
+std::string map_case(std::string_view text, CaseMapping mapping) {
   UCaseMap* map = root_case_map();
   // ICU measures lengths in 32 bits; texts that long never reach this (the runtime's size limit
   // is 2^30 bytes), but they are returned unchanged rather than cut.
   if (text.empty() || map == nullptr || text.size() > INT32_MAX / 4) return std::string(text);
-  // A short buffer makes ICU report the size it needs; the second attempt has exactly that.
+  // A short buffer makes ICU report the size it needs (ß -> SS grows the text); the second attempt
+  // has exactly that.
   std::string out(text.size() + 16, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t written = ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
-                                                 static_cast<int32_t>(text.size()), &status);
+    const int32_t written =
+        mapping(map, out.data(), static_cast<int32_t>(out.size()), text.data(), static_cast<int32_t>(text.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.assign(static_cast<std::size_t>(written), '\0');
       continue;
@@ -167,5 +172,11 @@ std::string unicode_to_lower(std::string_view text) {
   }
   return std::string(text);
 }
+
+}  // namespace
+
+std::string unicode_to_lower(std::string_view text) { return map_case(text, &ucasemap_utf8ToLower); }
+
+std::string unicode_to_upper(std::string_view text) { return map_case(text, &ucasemap_utf8ToUpper); }
 
 }  // namespace qv::unicode

@@ -49,4 +49,8 @@ bool unicode_is_lowercase(char32_t c);
 // and a final capital sigma becomes "ς"). Ill-formed bytes are kept as they are.
 std::string unicode_to_lower(std::string_view text);
 
+// The full upper-case mapping of a text (language-neutral: "ß" becomes "SS"). Ill-formed bytes are
+// kept as they are.
+std::string unicode_to_upper(std::string_view text);
+
 }  // namespace qv::unicode
