@@ -1,11 +1,12 @@
 // compute_request: the engine's JSON entry timed on the calling thread, and its outcome read back
-// into result rows, heading and assumptions. Every failure ends in an answer, never an exception.
+// into result rows, heading, assumptions and explanation. Every failure ends in an answer, never an
+// exception.
 #include <chrono>
 #include <exception>
 
 #include "compute/compute.hpp"
-#include "compute/presentation.hpp"
 #include "data/model_document.hpp"
+#include "explain/explain.hpp"
 #include "data/model_index.hpp"
 #include "json/json.hpp"
 #include "lib/solve_json.hpp"
@@ -59,11 +60,12 @@ std::string output_meaning(const data::CapData* cap, const ComputeRequest& reque
   return {};
 }
 
-// The capability's record, or null for another model or a key the document does not hold.
-const data::CapData* document_record(const InstalledModel& installed, std::string_view key) {
+// The model document of the entry, or null for any model but the linear-algebra one, whose records
+// are the only ones the bridge reads.
+const data::ModelDocument* entry_document(const InstalledModel& installed) {
   if (installed.id != data::kInstalledModelId) return nullptr;
   const auto position = data::data_installed_position(installed.id);
-  return position ? data::data_model_document(*position).find_cap(key) : nullptr;
+  return position ? &data::data_model_document(*position) : nullptr;
 }
 
 ResultRow format_row(const data::CapData* cap, const ComputeRequest& request, const RawRow& raw) {
@@ -75,7 +77,7 @@ ResultRow format_row(const data::CapData* cap, const ComputeRequest& request, co
   } else if (raw.value.is_bool()) {
     row.shown = raw.value.as_bool() ? "true" : "false";
   } else {
-    row.shown = explain_format_value(raw.value).value_or(json::json_write(raw.value));
+    row.shown = explain::explain_format_value(raw.value).value_or(json::json_write(raw.value));
   }
   row.full = raw.value.is_number()   ? raw.value.number_text()
              : raw.value.is_string() ? raw.value.as_string()
@@ -84,24 +86,47 @@ ResultRow format_row(const data::CapData* cap, const ComputeRequest& request, co
   return row;
 }
 
+// {"inputs": the answer inputs, "outputs": {symbol: {"value", "unit"}}} with each raw row's value and
+// unit as the engine gave them; a symbol that comes twice keeps its first place and the later value.
+json::JsonValue explanation_object(json::JsonValue answer_inputs, const std::vector<RawRow>& raw) {
+  json::JsonValue outputs = json::JsonValue::object();
+  for (const RawRow& row : raw) {
+    json::JsonValue output = json::JsonValue::object();
+    output.append_member("value", row.value);
+    output.append_member("unit", json::JsonValue::string(row.unit));
+    if (json::JsonValue* existing = outputs.find(row.symbol); existing != nullptr)
+      *existing = std::move(output);
+    else
+      outputs.append_member(row.symbol, std::move(output));
+  }
+  json::JsonValue object = json::JsonValue::object();
+  object.append_member("inputs", std::move(answer_inputs));
+  object.append_member("outputs", std::move(outputs));
+  return object;
+}
+
 void read_outcome(const InstalledModel& installed, const ComputeRequest& request, std::string_view outcome_text,
-                  ComputedAnswer& answer) {
+                  json::JsonValue answer_inputs, ExplainFill fill, ComputedAnswer& answer) {
   const json::JsonValue outcome = json::json_parse(outcome_text).value_or(json::JsonValue());
   const json::JsonValue* code = outcome.find("outcome");
   answer.outcome = code != nullptr && code->is_string() ? code->as_string() : "INTERNAL_ERROR";
   answer.message = text_member(outcome, "message");
   if (answer.outcome != "SOLVED") return;
-  const data::CapData* cap = document_record(installed, request.key);
+  const data::ModelDocument* document = entry_document(installed);
+  const data::CapData* cap = document != nullptr ? document->find_cap(request.key) : nullptr;
+  const std::vector<RawRow> raw = raw_rows(outcome, request);
   std::vector<ResultRow> rows;
-  for (const RawRow& raw : raw_rows(outcome, request)) rows.push_back(format_row(cap, request, raw));
+  for (const RawRow& row : raw) rows.push_back(format_row(cap, request, row));
   answer.rows = std::move(rows);
   answer.heading = text_member(outcome, "name");
   const std::string equation = text_member(outcome, "equation");
   if (!equation.empty() && equation != answer.heading) answer.heading += ": " + equation;
-  if (const json::JsonValue* assumptions = outcome.find("assumptions"); assumptions != nullptr)
+  const json::JsonValue* assumptions = outcome.find("assumptions");
+  if (assumptions != nullptr && assumptions->is_array())
     for (const json::JsonValue& item : assumptions->items())
       if (item.is_string()) answer.assumptions.push_back(item.as_string());
-  answer.explanation = compute_explanation(installed, request.key, answer.rows);
+  if (const data::Explain* templates = document != nullptr ? document->find_explain(request.key) : nullptr)
+    answer.explanation = compute_explanation(*templates, explanation_object(std::move(answer_inputs), raw), fill);
 }
 
 ComputeResult internal_error(std::string request_text, std::string message) {
@@ -114,21 +139,31 @@ ComputeResult internal_error(std::string request_text, std::string message) {
 
 }  // namespace
 
+std::optional<std::string> compute_explanation(const data::Explain& templates, const json::JsonValue& answer_object,
+                                               ExplainFill fill) {
+  for (const std::optional<std::string>* text : {&templates.short_form, &templates.standard}) {
+    if (!*text || (*text)->empty()) continue;
+    if (std::expected<std::string, std::string> filled = fill(**text, answer_object)) return std::move(*filled);
+  }
+  return std::nullopt;
+}
+
 const InstalledModel& compute_installed_linear_algebra() { return data::data_installed_linear_algebra(); }
 
 // The catch-all is deliberate: this is the worker's boundary, and an answer that never arrives
 // would leave the capability screen busy forever.
-ComputeResult compute_request(const InstalledModel& installed, const ComputeRequest& request) {
+ComputeResult compute_request(const InstalledModel& installed, const ComputeRequest& request, ExplainFill fill) {
   std::string request_text;
   try {
-    request_text = compute_request_text(request);
+    BuiltRequest built = compute_build_request(request);
+    request_text = std::move(built.text);
     const la::Model& model = installed.get_model();
     const auto start = std::chrono::steady_clock::now();
     const std::string outcome_text = la::engine_solve_json(model, request_text);
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     ComputeResult result;
     result.answer.elapsed_ms = elapsed.count() >= 0.0 ? elapsed.count() : 0.0;
-    read_outcome(installed, request, outcome_text, result.answer);
+    read_outcome(installed, request, outcome_text, std::move(built.answer_inputs), fill, result.answer);
     result.solved = result.answer.outcome == "SOLVED";
     result.request_text = std::move(request_text);
     return result;

@@ -1,17 +1,40 @@
-// Empty outcomes of the presentation calls, until explanations and figures exist.
+// compute_figures: the engine's figures entry for a solved request, and its list read back and
+// rasterised.
 #include "compute/presentation.hpp"
 
+#include "json/json.hpp"
+#include "lib/figures_json.hpp"
+
 namespace qv::compute {
+namespace {
 
-std::optional<std::string> explain_format_value(const json::JsonValue&) { return std::nullopt; }
-
-std::optional<std::string> compute_explanation(const InstalledModel&, std::string_view,
-                                               const std::vector<ResultRow>&) {
-  return std::nullopt;
+std::string text_member(const json::JsonValue& object, std::string_view name) {
+  const json::JsonValue* value = object.is_object() ? object.find(name) : nullptr;
+  return value != nullptr && value->is_string() ? value->as_string() : std::string();
 }
 
-std::vector<FigureImage> compute_figures(const la::Model&, std::string_view, bool, double) { return {}; }
+}  // namespace
 
-std::shared_ptr<const RgbaImage> compute_rasterise_figure(std::string_view, bool, float) { return nullptr; }
+std::vector<FigureImage> compute_read_figures(std::string_view figures_text, bool dark, float scale) {
+  // json_parse refuses anything after the value but white space, which is the strictness wanted.
+  const std::expected<json::JsonValue, json::JsonError> list = json::json_parse(figures_text);
+  std::vector<FigureImage> figures;
+  if (!list || !list->is_array()) return figures;
+  for (const json::JsonValue& element : list->items()) {
+    FigureImage figure;
+    figure.svg = text_member(element, "svg");
+    figure.slug = text_member(element, "slug");
+    figure.title = text_member(element, "title");
+    figure.caption = text_member(element, "caption");
+    figure.image = compute_rasterise_figure(figure.svg, dark, scale);
+    figures.push_back(std::move(figure));
+  }
+  return figures;
+}
+
+std::vector<FigureImage> compute_figures(const la::Model& model, std::string_view request_text, bool dark,
+                                         double scale) {
+  return compute_read_figures(la::engine_figures_json(model, request_text), dark, static_cast<float>(scale));
+}
 
 }  // namespace qv::compute

@@ -1,13 +1,16 @@
-// The compute bridge: the request text byte for byte, and compute_request on solved, refused and
-// failing requests.
+// The compute bridge: the request text byte for byte, the typed answer inputs, compute_request on
+// solved, refused and failing requests, and the explanation templates tried in turn.
 #include <gtest/gtest.h>
 
+#include <expected>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "compute/compute.hpp"
 #include "data/model_document.hpp"
+#include "json/json.hpp"
 
 namespace qv::compute {
 namespace {
@@ -61,6 +64,61 @@ TEST(ComputeRequestText, IsTheCompactRequestInFormOrder) {
   }
 }
 
+TEST(ComputeBuildRequest, AnswerInputsCarryTheTypedValue) {
+  struct Case {
+    const char* name;
+    std::string value_type;
+    std::string value;
+    std::string typed;  // the compact JSON of the answer input's "value"
+  };
+  const Case cases[] = {
+      {"leading zeros and spaces", "number", " 007 ", "7"},
+      {"negative zero stays negative", "number", "-0", "-0"},
+      {"all zeros keep one", "integer", "-000", "-0"},
+      {"plus dropped", "number", "+5", "5"},
+      {"digits beyond 64 bits", "integer", "0123456789012345678901234567890", "123456789012345678901234567890"},
+      {"exponent", "number", "1e3", "1000.0"},
+      {"shortest form", "number", "2.50", "2.5"},
+      {"bare point before", "number", "-.5", "-0.5"},
+      {"bare point after", "number", "+1.", "1.0"},
+      {"negative float zero", "number", "-0.0", "-0.0"},
+      {"exponent without digits", "number", "1e", R"("1e")"},
+      {"mantissa without digits", "number", ".e1", R"(".e1")"},
+      {"two signs", "number", "+-1", R"("+-1")"},
+      {"overflows to infinity", "number", "1e400", R"("1e400")"},
+      {"infinity by name", "number", "inf", R"("inf")"},
+      {"digit separator", "number", "1_000", R"("1_000")"},
+      {"vector", "vector", "[1, 2]", R"("[1, 2]")"},
+      {"boolean row, any case", "boolean", "TRUE", "true"},
+      {"boolean row, false", "boolean", "fAlSe", "false"},
+      {"boolean row, a number", "boolean", "1", "1"},
+      {"boolean row, another word", "boolean", "yes", R"("yes")"},
+      {"true in a number row", "number", "true", R"("true")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormInput input = row("x", c.value);
+    input.value_type = c.value_type;
+    const BuiltRequest built = compute_build_request(request("k", {input}));
+    // The request carries the trimmed text whatever the type; only the answer inputs are typed.
+    const std::string_view value = c.value;
+    const std::string trimmed(value.substr(value.find_first_not_of(' '), value.find_last_not_of(' ') -
+                                                                              value.find_first_not_of(' ') + 1));
+    EXPECT_EQ(built.text, R"({"key":"k","inputs":{"x":")" + trimmed + R"("},"target":null})");
+    EXPECT_EQ(json::json_write(built.answer_inputs), R"({"x":{"value":)" + c.typed + R"(,"unit":""}})");
+  }
+}
+
+TEST(ComputeBuildRequest, AnswerInputsFollowTheRequestsRows) {
+  const BuiltRequest built = compute_build_request(
+      request("k", {row("d", "2", "m", " km "), row("n", "3", "1", "m"), row("t", "4"), row("blank", "  "),
+                    row("n", "6")},
+              "t"));
+  // A symbol given twice keeps its first place and takes the later value, in both maps.
+  EXPECT_EQ(built.text, R"({"key":"k","inputs":{"d":"2 km","n":"6"},"target":"t"})");
+  EXPECT_EQ(json::json_write(built.answer_inputs), R"({"d":{"value":2,"unit":"km"},"n":{"value":6,"unit":""}})");
+}
+
 TEST(ComputeRequest, SolvesTheDeterminantWorkedExample) {
   FormInput a = row("A", "[[1, 2], [3, 4]]");
   a.label = "a 2 x 2 matrix";
@@ -80,6 +138,7 @@ TEST(ComputeRequest, SolvesTheDeterminantWorkedExample) {
   EXPECT_EQ(det.unit, "");
   EXPECT_EQ(result.answer.heading, "Determinant of a 2 x 2 matrix: ad - bc (exact decimal arithmetic)");
   EXPECT_EQ(result.answer.assumptions, std::vector<std::string>{"A is 2 x 2"});
+  // The capability has templates, but the explanations give their empty outcome: no explanation.
   EXPECT_FALSE(result.answer.explanation.has_value());
   EXPECT_GE(result.answer.elapsed_ms, 0.0);
 }
@@ -134,6 +193,91 @@ TEST(ComputeRequest, OutputMeaningsComeFromTheDocumentOfTheEntry) {
     EXPECT_EQ(result.answer.rows[0].meaning, c.meaning);
     EXPECT_EQ(result.answer.rows[0].full, "3.0");
     EXPECT_EQ(result.answer.rows[1].full, "-3.0");
+  }
+}
+
+// A filler that fails on a template naming {missing} and otherwise echoes it, counting its calls and
+// keeping what it was given last.
+struct FillCalls {
+  int count = 0;
+  std::vector<std::string> templates;
+  std::string answer_object;
+};
+FillCalls fill_calls;
+
+std::expected<std::string, std::string> echo_fill(std::string_view text, const json::JsonValue& answer_object) {
+  ++fill_calls.count;
+  fill_calls.templates.emplace_back(text);
+  fill_calls.answer_object = json::json_write(answer_object);
+  if (text.find("{missing}") != std::string_view::npos) return std::unexpected(std::string("no such symbol"));
+  return "[" + std::string(text) + "]";
+}
+
+TEST(ComputeExplanation, TriesTheShortTemplateThenTheStandardOne) {
+  struct Case {
+    const char* name;
+    const char* short_form;  // nullptr: absent
+    const char* standard;
+    std::optional<std::string> explanation;
+    std::vector<std::string> tried;
+  };
+  const Case cases[] = {
+      {"short fills", "short", "standard", "[short]", {"short"}},
+      {"short fails", "short {missing}", "standard", "[standard]", {"short {missing}", "standard"}},
+      {"short absent", nullptr, "standard", "[standard]", {"standard"}},
+      {"short empty", "", "standard", "[standard]", {"standard"}},
+      {"both fail", "{missing} too", "{missing}", std::nullopt, {"{missing} too", "{missing}"}},
+      {"neither present", nullptr, "", std::nullopt, {}},
+  };
+  const auto text = [](const char* t) { return t ? std::optional<std::string>(t) : std::nullopt; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fill_calls = {};
+    const data::Explain templates{text(c.standard), text(c.short_form)};
+    EXPECT_EQ(compute_explanation(templates, json::JsonValue::object(), &echo_fill), c.explanation);
+    EXPECT_EQ(fill_calls.templates, c.tried);
+  }
+}
+
+// The answer object holds the typed inputs and the engine's outputs; only a solved answer of the
+// linear-algebra entry is explained.
+TEST(ComputeRequest, ExplainsFromTheTypedInputsAndTheOutputs) {
+  const data::Explain* templates = data::data_model_document(0).find_explain("minor_cofactor");
+  ASSERT_NE(templates, nullptr);
+  ASSERT_TRUE(templates->short_form.has_value());
+  struct Case {
+    const char* name;
+    InstalledModel model;
+    std::string row_index;
+    bool solved;
+    bool explained;
+  };
+  const Case cases[] = {
+      {"solved", compute_installed_linear_algebra(), " 001 ", true, true},
+      {"refused", compute_installed_linear_algebra(), "9", false, false},
+      {"another model id", InstalledModel{"other_model", &la::la_get_model, &data::data_model_document_text},
+       "1", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fill_calls = {};
+    const ComputeResult result =
+        compute_request(c.model,
+                        request("minor_cofactor", {row("A", "[[1, 2], [3, 4]]", "1", "m"), row("i", c.row_index),
+                                                   row("j", "+2.0")}),
+                        &echo_fill);
+    EXPECT_EQ(result.solved, c.solved) << result.answer.message;
+    if (!c.explained) {
+      EXPECT_FALSE(result.answer.explanation.has_value());
+      EXPECT_EQ(fill_calls.count, 0);
+      continue;
+    }
+    EXPECT_EQ(result.answer.explanation, "[" + *templates->short_form + "]");
+    EXPECT_EQ(fill_calls.count, 1);
+    EXPECT_EQ(fill_calls.answer_object,
+              R"({"inputs":{"A":{"value":"[[1, 2], [3, 4]]","unit":""},"i":{"value":1,"unit":""},)"
+              R"("j":{"value":2.0,"unit":""}},)"
+              R"("outputs":{"minor":{"value":3.0,"unit":""},"cofactor":{"value":-3.0,"unit":""}}})");
   }
 }
 

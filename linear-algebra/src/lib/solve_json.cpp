@@ -16,17 +16,20 @@ std::optional<CachedSolve>& cache_slot() {
   return cache;
 }
 
-// Object members in written order; [name, value] pairs, where a name that is not a text reads as
-// "" and a missing value (or a pair that is no list at all) as null.
-std::vector<engine::NamedInput> request_inputs(const json::JsonValue* inputs) {
+}  // namespace
+
+std::vector<engine::NamedInput> request_named_inputs(const json::JsonValue* inputs, std::size_t most) {
   std::vector<engine::NamedInput> named;
   if (inputs == nullptr) return named;
   if (inputs->is_object()) {
-    for (const json::JsonMember& member : inputs->members())
+    for (const json::JsonMember& member : inputs->members()) {
+      if (named.size() == most) break;
       named.push_back({member.key, engine::engine_input_from_json(member.value)});
+    }
   } else if (inputs->is_array()) {
     const json::JsonValue null;
     for (const json::JsonValue& pair : inputs->items()) {
+      if (named.size() == most) break;
       std::span<const json::JsonValue> parts = pair.is_array() ? pair.items() : std::span<const json::JsonValue>{};
       std::string name = !parts.empty() && parts[0].is_string() ? parts[0].as_string() : std::string();
       named.push_back({std::move(name), engine::engine_input_from_json(parts.size() >= 2 ? parts[1] : null)});
@@ -34,8 +37,6 @@ std::vector<engine::NamedInput> request_inputs(const json::JsonValue* inputs) {
   }
   return named;
 }
-
-}  // namespace
 
 std::string figures_request_key(const json::JsonValue& request) {
   json::JsonValue key = json::JsonValue::array();
@@ -55,7 +56,7 @@ std::string engine_solve_json(const Model& model, std::string_view request_text)
   const bool is_object = request->is_object();
   const json::JsonValue* key = is_object ? request->find("key") : nullptr;
   const json::JsonValue* target = is_object ? request->find("target") : nullptr;
-  std::vector<engine::NamedInput> inputs = request_inputs(is_object ? request->find("inputs") : nullptr);
+  std::vector<engine::NamedInput> inputs = request_named_inputs(is_object ? request->find("inputs") : nullptr);
   std::string key_text = key != nullptr && key->is_string() ? key->as_string() : std::string();
   std::optional<std::string> target_text;
   if (target != nullptr && target->is_string()) target_text = target->as_string();

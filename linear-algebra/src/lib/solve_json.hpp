@@ -2,12 +2,16 @@
 // thread's memory of its last solved request (solved_outcome_cache), which the figures reuse.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/outcome.hpp"
+#include "engine/solve.hpp"
 #include "json/json.hpp"
 #include "lib/model.hpp"
 
@@ -20,6 +24,12 @@ struct CachedSolve {
   std::string request_key;
   std::uint64_t solve_steps = 0;
 };
+
+// A request's "inputs" as the engine takes them, at most `most`: object members in written order,
+// or [name, value] pairs, where a name that is not a text reads as "" and a missing value (or a
+// pair that is no list at all) as null. Any other value, or none, gives no inputs.
+std::vector<engine::NamedInput> request_named_inputs(const json::JsonValue* inputs,
+                                                     std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // The compact JSON text of [request "key", request "inputs", request "target"], each null when
 // missing. Equal texts mean the same request.
