@@ -1,6 +1,6 @@
 // qv_document_gen: builds the desktop's model document from the document header, the model index and
 // the per-capability data files, and writes it as compact UTF-8 JSON. Records are re-ordered into
-// their declared field order; a name or kind that disagrees with the index stops the build.
+// their declared field order; anything that disagrees with the index row stops the build.
 // Usage: qv_document_gen HEADER INDEX OUT_JSON CAPABILITY...
 #include <algorithm>
 #include <array>
@@ -119,6 +119,10 @@ int main(int argc, char** argv) {
       break;
     }
   if (row == nullptr) return stop(argv[2], "has no row " + id);
+  // The document repeats the index row's description of the model; the two must not drift apart.
+  for (std::string_view field : {"display", "field", "summary", "version"})
+    if (text_of(row->find(field)) != header.find(field)->as_string())
+      return stop(argv[1], "the " + std::string(field) + " differs from the index row's");
   JsonValue topics = JsonValue::array();
   JsonValue caps = JsonValue::object();
   JsonValue explains = JsonValue::object();
@@ -128,7 +132,8 @@ int main(int argc, char** argv) {
     const JsonValue* triples = topic.find("caps");
     for (const JsonValue& triple : triples != nullptr ? triples->items() : std::span<const JsonValue>()) {
       const auto parts = triple.items();
-      if (parts.size() != 3) return stop(argv[2], "a capability is not a triple");
+      if (parts.size() != 3 || !parts[0].is_string() || !parts[1].is_string() || !parts[2].is_string())
+        return stop(argv[2], "a capability is not a triple of texts");
       const std::string key = parts[0].as_string();
       auto found = capabilities.find(key);
       if (found == capabilities.end()) continue;

@@ -4,10 +4,12 @@
 #include <imgui.h>
 
 #include <string>
+#include <string_view>
 
 #include "app/frame_layout.hpp"
 #include "app/launch.hpp"
 #include "app/screens.hpp"
+#include "app/widgets.hpp"
 #include "data/model_index.hpp"
 #include "math/math.hpp"
 
@@ -27,10 +29,8 @@ constexpr const char* kRights =
     "\u00A9 2026 The QELVON authors. The program is licensed under the terms that came with it. "
     "DejaVu fonts: Bitstream Vera and DejaVu font licence.";
 
-void small_text(const char* text) {
-  ImGui::PushFont(math::math_font(math::FontFamily::Proportional, kSmallSize));
-  ImGui::TextWrapped("%s", text);
-  ImGui::PopFont();
+void small_text(std::string_view text, std::uint32_t colour) {
+  app_text_wrapped(text, math::math_font(math::FontFamily::Proportional, kSmallSize), colour);
 }
 
 }  // namespace
@@ -42,17 +42,16 @@ void app_about_contents(std::uint32_t muted, std::uint32_t accent) {
   ImGui::PopStyleColor();
   ImGui::PopFont();
 
+  const std::uint32_t text = ImGui::GetColorU32(ImGuiCol_Text);
   ImGui::Text("Version %.*s", static_cast<int>(kAppVersion.size()), kAppVersion.data());
-  ImGui::TextWrapped("%s", about_count_line(data::data_model_index()).c_str());
+  app_body_text(about_count_line(data::data_model_index()));
   ImGui::Dummy(ImVec2(0.0f, kGap));
-  ImGui::TextWrapped("%s", kOffline);
+  app_body_text(kOffline);
   ImGui::Dummy(ImVec2(0.0f, kGap));
-  small_text(kKeyboard);
+  small_text(kKeyboard, text);
   ImGui::Dummy(ImVec2(0.0f, kGap));
-  small_text(fmt::format("{} \u00B7 {} \u00B7 {}", kMakerWebAddress, kSupportAddress, kContactAddress).c_str());
-  ImGui::PushStyleColor(ImGuiCol_Text, muted);
-  small_text(kRights);
-  ImGui::PopStyleColor();
+  small_text(fmt::format("{} \u00B7 {} \u00B7 {}", kMakerWebAddress, kSupportAddress, kContactAddress), text);
+  small_text(kRights, muted);
 }
 
 }  // namespace qv::app

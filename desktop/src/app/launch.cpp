@@ -4,20 +4,16 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <array>
+
+#include "data/model_index.hpp"
 
 namespace qv::app {
 namespace {
 
 // The application's own version, distinct from the model's version in the index.
 constexpr std::string_view kVersion = "1.2.0";
-// The id of the one installed model; the program-name suffix is hyphenated, unlike the id.
-constexpr std::string_view kInstalledModelId = "linear_algebra";
+// The program-name suffix is hyphenated, unlike the installed model's id.
 constexpr std::string_view kProgramNameSuffix = "linear-algebra";
-
-// The `display` of the model index's row "linear_algebra" (absent without such a row). Until the
-// index reader is in, this is that row's compiled-in value.
-std::optional<std::string> data_installed_display() { return std::string("Linear Algebra"); }
 
 bool has_any(std::span<const std::string_view> args, std::string_view a, std::string_view b) {
   return std::ranges::any_of(args, [&](std::string_view arg) { return arg == a || arg == b; });
@@ -49,14 +45,14 @@ std::string display_name_for(std::optional<std::string_view> display) {
 }
 
 std::string app_display_name() {
-  const std::optional<std::string> display = data_installed_display();
-  return display_name_for(display ? std::optional<std::string_view>(*display) : std::nullopt);
+  const data::IndexModel* model = data::data_find_model(data::data_model_index(), data::kInstalledModelId);
+  return display_name_for(model != nullptr ? std::optional<std::string_view>(model->display) : std::nullopt);
 }
 
 std::string app_program_name() { return fmt::format("qelvon-{}", kProgramNameSuffix); }
 
 std::string version_line(std::string_view display_name) {
-  return fmt::format("{} {} (model {})\n", display_name, kVersion, kInstalledModelId);
+  return fmt::format("{} {} (model {})\n", display_name, kVersion, data::kInstalledModelId);
 }
 
 std::string usage_line(std::string_view program_name) {

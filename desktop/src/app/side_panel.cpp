@@ -13,6 +13,7 @@
 #include "app/frame_layout.hpp"
 #include "app/navigation.hpp"
 #include "app/screens.hpp"
+#include "app/widgets.hpp"
 #include "search/search.hpp"
 #include "data/model_index.hpp"
 #include "math/math.hpp"
@@ -66,9 +67,7 @@ bool app_search_row(const SearchRow& row, std::size_t index, bool highlighted, b
 
 void app_search_matches(AppState& state, const std::vector<SearchRow>& rows, const Palette& palette) {
   if (rows.empty()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, palette.muted);
-    ImGui::TextWrapped("%s", kNothingMatches);
-    ImGui::PopStyleColor();
+    app_text_wrapped(kNothingMatches, app_body_font(), palette.muted);
     return;
   }
   std::optional<std::size_t> clicked;
@@ -189,7 +188,11 @@ void app_search_box(AppState& state, const Palette& palette) {
     app_open_capability(state, rows[*row].model_id, rows[*row].key, true);
 
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
+  // The list scrolls over the side panel's own fill: the style's child fill is the central area's
+  // colour, which would show here as a second panel of another shade.
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
   ImGui::BeginChild("##search_results", ImVec2(0.0f, 0.0f), false);
+  ImGui::PopStyleColor();
   app_search_results(state, rows, palette);
   ImGui::EndChild();
 }

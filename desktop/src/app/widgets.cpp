@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/screen_layout.hpp"
@@ -64,10 +65,26 @@ class PushedTextColour {
 
 void unformatted(std::string_view text) { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
 
+// The toolkit puts a text's first line on a whole pixel and each further line one font size lower,
+// so at 14.5, 13.5 or 11.5 points every other line would sit half a pixel off and be drawn blurred.
+// Glyph quads keep their pixel height, so moving every vertex drawn since first_vertex to the nearest
+// pixel row moves each quad as a whole onto the pixel grid.
+void snap_to_pixel_rows(ImDrawList& draw_list, int first_vertex) {
+  const float scale = ImGui::GetIO().DisplayFramebufferScale.y;
+  const float pixels = scale > 0.0f ? scale : 1.0f;  // pixels per point
+  for (int i = first_vertex; i < draw_list.VtxBuffer.Size; ++i) {
+    float& y = draw_list.VtxBuffer[i].pos.y;
+    y = std::floor(y * pixels + 0.5f) / pixels;
+  }
+}
+
 void wrapped(std::string_view text) {
+  ImDrawList& draw_list = *ImGui::GetWindowDrawList();
+  const int first_vertex = draw_list.VtxBuffer.Size;
   ImGui::PushTextWrapPos(0.0f);
   unformatted(text);
   ImGui::PopTextWrapPos();
+  snap_to_pixel_rows(draw_list, first_vertex);
 }
 
 }  // namespace

@@ -72,16 +72,24 @@ ResultRow format_row(const data::CapData* cap, const ComputeRequest& request, co
   ResultRow row;
   row.symbol = raw.symbol;
   row.meaning = output_meaning(cap, request, raw.symbol);
+  // A matrix answer can run to megabytes of JSON: it is written once, and only when needed.
+  std::optional<std::string> compact;
+  const auto compact_text = [&]() -> const std::string& {
+    if (!compact) compact = json::json_write(raw.value);
+    return *compact;
+  };
   if (raw.value.is_null()) {
     row.shown = "none";
   } else if (raw.value.is_bool()) {
     row.shown = raw.value.as_bool() ? "true" : "false";
+  } else if (std::optional<std::string> formatted = explain::explain_format_value(raw.value)) {
+    row.shown = std::move(*formatted);
   } else {
-    row.shown = explain::explain_format_value(raw.value).value_or(json::json_write(raw.value));
+    row.shown = compact_text();
   }
   row.full = raw.value.is_number()   ? raw.value.number_text()
              : raw.value.is_string() ? raw.value.as_string()
-                                     : json::json_write(raw.value);
+                                     : compact_text();
   row.unit = raw.unit == "1" ? std::string() : raw.unit;
   return row;
 }

@@ -16,13 +16,15 @@ namespace qv::compute {
 namespace {
 
 // The code point that starts at text[at] and its length in bytes; malformed UTF-8 reads as one
-// byte that is no white space.
+// byte that is no white space. Overlong forms count as malformed, so C0 A0 (a disguised blank) is
+// not trimmed away as if it were one.
 struct Decoded {
   char32_t code;
   std::size_t length;
 };
 
 Decoded decode_at(std::string_view text, std::size_t at) {
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   const auto lead = static_cast<unsigned char>(text[at]);
   std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
   if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
@@ -32,6 +34,7 @@ Decoded decode_at(std::string_view text, std::size_t at) {
     if ((next >> 6) != 0x2) return {0xFFFD, 1};
     code = (code << 6) | (next & 0x3F);
   }
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0xFFFD, 1};
   return {code, length};
 }
 

@@ -18,7 +18,8 @@ using Fault = std::unexpected<std::string>;
 
 // The record's fields, in order: the order of the array form, and the slot of each object key.
 // A record is read into one slot per field before any value is judged, so a repeated key is found
-// even when its first value was of the wrong type.
+// even when its first value was of the wrong type. Any key given twice is an error, one the record
+// skips included, as in the model document's reader.
 template <std::size_t N>
 std::expected<std::array<const JsonValue*, N>, std::string> read_fields(
     const JsonValue& value, const std::array<std::string_view, N>& names, std::string_view record,
@@ -36,13 +37,15 @@ std::expected<std::array<const JsonValue*, N>, std::string> read_fields(
   if (!value.is_object()) {
     return Fault(std::string(record) + " at " + where + " is neither an object nor an array");
   }
-  for (const auto& member : value.members()) {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (member.key != names[i]) continue;
-      if (slots[i] != nullptr) {
-        return Fault("duplicate field `" + member.key + "` in " + std::string(record) + " at " + where);
+  const auto members = value.members();
+  for (std::size_t m = 0; m < members.size(); ++m) {
+    for (std::size_t earlier = 0; earlier < m; ++earlier) {
+      if (members[earlier].key == members[m].key) {
+        return Fault("duplicate field `" + members[m].key + "` in " + std::string(record) + " at " + where);
       }
-      slots[i] = &member.value;
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+      if (members[m].key == names[i]) slots[i] = &members[m].value;
     }
   }
   for (std::size_t i = 0; i < N; ++i) {

@@ -71,7 +71,9 @@ struct Face {
 };
 
 constexpr float kProportionalSizes[] = {12.0f, 13.0f, 13.5f, 14.0f, 14.5f, 15.0f, 15.5f, 16.0f, 17.0f, 19.0f, 21.0f};
-constexpr float kBoldSizes[] = {11.5f, 13.5f, 15.0f, 17.0f, 19.0f, 22.0f, 24.0f, 26.0f};
+// 14.5 is the default size, at which the bold labels of the notice card, the route banner, the
+// target row and the Compute button are drawn.
+constexpr float kBoldSizes[] = {11.5f, 13.5f, 14.5f, 15.0f, 17.0f, 19.0f, 22.0f, 24.0f, 26.0f};
 constexpr float kItalicSizes[] = {14.5f, 15.5f, 19.0f};
 constexpr float kMonospaceSizes[] = {12.0f, 14.0f};
 constexpr float kDefaultSize = 14.5f;

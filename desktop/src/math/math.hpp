@@ -21,7 +21,7 @@ enum class FontFamily { Proportional, Bold, Italic, Monospace };
 
 // The sizes (points) at which a family is installed, ascending. ImGui draws a font crisply only at
 // its installed size, so the screens should ask for one of these.
-//   Proportional 12 13 13.5 14 14.5 15 15.5 16 17 19 21   Bold 11.5 13.5 15 17 19 22 24 26
+//   Proportional 12 13 13.5 14 14.5 15 15.5 16 17 19 21   Bold 11.5 13.5 14.5 15 17 19 22 24 26
 //   Italic 14.5 15.5 19                                   Monospace 12 14
 std::span<const float> math_font_sizes(FontFamily family);
 

@@ -8,11 +8,13 @@
 #include <imgui_internal.h>
 
 #include <cfloat>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/screens.hpp"
+#include "app/styles.hpp"
 #include "math/math.hpp"
 
 namespace qv::app {
@@ -126,6 +128,37 @@ TEST_F(WidgetsTest, AddedSpaceComesOnTopOfTheItemSpacing) {
   EXPECT_EQ(ImGui::GetCursorScreenPos().y, plain + 24.0f);
   ImGui::Dummy(ImVec2(10.0f, 10.0f));
   EXPECT_EQ(ImGui::GetItemRectMin().y, plain + 24.0f);
+}
+
+// Every line of a wrapped text lies on the pixel grid, also at sizes whose line step is a half pixel
+// (an off-grid line is drawn blurred); the text's extent is the toolkit's own.
+TEST_F(WidgetsTest, WrappedLinesSitOnWholePixels) {
+  const std::string text = "The determinant of a square matrix of any size up to ten by ten, by row reduction.";
+  struct Case {
+    const char* name;
+    ImFont* font;
+  };
+  const Case cases[] = {
+      {"body, 14.5", app_body_font()},
+      {"small, 12", app_small_font()},
+      {"caption, bold 11.5", app_bold_font(11.5f)},
+      {"browse tree, 13.5", math::math_font(math::FontFamily::Proportional, 13.5f)},
+  };
+  for (const Case& c : cases) {
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    const int first = list.VtxBuffer.Size;
+    app_width_group(150.0f, [&] { app_text_wrapped(text, c.font, 0xffffffffu); });
+    const float font_size = c.font->FontSize;
+    ImGui::PushFont(c.font);
+    const ImVec2 expected = ImGui::CalcTextSize(text.c_str(), nullptr, false, 150.0f);
+    ImGui::PopFont();
+    EXPECT_GE(expected.y, 3.0f * font_size) << c.name << ": the case needs several lines";
+    EXPECT_FLOAT_EQ(ImGui::GetItemRectSize().y, expected.y) << c.name;
+    ASSERT_GT(list.VtxBuffer.Size, first) << c.name;
+    for (int i = first; i < list.VtxBuffer.Size; ++i) {
+      ASSERT_EQ(list.VtxBuffer[i].pos.y, std::floor(list.VtxBuffer[i].pos.y)) << c.name << ", vertex " << i - first;
+    }
+  }
 }
 
 TEST_F(WidgetsTest, AClickReachesOnlyTheLinkUnderThePointer) {
@@ -257,6 +290,40 @@ TEST(CentralScreens, EveryScreenDrawsAFrameWithBalancedStacks) {
     ImGui::End();
     ImGui::EndFrame();
     ImGui::NewFrame();
+  }
+}
+
+// The side panel's result list scrolls over the panel's own fill in both themes: a list that paints
+// the style's child fill shows a second panel of the central area's colour inside the side panel.
+TEST(SidePanel, TheResultListPaintsNoFillOfItsOwn) {
+  math::HeadlessGui gui;
+  auto [tx, rx] = make_result_channel();
+  AppState state(std::move(tx), std::move(rx), nullptr);
+  for (const bool dark : {true, false}) {
+    app_apply_styles(dark);
+    const ImU32 child_fill = ImGui::GetColorU32(ImGuiCol_ChildBg);
+    ASSERT_NE(child_fill & IM_COL32_A_MASK, 0u) << "the style gives child areas a fill";
+    // The second frame: a window's first one lays it out without drawing everything.
+    ImGuiWindow* panel = nullptr;
+    for (int frame = 0; frame < 2; ++frame) {
+      ImGui::EndFrame();
+      ImGui::NewFrame();
+      ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+      ImGui::SetNextWindowSize(ImVec2(330.0f, 700.0f));
+      ImGui::Begin("side panel test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      panel = ImGui::GetCurrentWindow();
+      app_search_box(state, dark ? kDarkPalette : kLightPalette);
+      ImGui::End();
+    }
+    int lists = 0;
+    for (ImGuiWindow* window : GImGui->Windows) {
+      if (window->ParentWindow == panel && window->Active) ++lists;
+    }
+    EXPECT_EQ(lists, 1);
+    // A child area's fill goes into its parent's draw list.
+    for (const ImDrawVert& vertex : panel->DrawList->VtxBuffer) {
+      ASSERT_NE(vertex.col, child_fill) << (dark ? "dark" : "light");
+    }
   }
 }
 

@@ -57,6 +57,11 @@ TEST(ComputeRequestText, IsTheCompactRequestInFormOrder) {
       {"blank unit of a real kind gives the bare value", request("k", {row("d", "2", "m", "  ")}),
        R"({"key":"k","inputs":{"d":"2"},"target":null})"},
       {"texts escaped", request("k\"", {row("x", "a\\b")}), R"({"key":"k\"","inputs":{"x":"a\\b"},"target":null})"},
+      // Overlong forms of a blank (C0 A0, E0 80 A0) are malformed bytes, not white space: they stay,
+      // and the writer turns each byte into U+FFFD.
+      {"malformed UTF-8 is not trimmed", request("k", {row("x", "\xC0\xA0" "5" "\xE0\x80\xA0")}),
+       R"({"key":"k","inputs":{"x":")" "\xEF\xBF\xBD\xEF\xBF\xBD" "5" "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+       R"("},"target":null})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,11 @@
 // Every capability of the index, opened as its worked-example form and computed through the bridge,
-// is solved, and its result rows carry the model document's output meanings.
+// is solved with the answer its worked example is known to have, and its result rows carry the
+// model document's output meanings.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "compute/compute.hpp"
 #include "data/example_inputs.hpp"
@@ -9,6 +14,26 @@
 
 namespace qv::compute {
 namespace {
+
+// The complete digits of each output of each worked example, in output order: a wrong example
+// value in the data files gives another answer here.
+const std::map<std::string, std::vector<std::string>> kAnswers = {
+    {"determinant_2x2", {"-2.0"}},
+    {"determinant_3x3", {"6.0"}},
+    {"determinant", {"4.0"}},
+    {"minor_cofactor", {"-6.0", "6.0"}},
+    {"adjugate", {"[[4.0,-2.0],[-3.0,1.0]]"}},
+    {"matrix_multiplication", {"[[19.0,22.0],[43.0,50.0]]"}},
+    {"matrix_power", {"[[1.0,3.0],[0.0,1.0]]"}},
+    {"kronecker_product", {"[[0.0,1.0,0.0,2.0],[1.0,0.0,2.0,0.0],[0.0,3.0,0.0,4.0],[3.0,0.0,4.0,0.0]]"}},
+    {"matrix_addition", {"[[6.0,8.0],[10.0,12.0]]"}},
+    {"matrix_subtraction", {"[[4.0,5.0],[6.0,7.0]]"}},
+    {"scalar_matrix_multiplication", {"[[3.0,6.0],[9.0,12.0]]"}},
+    {"matrix_transpose", {"[[1.0,4.0],[2.0,5.0],[3.0,6.0]]"}},
+    {"matrix_trace", {"5.0"}},
+    {"matrix_rank", {"2.0"}},
+    {"matrix_inverse", {"[[0.6,-0.7],[-0.2,0.4]]"}},
+};
 
 TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {
   const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
@@ -26,9 +51,13 @@ TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {
       const data::CapData* cap = document.find_cap(key);
       ASSERT_NE(cap, nullptr);
       ASSERT_EQ(result.answer.rows.size(), cap->outputs.size());
+      const auto answer = kAnswers.find(key);
+      ASSERT_NE(answer, kAnswers.end());
+      ASSERT_EQ(answer->second.size(), cap->outputs.size());
       for (std::size_t i = 0; i < cap->outputs.size(); ++i) {
         EXPECT_EQ(result.answer.rows[i].symbol, cap->outputs[i].symbol);
         EXPECT_EQ(result.answer.rows[i].meaning, cap->outputs[i].meaning);
+        EXPECT_EQ(result.answer.rows[i].full, answer->second[i]);
       }
     }
   }

@@ -25,6 +25,34 @@ TEST(MathFonts, EveryFamilyIsInstalledAtEachOfItsSizes) {
   EXPECT_GT(math_font(FontFamily::Monospace, 14.0f)->CalcTextSizeA(17.0f, 1e9f, 0.0f, text).x, plain * 1.05f);
 }
 
+// The sizes the screens draw at are installed themselves, not replaced by a neighbour half a point off.
+TEST(MathFonts, EverySizeTheScreensDrawAtIsInstalled) {
+  const HeadlessGui gui;
+  struct Case {
+    const char* name;
+    FontFamily family;
+    float size;
+  };
+  const Case cases[] = {
+      {"section captions and eyebrows", FontFamily::Bold, 11.5f},
+      {"bold labels at the default size", FontFamily::Bold, 14.5f},
+      {"topic and figure titles", FontFamily::Bold, 15.0f},
+      {"card headings and outcome labels", FontFamily::Bold, 17.0f},
+      {"result values and the product word", FontFamily::Bold, 19.0f},
+      {"capability and About titles", FontFamily::Bold, 24.0f},
+      {"model name", FontFamily::Bold, 26.0f},
+      {"small text", FontFamily::Proportional, 12.0f},
+      {"browse tree", FontFamily::Proportional, 13.5f},
+      {"body text", FontFamily::Proportional, 14.5f},
+      {"conditions", FontFamily::Proportional, 15.5f},
+      {"result units", FontFamily::Proportional, 16.0f},
+      {"result symbols", FontFamily::Proportional, 17.0f},
+      {"questions in italics", FontFamily::Italic, 14.5f},
+      {"input symbols", FontFamily::Monospace, 14.0f},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(math_font(c.family, c.size)->FontSize, c.size) << c.name;
+}
+
 TEST(MathFonts, DefaultIsProportionalAtFourteenAndAHalfAndNearestSizeIsChosen) {
   const HeadlessGui gui;
   EXPECT_EQ(ImGui::GetIO().FontDefault, math_font(FontFamily::Proportional, 14.5f));
