@@ -5,38 +5,16 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <array>
 #include <numeric>
-#include <utility>
+
+#include "unicode/unicode.hpp"
 
 namespace qv::app {
 namespace {
 
-// The code points with the Unicode White_Space property.
-constexpr std::array<char32_t, 25> kWhiteSpace{
-    0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x0020, 0x0085, 0x00A0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
-    0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
-
-// The code point that starts at text[at] and its length in bytes. A malformed sequence reads as one
-// byte that is not white space, so broken text never counts as blank.
-std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t at) {
-  constexpr char32_t kNotSpace = 0xFFFD;
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return {kNotSpace, 1};
-  char32_t code = lead & (0x7Fu >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return {kNotSpace, 1};
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  return {code, length};
-}
-
 std::size_t total_capabilities(std::span<const data::IndexModel> rows) {
   return std::accumulate(rows.begin(), rows.end(), std::size_t{0},
-                         [](std::size_t sum, const data::IndexModel& row) { return sum + model_capability_count(row); });
+                         [](std::size_t sum, const data::IndexModel& row) { return sum + data::data_capability_count(row); });
 }
 
 }  // namespace
@@ -56,14 +34,7 @@ FrameLayout frame_layout(float display_width, float display_height, float top_ba
           .central = {side, top, width - side, below}};
 }
 
-bool text_is_blank(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const auto [code, length] = decode_utf8(text, at);
-    if (std::ranges::find(kWhiteSpace, code) == kWhiteSpace.end()) return false;
-    at += length;
-  }
-  return true;
-}
+bool text_is_blank(std::string_view text) { return unicode::unicode_trim_white_space(text).empty(); }
 
 SearchKeyStep search_key_step(const SearchKeys& keys, std::uint64_t highlight, std::size_t row_count) {
   SearchKeyStep step{.highlight = highlight, .clear_text = false};
@@ -104,11 +75,6 @@ std::vector<const data::IndexModel*> browse_models(std::span<const data::IndexMo
     for (const data::IndexModel& row : rows)
       if (row.field == field && row.id == data::kInstalledModelId) models.push_back(&row);
   return models;
-}
-
-std::size_t model_capability_count(const data::IndexModel& model) {
-  return std::accumulate(model.topics.begin(), model.topics.end(), std::size_t{0},
-                         [](std::size_t sum, const data::IndexTopic& topic) { return sum + topic.caps.size(); });
 }
 
 std::string browse_overview_label(std::size_t capability_count) {

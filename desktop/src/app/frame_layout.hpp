@@ -98,8 +98,6 @@ std::string search_row_detail(const SearchRow& row);
 // of each field only those whose id is the installed model's.
 std::vector<const data::IndexModel*> browse_models(std::span<const data::IndexModel> rows);
 
-std::size_t model_capability_count(const data::IndexModel& model);
-
 // "Overview · {} capabilities".
 std::string browse_overview_label(std::size_t capability_count);
 
@@ -125,8 +123,7 @@ float centred_offset(float row_height, float item_height);
 
 // ---- About window --------------------------------------------------------------------------------
 
-// The program's own version, which the About window shows (the model's version is the index's).
-inline constexpr std::string_view kAppVersion = "1.2.0";
+// The maker's web address, where the app with every model is found.
 inline constexpr std::string_view kMakerWebAddress = "https://qelvon.example";
 
 // The decimal digits of count with "," before every group of three from the right: 1234567 -> 1,234,567.

@@ -11,7 +11,6 @@ namespace qv::app {
 namespace {
 
 // The application's own version, distinct from the model's version in the index.
-constexpr std::string_view kVersion = "1.2.0";
 // The program-name suffix is hyphenated, unlike the installed model's id.
 constexpr std::string_view kProgramNameSuffix = "linear-algebra";
 
@@ -52,7 +51,7 @@ std::string app_display_name() {
 std::string app_program_name() { return fmt::format("qelvon-{}", kProgramNameSuffix); }
 
 std::string version_line(std::string_view display_name) {
-  return fmt::format("{} {} (model {})\n", display_name, kVersion, data::kInstalledModelId);
+  return fmt::format("{} {} (model {})\n", display_name, kAppVersion, data::kInstalledModelId);
 }
 
 std::string usage_line(std::string_view program_name) {

@@ -9,6 +9,9 @@
 
 namespace qv::app {
 
+// The application's own version (the model has its own, in the index).
+inline constexpr std::string_view kAppVersion = "1.2.0";
+
 // The options that reach the app creator. Each is absent when its option is not given, or when its
 // first occurrence is the last argument; no value is checked here (the app creator judges them).
 struct LaunchOptions {

@@ -25,9 +25,8 @@ std::string title_from_key(std::string_view key) {
 std::string topic_of(std::string_view model_id, std::string_view key) {
   const data::IndexModel* model = data::data_find_model(data::data_model_index(), model_id);
   if (model == nullptr) return {};
-  for (const data::IndexTopic& topic : model->topics)
-    if (std::ranges::any_of(topic.caps, [&](const auto& triple) { return triple[0] == key; })) return topic.name;
-  return {};
+  const std::optional<data::IndexCapability> listed = data::data_find_capability(*model, key);
+  return listed ? listed->topic->name : std::string();
 }
 
 // Opens the screen; false when the model or the key is not installed (the screen stays).

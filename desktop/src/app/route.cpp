@@ -27,10 +27,6 @@ const json::JsonValue* member(const json::JsonValue* object, std::string_view na
   return object != nullptr ? object->find(name) : nullptr;
 }
 
-std::string string_or_empty(const json::JsonValue* value) {
-  return value != nullptr && value->is_string() ? value->as_string() : std::string();
-}
-
 bool is_scalar(const json::JsonValue& value) {
   return value.is_null() || value.is_bool() || value.is_number() || value.is_string();
 }
@@ -81,7 +77,7 @@ std::vector<SearchRow> alternative_rows(const json::JsonValue& answer) {
   for (const json::JsonValue& item : alternatives->items()) {
     const json::JsonValue* key = item.find("capability");
     if (key == nullptr || !key->is_string()) continue;
-    rows.push_back(search::make_search_row(data::kInstalledModelId, key->as_string(), string_or_empty(item.find("name")), 0.0f,
+    rows.push_back(search::make_search_row(data::kInstalledModelId, key->as_string(), std::string(json::json_string_member(item, "name")), 0.0f,
                                    ""));
   }
   return rows;
@@ -105,12 +101,12 @@ Route build_route(const json::JsonValue& answer, const std::string& key, std::st
       continue;
     route.alternatives.push_back(std::move(row));
   }
-  route.outcome = string_or_empty(answer.find("outcome"));
+  route.outcome = std::string(json::json_string_member(answer, "outcome"));
   const json::JsonValue* reader_answer = answer.find("answer");
   route.answered = route.outcome != "AMBIGUOUS" && reader_answer != nullptr && !reader_answer->is_null();
-  route.row = search::make_search_row(data::kInstalledModelId, key, string_or_empty(answer.find("name")),
+  route.row = search::make_search_row(data::kInstalledModelId, key, std::string(json::json_string_member(answer, "name")),
                               ranking_score(ranking_text, key), "");
-  route.message = string_or_empty(answer.find("message"));
+  route.message = std::string(json::json_string_member(answer, "message"));
   if (const json::JsonValue* needs = answer.find("needs"); needs != nullptr && needs->is_array())
     for (const json::JsonValue& item : needs->items())
       if (item.is_string()) route.needs.push_back(item.as_string());

@@ -151,9 +151,8 @@ std::string app_your_question_text(std::string_view question) {
 }
 
 std::string app_model_counts_text(const data::IndexModel& model) {
-  std::size_t capabilities = 0;
-  for (const data::IndexTopic& topic : model.topics) capabilities += topic.caps.size();
-  return fmt::format("{} capabilities in {} topics · version {}", capabilities, model.topics.size(), model.version);
+  return fmt::format("{} capabilities in {} topics · version {}", data::data_capability_count(model),
+                     model.topics.size(), model.version);
 }
 
 std::string app_model_display_name(const std::vector<data::IndexModel>& rows, std::string_view model_id) {

@@ -102,7 +102,7 @@ void app_browse_capabilities(const data::IndexModel& model, const data::IndexTop
 void app_browse_topics(const data::IndexModel& model, const std::optional<ModelCapability>& reveal,
                        const std::optional<ModelCapability>& open, const Palette& palette, BrowseChoice& choice) {
   ImGui::PushID(model.id.c_str());
-  if (ImGui::Selectable(browse_overview_label(model_capability_count(model)).c_str(), false))
+  if (ImGui::Selectable(browse_overview_label(data::data_capability_count(model)).c_str(), false))
     choice.overview = model.id;
   for (const data::IndexTopic& topic : model.topics) {
     const bool revealed = reveal_opens_topic(reveal, model.id, topic);

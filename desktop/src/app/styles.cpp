@@ -12,23 +12,8 @@
 namespace qv::app {
 namespace {
 
-// The widget roles of one theme, as opaque packed colours. The selection fill is the accent scaled
-// by selection_factor in premultiplied form.
-struct WidgetPalette {
-  std::uint32_t text;
-  std::uint32_t border;
-  std::uint32_t accent;
-  std::uint32_t faint_background;
-  std::uint32_t field_background;
-  std::uint32_t window_fill;
-  std::uint32_t panel_fill;
-  float selection_factor;
-};
-
-constexpr WidgetPalette kDarkWidgets{rgb(0xe8e6ef), rgb(0x302e3b), rgb(0xff5c93), rgb(0x17161d),
-                                     rgb(0x14131a), rgb(0x1d1c25), rgb(0x121117), 0.45f};
-constexpr WidgetPalette kLightWidgets{rgb(0x1d1b26), rgb(0xe0dee8), rgb(0xe0306f), rgb(0xeeecf3),
-                                      rgb(0xfaf9fc), rgb(0xffffff), rgb(0xf5f4f8), 0.25f};
+// The selection fill is the accent scaled by this factor in premultiplied form.
+constexpr float selection_factor(bool dark) { return dark ? 0.45f : 0.25f; }
 
 // ImGui blends straight (not premultiplied) alpha, so a premultiplied colour is divided back by
 // its alpha; over any background the result is the same.
@@ -56,7 +41,9 @@ void app_apply_styles(bool dark) {
   } else {
     ImGui::StyleColorsLight(&style);
   }
-  const WidgetPalette& p = dark ? kDarkWidgets : kLightWidgets;
+  // The widget roles are the screens' own colours: faint backgrounds take the panel colour, text
+  // fields the field colour, windows the card colour and the panels the background colour.
+  const Palette& p = app_palette(dark);
   set(style, {ImGuiCol_Text}, p.text);
   set(style, {ImGuiCol_Border, ImGuiCol_Separator}, p.border);
   // ImGui has no hyperlink colour; the accent marks what is checked, grabbed, targeted or navigated.
@@ -64,11 +51,11 @@ void app_apply_styles(bool dark) {
               ImGuiCol_DragDropTarget},
       p.accent);
   set(style, {ImGuiCol_TextSelectedBg, ImGuiCol_Header},
-      straight_from_premultiplied(scale_colour(p.accent, p.selection_factor)));
-  set(style, {ImGuiCol_TableRowBgAlt}, p.faint_background);
-  set(style, {ImGuiCol_FrameBg}, p.field_background);
-  set(style, {ImGuiCol_WindowBg, ImGuiCol_PopupBg}, p.window_fill);
-  set(style, {ImGuiCol_ChildBg, ImGuiCol_MenuBarBg}, p.panel_fill);
+      straight_from_premultiplied(scale_colour(p.accent, selection_factor(dark))));
+  set(style, {ImGuiCol_TableRowBgAlt}, p.panel);
+  set(style, {ImGuiCol_FrameBg}, p.field);
+  set(style, {ImGuiCol_WindowBg, ImGuiCol_PopupBg}, p.card);
+  set(style, {ImGuiCol_ChildBg, ImGuiCol_MenuBarBg}, p.background);
 
   style.FrameRounding = 6.0f;
   style.GrabRounding = 6.0f;

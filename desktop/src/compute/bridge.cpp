@@ -14,11 +14,6 @@
 namespace qv::compute {
 namespace {
 
-std::string text_member(const json::JsonValue& object, std::string_view name) {
-  const json::JsonValue* value = object.find(name);
-  return value != nullptr && value->is_string() ? value->as_string() : std::string();
-}
-
 struct RawRow {
   std::string symbol;
   json::JsonValue value;
@@ -45,7 +40,7 @@ std::vector<RawRow> raw_rows(const json::JsonValue& outcome, const ComputeReques
   std::string symbol = target != nullptr && target->is_string() ? target->as_string()
                        : request.target                         ? *request.target
                                                                 : std::string("value");
-  rows.push_back({std::move(symbol), *value, text_member(outcome, "unit")});
+  rows.push_back({std::move(symbol), *value, std::string(json::json_string_member(outcome, "unit"))});
   return rows;
 }
 
@@ -118,7 +113,7 @@ void read_outcome(const InstalledModel& installed, const ComputeRequest& request
   const json::JsonValue outcome = json::json_parse(outcome_text).value_or(json::JsonValue());
   const json::JsonValue* code = outcome.find("outcome");
   answer.outcome = code != nullptr && code->is_string() ? code->as_string() : "INTERNAL_ERROR";
-  answer.message = text_member(outcome, "message");
+  answer.message = std::string(json::json_string_member(outcome, "message"));
   if (answer.outcome != "SOLVED") return;
   const data::ModelDocument* document = entry_document(installed);
   const data::CapData* cap = document != nullptr ? document->find_cap(request.key) : nullptr;
@@ -126,8 +121,8 @@ void read_outcome(const InstalledModel& installed, const ComputeRequest& request
   std::vector<ResultRow> rows;
   for (const RawRow& row : raw) rows.push_back(format_row(cap, request, row));
   answer.rows = std::move(rows);
-  answer.heading = text_member(outcome, "name");
-  const std::string equation = text_member(outcome, "equation");
+  answer.heading = std::string(json::json_string_member(outcome, "name"));
+  const std::string equation = std::string(json::json_string_member(outcome, "equation"));
   if (!equation.empty() && equation != answer.heading) answer.heading += ": " + equation;
   const json::JsonValue* assumptions = outcome.find("assumptions");
   if (assumptions != nullptr && assumptions->is_array())

@@ -6,14 +6,6 @@
 #include "lib/figures_json.hpp"
 
 namespace qv::compute {
-namespace {
-
-std::string text_member(const json::JsonValue& object, std::string_view name) {
-  const json::JsonValue* value = object.is_object() ? object.find(name) : nullptr;
-  return value != nullptr && value->is_string() ? value->as_string() : std::string();
-}
-
-}  // namespace
 
 std::vector<FigureImage> compute_read_figures(std::string_view figures_text, bool dark, float scale) {
   // json_parse refuses anything after the value but white space, which is the strictness wanted.
@@ -22,10 +14,10 @@ std::vector<FigureImage> compute_read_figures(std::string_view figures_text, boo
   if (!list || !list->is_array()) return figures;
   for (const json::JsonValue& element : list->items()) {
     FigureImage figure;
-    figure.svg = text_member(element, "svg");
-    figure.slug = text_member(element, "slug");
-    figure.title = text_member(element, "title");
-    figure.caption = text_member(element, "caption");
+    figure.svg = std::string(json::json_string_member(element, "svg"));
+    figure.slug = std::string(json::json_string_member(element, "slug"));
+    figure.title = std::string(json::json_string_member(element, "title"));
+    figure.caption = std::string(json::json_string_member(element, "caption"));
     figure.image = compute_rasterise_figure(figure.svg, dark, scale);
     figures.push_back(std::move(figure));
   }

@@ -11,57 +11,10 @@
 #include "num/float_text.hpp"
 #include "num/parse_float.hpp"
 #include "pack/pack.hpp"
+#include "unicode/unicode.hpp"
 
 namespace qv::compute {
 namespace {
-
-// The code point that starts at text[at] and its length in bytes; malformed UTF-8 reads as one
-// byte that is no white space. Overlong forms count as malformed, so C0 A0 (a disguised blank) is
-// not trimmed away as if it were one.
-struct Decoded {
-  char32_t code;
-  std::size_t length;
-};
-
-Decoded decode_at(std::string_view text, std::size_t at) {
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next >> 6) != 0x2) return {0xFFFD, 1};
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0xFFFD, 1};
-  return {code, length};
-}
-
-// Unicode White_Space, the set a form's value is trimmed of (no-break spaces included, so a value
-// pasted from a document loses them too).
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view trim_unicode_space(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const Decoded d = decode_at(text, start);
-    if (!is_unicode_space(d.code)) break;
-    start += d.length;
-  }
-  // Scanning forwards keeps the decoding in step; the end is just past the last non-space.
-  std::size_t end = start;
-  for (std::size_t at = start; at < text.size();) {
-    const Decoded d = decode_at(text, at);
-    at += d.length;
-    if (!is_unicode_space(d.code)) end = at;
-  }
-  return text.substr(start, end - start);
-}
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -122,10 +75,10 @@ BuiltRequest compute_build_request(const ComputeRequest& request) {
   json::JsonValue answer_inputs = json::JsonValue::object();
   for (const FormInput& row : request.rows) {
     if (request.target && row.symbol == *request.target) continue;
-    const std::string_view value = trim_unicode_space(row.value_text);
+    const std::string_view value = unicode::unicode_trim_white_space(row.value_text);
     if (value.empty()) continue;
     std::string_view unit;
-    if (!row.kind_unit.empty() && row.kind_unit != "1") unit = trim_unicode_space(row.unit_text);
+    if (!row.kind_unit.empty() && row.kind_unit != "1") unit = unicode::unicode_trim_white_space(row.unit_text);
     std::string text(value);
     if (!unit.empty()) {
       text += ' ';

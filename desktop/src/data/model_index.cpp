@@ -172,4 +172,17 @@ const IndexModel* data_find_model(const std::vector<IndexModel>& rows, std::stri
   return nullptr;
 }
 
+std::size_t data_capability_count(const IndexModel& model) {
+  std::size_t count = 0;
+  for (const IndexTopic& topic : model.topics) count += topic.caps.size();
+  return count;
+}
+
+std::optional<IndexCapability> data_find_capability(const IndexModel& model, std::string_view key) {
+  for (const IndexTopic& topic : model.topics)
+    for (const auto& triple : topic.caps)
+      if (triple[0] == key) return IndexCapability{.topic = &topic, .triple = &triple};
+  return std::nullopt;
+}
+
 }  // namespace qv::data

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <expected>
 #include <mutex>
 #include <optional>
@@ -74,5 +75,15 @@ const std::vector<IndexModel>& data_model_index();
 
 // The first row whose id equals id byte for byte, or nullptr.
 const IndexModel* data_find_model(const std::vector<IndexModel>& rows, std::string_view id);
+
+// How many capabilities the model lists, over all its topics.
+std::size_t data_capability_count(const IndexModel& model);
+
+// The first topic of the model, in index order, that lists key, with the key's triple in it.
+struct IndexCapability {
+  const IndexTopic* topic = nullptr;
+  const std::array<std::string, 3>* triple = nullptr;
+};
+std::optional<IndexCapability> data_find_capability(const IndexModel& model, std::string_view key);
 
 }  // namespace qv::data

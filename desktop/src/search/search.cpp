@@ -50,11 +50,6 @@ std::optional<double> number_value(const json::JsonValue& value) {
   return out;
 }
 
-std::string_view string_member(const json::JsonValue& object, std::string_view name) {
-  const json::JsonValue* value = object.find(name);
-  return value != nullptr && value->is_string() ? std::string_view(value->as_string()) : std::string_view();
-}
-
 // Higher score first; equal or unordered scores by model id, then key, in byte order.
 bool search_row_before(const SearchRow& a, const SearchRow& b) {
   if (a.score > b.score) return true;
@@ -74,13 +69,10 @@ SearchRow make_search_row(std::string_view model_id, std::string_view key, std::
   const data::IndexModel* model = data::data_find_model(data::data_model_index(), model_id);
   row.model_display = model != nullptr ? model->display : std::string(model_id);
   if (model != nullptr) {
-    for (const data::IndexTopic& index_topic : model->topics) {
-      for (const auto& triple : index_topic.caps) {
-        if (triple[0] != key) continue;
-        row.title = triple[1];
-        row.topic = index_topic.name;
-        return row;
-      }
+    if (const std::optional<data::IndexCapability> listed = data::data_find_capability(*model, key)) {
+      row.title = (*listed->triple)[1];
+      row.topic = listed->topic->name;
+      return row;
     }
   }
   row.title = std::string(name.empty() ? key : name);
@@ -99,8 +91,8 @@ std::vector<SearchRow> search_rows_from_ranking(std::string_view ranking_text, s
     if (const json::JsonValue* value = item.find("score"); value != nullptr)
       if (const std::optional<double> number = number_value(*value); number && std::isfinite(*number))
         score = static_cast<float>(*number);
-    rows.push_back(make_search_row(data::kInstalledModelId, key->as_string(), string_member(item, "name"), score,
-                                   string_member(item, "topic")));
+    rows.push_back(make_search_row(data::kInstalledModelId, key->as_string(), json::json_string_member(item, "name"), score,
+                                   json::json_string_member(item, "topic")));
   }
   std::stable_sort(rows.begin(), rows.end(), search_row_before);
   if (rows.size() > limit) rows.resize(limit);

@@ -112,6 +112,10 @@ std::expected<JsonValue, JsonError> json_parse(std::string_view text);
 // that is not part of valid UTF-8 is written as U+FFFD, so the output always reads back).
 std::string json_write(const JsonValue& value);
 
+// The text of object's member named key when that member is a JSON string; empty when it is
+// missing, is no string, or object is no object.
+std::string_view json_string_member(const JsonValue& object, std::string_view key);
+
 // Whether text is exactly one JSON number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
 bool json_is_number_text(std::string_view text);
 

@@ -176,4 +176,9 @@ bool operator==(const JsonValue& a, const JsonValue& b) {
   return true;
 }
 
+std::string_view json_string_member(const JsonValue& object, std::string_view key) {
+  const JsonValue* value = object.find(key);
+  return value != nullptr && value->is_string() ? std::string_view(value->as_string()) : std::string_view();
+}
+
 }  // namespace qv::json

@@ -68,6 +68,25 @@ struct RemoveCase {
   std::vector<std::string> keys_after;
 };
 
+TEST(JsonValue, StringMemberIsTheTextOrEmpty) {
+  const JsonValue object = JsonValue::object({{"name", JsonValue::string("det")},
+                                              {"count", JsonValue::number("3")},
+                                              {"none", JsonValue()}});
+  struct Case {
+    const char* name;
+    const JsonValue& value;
+    const char* key;
+    std::string_view expected;
+  };
+  const JsonValue list = JsonValue::array({JsonValue::string("name")});
+  const Case cases[] = {{"a string member", object, "name", "det"},
+                        {"a number member", object, "count", ""},
+                        {"a null member", object, "none", ""},
+                        {"a missing member", object, "unit", ""},
+                        {"not an object", list, "name", ""}};
+  for (const Case& c : cases) EXPECT_EQ(json_string_member(c.value, c.key), c.expected) << c.name;
+}
+
 TEST(JsonValue, RemovesAMemberByMovingTheLastIntoItsPlace) {
   const RemoveCase cases[] = {
       {"middle member", "b", true, {"a", "d", "c"}},
