@@ -43,4 +43,22 @@ std::string py_error_report(const PyError& error);
 template <class T>
 using PyResultOf = std::expected<T, PyError>;
 
+// QV_TRY(name, expr): evaluates expr (any std::expected), returns its error from the enclosing function
+// on failure, else binds the success value to `name`. A chain of fallible steps then reads like the
+// algorithm: QV_TRY(p, entry(product, i, j)); QV_TRY(d, py::py_sub(p, expected));
+#define QV_TRY_CONCAT_INNER(a, b) a##b
+#define QV_TRY_CONCAT(a, b) QV_TRY_CONCAT_INNER(a, b)
+#define QV_TRY_IMPL(tmp, name, expr)                                      \
+  auto tmp = (expr);                                                      \
+  if (!tmp) return std::unexpected(std::move(tmp).error());               \
+  auto name = std::move(*tmp)
+#define QV_TRY(name, expr) QV_TRY_IMPL(QV_TRY_CONCAT(qv_try_, __LINE__), name, expr)
+
+// QV_TRY_VOID(expr): the same for a step whose success carries nothing of interest.
+#define QV_TRY_VOID(expr)                                                                  \
+  do {                                                                                     \
+    auto qv_try_void = (expr);                                                             \
+    if (!qv_try_void) return std::unexpected(std::move(qv_try_void).error());              \
+  } while (false)
+
 }  // namespace qv::py
