@@ -32,6 +32,22 @@ inline bool work_step() noexcept {
   return true;
 }
 
+// n counted steps at once, ending where n single steps would: within the limit the count grows by
+// n; otherwise the count stands one above the limit (one above itself when it was already past),
+// the flag is set and the caller fails as the step that passed the limit would have. For a fast
+// path that charges a whole loop of counted operations in one go.
+inline bool work_step_many(std::uint64_t n) noexcept {
+  WorkCounter& w = work_counter();
+  if (n == 0) return true;
+  if (w.steps <= w.limit && n <= w.limit - w.steps) [[likely]] {
+    w.steps += n;
+    return true;
+  }
+  w.steps = (w.steps > w.limit ? w.steps : w.limit) + 1;
+  w.limit_hit = true;
+  return false;
+}
+
 inline std::uint64_t work_steps() noexcept { return work_counter().steps; }
 inline void set_work_limit(std::uint64_t limit) noexcept { work_counter().limit = limit; }
 inline std::uint64_t work_limit() noexcept { return work_counter().limit; }

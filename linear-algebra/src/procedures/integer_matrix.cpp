@@ -1,0 +1,186 @@
+// Integer entries with a machine-word form, the exact quotients of fraction-free elimination, and
+// the passage between matrices of Fractions and integer matrices over one common denominator.
+#include "procedures/integer_matrix.hpp"
+
+#include <cassert>
+#include <numeric>
+
+#include "py/records.hpp"
+
+namespace qv::la {
+namespace {
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+std::uint64_t magnitude(std::int64_t v) { return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v); }
+
+bool fits_small(i128 v) { return v > INT64_MIN && v <= INT64_MAX; }
+
+}  // namespace
+
+void IntegerEntry::set(std::int64_t v) noexcept {
+  if (v == INT64_MIN) {
+    mpz_set_si(big_, v);
+    is_small_ = false;
+    return;
+  }
+  small_ = v;
+  is_small_ = true;
+}
+
+void IntegerEntry::set(i128 v) noexcept {
+  if (fits_small(v)) {
+    small_ = static_cast<std::int64_t>(v);
+    is_small_ = true;
+    return;
+  }
+  const u128 m = v < 0 ? 0 - static_cast<u128>(v) : static_cast<u128>(v);
+  const std::uint64_t limbs[2] = {static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(m >> 64)};
+  mpz_import(big_, 2, -1, sizeof(std::uint64_t), 0, 0, limbs);
+  if (v < 0) mpz_neg(big_, big_);
+  is_small_ = false;
+}
+
+void IntegerEntry::set(mpz_srcptr v) noexcept {
+  if (mpz_fits_slong_p(v) && mpz_cmp_si(v, INT64_MIN) != 0) {
+    small_ = mpz_get_si(v);
+    is_small_ = true;
+    return;
+  }
+  mpz_set(big_, v);
+  is_small_ = false;
+}
+
+void IntegerEntry::take(mpz_ptr v) noexcept {
+  if (mpz_fits_slong_p(v) && mpz_cmp_si(v, INT64_MIN) != 0) {
+    small_ = mpz_get_si(v);
+    is_small_ = true;
+    return;
+  }
+  mpz_swap(big_, v);
+  is_small_ = false;
+}
+
+int compare_magnitudes(const IntegerEntry& a, const IntegerEntry& b) noexcept {
+  if (a.is_small() && b.is_small()) {
+    const std::uint64_t x = magnitude(a.small()), y = magnitude(b.small());
+    return (x > y) - (x < y);
+  }
+  MpzView x(a), y(b);
+  return mpz_cmpabs(x, y);
+}
+
+MpzView::MpzView(const IntegerEntry& e) noexcept {
+  if (!e.is_small()) {
+    ptr_ = e.big();
+    return;
+  }
+  limb_ = magnitude(e.small());
+  ptr_ = mpz_roinit_n(view_, &limb_, e.sign());
+}
+
+ExactDivisor::ExactDivisor(const IntegerEntry& d) noexcept : d_(&d) {
+  assert(!d.is_zero());
+  if (!d.is_small()) return;
+  shift_ = static_cast<unsigned>(__builtin_ctzll(magnitude(d.small())));
+  // Newton's iteration for the inverse of an odd o modulo 2^128: o is its own inverse modulo 8,
+  // and every step doubles the bits that are right (3, 6, ..., 192).
+  const u128 odd = static_cast<u128>(static_cast<i128>(d.small() >> shift_));
+  u128 inverse = odd;
+  for (int k = 0; k < 6; ++k) inverse *= 2 - odd * inverse;
+  assert(odd * inverse == 1);
+  inverse_ = inverse;
+}
+
+i128 ExactDivisor::divide(i128 x) const noexcept {
+  return static_cast<i128>(static_cast<u128>(x >> shift_) * inverse_);
+}
+
+void fraction_free_update(IntegerEntry& out, const IntegerEntry& p, const IntegerEntry& a, const IntegerEntry& f,
+                          const IntegerEntry& b, const ExactDivisor& d, mpz_ptr scratch) noexcept {
+  if (p.is_small() && a.is_small() && f.is_small() && b.is_small() && d.value().is_small()) {
+    const i128 x = static_cast<i128>(p.small()) * a.small() - static_cast<i128>(f.small()) * b.small();
+    out.set(d.divide(x));
+    return;
+  }
+  {
+    MpzView pv(p), av(a), fv(f), bv(b), dv(d.value());
+    mpz_mul(scratch, pv, av);
+    if (!f.is_zero()) mpz_submul(scratch, fv, bv);
+    mpz_divexact(scratch, scratch, dv);
+  }
+  out.take(scratch);
+}
+
+py::Rational ratio_of(const IntegerEntry& n, const IntegerEntry& d) {
+  assert(!d.is_zero());
+  if (n.is_small() && d.is_small()) {
+    std::int64_t num = n.small(), den = d.small();
+    const auto g = static_cast<std::int64_t>(std::gcd(magnitude(num), magnitude(den)));
+    num /= g;
+    den /= g;
+    if (den < 0) {
+      num = -num;
+      den = -den;
+    }
+    return py::Rational::from_small_canonical(num, den);
+  }
+  MpzView nv(n), dv(d);
+  return py::Rational::from_parts(nv, dv);
+}
+
+ScaledMatrix scale_to_integers(const RationalGrid& grid) {
+  assert(grid.entries.size() == grid.rows * grid.cols);
+  ScaledMatrix out{IntegerMatrix(grid.rows, grid.cols), py::Mpz(1)};
+  // The least common denominator in a machine word while it stays one.
+  std::uint64_t small_lcm = 1;
+  bool small = true;
+  for (const py::Rational* q : grid.entries) {
+    if (small && q->is_small()) {
+      const auto den = static_cast<std::uint64_t>(q->small_den());
+      std::uint64_t next = 0;
+      if (!__builtin_mul_overflow(small_lcm, den / std::gcd(small_lcm, den), &next) && next <= INT64_MAX) {
+        small_lcm = next;
+        continue;
+      }
+    }
+    if (small) {
+      small = false;
+      mpz_set_ui(out.denominator.get(), small_lcm);
+    }
+    const py::Mpz den = q->denominator();
+    mpz_lcm(out.denominator.get(), out.denominator.get(), den.get());
+  }
+  if (small) out.denominator.set(static_cast<std::int64_t>(small_lcm));
+
+  py::Mpz scratch;
+  for (std::size_t i = 0; i < grid.rows; ++i)
+    for (std::size_t j = 0; j < grid.cols; ++j) {
+      const py::Rational& q = *grid.entries[i * grid.cols + j];
+      IntegerEntry& cell = out.numerators.at(i, j);
+      if (small && q.is_small()) {
+        const std::int64_t multiple = static_cast<std::int64_t>(small_lcm) / q.small_den();
+        cell.set(static_cast<i128>(q.small_num()) * multiple);
+        continue;
+      }
+      py::Mpz num = q.numerator(), den = q.denominator();
+      mpz_divexact(scratch.get(), out.denominator.get(), den.get());
+      mpz_mul(scratch.get(), scratch.get(), num.get());
+      cell.take(scratch.get());
+    }
+  return out;
+}
+
+bool gather_fractions(const py::Value& row, std::size_t count, std::vector<const py::Rational*>& out) {
+  if (!row.is(py::ValueKind::List)) return false;
+  const std::vector<py::Value>& items = py::seq_record(row).items;
+  if (items.size() < count) return false;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (!items[j].is(py::ValueKind::Fraction)) return false;
+    out.push_back(&py::fraction_value(items[j]));
+  }
+  return true;
+}
+
+}  // namespace qv::la

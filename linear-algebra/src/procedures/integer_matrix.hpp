@@ -1,0 +1,143 @@
+// Integer matrices for the fraction-free kernels: every entry a machine word while it fits and a GMP
+// integer from the first value that does not. A matrix of Fractions enters as the integer matrix of
+// its entries times one common denominator, and leaves as reduced Fractions.
+#pragma once
+
+#include <gmp.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "py/exact.hpp"
+#include "py/value.hpp"
+
+namespace qv::la {
+
+// One integer in one of two forms. Small: |v| <= INT64_MAX in `small_` (INT64_MIN is left to the
+// big form, so that a product of two small values stays below 2^126 and a difference of two such
+// products inside 128 signed bits). Big: the GMP integer `big_`, a value that does not fit the small
+// form. `big_` is initialised without storage (GMP 6.2) and keeps its limbs when the entry returns
+// to the small form, so that a matrix stops allocating once its entries have grown.
+class IntegerEntry {
+ public:
+  IntegerEntry() noexcept { mpz_init(big_); }
+  IntegerEntry(const IntegerEntry& other) noexcept : small_(other.small_), is_small_(other.is_small_) {
+    mpz_init(big_);
+    if (!is_small_) mpz_set(big_, other.big_);
+  }
+  IntegerEntry& operator=(const IntegerEntry& other) noexcept {
+    small_ = other.small_;
+    is_small_ = other.is_small_;
+    if (!is_small_) mpz_set(big_, other.big_);
+    return *this;
+  }
+  IntegerEntry(IntegerEntry&& other) noexcept : IntegerEntry() { swap(other); }
+  IntegerEntry& operator=(IntegerEntry&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+  ~IntegerEntry() { mpz_clear(big_); }
+  void swap(IntegerEntry& other) noexcept {
+    std::swap(small_, other.small_);
+    std::swap(is_small_, other.is_small_);
+    mpz_swap(big_, other.big_);
+  }
+
+  bool is_small() const noexcept { return is_small_; }
+  std::int64_t small() const noexcept { return small_; }
+  mpz_srcptr big() const noexcept { return big_; }
+  int sign() const noexcept { return is_small_ ? (small_ > 0) - (small_ < 0) : mpz_sgn(big_); }
+  bool is_zero() const noexcept { return is_small_ && small_ == 0; }
+
+  void set(std::int64_t v) noexcept;
+  void set(__int128 v) noexcept;
+  void set(mpz_srcptr v) noexcept;
+  // Takes the value of `v` by exchanging storage: `v` is left with this entry's old limbs.
+  void take(mpz_ptr v) noexcept;
+
+ private:
+  std::int64_t small_ = 0;
+  bool is_small_ = true;
+  mpz_t big_;
+};
+
+// |a| compared with |b|: negative, zero or positive.
+int compare_magnitudes(const IntegerEntry& a, const IntegerEntry& b) noexcept;
+
+// A read-only GMP view of an entry, made without allocating; it lives on the stack beside its use.
+class MpzView {
+ public:
+  explicit MpzView(const IntegerEntry& e) noexcept;
+  MpzView(const MpzView&) = delete;
+  MpzView& operator=(const MpzView&) = delete;
+  operator mpz_srcptr() const noexcept { return ptr_; }
+
+ private:
+  mp_limb_t limb_ = 0;
+  mpz_t view_;
+  mpz_srcptr ptr_;
+};
+
+// A nonzero divisor of exact quotients. For a small divisor 2^t * o (o odd) the quotient of a
+// 128-bit multiple is (x >> t) times the inverse of o modulo 2^128: the quotient's low 128 bits,
+// which are all of it since it is no larger than x.
+class ExactDivisor {
+ public:
+  explicit ExactDivisor(const IntegerEntry& d) noexcept;
+  const IntegerEntry& value() const noexcept { return *d_; }
+  __int128 divide(__int128 x) const noexcept;
+
+ private:
+  const IntegerEntry* d_;
+  unsigned shift_ = 0;
+  unsigned __int128 inverse_ = 1;
+};
+
+// The fraction-free update out = (p a - f b) / d, whose division is exact. `out` may be `a` or `b`;
+// `scratch` is any initialised mpz, left holding spare limbs for the next call.
+void fraction_free_update(IntegerEntry& out, const IntegerEntry& p, const IntegerEntry& a, const IntegerEntry& f,
+                          const IntegerEntry& b, const ExactDivisor& d, mpz_ptr scratch) noexcept;
+
+// n / d in lowest terms (d nonzero, of either sign).
+py::Rational ratio_of(const IntegerEntry& n, const IntegerEntry& d);
+
+// A rows x cols matrix of entries with a row order that exchanges cost nothing.
+class IntegerMatrix {
+ public:
+  IntegerMatrix(std::size_t rows, std::size_t cols) : rows_(rows), cols_(cols), cells_(rows * cols), order_(rows) {
+    for (std::size_t i = 0; i < rows; ++i) order_[i] = i;
+  }
+  std::size_t rows() const noexcept { return rows_; }
+  std::size_t cols() const noexcept { return cols_; }
+  IntegerEntry& at(std::size_t i, std::size_t j) noexcept { return cells_[order_[i] * cols_ + j]; }
+  const IntegerEntry& at(std::size_t i, std::size_t j) const noexcept { return cells_[order_[i] * cols_ + j]; }
+  void exchange_rows(std::size_t i, std::size_t j) noexcept { std::swap(order_[i], order_[j]); }
+
+ private:
+  std::size_t rows_, cols_;
+  std::vector<IntegerEntry> cells_;
+  std::vector<std::size_t> order_;
+};
+
+// The exact values of a rational matrix's entries, each a Fraction, row by row; the numerators of
+// the integer matrix are laid out in this order.
+struct RationalGrid {
+  std::size_t rows = 0, cols = 0;
+  std::vector<const py::Rational*> entries;  // rows * cols, borrowed from the Fractions they came from
+};
+
+// The integer matrix N and the positive integer D with grid = N / D, D the least common denominator.
+struct ScaledMatrix {
+  IntegerMatrix numerators;
+  py::Mpz denominator;
+};
+ScaledMatrix scale_to_integers(const RationalGrid& grid);
+
+// The Fraction of each entry of `row` (a List of at least `count` Fractions) among its first
+// `count`, appended to `out`; false when the row is no List, is shorter or holds another kind.
+bool gather_fractions(const py::Value& row, std::size_t count, std::vector<const py::Rational*>& out);
+
+}  // namespace qv::la

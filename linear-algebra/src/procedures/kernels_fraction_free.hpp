@@ -1,0 +1,18 @@
+// The fraction-free exact kernels: the fast paths of the kernels of kernels_exact.hpp, taken when
+// every entry that the kernel reads is a Fraction and the shapes are regular. Each gives nothing
+// (std::nullopt) for any other input, which then takes the classical kernel.
+#pragma once
+
+#include <optional>
+
+#include "py/value.hpp"
+
+namespace qv::la {
+
+std::optional<py::PyResult> la_compute_determinant_fraction_free(const py::Value& A);
+std::optional<py::PyResult> la_compute_rref_fraction_free(const py::Value& A);
+std::optional<py::PyResult> la_compute_rank_fraction_free(const py::Value& A);
+std::optional<py::PyResult> la_solve_square_system_fraction_free(const py::Value& A, const py::Value& b);
+std::optional<py::PyResult> la_invert_matrix_fraction_free(const py::Value& A);
+
+}  // namespace qv::la

@@ -1,0 +1,270 @@
+// The fraction-free kernels against the classical ones on random matrices: the same results, the
+// same work steps, and the same end at every work limit (error, counter and flag). The matrices
+// cover sizes 1 to 10, integer, decimal and fraction entries, entries made exact from floats
+// (negative zeros among them), entries too large for machine words, singular and rank-deficient
+// matrices and sparse zero patterns. Each test also checks that the fast path was the one taken.
+#include "procedures/kernels_fraction_free.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_exact_classical.hpp"
+#include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/work.hpp"
+
+namespace qv::la {
+namespace {
+
+using namespace qv::py;
+using namespace qv::py::test;
+
+// How the entries of a random matrix are drawn.
+enum class Entries { Integers, Decimals, Fractions, FromFloats, Large, Mixed };
+constexpr Entries kAllEntries[] = {Entries::Integers, Entries::Decimals, Entries::Fractions,
+                                   Entries::FromFloats, Entries::Large, Entries::Mixed};
+
+// How the rows relate to each other.
+enum class Shape { Random, Sparse, Singular, LowRank };
+constexpr Shape kAllShapes[] = {Shape::Random, Shape::Sparse, Shape::Singular, Shape::LowRank};
+
+class MatrixSource {
+ public:
+  explicit MatrixSource(std::uint64_t seed) : random_(seed) {}
+
+  std::int64_t below(std::int64_t n) { return static_cast<std::int64_t>(random_() % static_cast<std::uint64_t>(n)); }
+  std::int64_t between(std::int64_t lo, std::int64_t hi) { return lo + below(hi - lo + 1); }
+
+  Value entry(Entries kind) {
+    switch (kind) {
+      case Entries::Integers: return frac(between(-9, 9), 1);
+      case Entries::Decimals: return frac(between(-9999, 9999), 1000);
+      case Entries::Fractions: return frac(between(-20, 20), between(1, 12));
+      case Entries::FromFloats: {
+        static constexpr double kFloats[] = {-0.0, 0.0, 0.1, -2.5, 1e-300, 3.0, 1.0 / 3.0, -7.25, 1e22, 0.3};
+        auto exact = la_make_exact(f(kFloats[below(10)]), s("A"));
+        return *exact;
+      }
+      case Entries::Large: {
+        // Up to 2^90 over up to 2^70: past every machine word from the first step.
+        Mpz n = mpz_pow2(static_cast<unsigned long>(between(40, 90)), between(-1000, 1000));
+        if (below(2) == 0) mpz_neg(n.get(), n.get());
+        Mpz d = mpz_pow2(static_cast<unsigned long>(between(0, 70)), between(1, 99));
+        return frac(n, d);
+      }
+      case Entries::Mixed: return entry(kAllEntries[below(5)]);
+    }
+    return frac(0, 1);
+  }
+
+  std::vector<std::vector<Value>> grid(std::size_t rows, std::size_t cols, Entries kind, Shape shape) {
+    std::vector<std::vector<Value>> g(rows, std::vector<Value>(cols));
+    for (auto& row : g)
+      for (auto& x : row) x = (shape == Shape::Sparse && below(3) != 0) ? frac(0, 1) : entry(kind);
+    if (shape == Shape::Singular && rows >= 2) {
+      // One row a multiple of another, or a zero column.
+      const auto a = static_cast<std::size_t>(below(static_cast<std::int64_t>(rows)));
+      const auto b = (a + 1 + static_cast<std::size_t>(below(static_cast<std::int64_t>(rows - 1)))) % rows;
+      const Value m = frac(between(-3, 3), between(1, 4));
+      for (std::size_t j = 0; j < cols; ++j) g[b][j] = *py_mul(g[a][j], m);
+    } else if (shape == Shape::Singular) {
+      for (auto& row : g) row[static_cast<std::size_t>(below(static_cast<std::int64_t>(cols)))] = frac(0, 1);
+    }
+    if (shape == Shape::LowRank) {
+      // Every row a combination of k random rows.
+      const std::size_t k = 1 + static_cast<std::size_t>(below(static_cast<std::int64_t>(std::max<std::size_t>(1, rows / 2))));
+      std::vector<std::vector<Value>> basis(k, std::vector<Value>(cols));
+      for (auto& row : basis)
+        for (auto& x : row) x = entry(kind);
+      for (auto& row : g)
+        for (std::size_t j = 0; j < cols; ++j) {
+          Value sum = frac(0, 1);
+          for (std::size_t t = 0; t < k; ++t) sum = *py_add(sum, *py_mul(basis[t][j], frac(between(-2, 2), 1)));
+          row[j] = sum;
+        }
+    }
+    return g;
+  }
+
+  Value matrix(std::size_t rows, std::size_t cols, Entries kind, Shape shape) {
+    std::vector<Value> out;
+    for (auto& row : grid(rows, cols, kind, shape)) out.push_back(make_list(std::move(row)));
+    return make_list(std::move(out));
+  }
+
+  Value vector(std::size_t n, Entries kind) {
+    std::vector<Value> out;
+    for (std::size_t k = 0; k < n; ++k) out.push_back(entry(kind));
+    return make_list(std::move(out));
+  }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+struct KernelRun {
+  PyResult result;
+  std::uint64_t steps;
+  bool limit_hit;
+};
+
+// One call under a work limit `budget` steps above the current count (none when absent).
+KernelRun run(const std::function<PyResult()>& kernel, std::optional<std::uint64_t> budget) {
+  const std::uint64_t start = work_steps();
+  clear_work_limit_hit();
+  if (budget) set_work_limit(start + *budget);
+  PyResult result = kernel();
+  set_work_limit(UINT64_MAX);
+  KernelRun out{std::move(result), work_steps() - start, work_limit_hit()};
+  clear_work_limit_hit();
+  return out;
+}
+
+::testing::AssertionResult same_run(const KernelRun& fast, const KernelRun& classical) {
+  if (fast.steps != classical.steps)
+    return ::testing::AssertionFailure() << "steps " << fast.steps << " against " << classical.steps;
+  if (fast.limit_hit != classical.limit_hit) return ::testing::AssertionFailure() << "limit flag differs";
+  if (fast.result.has_value() != classical.result.has_value())
+    return ::testing::AssertionFailure() << "one failed: "
+                                         << (fast.result ? classical.result.error().message : fast.result.error().message);
+  if (!fast.result) {
+    if (fast.result.error() == classical.result.error()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "error " << fast.result.error().message << " against "
+                                         << classical.result.error().message;
+  }
+  if (!identical(*fast.result, *classical.result))
+    return ::testing::AssertionFailure() << describe(*fast.result) << "\nagainst\n" << describe(*classical.result);
+  return ::testing::AssertionSuccess();
+}
+
+struct KernelPair {
+  const char* name;
+  bool square;
+  bool with_vector;
+  std::function<std::optional<PyResult>(const Value&, const Value&)> fast;
+  std::function<PyResult(const Value&, const Value&)> classical;
+};
+
+const KernelPair kKernels[] = {
+    {"determinant", true, false, [](const Value& A, const Value&) { return la_compute_determinant_fraction_free(A); },
+     [](const Value& A, const Value&) { return la_compute_determinant_classical(A); }},
+    {"rref", false, false, [](const Value& A, const Value&) { return la_compute_rref_fraction_free(A); },
+     [](const Value& A, const Value&) { return la_compute_rref_classical(A); }},
+    {"rank", false, false, [](const Value& A, const Value&) { return la_compute_rank_fraction_free(A); },
+     [](const Value& A, const Value&) { return la_compute_rank_classical(A); }},
+    {"solve", true, true, [](const Value& A, const Value& b) { return la_solve_square_system_fraction_free(A, b); },
+     [](const Value& A, const Value& b) { return la_solve_square_system_classical(A, b); }},
+    {"inverse", true, false, [](const Value& A, const Value&) { return la_invert_matrix_fraction_free(A); },
+     [](const Value& A, const Value&) { return la_invert_matrix_classical(A); }},
+};
+
+// Compares one input in full, and at every work limit when `every_limit` is set.
+void compare(const KernelPair& kernel, const Value& A, const Value& b, bool every_limit, const std::string& label) {
+  auto fast = [&]() -> PyResult {
+    auto r = kernel.fast(A, b);
+    if (!r) return std::unexpected(other_error("the fast path was not taken"));
+    return std::move(*r);
+  };
+  auto classical = [&] { return kernel.classical(A, b); };
+  const KernelRun reference = run(classical, std::nullopt);
+  ASSERT_TRUE(same_run(run(fast, std::nullopt), reference)) << label;
+  if (!every_limit) return;
+  for (std::uint64_t budget = 0; budget <= reference.steps; ++budget)
+    ASSERT_TRUE(same_run(run(fast, budget), run(classical, budget))) << label << " at limit " << budget;
+}
+
+class RandomMatrices : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RandomMatrices, AgreeWithTheClassicalKernel) {
+  const KernelPair& kernel = kKernels[GetParam()];
+  MatrixSource source(20261215 + GetParam());
+  int compared = 0;
+  for (int trial = 0; trial < 2100; ++trial) {
+    const Entries kind = kAllEntries[trial % 6];
+    const Shape shape = kAllShapes[(trial / 6) % 4];
+    const auto rows = static_cast<std::size_t>(source.between(1, 10));
+    const auto cols = kernel.square ? rows : static_cast<std::size_t>(source.between(1, 10));
+    const Value A = source.matrix(rows, cols, kind, shape);
+    const Value b = kernel.with_vector ? source.vector(rows, kind) : Value();
+    // Every limit on a sample of the smaller matrices: the classical kernel reruns once per limit.
+    const bool every_limit = trial % 25 == 0 && rows <= 6 && kind != Entries::Large;
+    compare(kernel, A, b, every_limit, std::string(kernel.name) + " trial " + std::to_string(trial));
+    if (HasFatalFailure()) return;
+    ++compared;
+  }
+  EXPECT_GE(compared, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(FractionFreeKernels, RandomMatrices, ::testing::Range<std::size_t>(0, std::size(kKernels)),
+                         [](const auto& info) { return std::string(kKernels[info.param].name); });
+
+TEST(FractionFreeKernels, EveryLimitOnLargeEntries) {
+  MatrixSource source(7);
+  for (const KernelPair& kernel : kKernels)
+    for (int trial = 0; trial < 3; ++trial) {
+      const Value A = source.matrix(4, 4, Entries::Large, kAllShapes[trial]);
+      const Value b = kernel.with_vector ? source.vector(4, Entries::Large) : Value();
+      compare(kernel, A, b, true, std::string(kernel.name) + " large " + std::to_string(trial));
+    }
+}
+
+// A limit already passed before the call: the first charge fails and moves the counter by one, as
+// the first counted operator would.
+TEST(FractionFreeKernels, ALimitPassedBeforeTheCall) {
+  const Value A = list({list({frac(1, 2), frac(1, 3)}), list({frac(2, 1), frac(5, 7)})});
+  for (const KernelPair& kernel : kKernels) {
+    const Value b = kernel.with_vector ? list({frac(1, 1), frac(2, 1)}) : Value();
+    auto at_passed_limit = [&](const std::function<PyResult()>& k) {
+      const std::uint64_t start = work_steps();
+      set_work_limit(start - 1);
+      PyResult r = k();
+      set_work_limit(UINT64_MAX);
+      KernelRun out{std::move(r), work_steps() - start, work_limit_hit()};
+      clear_work_limit_hit();
+      return out;
+    };
+    KernelRun fast = at_passed_limit([&] { return *kernel.fast(A, b); });
+    KernelRun classical = at_passed_limit([&] { return kernel.classical(A, b); });
+    EXPECT_TRUE(same_run(fast, classical)) << kernel.name;
+    EXPECT_EQ(fast.steps, 1u) << kernel.name;
+  }
+}
+
+// Inputs the fast path leaves to the classical kernels.
+TEST(FractionFreeKernels, OtherInputsAreLeftToTheClassicalKernels) {
+  const struct {
+    const char* name;
+    Value A;
+  } cases[] = {
+      {"no rows", list()},
+      {"an Int entry", list({list({frac(1, 1), i(2)}), list({frac(3, 1), frac(4, 1)})})},
+      {"a Float entry", list({list({frac(1, 1), f(2.0)}), list({frac(3, 1), frac(4, 1)})})},
+      {"a short row", list({list({frac(1, 1), frac(2, 1)}), list({frac(3, 1)})})},
+      {"a Tuple row", list({tuple({frac(1, 1), frac(2, 1)}), list({frac(3, 1), frac(4, 1)})})},
+      {"not a List", tuple({list({frac(1, 1)})})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(la_compute_determinant_fraction_free(c.A)) << c.name;
+    EXPECT_FALSE(la_compute_rref_fraction_free(c.A)) << c.name;
+    EXPECT_FALSE(la_invert_matrix_fraction_free(c.A)) << c.name;
+    EXPECT_FALSE(la_solve_square_system_fraction_free(c.A, list({frac(1, 1), frac(1, 1)}))) << c.name;
+  }
+  const Value A = list({list({frac(1, 1), frac(2, 1)}), list({frac(3, 1), frac(4, 1)})});
+  EXPECT_FALSE(la_solve_square_system_fraction_free(A, list({frac(1, 1)}))) << "a short b";
+  EXPECT_FALSE(la_solve_square_system_fraction_free(A, list({frac(1, 1), i(1)}))) << "an Int in b";
+  // The determinant reads only the first n entries of a row.
+  const Value wide = list({list({frac(1, 1), frac(2, 1), s("x")}), list({frac(3, 1), frac(4, 1)})});
+  ASSERT_TRUE(la_compute_determinant_fraction_free(wide));
+  EXPECT_TRUE(identical(**la_compute_determinant_fraction_free(wide), frac(-2, 1)));
+}
+
+}  // namespace
+}  // namespace qv::la
