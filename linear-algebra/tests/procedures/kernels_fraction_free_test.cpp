@@ -223,6 +223,7 @@ TEST(FractionFreeKernels, ALimitPassedBeforeTheCall) {
   for (const KernelPair& kernel : kKernels) {
     const Value b = kernel.with_vector ? list({frac(1, 1), frac(2, 1)}) : Value();
     auto at_passed_limit = [&](const std::function<PyResult()>& k) {
+      (void)py_add(i(1), i(1));  // so that the count is above 0 and a limit below it exists
       const std::uint64_t start = work_steps();
       set_work_limit(start - 1);
       PyResult r = k();
