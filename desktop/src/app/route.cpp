@@ -179,11 +179,14 @@ RouteResult route_question(std::string_view question) {
   } catch (const la::ModelBuildFailure&) {
     // The reader still answers; the failure shows when a computation needs the model.
   }
-  const json::JsonValue answer = ask::ask_question(trimmed);
+  // A model that cannot be built reads nothing: the question becomes a notice.
+  const auto model = la::la_try_get_model();
+  const json::JsonValue answer = model ? ask::ask_question(model->get(), trimmed) : json::JsonValue::object();
   const json::JsonValue* capability = answer.find("capability");
   // The ranking is asked for only when a capability was read: it gives nothing but that one's score.
-  const std::string ranking =
-      capability != nullptr && capability->is_string() ? ask::ask_rank(trimmed, kRankingLimit) : std::string();
+  const std::string ranking = capability != nullptr && capability->is_string()
+                                  ? ask::ask_rank(model->get(), trimmed, kRankingLimit)
+                                  : std::string();
   return route_from_answer(trimmed, answer, ranking);
 }
 

@@ -111,7 +111,7 @@ void compute_worker(ComputeJob job) noexcept {
 void app_warm_up() noexcept {
   try {
     la::la_init_model();
-    static_cast<void>(ask::ask_rank("energy", 1));
+    static_cast<void>(ask::ask_rank(la::la_get_model(), "energy", 1));
   } catch (...) {
     // A model that cannot be built shows as an INTERNAL_ERROR answer when a computation needs it.
   }

@@ -123,7 +123,10 @@ std::vector<SearchRow> search_model_ranked(std::string_view text, std::size_t li
 }
 
 std::vector<SearchRow> search_model(std::string_view text, std::size_t limit) {
-  return search_model_ranked(text, limit, [](std::string_view key, std::size_t n) { return ask::ask_rank(key, n); });
+  return search_model_ranked(text, limit, [](std::string_view key, std::size_t n) {
+    const auto model = la::la_try_get_model();
+    return model ? ask::ask_rank(model->get(), key, n) : std::string("[]");
+  });
 }
 
 void search_clear_cache() {

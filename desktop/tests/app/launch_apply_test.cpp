@@ -71,10 +71,14 @@ TEST(ApplyLaunch, AQuestionIsSubmittedAndABlankOneIsNot) {
   EXPECT_FALSE(blank.notice.has_value());
   EXPECT_FALSE(blank.route.has_value());
 
-  // The stand-in question reader reads nothing, so a real question ends in a notice.
+  // A question no capability reads ends in a notice; one the reader reads routes to its capability.
+  AppState unread = testing::make_test_state(gui);
+  app_apply_launch(unread, {.open = {}, .theme = {}, .ask = "what colour is the sky"});
+  EXPECT_TRUE(unread.notice.has_value());
   AppState asked = testing::make_test_state(gui);
-  app_apply_launch(asked, {.open = {}, .theme = {}, .ask = "determinant of [[1, 2], [3, 4]]"});
-  EXPECT_TRUE(asked.notice.has_value());
+  app_apply_launch(asked, {.open = {}, .theme = {}, .ask = "Find the adjugate of [[1, 2], [3, 4]]."});
+  ASSERT_TRUE(asked.route.has_value());
+  EXPECT_EQ(asked.route->row.key, "adjugate");
 }
 
 }  // namespace

@@ -201,14 +201,14 @@ TEST_F(NavigationTest, ASubmittedQuestionThatIsNotReadLeavesANotice) {
   EXPECT_TRUE(state.route.has_value()) << "a blank question changes nothing";
   EXPECT_FALSE(state.notice.has_value());
 
-  // The question reader is a stand-in that reads nothing.
-  state.question = "  what is the determinant of [[1, 2], [3, 4]]?  ";
+  // Words of no capability: the reader reads nothing.
+  state.question = "  what colour is the sky?  ";
   app_submit_question(state);
   EXPECT_FALSE(state.route.has_value());
   ASSERT_TRUE(state.notice.has_value());
   EXPECT_FALSE(state.notice->message.empty());
   EXPECT_TRUE(std::holds_alternative<HomeScreen>(state.screen));
-  EXPECT_EQ(state.question, "  what is the determinant of [[1, 2], [3, 4]]?  ");
+  EXPECT_EQ(state.question, "  what colour is the sky?  ");
 }
 
 Route reading(std::string_view key, std::vector<RouteInput> inputs, bool answered, std::vector<std::string> needs = {}) {

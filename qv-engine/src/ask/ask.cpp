@@ -1,39 +1,232 @@
-// The reader's empty answers: nothing is read and nothing ranks until the reader lands. The length
-// limit is the reader's own and is kept, so an overlong question already gets its real answer.
+// ask_question, the reader's entry. It decides in a fixed order: the length limits and the empty
+// question; the documented questions (token-for-token matches); then the general reader, which
+// scores every capability against the question's words, reads the values of the best candidates,
+// adds the doubts for words that change the meaning, and chooses between the readings.
 #include "ask/ask.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "ask/answer.hpp"
+#include "ask/forms.hpp"
+#include "ask/index.hpp"
+#include "ask/reading.hpp"
+#include "ask/scoring.hpp"
+#include "ask/text_ops.hpp"
+#include "ask/words.hpp"
+#include "pack/lookup.hpp"
+#include "unicode/unicode.hpp"
 
 namespace qv::ask {
 
 namespace {
 
-constexpr std::size_t kMaxQuestionCharacters = 2000;
+constexpr std::size_t kFormMatches = 17;
+constexpr std::size_t kQueryWords = 60;
+constexpr std::size_t kCandidatesRead = 12;
+constexpr float kCandidateCutOff = 0.3f;
+constexpr float kClearWinner = 1.5f;
+constexpr std::size_t kAlternatives = 4;
+constexpr std::size_t kTraceLines = 8;
 
-std::size_t count_scalar_values(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+constexpr std::array<std::string_view, 27> kNegationWords = {
+    "no",     "not",     "nor",      "cant",     "dont",      "isnt",      "wont",      "omit",      "never",
+    "arent",  "except",  "ignore",   "rather",   "cannot",    "doesnt",    "without",   "neither",   "instead",
+    "neglect", "ignoring", "shouldnt", "omitting", "excluding", "clockwise", "neglecting", "anticlockwise",
+    "counterclockwise",
+};
+
+constexpr std::string_view kDocumentedNotAnswered =
+    "This documented question is not answered by the package: see the capability's guide for what it computes.";
+constexpr std::string_view kFormsDisagree =
+    "This question matches documented questions of different capabilities, or reads its values differently: choose one.";
+
+struct FormMatch {
+  const DocumentedForm* form;
+  std::vector<engine::NamedInput> inputs;
+};
+
+std::string form_label(const DocumentedForm& form) { return form.key.empty() ? "!" + form.outcome : form.key; }
+
+bool same_inputs(const std::vector<engine::NamedInput>& a, const std::vector<engine::NamedInput>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || !json_values_equal(input_value_to_json(a[i].value), input_value_to_json(b[i].value)))
+      return false;
+  return true;
 }
 
-json::JsonValue answer_object(std::string_view outcome, std::string_view message) {
-  json::JsonValue answer = json::JsonValue::object();
-  answer.append_member("capability", json::JsonValue());
-  answer.append_member("outcome", json::JsonValue::string(std::string(outcome)));
-  answer.append_member("message", json::JsonValue::string(std::string(message)));
-  answer.append_member("alternatives", json::JsonValue::array());
-  answer.append_member("needs", json::JsonValue::array());
-  answer.append_member("answer", json::JsonValue());
+void sort_readings(std::vector<Reading>& readings) {
+  std::ranges::stable_sort(readings, [](const Reading& a, const Reading& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return a.key < b.key;
+  });
+}
+
+std::string debug_list(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) out += (i > 0 ? ", \"" : "\"") + texts[i] + "\"";
+  return out + "]";
+}
+
+void trace(const std::vector<Reading>& readings) {
+  const char* flag = std::getenv("QV_ASK_DEBUG");
+  if (flag == nullptr || std::string_view(flag) != "1") return;
+  for (std::size_t i = 0; i < readings.size() && i < kTraceLines; ++i) {
+    const Reading& r = readings[i];
+    const std::string line = fmt::format(
+        "{:<40} score {:>7.3f} complete {} needs {} unread {} doubt {} target {}\n", r.key, r.score,
+        r.complete() ? "true" : "false", debug_list(r.needs), r.unplaced, debug_list(r.doubts),
+        r.target ? "Some(\"" + *r.target + "\")" : std::string("None"));
+    std::fputs(line.c_str(), stderr);
+  }
+}
+
+// Whether R comes close enough to the best complete reading B to make the question ambiguous.
+bool close_rival(const pack::Pack& pack, const Reading& best, const Reading& rival) {
+  if (rival.score * 1.2f >= best.score) return true;
+  bool same_result = best.target && rival.target && *best.target == *rival.target;
+  if (!same_result) {
+    const auto rival_words = target_meaning_words(pack, rival);
+    const auto best_words = rival_words ? target_meaning_words(pack, best) : std::nullopt;
+    same_result = rival_words && best_words && *rival_words == *best_words;
+  }
+  return same_result && rival.score + rival.score >= best.score;
+}
+
+std::optional<json::JsonValue> documented_answer(const pack::Pack& pack, const QuestionIndex& index,
+                                                 std::span<const Token> tokens, std::span<const Token> span) {
+  std::vector<FormMatch> matches;
+  for (const DocumentedForm& form : index.forms) {
+    if (auto inputs = form_match(form, span)) matches.push_back({&form, std::move(*inputs)});
+    if (matches.size() == kFormMatches) break;
+  }
+  if (matches.empty()) return std::nullopt;
+  std::vector<std::string> labels;
+  for (const FormMatch& match : matches) labels.push_back(form_label(*match.form));
+  std::ranges::sort(labels);
+  labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+  const FormMatch& first = matches.front();
+  const bool agree = labels.size() == 1 && std::ranges::all_of(matches, [&](const FormMatch& m) {
+    return m.form->target == first.form->target && same_inputs(m.inputs, first.inputs);
+  });
+  if (!agree) {
+    json::JsonValue answer = answer_refusal("AMBIGUOUS", kFormsDisagree);
+    std::vector<std::string> keyed;
+    for (const std::string& label : labels)
+      if (!label.starts_with("!")) keyed.push_back(label);
+    answer.append_member("alternatives", alternatives_build(pack, keyed));
+    answer.append_member("reading", json_text("form"));
+    return answer;
+  }
+  const DocumentedForm& form = *first.form;
+  if (form.key.empty()) {
+    json::JsonValue answer = answer_refusal(form.outcome.empty() ? "UNRECOGNIZED_FORMAT" : form.outcome, kDocumentedNotAnswered);
+    answer.append_member("reading", json_text("form"));
+    return answer;
+  }
+  Reading reading;
+  reading.key = form.key;
+  reading.inputs = first.inputs;
+  reading.target = form.target;
+  if (const pack::Procedure* procedure = pack::lookup_named_record(pack.procedures, form.key))
+    reading.target = choose_asked_output(*procedure, tokens);
+  return answer_build(pack, reading, "form", {});
+}
+
+std::vector<TermGroup> query_groups(std::span<const Token> span) {
+  std::vector<TermGroup> groups;
+  WordSet taken;
+  for (const Token& token : span) {
+    if (!token.is_word()) continue;
+    std::string word = word_stem(without_apostrophes(token.lower));
+    if (is_stop_word(word) || !taken.insert(word).second) continue;
+    groups.push_back({{std::move(word), 1.0f}});
+    if (groups.size() == kQueryWords) break;
+  }
+  return groups;
+}
+
+json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::vector<Reading> readings,
+                       const std::vector<ScoredCapability>& candidates) {
+  if (readings.empty()) {
+    json::JsonValue answer = answer_refusal(
+        "OUT_OF_SCOPE", "No capability of this model reads this question. Search the capabilities, or use a documented example.");
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < candidates.size() && i < kAlternatives; ++i) keys.push_back(index.entries[candidates[i].entry].key);
+    answer.append_member("alternatives", alternatives_build(pack, keys));
+    return answer;
+  }
+  const auto best = std::ranges::find_if(readings, &Reading::complete);
+  if (best == readings.end()) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 1; i < readings.size() && keys.size() < kAlternatives; ++i)
+      if (readings[i].key != readings[0].key) keys.push_back(readings[i].key);
+    return answer_build(pack, readings[0], "reader", keys);
+  }
+  std::vector<std::string> rivals;
+  for (auto it = best + 1; it != readings.end(); ++it)
+    if (it->complete() && close_rival(pack, *best, *it)) rivals.push_back(it->key);
+  if (!rivals.empty()) {
+    json::JsonValue answer = answer_build(pack, *best, "reader", rivals);
+    std::vector<std::string> all = {best->key};
+    all.insert(all.end(), rivals.begin(), rivals.end());
+    answer_set(answer, "outcome", json_text("AMBIGUOUS"));
+    answer.remove_member("answer");
+    answer_set(answer, "message",
+               json_text(fmt::format("This question can be read by several capabilities ({}): choose one.", fmt::join(all, ", "))));
+    return answer;
+  }
+  const Reading& top = readings.front();
+  if (top.key == best->key || kClearWinner * best->score > top.score) return answer_build(pack, *best, "reader", {});
+  json::JsonValue answer = answer_build(pack, top, "reader", std::vector<std::string>{best->key});
+  answer_set(answer, "outcome", json_text("AMBIGUOUS"));
+  answer.remove_member("answer");
+  answer_set(answer, "message", json_text(fmt::format("This could be {} or {}: choose one.", capability_label(pack, top.key).name,
+                                                      capability_label(pack, best->key).name)));
   return answer;
 }
 
 }  // namespace
 
-json::JsonValue ask_question(std::string_view question) {
-  if (count_scalar_values(question) > kMaxQuestionCharacters)
-    return answer_object("INVALID_INPUT", "The question is too long to read.");
-  return answer_object("OUT_OF_SCOPE", "");
-}
+json::JsonValue ask_question(const pack::Pack& model, std::string_view question) {
+  if (unicode::unicode_length(question) > kMaxQuestionCharacters)
+    return answer_refusal("INVALID_INPUT", fmt::format("The question is longer than {} characters.", kMaxQuestionCharacters));
+  const Tokens tokens = tokenize(question);
+  if (tokens.size() >= kMaxTokens) return answer_refusal("INVALID_INPUT", "The question is too long to read.");
+  if (tokens.empty()) return answer_refusal("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples.");
+  const std::shared_ptr<const QuestionIndex> index = question_index_get(model);
+  const auto [start, end] = question_trim_span(tokens);
+  const std::span<const Token> span = std::span(tokens).subspan(start, end - start);
+  if (auto answer = documented_answer(model, *index, tokens, span)) return std::move(*answer);
 
-std::string ask_rank(std::string_view, std::size_t) { return "[]"; }
+  const std::vector<ScoredCapability> candidates = score_capabilities(*index, query_groups(span));
+  if (candidates.empty())
+    return answer_refusal("UNRECOGNIZED_FORMAT",
+                          "No capability of this model matches these words. Search the capabilities or use one of the documented examples.");
+  std::vector<Reading> readings;
+  const float cut_off = kCandidateCutOff * candidates.front().score;
+  for (std::size_t i = 0; i < candidates.size() && i < kCandidatesRead; ++i) {
+    if (candidates[i].score < cut_off) break;
+    const pack::Procedure* procedure = pack::lookup_named_record(model.procedures, index->entries[candidates[i].entry].key);
+    if (procedure == nullptr) continue;
+    Reading reading = read_values(*index, model, *procedure, tokens);
+    reading.score = candidates[i].score + reading.target_bonus;
+    readings.push_back(std::move(reading));
+  }
+  sort_readings(readings);
+  for (const std::string& word : question_words(tokens))
+    if (std::ranges::find(kNegationWords, word) != kNegationWords.end()) {
+      for (Reading& reading : readings)
+        reading.doubts.push_back("the word '" + word + "' changes the meaning in a way this reader does not read");
+      break;
+    }
+  trace(readings);
+  return choose(model, *index, std::move(readings), candidates);
+}
 
 }  // namespace qv::ask

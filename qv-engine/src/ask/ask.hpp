@@ -1,6 +1,6 @@
-// The question reader's entry points: reading a question in words, and ranking the capabilities for
-// a text. The reader itself is not built yet: every question reads as nothing and every ranking is
-// empty, which is the reader's own answer for a question it cannot read.
+// The question reader's two entries: reading a question in words into a capability, its inputs and
+// its target (or an outcome that says why not), and ranking the capabilities for a short text. Both
+// read the model's pack (the installed Model is exactly a Pack) and never fail.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +8,16 @@
 #include <string_view>
 
 #include "json/json.hpp"
+#include "pack/pack.hpp"
 
 namespace qv::ask {
 
-// The reader's answer object; never fails.
-json::JsonValue ask_question(std::string_view question);
+// The reader's answer object (AskAnswer): its keys keep the order in which they were set. A
+// complete reading is solved with the engine on the calling thread and answered under "answer".
+json::JsonValue ask_question(const pack::Pack& model, std::string_view question);
 
-// The ranking as a JSON text: a list of at most limit {"key", "name", "kind", "topic", "score"}.
-std::string ask_rank(std::string_view text, std::size_t limit);
+// The ranking as compact JSON: at most `limit` (at least 1) objects {"key", "name", "kind",
+// "topic", "score", "snippet"}, best first.
+std::string ask_rank(const pack::Pack& model, std::string_view text, std::size_t limit);
 
 }  // namespace qv::ask

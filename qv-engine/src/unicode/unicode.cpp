@@ -136,6 +136,11 @@ bool unicode_is_alphabetic(char32_t c) {
   return c >= 0xAA && has_property(c, UCHAR_ALPHABETIC);
 }
 
+bool unicode_is_numeric(char32_t c) {
+  if (c < 0x80) return c >= '0' && c <= '9';
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
 bool unicode_is_uppercase(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z';
   return c >= 0xC0 && has_property(c, UCHAR_UPPERCASE);

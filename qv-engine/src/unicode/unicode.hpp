@@ -40,6 +40,8 @@ bool unicode_is_white_space(char32_t c);
 std::string_view unicode_trim_white_space(std::string_view text);
 // ASCII letters, and from U+00AA on the Alphabetic property.
 bool unicode_is_alphabetic(char32_t c);
+// 0-9, and beyond ASCII every code point with a Numeric_Type ("²", "½", "٣").
+bool unicode_is_numeric(char32_t c);
 // A-Z, and from U+00C0 on the Uppercase property.
 bool unicode_is_uppercase(char32_t c);
 // a-z, and from U+00AA on the Lowercase property.

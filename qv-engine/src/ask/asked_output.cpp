@@ -1,0 +1,86 @@
+// choose_asked_output: the output a question asks for, from its own words. The head word of the
+// asked phrase names outputs by their meaning's last head word or their symbol; the words of the
+// phrase then decide between them, and the capability's name or the words of the asked sentence
+// decide when the head word names none.
+#include <algorithm>
+
+#include "ask/reading.hpp"
+#include "ask/words.hpp"
+#include "unicode/unicode.hpp"
+
+namespace qv::ask {
+
+namespace {
+
+WordSet output_cue_set(const pack::OutputDecl& output) {
+  const std::string symbol = unicode::unicode_to_lower(output.symbol);
+  WordSet set = cue_words(output.meaning, output.symbol);
+  set.insert(word_stem(symbol));
+  return set;
+}
+
+std::optional<std::string> by_word_overlap(const pack::Procedure& procedure, std::span<const Token> tokens) {
+  const auto [verb, end] = question_verb_at(tokens);
+  WordSet q;
+  for (std::size_t i = verb; i < end && i < tokens.size(); ++i) {
+    if (!tokens[i].is_word()) continue;
+    std::string stem = word_stem(without_apostrophes(tokens[i].lower));
+    if (!is_stop_word(stem) && !is_dataset_noun(stem)) q.insert(std::move(stem));
+  }
+  std::vector<std::pair<std::size_t, const pack::OutputDecl*>> counts;
+  for (const pack::OutputDecl& output : procedure.outputs) {
+    WordSet words = word_set_from(content_words(output.meaning));
+    words.insert(word_stem(unicode::unicode_to_lower(output.symbol)));
+    counts.emplace_back(count_shared_words(q, words), &output);
+  }
+  if (counts.size() == 1) return counts[0].first > 0 ? std::optional(counts[0].second->symbol) : std::nullopt;
+  std::ranges::stable_sort(counts, [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (counts.size() >= 2 && counts[0].first > 0 && counts[0].first > counts[1].first) return counts[0].second->symbol;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens) {
+  const std::vector<std::string> w = asked_word_forms(asked_phrase_words(tokens));
+  std::optional<std::string> head;
+  if (w.size() == 1) {
+    head = w[0];
+  } else {
+    for (auto it = w.rbegin(); it != w.rend() && !head; ++it)
+      if (unicode::unicode_length(*it) >= 2) head = *it;
+  }
+  if (!head) return by_word_overlap(procedure, tokens);
+  const std::span<const pack::OutputDecl> outputs = procedure.outputs;
+  std::vector<std::size_t> candidates;
+  for (auto at = output_named_by(outputs, 0, *head); at; at = output_named_by(outputs, *at + 1, *head))
+    candidates.push_back(*at);
+  if (candidates.empty())
+    for (std::size_t i = 0; i < outputs.size(); ++i) candidates.push_back(i);
+  std::optional<std::size_t> best;
+  std::size_t best_count = 0;
+  bool tie = false, any = false;
+  for (std::size_t i : candidates) {
+    const WordSet cues = output_cue_set(outputs[i]);
+    if (!word_set_contains(cues, *head)) continue;
+    const auto count = static_cast<std::size_t>(
+        std::ranges::count_if(w, [&](const std::string& word) { return word_set_contains(cues, word); }));
+    if (!any || count > best_count) {
+      best = i;
+      best_count = count;
+      tie = false;
+    } else if (count == best_count) {
+      tie = true;
+    }
+    any = true;
+  }
+  if (any) return tie ? std::nullopt : std::optional(outputs[*best].symbol);
+  const std::vector<std::string> name_head = text_phrase_head(procedure.name);
+  if (name_head.empty() || word_stem(name_head.back()) != *head || outputs.empty()) return std::nullopt;
+  if (std::ranges::any_of(outputs, [&](const pack::OutputDecl& o) { return o.symbol == procedure.primary; }))
+    return procedure.primary;
+  if (outputs.size() == 1) return outputs[0].symbol;
+  return std::nullopt;
+}
+
+}  // namespace qv::ask

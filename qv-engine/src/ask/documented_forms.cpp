@@ -1,0 +1,254 @@
+// Reading one form of the pack into a DocumentedForm. The value slots (where each expected value is
+// written in the documented question) are found in a first pass, confirmed by the form's variants
+// in a second, and only the unit mask they leave behind is kept with the form.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "ask/forms.hpp"
+#include "ask/text_ops.hpp"
+#include "unicode/unicode.hpp"
+
+namespace qv::ask {
+
+namespace {
+
+constexpr std::size_t kWholeToken = static_cast<std::size_t>(-1);
+
+struct ValueSlot {
+  std::string symbol;
+  std::size_t token = 0;
+  std::size_t element = kWholeToken;
+  ValueReading reading;
+};
+
+const pack::Relation* find_relation(const pack::Pack& pack, std::string_view key) {
+  for (const pack::Relation& relation : pack.relations)
+    if (relation.key == key) return &relation;
+  return nullptr;
+}
+
+bool integer_text(const json::JsonValue& number) {
+  return number.number_text().find_first_of(".eE") == std::string::npos;
+}
+
+struct FormReader {
+  const pack::Pack& pack;
+  const pack::Relation* relation;  // null for a procedure
+  const Tokens& tokens;
+
+  bool after_caret(std::size_t t) const { return t > 0 && tokens[t - 1].text == "^"; }
+
+  // Every way of writing that pairs token t with the expected value of symbol.
+  void pair(std::size_t t, const std::string& symbol, const json::JsonValue& expected, std::vector<ValueSlot>& out) const {
+    const Token& token = tokens[t];
+    if (relation != nullptr) {
+      if (token.kind == TokenKind::Number) pair_relation(t, symbol, expected, out);
+      return;
+    }
+    if (token.kind == TokenKind::Number && expected.is_number()) {
+      const double documented = json_number_value(expected);
+      const auto same = [&](double x) { return numbers_close(x, documented, 1e-9); };
+      if (same(token.number)) {
+        out.push_back({symbol, t, kWholeToken, PlainNumber{integer_text(expected)}});
+      } else if (t + 1 < tokens.size() && tokens[t + 1].text == "%" && same(token.number / 100.0)) {
+        out.push_back({symbol, t, kWholeToken, Percent{}});
+      } else if (auto unit = read_unit_after(tokens, t); unit && same(unit->unit.scale * token.number + unit->unit.offset)) {
+        out.push_back({symbol, t, kWholeToken, NumberWithUnit{unit->text}});
+      }
+    } else if (token.kind == TokenKind::Number && expected.is_string()) {
+      const std::string_view documented = unicode::unicode_trim_white_space(expected.as_string());
+      const Tokens doc_tokens = tokenize(documented);
+      if (doc_tokens.empty() || doc_tokens[0].kind != TokenKind::Number || !documented.starts_with(doc_tokens[0].text) ||
+          !numbers_close(doc_tokens[0].number, token.number, 1e-9))
+        return;
+      const std::string_view rest = unicode::unicode_trim_white_space(documented.substr(doc_tokens[0].text.size()));
+      const auto unit = read_unit_after(tokens, t);
+      if (!rest.empty() && unit && unit->text == rest)
+        out.push_back({symbol, t, kWholeToken, TextWithUnit{unit->text, false}});
+    } else if (token.kind == TokenKind::Group) {
+      const auto list = read_group_value(token.text);
+      if (!list) return;
+      if (expected.is_number()) {
+        for (std::size_t e = 0; e < list->items().size(); ++e)
+          if (values_equal(list->items()[e], expected))
+            out.push_back({symbol, t, e, ListElement{e, integer_text(expected)}});
+      } else if (expected.is_array()) {
+        if (values_equal(*list, expected)) out.push_back({symbol, t, kWholeToken, WholeList{}});
+      } else if (expected.is_string()) {
+        const std::string& text = expected.as_string();
+        const bool bracketed = text.starts_with("[");
+        const auto documented = read_group_value(bracketed ? text : "[" + text + "]");
+        if (documented && values_equal(*documented, *list)) out.push_back({symbol, t, kWholeToken, ListText{bracketed}});
+      }
+    }
+  }
+
+  void pair_relation(std::size_t t, const std::string& symbol, const json::JsonValue& expected,
+                     std::vector<ValueSlot>& out) const {
+    const auto named = std::ranges::find(relation->symbols, symbol, &pack::RelationSymbol::name);
+    const json::JsonValue* si = expected.is_object() ? expected.find("si") : nullptr;
+    if (named == relation->symbols.end() || si == nullptr || !si->is_number()) return;
+    const auto kind = pack.kinds.find(named->kind);
+    const units::Dimension dim = kind != pack.kinds.end() ? kind->second.dim : units::Dimension{};
+    const bool difference = kind != pack.kinds.end() && kind->second.difference;
+    const double x = tokens[t].number;
+    std::string unit_text;
+    double value = 0.0;
+    if (auto unit = read_unit_after(tokens, t); unit && unit->unit.dim == dim) {
+      value = unit->unit.scale * x + (difference ? 0.0 : unit->unit.offset);
+      unit_text = unit->text;
+    } else if (dim.is_dimensionless()) {
+      value = x;
+    } else {
+      return;
+    }
+    const double documented = json_number_value(*si);
+    if (numbers_close(value, documented, 1e-9)) out.push_back({symbol, t, kWholeToken, TextWithUnit{unit_text, false}});
+    else if (numbers_close(-value, documented, 1e-9)) out.push_back({symbol, t, kWholeToken, TextWithUnit{unit_text, true}});
+  }
+
+  // The pairings that are unique on both sides and whose token text is written only once.
+  std::map<std::string, ValueSlot> slots(const std::vector<ValueSlot>& pairings) const {
+    std::map<std::string, ValueSlot> result;
+    for (const ValueSlot& p : pairings) {
+      const bool token_shared = std::ranges::any_of(pairings, [&](const ValueSlot& o) {
+        return &o != &p && o.token == p.token && (o.element == p.element || o.element == kWholeToken || p.element == kWholeToken);
+      });
+      const bool symbol_shared =
+          std::ranges::any_of(pairings, [&](const ValueSlot& o) { return &o != &p && o.symbol == p.symbol; });
+      if (token_shared || symbol_shared) continue;
+      bool written_twice = false;
+      for (std::size_t t = 0; t < tokens.size() && !written_twice; ++t)
+        written_twice = t != p.token && !after_caret(t) && tokens[t].kind == tokens[p.token].kind &&
+                        tokens[t].lower == tokens[p.token].lower;
+      if (!written_twice) result.emplace(p.symbol, p);
+    }
+    return result;
+  }
+
+  // The value the slot reads from a variant's question, in the form the documented values have.
+  std::optional<json::JsonValue> read_through(const ValueSlot& slot, const Tokens& check_tokens, const std::string& key) const {
+    DocumentedForm trial;
+    trial.tokens = check_tokens;
+    trial.unit_mask.assign(check_tokens.size(), 0);
+    trial.outcome = "SOLVED";
+    trial.key = key;
+    trial.inputs.push_back({slot.symbol, SlotReference{slot.reading, slot.token}});
+    auto inputs = form_match(trial, check_tokens);
+    if (!inputs || inputs->empty()) return std::nullopt;
+    json::JsonValue read = input_value_to_json(inputs->front().value);
+    if (relation == nullptr) return read;
+    if (!read.is_string()) return std::nullopt;
+    const Tokens value_tokens = tokenize(read.as_string());
+    if (value_tokens.empty() || value_tokens[0].kind != TokenKind::Number) return std::nullopt;
+    const auto named = std::ranges::find(relation->symbols, slot.symbol, &pack::RelationSymbol::name);
+    const auto kind = named != relation->symbols.end() ? pack.kinds.find(named->kind) : pack.kinds.end();
+    const bool difference = kind != pack.kinds.end() && kind->second.difference;
+    double value = value_tokens[0].number;
+    if (auto unit = read_unit_after(value_tokens, 0)) value = unit->unit.scale * value + (difference ? 0.0 : unit->unit.offset);
+    json::JsonValue si = json_float(value);
+    if (si.is_null()) return std::nullopt;
+    json::JsonValue object = json::JsonValue::object();
+    object.append_member("si", std::move(si));
+    return object;
+  }
+};
+
+std::set<std::string> inputs_differing(const json::JsonValue& a, const json::JsonValue& b, bool si) {
+  std::set<std::string> differing;
+  for (const json::JsonMember& member : a.members()) {
+    const json::JsonValue* other = b.find(member.key);
+    if (other == nullptr || !expected_values_match(member.value, *other, si)) differing.insert(member.key);
+  }
+  for (const json::JsonMember& member : b.members())
+    if (a.find(member.key) == nullptr) differing.insert(member.key);
+  return differing;
+}
+
+Tokens trimmed_tokens(std::string_view question) {
+  Tokens tokens = tokenize(question);
+  const auto [start, end] = question_trim_span(tokens);
+  return Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+}  // namespace
+
+std::optional<DocumentedForm> documented_form_read(const json::JsonValue& entry, const pack::Pack& pack) {
+  const json::JsonValue* q = entry.find("q");
+  if (q == nullptr || !q->is_string()) return std::nullopt;
+  DocumentedForm form;
+  form.tokens = trimmed_tokens(q->as_string());
+  form.unit_mask.assign(form.tokens.size(), 0);
+  form.outcome = std::string(json::json_string_member(entry, "outcome"));
+  if (form.outcome != "SOLVED") return form;
+  form.key = std::string(json::json_string_member(entry, "key"));
+  const json::JsonValue* inputs = entry.find("inputs");
+  if (form.key.empty() || inputs == nullptr || !inputs->is_object()) return std::nullopt;
+
+  const FormReader reader{pack, find_relation(pack, form.key), form.tokens};
+  const bool si = reader.relation != nullptr;
+  std::vector<ValueSlot> pairings;
+  for (std::size_t t = 0; t < form.tokens.size(); ++t) {
+    const TokenKind kind = form.tokens[t].kind;
+    if ((kind != TokenKind::Number && kind != TokenKind::Group) || reader.after_caret(t)) continue;
+    for (const json::JsonMember& input : inputs->members()) reader.pair(t, input.key, input.value, pairings);
+  }
+  std::map<std::string, ValueSlot> slots = reader.slots(pairings);
+
+  if (const json::JsonValue* checks = entry.find("checks"); checks != nullptr && checks->is_array()) {
+    std::set<std::string> confirmed, refuted;
+    for (const json::JsonValue& check : checks->items()) {
+      const json::JsonValue* check_q = check.find("q");
+      const json::JsonValue* check_inputs = check.find("inputs");
+      if (check_q == nullptr || !check_q->is_string() || check_inputs == nullptr || !check_inputs->is_object()) continue;
+      const Tokens check_tokens = trimmed_tokens(check_q->as_string());
+      if (check_tokens.size() != form.tokens.size()) continue;
+      std::vector<std::size_t> differ;
+      for (std::size_t i = 0; i < check_tokens.size(); ++i)
+        if (check_tokens[i].text != form.tokens[i].text) differ.push_back(i);
+      if (differ.size() != 1) continue;
+      std::vector<const ValueSlot*> here;
+      for (const auto& [symbol, slot] : slots)
+        if (slot.token == differ[0]) here.push_back(&slot);
+      if (here.empty()) continue;
+      const std::set<std::string> differing = inputs_differing(*inputs, *check_inputs, si);
+      if (differing.size() != here.size()) continue;
+      bool passes = true;
+      for (const ValueSlot* slot : here) {
+        const json::JsonValue* documented = check_inputs->find(slot->symbol);
+        const auto read = differing.contains(slot->symbol) ? reader.read_through(*slot, check_tokens, form.key) : std::nullopt;
+        if (!read || documented == nullptr || !expected_values_match(*read, *documented, si)) {
+          passes = false;
+          break;
+        }
+      }
+      for (const ValueSlot* slot : here) (passes ? confirmed : refuted).insert(slot->symbol);
+    }
+    std::erase_if(slots, [&](const auto& entry) { return !confirmed.contains(entry.first) || refuted.contains(entry.first); });
+  }
+
+  for (const json::JsonMember& input : inputs->members()) {
+    if (const auto slot = slots.find(input.key); slot != slots.end()) {
+      const std::string* unit = nullptr;
+      if (const auto* t = std::get_if<TextWithUnit>(&slot->second.reading)) unit = &t->unit;
+      if (const auto* n = std::get_if<NumberWithUnit>(&slot->second.reading)) unit = &n->unit;
+      if (unit != nullptr && !unit->empty())
+        if (const auto reading = read_unit_after(form.tokens, slot->second.token))
+          for (std::size_t k = 1; k <= reading->span && slot->second.token + k < form.tokens.size(); ++k)
+            form.unit_mask[slot->second.token + k] = 1;
+    }
+    if (!si) {
+      form.inputs.push_back({input.key, input.value});
+      continue;
+    }
+    const json::JsonValue* value = input.value.is_object() ? input.value.find("si") : nullptr;
+    if (value == nullptr || !value->is_number()) return std::nullopt;
+    form.inputs.push_back({input.key, *value});
+  }
+  if (const json::JsonValue* target = entry.find("target"); target != nullptr && target->is_string())
+    form.target = target->as_string();
+  return form;
+}
+
+}  // namespace qv::ask

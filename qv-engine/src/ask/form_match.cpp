@@ -1,0 +1,233 @@
+// Matching a question against one documented form token for token, producing the values of slot
+// references, and comparing read values with documented ones.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "ask/forms.hpp"
+#include "ask/text_ops.hpp"
+#include "num/parse_float.hpp"
+#include "unicode/unicode.hpp"
+#include "units/units.hpp"
+
+namespace qv::ask {
+
+namespace {
+
+std::string text_without_whitespace(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    const unicode::CodePoint cp = unicode::unicode_decode(text);
+    if (!unicode::unicode_is_white_space(cp.value)) out.append(text.substr(0, cp.length));
+    text.remove_prefix(cp.length);
+  }
+  return out;
+}
+
+// A finite number as an input: an Int when asked for one and it is whole and at most 9e15.
+std::optional<engine::InputValue> number_input(double x, bool integer) {
+  if (!std::isfinite(x)) return std::nullopt;
+  if (!integer) return engine::InputValue(x);
+  if (x != std::trunc(x) || std::fabs(x) > 9e15) return std::nullopt;
+  return engine::InputValue(static_cast<std::int64_t>(x));
+}
+
+std::optional<engine::InputValue> slot_value(const SlotReference& slot, const Token& q, const Token& f) {
+  return std::visit(
+      [&](const auto& reading) -> std::optional<engine::InputValue> {
+        using R = std::decay_t<decltype(reading)>;
+        if constexpr (std::is_same_v<R, PlainNumber>) {
+          return number_input(q.number, reading.integer);
+        } else if constexpr (std::is_same_v<R, Percent>) {
+          return engine::InputValue(q.number / 100.0);
+        } else if constexpr (std::is_same_v<R, TextWithUnit>) {
+          std::string text = q.text;
+          if (reading.negate) {
+            text.erase(0, text.find_first_not_of('+'));
+            text.insert(0, "-");
+          }
+          for (std::size_t at; (at = text.find("--")) != std::string::npos;) text.erase(at, 2);
+          if (!reading.unit.empty()) text += " " + reading.unit;
+          return engine::InputValue(std::move(text));
+        } else if constexpr (std::is_same_v<R, NumberWithUnit>) {
+          auto unit = units::units_parse(reading.unit);
+          if (!unit) return std::nullopt;
+          return engine::InputValue(unit->scale * q.number + unit->offset);
+        } else if constexpr (std::is_same_v<R, ListElement>) {
+          const auto list = read_group_value(q.text);
+          if (!list || list->items().size() <= reading.element) return std::nullopt;
+          const json::JsonValue& element = list->items()[reading.element];
+          if (!element.is_number()) return std::nullopt;
+          return number_input(json_number_value(element), reading.integer);
+        } else {
+          const auto list = read_group_value(q.text);
+          const auto form_list = read_group_value(f.text);
+          if (!list || !form_list || list_depth(*list) != list_depth(*form_list)) return std::nullopt;
+          if constexpr (std::is_same_v<R, WholeList>) {
+            return engine::InputValue(*list);
+          } else {
+            std::string_view trimmed = unicode::unicode_trim_white_space(q.text);
+            std::string inner(trimmed.substr(1, trimmed.size() - 2));
+            return engine::InputValue(reading.brackets ? "[" + inner + "]" : inner);
+          }
+        }
+      },
+      slot.reading);
+}
+
+bool slot_position_matches(std::span<const SlotReference* const> slots, const Token& f, const Token& q) {
+  if (f.kind != q.kind) return false;
+  std::vector<std::size_t> read_elements;
+  for (const SlotReference* slot : slots)
+    if (const auto* element = std::get_if<ListElement>(&slot->reading)) read_elements.push_back(element->element);
+  if (read_elements.empty()) return true;
+  const auto fl = read_group_value(f.text);
+  const auto ql = read_group_value(q.text);
+  if (!fl || !ql || fl->items().size() != ql->items().size()) return false;
+  for (std::size_t i = 0; i < ql->items().size(); ++i) {
+    if (!ql->items()[i].is_number()) return false;
+    if (std::ranges::find(read_elements, i) == read_elements.end() && !values_equal(fl->items()[i], ql->items()[i]))
+      return false;
+  }
+  return true;
+}
+
+bool plain_position_matches(const DocumentedForm& form, std::size_t i, const Token& f, const Token& q) {
+  if (form.unit_mask[i] != 0 || looks_like_symbol(f) || looks_like_symbol(q)) return f.text == q.text;
+  if (f.kind == q.kind && f.lower == q.lower) return true;
+  return f.kind == TokenKind::Group && q.kind == TokenKind::Group &&
+         text_without_whitespace(f.lower) == text_without_whitespace(q.lower);
+}
+
+double json_float_or_nan(const json::JsonValue& value) {
+  const double x = json_number_value(value);
+  return std::isfinite(x) ? x : std::nan("");
+}
+
+}  // namespace
+
+bool looks_like_symbol(const Token& token) {
+  if (!token.is_word() || is_stop_word(token.lower)) return false;
+  if (unicode::unicode_length(token.text) < 3) return true;
+  std::string_view rest = token.text;
+  rest.remove_prefix(unicode::unicode_decode(rest).length);
+  while (!rest.empty()) {
+    const unicode::CodePoint cp = unicode::unicode_decode(rest);
+    if (unicode::unicode_is_uppercase(cp.value)) return true;
+    rest.remove_prefix(cp.length);
+  }
+  return false;
+}
+
+std::optional<std::vector<engine::NamedInput>> form_match(const DocumentedForm& form, std::span<const Token> tokens) {
+  if (tokens.size() != form.tokens.size()) return std::nullopt;
+  std::multimap<std::size_t, const SlotReference*> slots;
+  for (const DocumentedInput& input : form.inputs)
+    if (const auto* slot = std::get_if<SlotReference>(&input.expected)) slots.emplace(slot->token, slot);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& f = form.tokens[i];
+    const Token& q = tokens[i];
+    const auto [first, last] = slots.equal_range(i);
+    if (first != last) {
+      std::vector<const SlotReference*> here;
+      for (auto it = first; it != last; ++it) here.push_back(it->second);
+      if (!slot_position_matches(here, f, q)) return std::nullopt;
+    } else if (!plain_position_matches(form, i, f, q)) {
+      return std::nullopt;
+    }
+  }
+  std::vector<engine::NamedInput> inputs;
+  for (const DocumentedInput& input : form.inputs) {
+    if (const auto* fixed = std::get_if<json::JsonValue>(&input.expected)) {
+      inputs.push_back({input.symbol, engine::engine_input_from_json(*fixed)});
+      continue;
+    }
+    const auto& slot = std::get<SlotReference>(input.expected);
+    auto value = slot_value(slot, tokens[slot.token], form.tokens[slot.token]);
+    if (!value) return std::nullopt;
+    inputs.push_back({input.symbol, std::move(*value)});
+  }
+  return inputs;
+}
+
+json::JsonValue input_value_to_json(const engine::InputValue& value) {
+  switch (engine::input_value_kind(value)) {
+    case engine::InputValueKind::Json: return std::get<json::JsonValue>(value);
+    case engine::InputValueKind::Text: return json::JsonValue::string(std::get<std::string>(value));
+    case engine::InputValueKind::Int: return json::JsonValue::number(std::to_string(std::get<std::int64_t>(value)));
+    case engine::InputValueKind::Float: return json_float(std::get<double>(value));
+  }
+  return {};
+}
+
+bool token_lists_match(std::span<const Token> a, std::span<const Token> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind == TokenKind::Number && b[i].kind == TokenKind::Number) {
+      if (!numbers_close(a[i].number, b[i].number, 1e-9)) return false;
+    } else if (a[i].text != b[i].text) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool json_values_equal(const json::JsonValue& a, const json::JsonValue& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case json::JsonValue::Kind::Null: return true;
+    case json::JsonValue::Kind::Bool: return a.as_bool() == b.as_bool();
+    case json::JsonValue::Kind::Number: return a.number_text() == b.number_text();
+    case json::JsonValue::Kind::String: return a.as_string() == b.as_string();
+    case json::JsonValue::Kind::Array:
+      return std::ranges::equal(a.items(), b.items(), json_values_equal);
+    case json::JsonValue::Kind::Object: {
+      if (a.members().size() != b.members().size()) return false;
+      for (const json::JsonMember& member : a.members()) {
+        const json::JsonValue* other = b.find(member.key);
+        if (other == nullptr || !json_values_equal(member.value, *other)) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool expected_values_match(const json::JsonValue& read, const json::JsonValue& expected, bool si) {
+  if (si) {
+    const json::JsonValue* a = read.is_object() ? read.find("si") : nullptr;
+    const json::JsonValue* b = expected.is_object() ? expected.find("si") : nullptr;
+    if (a == nullptr || b == nullptr || !a->is_number() || !b->is_number()) return false;
+    return numbers_close(json_number_value(*a), json_number_value(*b), 1e-6);
+  }
+  const auto as_list = [](const json::JsonValue& text) {
+    auto list = read_group_value(text.as_string());
+    if (!list) list = read_group_value("[" + text.as_string() + "]");
+    return list;
+  };
+  if (read.is_number() && expected.is_number())
+    return numbers_close(json_float_or_nan(read), json_float_or_nan(expected), 1e-6);
+  if (read.is_array() && expected.is_array()) {
+    if (read.items().size() != expected.items().size()) return false;
+    for (std::size_t i = 0; i < read.items().size(); ++i)
+      if (!expected_values_match(read.items()[i], expected.items()[i], false)) return false;
+    return true;
+  }
+  if (read.is_string() && expected.is_string()) {
+    const auto a = as_list(read);
+    const auto b = as_list(expected);
+    if (a && b) return expected_values_match(*a, *b, false);
+    return token_lists_match(tokenize(read.as_string()), tokenize(expected.as_string()));
+  }
+  if (read.is_string() && expected.is_array()) {
+    const auto a = as_list(read);
+    return a && expected_values_match(*a, expected, false);
+  }
+  if (read.is_array() && expected.is_string()) {
+    const auto b = as_list(expected);
+    return b && expected_values_match(read, *b, false);
+  }
+  return json_values_equal(read, expected);
+}
+
+}  // namespace qv::ask

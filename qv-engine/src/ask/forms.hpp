@@ -1,0 +1,74 @@
+// Documented questions: the DocumentedForm the index keeps for each usable form of the pack, the
+// token-for-token matching of a question against one, and the comparisons of read values with
+// documented ones that both the matching and the reading of forms use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ask/tokens.hpp"
+#include "engine/outcome.hpp"
+#include "json/json.hpp"
+#include "pack/pack.hpp"
+
+namespace qv::ask {
+
+// How a value is written at one question token, with what producing it needs.
+struct PlainNumber { bool integer = false; };
+struct Percent {};
+struct TextWithUnit { std::string unit; bool negate = false; };
+struct NumberWithUnit { std::string unit; };
+struct ListElement { std::size_t element = 0; bool integer = false; };
+struct WholeList {};
+struct ListText { bool brackets = false; };
+using ValueReading = std::variant<PlainNumber, Percent, TextWithUnit, NumberWithUnit, ListElement, WholeList, ListText>;
+
+// A value read from the question token at `token` (only the one-input trial forms carry these).
+struct SlotReference {
+  ValueReading reading;
+  std::size_t token = 0;
+};
+
+struct DocumentedInput {
+  std::string symbol;
+  std::variant<json::JsonValue, SlotReference> expected;
+};
+
+// One documented question as the index keeps it. tokens are the trimmed span of its question;
+// unit_mask has one flag per token; key and inputs are empty unless outcome is "SOLVED".
+struct DocumentedForm {
+  Tokens tokens;
+  std::vector<std::uint8_t> unit_mask;
+  std::string outcome;
+  std::string key;
+  std::vector<DocumentedInput> inputs;
+  std::optional<std::string> target;
+};
+
+// The form's inputs read from a question of the same shape, or none when the question does not
+// match the form token for token.
+std::optional<std::vector<engine::NamedInput>> form_match(const DocumentedForm& form, std::span<const Token> tokens);
+
+// Whether a value read from a question stands for a documented one (si: both {"si": number}).
+bool expected_values_match(const json::JsonValue& read, const json::JsonValue& expected, bool si);
+
+json::JsonValue input_value_to_json(const engine::InputValue& value);
+
+// A Word that is no stop word and has fewer than 3 characters or a capital after its first.
+bool looks_like_symbol(const Token& token);
+
+bool token_lists_match(std::span<const Token> a, std::span<const Token> b);
+
+// Exact equality: numbers and strings by their texts, objects with the same members in any order.
+bool json_values_equal(const json::JsonValue& a, const json::JsonValue& b);
+
+// The pack entry read into a form, or none when it is unusable (no question text, a solved form
+// without key or inputs, a relation value without a numeric "si").
+std::optional<DocumentedForm> documented_form_read(const json::JsonValue& entry, const pack::Pack& pack);
+
+}  // namespace qv::ask

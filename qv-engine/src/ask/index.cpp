@@ -1,0 +1,210 @@
+// Building the question index and sharing it. The memo holds (pack address, fingerprint, index);
+// its lock is held only to search or extend it, never while an index is built, so two threads that
+// miss at once both build, both store, and later lookups find the older entry first.
+#include "ask/index.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <mutex>
+
+#include "libm/libm.hpp"
+#include "unicode/unicode.hpp"
+
+namespace qv::ask {
+
+namespace {
+
+constexpr std::size_t kMemoCapacity = 64;
+
+std::string underscores_as_blanks(std::string_view text) {
+  std::string out(text);
+  std::ranges::replace(out, '_', ' ');
+  return out;
+}
+
+void weighted_words_push(std::vector<WeightedWords>& profile, const std::vector<std::string>& texts, float weight) {
+  WeightedWords set{weight, {}};
+  for (const std::string& text : texts) string_set_extend(set.words, content_words(text));
+  profile.push_back(std::move(set));
+}
+
+std::string topic_or(std::string_view topic, std::string_view fallback) {
+  return topic.empty() ? std::string(fallback) : underscores_as_blanks(topic);
+}
+
+CapabilityEntry relation_entry(const pack::Relation& relation) {
+  CapabilityEntry entry{relation.key, relation.name, topic_or(relation.family, "formulas"), {}, {}, relation.equation, "formula"};
+  std::vector<std::string> symbols;
+  for (const pack::RelationSymbol& symbol : relation.symbols) symbols.push_back(symbol.desc + " " + underscores_as_blanks(symbol.kind));
+  weighted_words_push(entry.profile, {relation.name}, 4.0f);
+  weighted_words_push(entry.profile, {underscores_as_blanks(relation.key)}, 3.5f);
+  weighted_words_push(entry.profile, {underscores_as_blanks(relation.family)}, 2.0f);
+  weighted_words_push(entry.profile, symbols, 1.5f);
+  weighted_words_push(entry.profile, relation.examples, 1.0f);
+  weighted_words_push(entry.profile, relation.assumptions, 0.7f);
+  entry.texts = relation.examples;
+  entry.texts.push_back(relation.equation);
+  return entry;
+}
+
+CapabilityEntry procedure_entry(const pack::Procedure& procedure) {
+  CapabilityEntry entry{procedure.key, procedure.name, topic_or(procedure.topic, "other"), {}, {}, procedure.method, "procedure"};
+  std::vector<std::string> meanings;
+  for (const pack::InputDecl& input : procedure.inputs) meanings.push_back(input.meaning);
+  for (const pack::OutputDecl& output : procedure.outputs) meanings.push_back(output.meaning);
+  std::vector<std::string> examples = procedure.templates;
+  examples.insert(examples.end(), procedure.questions.begin(), procedure.questions.end());
+  weighted_words_push(entry.profile, {procedure.name}, 4.0f);
+  weighted_words_push(entry.profile, {underscores_as_blanks(procedure.key)}, 3.5f);
+  weighted_words_push(entry.profile, procedure.keywords, 3.0f);
+  weighted_words_push(entry.profile, {underscores_as_blanks(procedure.topic)}, 2.0f);
+  weighted_words_push(entry.profile, meanings, 1.5f);
+  weighted_words_push(entry.profile, examples, 1.0f);
+  weighted_words_push(entry.profile, {procedure.method}, 0.7f);
+  entry.texts = examples;
+  entry.texts.push_back(procedure.method);
+  return entry;
+}
+
+std::uint64_t rotl(std::uint64_t x, int b) { return std::rotl(x, b); }
+
+void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
+  v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
+  v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
+  v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
+  v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+}
+
+void feed_text(std::string& stream, std::string_view text) {
+  stream += text;
+  stream += '\xFF';
+}
+
+void feed_count(std::string& stream, std::uint64_t n) {
+  for (int i = 0; i < 8; ++i) stream += static_cast<char>((n >> (8 * i)) & 0xFF);
+}
+
+struct MemoEntry {
+  const pack::Pack* pack;
+  std::uint64_t fingerprint;
+  std::shared_ptr<const QuestionIndex> index;
+};
+
+struct Memo {
+  std::mutex mutex;
+  std::vector<MemoEntry> entries;  // oldest first
+};
+
+Memo& memo() {
+  static Memo instance;
+  return instance;
+}
+
+}  // namespace
+
+std::uint64_t siphash13(std::string_view bytes) {
+  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL, v2 = 0x6c7967656e657261ULL,
+                v3 = 0x7465646279746573ULL;
+  const std::size_t n = bytes.size();
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])); };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t m = 0;
+    for (int k = 0; k < 8; ++k) m |= byte(i + static_cast<std::size_t>(k)) << (8 * k);
+    v3 ^= m;
+    sip_round(v0, v1, v2, v3);
+    v0 ^= m;
+  }
+  std::uint64_t last = static_cast<std::uint64_t>(n & 0xFF) << 56;
+  for (int k = 0; i + static_cast<std::size_t>(k) < n; ++k) last |= byte(i + static_cast<std::size_t>(k)) << (8 * k);
+  v3 ^= last;
+  sip_round(v0, v1, v2, v3);
+  v0 ^= last;
+  v2 ^= 0xFF;
+  for (int r = 0; r < 3; ++r) sip_round(v0, v1, v2, v3);
+  return v0 ^ v1 ^ v2 ^ v3;
+}
+
+std::uint64_t pack_fingerprint(const pack::Pack& pack) {
+  std::string stream;
+  feed_text(stream, pack.model);
+  feed_text(stream, pack.version);
+  feed_count(stream, pack.forms.size());
+  for (const pack::Relation& relation : pack.relations) feed_text(stream, relation.key);
+  for (const pack::Procedure& procedure : pack.procedures) {
+    feed_text(stream, procedure.key);
+    feed_text(stream, procedure.name);
+    feed_count(stream, procedure.templates.size());
+    feed_count(stream, procedure.inputs.size());
+  }
+  return siphash13(stream);
+}
+
+InputSignature input_signature_build(const std::vector<pack::InputDecl>& inputs, bool required_only) {
+  InputSignature signature;
+  for (const pack::InputDecl& input : inputs)
+    if (!required_only || input.required) signature.emplace_back(input.type.empty() ? "number" : input.type, input.kind);
+  std::ranges::sort(signature);
+  return signature;
+}
+
+QuestionIndex question_index_build(const pack::Pack& pack) {
+  QuestionIndex index;
+  for (const pack::Relation& relation : pack.relations) index.entries.push_back(relation_entry(relation));
+  for (const pack::Procedure& procedure : pack.procedures) index.entries.push_back(procedure_entry(procedure));
+
+  std::unordered_map<std::string, std::uint32_t, WordHash, std::equal_to<>> df;
+  for (const CapabilityEntry& entry : index.entries) {
+    WordSet distinct;
+    for (const WeightedWords& set : entry.profile) distinct.insert(set.words.begin(), set.words.end());
+    for (const std::string& word : distinct) ++df[word];
+  }
+  const float n = static_cast<float>(std::max<std::size_t>(index.entries.size(), 1));
+  for (const auto& [word, count] : df)
+    index.idf.emplace(word, static_cast<float>(libm::libm_log(static_cast<double>(n / static_cast<float>(count) + 1.0f))));
+  for (const auto& entry : index.idf) index.vocabulary.push_back(entry.first);
+  std::ranges::sort(index.vocabulary);
+
+  for (const json::JsonValue& form : pack.forms)
+    if (auto read = documented_form_read(form, pack)) index.forms.push_back(std::move(*read));
+
+  for (const pack::Relation& relation : pack.relations)
+    for (const pack::RelationSymbol& symbol : relation.symbols) index.symbols.insert(unicode::unicode_to_lower(symbol.name));
+  for (const pack::Procedure& procedure : pack.procedures)
+    for (const pack::InputDecl& input : procedure.inputs) index.symbols.insert(unicode::unicode_to_lower(input.symbol));
+
+  for (const CapabilityEntry& entry : index.entries) {
+    std::vector<std::string> words = content_words(entry.name);
+    std::ranges::sort(words);
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    float sum = 0.0f;
+    for (const std::string& word : words)
+      if (const float* idf = index.idf_of(word)) sum += *idf;
+    index.name_words.push_back({std::move(words), sum});
+  }
+
+  for (const pack::Procedure& procedure : pack.procedures) {
+    index.signatures[input_signature_build(procedure.inputs, true)].push_back(procedure.key);
+    InputSignature all = input_signature_build(procedure.inputs, false);
+    all.emplace_back("*", "all");
+    index.signatures[all].push_back(procedure.key);
+  }
+  return index;
+}
+
+std::shared_ptr<const QuestionIndex> question_index_get(const pack::Pack& pack) {
+  const std::uint64_t fingerprint = pack_fingerprint(pack);
+  Memo& shared = memo();
+  {
+    const std::lock_guard lock(shared.mutex);
+    for (const MemoEntry& entry : shared.entries)
+      if (entry.pack == &pack && entry.fingerprint == fingerprint) return entry.index;
+  }
+  auto index = std::make_shared<const QuestionIndex>(question_index_build(pack));
+  const std::lock_guard lock(shared.mutex);
+  if (shared.entries.size() == kMemoCapacity) shared.entries.erase(shared.entries.begin());
+  shared.entries.push_back({&pack, fingerprint, index});
+  return index;
+}
+
+}  // namespace qv::ask

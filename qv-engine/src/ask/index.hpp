@@ -1,0 +1,74 @@
+// The question index: one read-only record per pack with every capability's weighted word profile,
+// the word rarities, the documented forms, the input symbols and the input signatures. Built once
+// per pack and shared between threads through a small process-wide memo.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ask/forms.hpp"
+#include "ask/tokens.hpp"
+#include "pack/pack.hpp"
+
+namespace qv::ask {
+
+struct WeightedWords {
+  float weight = 0.0f;
+  WordSet words;
+};
+
+// One capability. profile has a fixed shape: seven sets for a procedure (name 4.0, key 3.5,
+// keywords 3.0, topic 2.0, input and output meanings 1.5, templates and questions 1.0, method
+// 0.7), six for a relation (name, key, family, symbols, examples, assumptions).
+struct CapabilityEntry {
+  std::string key;
+  std::string name;
+  std::string topic;
+  std::vector<WeightedWords> profile;
+  std::vector<std::string> texts;
+  std::string method;
+  std::string kind;  // "procedure" or "formula"
+};
+
+// The distinct content words of an entry's name, sorted, and the sum of their idf.
+struct NameWords {
+  std::vector<std::string> words;
+  float idf_sum = 0.0f;
+};
+
+// (type, kind) pairs sorted; the signature of all inputs ends with ("*", "all").
+using InputSignature = std::vector<std::pair<std::string, std::string>>;
+
+struct QuestionIndex {
+  std::vector<CapabilityEntry> entries;
+  std::vector<std::string> vocabulary;  // every profile word, sorted by bytes
+  std::vector<DocumentedForm> forms;
+  std::vector<NameWords> name_words;  // one per entry
+  std::unordered_map<std::string, float, WordHash, std::equal_to<>> idf;
+  WordSet symbols;
+  std::map<InputSignature, std::vector<std::string>> signatures;
+
+  // The idf of a word, or none when the word is in no profile.
+  const float* idf_of(std::string_view word) const {
+    const auto found = idf.find(word);
+    return found != idf.end() ? &found->second : nullptr;
+  }
+};
+
+// The pack's shared index, built on the first request for this pack (same object, same
+// fingerprint) and kept in a memo of at most 64 packs.
+std::shared_ptr<const QuestionIndex> question_index_get(const pack::Pack& pack);
+QuestionIndex question_index_build(const pack::Pack& pack);
+
+InputSignature input_signature_build(const std::vector<pack::InputDecl>& inputs, bool required_only);
+
+// SipHash-1-3 with both keys zero, and the pack fingerprint made with it.
+std::uint64_t siphash13(std::string_view bytes);
+std::uint64_t pack_fingerprint(const pack::Pack& pack);
+
+}  // namespace qv::ask

@@ -1,0 +1,360 @@
+// The value reader: written assignments, lists, free numbers placed by the words around them,
+// choices, and the collection of the reading in the capability's input order. The checks on what
+// the question asks for follow in reading_checks.cpp, on the same reading.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "ask/placing.hpp"
+#include "ask/reading.hpp"
+#include "ask/text_ops.hpp"
+#include "ask/words.hpp"
+#include "unicode/unicode.hpp"
+
+namespace qv::ask {
+
+namespace {
+
+constexpr std::size_t kMaxWrittenList = 2000;
+
+bool is_list_type(std::string_view type) { return type == "vector" || type == "matrix" || type == "edges"; }
+bool is_number_type(std::string_view type) { return type == "number" || type == "integer" || type.empty(); }
+
+std::string with_blank(std::string_view text, std::string_view unit) {
+  return std::string(text) + " " + std::string(unit);
+}
+
+struct ValueReader {
+  const QuestionIndex& index;
+  const pack::Pack& pack;
+  const pack::Procedure& procedure;
+  std::span<const Token> tokens;
+  Reading& reading;
+  std::map<std::string, engine::InputValue> read;  // by symbol
+  std::vector<bool> consumed;
+
+  struct ListCandidate {
+    std::size_t position;
+    json::JsonValue value;
+  };
+  std::vector<ListCandidate> candidates;
+
+  // The kind's dimension, or none for a dimensionless kind (and a kind the pack does not hold).
+  std::optional<units::Dimension> dimension_of(const pack::InputDecl& input) const {
+    const auto kind = pack.kinds.find(input.kind);
+    if (kind == pack.kinds.end() || kind->second.dim.is_dimensionless()) return std::nullopt;
+    return kind->second.dim;
+  }
+
+  void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
+
+  bool is_read(const pack::InputDecl& input) const { return read.contains(input.symbol); }
+
+  void store(const pack::InputDecl& input, engine::InputValue value, bool twice_doubt) {
+    if (twice_doubt && is_read(input)) doubt(input.symbol + " is given twice");
+    read.insert_or_assign(input.symbol, std::move(value));
+  }
+
+  void written_assignments() {
+    for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+      const Token& word = tokens[i];
+      if (!word.is_word() || !(tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"))) continue;
+      const Token& value = tokens[i + 2];
+      const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
+        return unicode::unicode_to_lower(in.symbol) == word.lower;
+      });
+      if (input == procedure.inputs.end()) {
+        if (word_set_contains(index.symbols, word.lower) &&
+            (value.kind == TokenKind::Number || value.kind == TokenKind::Group)) {
+          consumed[i + 2] = true;
+          ++reading.unplaced;
+        }
+        continue;
+      }
+      const std::optional<units::Dimension> dim = dimension_of(*input);
+      const auto unit = read_unit_after(tokens, i + 2);
+      std::optional<engine::InputValue> made;
+      switch (value.kind) {
+        case TokenKind::Word:
+          if (input->type == "choice" || input->type == "text") {
+            const bool alone = i + 3 >= tokens.size() || tokens[i + 3].lower == "and" ||
+                               (tokens[i + 3].kind == TokenKind::Symbol &&
+                                std::string_view("!,.;?").find(tokens[i + 3].text) != std::string_view::npos &&
+                                tokens[i + 3].text.size() == 1);
+            if (alone) made = engine::InputValue(value.text);
+            else doubt(input->symbol + " is written as an expression this reader does not read");
+          }
+          break;
+        case TokenKind::Number:
+          if (!is_number_type(input->type)) break;
+          if (dim) {
+            if (unit && unit->unit.dim == *dim) {
+              for (std::size_t k = 0; k < unit->span; ++k) consumed[i + 3 + k] = true;
+              made = engine::InputValue(with_blank(value.text, unit->text));
+            } else {
+              doubt(input->symbol + " needs a unit of its kind");
+            }
+          } else if (!unit || unit->unit.dim.is_dimensionless()) {
+            if (i + 3 < tokens.size() && tokens[i + 3].text == "%") {
+              consumed[i + 3] = true;
+              made = engine::InputValue(value.number / 100.0);
+            } else {
+              made = engine::InputValue(value.number);
+            }
+          } else {
+            doubt(input->symbol + " is a pure number, but a unit is written after it");
+          }
+          break;
+        case TokenKind::Group:
+          if (is_number_type(input->type)) break;
+          if (auto list = read_group_value(value.text)) made = engine::InputValue(std::move(*list));
+          break;
+        case TokenKind::Symbol: break;
+      }
+      if (!made) continue;
+      store(*input, std::move(*made), true);
+      consumed[i] = consumed[i + 1] = consumed[i + 2] = true;
+    }
+  }
+
+  // A run of at least 3 numbers written with "," and "and", from the number at `start`.
+  void written_list(std::size_t start) {
+    std::vector<std::size_t> taken = {start};
+    std::size_t last = start;
+    while (taken.size() < kMaxWrittenList) {
+      std::size_t at = last + 1;
+      const bool comma = at < tokens.size() && tokens[at].is_symbol(",");
+      if (comma) ++at;
+      const bool joined = at < tokens.size() && tokens[at].is_word() && tokens[at].lower == "and";
+      if (joined) ++at;
+      if ((!comma && !joined) || at >= tokens.size() || tokens[at].kind != TokenKind::Number || consumed[at]) break;
+      if (joined && at + 1 < tokens.size() && tokens[at + 1].is_symbol(",")) break;
+      taken.push_back(at);
+      last = at;
+      if (joined) break;
+    }
+    if (taken.size() < 3) return;
+    std::vector<json::JsonValue> numbers;
+    for (std::size_t t : taken) numbers.push_back(json_float(tokens[t].number));
+    for (std::size_t t = start; t <= last; ++t) consumed[t] = true;
+    candidates.push_back({start, json::JsonValue::array(std::move(numbers))});
+  }
+
+  void list_candidates() {
+    const bool has_list_input =
+        std::ranges::any_of(procedure.inputs, [](const pack::InputDecl& in) { return is_list_type(in.type); });
+    const auto paren_groups = std::ranges::count_if(
+        tokens, [](const Token& t) { return t.kind == TokenKind::Group && t.text.starts_with("("); });
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (consumed[i]) continue;
+      const Token& token = tokens[i];
+      if (token.kind == TokenKind::Group) {
+        if (token.text.starts_with("(") && paren_groups >= 2) doubt("points written as pairs are read only by a documented form");
+        if (auto list = read_group_value(token.text)) candidates.push_back({i, std::move(*list)});
+        else doubt("a list that is not a list of numbers");
+        consumed[i] = true;
+      } else if (token.kind == TokenKind::Number && has_list_input) {
+        written_list(i);
+      }
+    }
+  }
+
+  std::vector<const pack::InputDecl*> open_inputs(bool (*type_test)(std::string_view)) const {
+    std::vector<const pack::InputDecl*> open;
+    for (const pack::InputDecl& input : procedure.inputs)
+      if (type_test(input.type) && !is_read(input)) open.push_back(&input);
+    return open;
+  }
+
+  static bool shape_fits(const pack::InputDecl& input, const json::JsonValue& list) {
+    if (!list.is_array()) return false;
+    const bool nested = !list.items().empty() && list.items()[0].is_array();
+    if (input.type == "vector") return !nested;
+    return nested && (list.items()[0].items().empty() || !list.items()[0].items()[0].is_array());
+  }
+
+  void place_lists() {
+    const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
+    if (candidates.size() >= 2 && open.size() >= 2) {
+      ScoreMatrix scores(candidates.size(), std::vector<float>(open.size(), 0.0f));
+      bool any = false;
+      for (std::size_t r = 0; r < candidates.size(); ++r) {
+        const std::vector<ContextWord> context = context_words(tokens, candidates[r].position, 0);
+        for (std::size_t c = 0; c < open.size(); ++c)
+          if (shape_fits(*open[c], candidates[r].value)) {
+            scores[r][c] = cue_score(context, cue_words(open[c]->meaning, open[c]->symbol), index);
+            any = any || scores[r][c] > 0.0f;
+          }
+      }
+      const MarginAssignment assignment = assign_by_margin(scores, 1.25f);
+      if (assignment.open_rows.empty() && assignment.assigned.size() == candidates.size()) {
+        for (const auto& [r, c] : assignment.assigned) store(*open[c], std::move(candidates[r].value), false);
+        candidates.clear();
+        return;
+      }
+      if (any) doubt("which list is which is not clear from the words before them");
+    }
+    std::size_t position = 0;
+    for (ListCandidate& candidate : candidates) {
+      const std::size_t depth = list_depth(candidate.value);
+      bool taken = false;
+      while (position < open.size()) {
+        const pack::InputDecl& input = *open[position];
+        const bool takes = (input.type == "vector" && depth == 1) || (input.type != "vector" && depth == 2);
+        if (takes) {
+          store(input, std::move(candidate.value), false);
+          ++position;
+          taken = true;
+          break;
+        }
+        if (input.required) break;
+        ++position;
+      }
+      if (!taken) ++reading.unplaced;
+    }
+  }
+
+  bool number_fits(const pack::InputDecl& input, const Token& number, const std::optional<UnitReading>& unit,
+                   bool percent) const {
+    const std::optional<units::Dimension> dim = dimension_of(input);
+    const bool fits = dim ? (unit && unit->unit.dim == *dim) : (!unit || unit->unit.dim.is_dimensionless());
+    if (!fits) return false;
+    return input.type != "integer" || (number.number == std::trunc(number.number) && !percent);
+  }
+
+  void place_numbers() {
+    std::vector<std::size_t> free;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (tokens[i].kind == TokenKind::Number && !consumed[i] && !(i > 0 && tokens[i - 1].is_symbol("^")))
+        free.push_back(i);
+    if (free.empty()) return;
+    const std::vector<const pack::InputDecl*> open = open_inputs(is_number_type);
+    struct Row {
+      std::optional<UnitReading> unit;
+      bool percent;
+      std::vector<ContextWord> context;
+    };
+    std::vector<Row> rows;
+    ScoreMatrix scores(free.size(), std::vector<float>(open.size(), 0.0f));
+    for (std::size_t r = 0; r < free.size(); ++r) {
+      const std::size_t i = free[r];
+      Row row{read_unit_after(tokens, i), i + 1 < tokens.size() && tokens[i + 1].text == "%", {}};
+      const std::size_t skip = row.percent ? 1 : (row.unit ? row.unit->span : 0);
+      row.context = context_words(tokens, i, skip);
+      for (std::size_t c = 0; c < open.size(); ++c)
+        if (number_fits(*open[c], tokens[i], row.unit, row.percent))
+          scores[r][c] = cue_score(row.context, cue_words(open[c]->meaning, open[c]->symbol), index);
+      rows.push_back(std::move(row));
+    }
+    MarginAssignment assignment = assign_by_margin(scores, 1.5f);
+    lone_number(assignment, scores, rows, free, open);
+    for (const auto& [r, c] : assignment.assigned) {
+      const pack::InputDecl& input = *open[c];
+      const Token& number = tokens[free[r]];
+      const float as_input = cue_score(rows[r].context, cue_words(input.meaning, input.symbol), index);
+      for (const pack::OutputDecl& output : procedure.outputs)
+        if (cue_score(rows[r].context, cue_words(output.meaning, output.symbol), index) > as_input) {
+          doubt("the words before " + number.text + " describe a result, not " + input.symbol);
+          break;
+        }
+      store(input, number_value(input, number, rows[r].unit, rows[r].percent), false);
+    }
+    reading.unplaced += assignment.open_rows.size();
+  }
+
+  template <typename Rows>
+  void lone_number(MarginAssignment& assignment, const ScoreMatrix& scores, const Rows& rows,
+                   const std::vector<std::size_t>& free, const std::vector<const pack::InputDecl*>& open) {
+    if (assignment.open_rows.size() != 1) return;
+    std::optional<std::size_t> column;
+    std::size_t required = 0;
+    for (std::size_t c : assignment.open_columns)
+      if (open[c]->required) {
+        ++required;
+        column = c;
+      }
+    const std::size_t r = assignment.open_rows[0];
+    if (required != 1 || std::ranges::any_of(scores[r], [](float s) { return s != 0.0f; })) return;
+    const pack::InputDecl& input = *open[*column];
+    const auto& row = rows[r];
+    const Token& number = tokens[free[r]];
+    if (dimension_of(input) || (row.unit && !row.unit->unit.dim.is_dimensionless())) return;
+    if (input.type == "integer" && number.number != std::trunc(number.number)) return;
+    for (const std::string& word : content_words(input.meaning))
+      if (!is_dataset_noun(word) && unicode::unicode_length(word) != 1) return;
+    for (const pack::OutputDecl& output : procedure.outputs)
+      if (cue_score(row.context, word_set_from(content_words(output.meaning)), index) > 0.0f) return;
+    assignment.assigned.emplace_back(r, *column);
+    assignment.open_rows.clear();
+  }
+
+  engine::InputValue number_value(const pack::InputDecl& input, const Token& number,
+                                  const std::optional<UnitReading>& unit, bool percent) const {
+    if (dimension_of(input)) return with_blank(number.text, unit ? unit->text : "");
+    if (percent && unicode::unicode_to_lower(input.meaning).find("percent") == std::string::npos)
+      return number.number / 100.0;
+    if (input.type == "integer") {
+      const double x = std::trunc(number.number);
+      if (std::isnan(x)) return std::int64_t{0};
+      if (x >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+      if (x <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+      return static_cast<std::int64_t>(x);
+    }
+    return number.number;
+  }
+
+  void choices() {
+    const std::vector<std::string> words = question_words(tokens);
+    for (const pack::InputDecl& input : procedure.inputs) {
+      if (input.type != "choice" || is_read(input)) continue;
+      std::vector<const std::string*> found;
+      for (const std::string& choice : input.choices)
+        if (words_contain_run(words, choice_words(choice))) found.push_back(&choice);
+      if (found.size() == 1) store(input, *found[0], false);
+      else if (found.size() > 1) doubt("several values of " + input.symbol + " are written");
+    }
+  }
+
+  void collect() {
+    const WordSet stems = question_stem_set(tokens);
+    const float threshold = significance_threshold(index);
+    for (const pack::InputDecl& input : procedure.inputs) {
+      if (auto value = read.find(input.symbol); value != read.end()) {
+        reading.inputs.push_back({input.symbol, std::move(value->second)});
+        continue;
+      }
+      if (input.required) {
+        reading.needs.push_back(input.symbol);
+        continue;
+      }
+      if (input.type == "choice") continue;
+      for (const std::string& word : content_words(input.meaning)) {
+        if (is_dataset_noun(word) || !word_set_contains(stems, word)) continue;
+        const float* idf = index.idf_of(word);
+        if (idf == nullptr || *idf < threshold) continue;
+        doubt("the question mentions '" + word + "' of the optional input " + input.symbol + ", which is not read");
+        break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pack::Procedure& procedure,
+                    std::span<const Token> tokens) {
+  Reading reading;
+  reading.key = procedure.key;
+  ValueReader reader{index, pack, procedure, tokens, reading, {}, std::vector<bool>(tokens.size(), false), {}};
+  reader.written_assignments();
+  reader.list_candidates();
+  reader.place_lists();
+  reader.place_numbers();
+  reader.choices();
+  reader.collect();
+  reading_checks(index, pack, procedure, tokens, reading);
+  return reading;
+}
+
+}  // namespace qv::ask

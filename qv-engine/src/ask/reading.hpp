@@ -1,0 +1,54 @@
+// One candidate reading of a question for one capability, and the readers that make one: the value
+// reader with its checks for procedures, the asked output of a question, and the relation readings.
+// A reading is complete when it has no needs, no unplaced values and no doubts.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ask/index.hpp"
+#include "ask/scoring.hpp"
+#include "ask/tokens.hpp"
+#include "engine/outcome.hpp"
+#include "pack/pack.hpp"
+
+namespace qv::ask {
+
+struct Reading {
+  std::string key;
+  std::vector<engine::NamedInput> inputs;  // in the capability's input order
+  std::vector<std::string> needs;
+  std::vector<std::string> doubts;
+  std::optional<std::string> target;
+  std::size_t unplaced = 0;
+  float score = 0.0f;
+  float target_bonus = 0.0f;
+
+  bool complete() const { return needs.empty() && unplaced == 0 && doubts.empty(); }
+};
+
+// The values of one procedure read out of the whole question, with the checks on what the question
+// asks for (target, target bonus and doubts). Never fails: every problem is a need, an unplaced
+// value or a doubt.
+Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pack::Procedure& procedure,
+                    std::span<const Token> tokens);
+
+// The output symbol the question's own words ask for, or none when they do not single one out.
+std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens);
+
+// The checks that follow the value reader on the same reading: its target, target bonus and the
+// doubts about what the question asks for.
+void reading_checks(const QuestionIndex& index, const pack::Pack& pack, const pack::Procedure& procedure,
+                    std::span<const Token> tokens, Reading& reading);
+
+// ln(N / 15 + 1) in 32-bit floats: the idf of a word found in 15 of the N capabilities.
+float significance_threshold(const QuestionIndex& index);
+
+// The stems of the head words of a reading's target meaning, or none.
+std::optional<std::vector<std::string>> target_meaning_words(const pack::Pack& pack, const Reading& reading);
+
+}  // namespace qv::ask

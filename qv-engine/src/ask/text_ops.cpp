@@ -1,0 +1,203 @@
+// The trimmed span, the unit reader, the list reader and the value comparisons. The list reader
+// accepts strict JSON first and then the looser written form "[1, 2,]" (numbers as "+1", "1.",
+// ".5", a trailing comma), so both the pack and a user's typing read alike.
+#include "ask/text_ops.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "num/float_text.hpp"
+#include "num/parse_float.hpp"
+#include "unicode/unicode.hpp"
+
+namespace qv::ask {
+
+namespace {
+
+constexpr std::size_t kMaxListElements = 2000;
+
+// The phrases stripped from the start of a question, tried in this order.
+const std::array<std::vector<std::string_view>, 19>& filler_openers() {
+  static const std::array<std::vector<std::string_view>, 19> openers = {{
+      {"please"}, {"can", "you"}, {"could", "you"}, {"what", "is"}, {"what", "are"}, {"what's"}, {"whats"},
+      {"find"}, {"compute"}, {"calculate"}, {"determine"}, {"evaluate"}, {"give"}, {"get"}, {"obtain"},
+      {"tell", "me"}, {"work", "out"}, {"me"}, {"the"},
+  }};
+  return openers;
+}
+
+bool is_unit_character(std::string_view text) {
+  static constexpr std::array<std::string_view, 8> kUnitCharacters = {"/", "^", "*", "(", ")", "°", "%", "-"};
+  return std::ranges::find(kUnitCharacters, text) != kUnitCharacters.end();
+}
+
+struct ListParser {
+  std::u32string_view chars;
+  std::size_t pos = 0;
+
+  void skip_white_space() {
+    while (pos < chars.size() && unicode::unicode_is_white_space(chars[pos])) ++pos;
+  }
+
+  static bool number_char(char32_t c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+  }
+
+  std::optional<json::JsonValue> number() {
+    std::string run;
+    while (pos < chars.size() && number_char(chars[pos])) run += static_cast<char>(chars[pos++]);
+    if (run.empty()) return std::nullopt;
+    const std::optional<double> value = num::coerce_parse_float(run);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    if (!json::json_is_number_text(run)) run = num::num_json_float_text(*value);
+    return json::JsonValue::number(std::move(run));
+  }
+
+  std::optional<json::JsonValue> list(std::size_t depth) {
+    if (depth > 3 || pos >= chars.size() || chars[pos] != '[') return std::nullopt;
+    ++pos;
+    std::vector<json::JsonValue> items;
+    skip_white_space();
+    if (pos >= chars.size()) return std::nullopt;
+    if (chars[pos] == ']') {
+      ++pos;
+      return json::JsonValue::array();
+    }
+    while (true) {
+      std::optional<json::JsonValue> item = chars[pos] == '[' ? list(depth + 1) : number();
+      if (!item) return std::nullopt;
+      items.push_back(std::move(*item));
+      if (items.size() > kMaxListElements) return std::nullopt;
+      skip_white_space();
+      if (pos >= chars.size()) return std::nullopt;
+      if (chars[pos] == ']') break;
+      if (chars[pos] != ',') return std::nullopt;
+      ++pos;
+      skip_white_space();
+      if (pos >= chars.size()) return std::nullopt;
+      if (chars[pos] == ']') break;
+    }
+    ++pos;
+    return json::JsonValue::array(std::move(items));
+  }
+};
+
+bool list_element_ok(std::size_t depth, const json::JsonValue& value) {
+  if (value.is_number()) return true;
+  if (!value.is_array() || depth + 1 > 2 || value.items().size() > kMaxListElements) return false;
+  return std::ranges::all_of(value.items(), [&](const json::JsonValue& item) { return list_element_ok(depth + 1, item); });
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> question_trim_span(std::span<const Token> tokens) {
+  std::size_t start = 0;
+  for (bool matched = true; matched;) {
+    matched = false;
+    for (const std::vector<std::string_view>& phrase : filler_openers()) {
+      const std::size_t k = phrase.size();
+      if (tokens.size() - start <= k) continue;
+      bool all = true;
+      for (std::size_t i = 0; i < k && all; ++i)
+        all = tokens[start + i].is_word() && tokens[start + i].lower == phrase[i];
+      if (all) {
+        start += k;
+        matched = true;
+        break;
+      }
+    }
+  }
+  std::size_t end = tokens.size();
+  while (end > start && (tokens[end - 1].is_symbol(".") || tokens[end - 1].is_symbol("?") || tokens[end - 1].is_symbol("!")))
+    --end;
+  return {start, end};
+}
+
+std::optional<UnitReading> read_unit_after(std::span<const Token> tokens, std::size_t i) {
+  std::optional<UnitReading> best;
+  std::string text;
+  for (std::size_t m = 1; m <= 7 && i + m < tokens.size(); ++m) {
+    const Token& token = tokens[i + m];
+    if (m >= 2 && token.after_space) break;
+    bool accepted = false;
+    switch (token.kind) {
+      case TokenKind::Group: accepted = false; break;
+      case TokenKind::Symbol:
+        accepted = is_unit_character(token.text) && (m > 1 || token.text == "%" || token.text == "°");
+        break;
+      case TokenKind::Number: accepted = m > 1; break;
+      case TokenKind::Word: accepted = true; break;
+    }
+    if (!accepted) break;
+    text += token.text;
+    if (text.ends_with("(") || text.ends_with("*") || text.ends_with("-") || text.ends_with("/") || text.ends_with("^"))
+      continue;
+    if (auto unit = units::units_parse(text)) best = UnitReading{text, m, *unit};
+  }
+  return best;
+}
+
+std::optional<json::JsonValue> read_group_value(std::string_view text) {
+  std::string trimmed(unicode::unicode_trim_white_space(text));
+  if (trimmed.size() > 1 && trimmed.front() == '(' && trimmed.back() == ')') {
+    trimmed.front() = '[';
+    trimmed.back() = ']';
+  }
+  std::optional<json::JsonValue> value;
+  if (auto parsed = json::json_parse(trimmed)) {
+    value = std::move(*parsed);
+  } else {
+    std::u32string chars;
+    for (std::string_view rest = trimmed; !rest.empty();) {
+      const unicode::CodePoint cp = unicode::unicode_decode(rest);
+      chars.push_back(cp.value);
+      rest.remove_prefix(cp.length);
+    }
+    ListParser parser{chars};
+    value = parser.list(0);
+    if (value && parser.pos != chars.size()) value.reset();
+  }
+  if (!value || !value->is_array() || value->items().size() > kMaxListElements) return std::nullopt;
+  for (const json::JsonValue& item : value->items())
+    if (!list_element_ok(0, item)) return std::nullopt;
+  return value;
+}
+
+double json_number_value(const json::JsonValue& value) {
+  if (!value.is_number()) return std::nan("");
+  return num::coerce_parse_float(value.number_text()).value_or(std::nan(""));
+}
+
+bool numbers_close(double a, double b, double relative) {
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
+  return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1e-300}) * relative;
+}
+
+bool values_equal(const json::JsonValue& a, const json::JsonValue& b) {
+  if (a.is_array() && b.is_array()) {
+    if (a.items().size() != b.items().size()) return false;
+    for (std::size_t i = 0; i < a.items().size(); ++i)
+      if (!values_equal(a.items()[i], b.items()[i])) return false;
+    return true;
+  }
+  if (a.is_number() && b.is_number()) return numbers_close(json_number_value(a), json_number_value(b), 1e-9);
+  return false;
+}
+
+std::size_t list_depth(const json::JsonValue& value) {
+  std::size_t depth = 0;
+  for (const json::JsonValue* v = &value; v->is_array(); v = &v->items().front()) {
+    ++depth;
+    if (v->items().empty()) break;
+  }
+  return depth;
+}
+
+json::JsonValue json_float(double x) {
+  if (!std::isfinite(x)) return json::JsonValue();
+  return json::JsonValue::number(num::num_json_float_text(x));
+}
+
+}  // namespace qv::ask

@@ -1,0 +1,47 @@
+// Shared operations on question tokens and value texts: the trimmed span of a question, the unit
+// written after a number, bracketed lists of numbers, and the comparison of documented values.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ask/tokens.hpp"
+#include "json/json.hpp"
+#include "units/units.hpp"
+
+namespace qv::ask {
+
+// The half-open span left after the leading filler phrases and the closing ".?!" symbols.
+std::pair<std::size_t, std::size_t> question_trim_span(std::span<const Token> tokens);
+
+// A unit read after a value token: its text as written, the tokens it spans, and the unit.
+struct UnitReading {
+  std::string text;
+  std::size_t span = 0;
+  units::Unit unit;
+};
+// The longest unit of up to seven tokens right after token i.
+std::optional<UnitReading> read_unit_after(std::span<const Token> tokens, std::size_t i);
+
+// A bracketed (or parenthesised) list of numbers, lists of numbers, or lists of those: at most
+// three levels and 2000 elements a level. Numbers keep JSON number texts.
+std::optional<json::JsonValue> read_group_value(std::string_view text);
+
+// The float of a JSON number, NaN when it does not read.
+double json_number_value(const json::JsonValue& value);
+
+// Equal numbers (relative 1e-9, floor 1e-300) and equal lists of them; nothing else is equal.
+bool values_equal(const json::JsonValue& a, const json::JsonValue& b);
+bool numbers_close(double a, double b, double relative);
+
+// The nesting depth of a list along first elements (an empty list counts one level).
+std::size_t list_depth(const json::JsonValue& value);
+
+// A JSON number for a finite float, null otherwise.
+json::JsonValue json_float(double x);
+
+}  // namespace qv::ask

@@ -1,0 +1,237 @@
+// The reader's word tables and the noun-phrase reader. The tables are small fixed lists; a hashed
+// set of each is built once and only read afterwards.
+#include "ask/words.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "unicode/unicode.hpp"
+
+namespace qv::ask {
+
+namespace {
+
+template <std::size_t N>
+WordSet table_set(const std::array<std::string_view, N>& table) {
+  WordSet set;
+  for (std::string_view word : table) set.emplace(word);
+  return set;
+}
+
+constexpr std::array<std::string_view, 26> kDatasetNouns = {
+    "set",    "data",   "list",   "item",   "value",   "given",   "score",     "point",      "these",
+    "those",  "above",  "below",  "entry",  "group",   "sample",  "number",    "series",     "result",
+    "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement",
+};
+
+// Skipped while no head word has been read yet.
+constexpr std::array<std::string_view, 29> kLeadFillers = {
+    "a",     "is",    "an",     "be",     "are",      "was",      "the",       "its",       "new",         "were",
+    "this",  "that",  "will",   "much",   "many",     "their",    "these",     "would",     "value",       "exact",
+    "total", "values", "needed", "required", "expected", "resulting", "numerical", "approximate", "corresponding",
+};
+
+// End the head of a phrase once it has begun.
+constexpr std::array<std::string_view, 55> kBoundaryWords = {
+    "given", "with",  "when",  "if",     "where",  "using", "that",   "which",  "whose",  "assuming", "for",
+    "from",  "of",    "in",    "at",     "to",     "by",    "on",     "after",  "before", "under",    "between",
+    "while", "as",    "than",  "and",    "or",     "is",    "are",    "was",    "were",   "be",       "will",
+    "does",  "do",    "would", "should", "can",    "could", "must",   "has",    "have",   "had",      "about",
+    "around", "over", "across", "among", "within", "per",   "versus", "vs",     "into",   "onto",     "through",
+};
+
+constexpr std::array<std::string_view, 5> kComplementConnectors = {"of", "in", "for", "about", "around"};
+constexpr std::array<std::string_view, 10> kComplementFillers = {"a",    "an",   "of",    "the",   "its",
+                                                                 "for",  "this", "each",  "these", "their"};
+
+constexpr std::array<std::string_view, 14> kQuestionVerbs = {
+    "how", "what", "find", "give", "which", "state", "obtain", "compute", "express", "predict",
+    "estimate", "evaluate", "calculate", "determine",
+};
+
+// As the first word of a question without a question verb: the question names nothing to compute.
+constexpr std::array<std::string_view, 50> kSentenceOpeners = {
+    "verify", "check", "show", "prove",   "decide",  "test",   "confirm", "is",     "are",  "does",
+    "do",     "can",   "will", "would",   "should",  "could",  "if",      "given",  "suppose", "assume",
+    "consider", "let", "use",  "using",   "with",    "for",    "in",      "a",      "an",   "there",
+    "we",     "i",     "you",  "they",    "it",      "here",   "this",    "that",   "these", "those",
+    "imagine", "assess", "tell", "say",   "on",      "at",     "after",   "when",   "two",  "three",
+};
+
+bool in(const WordSet& set, std::string_view word) { return word_set_contains(set, word); }
+
+const WordSet& lead_fillers() { static const WordSet s = table_set(kLeadFillers); return s; }
+const WordSet& boundary_words() { static const WordSet s = table_set(kBoundaryWords); return s; }
+const WordSet& connectors() { static const WordSet s = table_set(kComplementConnectors); return s; }
+const WordSet& complement_fillers() { static const WordSet s = table_set(kComplementFillers); return s; }
+const WordSet& sentence_openers() { static const WordSet s = table_set(kSentenceOpeners); return s; }
+
+bool is_sentence_end(const Token& token) {
+  return token.kind == TokenKind::Symbol &&
+         (token.text == "." || token.text == "?" || token.text == "!" || token.text == ";");
+}
+
+}  // namespace
+
+bool is_dataset_noun(std::string_view word) {
+  static const WordSet set = table_set(kDatasetNouns);
+  return in(set, word);
+}
+
+bool is_question_verb(std::string_view word) {
+  static const WordSet set = table_set(kQuestionVerbs);
+  return in(set, word);
+}
+
+std::vector<std::string> question_words(std::span<const Token> tokens) {
+  std::vector<std::string> words;
+  for (const Token& token : tokens) {
+    if (!token.is_word()) continue;
+    for (std::string_view piece : split_at_char(token.lower, '-'))
+      if (!piece.empty()) words.push_back(without_apostrophes(piece));
+  }
+  return words;
+}
+
+std::vector<std::string> choice_words(std::string_view text) {
+  std::string lower = unicode::unicode_to_lower(text);
+  std::ranges::replace(lower, '-', ' ');
+  std::ranges::replace(lower, '_', ' ');
+  return question_words(tokenize(lower));
+}
+
+bool words_contain_run(std::span<const std::string> words, std::span<const std::string> phrase) {
+  if (phrase.empty() || phrase.size() > words.size()) return false;
+  for (std::size_t i = 0; i + phrase.size() <= words.size(); ++i)
+    if (std::equal(phrase.begin(), phrase.end(), words.begin() + static_cast<std::ptrdiff_t>(i))) return true;
+  return false;
+}
+
+Phrase phrase_words(std::span<const Token> tokens, std::size_t start, std::size_t end) {
+  Phrase phrase;
+  const std::size_t last = std::min(end, tokens.size());
+  std::size_t i = start;
+  while (i < last) {
+    const Token& token = tokens[i];
+    if (!token.is_word()) {
+      if (!phrase.head.empty()) break;
+      if (token.kind == TokenKind::Number || token.is_symbol("'") || token.is_symbol("%")) {
+        ++i;
+        continue;
+      }
+      break;
+    }
+    std::string word = without_apostrophes(token.lower);
+    if (phrase.head.empty() && in(lead_fillers(), word)) {
+      ++i;
+      continue;
+    }
+    if (!phrase.head.empty() && in(boundary_words(), word)) break;
+    phrase.head.push_back(std::move(word));
+    ++i;
+    if (phrase.head.size() == 8) break;
+  }
+  if (i < last && tokens[i].is_word() && in(connectors(), tokens[i].lower)) {
+    for (std::size_t k = i + 1; k < last && phrase.qualifiers.size() < 6; ++k) {
+      if (!tokens[k].is_word()) break;
+      std::string word = without_apostrophes(tokens[k].lower);
+      if (in(complement_fillers(), word)) continue;
+      if (in(boundary_words(), word)) break;
+      phrase.qualifiers.push_back(std::move(word));
+    }
+  }
+  return phrase;
+}
+
+std::vector<std::string> text_phrase_head(std::string_view text) { return phrase_words(tokenize(text)).head; }
+
+std::pair<std::size_t, std::size_t> question_verb_at(std::span<const Token> tokens) {
+  if (tokens.empty()) return {0, 0};
+  std::size_t verb = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (tokens[i].is_word() && is_question_verb(tokens[i].lower)) verb = i;
+  std::size_t end = tokens.size();
+  for (std::size_t i = verb + 1; i < tokens.size(); ++i)
+    if (is_sentence_end(tokens[i])) {
+      end = i;
+      break;
+    }
+  return {verb, end};
+}
+
+std::vector<std::string> asked_phrase_words(std::span<const Token> tokens) {
+  if (tokens.empty()) return {};
+  const auto [verb, end] = question_verb_at(tokens);
+  if (tokens[verb].is_word() && is_question_verb(tokens[verb].lower)) return phrase_words(tokens, verb + 1, end).head;
+  if (!tokens[0].is_word() || in(sentence_openers(), tokens[0].lower)) return {};
+  return phrase_words(tokens, 0, end).head;
+}
+
+std::vector<std::string> asked_word_forms(std::span<const std::string> words) {
+  std::vector<std::string> forms;
+  const auto keep = [&](std::string stem) {
+    if (!is_stop_word(stem) && !is_dataset_noun(stem)) forms.push_back(std::move(stem));
+  };
+  for (const std::string& word : words) {
+    keep(word_stem(word));
+    if (word.find('-') == std::string::npos) continue;
+    for (std::string_view piece : split_at_char(word, '-'))
+      if (!piece.empty()) keep(word_stem(piece));
+  }
+  return forms;
+}
+
+WordSet cue_words(std::string_view meaning, std::string_view symbol) {
+  WordSet set = word_set_from(content_words(meaning));
+  for (std::string_view piece : split_at_char(unicode::unicode_to_lower(symbol), '_'))
+    if (!piece.empty()) set.insert(word_stem(piece));
+  return set;
+}
+
+WordSet name_word_set(std::string_view name) {
+  WordSet set;
+  for (std::string& word : content_words(name))
+    if (unicode::unicode_length(word) >= 3 && word.find('-') == std::string::npos && !is_dataset_noun(word))
+      set.insert(std::move(word));
+  return set;
+}
+
+std::vector<std::string> split_stem(std::string_view word) {
+  std::vector<std::string> stems;
+  for (std::string_view piece : split_at_char(word, '-')) stems.push_back(word_stem(piece));
+  return stems;
+}
+
+std::optional<std::string> first_unsaid_word(std::span<const std::string> words, const WordSet& exclusion) {
+  for (const std::string& word : words) {
+    if (unicode::unicode_length(word) < 3 || is_stop_word(word) || is_dataset_noun(word)) continue;
+    if (!exclusion.empty() && in(exclusion, word)) continue;
+    return word;
+  }
+  return std::nullopt;
+}
+
+WordSet question_stem_set(std::span<const Token> tokens) {
+  WordSet set;
+  for (const std::string& word : question_words(tokens)) set.insert(word_stem(word));
+  return set;
+}
+
+std::size_t count_shared_words(const WordSet& a, const WordSet& b) {
+  return static_cast<std::size_t>(std::ranges::count_if(a, [&](const std::string& w) { return in(b, w); }));
+}
+
+WordSet word_set_from(const std::vector<std::string>& words) { return WordSet(words.begin(), words.end()); }
+
+std::optional<std::size_t> output_named_by(std::span<const pack::OutputDecl> outputs, std::size_t from,
+                                           std::string_view word) {
+  for (std::size_t i = from; i < outputs.size(); ++i) {
+    const std::vector<std::string> head = text_phrase_head(outputs[i].meaning);
+    if (!head.empty() && word_stem(head.back()) == word) return i;
+    for (std::string_view piece : split_at_char(unicode::unicode_to_lower(outputs[i].symbol), '_'))
+      if (!piece.empty() && word_stem(piece) == word) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv::ask
