@@ -43,6 +43,13 @@ struct CoerceRefusal {
 
 using CoerceResult = std::expected<py::TypedInput, CoerceRefusal>;
 
+// The most entries a matrix input may have; more are refused ("{symbol}: allows at most 250000
+// entries, got {count}") once counted, before any entry is read. The capabilities with no size
+// limit of their own (sum, difference, scalar multiple, transpose, trace) do a few operations per
+// entry, so at this size a request stays well under a second and 200 MB; every other matrix input
+// has a limit of its own far below it (at most 50 x 50).
+inline constexpr std::size_t kMatrixEntriesMax = 250'000;
+
 // Reads `value` by spec.type; neither argument is changed. Never Float (the solve driver makes
 // Float itself for number inputs).
 CoerceResult coerce_input(const InputSpec& spec, const InputValue& value);

@@ -14,12 +14,11 @@
 namespace qv::coerce {
 namespace {
 
+using detail::kMinusSign;
 using detail::message;
 using detail::refuse;
 using detail::trim;
 using json::JsonValue;
-
-constexpr std::string_view kMinusSign = "\u2212";
 
 // The largest integer up to which every integer is a float: larger floats are refused as whole
 // numbers, since the integer the user meant may not be the one the float holds. 2^53 itself is
@@ -55,8 +54,8 @@ CoerceResult coerce_choice(const InputSpec& spec, const InputValue& value) {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A trimmed text that reads as an integer: a sign ("+", "-" or U+2212), a digit, then only
-// digits, "," and "_" (thousands separators, dropped).
+// A trimmed text without thousands separators that reads as an integer: a sign ("+", "-" or
+// U+2212), a digit, then only digits and "_" (dropped).
 bool looks_like_integer(std::string_view t) {
   if (t.starts_with(kMinusSign)) {
     t.remove_prefix(kMinusSign.size());
@@ -65,7 +64,7 @@ bool looks_like_integer(std::string_view t) {
   }
   if (t.empty() || !is_ascii_digit(t.front())) return false;
   for (char c : t)
-    if (!is_ascii_digit(c) && c != ',' && c != '_') return false;
+    if (!is_ascii_digit(c) && c != '_') return false;
   return true;
 }
 
@@ -90,6 +89,16 @@ std::optional<std::int64_t> read_integer_text(std::string_view t) {
   return n;
 }
 
+// The trimmed text of a Text value that looks like an integer once its thousands separators are
+// dropped; none otherwise (a comma that separates no thousands, as in "6,4", leaves the text to
+// coerce_number, which refuses it).
+std::optional<std::string> integer_text(const InputValue& value) {
+  if (input_value_kind(value) != InputValueKind::Text) return std::nullopt;
+  std::optional<std::string> plain = detail::without_thousands_separators(trim(std::get<1>(value)));
+  if (!plain || !looks_like_integer(*plain)) return std::nullopt;
+  return plain;
+}
+
 CoerceResult coerce_integer(const InputSpec& spec, const InputValue& value) {
   auto not_exact = [&] { return refuse(message({spec.symbol, ": expected a whole number written exactly, got ", input_repr(value)})); };
   const JsonValue* j = json_of(value);
@@ -100,8 +109,8 @@ CoerceResult coerce_integer(const InputSpec& spec, const InputValue& value) {
     return refuse(message({spec.symbol, ": expected a whole number, got ", j->as_bool() ? "True" : "False"}));
   } else if (input_value_kind(value) == InputValueKind::Int) {
     n = std::get<2>(value);
-  } else if (input_value_kind(value) == InputValueKind::Text && looks_like_integer(trim(std::get<1>(value)))) {
-    auto read = read_integer_text(trim(std::get<1>(value)));
+  } else if (const std::optional<std::string> plain = integer_text(value)) {
+    auto read = read_integer_text(*plain);
     if (!read) return not_exact();
     n = *read;
   } else if (json_integer) {

@@ -7,8 +7,12 @@
 #include <string_view>
 
 #include "coerce/coerce.hpp"
+#include "unicode/unicode.hpp"
 
 namespace qv::coerce::detail {
+
+// The minus sign U+2212, read as "-" in every number a user types.
+inline constexpr std::string_view kMinusSign = "\u2212";
 
 // The parts joined into one message.
 std::string message(std::initializer_list<std::string_view> parts);
@@ -21,5 +25,35 @@ std::string_view trim(std::string_view text);
 
 // "{symbol}: needs at least {min} entries, got {count}" or "... allows at most ...", or nothing.
 std::optional<std::string> count_refusal(const InputSpec& spec, std::size_t count);
+
+// The text with its thousands separators dropped, or none when a comma in it is no thousands
+// separator. A comma is one only inside the whole part of a number, after a sign ("+", "-" or
+// U+2212) and a first group of one to three digits, between groups of exactly three digits:
+// "1,000", "-12,345.5" and "1,000,000" read; "1,5", "6,4", "1,0000", ",5" and "1.5,0" do not, since
+// a user who writes 1,5 may well mean 1.5. A text without a comma comes back unchanged.
+std::optional<std::string> without_thousands_separators(std::string_view text);
+
+// Calls token(piece) for each number token of a text, as split_number_tokens cuts it (trimmed, one
+// enclosing "[" "]" pair removed, cut at White_Space, "," and ";"), without collecting them.
+template <class Token>
+void for_each_number_token(std::string_view text, Token&& token) {
+  text = trim(text);
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const unicode::CodePoint c = unicode::unicode_decode(text.substr(i));
+    if (c.value == ',' || c.value == ';' || unicode::unicode_is_white_space(c.value)) {
+      if (i > start) token(text.substr(start, i - start));
+      start = i + c.length;
+    }
+    i += c.length;
+  }
+  if (text.size() > start) token(text.substr(start));
+}
+
+// One item of a JSON list as the readers see it: a number as Int when its text is a 64-bit
+// integer, else Float (NaN when not finite); a string as Text; anything else stays Json. The view
+// borrows from `item`.
+InputRef json_item_ref(const json::JsonValue& item);
 
 }  // namespace qv::coerce::detail

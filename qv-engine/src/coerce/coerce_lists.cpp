@@ -1,5 +1,6 @@
 // The vector and matrix readers: texts as users type them ("1 2 3", "[1, 2]", "1 2; 3 4",
-// "[[1, 2], [3, 4]]") and JSON lists as callers send them, and the JSON rows shared with edges.
+// "[[1, 2], [3, 4]]", rows on separate lines) and JSON lists as callers send them, and the JSON
+// rows of edge lists.
 #include "coerce/coerce_lists.hpp"
 
 #include <algorithm>
@@ -28,60 +29,138 @@ std::size_t row_separator_at(std::string_view text, std::size_t i) {
   return j < text.size() && text[j] == '[' ? j + 1 - i : 0;
 }
 
-// The row texts of a matrix typed as text, blank rows dropped.
-std::vector<std::string_view> matrix_row_texts(std::string_view t) {
-  std::vector<std::string_view> rows;
-  auto keep = [&](std::string_view row) {
-    if (!is_blank(row)) rows.push_back(row);
-  };
-  if (t.size() >= 2 && t.starts_with("[[")) {
-    // Nested brackets: the outer brackets go, and "], [" (with or without the comma and blanks)
-    // separates the rows.
-    const std::size_t first = t.find_first_not_of("[]");
-    if (first == std::string_view::npos) return rows;
-    t = t.substr(first, t.find_last_not_of("[]") + 1 - first);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      if (std::size_t length = row_separator_at(t, i)) {
-        keep(t.substr(start, i - start));
-        start = i + length;
-        i = start - 1;
-      }
-    }
-    keep(t.substr(start));
-    return rows;
-  }
-  std::size_t start = 0;
-  for (std::size_t cut = t.find(';'); cut != std::string_view::npos; cut = t.find(';', start)) {
-    keep(t.substr(start, cut - start));
-    start = cut + 1;
-  }
-  keep(t.substr(start));
-  return rows;
+// Whether a code point ends a line: the mandatory breaks of Unicode (LF, CR, VT, FF, NEL, U+2028,
+// U+2029). A line break separates matrix rows as a semicolon does.
+bool is_line_break(char32_t c) {
+  return c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-InputRef cell_ref(std::string_view token) { return text_ref(token); }
-InputRef cell_ref(const RowItem& item) { return InputRef(item); }
+// Calls row(text) for each piece of `t` cut at every ";" and line break, blank pieces dropped.
+template <class Row>
+void for_each_line_row(std::string_view t, Row&& row) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < t.size();) {
+    const unicode::CodePoint c = unicode::unicode_decode(t.substr(i));
+    if (c.value == ';' || is_line_break(c.value)) {
+      if (!is_blank(t.substr(start, i - start))) row(t.substr(start, i - start));
+      start = i + c.length;
+    }
+    i += c.length;
+  }
+  if (!is_blank(t.substr(start))) row(t.substr(start));
+}
 
-// Converts every cell with coerce_number, row by row; then the matrix must be rectangular with a
-// non-empty first row.
-template <class Cell>
-CoerceResult convert_matrix(const InputSpec& spec, const std::vector<std::vector<Cell>>& rows) {
-  py::InputMatrix matrix;
-  matrix.reserve(rows.size());
-  for (const auto& row : rows) {
-    std::vector<double>& out = matrix.emplace_back();
-    out.reserve(row.size());
-    for (const Cell& cell : row) {
-      auto x = coerce_number(cell_ref(cell), spec.symbol);
-      if (!x) return refuse(std::move(x.error()));
-      out.push_back(*x);
+// Calls row(text) for each row text of a matrix typed as text (already trimmed), in order, blank
+// rows dropped. A semicolon and a line break separate rows wherever they stand, also inside nested
+// brackets: "[[1 2; 3 4]]" and "1 2\n3 4" are two rows, as "[[1, 2], [3, 4]]" and "1 2; 3 4" are.
+template <class Row>
+void for_each_matrix_row(std::string_view t, Row&& row) {
+  if (!(t.size() >= 2 && t.starts_with("[["))) return for_each_line_row(t, row);
+  // Nested brackets: the outer brackets go, and "], [" (with or without the comma and blanks)
+  // separates the rows.
+  const std::size_t first = t.find_first_not_of("[]");
+  if (first == std::string_view::npos) return;
+  t = t.substr(first, t.find_last_not_of("[]") + 1 - first);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (std::size_t length = row_separator_at(t, i)) {
+      for_each_line_row(t.substr(start, i - start), row);
+      start = i + length;
+      i = start - 1;
     }
   }
-  const bool rectangular = !matrix.empty() && !matrix.front().empty() &&
-                           std::ranges::all_of(matrix, [&](const auto& r) { return r.size() == matrix.front().size(); });
-  if (!rectangular) return refuse(message({spec.symbol, ": expected a rectangular matrix (rows of equal length)"}));
-  return py::TypedInput(std::in_place_index<5>, std::move(matrix));
+  for_each_line_row(t.substr(start), row);
+}
+
+std::size_t token_count(std::string_view text) {
+  std::size_t n = 0;
+  for_each_number_token(text, [&](std::string_view) { ++n; });
+  return n;
+}
+
+std::string too_many_entries(const InputSpec& spec, std::size_t count) {
+  return message({spec.symbol, ": allows at most ", std::to_string(kMatrixEntriesMax), " entries, got ",
+                  std::to_string(count)});
+}
+
+// The matrix being read and its first fault. Each cell is converted when it is met, so no row of
+// intermediate items is held: a read matrix costs its doubles and little more.
+class MatrixBuilder {
+ public:
+  explicit MatrixBuilder(const InputSpec& spec) : spec_(spec) {}
+
+  void start_row(std::size_t cells) {
+    if (fault_) return;
+    matrix_.emplace_back().reserve(cells);
+  }
+  void add(InputRef cell) {
+    if (fault_) return;
+    auto x = coerce_number(cell, spec_.symbol);
+    if (!x) {
+      fault_ = std::move(x.error());
+      return;
+    }
+    matrix_.back().push_back(*x);
+  }
+  // The matrix when every cell read; it must then be rectangular with a non-empty first row.
+  CoerceResult finish() && {
+    if (fault_) return refuse(std::move(*fault_));
+    const bool rectangular =
+        !matrix_.empty() && !matrix_.front().empty() &&
+        std::ranges::all_of(matrix_, [&](const auto& r) { return r.size() == matrix_.front().size(); });
+    if (!rectangular) return refuse(message({spec_.symbol, ": expected a rectangular matrix (rows of equal length)"}));
+    return py::TypedInput(std::in_place_index<5>, std::move(matrix_));
+  }
+
+ private:
+  const InputSpec& spec_;
+  py::InputMatrix matrix_;
+  std::optional<std::string> fault_;
+};
+
+// The entries are counted before any is read, so an oversized matrix costs one pass over its text.
+CoerceResult matrix_from_text(const InputSpec& spec, std::string_view text) {
+  const std::string_view t = trim(text);
+  std::size_t count = 0;
+  for_each_matrix_row(t, [&](std::string_view row) { count += token_count(row); });
+  if (count > kMatrixEntriesMax) return refuse(too_many_entries(spec, count));
+  MatrixBuilder builder(spec);
+  for_each_matrix_row(t, [&](std::string_view row) {
+    builder.start_row(token_count(row));
+    for_each_number_token(row, [&](std::string_view token) { builder.add(text_ref(token)); });
+  });
+  return std::move(builder).finish();
+}
+
+// A JSON matrix is a list whose every element is a row: a list of numbers, or a string that is a
+// row text read by the vector rules ("1 2" is [1, 2], "12" is [12]). An object, at the top or as a
+// row, is no matrix: reading its keys as numbers answered for an input the user never wrote. The
+// shape of every row is looked at, and the entries counted, before any entry is read.
+CoerceResult matrix_from_json(const InputSpec& spec, const InputValue& value) {
+  const json::JsonValue* list = input_value_kind(value) == InputValueKind::Json ? &std::get<0>(value) : nullptr;
+  if (list == nullptr || !list->is_array()) return refuse_shape();
+  std::size_t count = 0;
+  for (const json::JsonValue& row : list->items()) {
+    if (row.is_array()) {
+      count += row.items().size();
+    } else if (row.is_string()) {
+      count += token_count(row.as_string());
+    } else {
+      return refuse_shape();
+    }
+  }
+  if (count > kMatrixEntriesMax) return refuse(too_many_entries(spec, count));
+  MatrixBuilder builder(spec);
+  for (const json::JsonValue& row : list->items()) {
+    if (row.is_string()) {
+      builder.start_row(token_count(row.as_string()));
+      for_each_number_token(row.as_string(), [&](std::string_view token) { builder.add(text_ref(token)); });
+    } else {
+      builder.start_row(row.items().size());
+      for (const json::JsonValue& cell : row.items()) builder.add(json_item_ref(cell));
+    }
+  }
+  return std::move(builder).finish();
 }
 
 // The characters (code points; an ill-formed byte counts as one) of a text, each one Text item.
@@ -132,15 +211,8 @@ CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
 }
 
 CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
-  if (input_value_kind(value) == InputValueKind::Text) {
-    std::vector<std::vector<std::string_view>> rows;
-    for (std::string_view row : matrix_row_texts(trim(std::get<1>(value))))
-      rows.push_back(split_number_tokens(row));
-    return convert_matrix(spec, rows);
-  }
-  auto rows = json_element_rows(value);
-  if (!rows) return refuse_shape();
-  return convert_matrix(spec, *rows);
+  if (input_value_kind(value) == InputValueKind::Text) return matrix_from_text(spec, std::get<1>(value));
+  return matrix_from_json(spec, value);
 }
 
 }  // namespace qv::coerce::detail

@@ -28,7 +28,7 @@ CoerceResult coerce_edges(const InputSpec& spec, const InputValue& value);
 // A Text item's view for the readers.
 inline InputRef text_ref(std::string_view text) { return InputRef(InputRef::Data(std::in_place_index<1>, text)); }
 
-// The rows of a matrix or an edge list sent as JSON: one per item of coerce_json_row(value), a
+// The rows of an edge list sent as JSON: one per item of coerce_json_row(value), a
 // text split into its characters, anything else through coerce_json_row again. None when the
 // value or any item gives no row: every row is read before any is used, so a shape fault anywhere
 // wins over a fault in the items of an earlier row. The rows borrow from `value`.

@@ -32,17 +32,60 @@ std::optional<std::string> count_refusal(const InputSpec& spec, std::size_t coun
   return std::nullopt;
 }
 
+namespace {
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the run of ASCII digits at the start of the text.
+std::size_t digit_run(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && is_ascii_digit(text[n])) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::optional<std::string> without_thousands_separators(std::string_view text) {
+  const std::size_t first_comma = text.find(',');
+  if (first_comma == std::string_view::npos) return std::string(text);
+  const std::string_view trimmed = trim(text);
+  std::size_t i = 0;
+  if (trimmed.starts_with(kMinusSign)) {
+    i = kMinusSign.size();
+  } else if (trimmed.starts_with('+') || trimmed.starts_with('-')) {
+    i = 1;
+  }
+  std::string out(trimmed.substr(0, i));
+  const std::size_t lead = digit_run(trimmed.substr(i));
+  if (lead < 1 || lead > 3) return std::nullopt;
+  out += trimmed.substr(i, lead);
+  i += lead;
+  // Each group is a comma and exactly three digits, and the digits do not run on (nor into an
+  // underscore, which would only join them to more digits).
+  while (i < trimmed.size() && trimmed[i] == ',') {
+    const std::size_t group = digit_run(trimmed.substr(i + 1));
+    const std::size_t end = i + 1 + group;
+    if (group != 3 || (end < trimmed.size() && trimmed[end] == '_')) return std::nullopt;
+    out += trimmed.substr(i + 1, 3);
+    i = end;
+  }
+  const std::string_view rest = trimmed.substr(i);
+  if (rest.find(',') != std::string_view::npos) return std::nullopt;
+  out += rest;
+  return out;
+}
+
 }  // namespace detail
 
 namespace {
 
+using detail::kMinusSign;
 using detail::message;
 using json::JsonValue;
 
-constexpr std::string_view kMinusSign = "\u2212";
-
-// A typed number: U+2212 read as "-", "," dropped as a thousands separator (so "1,5" is 15 here;
-// the list readers have already cut lists at commas), then Python's float syntax.
+// A typed number: U+2212 read as "-", thousands separators dropped ("1,000"; any other comma, as
+// in "1,5", makes it no number: the list readers have already cut lists at commas), then Python's
+// float syntax.
 std::optional<double> parse_number_text(std::string_view text) {
   std::string cleaned;
   cleaned.reserve(text.size());
@@ -51,11 +94,13 @@ std::optional<double> parse_number_text(std::string_view text) {
       cleaned += '-';
       i += kMinusSign.size();
     } else {
-      if (text[i] != ',') cleaned += text[i];
+      cleaned += text[i];
       ++i;
     }
   }
-  return num::coerce_parse_float(cleaned);
+  std::optional<std::string> plain = detail::without_thousands_separators(cleaned);
+  if (!plain) return std::nullopt;
+  return num::coerce_parse_float(*plain);
 }
 
 }  // namespace
@@ -87,6 +132,21 @@ std::expected<double, std::string> coerce_number(InputRef value, std::string_vie
   return x;
 }
 
+namespace detail {
+
+InputRef json_item_ref(const JsonValue& item) {
+  using Data = InputRef::Data;
+  if (item.is_number()) {
+    if (auto n = json_number_int64(item.number_text())) return InputRef(Data(std::in_place_index<2>, *n));
+    const double x = json_number_finite(item.number_text()).value_or(std::numeric_limits<double>::quiet_NaN());
+    return InputRef(Data(std::in_place_index<3>, x));
+  }
+  if (item.is_string()) return InputRef(Data(std::in_place_index<1>, std::string_view(item.as_string())));
+  return InputRef(Data(std::in_place_index<0>, &item));
+}
+
+}  // namespace detail
+
 std::optional<std::vector<RowItem>> coerce_json_row(InputRef value) {
   if (value.kind() != InputValueKind::Json) return std::nullopt;
   const JsonValue& j = value.json();
@@ -99,35 +159,20 @@ std::optional<std::vector<RowItem>> coerce_json_row(InputRef value) {
   if (!j.is_array()) return std::nullopt;
   row.reserve(j.items().size());
   for (const JsonValue& item : j.items()) {
-    if (item.is_number()) {
-      if (auto n = json_number_int64(item.number_text())) {
-        row.emplace_back(std::in_place_index<2>, *n);
-      } else {
-        row.emplace_back(std::in_place_index<3>, json_number_finite(item.number_text()).value_or(std::numeric_limits<double>::quiet_NaN()));
-      }
-    } else if (item.is_string()) {
-      row.emplace_back(std::in_place_index<1>, item.as_string());
-    } else {
-      row.emplace_back(std::in_place_index<0>, &item);
+    const InputRef::Data data = detail::json_item_ref(item).data;
+    switch (data.index()) {
+      case 0: row.emplace_back(std::in_place_index<0>, std::get<0>(data)); break;
+      case 1: row.emplace_back(std::in_place_index<1>, std::get<1>(data)); break;
+      case 2: row.emplace_back(std::in_place_index<2>, std::get<2>(data)); break;
+      default: row.emplace_back(std::in_place_index<3>, std::get<3>(data)); break;
     }
   }
   return row;
 }
 
 std::vector<std::string_view> split_number_tokens(std::string_view text) {
-  text = detail::trim(text);
-  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
   std::vector<std::string_view> tokens;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const unicode::CodePoint c = unicode::unicode_decode(text.substr(i));
-    if (c.value == ',' || c.value == ';' || unicode::unicode_is_white_space(c.value)) {
-      if (i > start) tokens.push_back(text.substr(start, i - start));
-      start = i + c.length;
-    }
-    i += c.length;
-  }
-  if (text.size() > start) tokens.push_back(text.substr(start));
+  detail::for_each_number_token(text, [&](std::string_view token) { tokens.push_back(token); });
   return tokens;
 }
 

@@ -72,6 +72,10 @@ TEST_F(CoerceTest, IntegerReadsWholeNumbersWrittenExactly) {
   const Case cases[] = {
       {"thousands_comma", n, text("1,000"), int_of(1000)},
       {"thousands_underscore", n, text("1_000"), int_of(1000)},
+      {"thousands_commas_in_groups_of_three", n, text("\u22121,234,567"), int_of(-1234567)},
+      {"comma_not_between_thousands", n, text("6,4"), says("n: '6,4' is not a number")},
+      {"comma_before_four_digits", n, text("1,0000"), says("n: '1,0000' is not a number")},
+      {"comma_first", n, text(",100"), says("n: ',100' is not a number")},
       {"plus_sign", n, text("+7"), int_of(7)},
       {"minus_sign_u2212", n, text("\u22125"), int_of(-5)},
       {"blanks_around", n, text(" 42 "), int_of(42)},

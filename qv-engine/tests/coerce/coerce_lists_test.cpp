@@ -67,8 +67,19 @@ TEST_F(CoerceTest, MatrixReadsRowsFromTextAndJson) {
       {"bracketed_rows_with_semicolons", a, text("[1, 2]; [3, 4]"), two_by_two},
       {"empty_rows_dropped", a, text("1 2;; 3 4; "), two_by_two},
       {"json_lists", a, from_json("[[1, 2], [3, 4]]"), two_by_two},
-      {"json_strings_are_digit_rows", a, from_json(R"(["12", "34"])"), two_by_two},
-      {"json_object_row_gives_its_keys", a, from_json(R"([{"1": 0, "2": 0}, [3, 4]])"), two_by_two},
+      {"semicolon_inside_nested_brackets", a, text("[[1 2; 3 4]]"), two_by_two},
+      {"rows_on_lines", a, text("1 2\n3 4"), two_by_two},
+      {"rows_on_crlf_lines", a, text("1, 2\r\n3, 4\r\n"), two_by_two},
+      {"line_break_inside_a_nested_row", a, text("[[1, 2,\n3, 4]]"), two_by_two},
+      {"bracketed_rows_on_lines", a, text("[1, 2]\n[3, 4]"), two_by_two},
+      {"line_separator_u2028", a, text("1 2\u20283 4"), two_by_two},
+      {"json_strings_are_row_texts", a, from_json(R"(["1 2", "3 4"])"), two_by_two},
+      {"json_string_row_keeps_its_numbers_whole", a, from_json(R"(["12", "34"])"), mat({{12}, {34}})},
+      {"json_string_row_in_brackets", a, from_json(R"(["[1, 2]", [3, 4]])"), two_by_two},
+      {"json_object_is_no_matrix", a, from_json(R"({"12": 0, "34": 0})"), shape()},
+      {"json_object_row_is_no_row", a, from_json(R"([{"1": 0, "2": 0}, [3, 4]])"), shape()},
+      {"comma_inside_a_json_cell", a, from_json(R"([["1,5", 2], [3, 4]])"), says("A: '1,5' is not a number")},
+      {"thousands_inside_a_json_cell", a, from_json(R"([["1,000", 2], [3, 4]])"), mat({{1000, 2}, {3, 4}})},
       {"one_text_row", a, text("1 2 3 4"), mat({{1, 2, 3, 4}})},
       {"ragged", a, text("1 2; 3"), says(rectangular)},
       {"ragged_nested", a, text("[[1,2],[3,4,5]]"), says(rectangular)},
@@ -80,7 +91,8 @@ TEST_F(CoerceTest, MatrixReadsRowsFromTextAndJson) {
       {"cell_fault", a, text("1 x; 3"), says("A: 'x' is not a number")},
       {"cell_fault_before_shape_of_rows", a, text("1 2; x"), says("A: 'x' is not a number")},
       {"json_cell_true", a, from_json("[[true]]"), says("A: expected a number, got True")},
-      {"json_point_in_a_string_row", a, from_json(R"(["1.5"])"), says("A: '.' is not a number")},
+      {"json_point_in_a_string_row", a, from_json(R"(["1.5"])"), mat({{1.5}})},
+      {"json_empty_string_row", a, from_json(R"([""])"), says(rectangular)},
       {"json_row_not_a_list", a, from_json("[[1, 2], 3]"), shape()},
       {"json_row_null", a, from_json("[[1, 2], null]"), shape()},
       {"row_shape_wins_over_an_earlier_cell_fault", a, from_json(R"([["x"], 3])"), shape()},
@@ -119,6 +131,37 @@ TEST_F(CoerceTest, EdgesReadFromText) {
   run(cases);
 }
 
+// The entry limit is counted before any entry is read: an oversized matrix of text that is no
+// number is refused for its size, not for its first cell.
+TEST_F(CoerceTest, MatrixEntriesAreCountedBeforeTheyAreRead) {
+  const InputSpec a = spec("A", "matrix");
+  const std::size_t most = kMatrixEntriesMax;
+  auto repeated = [](std::string_view piece, std::size_t n) {
+    std::string text;
+    text.reserve(piece.size() * n);
+    for (std::size_t i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  auto json_rows = [&](std::size_t rows, std::size_t columns) {
+    std::string row = "[" + repeated("1,", columns);
+    row.back() = ']';
+    std::string text = "[" + repeated(row + ",", rows);
+    text.back() = ']';
+    return from_json(text);
+  };
+  const std::string too_many = "A: allows at most 250000 entries, got 250001";
+  const Case cases[] = {
+      {"largest_text_row", a, text(repeated("7 ", most)), mat({std::vector<double>(most, 7.0)})},
+      {"one_more_text_entry", a, text(repeated("7 ", most + 1)), says(too_many)},
+      {"one_more_across_text_rows", a, text(repeated("x;", most + 1)), says(too_many)},
+      {"largest_json_square", a, json_rows(500, 500), mat(std::vector(500, std::vector<double>(500, 1.0)))},
+      {"one_more_json_entry", a, json_rows(1, most + 1), says(too_many)},
+      {"json_string_rows_counted_by_token", a, from_json("[\"" + repeated("1 ", most) + "\", \"2\"]"), says(too_many)},
+      {"shape_before_size", a, from_json("[" + repeated("[1],", most + 1) + "3]"), shape()},
+  };
+  run(cases);
+}
+
 TEST_F(CoerceTest, EdgesReadFromJson) {
   const InputSpec g = spec("g", "edges");
   const Case cases[] = {
@@ -126,7 +169,8 @@ TEST_F(CoerceTest, EdgesReadFromJson) {
       {"two_character_strings", g, from_json(R"(["AB", "BC"])"), edges({edge("A", "B"), edge("B", "C")})},
       {"numbers_as_node_names", g, from_json("[[1, 2.5]]"), edges({edge("1", "2.5")})},
       {"node_names_trimmed", g, from_json(R"([[" A ", "B"]])"), edges({edge("A", "B")})},
-      {"numeric_string_weight", g, from_json(R"([["A", "B", "1,5"]])"), edges({edge("A", "B", 15)})},
+      {"numeric_string_weight", g, from_json(R"([["A", "B", "1,500"]])"), edges({edge("A", "B", 1500)})},
+      {"comma_weight_is_not_a_number", g, from_json(R"([["A", "B", "1,5"]])"), says("g: '1,5' is not a number")},
       {"one_item_row", g, from_json(R"([["A"]])"), says("g: each edge is (u, v) or (u, v, weight); got ['A']")},
       {"four_item_row", g, from_json(R"([["A", "B", 1], ["A", "B", 2, 3]])"),
        says("g: each edge is (u, v) or (u, v, weight); got ['A', 'B', 2, 3]")},
