@@ -1,6 +1,8 @@
 // The determinant capabilities (2 x 2, 3 x 3, general), minors and cofactors, and the adjugate, each
 // compute beside its check. Entries are made exact before any arithmetic, so a typed 0.1 is 1/10 and
-// the answers are the floats of exact values, not the results of float arithmetic.
+// the answers are the floats of exact values, not the results of float arithmetic; a determinant,
+// minor or cofactor that no float holds (a nonzero 1e-400, or 1e400) is refused, not shown as 0.0
+// or withheld without a reason.
 #include "procedures/determinants.hpp"
 
 #include <expected>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/readers.hpp"
@@ -67,9 +70,8 @@ PyResult product3(const Value& x, const Value& y, const Value& z) {
 
 PyResult det_result(const PyResult& det) {
   if (!det) return det;
-  PyResult value = py::py_float(*det);
-  if (!value) return value;
-  return py::make_dict({{py::make_str("det"), std::move(*value)}});
+  QV_TRY(value, la_float_answer(*det, "det"));
+  return py::make_dict({{py::make_str("det"), std::move(value)}});
 }
 
 std::size_t row_count(const Value& matrix) { return py::seq_record(matrix).items.size(); }
@@ -212,8 +214,7 @@ PyResult la_minor_cofactor_compute(std::span<const Value> inputs) {
   if (!column) return std::unexpected(column.error());
   PyResult minor = la_compute_minor(*M, *row, *column);
   if (!minor) return minor;
-  PyResult minor_float = py::py_float(*minor);
-  if (!minor_float) return minor_float;
+  QV_TRY(minor_float, la_float_answer(*minor, "minor"));
   // The sign is taken from the exact parity, and a zero minor stays +0 when negated as a Fraction,
   // so the cofactor of a zero minor is 0.0, never -0.0.
   PyResult i_whole = py::py_int(i);
@@ -227,10 +228,9 @@ PyResult la_minor_cofactor_compute(std::span<const Value> inputs) {
   PyResult cofactor = *minor;
   if (!py::py_eq(*parity, Value::int64(0))) cofactor = py::py_neg(*minor);
   if (!cofactor) return cofactor;
-  PyResult cofactor_float = py::py_float(*cofactor);
-  if (!cofactor_float) return cofactor_float;
-  return py::make_dict({{py::make_str("minor"), std::move(*minor_float)},
-                        {py::make_str("cofactor"), std::move(*cofactor_float)}});
+  QV_TRY(cofactor_float, la_float_answer(*cofactor, "cofactor"));
+  return py::make_dict({{py::make_str("minor"), std::move(minor_float)},
+                        {py::make_str("cofactor"), std::move(cofactor_float)}});
 }
 
 pack::NativeResult la_minor_cofactor_check(PyResult computed, const pack::InputMap& inputs) {

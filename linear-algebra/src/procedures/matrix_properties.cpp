@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
@@ -131,10 +132,10 @@ PyResult la_matrix_trace_compute(std::span<const Value> inputs) {
   if (!zero) return zero;
   auto sum = py::py_sum(py::make_list(std::move(diagonal)), std::move(*zero));
   if (!sum) return sum;
-  // Rounded once: 0.1 + 0.2 on the diagonal is the float nearest 3/10, not 0.30000000000000004.
-  auto trace = py::py_float(*sum);
-  if (!trace) return trace;
-  return with_output("trace", std::move(*trace));
+  // Rounded once: 0.1 + 0.2 on the diagonal is the float nearest 3/10, not 0.30000000000000004. A
+  // sum beyond the float range is refused as too large.
+  QV_TRY(trace, la_float_answer(*sum, "trace"));
+  return with_output("trace", std::move(trace));
 }
 
 pack::NativeResult la_matrix_trace_check(PyResult computed, const pack::InputMap& inputs) {

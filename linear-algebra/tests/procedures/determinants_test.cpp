@@ -112,13 +112,35 @@ TEST(Determinants, AnswersAndRefusals) {
   }
 }
 
-TEST(Determinants, OverflowIsWithheldByTheCheck) {
-  const Compute computes[] = {kDet2, kDetN};
-  for (Compute compute : computes) {
-    const pack::InputMap inputs{{"A", InputMatrix{{1e200, 0}, {0, 1e200}}}};
-    const auto result = dispatch(compute, la_determinant_check, {"A"}, inputs);
-    ASSERT_TRUE(std::holds_alternative<pack::Solved>(result));
-    EXPECT_EQ(std::get<pack::Solved>(result).residual, 1.0);
+// A determinant that no float holds is refused with its decimal order, never shown as 0.0 (which
+// would call the matrix singular) nor withheld without a reason.
+TEST(Determinants, AnswersBeyondTheFloatRangeAreRefused) {
+  const std::string too_large =
+      "Refused with these inputs, det comes out at about 1e400, larger than the largest number this program can "
+      "represent (about 1e308)";
+  auto effectively_zero = [](std::string_view order) {
+    return "Refused with these inputs, det comes out at about 1e" + std::string(order) +
+           ", smaller than the smallest number this program can represent (about 1e-308): it is effectively zero";
+  };
+  const struct {
+    const char* name;
+    Compute compute;
+    InputMatrix A;
+    std::string expected;
+  } cases[] = {
+      {"2 x 2 overflow", kDet2, {{1e200, 0}, {0, 1e200}}, too_large},
+      {"n x n overflow", kDetN, {{1e200, 0}, {0, 1e200}}, too_large},
+      {"2 x 2 underflow", kDet2, {{1e-200, 0}, {0, 1e-200}}, effectively_zero("-400")},
+      {"3 x 3 underflow", kDet3, {{1e-200, 0, 0}, {0, 1e-200, 0}, {0, 0, 1}}, effectively_zero("-400")},
+      {"n x n underflow, negative", kDetN, {{0, -3e-200}, {1e-200, 0}}, effectively_zero("-400")},
+      {"subnormal is below the range", kDetN, {{1e-160, 0}, {0, 1e-150}}, effectively_zero("-310")},
+      {"order just below a power of ten", kDetN, {{9.99e-201, 0}, {0, 1e-200}}, effectively_zero("-401")},
+      {"smallest normal float answers", kDetN, {{2.2250738585072014e-308}}, "Solved 0 det=2.2250738585072014e-308"},
+      {"exact zero answers", kDetN, {{1e-200, 1e-200}, {1e-200, 1e-200}}, "Solved 0 det=0.0"},
+  };
+  for (const auto& c : cases) {
+    const pack::InputMap inputs{{"A", c.A}};
+    EXPECT_EQ(describe(dispatch(c.compute, la_determinant_check, {"A"}, inputs)), c.expected) << c.name;
   }
 }
 

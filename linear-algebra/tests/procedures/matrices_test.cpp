@@ -286,7 +286,9 @@ TEST(TransposeAndTrace, AnswersAndRefusals) {
       {"trace 3 x 3", &kTrace, {{"A", InputMatrix{{2, 0, 1}, {3, 5, 0}, {1, 1, -4}}}}, "{'trace': 3.0}"},
       {"trace not square", &kTrace, {{"A", InputMatrix{{1, 2, 3}, {4, 5, 6}}}}, "refused: A must be square"},
       {"trace infinite entry", &kTrace, {{"A", InputMatrix{{kInf}}}}, "refused: A must contain finite real numbers"},
-      {"trace overflow withheld", &kTrace, {{"A", InputMatrix{{1e308, 0}, {0, 1e308}}}}, "{'trace': inf}", 1.0},
+      {"trace overflow refused", &kTrace, {{"A", InputMatrix{{1e308, 0}, {0, 1e308}}}},
+       "refused: with these inputs, trace comes out at about 1e308, larger than the largest number this program can "
+       "represent (about 1e308)"},
   };
   for (const Case& c : cases) run(c);
 }

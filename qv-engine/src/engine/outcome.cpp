@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "num/float_text.hpp"
 #include "num/parse_float.hpp"
 
@@ -81,6 +83,14 @@ Outcome engine_outcome_refused(const pack::Procedure& procedure, std::span<const
   outcome.solved_for = procedure.primary;
   outcome.si.assign(si.begin(), si.end());
   return outcome;
+}
+
+std::string engine_out_of_range_text(std::string_view subject, double order, std::string_view unit_suffix) {
+  const std::string_view beyond =
+      order >= 0.0 ? "larger than the largest number this program can represent (about 1e308)"
+                   : "smaller than the smallest number this program can represent (about 1e-308): it is effectively zero";
+  return fmt::format("with these inputs, {} comes out at about 1e{:.0f}{}, {}", subject, std::floor(order), unit_suffix,
+                     beyond);
 }
 
 std::string engine_kind_unit(const pack::Pack& pack, std::string_view kind) {

@@ -106,6 +106,14 @@ Outcome engine_outcome_internal_error();
 // INVALID_INPUT "{name}: {refusal}." with solved_for the procedure's primary and the given si list.
 Outcome engine_outcome_refused(const pack::Procedure& procedure, std::span<const SiValue> si, std::string_view refusal);
 
+// The refusal of an answer that floats cannot hold, without a final period: "with these inputs,
+// {subject} comes out at about 1e{order}{unit_suffix}, " then, for an order of 0 or more, "larger
+// than the largest number this program can represent (about 1e308)", else "smaller than the
+// smallest number this program can represent (about 1e-308): it is effectively zero". `order` is
+// the answer's decimal order, written floored as a whole number. Every path that computes an answer
+// words it so: the output expressions, the relation path and the model's native procedures.
+std::string engine_out_of_range_text(std::string_view subject, double order, std::string_view unit_suffix = {});
+
 // The unit text of a quantity kind: empty for "number" and for a kind the pack lacks.
 std::string engine_kind_unit(const pack::Pack& pack, std::string_view kind);
 

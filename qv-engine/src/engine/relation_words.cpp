@@ -171,16 +171,7 @@ std::string relation_failure_detail(std::span<const pack::RelationSymbol> symbol
         f.values.size(), phrase, name, listed);
   };
   const auto out_of_range = [&](const RelationOutOfRange& f) {
-    if (f.order >= 0.0) {
-      return fmt::format(
-          "with these inputs, {} ({}) comes out at about 1e{}{}, larger than the largest number this program "
-          "can represent (about 1e308).",
-          phrase, name, order_text(f.order), suffix);
-    }
-    return fmt::format(
-        "with these inputs, {} ({}) comes out at about 1e{}{}, smaller than the smallest number this program "
-        "can represent (about 1e-308): it is effectively zero.",
-        phrase, name, order_text(f.order), suffix);
+    return engine_out_of_range_text(fmt::format("{} ({})", phrase, name), f.order, suffix) + ".";
   };
   const auto unreliable = [&](const RelationUnreliable&) {
     return fmt::format(

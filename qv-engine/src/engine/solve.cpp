@@ -151,11 +151,7 @@ Outcome solve_by_expressions(const pack::Pack& pack, const pack::Procedure& proc
       // A value that underflowed to zero is not the answer: say how small it really is.
       std::optional<double> magnitude = expr::expr_log10_magnitude(*output.expr, env);
       if (magnitude && std::isfinite(*magnitude) && *magnitude < -307.0) {
-        return engine_outcome_refused(
-            procedure, si,
-            fmt::format("with these inputs, {} comes out at about 1e{:.0f}, smaller than the smallest number this "
-                        "program can represent (about 1e-308): it is effectively zero",
-                        output.symbol, std::floor(*magnitude)));
+        return engine_outcome_refused(procedure, si, engine_out_of_range_text(output.symbol, *magnitude));
       }
     }
     const double value = z->re + 0.0;  // a negative zero becomes zero

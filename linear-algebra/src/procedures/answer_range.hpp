@@ -1,0 +1,23 @@
+// Answers rounded to floats once, at the end, and refused when floats cannot hold them: an exact
+// value that is nonzero yet would show as 0.0 (or as a subnormal float, below the range of full
+// precision), or one beyond the largest float. Shared by every capability that answers an exact
+// number, so that a determinant of 1e-400 is never shown as det = 0.0, a singular matrix's answer.
+#pragma once
+
+#include <string_view>
+
+#include "py/value.hpp"
+
+namespace qv::la {
+
+// The Float of the exact `value` (an Int, BigInt or Fraction) for the output `symbol`. A Value error
+// when it is out of range, worded as the engine words every answer out of range, with the exact
+// value's decimal order: "with these inputs, det comes out at about 1e-400, smaller than the
+// smallest number this program can represent (about 1e-308): it is effectively zero" or "..., larger
+// than the largest number this program can represent (about 1e308)". A zero stays +0.0.
+py::PyResult la_float_answer(const py::Value& value, std::string_view symbol);
+
+// floor(log10 |value|) of a nonzero Int, BigInt or Fraction, computed exactly.
+py::PyResultOf<long> la_decimal_order(const py::Value& value);
+
+}  // namespace qv::la
