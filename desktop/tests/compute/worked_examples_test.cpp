@@ -33,6 +33,17 @@ const std::map<std::string, std::vector<std::string>> kAnswers = {
     {"matrix_trace", {"5.0"}},
     {"matrix_rank", {"2.0"}},
     {"matrix_inverse", {"[[0.6,-0.7],[-0.2,0.4]]"}},
+    {"least_squares_polynomial", {"[1.0,-3.0,2.0]"}},
+    {"least_squares_line", {"0.8", "1.5", "0.64"}},
+    {"least_squares_solution", {"[0.3333333333333333,0.3333333333333333]", "1.1547005383792515"}},
+    {"pseudoinverse", {"[[0.6666666666666666,-0.3333333333333333,0.3333333333333333],"
+                       "[-0.3333333333333333,0.6666666666666666,0.3333333333333333]]"}},
+    {"projection_matrix", {"[[0.2,0.4],[0.4,0.8]]"}},
+    {"column_space", {"2.0", "[[1.0,2.0],[3.0,7.0]]"}},
+    {"change_of_basis", {"[2.0,1.0]"}},
+    {"gram_schmidt", {"[[0.6,0.8],[0.7999999999999999,-0.6]]"}},
+    {"linear_independence", {"false", "2.0"}},
+    {"null_space", {"2.0", "[[-2.0,1.0,0.0],[-3.0,0.0,1.0]]"}},
 };
 
 TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "procedures/determinants.hpp"
+#include "procedures/least_squares.hpp"
 #include "procedures/matrices.hpp"
+#include "procedures/vector_spaces.hpp"
 #include "py/json_bridge.hpp"
 
 namespace qv::la {
@@ -17,14 +19,29 @@ constexpr std::string_view kAB[] = {"A", "B"};
 constexpr std::string_view kAk[] = {"A", "k"};
 constexpr std::string_view kAij[] = {"A", "i", "j"};
 constexpr std::string_view kkA[] = {"k", "A"};
+constexpr std::string_view kAb[] = {"A", "b"};
+constexpr std::string_view kxy[] = {"x", "y"};
+constexpr std::string_view kxyDegree[] = {"x", "y", "degree"};
+constexpr std::string_view kVectors[] = {"vectors"};
+constexpr std::string_view kBasisV[] = {"basis", "v"};
 
 // The three determinant computes share one check: each claim is verified against exact elimination.
 constexpr DispatchRow kDispatchTable[] = {
     {"adjugate", kA, la_adjugate_compute, la_adjugate_check},
+    {"change_of_basis", kBasisV, la_change_of_basis_compute, la_change_of_basis_check},
+    {"column_space", kA, la_column_space_compute, la_column_space_check},
     {"determinant", kA, la_determinant_compute, la_determinant_check},
     {"determinant_2x2", kA, la_determinant_2x2_compute, la_determinant_check},
     {"determinant_3x3", kA, la_determinant_3x3_compute, la_determinant_check},
+    {"gram_schmidt", kVectors, la_gram_schmidt_compute, la_gram_schmidt_check},
     {"kronecker_product", kAB, la_kronecker_product_compute, la_kronecker_product_check},
+    {"least_squares_line", kxy, la_least_squares_line_compute, la_least_squares_line_check},
+    {"least_squares_polynomial", kxyDegree, la_least_squares_polynomial_compute,
+     la_least_squares_polynomial_check},
+    {"least_squares_solution", kAb, la_least_squares_solution_compute,
+     la_least_squares_solution_check},
+    {"linear_independence", kVectors, la_linear_independence_compute,
+     la_linear_independence_check},
     {"matrix_addition", kAB, la_matrix_addition_compute, la_matrix_addition_check},
     {"matrix_inverse", kA, la_matrix_inverse_compute, la_matrix_inverse_check},
     {"matrix_multiplication", kAB, la_matrix_multiplication_compute, la_matrix_multiplication_check},
@@ -34,6 +51,9 @@ constexpr DispatchRow kDispatchTable[] = {
     {"matrix_trace", kA, la_matrix_trace_compute, la_matrix_trace_check},
     {"matrix_transpose", kA, la_matrix_transpose_compute, la_matrix_transpose_check},
     {"minor_cofactor", kAij, la_minor_cofactor_compute, la_minor_cofactor_check},
+    {"null_space", kA, la_null_space_compute, la_null_space_check},
+    {"projection_matrix", kA, la_projection_matrix_compute, la_projection_matrix_check},
+    {"pseudoinverse", kA, la_pseudoinverse_compute, la_pseudoinverse_check},
     {"scalar_matrix_multiplication", kkA, la_scalar_matrix_multiplication_compute,
      la_scalar_matrix_multiplication_check},
 };

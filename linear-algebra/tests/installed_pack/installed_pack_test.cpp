@@ -100,16 +100,33 @@ struct CapabilityCase {
   std::vector<InputCase> inputs;
   std::vector<std::string_view> outputs;
   std::string_view primary;
+  // The outputs of kind "text" (a yes-or-no answer); every other output is a "number".
+  std::vector<std::string_view> text_outputs{};
 };
 
 const std::vector<CapabilityCase>& capability_cases() {
   static const std::vector<CapabilityCase> cases = {
       {"adjugate", "determinants / cofactor expansion", {{"A", "matrix", {}, {}}}, {"adjugate"}, "adjugate"},
+      {"change_of_basis", "vector spaces / bases and coordinates",
+       {{"basis", "matrix", {}, {}}, {"v", "vector", {}, {}}}, {"coordinates"}, "coordinates"},
+      {"column_space", "vector spaces / fundamental subspaces", {{"A", "matrix", {}, {}}}, {"dimension", "basis"},
+       "dimension"},
       {"determinant", "determinants / general determinants", {{"A", "matrix", {}, {}}}, {"det"}, "det"},
       {"determinant_2x2", "determinants / small determinants", {{"A", "matrix", {}, {}}}, {"det"}, "det"},
       {"determinant_3x3", "determinants / small determinants", {{"A", "matrix", {}, {}}}, {"det"}, "det"},
+      {"gram_schmidt", "vector spaces / orthogonality", {{"vectors", "matrix", {}, {}}}, {"orthonormal"},
+       "orthonormal"},
       {"kronecker_product", "matrices / matrix arithmetic",
        {{"A", "matrix", {}, {}}, {"B", "matrix", {}, {}}}, {"kron"}, "kron"},
+      {"least_squares_line", "least squares / line fitting", {{"x", "vector", {}, {}}, {"y", "vector", {}, {}}},
+       {"slope", "intercept", "r_squared"}, "slope"},
+      {"least_squares_polynomial", "least squares / polynomial fitting",
+       {{"x", "vector", {}, {}}, {"y", "vector", {}, {}}, {"degree", "integer", "0", "8"}}, {"coefficients"},
+       "coefficients"},
+      {"least_squares_solution", "least squares / overdetermined systems",
+       {{"A", "matrix", {}, {}}, {"b", "vector", {}, {}}}, {"solution", "residual_norm"}, "solution"},
+      {"linear_independence", "vector spaces / independence and span", {{"vectors", "matrix", {}, {}}},
+       {"independent", "rank"}, "independent", {"independent"}},
       {"matrix_addition", "matrices / matrix arithmetic",
        {{"A", "matrix", {}, {}}, {"B", "matrix", {}, {}}}, {"sum"}, "sum"},
       {"matrix_inverse", "matrices / inverses", {{"A", "matrix", {}, {}}}, {"inverse"}, "inverse"},
@@ -125,6 +142,12 @@ const std::vector<CapabilityCase>& capability_cases() {
       {"minor_cofactor", "determinants / cofactor expansion",
        {{"A", "matrix", {}, {}}, {"i", "integer", "1", {}}, {"j", "integer", "1", {}}},
        {"minor", "cofactor"}, "cofactor"},
+      {"null_space", "vector spaces / fundamental subspaces", {{"A", "matrix", {}, {}}}, {"nullity", "basis"},
+       "nullity"},
+      {"projection_matrix", "least squares / orthogonal projections", {{"A", "matrix", {}, {}}}, {"projection"},
+       "projection"},
+      {"pseudoinverse", "least squares / pseudoinverse", {{"A", "matrix", {}, {}}}, {"pseudoinverse"},
+       "pseudoinverse"},
       {"scalar_matrix_multiplication", "matrices / matrix arithmetic",
        {{"k", "number", {}, {}}, {"A", "matrix", {}, {}}}, {"product"}, "product"},
   };
@@ -156,7 +179,8 @@ TEST(InstalledPack, DeclaresEachCapabilitySignature) {
     ASSERT_EQ(procedure->outputs.size(), c.outputs.size());
     for (std::size_t i = 0; i < c.outputs.size(); ++i) {
       EXPECT_EQ(procedure->outputs[i].symbol, c.outputs[i]);
-      EXPECT_EQ(procedure->outputs[i].kind, "number");
+      const bool text = std::ranges::find(c.text_outputs, c.outputs[i]) != c.text_outputs.end();
+      EXPECT_EQ(procedure->outputs[i].kind, text ? "text" : "number");
       EXPECT_FALSE(procedure->outputs[i].expr.has_value());
     }
   }
