@@ -1,0 +1,80 @@
+// The vector-space checks fed answers directly: a correct answer passes, and answers with another
+// count, shape, sign, order or value are withheld. The computes' own answers are tested end to end
+// in tests/lib.
+#include "procedures/vector_spaces.hpp"
+
+#include <gtest/gtest.h>
+
+#include "check_case_support.hpp"
+#include "py/repr.hpp"
+
+namespace qv::la::test {
+namespace {
+
+using py::InputMatrix;
+using py::InputVector;
+using py::Value;
+
+TEST(VectorSpaceChecks, PassTheRightAnswerAndWithholdWrongOnes) {
+  const pack::InputMap rank_one{{"A", InputMatrix{{1, 2, 3}, {2, 4, 6}}}};
+  const pack::InputMap pivots_0_2{{"A", InputMatrix{{1, 2, 3}, {2, 4, 7}}}};
+  const pack::InputMap dependent_rows{{"vectors", InputMatrix{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}};
+  const pack::InputMap plane{{"vectors", InputMatrix{{3, 4}, {1, 0}}}};
+  const pack::InputMap basis{{"basis", InputMatrix{{1, 1}, {1, -1}}}, {"v", InputVector{3, 1}}};
+  const Value null_basis = rows({{-2, 1, 0}, {-3, 0, 1}});
+  const auto null = la_null_space_check;
+  const auto col = la_column_space_check;
+  const auto independence = la_linear_independence_check;
+  const auto gram = la_gram_schmidt_check;
+  const auto coordinates = la_change_of_basis_check;
+  const CheckCase cases[] = {
+      {"null space: right", null, rank_one, dict({{"nullity", Value::float64(2)}, {"basis", null_basis}}), 0, 0},
+      {"null space: a vector fewer", null, rank_one,
+       dict({{"nullity", Value::float64(2)}, {"basis", rows({{-2, 1, 0}})}}), 1, 1},
+      {"null space: a nullity of 3", null, rank_one, dict({{"nullity", Value::float64(3)}, {"basis", null_basis}}),
+       1.0 / 3.0, 1.0 / 3.0},
+      // |-2 - 2| / max(1, 2, 2).
+      {"null space: a sign lost", null, rank_one,
+       dict({{"nullity", Value::float64(2)}, {"basis", rows({{2, 1, 0}, {-3, 0, 1}})}}), 2, 2},
+      {"column space: right", col, pivots_0_2,
+       dict({{"dimension", Value::float64(2)}, {"basis", rows({{1, 2}, {3, 7}})}}), 0, 0},
+      {"column space: a column more", col, pivots_0_2,
+       dict({{"dimension", Value::float64(2)}, {"basis", rows({{1, 2}, {2, 4}, {3, 7}})}}), 1, 1},
+      {"column space: the reduced form's columns", col, pivots_0_2,
+       dict({{"dimension", Value::float64(2)}, {"basis", rows({{1, 0}, {0, 1}})}}), 0.5, kUnbounded},
+      {"independence: right", independence, dependent_rows,
+       dict({{"independent", Value::boolean(false)}, {"rank", Value::float64(2)}}), 0, 0},
+      {"independence: the answer flipped", independence, dependent_rows,
+       dict({{"independent", Value::boolean(true)}, {"rank", Value::float64(2)}}), 1, 1},
+      {"independence: the rank off by one", independence, dependent_rows,
+       dict({{"independent", Value::boolean(false)}, {"rank", Value::float64(3)}}), 1.0 / 3.0, 1.0 / 3.0},
+      {"Gram-Schmidt: right", gram, plane, dict({{"orthonormal", rows({{0.6, 0.8}, {0.7999999999999999, -0.6}})}}), 0,
+       1e-15},
+      // Both are orthonormal bases of the same plane, but not the Gram-Schmidt vectors of the input.
+      {"Gram-Schmidt: rows swapped", gram, plane, dict({{"orthonormal", rows({{0.7999999999999999, -0.6}, {0.6, 0.8}})}}), 1, 1},
+      {"Gram-Schmidt: a row negated", gram, plane, dict({{"orthonormal", rows({{0.6, 0.8}, {-0.7999999999999999, 0.6}})}}), 1, 1},
+      {"Gram-Schmidt: a row missing", gram, plane, dict({{"orthonormal", rows({{0.6, 0.8}})}}), 1, 1},
+      {"Gram-Schmidt: not orthogonal", gram, plane, dict({{"orthonormal", rows({{0.6, 0.8}, {1, 0}})}}), 0.5,
+       kUnbounded},
+      {"Gram-Schmidt: not normalised", gram, plane, dict({{"orthonormal", rows({{3, 4}, {0.8, -0.6}})}}), 1,
+       kUnbounded},
+      {"coordinates: right", coordinates, basis, dict({{"coordinates", floats({2, 1})}}), 0, 0},
+      {"coordinates: another length", coordinates, basis, dict({{"coordinates", floats({2, 1, 0})}}), 1, 1},
+      // B^T (1, 2) = (3, -1): the largest miss 2 over max(1, |B| |c| + |v|) = 2 sqrt 5 + sqrt 10.
+      {"coordinates: swapped", coordinates, basis, dict({{"coordinates", floats({1, 2})}}), 0.26, 0.27},
+  };
+  run_check_cases(cases);
+}
+
+TEST(ChangeOfBasisSolve, SolvesWithTheBasisAsColumnsAndReportsTheSolversRefusal) {
+  const Value basis = rows({{1, 1}, {1, -1}});
+  auto solved = la_change_of_basis_solve(basis, floats({3, 1}));
+  ASSERT_TRUE(solved);
+  EXPECT_EQ(py::py_repr(*solved), "[Fraction(2, 1), Fraction(1, 1)]");
+  auto singular = la_change_of_basis_solve(rows({{1, 2}, {2, 4}}), floats({3, 1}));
+  ASSERT_FALSE(singular);
+  EXPECT_EQ(singular.error().kind, py::PyErrorKind::Value);
+}
+
+}  // namespace
+}  // namespace qv::la::test
