@@ -183,4 +183,50 @@ bool gather_fractions(const py::Value& row, std::size_t count, std::vector<const
   return true;
 }
 
+const std::vector<py::Value>* list_rows(const py::Value& A) {
+  if (!A.is(py::ValueKind::List)) return nullptr;
+  return &py::seq_record(A).items;
+}
+
+std::optional<RationalGrid> fraction_grid(const std::vector<py::Value>& rows, std::size_t cols, std::size_t longest) {
+  RationalGrid grid{rows.size(), cols, {}};
+  grid.entries.reserve(rows.size() * cols);
+  for (const py::Value& row : rows) {
+    if (!gather_fractions(row, cols, grid.entries)) return std::nullopt;
+    if (py::seq_record(row).items.size() > longest) return std::nullopt;
+  }
+  return grid;
+}
+
+IntegerMatrix integer_product(const IntegerMatrix& X, const IntegerMatrix& Y) {
+  assert(X.cols() == Y.rows());
+  IntegerMatrix C(X.rows(), Y.cols());
+  py::Mpz sum;
+  for (std::size_t i = 0; i < X.rows(); ++i)
+    for (std::size_t j = 0; j < Y.cols(); ++j) {
+      // In 128 bits while every term and partial sum fits; from the first that does not, in GMP.
+      i128 small_sum = 0;
+      std::size_t t = 0;
+      for (; t < X.cols(); ++t) {
+        const IntegerEntry &x = X.at(i, t), &y = Y.at(t, j);
+        if (!x.is_small() || !y.is_small() ||
+            __builtin_add_overflow(small_sum, static_cast<i128>(x.small()) * y.small(), &small_sum))
+          break;
+      }
+      if (t == X.cols()) {
+        C.at(i, j).set(small_sum);
+        continue;
+      }
+      mpz_set_ui(sum.get(), 0);
+      for (t = 0; t < X.cols(); ++t) {
+        const IntegerEntry &x = X.at(i, t), &y = Y.at(t, j);
+        if (x.is_zero() || y.is_zero()) continue;
+        MpzView xv(x), yv(y);
+        mpz_addmul(sum.get(), xv, yv);
+      }
+      C.at(i, j).take(sum.get());
+    }
+  return C;
+}
+
 }  // namespace qv::la

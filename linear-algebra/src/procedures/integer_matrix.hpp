@@ -136,6 +136,16 @@ struct ScaledMatrix {
 };
 ScaledMatrix scale_to_integers(const RationalGrid& grid);
 
+// The rows of a List, or nothing for any other value.
+const std::vector<py::Value>* list_rows(const py::Value& A);
+
+// The first `cols` entries of each of the rows, each a Fraction; rows shorter than `cols` or longer
+// than `longest`, or holding another kind there, give nothing.
+std::optional<RationalGrid> fraction_grid(const std::vector<py::Value>& rows, std::size_t cols, std::size_t longest);
+
+// X Y, exactly.
+IntegerMatrix integer_product(const IntegerMatrix& X, const IntegerMatrix& Y);
+
 // The Fraction of each entry of `row` (a List of at least `count` Fractions) among its first
 // `count`, appended to `out`; false when the row is no List, is shorter or holds another kind.
 bool gather_fractions(const py::Value& row, std::size_t count, std::vector<const py::Rational*>& out);

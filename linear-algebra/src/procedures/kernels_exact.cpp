@@ -84,6 +84,19 @@ PyResult la_invert_matrix(const Value& A) {
   return la_invert_matrix_classical(A);
 }
 
-PyResult la_multiply_matrices(const Value& A, const Value& B) { return la_multiply_matrices_classical(A, B); }
+PyResult la_multiply_matrices(const Value& A, const Value& B) {
+  if (auto fast = la_multiply_matrices_fraction_free(A, B)) return std::move(*fast);
+  return la_multiply_matrices_classical(A, B);
+}
+
+PyResult la_power_matrix(const Value& A, std::int64_t k) {
+  if (auto fast = la_power_matrix_fraction_free(A, k, PowerOrder::Squaring)) return std::move(*fast);
+  return la_power_matrix_classical(A, k);
+}
+
+PyResult la_power_matrix_successive(const Value& A, std::int64_t k) {
+  if (auto fast = la_power_matrix_fraction_free(A, k, PowerOrder::Successive)) return std::move(*fast);
+  return la_power_matrix_successive_classical(A, k);
+}
 
 }  // namespace qv::la

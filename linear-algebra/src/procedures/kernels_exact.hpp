@@ -49,4 +49,13 @@ py::PyResult la_invert_matrix(const py::Value& A);
 // A B, each entry the sum Fraction(0) + a1 b1 + a2 b2 + ..., so a Fraction even for integer entries.
 py::PyResult la_multiply_matrices(const py::Value& A, const py::Value& B);
 
+// A^k (k >= 0) by repeated squaring from the n x n identity of Fractions: for each bit of k from the
+// lowest, power = power square when the bit is set, then square = square square unless no higher bit
+// is left (k = 64 costs six squarings and one product). Every product is la_multiply_matrices', work
+// steps included.
+py::PyResult la_power_matrix(const py::Value& A, std::int64_t k);
+
+// A^k as k successive products power A from the identity: shares no product with la_power_matrix.
+py::PyResult la_power_matrix_successive(const py::Value& A, std::int64_t k);
+
 }  // namespace qv::la

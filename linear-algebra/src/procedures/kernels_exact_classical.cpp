@@ -93,6 +93,17 @@ PyResult divide_row(const Value& row, const Value& pv) {
   return py::make_list(std::move(out));
 }
 
+// The n x n identity of Fractions, the start of every exact power.
+Value exact_identity(std::int64_t n) {
+  std::vector<Value> rows;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<Value> row;
+    for (std::int64_t j = 0; j < n; ++j) row.push_back(fraction_of(i == j ? 1 : 0));
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  return py::make_list(std::move(rows));
+}
+
 // The pivot columns 0, 1, ..., n - 1 that a matrix of full rank n has.
 Value identity_pivots(std::int64_t n) { return py::make_list(la_make_range(0, n, 1)); }
 
@@ -271,6 +282,40 @@ PyResult la_invert_matrix_classical(const Value& A) {
 
 PyResult la_multiply_matrices_classical(const Value& A, const Value& B) {
   return kernel_access::multiply_rows_by_columns(A, B, sum_from_fraction_zero);
+}
+
+PyResult la_power_matrix_classical(const Value& A, std::int64_t k) {
+  auto n = length(A);
+  if (!n) return std::unexpected(n.error());
+  Value power = exact_identity(*n);
+  Value square = A;
+  std::int64_t bits = k;
+  while (bits != 0) {
+    if ((bits & 1) != 0) {
+      auto next = la_multiply_matrices_classical(power, square);
+      if (!next) return next;
+      power = std::move(*next);
+    }
+    bits >>= 1;
+    if (bits != 0) {
+      auto next = la_multiply_matrices_classical(square, square);
+      if (!next) return next;
+      square = std::move(*next);
+    }
+  }
+  return power;
+}
+
+PyResult la_power_matrix_successive_classical(const Value& A, std::int64_t k) {
+  auto n = length(A);
+  if (!n) return std::unexpected(n.error());
+  Value power = exact_identity(*n);
+  for (std::int64_t step = 0; step < k; ++step) {
+    auto next = la_multiply_matrices_classical(power, A);
+    if (!next) return next;
+    power = std::move(*next);
+  }
+  return power;
 }
 
 }  // namespace qv::la

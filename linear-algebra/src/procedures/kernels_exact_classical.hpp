@@ -3,6 +3,8 @@
 // the contract of the kernel of the same name without the suffix (kernels_exact.hpp).
 #pragma once
 
+#include <cstdint>
+
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -13,5 +15,7 @@ py::PyResult la_compute_rank_classical(const py::Value& A);
 py::PyResult la_solve_square_system_classical(const py::Value& A, const py::Value& b);
 py::PyResult la_invert_matrix_classical(const py::Value& A);
 py::PyResult la_multiply_matrices_classical(const py::Value& A, const py::Value& B);
+py::PyResult la_power_matrix_classical(const py::Value& A, std::int64_t k);
+py::PyResult la_power_matrix_successive_classical(const py::Value& A, std::int64_t k);
 
 }  // namespace qv::la

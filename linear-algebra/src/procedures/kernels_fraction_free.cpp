@@ -40,24 +40,6 @@ Value fraction_value_of(Rational&& q) { return py::make_fraction(std::move(q)); 
 
 PyResult work_limit_failure() { return std::unexpected(py::work_limit_error()); }
 
-// The rows of a List of Lists, or nothing for any other value.
-const std::vector<Value>* list_rows(const Value& A) {
-  if (!A.is(py::ValueKind::List)) return nullptr;
-  return &py::seq_record(A).items;
-}
-
-// The first `cols` entries of each of the rows, each a Fraction; rows shorter than `cols` or longer
-// than `longest` give nothing.
-std::optional<RationalGrid> fraction_grid(const std::vector<Value>& rows, std::size_t cols, std::size_t longest) {
-  RationalGrid grid{rows.size(), cols, {}};
-  grid.entries.reserve(rows.size() * cols);
-  for (const Value& row : rows) {
-    if (!gather_fractions(row, cols, grid.entries)) return std::nullopt;
-    if (py::seq_record(row).items.size() > longest) return std::nullopt;
-  }
-  return grid;
-}
-
 // The first row at or after `start` whose entry in `column` has the largest magnitude: the
 // classical rule (a later row replaces the best only when its key is larger).
 std::size_t pivot_row(const IntegerMatrix& N, std::size_t column, std::size_t start) {

@@ -3,6 +3,7 @@
 // (std::nullopt) for any other input, which then takes the classical kernel.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "py/value.hpp"
@@ -14,5 +15,10 @@ std::optional<py::PyResult> la_compute_rref_fraction_free(const py::Value& A);
 std::optional<py::PyResult> la_compute_rank_fraction_free(const py::Value& A);
 std::optional<py::PyResult> la_solve_square_system_fraction_free(const py::Value& A, const py::Value& b);
 std::optional<py::PyResult> la_invert_matrix_fraction_free(const py::Value& A);
+std::optional<py::PyResult> la_multiply_matrices_fraction_free(const py::Value& A, const py::Value& B);
+
+// The order of a power's products: la_power_matrix's repeated squaring or la_power_matrix_successive's.
+enum class PowerOrder { Squaring, Successive };
+std::optional<py::PyResult> la_power_matrix_fraction_free(const py::Value& A, std::int64_t k, PowerOrder order);
 
 }  // namespace qv::la

@@ -55,19 +55,6 @@ constexpr std::int64_t kLargestExponent = 64;
 
 bool is_sequence(const Value& v) { return v.is(ValueKind::List) || v.is(ValueKind::Tuple); }
 
-Value fraction_of(std::int64_t n) { return py::make_fraction(py::Rational(n)); }
-
-// The n x n identity of Fractions, the start of every exact power.
-Value exact_identity(std::int64_t n) {
-  std::vector<Value> rows;
-  for (std::int64_t i = 0; i < n; ++i) {
-    std::vector<Value> row;
-    for (std::int64_t j = 0; j < n; ++j) row.push_back(fraction_of(i == j ? 1 : 0));
-    rows.push_back(py::make_list(std::move(row)));
-  }
-  return py::make_list(std::move(rows));
-}
-
 // The probe vectors of the product check, m entries each: all ones, 1 .. m, and alternating signs.
 std::array<Value, 3> product_probes(std::int64_t m) {
   std::vector<Value> ones;
@@ -359,28 +346,11 @@ PyResult la_matrix_power_compute(std::span<const Value> inputs) {
   auto exponent = py::py_as_i64(*whole);
   if (!exponent) return std::unexpected(exponent.error());
 
-  auto n = length(*A);
-  if (!n) return std::unexpected(n.error());
   auto base = la_make_exact_matrix(*A);
   if (!base) return base;
-  Value power = exact_identity(*n);
-  Value square = std::move(*base);
-  std::int64_t bits = *exponent;
-  while (bits != 0) {
-    if ((bits & 1) != 0) {
-      auto next = la_multiply_matrices(power, square);
-      if (!next) return next;
-      power = std::move(*next);
-    }
-    bits >>= 1;
-    // The last squaring would never be used: k = 64 costs six squarings and one product.
-    if (bits != 0) {
-      auto next = la_multiply_matrices(square, square);
-      if (!next) return next;
-      square = std::move(*next);
-    }
-  }
-  auto floats = la_convert_to_float(power);
+  auto power = la_power_matrix(*base, *exponent);
+  if (!power) return power;
+  auto floats = la_convert_to_float(*power);
   if (!floats) return floats;
   auto finite = all_finite(*floats);
   if (!finite) return std::unexpected(finite.error());
@@ -389,7 +359,7 @@ PyResult la_matrix_power_compute(std::span<const Value> inputs) {
 }
 
 pack::NativeResult la_matrix_power_check(PyResult computed, const pack::InputMap& inputs) {
-  // k successive products from the identity: no squaring, so it shares no step with the compute.
+  // k successive products from the identity: no squaring, so it shares no product with the compute.
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& outputs) -> PyResult {
     auto A = lookup(in, "A");
     if (!A) return A;
@@ -401,15 +371,9 @@ pack::NativeResult la_matrix_power_check(PyResult computed, const pack::InputMap
     if (!k) return k;
     auto count = py::py_as_i64(*k);
     if (!count) return std::unexpected(count.error());
-    auto n = length(*exact);
-    if (!n) return std::unexpected(n.error());
-    Value power = exact_identity(*n);
-    for (std::int64_t step = 0; step < *count; ++step) {
-      auto next = la_multiply_matrices(power, *exact);
-      if (!next) return next;
-      power = std::move(*next);
-    }
-    auto expected = la_convert_to_float(power);
+    auto power = la_power_matrix_successive(*exact, *count);
+    if (!power) return power;
+    auto expected = la_convert_to_float(*power);
     if (!expected) return expected;
     auto claimed = lookup(outputs, "power");
     if (!claimed) return claimed;

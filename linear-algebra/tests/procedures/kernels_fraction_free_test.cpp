@@ -36,6 +36,10 @@ constexpr Entries kAllEntries[] = {Entries::Integers, Entries::Decimals, Entries
 enum class Shape { Random, Sparse, Singular, LowRank };
 constexpr Shape kAllShapes[] = {Shape::Random, Shape::Sparse, Shape::Singular, Shape::LowRank};
 
+// The second argument of a kernel: none, a vector b, a matrix B with as many rows as A has columns,
+// or an exponent k.
+enum class Second { None, Vector, Matrix, Exponent };
+
 class MatrixSource {
  public:
   explicit MatrixSource(std::uint64_t seed) : random_(seed) {}
@@ -106,6 +110,16 @@ class MatrixSource {
     return make_list(std::move(out));
   }
 
+  Value second(Second what, std::size_t rows, std::size_t cols, Entries kind, Shape shape) {
+    switch (what) {
+      case Second::None: return Value();
+      case Second::Vector: return vector(rows, kind);
+      case Second::Matrix: return matrix(cols, static_cast<std::size_t>(between(1, 10)), kind, shape);
+      case Second::Exponent: return i(between(0, 6));
+    }
+    return Value();
+  }
+
  private:
   std::mt19937_64 random_;
 };
@@ -148,22 +162,33 @@ KernelRun run(const std::function<PyResult()>& kernel, std::optional<std::uint64
 struct KernelPair {
   const char* name;
   bool square;
-  bool with_vector;
+  Second second;
   std::function<std::optional<PyResult>(const Value&, const Value&)> fast;
   std::function<PyResult(const Value&, const Value&)> classical;
 };
 
 const KernelPair kKernels[] = {
-    {"determinant", true, false, [](const Value& A, const Value&) { return la_compute_determinant_fraction_free(A); },
+    {"determinant", true, Second::None, [](const Value& A, const Value&) { return la_compute_determinant_fraction_free(A); },
      [](const Value& A, const Value&) { return la_compute_determinant_classical(A); }},
-    {"rref", false, false, [](const Value& A, const Value&) { return la_compute_rref_fraction_free(A); },
+    {"rref", false, Second::None, [](const Value& A, const Value&) { return la_compute_rref_fraction_free(A); },
      [](const Value& A, const Value&) { return la_compute_rref_classical(A); }},
-    {"rank", false, false, [](const Value& A, const Value&) { return la_compute_rank_fraction_free(A); },
+    {"rank", false, Second::None, [](const Value& A, const Value&) { return la_compute_rank_fraction_free(A); },
      [](const Value& A, const Value&) { return la_compute_rank_classical(A); }},
-    {"solve", true, true, [](const Value& A, const Value& b) { return la_solve_square_system_fraction_free(A, b); },
+    {"solve", true, Second::Vector, [](const Value& A, const Value& b) { return la_solve_square_system_fraction_free(A, b); },
      [](const Value& A, const Value& b) { return la_solve_square_system_classical(A, b); }},
-    {"inverse", true, false, [](const Value& A, const Value&) { return la_invert_matrix_fraction_free(A); },
+    {"inverse", true, Second::None, [](const Value& A, const Value&) { return la_invert_matrix_fraction_free(A); },
      [](const Value& A, const Value&) { return la_invert_matrix_classical(A); }},
+    {"product", false, Second::Matrix,
+     [](const Value& A, const Value& B) { return la_multiply_matrices_fraction_free(A, B); },
+     [](const Value& A, const Value& B) { return la_multiply_matrices_classical(A, B); }},
+    {"power", true, Second::Exponent,
+     [](const Value& A, const Value& k) { return la_power_matrix_fraction_free(A, k.int_value(), PowerOrder::Squaring); },
+     [](const Value& A, const Value& k) { return la_power_matrix_classical(A, k.int_value()); }},
+    {"successive_power", true, Second::Exponent,
+     [](const Value& A, const Value& k) {
+       return la_power_matrix_fraction_free(A, k.int_value(), PowerOrder::Successive);
+     },
+     [](const Value& A, const Value& k) { return la_power_matrix_successive_classical(A, k.int_value()); }},
 };
 
 // Compares one input in full, and at every work limit when `every_limit` is set.
@@ -190,10 +215,11 @@ TEST_P(RandomMatrices, AgreeWithTheClassicalKernel) {
   for (int trial = 0; trial < 2100; ++trial) {
     const Entries kind = kAllEntries[trial % 6];
     const Shape shape = kAllShapes[(trial / 6) % 4];
-    const auto rows = static_cast<std::size_t>(source.between(1, 10));
+    // Powers at the orders their capability takes (up to 6 x 6).
+    const auto rows = static_cast<std::size_t>(source.between(1, kernel.second == Second::Exponent ? 6 : 10));
     const auto cols = kernel.square ? rows : static_cast<std::size_t>(source.between(1, 10));
     const Value A = source.matrix(rows, cols, kind, shape);
-    const Value b = kernel.with_vector ? source.vector(rows, kind) : Value();
+    const Value b = source.second(kernel.second, rows, cols, kind, shape);
     // Every limit on a sample of the smaller matrices: the classical kernel reruns once per limit.
     const bool every_limit = trial % 25 == 0 && rows <= 6 && kind != Entries::Large;
     compare(kernel, A, b, every_limit, std::string(kernel.name) + " trial " + std::to_string(trial));
@@ -211,7 +237,7 @@ TEST(FractionFreeKernels, EveryLimitOnLargeEntries) {
   for (const KernelPair& kernel : kKernels)
     for (int trial = 0; trial < 3; ++trial) {
       const Value A = source.matrix(4, 4, Entries::Large, kAllShapes[trial]);
-      const Value b = kernel.with_vector ? source.vector(4, Entries::Large) : Value();
+      const Value b = source.second(kernel.second, 4, 4, Entries::Large, Shape::Random);
       compare(kernel, A, b, true, std::string(kernel.name) + " large " + std::to_string(trial));
     }
 }
@@ -221,7 +247,10 @@ TEST(FractionFreeKernels, EveryLimitOnLargeEntries) {
 TEST(FractionFreeKernels, ALimitPassedBeforeTheCall) {
   const Value A = list({list({frac(1, 2), frac(1, 3)}), list({frac(2, 1), frac(5, 7)})});
   for (const KernelPair& kernel : kKernels) {
-    const Value b = kernel.with_vector ? list({frac(1, 1), frac(2, 1)}) : Value();
+    const Value b = kernel.second == Second::Vector   ? list({frac(1, 1), frac(2, 1)})
+                    : kernel.second == Second::Matrix ? A
+                    : kernel.second == Second::Exponent ? i(3)
+                                                        : Value();
     auto at_passed_limit = [&](const std::function<PyResult()>& k) {
       (void)py_add(i(1), i(1));  // so that the count is above 0 and a limit below it exists
       const std::uint64_t start = work_steps();
@@ -257,6 +286,8 @@ TEST(FractionFreeKernels, OtherInputsAreLeftToTheClassicalKernels) {
     EXPECT_FALSE(la_compute_rref_fraction_free(c.A)) << c.name;
     EXPECT_FALSE(la_invert_matrix_fraction_free(c.A)) << c.name;
     EXPECT_FALSE(la_solve_square_system_fraction_free(c.A, list({frac(1, 1), frac(1, 1)}))) << c.name;
+    EXPECT_FALSE(la_multiply_matrices_fraction_free(c.A, c.A)) << c.name;
+    EXPECT_FALSE(la_power_matrix_fraction_free(c.A, 2, PowerOrder::Squaring)) << c.name;
   }
   const Value A = list({list({frac(1, 1), frac(2, 1)}), list({frac(3, 1), frac(4, 1)})});
   EXPECT_FALSE(la_solve_square_system_fraction_free(A, list({frac(1, 1)}))) << "a short b";
