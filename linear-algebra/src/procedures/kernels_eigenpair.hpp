@@ -1,0 +1,38 @@
+// One extreme eigenpair by vector iteration (the power and inverse iteration capabilities), and the
+// sign convention that every computed eigenvector follows and every eigenvector check demands.
+#pragma once
+
+#include <string_view>
+
+#include "py/value.hpp"
+
+namespace qv::la {
+
+inline constexpr std::string_view kIterationNotConverged = "the iteration did not converge to the extreme eigenvalue";
+
+// The tie tolerance of the sign convention at every call site.
+inline constexpr double kSignTolerance = 1e-9;
+
+// v negated or copied so that its deciding entry has a non-negative real part: the first entry whose
+// magnitude |complex(x)| reaches m - tol max(1, m), m the largest magnitude. An empty v is returned
+// itself; a non-number entry fails with "unsupported operand for complex". v is never changed.
+py::PyResult la_fix_vector_sign(const py::Value& v, const py::Value& tol);
+// Bool: whether la_fix_vector_sign(v, tol) equals list(v).
+py::PyResult la_has_fixed_sign(const py::Value& v, const py::Value& tol);
+
+// v / |v| with the sign fixed; a zero vector fails with ZeroDivision.
+py::PyResult la_normalize_vector(const py::Value& v);
+
+// `steps` steps of inverse iteration with A - shift I from x: the Tuple (x . A x, x), x of unit length.
+py::PyResult la_polish_eigenpair(const py::Value& A, const py::Value& shift, const py::Value& x, int steps);
+
+// {"eigenvalue": Float, "eigenvector": unit List} for the eigenvalue of largest ("max") or smallest
+// (any other mode) modulus of the square Float matrix A, iterating x <- op(x) from three start vectors
+// in turn; op is a Function from a List of n Floats to a List of n numbers. Refuses, with Value
+// errors, a complex or not strictly separated extreme eigenvalue ("there is no single real eigenvalue
+// of largest magnitude, so the iteration does not converge") and an iteration that finds no pair
+// agreeing with the QR spectrum (kIterationNotConverged); the QR algorithm's refusals pass through.
+// A 1 x 1 matrix has nothing to iterate: its entry with the eigenvector [1.0].
+py::PyResult la_iterate_extreme_eigenpair(const py::Value& A, const py::Value& op, std::string_view mode);
+
+}  // namespace qv::la

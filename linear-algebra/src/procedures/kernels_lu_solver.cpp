@@ -1,0 +1,141 @@
+// The LU solver of inverse iteration. The factors stay runtime Lists of Floats inside the solve
+// function's closure, and every product and fsum is the runtime's, so a solve is the same bits and
+// the same counted steps as the algorithm written out over Values.
+#include "procedures/kernels_lu_solver.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "procedures/eigen_access.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_float.hpp"
+#include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/convert.hpp"
+#include "py/records.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::la {
+namespace {
+
+using kernel_access::entry;
+using kernel_access::item;
+using kernel_access::length;
+using kernel_access::set_entry;
+using kernel_access::set_item;
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+
+// The stand-in for an exactly zero pivot: tiny against the matrix, never 0, so that the solve never
+// divides by zero. The 1e-300 keeps it positive for a zero matrix as well.
+constexpr double kZeroPivotFloor = 1e-300;
+constexpr double kZeroPivotRelative = 1e-15;
+
+struct Factors {
+  std::int64_t n = 0;
+  Value permutation;  // List of Ints: position i holds input row permutation[i]
+  Value lower;        // List of n rows of n Floats; the unit diagonal is implicit, never stored
+  Value upper;        // the working matrix; only its entries on and above the diagonal are read
+};
+
+// fsum(row[j] * y[j] for j in [from, to)).
+PyResult partial_dot(const Value& row, const std::vector<Value>& y, std::int64_t from, std::int64_t to) {
+  std::vector<Value> products;
+  for (std::int64_t j = from; j < to; ++j) {
+    QV_TRY(r, item(row, j));
+    QV_TRY(p, py::py_mul(r, y[static_cast<std::size_t>(j)]));
+    products.push_back(std::move(p));
+  }
+  return pymath::py_fsum(py::make_list(std::move(products)));
+}
+
+PyResult la_lu_solve(const Factors& f, const Value& b) {
+  std::vector<Value> y;
+  for (std::int64_t i = 0; i < f.n; ++i) {
+    QV_TRY(source, item(f.permutation, i));
+    QV_TRY(source_index, py::py_as_i64(source));
+    QV_TRY(entry_b, item(b, source_index));
+    y.push_back(std::move(entry_b));
+  }
+  for (std::int64_t i = 0; i < f.n; ++i) {
+    QV_TRY(row, item(f.lower, i));
+    QV_TRY(sum, partial_dot(row, y, 0, i));
+    QV_TRY(updated, py::py_sub(y[static_cast<std::size_t>(i)], sum));
+    y[static_cast<std::size_t>(i)] = std::move(updated);
+  }
+  for (std::int64_t i = f.n - 1; i >= 0; --i) {
+    QV_TRY(row, item(f.upper, i));
+    QV_TRY(sum, partial_dot(row, y, i + 1, f.n));
+    QV_TRY(difference, py::py_sub(y[static_cast<std::size_t>(i)], sum));
+    QV_TRY(pivot, item(row, i));
+    QV_TRY(solved, py::py_truediv(difference, pivot));
+    y[static_cast<std::size_t>(i)] = std::move(solved);
+  }
+  return py::make_list(std::move(y));
+}
+
+// Rows i and p of a List exchanged in one step (also when i == p).
+PyResultOf<void> exchange(const Value& list, std::int64_t i, std::int64_t p) {
+  QV_TRY(at_i, item(list, i));
+  QV_TRY(at_p, item(list, p));
+  QV_TRY_VOID(set_item(list, i, std::move(at_p)));
+  return set_item(list, p, std::move(at_i));
+}
+
+// U[i] = [a - m * b for a, b in zip(U[i], U[k])]: a new row, as long as the shorter of the two.
+PyResultOf<void> eliminate_row(const Value& U, std::int64_t i, std::int64_t k, const Value& m) {
+  QV_TRY(row_i, item(U, i));
+  QV_TRY(row_k, item(U, k));
+  const auto& a = py::seq_record(row_i).items;
+  const auto& b = py::seq_record(row_k).items;
+  std::vector<Value> reduced;
+  for (std::size_t j = 0; j < a.size() && j < b.size(); ++j) {
+    QV_TRY(mb, py::py_mul(m, b[j]));
+    QV_TRY(difference, py::py_sub(a[j], mb));
+    reduced.push_back(std::move(difference));
+  }
+  return set_item(U, i, py::make_list(std::move(reduced)));
+}
+
+}  // namespace
+
+PyResult la_make_lu_solver(const Value& M) {
+  Factors f;
+  QV_TRY(n, length(M));
+  f.n = n;
+  QV_TRY(upper, la_convert_to_float(M));
+  f.upper = std::move(upper);
+  f.permutation = py::make_list(la_make_range(0, n, 1));
+  std::vector<Value> lower_rows;
+  for (std::int64_t i = 0; i < n; ++i)
+    lower_rows.push_back(py::make_list(std::vector<Value>(static_cast<std::size_t>(n), Value::float64(0.0))));
+  f.lower = py::make_list(std::move(lower_rows));
+  for (std::int64_t k = 0; k < n; ++k) {
+    QV_TRY(p, la_pivot_row(f.upper, k, k, n));
+    QV_TRY(pivot, entry(f.upper, p, k));
+    if (py::py_eq(pivot, Value::int64(0))) {
+      QV_TRY(norm, la_compute_frobenius_norm(M));
+      QV_TRY(size, eigen_access::at_least_one(norm));
+      QV_TRY(relative, py::py_mul(Value::float64(kZeroPivotRelative), size));
+      QV_TRY(replacement, py::py_add(Value::float64(kZeroPivotFloor), relative));
+      QV_TRY_VOID(set_entry(f.upper, p, k, std::move(replacement)));
+    }
+    QV_TRY_VOID(exchange(f.upper, k, p));
+    QV_TRY_VOID(exchange(f.lower, k, p));
+    QV_TRY_VOID(exchange(f.permutation, k, p));
+    for (std::int64_t i = k + 1; i < n; ++i) {
+      QV_TRY(below, entry(f.upper, i, k));
+      QV_TRY(diagonal, entry(f.upper, k, k));
+      QV_TRY(m, py::py_truediv(below, diagonal));
+      QV_TRY_VOID(set_entry(f.lower, i, k, m));
+      QV_TRY_VOID(eliminate_row(f.upper, i, k, m));
+    }
+  }
+  return py::make_function(
+      [f = std::move(f)](std::span<const Value> args) -> PyResult { return la_lu_solve(f, py::py_arg(args, 0)); });
+}
+
+}  // namespace qv::la
