@@ -44,6 +44,16 @@ const std::map<std::string, std::vector<std::string>> kAnswers = {
     {"gram_schmidt", {"[[0.6,0.8],[0.7999999999999999,-0.6]]"}},
     {"linear_independence", {"false", "2.0"}},
     {"null_space", {"2.0", "[[-2.0,1.0,0.0],[-3.0,0.0,1.0]]"}},
+    {"characteristic_polynomial", {"[1.0,-4.0,3.0]"}},
+    {"eigenvalues_2x2", {"1.0", "3.0"}},
+    {"general_eigenvalues", {"[0.999999999999998,1.9999999999999991,3.0000000000000018]", "3.0000000000000018"}},
+    {"symmetric_eigenvalues", {"[0.585786437626905,1.999999999999999,3.4142135623730936]"}},
+    {"symmetric_eigenvectors",
+     {"[0.9999999999999998,2.9999999999999996]",
+      "[[0.7071067811865476,-0.7071067811865476],[0.7071067811865476,0.7071067811865476]]"}},
+    {"power_iteration", {"4.999999999999999", "[0.7071067811865475,0.7071067811865475]"}},
+    {"inverse_iteration", {"2.0000000000000004", "[-0.447213595499958,0.894427190999916]"}},
+    {"positive_definiteness", {"true", "[2.0,3.0]"}},
 };
 
 TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "procedures/determinants.hpp"
+#include "procedures/eigenvalues.hpp"
 #include "procedures/least_squares.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/vector_spaces.hpp"
@@ -29,11 +30,15 @@ constexpr std::string_view kBasisV[] = {"basis", "v"};
 constexpr DispatchRow kDispatchTable[] = {
     {"adjugate", kA, la_adjugate_compute, la_adjugate_check},
     {"change_of_basis", kBasisV, la_change_of_basis_compute, la_change_of_basis_check},
+    {"characteristic_polynomial", kA, la_characteristic_polynomial_compute, la_characteristic_polynomial_check},
     {"column_space", kA, la_column_space_compute, la_column_space_check},
     {"determinant", kA, la_determinant_compute, la_determinant_check},
     {"determinant_2x2", kA, la_determinant_2x2_compute, la_determinant_check},
     {"determinant_3x3", kA, la_determinant_3x3_compute, la_determinant_check},
+    {"eigenvalues_2x2", kA, la_eigenvalues_2x2_compute, la_eigenvalues_2x2_check},
+    {"general_eigenvalues", kA, la_general_eigenvalues_compute, la_general_eigenvalues_check},
     {"gram_schmidt", kVectors, la_gram_schmidt_compute, la_gram_schmidt_check},
+    {"inverse_iteration", kA, la_inverse_iteration_compute, la_inverse_iteration_check},
     {"kronecker_product", kAB, la_kronecker_product_compute, la_kronecker_product_check},
     {"least_squares_line", kxy, la_least_squares_line_compute, la_least_squares_line_check},
     {"least_squares_polynomial", kxyDegree, la_least_squares_polynomial_compute,
@@ -52,10 +57,14 @@ constexpr DispatchRow kDispatchTable[] = {
     {"matrix_transpose", kA, la_matrix_transpose_compute, la_matrix_transpose_check},
     {"minor_cofactor", kAij, la_minor_cofactor_compute, la_minor_cofactor_check},
     {"null_space", kA, la_null_space_compute, la_null_space_check},
+    {"positive_definiteness", kA, la_positive_definiteness_compute, la_positive_definiteness_check},
+    {"power_iteration", kA, la_power_iteration_compute, la_power_iteration_check},
     {"projection_matrix", kA, la_projection_matrix_compute, la_projection_matrix_check},
     {"pseudoinverse", kA, la_pseudoinverse_compute, la_pseudoinverse_check},
     {"scalar_matrix_multiplication", kkA, la_scalar_matrix_multiplication_compute,
      la_scalar_matrix_multiplication_check},
+    {"symmetric_eigenvalues", kA, la_symmetric_eigenvalues_compute, la_symmetric_eigenvalues_check},
+    {"symmetric_eigenvectors", kA, la_symmetric_eigenvectors_compute, la_symmetric_eigenvectors_check},
 };
 
 }  // namespace

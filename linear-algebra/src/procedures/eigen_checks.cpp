@@ -1,0 +1,223 @@
+// The eigenvalue verifications. They judge a claim without repeating the method that produced it:
+// the power sums of claimed eigenvalues against the exact traces of A^k, and claimed eigenpairs by
+// their eigen-equation residual, orthonormality and the QR spectrum's extreme modulus. A claim of the
+// promised form but wrong values gets a large residual; one of the wrong form FAIL_RESIDUAL at once.
+#include "procedures/eigen_checks.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/eigen_access.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_eigen_qr.hpp"
+#include "procedures/kernels_eigenpair.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_float.hpp"
+#include "procedures/matrices.hpp"
+#include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/pow.hpp"
+#include "py/records.hpp"
+
+namespace qv::la {
+namespace {
+
+using eigen_access::at_least_one;
+using eigen_access::complex_of;
+using eigen_access::extreme_of;
+using eigen_access::modulus;
+using kernel_access::entry;
+using kernel_access::length;
+using matrix_access::lookup;
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+
+// The distance of a claimed eigenvector's length from 1 that still counts as unit length.
+constexpr double kUnitLengthTolerance = 1e-12;
+
+// [tr(A), tr(A^2), ..., tr(A^n)] as Floats of the exact traces; E is A made exact.
+PyResultOf<std::vector<Value>> power_traces(const Value& E, std::int64_t n) {
+  std::vector<Value> traces;
+  QV_TRY(P, py::py_iter_collect(E));
+  Value power = py::make_list(std::move(P));
+  for (std::int64_t k = 1; k <= n; ++k) {
+    std::vector<Value> diagonal;
+    for (std::int64_t i = 0; i < n; ++i) {
+      QV_TRY(d, entry(power, i, i));
+      diagonal.push_back(std::move(d));
+    }
+    QV_TRY(trace, py::py_sum(py::make_list(std::move(diagonal)), py::make_fraction(py::Rational(0))));
+    QV_TRY(trace_float, py::py_float(trace));
+    traces.push_back(std::move(trace_float));
+    QV_TRY(next, la_multiply_matrices(power, E));
+    power = std::move(next);
+  }
+  return traces;
+}
+
+PyResult fail_residual() { return la_get_fail_residual(); }
+
+// The eigenpair references' guard: an eigenvector of n entries, in the sign convention, of unit length.
+PyResultOf<bool> is_unit_eigenvector(const Value& v, std::int64_t n) {
+  QV_TRY(count, length(v));
+  if (count != n) return false;
+  QV_TRY(fixed, la_has_fixed_sign(v, Value::float64(kSignTolerance)));
+  if (!py::py_truthy(fixed)) return false;
+  QV_TRY(size, la_compute_vector_norm(v));
+  QV_TRY(miss, py::py_sub(size, Value::int64(1)));
+  QV_TRY(miss_size, py::py_abs(miss));
+  QV_TRY(too_far, py::py_lt(Value::float64(kUnitLengthTolerance), miss_size));
+  return !too_far;
+}
+
+// |A v - l v| with l v formed first, as a Float.
+PyResult eigen_equation_residual(const Value& A, const Value& lambda, const Value& v) {
+  QV_TRY(w, la_multiply_matrix_vector(A, v));
+  QV_TRY(pairs, py::py_zip(std::vector<Value>{w, v}));
+  std::vector<Value> differences;
+  for (const Value& pair : py::seq_record(pairs).items) {
+    const auto& ab = py::tuple_items(pair);
+    QV_TRY(scaled, py::py_mul(lambda, ab[1]));
+    QV_TRY(d, py::py_sub(ab[0], scaled));
+    differences.push_back(std::move(d));
+  }
+  return la_compute_vector_norm(py::make_list(std::move(differences)));
+}
+
+// The power and inverse iteration reference; `is_max` chooses the modulus the claim is held to.
+PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool is_max) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(lambda, lookup(outputs, "eigenvalue"));
+  QV_TRY(v, lookup(outputs, "eigenvector"));
+  QV_TRY(n, length(A));
+  QV_TRY(well_formed, is_unit_eigenvector(v, n));
+  if (!well_formed) return fail_residual();
+  QV_TRY(norm, la_compute_frobenius_norm(A));
+  QV_TRY(scale, at_least_one(norm));
+  QV_TRY(pair_residual, eigen_equation_residual(A, lambda, v));
+  QV_TRY(res_vec, py::py_truediv(pair_residual, scale));
+  QV_TRY(spectrum, la_compute_eigenvalues_qr(A));
+  std::vector<Value> moduli;
+  for (const Value& z : py::seq_record(spectrum).items) {
+    QV_TRY(size, modulus(z));
+    moduli.push_back(std::move(size));
+  }
+  const Value all[] = {py::make_list(std::move(moduli))};
+  QV_TRY(target, py::py_min_max(all, is_max));
+  QV_TRY(lambda_size, py::py_abs(lambda));
+  QV_TRY(miss, py::py_sub(lambda_size, target));
+  QV_TRY(miss_size, py::py_abs(miss));
+  QV_TRY(res_val, py::py_truediv(miss_size, scale));
+  QV_TRY(largest, extreme_of({res_vec, res_val}, true));
+  QV_TRY(residual, py::py_float(largest));
+  if (!py::py_eq(residual, residual)) return fail_residual();
+  return residual;
+}
+
+}  // namespace
+
+PyResult la_check_eigenvalue_power_sums(const Value& A, const Value& claimed) {
+  QV_TRY(n, length(A));
+  QV_TRY(count, length(claimed));
+  if (count != n) return fail_residual();
+  QV_TRY(E, la_make_exact_matrix(A));
+  QV_TRY(traces, power_traces(E, n));
+  QV_TRY(norm, la_compute_frobenius_norm(A));
+  QV_TRY(scale, at_least_one(norm));
+  QV_TRY(values, py::py_iter_collect(claimed));
+  std::vector<Value> deviations;
+  for (std::int64_t k = 1; k <= n; ++k) {
+    Value power_sum = Value::int64(0);
+    for (const Value& lambda : values) {
+      QV_TRY(z, complex_of(lambda));
+      QV_TRY(power, py::py_pow(z, Value::int64(k)));
+      QV_TRY(sum, py::py_add(power_sum, power));
+      power_sum = std::move(sum);
+    }
+    QV_TRY(miss, py::py_sub(power_sum, traces[static_cast<std::size_t>(k - 1)]));
+    QV_TRY(miss_size, py::py_abs(miss));
+    QV_TRY(scale_k, py::py_pow(scale, Value::int64(k)));
+    QV_TRY(deviation, py::py_truediv(miss_size, scale_k));
+    deviations.push_back(std::move(deviation));
+  }
+  // n = 0 leaves no deviation, and max() of nothing is the runtime's Value error.
+  const Value all[] = {py::make_list(std::move(deviations))};
+  return py::py_min_max(all, true);
+}
+
+PyResult la_separate_claimed_eigenvalues(const Value& claimed, const Value& A) {
+  QV_TRY(norm, la_compute_frobenius_norm(A));
+  return la_separate_conjugate_pairs(claimed, norm);
+}
+
+PyResult la_check_orthonormal_eigenpairs(const Value& inputs, const Value& outputs) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(lambdas, lookup(outputs, "eigenvalues"));
+  QV_TRY(V, lookup(outputs, "eigenvectors"));
+  QV_TRY(n, length(A));
+  QV_TRY(count, length(lambdas));
+  if (count != n) return fail_residual();
+  QV_TRY(shape, la_get_shape(V));
+  if (!py::py_eq(shape, py::make_tuple({Value::int64(n), Value::int64(n)}))) return fail_residual();
+  QV_TRY(ascending, py::py_sorted(lambdas, false));
+  QV_TRY(claimed_list, py::py_iter_collect(lambdas));
+  if (!py::py_eq(ascending, py::make_list(std::move(claimed_list)))) return fail_residual();
+  // Every row is tested before the verdict, so an error in a later row is returned even after an
+  // earlier row has failed.
+  QV_TRY(rows, py::py_iter_collect(V));
+  bool every_row_fixed = true;
+  for (const Value& row : rows) {
+    QV_TRY(fixed, la_has_fixed_sign(row, Value::float64(kSignTolerance)));
+    every_row_fixed = every_row_fixed && py::py_truthy(fixed);
+  }
+  if (!every_row_fixed) return fail_residual();
+  QV_TRY(norm, la_compute_frobenius_norm(A));
+  QV_TRY(scale, at_least_one(norm));
+  QV_TRY(pairs, py::py_zip(std::vector<Value>{lambdas, V}));
+  std::vector<Value> pair_residuals;
+  for (const Value& pair : py::seq_record(pairs).items) {
+    const auto& lv = py::tuple_items(pair);
+    QV_TRY(residual, eigen_equation_residual(A, lv[0], lv[1]));
+    pair_residuals.push_back(std::move(residual));
+  }
+  const Value all_pairs[] = {py::make_list(std::move(pair_residuals))};
+  QV_TRY(worst_pair, py::py_min_max(all_pairs, true));
+  QV_TRY(res_pairs, py::py_truediv(worst_pair, scale));
+  QV_TRY(Vt, la_transpose_matrix(V));
+  QV_TRY(G, la_multiply_matrices_float(V, Vt));
+  QV_TRY(I, la_make_identity(Value::int64(n)));
+  std::vector<Value> gaps;
+  QV_TRY(row_pairs, py::py_zip(std::vector<Value>{G, I}));
+  for (const Value& row_pair : py::seq_record(row_pairs).items) {
+    const auto& gi = py::tuple_items(row_pair);
+    QV_TRY(entry_pairs, py::py_zip(std::vector<Value>{gi[0], gi[1]}));
+    for (const Value& entry_pair : py::seq_record(entry_pairs).items) {
+      const auto& ge = py::tuple_items(entry_pair);
+      QV_TRY(d, py::py_sub(ge[0], ge[1]));
+      QV_TRY(gap, py::py_abs(d));
+      gaps.push_back(std::move(gap));
+    }
+  }
+  const Value all_gaps[] = {py::make_list(std::move(gaps))};
+  QV_TRY(res_orth, py::py_min_max(all_gaps, true));
+  QV_TRY(res_pow, la_check_eigenvalue_power_sums(A, lambdas));
+  return extreme_of({res_pairs, res_orth, res_pow}, true);
+}
+
+PyResult la_check_dominant_eigenpair(const Value& inputs, const Value& outputs) {
+  return check_extreme_eigenpair(inputs, outputs, true);
+}
+
+PyResult la_check_smallest_eigenpair(const Value& inputs, const Value& outputs) {
+  return check_extreme_eigenpair(inputs, outputs, false);
+}
+
+}  // namespace qv::la

@@ -1,0 +1,245 @@
+// The floating-point eigenvalue capabilities, each compute beside its check: the general spectrum by
+// the QR algorithm, the symmetric eigenvalues and eigenvectors by cyclic Jacobi rotations, and one
+// extreme eigenpair by power or inverse iteration. Ill-posed eigenvector problems are refused rather
+// than answered arbitrarily: a repeated eigenvalue, or no single real extreme eigenvalue.
+#include "procedures/eigenvalues.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/eigen_access.hpp"
+#include "procedures/eigen_checks.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_eigen_qr.hpp"
+#include "procedures/kernels_eigenpair.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_float.hpp"
+#include "procedures/kernels_jacobi.hpp"
+#include "procedures/kernels_lu_solver.hpp"
+#include "procedures/matrices.hpp"
+#include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/records.hpp"
+
+namespace qv::la {
+namespace {
+
+using eigen_access::at_least_one;
+using eigen_access::complex_of;
+using eigen_access::extreme_of;
+using eigen_access::modulus;
+using kernel_access::entry;
+using kernel_access::item;
+using kernel_access::length;
+using matrix_access::lookup;
+using matrix_access::refuse;
+using py::PyResult;
+using py::Value;
+
+// Two eigenvalues this close, relative to max(1, largest magnitude), count as one repeated eigenvalue.
+constexpr double kRepeatedGap = 1e-8;
+
+// A read as a square matrix of at most MAX_DIM rows, entries unconverted.
+PyResult read_square(const Value& A) {
+  QV_TRY(limit, la_get_max_dim());
+  return matrix_access::read_matrix(A, "A", true, limit);
+}
+
+// The largest abs(complex(z)) over `values`.
+PyResult largest_modulus(const Value& values) {
+  std::vector<Value> moduli;
+  for (const Value& z : py::seq_record(values).items) {
+    QV_TRY(size, modulus(z));
+    moduli.push_back(std::move(size));
+  }
+  const Value all[] = {py::make_list(std::move(moduli))};
+  return py::py_min_max(all, true);
+}
+
+// Whether `values` already equals its ascending sort, element by element.
+py::PyResultOf<bool> is_ascending(const Value& values) {
+  QV_TRY(ascending, py::py_sorted(values, false));
+  QV_TRY(items, py::py_iter_collect(values));
+  return py::py_eq(ascending, py::make_list(std::move(items)));
+}
+
+// The claim is already canonical: separating it again changes no value (both parts compared exactly).
+py::PyResultOf<bool> is_canonical(const Value& claimed, const Value& A) {
+  PyResult separated = la_separate_claimed_eigenvalues(claimed, A);
+  if (!separated) {
+    if (separated.error().kind == py::PyErrorKind::Value) return false;
+    return std::unexpected(separated.error());
+  }
+  QV_TRY(claims, py::py_iter_collect(claimed));
+  const auto& canonical = py::seq_record(*separated).items;
+  for (std::size_t i = 0; i < claims.size() && i < canonical.size(); ++i) {
+    QV_TRY(a, complex_of(canonical[i]));
+    QV_TRY(b, complex_of(claims[i]));
+    if (!py::py_eq(a, b)) return false;
+  }
+  return true;
+}
+
+// Column k of V as a unit vector with its sign fixed.
+PyResult unit_eigenvector(const Value& V, std::int64_t n, std::int64_t k) {
+  std::vector<Value> column;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(v, entry(V, i, k));
+    column.push_back(std::move(v));
+  }
+  QV_TRY(size, la_compute_vector_norm(py::make_list(column)));
+  std::vector<Value> unit;
+  for (const Value& x : column) {
+    QV_TRY(scaled, py::py_truediv(x, size));
+    unit.push_back(std::move(scaled));
+  }
+  return la_fix_vector_sign(py::make_list(std::move(unit)), Value::float64(kSignTolerance));
+}
+
+// Any neighbouring pair of the ascending w within 1e-8 max(1, max |w|); every gap is tested first.
+py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w) {
+  std::vector<Value> sizes;
+  for (const Value& x : w) {
+    QV_TRY(size, py::py_abs(x));
+    sizes.push_back(std::move(size));
+  }
+  const Value all[] = {py::make_list(std::move(sizes))};
+  QV_TRY(largest, py::py_min_max(all, true));
+  QV_TRY(scale, at_least_one(largest));
+  bool repeated = false;
+  for (std::size_t j = 0; j + 1 < w.size(); ++j) {
+    QV_TRY(gap, py::py_sub(w[j + 1], w[j]));
+    QV_TRY(tolerance, py::py_mul(Value::float64(kRepeatedGap), scale));
+    QV_TRY(too_close, py::py_le(gap, tolerance));
+    repeated = repeated || too_close;
+  }
+  return repeated;
+}
+
+}  // namespace
+
+// ---- general_eigenvalues -------------------------------------------------------------------------
+
+PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_square(py::py_arg(inputs, 0)));
+  QV_TRY(eigs, la_compute_eigenvalues_qr(A));
+  std::vector<Value> eigenvalues;
+  for (const Value& z : py::seq_record(eigs).items) {
+    if (z.is(py::ValueKind::Complex)) {
+      eigenvalues.push_back(z);
+      continue;
+    }
+    QV_TRY(real, py::py_float(z));
+    eigenvalues.push_back(std::move(real));
+  }
+  QV_TRY(radius, largest_modulus(eigs));
+  return py::make_dict({{py::make_str("eigenvalues"), py::make_list(std::move(eigenvalues))},
+                        {py::make_str("spectral_radius"), std::move(radius)}});
+}
+
+pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(A, lookup(in, "A"));
+    QV_TRY(claimed, lookup(out, "eigenvalues"));
+    QV_TRY(count, length(claimed));
+    QV_TRY(n, length(A));
+    if (count != n) return la_get_fail_residual();
+    QV_TRY(canonical, is_canonical(claimed, A));
+    if (!canonical) return la_get_fail_residual();
+    QV_TRY(power_sums, la_check_eigenvalue_power_sums(A, claimed));
+    QV_TRY(radius, lookup(out, "spectral_radius"));
+    QV_TRY(claimed_radius, largest_modulus(claimed));
+    QV_TRY(radius_residual, la_measure_scalar_residual(radius, claimed_radius));
+    return extreme_of({power_sums, radius_residual}, true);
+  });
+}
+
+// ---- symmetric_eigenvalues -----------------------------------------------------------------------
+
+PyResult la_symmetric_eigenvalues_compute(std::span<const Value> inputs) {
+  QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
+  QV_TRY(diagonalised, la_diagonalize_symmetric(A));
+  QV_TRY(ascending, py::py_sorted(py::tuple_items(diagonalised)[0], false));
+  return matrix_access::with_output("eigenvalues", std::move(ascending));
+}
+
+pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack::InputMap& inputs) {
+  // Neither symmetry nor the Jacobi kernel is used again: any ascending list with A's power sums passes.
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(A, lookup(in, "A"));
+    QV_TRY(claimed, lookup(out, "eigenvalues"));
+    QV_TRY(power_sums, la_check_eigenvalue_power_sums(A, claimed));
+    QV_TRY(ordered, is_ascending(claimed));
+    QV_TRY(order_term, ordered ? PyResult(Value::float64(0.0)) : la_get_fail_residual());
+    return extreme_of({power_sums, order_term}, true);
+  });
+}
+
+// ---- symmetric_eigenvectors ----------------------------------------------------------------------
+
+PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
+  QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
+  QV_TRY(diagonalised, la_diagonalize_symmetric(A));
+  const Value& w = py::tuple_items(diagonalised)[0];
+  const Value& V = py::tuple_items(diagonalised)[1];
+  QV_TRY(n, length(A));
+  py::Cell values;
+  py::py_cell_set(values, w);
+  // Stable: equal eigenvalues keep the kernel's order (and are refused below anyway).
+  QV_TRY(order, py::py_sorted_key(py::make_list(la_make_range(0, n, 1)), la_make_value_key(values), false));
+  std::vector<Value> ascending;
+  for (const Value& k : py::seq_record(order).items) {
+    QV_TRY(lambda, py::py_getitem(w, k));
+    ascending.push_back(std::move(lambda));
+  }
+  QV_TRY(repeated, has_repeated_eigenvalue(ascending));
+  if (repeated) return refuse(kRepeatedEigenvalue);
+  std::vector<Value> vectors;
+  for (const Value& k : py::seq_record(order).items) {
+    QV_TRY(column, py::py_as_i64(k));
+    QV_TRY(u, unit_eigenvector(V, n, column));
+    vectors.push_back(std::move(u));
+  }
+  return py::make_dict({{py::make_str("eigenvalues"), py::make_list(std::move(ascending))},
+                        {py::make_str("eigenvectors"), py::make_list(std::move(vectors))}});
+}
+
+pack::NativeResult la_symmetric_eigenvectors_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_orthonormal_eigenpairs);
+}
+
+// ---- power_iteration and inverse_iteration -------------------------------------------------------
+
+PyResult la_power_iteration_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_square(py::py_arg(inputs, 0)));
+  const Value apply_matrix = py::make_function(
+      [A](std::span<const Value> args) { return la_multiply_matrix_vector(A, py::py_arg(args, 0)); });
+  return la_iterate_extreme_eigenpair(A, apply_matrix, "max");
+}
+
+pack::NativeResult la_power_iteration_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_dominant_eigenpair);
+}
+
+PyResult la_inverse_iteration_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_square(py::py_arg(inputs, 0)));
+  // Exactly singular matrices never reach the factorisation; a nearly singular one is iterated.
+  QV_TRY(exact, la_make_exact_matrix(A));
+  QV_TRY(det, la_compute_determinant(exact));
+  if (py::py_eq(det, Value::int64(0))) return refuse(kSingularForInverseIteration);
+  QV_TRY(solve, la_make_lu_solver(A));
+  return la_iterate_extreme_eigenpair(A, solve, "min");
+}
+
+pack::NativeResult la_inverse_iteration_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_smallest_eigenpair);
+}
+
+}  // namespace qv::la

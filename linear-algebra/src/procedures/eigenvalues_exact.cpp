@@ -1,0 +1,339 @@
+// The eigenvalue capabilities that decide exactly: the eigenvalues of a 2 x 2 matrix (the kind of
+// the roots from the exact discriminant), the characteristic polynomial (Faddeev-LeVerrier, checked
+// by Newton's identities) and positive definiteness (Sylvester's criterion on exact leading minors).
+// Entries are made exact first, so a typed 0.1 is 1/10; only the reported numbers become Floats.
+#include "procedures/eigenvalues.hpp"
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/eigen_access.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_float.hpp"
+#include "procedures/matrices.hpp"
+#include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/iter.hpp"
+#include "py/methods.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/pow.hpp"
+#include "py/records.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::la {
+namespace {
+
+using eigen_access::complex_of;
+using eigen_access::extreme_of;
+using kernel_access::entry;
+using kernel_access::item;
+using kernel_access::length;
+using matrix_access::lookup;
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+
+// A complex pair is claimed in order when its members are conjugate within this multiple of the scale.
+constexpr double kConjugateTolerance = 1e-12;
+
+Value fraction_of(std::int64_t n) { return py::make_fraction(py::Rational(n)); }
+
+// The sum of M[i][i] in order, from Fraction(0).
+PyResult exact_trace(const Value& M, std::int64_t n) {
+  std::vector<Value> diagonal;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(d, entry(M, i, i));
+    diagonal.push_back(std::move(d));
+  }
+  return py::py_sum(py::make_list(std::move(diagonal)), fraction_of(0));
+}
+
+// [float(c) for c in coefficients].
+PyResult float_list(const std::vector<Value>& values) {
+  std::vector<Value> floats;
+  for (const Value& v : values) {
+    QV_TRY(f, py::py_float(v));
+    floats.push_back(std::move(f));
+  }
+  return py::make_list(std::move(floats));
+}
+
+// The n x n exact identity, or c I for a given coefficient c, built entry by entry.
+Value exact_identity(std::int64_t n) {
+  std::vector<Value> rows;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<Value> row;
+    for (std::int64_t j = 0; j < n; ++j) row.push_back(fraction_of(i == j ? 1 : 0));
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  return py::make_list(std::move(rows));
+}
+
+// P + c I entry by entry, over the rows of P and I taken in step.
+PyResult plus_multiple_of_identity(const Value& P, const Value& c, const Value& I) {
+  std::vector<Value> rows;
+  const auto& p_rows = py::seq_record(P).items;
+  const auto& i_rows = py::seq_record(I).items;
+  for (std::size_t r = 0; r < p_rows.size() && r < i_rows.size(); ++r) {
+    const auto& p = py::seq_record(p_rows[r]).items;
+    const auto& e = py::seq_record(i_rows[r]).items;
+    std::vector<Value> row;
+    for (std::size_t j = 0; j < p.size() && j < e.size(); ++j) {
+      QV_TRY(ce, py::py_mul(c, e[j]));
+      QV_TRY(sum, py::py_add(p[j], ce));
+      row.push_back(std::move(sum));
+    }
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  return py::make_list(std::move(rows));
+}
+
+// The two real roots of l^2 - tr l + det = 0, disc = tr^2 - 4 det >= 0, in ascending order: the root of
+// larger magnitude without cancellation (q), the other from the product of the roots (det / q).
+PyResult real_roots(const Value& tr, const Value& det, const Value& disc) {
+  QV_TRY(disc_float, py::py_float(disc));
+  QV_TRY(s, pymath::pymath_call("sqrt", disc_float));
+  std::vector<Value> roots;
+  if (py::py_eq(disc, Value::int64(0))) {
+    QV_TRY(half, py::py_truediv(tr, Value::int64(2)));
+    QV_TRY(double_root, py::py_float(half));
+    roots = {double_root, double_root};
+  } else {
+    QV_TRY(tr_float, py::py_float(tr));
+    // A zero trace gives beta = -0.0, so copysign(s, beta) = -s and q = s / 2.
+    QV_TRY(beta, py::py_neg(tr_float));
+    QV_TRY(signed_s, pymath::py_copysign(s, beta));
+    QV_TRY(sum, py::py_add(beta, signed_s));
+    QV_TRY(minus_sum, py::py_neg(sum));
+    QV_TRY(q, py::py_truediv(minus_sum, Value::int64(2)));
+    if (!py::py_eq(q, Value::int64(0))) {
+      QV_TRY(det_float, py::py_float(det));
+      QV_TRY(other, py::py_truediv(det_float, q));
+      roots = {q, other};
+    } else {
+      QV_TRY(half_s, py::py_truediv(s, Value::int64(2)));
+      QV_TRY(minus_half_s, py::py_neg(half_s));
+      roots = {half_s, minus_half_s};
+    }
+  }
+  return py::py_sorted(py::make_list(std::move(roots)), false);
+}
+
+// The order term of a claimed pair: a complex pair must be conjugate with Im l1 > 0, a real pair
+// ascending; FAIL_RESIDUAL otherwise, else 0.0.
+PyResult pair_order_term(const Value& l1, const Value& l2, const Value& scale) {
+  QV_TRY(im1, py::py_imag(l1));
+  QV_TRY(im2, py::py_imag(l2));
+  QV_TRY(im1_size, py::py_abs(im1));
+  QV_TRY(im2_size, py::py_abs(im2));
+  QV_TRY(complex1, py::py_lt(Value::int64(0), im1_size));
+  bool is_complex = complex1;
+  if (!is_complex) {
+    QV_TRY(complex2, py::py_lt(Value::int64(0), im2_size));
+    is_complex = complex2;
+  }
+  if (is_complex) {
+    QV_TRY(upper_first, py::py_lt(Value::int64(0), im1));
+    if (!upper_first) return la_get_fail_residual();
+    QV_TRY(l2_bar, py::conjugate(l2));
+    QV_TRY(miss, py::py_sub(l1, l2_bar));
+    QV_TRY(miss_size, py::py_abs(miss));
+    QV_TRY(tolerance, py::py_mul(Value::float64(kConjugateTolerance), scale));
+    QV_TRY(conjugate_pair, py::py_le(miss_size, tolerance));
+    return conjugate_pair ? PyResult(Value::float64(0.0)) : la_get_fail_residual();
+  }
+  QV_TRY(re1, py::py_real(l1));
+  QV_TRY(re2, py::py_real(l2));
+  QV_TRY(descending, py::py_lt(re2, re1));
+  return descending ? la_get_fail_residual() : PyResult(Value::float64(0.0));
+}
+
+}  // namespace
+
+// ---- eigenvalues_2x2 -----------------------------------------------------------------------------
+
+PyResult la_eigenvalues_2x2_compute(std::span<const Value> inputs) {
+  QV_TRY(limit, la_get_max_dim());
+  QV_TRY(read, la_read_matrix(py::py_arg(inputs, 0), py::make_str("A"), Value::boolean(true), Value::int64(2),
+                              Value::none(), limit));
+  QV_TRY(M, la_make_exact_matrix(read));
+  QV_TRY(a, entry(M, 0, 0));
+  QV_TRY(b, entry(M, 0, 1));
+  QV_TRY(c, entry(M, 1, 0));
+  QV_TRY(d, entry(M, 1, 1));
+  QV_TRY(tr, py::py_add(a, d));
+  QV_TRY(ad, py::py_mul(a, d));
+  QV_TRY(bc, py::py_mul(b, c));
+  QV_TRY(det, py::py_sub(ad, bc));
+  QV_TRY(tr2, py::py_mul(tr, tr));
+  QV_TRY(four_det, py::py_mul(Value::int64(4), det));
+  QV_TRY(disc, py::py_sub(tr2, four_det));
+  QV_TRY(real, py::py_le(Value::int64(0), disc));
+  Value lambda1, lambda2;
+  if (real) {
+    QV_TRY(roots, real_roots(tr, det, disc));
+    lambda1 = py::seq_record(roots).items[0];
+    lambda2 = py::seq_record(roots).items[1];
+  } else {
+    QV_TRY(tr_float, py::py_float(tr));
+    QV_TRY(half, py::py_truediv(tr_float, Value::int64(2)));
+    // + 0.0 turns a negative zero real part into +0.0.
+    QV_TRY(re, py::py_add(half, Value::float64(0.0)));
+    QV_TRY(minus_disc, py::py_neg(disc));
+    QV_TRY(minus_disc_float, py::py_float(minus_disc));
+    QV_TRY(root, pymath::pymath_call("sqrt", minus_disc_float));
+    QV_TRY(im, py::py_truediv(root, Value::int64(2)));
+    lambda1 = Value::complex(re.float_value(), im.float_value());
+    lambda2 = Value::complex(re.float_value(), -im.float_value());
+  }
+  return py::make_dict({{py::make_str("lambda1"), std::move(lambda1)}, {py::make_str("lambda2"), std::move(lambda2)}});
+}
+
+PyResult la_check_eigenvalue_pair(const Value& inputs, const Value& outputs) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(claimed1, lookup(outputs, "lambda1"));
+  QV_TRY(claimed2, lookup(outputs, "lambda2"));
+  QV_TRY(l1, complex_of(claimed1));
+  QV_TRY(l2, complex_of(claimed2));
+  QV_TRY(a, entry(A, 0, 0));
+  QV_TRY(b, entry(A, 0, 1));
+  QV_TRY(c, entry(A, 1, 0));
+  QV_TRY(d, entry(A, 1, 1));
+  QV_TRY(tr, py::py_add(a, d));
+  QV_TRY(ad, py::py_mul(a, d));
+  QV_TRY(bc, py::py_mul(b, c));
+  QV_TRY(det, py::py_sub(ad, bc));
+  QV_TRY(l1_size, py::py_abs(l1));
+  QV_TRY(l2_size, py::py_abs(l2));
+  QV_TRY(sizes, py::py_add(l1_size, l2_size));
+  QV_TRY(norm, la_compute_frobenius_norm(A));
+  QV_TRY(scale, extreme_of({Value::float64(1.0), sizes, norm}, true));
+  QV_TRY(order, pair_order_term(l1, l2, scale));
+  QV_TRY(sum, py::py_add(l1, l2));
+  QV_TRY(sum_miss, py::py_sub(sum, tr));
+  QV_TRY(sum_miss_size, py::py_abs(sum_miss));
+  QV_TRY(sum_residual, py::py_truediv(sum_miss_size, scale));
+  QV_TRY(product, py::py_mul(l1, l2));
+  QV_TRY(product_miss, py::py_sub(product, det));
+  QV_TRY(product_miss_size, py::py_abs(product_miss));
+  QV_TRY(scale2, py::py_pow(scale, Value::int64(2)));
+  QV_TRY(product_residual, py::py_truediv(product_miss_size, scale2));
+  return extreme_of({sum_residual, product_residual, order}, true);
+}
+
+pack::NativeResult la_eigenvalues_2x2_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_eigenvalue_pair);
+}
+
+// ---- characteristic_polynomial -------------------------------------------------------------------
+
+PyResult la_characteristic_polynomial_compute(std::span<const Value> inputs) {
+  QV_TRY(limit, la_get_max_dim());
+  QV_TRY(read, matrix_access::read_matrix(py::py_arg(inputs, 0), "A", true, limit));
+  QV_TRY(A, la_make_exact_matrix(read));
+  QV_TRY(n, length(A));
+  std::vector<Value> c = {fraction_of(1)};
+  const Value I = exact_identity(n);
+  Value M;
+  for (std::int64_t k = 1; k <= n; ++k) {
+    if (k == 1) {
+      M = exact_identity(n);
+    } else {
+      QV_TRY(AM, la_multiply_matrices(A, M));
+      QV_TRY(next, plus_multiple_of_identity(AM, c.back(), I));
+      M = std::move(next);
+    }
+    QV_TRY(P, la_multiply_matrices(A, M));
+    QV_TRY(t, exact_trace(P, n));
+    QV_TRY(minus_t, py::py_neg(t));
+    QV_TRY(ck, py::py_truediv(minus_t, Value::int64(k)));
+    c.push_back(std::move(ck));
+  }
+  QV_TRY(coefficients, float_list(c));
+  return matrix_access::with_output("coefficients", std::move(coefficients));
+}
+
+PyResult la_check_characteristic_coefficients(const Value& inputs, const Value& outputs) {
+  QV_TRY(input_A, lookup(inputs, "A"));
+  QV_TRY(A, la_make_exact_matrix(input_A));
+  QV_TRY(n, length(input_A));
+  QV_TRY(claimed, lookup(outputs, "coefficients"));
+  QV_TRY(count, length(claimed));
+  if (count != n + 1) return la_get_fail_residual();
+  // p[k - 1] = tr(A^k); then Newton's identities r_k = -(p_k + sum r_i p_(k-i)) / k.
+  std::vector<Value> p;
+  QV_TRY(rows, py::py_iter_collect(A));
+  Value P = py::make_list(std::move(rows));
+  for (std::int64_t k = 1; k <= n; ++k) {
+    QV_TRY(t, exact_trace(P, n));
+    p.push_back(std::move(t));
+    QV_TRY(next, la_multiply_matrices(P, A));
+    P = std::move(next);
+  }
+  std::vector<Value> r = {fraction_of(1)};
+  for (std::int64_t k = 1; k <= n; ++k) {
+    Value s = fraction_of(0);
+    for (std::int64_t i = 1; i < k; ++i) {
+      QV_TRY(term, py::py_mul(r[static_cast<std::size_t>(i)], p[static_cast<std::size_t>(k - 1 - i)]));
+      QV_TRY(sum, py::py_add(s, term));
+      s = std::move(sum);
+    }
+    QV_TRY(total, py::py_add(p[static_cast<std::size_t>(k - 1)], s));
+    QV_TRY(minus_total, py::py_neg(total));
+    QV_TRY(rk, py::py_truediv(minus_total, Value::int64(k)));
+    r.push_back(std::move(rk));
+  }
+  QV_TRY(expected, float_list(r));
+  return la_measure_residual(claimed, expected);
+}
+
+pack::NativeResult la_characteristic_polynomial_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_characteristic_coefficients);
+}
+
+// ---- positive_definiteness -----------------------------------------------------------------------
+
+PyResult la_positive_definiteness_compute(std::span<const Value> inputs) {
+  QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
+  QV_TRY(E, la_make_exact_matrix(A));
+  QV_TRY(n, length(A));
+  // Every minor is computed, also after a non-positive one: all of them are reported.
+  std::vector<Value> minors;
+  for (std::int64_t k = 1; k <= n; ++k) {
+    std::vector<Value> block;
+    for (std::int64_t i = 0; i < k; ++i) {
+      QV_TRY(row, item(E, i));
+      const auto& entries = py::seq_record(row).items;
+      block.push_back(py::make_list(std::vector<Value>(entries.begin(), entries.begin() + k)));
+    }
+    QV_TRY(minor, la_compute_determinant(py::make_list(std::move(block))));
+    minors.push_back(std::move(minor));
+  }
+  bool positive = true;
+  for (const Value& d : minors) {
+    QV_TRY(above_zero, py::py_lt(Value::int64(0), d));
+    positive = positive && above_zero;
+  }
+  QV_TRY(leading, float_list(minors));
+  return py::make_dict({{py::make_str("positive_definite"), Value::boolean(positive)},
+                        {py::make_str("leading_minors"), std::move(leading)}});
+}
+
+pack::NativeResult la_positive_definiteness_check(PyResult computed, const pack::InputMap& inputs) {
+  // Exact and deterministic: a second run reproduces the compute's own result bit for bit.
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(A, lookup(in, "A"));
+    const Value args[] = {A};
+    constexpr std::string_view kKeys[] = {"positive_definite", "leading_minors"};
+    return matrix_access::measure_against_recompute(out, la_positive_definiteness_compute(args), kKeys);
+  });
+}
+
+}  // namespace qv::la
