@@ -61,11 +61,14 @@ PyResult set_difference(const Value& a, const Value& b) {
 
 bool is_list_or_set(const Value& v) { return v.is(ValueKind::List) || v.is(ValueKind::Set); }
 
+// An empty text or list repeated any number of times is empty at once: the count alone never
+// costs time.
 PyResult repeat(const Value& seq, std::int64_t n) {
   std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
   if (seq.is(ValueKind::Str)) {
     std::string_view text = str_view(seq);
-    if (!text.empty() && count > kMaxBuildSize / text.size())
+    if (text.empty()) return make_str({});
+    if (count > kMaxBuildSize / text.size())
       return std::unexpected(unsupported_error(std::string(kBeyondSizeLimit)));
     std::string out;
     out.reserve(text.size() * count);
@@ -73,7 +76,8 @@ PyResult repeat(const Value& seq, std::int64_t n) {
     return make_str(out);
   }
   std::vector<Value> items = *py_iter_collect(seq);
-  if (!items.empty() && count > kMaxBuildSize / 16 / items.size())
+  if (items.empty()) return make_list();
+  if (count > kMaxBuildSize / 16 / items.size())
     return std::unexpected(unsupported_error(std::string(kBeyondSizeLimit)));
   std::vector<Value> out;
   out.reserve(items.size() * count);

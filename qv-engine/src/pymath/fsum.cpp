@@ -1,5 +1,6 @@
 // math.fsum: exact summation into non-overlapping partial sums of increasing magnitude, then one
-// correctly rounded (half-even) total.
+// correctly rounded (half-even) total; infinities and NaNs are summed on their own.
+#include <cmath>
 #include <vector>
 
 #include "libm/libm.hpp"
@@ -10,11 +11,10 @@
 namespace qv::pymath {
 namespace {
 
-// Adds x to the partials, keeping them exact: each step splits x + y into its rounded sum and
-// the exact error of that rounding. A NaN error counts as nonzero and is kept, so infinities and
-// overflows poison the sum into a NaN rather than being reported (a deliberate difference from
-// Python, which returns the infinity or raises).
-void add_to_partials(std::vector<double>& partials, double x) {
+// Adds a finite x to the partials, keeping them exact: each step splits x + y into its rounded
+// sum and the exact error of that rounding. Returns false when the running total overflows, which
+// only finite elements can reach here.
+bool add_to_partials(std::vector<double>& partials, double x) {
   std::size_t kept = 0;
   for (const double y : partials) {
     const bool y_larger = libm::libm_fabs(y) > libm::libm_fabs(x);
@@ -22,11 +22,12 @@ void add_to_partials(std::vector<double>& partials, double x) {
     const double small = y_larger ? x : y;
     const double hi = x + y;
     const double lo = small - (hi - big);
-    if (lo != 0.0) partials[kept++] = lo;  // true for a NaN as well
+    if (lo != 0.0) partials[kept++] = lo;
     x = hi;
   }
   partials.resize(kept);
   partials.push_back(x);
+  return std::isfinite(x);
 }
 
 // The partials summed from the top while that stays exact; then, when the first inexact step
@@ -54,15 +55,28 @@ double round_partials(const std::vector<double>& partials) {
 
 }  // namespace
 
+// Infinities and NaNs among the elements are summed apart, as Python does: infinities of one sign
+// give that infinity, a NaN or infinities of both signs give NaN (where Python raises for the
+// latter, a NaN here keeps fsum a total function), and a finite sum that overflows on the way is
+// the Overflow error.
 PyResult py_fsum(const Value& iterable) {
   const auto elements = py::py_iter_collect(iterable);
   if (!elements) return std::unexpected(elements.error());
   std::vector<double> partials;
+  double special_sum = 0.0;
+  bool any_special = false;
   for (const Value& element : *elements) {
     const py::PyResultOf<double> x = py::py_as_f64(element);
     if (!x) return std::unexpected(x.error());
-    add_to_partials(partials, *x);
+    if (!std::isfinite(*x)) {
+      special_sum += *x;
+      any_special = true;
+      partials.clear();  // the finite part no longer decides the total, but may still overflow
+      continue;
+    }
+    if (!add_to_partials(partials, *x)) return std::unexpected(py::overflow_error());
   }
+  if (any_special) return Value::float64(special_sum);
   return Value::float64(round_partials(partials));
 }
 

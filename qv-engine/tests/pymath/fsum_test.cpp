@@ -1,5 +1,5 @@
-// math.fsum: exact cancellation, the half-even fix-up across partials, the deliberate NaN for
-// infinities and overflow, and the errors of collecting and converting the elements.
+// math.fsum: exact cancellation, the half-even fix-up across partials, infinities, NaNs and
+// intermediate overflow as Python gives them, and the errors of collecting and converting the elements.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -35,10 +35,15 @@ TEST(PymathFsum, Sums) {
        f(3.5)},
       {"thirds as Fractions", list({fraction(1, 3), fraction(1, 3), fraction(1, 3)}), f(1.0)},
       {"a lone infinity", list({f(kInf)}), f(kInf)},
-      {"an infinity among others is NaN", list({f(kInf), f(1.0)}), f(kNan)},
+      {"an infinity among others", list({f(kInf), f(1.0)}), f(kInf)},
+      {"infinities of one sign", list({f(-kInf), f(2.0), f(-kInf)}), f(-kInf)},
       {"opposite infinities", list({f(kInf), f(-kInf)}), f(kNan)},
-      {"intermediate overflow is NaN", list({f(1e308), f(1e308)}), f(kNan)},
+      {"intermediate overflow", list({f(1e308), f(1e308)}), overflow()},
+      {"overflow that later terms would undo is still an overflow", list({f(1e308), f(1e308), f(-1e308)}),
+       overflow()},
+      {"overflow after an infinity", list({f(kInf), f(1e308), f(1e308)}), overflow()},
       {"a NaN element", list({f(1.0), f(kNan)}), f(kNan)},
+      {"a NaN beside an infinity", list({f(kNan), f(kInf)}), f(kNan)},
       {"not iterable", i(5), fails(PyErrorKind::Type, "object is not iterable")},
       {"a text element", list({f(1.0), text("2")}), not_a_number()},
       {"an element beyond the doubles", list({power(10, 400)}), overflow()},
