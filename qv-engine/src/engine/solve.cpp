@@ -18,7 +18,9 @@
 #include "expr/expr.hpp"
 #include "libm/libm.hpp"
 #include "num/float_text.hpp"
+#include "pympf/install.hpp"
 #include "pyre/install.hpp"
+#include "pysym/install.hpp"
 
 namespace qv::engine {
 namespace {
@@ -175,9 +177,14 @@ double engine_residual_max(double running, double residual) {
 Outcome engine_solve(const pack::Pack& pack, std::string_view key, std::span<const NamedInput> inputs,
                      const std::optional<std::string>& target) {
   // The engine is the first user of regular expressions in every program (input coercion reads
-  // edge lists with them), so the Pattern and Match paths are installed here, once per process.
-  static std::once_flag regular_expressions_installed;
-  std::call_once(regular_expressions_installed, pyre::pyre_install);
+  // edge lists with them), so the Pattern and Match paths are installed here, once per process,
+  // with the paths of the other kinds that their own modules build.
+  static std::once_flag runtime_kinds_installed;
+  std::call_once(runtime_kinds_installed, [] {
+    pyre::pyre_install();
+    pysym::pysym_install();
+    pympf::pympf_install();
+  });
 
   for (const pack::Procedure& procedure : pack.procedures) {
     if (procedure.key == key) return engine_solve_procedure(pack, procedure, key, inputs);

@@ -28,7 +28,9 @@ bool py_truthy(const Value& v) {
     case ValueKind::Expr:
     case ValueKind::Poly:
     case ValueKind::Mpf:
-      if (auto* truthy = extension_paths().truthy) return truthy(v);
+      if (auto* truthy = extension_paths().truthy[static_cast<std::size_t>(v.kind()) -
+                                                  static_cast<std::size_t>(ValueKind::Expr)])
+        return truthy(v);
       return true;
     case ValueKind::Function:
     case ValueKind::Pattern:

@@ -32,7 +32,8 @@ struct ExtensionPaths {
   std::optional<Value> (*py_as_expr)(const Value& v) = nullptr;
   bool (*pysym_eq)(const Value& a, const Value& b) = nullptr;
   bool (*poly_eq)(const Value& a, const Value& b) = nullptr;
-  bool (*truthy)(const Value& v) = nullptr;  // Expr, Poly and Mpf
+  // The truth value of an Expr, Poly or Mpf, one entry per kind: truthy[kind - ValueKind::Expr].
+  std::array<bool (*)(const Value& v), 3> truthy{};
   // m[key] of a Match: a group's text, None for a group that did not take part, PyError::Index
   // for any other key. Empty: a Match is not subscriptable.
   PyResult (*match_getitem)(const Value& match, const Value& key) = nullptr;

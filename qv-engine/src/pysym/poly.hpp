@@ -1,0 +1,50 @@
+// Polynomials in one generator with exact rational coefficients, lowest power first. Normal
+// form: the last coefficient is never zero; the zero polynomial has none. A polynomial whose
+// coefficients are not all rational carries them as expressions in expr_coeffs instead (no
+// operation makes one; it answers only degree and as_expr).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "py/value.hpp"
+#include "pysym/expr.hpp"
+
+namespace qv::pysym {
+
+struct Poly {
+  std::vector<Rational> coeffs;
+  std::string gen;
+  std::optional<std::vector<Expr>> expr_coeffs;
+
+  std::size_t size() const { return coeffs.size(); }
+  bool is_zero() const { return coeffs.empty(); }
+};
+
+// Removes zero coefficients from the top.
+void poly_normalise(std::vector<Rational>& coeffs);
+
+// A Poly value as it is (a copy), or a number or an Expr whose coefficients in gen are all
+// rational; nullopt for anything else.
+std::optional<Poly> poly_from_value(std::string_view gen, const py::Value& v);
+// The coefficient list of e in g (not normalised), or nullopt when e is no polynomial in g.
+std::optional<std::vector<Expr>> poly_coeffs_of(const Expr& e, std::string_view gen);
+std::vector<Expr> poly_coeffs_mul(const std::vector<Expr>& a, const std::vector<Expr>& b);
+Expr poly_as_expr(const Poly& p);
+
+Poly poly_add(const Poly& a, const Poly& b);
+Poly poly_neg(const Poly& a);
+Poly poly_mul(const Poly& a, const Poly& b);
+Poly poly_pow(const Poly& a, std::uint32_t n);
+// b must not be zero. (quotient, remainder), both with a's generator.
+std::pair<Poly, Poly> poly_divmod(const Poly& a, const Poly& b);
+Poly poly_gcd(const Poly& a, const Poly& b);
+Poly poly_monic(const Poly& a);
+Poly poly_diff(const Poly& a);
+
+// The largest exponent to which a power is read as a polynomial, or a Poly raised.
+inline constexpr std::int64_t kPolyPowerLimit = 512;
+
+}  // namespace qv::pysym

@@ -1,0 +1,39 @@
+// Wrapping expressions and polynomials as values, and reading values as expressions.
+#include "pysym/values.hpp"
+
+#include <cmath>
+#include <memory>
+
+#include "py/convert.hpp"
+
+namespace qv::pysym {
+
+py::Value value_from_expr(Expr e) {
+  return py::adopt_object(py::ValueKind::Expr, std::make_unique<ExprRecord>(std::move(e)));
+}
+
+py::Value value_from_poly(Poly p) {
+  return py::adopt_object(py::ValueKind::Poly, std::make_unique<PolyRecord>(std::move(p)));
+}
+
+std::optional<Expr> expr_from_exact_value(const py::Value& v) {
+  if (v.is(py::ValueKind::Expr)) return expr_of(v);
+  if (v.is(py::ValueKind::Float)) {
+    const double x = v.float_value();
+    if (!std::isfinite(x)) return std::nullopt;
+    auto r = py::float_as_ratio(x);
+    if (!r) return std::nullopt;
+    return Expr::number(std::move(*r));
+  }
+  if (auto exact = py::py_as_exact(v)) return Expr::number(std::move(*exact));
+  return std::nullopt;
+}
+
+py::PyResultOf<Expr> pysym_from_value(const py::Value& v) {
+  if (v.is(py::ValueKind::Poly)) return poly_as_expr(poly_of(v));
+  if (auto e = expr_from_exact_value(v)) return std::move(*e);
+  return std::unexpected(
+      py::type_error("cannot use " + std::string(py::py_type_name(v.kind())) + " as an expression"));
+}
+
+}  // namespace qv::pysym

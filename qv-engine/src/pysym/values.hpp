@@ -1,0 +1,42 @@
+// Expressions and polynomials as runtime values: the records behind the kinds Expr and Poly, and
+// reading other values as expressions.
+#pragma once
+
+#include <optional>
+
+#include "py/records.hpp"
+#include "pysym/expr.hpp"
+#include "pysym/poly.hpp"
+
+namespace qv::pysym {
+
+struct ExprRecord final : py::ObjectRecord {
+  explicit ExprRecord(Expr e) : expr(std::move(e)) {}
+  Expr expr;
+};
+
+struct PolyRecord final : py::ObjectRecord {
+  explicit PolyRecord(Poly p) : poly(std::move(p)) {}
+  Poly poly;
+};
+
+py::Value value_from_expr(Expr e);
+py::Value value_from_poly(Poly p);
+
+inline const Expr& expr_of(const py::Value& v) {
+  assert(v.is(py::ValueKind::Expr));
+  return v.record<ExprRecord>()->expr;
+}
+inline const Poly& poly_of(const py::Value& v) {
+  assert(v.is(py::ValueKind::Poly));
+  return v.record<PolyRecord>()->poly;
+}
+
+// A Bool, Int, BigInt, Fraction or finite Float as the Number of its exact value, an Expr as
+// itself; nothing for every other kind.
+std::optional<Expr> expr_from_exact_value(const py::Value& v);
+// As expr_from_exact_value, a Poly as its expression form, else the Type error "cannot use <type>
+// as an expression".
+py::PyResultOf<Expr> pysym_from_value(const py::Value& v);
+
+}  // namespace qv::pysym
