@@ -124,6 +124,9 @@ TEST(Arith, SequencesAndSetDifference) {
       {"Tuple * 2", py_mul, tuple({i(1)}), i(2), operand_err("*")},
       {"[1, 2] * 2", py_mul, list({i(1), i(2)}), i(2), ok(list({i(1), i(2), i(1), i(2)}))},
       {"0 * [1]", py_mul, i(0), list({i(1)}), ok(list())},
+      // The count alone costs nothing when there is nothing to repeat.
+      {"empty text * 10**18", py_mul, s(""), i(1'000'000'000'000'000'000), ok(s(""))},
+      {"10**18 * empty list", py_mul, i(1'000'000'000'000'000'000), list(), ok(list())},
       {"text + text", py_add, s("ab"), s("c\xC3\xA9"), ok(s("abc\xC3\xA9"))},
       {"list + list", py_add, list({i(1)}), list({s("a")}), ok(list({i(1), s("a")}))},
       {"tuple + tuple", py_add, tuple({i(1)}), tuple(), ok(tuple({i(1)}))},
