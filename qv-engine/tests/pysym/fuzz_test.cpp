@@ -20,6 +20,10 @@ namespace {
 using namespace test;
 using py::Value;
 
+Value num_value(std::int64_t p, std::int64_t q) {
+  return py::make_fraction(Rational::from_parts(py::Mpz(p).get(), py::Mpz(q).get()));
+}
+
 class RandomExpressions {
  public:
   explicit RandomExpressions(std::uint32_t seed) : rng_(seed) {}
@@ -29,7 +33,7 @@ class RandomExpressions {
       case 0: return symbol_value("x");
       case 1: return symbol_value("y");
       case 2: return Value::int64(static_cast<std::int64_t>(pick(7)) - 3);
-      case 3: return py::make_fraction(Rational::from_small_canonical(static_cast<std::int64_t>(pick(5)) + 1, 3));
+      case 3: return num_value(static_cast<std::int64_t>(pick(5)) + 1, 3);
       case 4: return expr_value(Expr::pi());
       default: return Value::float64(0.5);
     }
