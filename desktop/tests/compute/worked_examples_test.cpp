@@ -54,6 +54,19 @@ const std::map<std::string, std::vector<std::string>> kAnswers = {
     {"power_iteration", {"4.999999999999999", "[0.7071067811865475,0.7071067811865475]"}},
     {"inverse_iteration", {"2.0000000000000004", "[-0.447213595499958,0.894427190999916]"}},
     {"positive_definiteness", {"true", "[2.0,3.0]"}},
+    {"solve_linear_system", {"[0.8,1.4]"}},
+    {"solve_2x2_system", {"[2.0,1.0]", "-5.0"}},
+    {"solve_3x3_system", {"[1.0,2.0,3.0]", "7.0"}},
+    {"rref", {"[[1.0,0.0,-1.0],[0.0,1.0,2.0],[0.0,0.0,0.0]]", "[1.0,2.0]", "2.0"}},
+    {"linear_system_classification", {"none", "1.0", "2.0"}},
+    {"jacobi_iteration", {"[1.0,2.0]"}},
+    {"gauss_seidel", {"[1.0,2.0]"}},
+    {"conjugate_gradient", {"[0.09090909090909091,0.6363636363636364]"}},
+    {"tridiagonal_solve", {"[1.0,1.0,1.0]"}},
+    {"csr_to_dense", {"[[1.0,0.0,2.0],[0.0,3.0,0.0]]"}},
+    {"sparse_matvec", {"[3.0,3.0]"}},
+    {"csr_format", {"[1.0,2.0,3.0,4.0,5.0]", "[0,2,2,0,1]", "[0,2,3,5]", "5", "0.5555555555555556"}},
+    {"csc_format", {"[1.0,4.0,5.0,2.0,3.0]", "[0,2,2,0,1]", "[0,2,3,5]", "5", "0.5555555555555556"}},
 };
 
 TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {

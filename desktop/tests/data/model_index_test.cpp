@@ -20,12 +20,14 @@ TEST(ModelIndex, CompiledInIndexHoldsTheInstalledRow) {
   EXPECT_EQ(row.display, "Linear Algebra");
   EXPECT_EQ(row.field, "Mathematics & Statistics");
   EXPECT_EQ(row.version, "1.0.3");
-  ASSERT_EQ(row.topics.size(), 5u);
+  ASSERT_EQ(row.topics.size(), 7u);
   EXPECT_EQ(row.topics[0].name, "Determinants");
   EXPECT_EQ(row.topics[1].name, "Eigenvalues");
   EXPECT_EQ(row.topics[2].name, "Least squares");
-  EXPECT_EQ(row.topics[3].name, "Matrices");
-  EXPECT_EQ(row.topics[4].name, "Vector spaces");
+  EXPECT_EQ(row.topics[3].name, "Linear systems");
+  EXPECT_EQ(row.topics[4].name, "Matrices");
+  EXPECT_EQ(row.topics[5].name, "Sparse matrices");
+  EXPECT_EQ(row.topics[6].name, "Vector spaces");
   std::set<std::string> keys;
   for (const auto& topic : row.topics) {
     for (const auto& cap : topic.caps) {
@@ -36,14 +38,16 @@ TEST(ModelIndex, CompiledInIndexHoldsTheInstalledRow) {
   }
   EXPECT_EQ(keys, (std::set<std::string>{
                       "adjugate", "change_of_basis", "characteristic_polynomial", "column_space",
-                      "determinant", "determinant_2x2", "determinant_3x3", "eigenvalues_2x2",
-                      "general_eigenvalues", "gram_schmidt", "inverse_iteration", "kronecker_product",
+                      "conjugate_gradient", "csc_format", "csr_format", "csr_to_dense", "determinant",
+                      "determinant_2x2", "determinant_3x3", "eigenvalues_2x2", "gauss_seidel", "general_eigenvalues",
+                      "gram_schmidt", "inverse_iteration", "jacobi_iteration", "kronecker_product",
                       "least_squares_line", "least_squares_polynomial", "least_squares_solution",
-                      "linear_independence", "matrix_addition", "matrix_inverse", "matrix_multiplication",
-                      "matrix_power", "matrix_rank", "matrix_subtraction", "matrix_trace", "matrix_transpose",
-                      "minor_cofactor", "null_space", "positive_definiteness", "power_iteration",
-                      "projection_matrix", "pseudoinverse", "scalar_matrix_multiplication",
-                      "symmetric_eigenvalues", "symmetric_eigenvectors"}));
+                      "linear_independence", "linear_system_classification", "matrix_addition", "matrix_inverse",
+                      "matrix_multiplication", "matrix_power", "matrix_rank", "matrix_subtraction", "matrix_trace",
+                      "matrix_transpose", "minor_cofactor", "null_space", "positive_definiteness", "power_iteration",
+                      "projection_matrix", "pseudoinverse", "rref", "scalar_matrix_multiplication",
+                      "solve_2x2_system", "solve_3x3_system", "solve_linear_system", "sparse_matvec",
+                      "symmetric_eigenvalues", "symmetric_eigenvectors", "tridiagonal_solve"}));
   EXPECT_EQ(row.topics[0].caps[1][0], "determinant_2x2");
   EXPECT_EQ(row.topics[0].caps[1][1], "Determinant of a 2 x 2 matrix");
   // The same list every time, not a copy.

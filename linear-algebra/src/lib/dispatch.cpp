@@ -6,7 +6,9 @@
 #include "procedures/determinants.hpp"
 #include "procedures/eigenvalues.hpp"
 #include "procedures/least_squares.hpp"
+#include "procedures/linear_systems.hpp"
 #include "procedures/matrices.hpp"
+#include "procedures/sparse_matrices.hpp"
 #include "procedures/vector_spaces.hpp"
 #include "py/json_bridge.hpp"
 
@@ -25,20 +27,31 @@ constexpr std::string_view kxy[] = {"x", "y"};
 constexpr std::string_view kxyDegree[] = {"x", "y", "degree"};
 constexpr std::string_view kVectors[] = {"vectors"};
 constexpr std::string_view kBasisV[] = {"basis", "v"};
+constexpr std::string_view kCsrNcols[] = {"data", "indices", "indptr", "ncols"};
+constexpr std::string_view kCsrX[] = {"data", "indices", "indptr", "x"};
+constexpr std::string_view kTridiagonal[] = {"sub", "diag", "sup", "d"};
 
 // The three determinant computes share one check: each claim is verified against exact elimination.
+// Every square-system solver's "solution" is judged by one residual check, whatever method found it;
+// both Cramer computes share theirs.
 constexpr DispatchRow kDispatchTable[] = {
     {"adjugate", kA, la_adjugate_compute, la_adjugate_check},
     {"change_of_basis", kBasisV, la_change_of_basis_compute, la_change_of_basis_check},
     {"characteristic_polynomial", kA, la_characteristic_polynomial_compute, la_characteristic_polynomial_check},
     {"column_space", kA, la_column_space_compute, la_column_space_check},
+    {"conjugate_gradient", kAb, la_conjugate_gradient_compute, la_solve_linear_system_check},
+    {"csc_format", kA, la_csc_format_compute, la_csc_format_check},
+    {"csr_format", kA, la_csr_format_compute, la_csr_format_check},
+    {"csr_to_dense", kCsrNcols, la_csr_to_dense_compute, la_csr_to_dense_check},
     {"determinant", kA, la_determinant_compute, la_determinant_check},
     {"determinant_2x2", kA, la_determinant_2x2_compute, la_determinant_check},
     {"determinant_3x3", kA, la_determinant_3x3_compute, la_determinant_check},
     {"eigenvalues_2x2", kA, la_eigenvalues_2x2_compute, la_eigenvalues_2x2_check},
+    {"gauss_seidel", kAb, la_gauss_seidel_compute, la_solve_linear_system_check},
     {"general_eigenvalues", kA, la_general_eigenvalues_compute, la_general_eigenvalues_check},
     {"gram_schmidt", kVectors, la_gram_schmidt_compute, la_gram_schmidt_check},
     {"inverse_iteration", kA, la_inverse_iteration_compute, la_inverse_iteration_check},
+    {"jacobi_iteration", kAb, la_jacobi_iteration_compute, la_solve_linear_system_check},
     {"kronecker_product", kAB, la_kronecker_product_compute, la_kronecker_product_check},
     {"least_squares_line", kxy, la_least_squares_line_compute, la_least_squares_line_check},
     {"least_squares_polynomial", kxyDegree, la_least_squares_polynomial_compute,
@@ -47,6 +60,8 @@ constexpr DispatchRow kDispatchTable[] = {
      la_least_squares_solution_check},
     {"linear_independence", kVectors, la_linear_independence_compute,
      la_linear_independence_check},
+    {"linear_system_classification", kAb, la_linear_system_classification_compute,
+     la_linear_system_classification_check},
     {"matrix_addition", kAB, la_matrix_addition_compute, la_matrix_addition_check},
     {"matrix_inverse", kA, la_matrix_inverse_compute, la_matrix_inverse_check},
     {"matrix_multiplication", kAB, la_matrix_multiplication_compute, la_matrix_multiplication_check},
@@ -61,10 +76,16 @@ constexpr DispatchRow kDispatchTable[] = {
     {"power_iteration", kA, la_power_iteration_compute, la_power_iteration_check},
     {"projection_matrix", kA, la_projection_matrix_compute, la_projection_matrix_check},
     {"pseudoinverse", kA, la_pseudoinverse_compute, la_pseudoinverse_check},
+    {"rref", kA, la_rref_compute, la_rref_check},
     {"scalar_matrix_multiplication", kkA, la_scalar_matrix_multiplication_compute,
      la_scalar_matrix_multiplication_check},
+    {"solve_2x2_system", kAb, la_solve_2x2_system_compute, la_solve_2x2_system_check},
+    {"solve_3x3_system", kAb, la_solve_3x3_system_compute, la_solve_2x2_system_check},
+    {"solve_linear_system", kAb, la_solve_linear_system_compute, la_solve_linear_system_check},
+    {"sparse_matvec", kCsrX, la_sparse_matvec_compute, la_sparse_matvec_check},
     {"symmetric_eigenvalues", kA, la_symmetric_eigenvalues_compute, la_symmetric_eigenvalues_check},
     {"symmetric_eigenvectors", kA, la_symmetric_eigenvectors_compute, la_symmetric_eigenvectors_check},
+    {"tridiagonal_solve", kTridiagonal, la_tridiagonal_solve_compute, la_tridiagonal_solve_check},
 };
 
 }  // namespace

@@ -92,6 +92,7 @@ struct InputCase {
   std::string_view type;
   std::optional<std::string_view> min;
   std::optional<std::string_view> max;
+  std::optional<std::uint64_t> min_length = std::nullopt;
 };
 
 struct CapabilityCase {
@@ -105,6 +106,8 @@ struct CapabilityCase {
 };
 
 const std::vector<CapabilityCase>& capability_cases() {
+  const std::vector<InputCase> kSystemInputs = {{"A", "matrix", {}, {}}, {"b", "vector", {}, {}}};
+  const std::vector<std::string_view> kCompressedOutputs = {"data", "indices", "indptr", "nnz", "density"};
   static const std::vector<CapabilityCase> cases = {
       {"adjugate", "determinants / cofactor expansion", {{"A", "matrix", {}, {}}}, {"adjugate"}, "adjugate"},
       {"change_of_basis", "vector spaces / bases and coordinates",
@@ -165,6 +168,28 @@ const std::vector<CapabilityCase>& capability_cases() {
        "eigenvalues"},
       {"symmetric_eigenvectors", "eigenvalues / symmetric matrices", {{"A", "matrix", {}, {}}},
        {"eigenvalues", "eigenvectors"}, "eigenvectors"},
+      {"conjugate_gradient", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
+      {"csc_format", "sparse matrices / storage formats", {{"A", "matrix", {}, {}}}, kCompressedOutputs, "nnz"},
+      {"csr_format", "sparse matrices / storage formats", {{"A", "matrix", {}, {}}}, kCompressedOutputs, "nnz"},
+      {"csr_to_dense", "sparse matrices / storage formats",
+       {{"data", "vector", {}, {}, 0}, {"indices", "vector", {}, {}, 0}, {"indptr", "vector", {}, {}},
+        {"ncols", "integer", "1", "50"}},
+       {"dense"}, "dense"},
+      {"gauss_seidel", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
+      {"jacobi_iteration", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
+      {"linear_system_classification", "linear systems / existence and uniqueness", kSystemInputs,
+       {"solutions", "rank_A", "rank_augmented"}, "solutions", {"solutions"}},
+      {"rref", "linear systems / row reduction", {{"A", "matrix", {}, {}}}, {"rref", "pivot_columns", "rank"}, "rref"},
+      {"solve_2x2_system", "linear systems / small systems", kSystemInputs, {"solution", "det"}, "solution"},
+      {"solve_3x3_system", "linear systems / small systems", kSystemInputs, {"solution", "det"}, "solution"},
+      {"solve_linear_system", "linear systems / Gaussian elimination", kSystemInputs, {"solution"}, "solution"},
+      {"sparse_matvec", "sparse matrices / sparse operations",
+       {{"data", "vector", {}, {}, 0}, {"indices", "vector", {}, {}, 0}, {"indptr", "vector", {}, {}},
+        {"x", "vector", {}, {}}},
+       {"product"}, "product"},
+      {"tridiagonal_solve", "linear systems / banded and sparse systems",
+       {{"sub", "vector", {}, {}}, {"diag", "vector", {}, {}}, {"sup", "vector", {}, {}}, {"d", "vector", {}, {}}},
+       {"solution"}, "solution"},
   };
   return cases;
 }
@@ -189,7 +214,8 @@ TEST(InstalledPack, DeclaresEachCapabilitySignature) {
       EXPECT_TRUE(input.required && input.choices.empty());
       EXPECT_EQ(input.min ? std::optional<std::string_view>(input.min->text) : std::nullopt, c.inputs[i].min);
       EXPECT_EQ(input.max ? std::optional<std::string_view>(input.max->text) : std::nullopt, c.inputs[i].max);
-      EXPECT_FALSE(input.min_length || input.max_length);
+      EXPECT_EQ(input.min_length, c.inputs[i].min_length);
+      EXPECT_FALSE(input.max_length);
     }
     ASSERT_EQ(procedure->outputs.size(), c.outputs.size());
     for (std::size_t i = 0; i < c.outputs.size(); ++i) {

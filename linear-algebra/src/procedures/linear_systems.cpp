@@ -1,0 +1,323 @@
+// The direct linear-system capabilities, each compute beside its check: square systems by exact
+// elimination, Cramer's rule for 2 x 2 and 3 x 3 systems, the reduced row echelon form, the
+// classification by ranks and the Thomas algorithm. Every number is made exact before any
+// arithmetic (a typed 0.1 is 1/10) and every answered number is the float of an exact value.
+#include "procedures/linear_systems.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_float.hpp"
+#include "procedures/readers.hpp"
+#include "procedures/recompute.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/error.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/records.hpp"
+#include "py/subscript.hpp"
+#include "pyfrac/fraction_new.hpp"
+
+namespace qv::la {
+namespace {
+
+using kernel_access::item;
+using py::PyResult;
+using py::Value;
+
+// The most entries of the tridiagonal system's main diagonal: O(n) exact steps, but the fractions
+// of a long sweep grow, so the size stays modest.
+constexpr std::int64_t kTridiagonalMaxOrder = 200;
+
+PyResult refuse(std::string_view message) { return std::unexpected(py::value_error(std::string(message))); }
+
+Value one_entry_dict(std::string_view key, Value value) { return py::make_dict({{py::make_str(key), std::move(value)}}); }
+
+PyResult fraction_zero() {
+  const Value zero = Value::int64(0);
+  return pyfrac::pyfrac_new(std::span<const Value>(&zero, 1));
+}
+
+// The matrix input A read under its name, square or not, within MAX_DIM.
+PyResult read_A(const Value& A, bool square, const Value& rows) {
+  QV_TRY(max_dim, la_get_max_dim());
+  return la_read_matrix(A, py::make_str("A"), Value::boolean(square), rows, Value::none(), max_dim);
+}
+
+// The right-hand side b: exactly `length` finite numbers, at least one.
+PyResult read_b(const Value& b, const Value& length) {
+  return la_read_vector(b, py::make_str("b"), length, Value::int64(1), Value::none());
+}
+
+}  // namespace
+
+PyResult la_solve_linear_system_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_A(py::py_arg(inputs, 0), true, Value::none()));
+  QV_TRY(n, py::py_len(A));
+  QV_TRY(b, read_b(py::py_arg(inputs, 1), n));
+  QV_TRY(exact_A, la_make_exact_matrix(A));
+  QV_TRY(exact_b, la_make_exact_vector(b));
+  QV_TRY(x, la_solve_square_system(exact_A, exact_b));
+  QV_TRY(solution, la_convert_to_float(x));
+  return one_entry_dict("solution", std::move(solution));
+}
+
+PyResult la_check_solution_residual(const Value& inputs, const Value& outputs, const Value& key) {
+  QV_TRY(A, la_input(inputs, "A"));
+  QV_TRY(b, la_input(inputs, "b"));
+  QV_TRY(x, py::py_getitem(outputs, key));
+  QV_TRY(x_length, py::py_len(x));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(columns, py::py_len(first_row));
+  if (!py::py_eq(x_length, columns)) return la_get_fail_residual();
+  QV_TRY(y, la_multiply_matrix_vector(A, x));
+  QV_TRY(y_entries, py::py_iter_collect(y));
+  QV_TRY(b_entries, py::py_iter_collect(b));
+  std::vector<Value> r;
+  for (std::size_t i = 0; i < y_entries.size() && i < b_entries.size(); ++i) {
+    QV_TRY(difference, py::py_sub(y_entries[i], b_entries[i]));
+    r.push_back(std::move(difference));
+  }
+  QV_TRY(numerator, la_compute_vector_norm(py::make_list(std::move(r))));
+  QV_TRY(norm_A, la_compute_frobenius_norm(A));
+  QV_TRY(norm_x, la_compute_vector_norm(x));
+  QV_TRY(product, py::py_mul(norm_A, norm_x));
+  QV_TRY(norm_b, la_compute_vector_norm(b));
+  QV_TRY(sum, py::py_add(product, norm_b));
+  // max keeps the floor unless the sum is strictly greater, so a NaN sum leaves 1e-300.
+  const Value candidates[] = {Value::float64(1e-300), sum};
+  QV_TRY(denominator, py::py_min_max(candidates, true));
+  return py::py_truediv(numerator, denominator);
+}
+
+pack::NativeResult la_solve_linear_system_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) {
+    return la_check_solution_residual(in, out, py::make_str("solution"));
+  });
+}
+
+PyResult la_solve_cramer(const Value& A, const Value& b, const Value& n) {
+  QV_TRY(read, read_A(A, true, n));
+  QV_TRY(rhs, read_b(b, n));
+  QV_TRY(M, la_make_exact_matrix(read));
+  QV_TRY(e, la_make_exact_vector(rhs));
+  QV_TRY(D, la_compute_determinant(M));
+  if (py::py_eq(D, Value::int64(0))) return refuse(kCramerSingular);
+  const std::vector<Value>& rows = py::seq_record(M).items;
+  const std::vector<Value>& column = py::seq_record(e).items;
+  std::vector<Value> solution;
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    // A_j: A with column j replaced by b.
+    std::vector<Value> replaced;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      std::vector<Value> row = py::seq_record(rows[i]).items;
+      row[j] = column[i];
+      replaced.push_back(py::make_list(std::move(row)));
+    }
+    QV_TRY(D_j, la_compute_determinant(py::make_list(std::move(replaced))));
+    QV_TRY(quotient, py::py_truediv(D_j, D));
+    QV_TRY(x_j, py::py_float(quotient));
+    solution.push_back(std::move(x_j));
+  }
+  QV_TRY(det, py::py_float(D));
+  return py::make_dict({{py::make_str("solution"), py::make_list(std::move(solution))}, {py::make_str("det"), det}});
+}
+
+PyResult la_solve_2x2_system_compute(std::span<const Value> inputs) {
+  return la_solve_cramer(py::py_arg(inputs, 0), py::py_arg(inputs, 1), Value::int64(2));
+}
+
+PyResult la_solve_3x3_system_compute(std::span<const Value> inputs) {
+  return la_solve_cramer(py::py_arg(inputs, 0), py::py_arg(inputs, 1), Value::int64(3));
+}
+
+pack::NativeResult la_solve_2x2_system_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(solution, la_check_solution_residual(in, out, py::make_str("solution")));
+    QV_TRY(det, la_measure_determinant_residual(in, out, py::make_str("det")));
+    const Value residuals[] = {solution, det};
+    return la_max_residual(residuals);
+  });
+}
+
+PyResult la_rref_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_A(py::py_arg(inputs, 0), false, Value::none()));
+  QV_TRY(exact, la_make_exact_matrix(A));
+  QV_TRY(reduced, la_compute_rref(exact));
+  QV_TRY(R, item(reduced, 0));
+  QV_TRY(pivots, item(reduced, 1));
+  QV_TRY(rref, la_convert_to_float(R));
+  QV_TRY(pivot_list, py::py_iter_collect(pivots));
+  std::vector<Value> one_based;
+  for (const Value& c : pivot_list) {
+    QV_TRY(column, py::py_add(c, Value::int64(1)));
+    QV_TRY(column_float, py::py_float(column));
+    one_based.push_back(std::move(column_float));
+  }
+  QV_TRY(rank, py::py_float(Value::int64(static_cast<std::int64_t>(pivot_list.size()))));
+  return py::make_dict({{py::make_str("rref"), rref},
+                        {py::make_str("pivot_columns"), py::make_list(std::move(one_based))},
+                        {py::make_str("rank"), rank}});
+}
+
+pack::NativeResult la_rref_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs,
+                      la_recompute_verification(la_rref_compute, {"A"}, {"rref", "pivot_columns", "rank"}));
+}
+
+PyResult la_linear_system_classification_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_A(py::py_arg(inputs, 0), false, Value::none()));
+  QV_TRY(m, py::py_len(A));
+  QV_TRY(b, read_b(py::py_arg(inputs, 1), m));
+  QV_TRY(exact_A, la_make_exact_matrix(A));
+  QV_TRY(rank_A, la_compute_rank(exact_A));
+  QV_TRY(exact_b, la_make_exact_vector(b));
+  // [A | b]: each row of A followed by its entry of b, in new lists.
+  const std::vector<Value>& rows = py::seq_record(exact_A).items;
+  const std::vector<Value>& column = py::seq_record(exact_b).items;
+  std::vector<Value> augmented;
+  for (std::size_t i = 0; i < rows.size() && i < column.size(); ++i) {
+    std::vector<Value> row = py::seq_record(rows[i]).items;
+    row.push_back(column[i]);
+    augmented.push_back(py::make_list(std::move(row)));
+  }
+  QV_TRY(rank_augmented, la_compute_rank(py::make_list(std::move(augmented))));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(n, py::py_len(first_row));
+  // Appending a column never lowers the rank: a higher augmented rank is an inconsistent system,
+  // otherwise full column rank leaves no free variable.
+  QV_TRY(inconsistent, py::py_lt(rank_A, rank_augmented));
+  const std::string_view solutions = inconsistent ? "none" : py::py_eq(rank_A, n) ? "unique" : "infinitely many";
+  QV_TRY(rank_A_float, py::py_float(rank_A));
+  QV_TRY(rank_augmented_float, py::py_float(rank_augmented));
+  return py::make_dict({{py::make_str("solutions"), py::make_str(solutions)},
+                        {py::make_str("rank_A"), rank_A_float},
+                        {py::make_str("rank_augmented"), rank_augmented_float}});
+}
+
+pack::NativeResult la_linear_system_classification_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs,
+                      la_recompute_verification(la_linear_system_classification_compute, {"A", "b"},
+                                                {"solutions", "rank_A", "rank_augmented"}));
+}
+
+PyResult la_tridiagonal_solve_compute(std::span<const Value> inputs) {
+  const Value none = Value::none();
+  const Value one = Value::int64(1);
+  // The main diagonal fixes n, so it is read first; the others must then have n - 1 or n entries.
+  QV_TRY(diag, la_read_vector(py::py_arg(inputs, 1), py::make_str("diag"), none, Value::int64(2),
+                              Value::int64(kTridiagonalMaxOrder)));
+  QV_TRY(n_value, py::py_len(diag));
+  QV_TRY(off_length, py::py_sub(n_value, one));
+  QV_TRY(sub, la_read_vector(py::py_arg(inputs, 0), py::make_str("sub"), off_length, one, none));
+  QV_TRY(sup, la_read_vector(py::py_arg(inputs, 2), py::make_str("sup"), off_length, one, none));
+  QV_TRY(d, la_read_vector(py::py_arg(inputs, 3), py::make_str("d"), n_value, one, none));
+
+  QV_TRY(zero, fraction_zero());
+  const Value zero_list = py::make_list({zero});
+  // a[i] multiplies x[i - 1] in row i and c[i] multiplies x[i + 1]: each padded with a zero.
+  QV_TRY(sub_exact, la_make_exact_vector(sub));
+  QV_TRY(a, py::py_add(zero_list, sub_exact));
+  QV_TRY(b, la_make_exact_vector(diag));
+  QV_TRY(sup_exact, la_make_exact_vector(sup));
+  QV_TRY(c, py::py_add(sup_exact, zero_list));
+  QV_TRY(rhs, la_make_exact_vector(d));
+  QV_TRY(c_prime, py::py_mul(zero_list, n_value));
+  QV_TRY(d_prime, py::py_mul(zero_list, n_value));
+
+  const std::int64_t n = n_value.int_value();
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(after_first, py::py_lt(Value::int64(0), Value::int64(i)));
+    QV_TRY(a_i, item(a, i));
+    Value m = zero;
+    std::int64_t previous = 0;
+    if (after_first) {
+      QV_TRY(previous_index, kernel_access::counted_sub(i, 1));
+      previous = previous_index;
+      QV_TRY(c_previous, item(c_prime, previous));
+      QV_TRY(product, py::py_mul(a_i, c_previous));
+      m = std::move(product);
+    }
+    QV_TRY(b_i, item(b, i));
+    QV_TRY(pivot, py::py_sub(b_i, m));
+    // No row exchange: the Thomas algorithm stops at the first zero pivot.
+    if (py::py_eq(pivot, Value::int64(0))) return refuse(kThomasZeroPivot);
+    QV_TRY(c_i, item(c, i));
+    QV_TRY(c_quotient, py::py_truediv(c_i, pivot));
+    QV_TRY_VOID(kernel_access::set_item(c_prime, i, std::move(c_quotient)));
+    QV_TRY(rhs_i, item(rhs, i));
+    Value numerator = rhs_i;
+    if (after_first) {
+      QV_TRY(d_previous, item(d_prime, previous));
+      QV_TRY(product, py::py_mul(a_i, d_previous));
+      QV_TRY(difference, py::py_sub(rhs_i, product));
+      numerator = std::move(difference);
+    }
+    QV_TRY(d_quotient, py::py_truediv(numerator, pivot));
+    QV_TRY_VOID(kernel_access::set_item(d_prime, i, std::move(d_quotient)));
+  }
+
+  QV_TRY(x, py::py_mul(zero_list, n_value));
+  for (std::int64_t i = n - 1; i >= 0; --i) {
+    QV_TRY(last, kernel_access::counted_sub(n, 1));
+    QV_TRY(before_last, py::py_lt(Value::int64(i), Value::int64(last)));
+    QV_TRY(d_i, item(d_prime, i));
+    if (before_last) {
+      QV_TRY(next_index, kernel_access::counted_add(i, 1));
+      QV_TRY(c_i, item(c_prime, i));
+      QV_TRY(x_next, item(x, next_index));
+      QV_TRY(product, py::py_mul(c_i, x_next));
+      QV_TRY(x_i, py::py_sub(d_i, product));
+      QV_TRY_VOID(kernel_access::set_item(x, i, std::move(x_i)));
+    } else {
+      QV_TRY_VOID(kernel_access::set_item(x, last, std::move(d_i)));
+    }
+  }
+  QV_TRY(solution, la_convert_to_float(x));
+  return one_entry_dict("solution", std::move(solution));
+}
+
+pack::NativeResult la_tridiagonal_solve_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(diag, la_input(in, "diag"));
+    QV_TRY(n_value, py::py_len(diag));
+    QV_TRY(x, la_input(out, "solution"));
+    QV_TRY(x_length, py::py_len(x));
+    if (!py::py_eq(x_length, n_value)) return la_get_fail_residual();
+    QV_TRY(sub, la_input(in, "sub"));
+    QV_TRY(sup, la_input(in, "sup"));
+    QV_TRY(d, la_input(in, "d"));
+    // The dense matrix, its band taken from the input floats themselves.
+    const std::int64_t n = n_value.int_value();
+    std::vector<Value> rows;
+    for (std::int64_t i = 0; i < n; ++i) {
+      std::vector<Value> row;
+      for (std::int64_t j = 0; j < n; ++j) {
+        Value value = Value::float64(0.0);
+        if (j == i) {
+          QV_TRY(diagonal, item(diag, i));
+          value = std::move(diagonal);
+        } else if (j == i - 1) {
+          QV_TRY(below, item(sub, j));
+          value = std::move(below);
+        } else if (j == i + 1) {
+          QV_TRY(above, item(sup, i));
+          value = std::move(above);
+        }
+        row.push_back(std::move(value));
+      }
+      rows.push_back(py::make_list(std::move(row)));
+    }
+    const Value system = py::make_dict({{py::make_str("A"), py::make_list(std::move(rows))}, {py::make_str("b"), d}});
+    return la_check_solution_residual(system, out, py::make_str("solution"));
+  });
+}
+
+}  // namespace qv::la
