@@ -57,8 +57,8 @@ PyResult fraction_zero() {
 // A square A within MAX_DIM and its right-hand side b of one entry per row, in that order.
 py::PyResultOf<std::pair<Value, Value>> read_square_system(std::span<const Value> inputs) {
   QV_TRY(max_dim, la_get_max_dim());
-  QV_TRY(A, la_read_matrix(py::py_arg(inputs, 0), py::make_str("A"), Value::boolean(true), Value::none(),
-                           Value::none(), max_dim));
+  QV_TRY(A, la_read_matrix(py::py_arg(inputs, 0), py::make_str("A"), Value::boolean(true), Value::none(), Value::none(),
+                           max_dim));
   QV_TRY(n, py::py_len(A));
   QV_TRY(b, la_read_vector(py::py_arg(inputs, 1), py::make_str("b"), n, Value::int64(1), Value::none()));
   return std::pair{std::move(A), std::move(b)};

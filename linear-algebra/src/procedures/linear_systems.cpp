@@ -38,7 +38,9 @@ constexpr std::int64_t kTridiagonalMaxOrder = 200;
 
 PyResult refuse(std::string_view message) { return std::unexpected(py::value_error(std::string(message))); }
 
-Value one_entry_dict(std::string_view key, Value value) { return py::make_dict({{py::make_str(key), std::move(value)}}); }
+Value one_entry_dict(std::string_view key, Value value) {
+  return py::make_dict({{py::make_str(key), std::move(value)}});
+}
 
 PyResult fraction_zero() {
   const Value zero = Value::int64(0);

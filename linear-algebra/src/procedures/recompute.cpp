@@ -27,8 +27,8 @@ PyResult la_deviation_by_keys(const Value& claimed, const Value& reference, std:
 
 Verification la_recompute_verification(ComputeFn compute, std::initializer_list<std::string_view> symbols,
                                        std::initializer_list<std::string_view> keys) {
-  return [compute, symbols = std::vector<std::string_view>(symbols),
-          keys = std::vector<std::string_view>(keys)](const Value& inputs, const Value& outputs) -> PyResult {
+  return [compute, symbols = std::vector<std::string_view>(symbols), keys = std::vector<std::string_view>(keys)](
+             const Value& inputs, const Value& outputs) -> PyResult {
     std::vector<Value> arguments;
     for (std::string_view symbol : symbols) {
       QV_TRY(argument, la_input(inputs, symbol));

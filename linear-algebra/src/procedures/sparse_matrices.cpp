@@ -112,21 +112,24 @@ Lines lines_of(std::int64_t rows, std::int64_t columns, bool by_rows) {
   return by_rows ? Lines{rows, columns} : Lines{columns, rows};
 }
 
-// max(|a - b|) over the entries of two matrices paired by position, NaN-safe (la_max_residual).
-PyResult largest_entry_deviation(const Value& X, const Value& Y) {
+// |a - b| / scale for the entries of two matrices paired by position, appended to `deviations`.
+// Dividing each deviation keeps the maximum what max(|a - b|) / scale gives (rounding is monotone),
+// while a NaN deviation stays NaN for la_max_residual to catch.
+py::PyResultOf<void> append_entry_deviations(const Value& X, const Value& Y, const Value& scale,
+                                             std::vector<Value>& deviations) {
   QV_TRY(x_rows, py::py_iter_collect(X));
   QV_TRY(y_rows, py::py_iter_collect(Y));
-  std::vector<Value> deviations;
   for (std::size_t i = 0; i < x_rows.size() && i < y_rows.size(); ++i) {
     QV_TRY(x_entries, py::py_iter_collect(x_rows[i]));
     QV_TRY(y_entries, py::py_iter_collect(y_rows[i]));
     for (std::size_t j = 0; j < x_entries.size() && j < y_entries.size(); ++j) {
       QV_TRY(difference, py::py_sub(x_entries[j], y_entries[j]));
       QV_TRY(deviation, py::py_abs(difference));
-      deviations.push_back(std::move(deviation));
+      QV_TRY(relative, py::py_truediv(deviation, scale));
+      deviations.push_back(std::move(relative));
     }
   }
-  return la_max_residual(deviations);
+  return {};
 }
 
 // max(1.0, max(|a_ij|)).
@@ -186,11 +189,11 @@ PyResult compressed_form_reference(const Value& inputs, const Value& result, boo
     }
   }
 
-  QV_TRY(dense, la_expand_sparse(data, indices, indptr, Value::int64(lines.count), line_length,
-                                 Value::boolean(by_rows)));
-  QV_TRY(deviation, largest_entry_deviation(dense, A));
+  QV_TRY(dense,
+         la_expand_sparse(data, indices, indptr, Value::int64(lines.count), line_length, Value::boolean(by_rows)));
   QV_TRY(scale, entry_scale(A));
-  QV_TRY(relative, py::py_truediv(deviation, scale));
+  std::vector<Value> deviations;
+  QV_TRY_VOID(append_entry_deviations(dense, A, scale, deviations));
   QV_TRY(nnz, la_input(result, "nnz"));
   QV_TRY(nnz_difference, py::py_sub(nnz, stored));
   QV_TRY(nnz_deviation, py::py_abs(nnz_difference));
@@ -199,7 +202,8 @@ PyResult compressed_form_reference(const Value& inputs, const Value& result, boo
   QV_TRY(expected_density, py::py_truediv(stored, area));
   QV_TRY(density_difference, py::py_sub(density, expected_density));
   QV_TRY(density_deviation, py::py_abs(density_difference));
-  const Value deviations[] = {relative, nnz_deviation, density_deviation};
+  deviations.push_back(std::move(nnz_deviation));
+  deviations.push_back(std::move(density_deviation));
   return la_max_residual(deviations);
 }
 
@@ -242,9 +246,9 @@ PyResult la_csr_to_dense_compute(std::span<const Value> inputs) {
 }
 
 pack::NativeResult la_csr_to_dense_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs,
-                      la_recompute_verification(la_csr_to_dense_compute, {"data", "indices", "indptr", "ncols"},
-                                                {"dense"}));
+  return la_run_check(
+      std::move(computed), inputs,
+      la_recompute_verification(la_csr_to_dense_compute, {"data", "indices", "indptr", "ncols"}, {"dense"}));
 }
 
 PyResult la_sparse_matvec_compute(std::span<const Value> inputs) {
@@ -277,9 +281,9 @@ PyResult la_sparse_matvec_compute(std::span<const Value> inputs) {
 }
 
 pack::NativeResult la_sparse_matvec_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs,
-                      la_recompute_verification(la_sparse_matvec_compute, {"data", "indices", "indptr", "x"},
-                                                {"product"}));
+  return la_run_check(
+      std::move(computed), inputs,
+      la_recompute_verification(la_sparse_matvec_compute, {"data", "indices", "indptr", "x"}, {"product"}));
 }
 
 PyResult la_compress_sparse(const Value& A_in, const Value& by_rows_flag) {
@@ -323,15 +327,13 @@ PyResult la_csc_format_compute(std::span<const Value> inputs) {
 }
 
 pack::NativeResult la_csr_format_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) {
-    return compressed_form_reference(in, out, true);
-  });
+  return la_run_check(std::move(computed), inputs,
+                      [](const Value& in, const Value& out) { return compressed_form_reference(in, out, true); });
 }
 
 pack::NativeResult la_csc_format_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) {
-    return compressed_form_reference(in, out, false);
-  });
+  return la_run_check(std::move(computed), inputs,
+                      [](const Value& in, const Value& out) { return compressed_form_reference(in, out, false); });
 }
 
 PyResult la_expand_sparse(const Value& data, const Value& indices, const Value& indptr, const Value& line_count,
