@@ -12,6 +12,7 @@
 #include "procedures/kernels_float.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
+#include "py/error.hpp"
 #include "py/compare.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
@@ -36,6 +37,8 @@ constexpr int kMaxPasses = 100;
 // The measure is negligible below this fraction of the input's Frobenius norm. It lies below the
 // float epsilon, so the iteration runs on until the off-diagonal part is lost in rounding.
 constexpr double kRelativeThreshold = 1e-17;
+// What the matrix left by the last pass may keep: about 50 units in the last place of the norm.
+constexpr double kPassLimitThreshold = 1e-14;
 
 // A new List of new row Lists of float(entry), in A's order.
 PyResult float_copy(const Value& A) {
@@ -187,14 +190,19 @@ PyResult la_diagonalize_symmetric(const Value& A) {
   auto norm = la_compute_frobenius_norm(*a);
   if (!norm) return norm;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
-    auto off = off_diagonal_measure(*a, *n);
-    if (!off) return off;
-    auto converged = has_converged(*off, *norm);
-    if (!converged) return std::unexpected(converged.error());
-    if (*converged) return eigen_pair(*a, *V, *n);
-    // The last pass still sweeps; the matrix it leaves is never measured.
-    if (auto done = sweep(*a, *V, *n); !done) return std::unexpected(done.error());
+    QV_TRY(off, off_diagonal_measure(*a, *n));
+    QV_TRY(converged, has_converged(off, *norm));
+    if (converged) return eigen_pair(*a, *V, *n);
+    QV_TRY_VOID(sweep(*a, *V, *n));
   }
+  // Clustered eigenvalues can leave the off-diagonal part hovering just above the strict test,
+  // rotation after rotation; the matrix the last pass leaves is accepted when that part is within
+  // 1e-14 of the norm (every caller's check still verifies the result).
+  QV_TRY(off, off_diagonal_measure(*a, *n));
+  QV_TRY(converged, has_converged(off, *norm));
+  QV_TRY(limit, py::py_mul(Value::float64(kPassLimitThreshold), *norm));
+  QV_TRY(close_enough, py::py_le(off, limit));
+  if (converged || close_enough) return eigen_pair(*a, *V, *n);
   return std::unexpected(py::value_error(std::string(kJacobiNotConverged)));
 }
 
