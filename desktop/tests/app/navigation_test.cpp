@@ -37,7 +37,7 @@ struct NavigationTest : ::testing::Test {
 
 TEST_F(NavigationTest, OpeningSomethingNotInstalledLeavesTheScreen) {
   const std::pair<std::string_view, std::string_view> rejected[] = {
-      {"physics", "determinant_2x2"}, {"Linear_algebra", "determinant_2x2"}, {"linear_algebra", "cholesky"},
+      {"physics", "determinant_2x2"}, {"Linear_algebra", "determinant_2x2"}, {"linear_algebra", "no_such_capability"},
       {"linear_algebra", ""}};
   for (const auto& [model_id, key] : rejected) {
     app_open_capability(state, model_id, key, true);
@@ -272,8 +272,8 @@ TEST_F(NavigationTest, ARoutedReadingWithoutARouteOrForAnUnknownKey) {
   ASSERT_NE(state.capability(), nullptr);
   EXPECT_TRUE(state.capability()->busy) << "without a stored route the worked example is computed";
 
-  state.route = reading("cholesky", {{"A", "[[4]]", ""}}, true);
-  app_apply_routed_question(state, "linear_algebra", "cholesky");
+  state.route = reading("no_such_capability", {{"A", "[[4]]", ""}}, true);
+  app_apply_routed_question(state, "linear_algebra", "no_such_capability");
   EXPECT_EQ(state.capability()->key, "matrix_trace");
   EXPECT_NE(row("A").value_text, "[[4]]") << "the reading does not fall on the screen left open";
 }

@@ -20,14 +20,16 @@ TEST(ModelIndex, CompiledInIndexHoldsTheInstalledRow) {
   EXPECT_EQ(row.display, "Linear Algebra");
   EXPECT_EQ(row.field, "Mathematics & Statistics");
   EXPECT_EQ(row.version, "1.0.3");
-  ASSERT_EQ(row.topics.size(), 7u);
-  EXPECT_EQ(row.topics[0].name, "Determinants");
-  EXPECT_EQ(row.topics[1].name, "Eigenvalues");
-  EXPECT_EQ(row.topics[2].name, "Least squares");
-  EXPECT_EQ(row.topics[3].name, "Linear systems");
-  EXPECT_EQ(row.topics[4].name, "Matrices");
-  EXPECT_EQ(row.topics[5].name, "Sparse matrices");
-  EXPECT_EQ(row.topics[6].name, "Vector spaces");
+  ASSERT_EQ(row.topics.size(), 9u);
+  EXPECT_EQ(row.topics[0].name, "Decompositions");
+  EXPECT_EQ(row.topics[1].name, "Determinants");
+  EXPECT_EQ(row.topics[2].name, "Eigenvalues");
+  EXPECT_EQ(row.topics[3].name, "Least squares");
+  EXPECT_EQ(row.topics[4].name, "Linear systems");
+  EXPECT_EQ(row.topics[5].name, "Matrices");
+  EXPECT_EQ(row.topics[6].name, "Matrix functions");
+  EXPECT_EQ(row.topics[7].name, "Sparse matrices");
+  EXPECT_EQ(row.topics[8].name, "Vector spaces");
   std::set<std::string> keys;
   for (const auto& topic : row.topics) {
     for (const auto& cap : topic.caps) {
@@ -37,19 +39,22 @@ TEST(ModelIndex, CompiledInIndexHoldsTheInstalledRow) {
     }
   }
   EXPECT_EQ(keys, (std::set<std::string>{
-                      "adjugate", "change_of_basis", "characteristic_polynomial", "column_space",
-                      "conjugate_gradient", "csc_format", "csr_format", "csr_to_dense", "determinant",
-                      "determinant_2x2", "determinant_3x3", "eigenvalues_2x2", "gauss_seidel", "general_eigenvalues",
-                      "gram_schmidt", "inverse_iteration", "jacobi_iteration", "kronecker_product",
-                      "least_squares_line", "least_squares_polynomial", "least_squares_solution",
-                      "linear_independence", "linear_system_classification", "matrix_addition", "matrix_inverse",
-                      "matrix_multiplication", "matrix_power", "matrix_rank", "matrix_subtraction", "matrix_trace",
-                      "matrix_transpose", "minor_cofactor", "null_space", "positive_definiteness", "power_iteration",
-                      "projection_matrix", "pseudoinverse", "rref", "scalar_matrix_multiplication",
-                      "solve_2x2_system", "solve_3x3_system", "solve_linear_system", "sparse_matvec",
-                      "symmetric_eigenvalues", "symmetric_eigenvectors", "tridiagonal_solve"}));
-  EXPECT_EQ(row.topics[0].caps[1][0], "determinant_2x2");
-  EXPECT_EQ(row.topics[0].caps[1][1], "Determinant of a 2 x 2 matrix");
+                      "adjugate", "change_of_basis", "characteristic_polynomial", "cholesky", "column_space",
+                      "condition_number", "conjugate_gradient", "csc_format", "csr_format", "csr_to_dense",
+                      "determinant", "determinant_2x2", "determinant_3x3", "eigenvalues_2x2", "gauss_seidel",
+                      "general_eigenvalues", "gram_schmidt", "inverse_iteration", "jacobi_iteration",
+                      "kronecker_product", "least_squares_line", "least_squares_polynomial",
+                      "least_squares_solution", "linear_independence", "linear_system_classification",
+                      "low_rank_approximation", "lu_decomposition", "matrix_addition", "matrix_exponential",
+                      "matrix_inverse", "matrix_multiplication", "matrix_norms", "matrix_power", "matrix_rank",
+                      "matrix_square_root", "matrix_subtraction", "matrix_trace", "matrix_transpose",
+                      "minor_cofactor", "null_space", "polar_decomposition", "positive_definiteness",
+                      "power_iteration", "projection_matrix", "pseudoinverse", "qr_decomposition", "rref",
+                      "scalar_matrix_multiplication", "singular_values", "solve_2x2_system", "solve_3x3_system",
+                      "solve_linear_system", "sparse_matvec", "symmetric_eigenvalues", "symmetric_eigenvectors",
+                      "tridiagonal_solve"}));
+  EXPECT_EQ(row.topics[1].caps[1][0], "determinant_2x2");
+  EXPECT_EQ(row.topics[1].caps[1][1], "Determinant of a 2 x 2 matrix");
   // The same list every time, not a copy.
   EXPECT_EQ(&data_model_index(), &rows);
   EXPECT_EQ(data_find_model(rows, "linear_algebra"), &rows[0]);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "procedures/decompositions.hpp"
 #include "procedures/determinants.hpp"
 #include "procedures/eigenvalues.hpp"
 #include "procedures/least_squares.hpp"
@@ -38,7 +39,9 @@ constexpr DispatchRow kDispatchTable[] = {
     {"adjugate", kA, la_adjugate_compute, la_adjugate_check},
     {"change_of_basis", kBasisV, la_change_of_basis_compute, la_change_of_basis_check},
     {"characteristic_polynomial", kA, la_characteristic_polynomial_compute, la_characteristic_polynomial_check},
+    {"cholesky", kA, la_cholesky_compute, la_cholesky_check},
     {"column_space", kA, la_column_space_compute, la_column_space_check},
+    {"condition_number", kA, la_condition_number_compute, la_condition_number_check},
     {"conjugate_gradient", kAb, la_conjugate_gradient_compute, la_solve_linear_system_check},
     {"csc_format", kA, la_csc_format_compute, la_csc_format_check},
     {"csr_format", kA, la_csr_format_compute, la_csr_format_check},
@@ -62,23 +65,31 @@ constexpr DispatchRow kDispatchTable[] = {
      la_linear_independence_check},
     {"linear_system_classification", kAb, la_linear_system_classification_compute,
      la_linear_system_classification_check},
+    {"low_rank_approximation", kAk, la_low_rank_approximation_compute, la_low_rank_approximation_check},
+    {"lu_decomposition", kA, la_lu_decomposition_compute, la_lu_decomposition_check},
     {"matrix_addition", kAB, la_matrix_addition_compute, la_matrix_addition_check},
+    {"matrix_exponential", kA, la_matrix_exponential_compute, la_matrix_exponential_check},
     {"matrix_inverse", kA, la_matrix_inverse_compute, la_matrix_inverse_check},
     {"matrix_multiplication", kAB, la_matrix_multiplication_compute, la_matrix_multiplication_check},
+    {"matrix_norms", kA, la_matrix_norms_compute, la_matrix_norms_check},
     {"matrix_power", kAk, la_matrix_power_compute, la_matrix_power_check},
     {"matrix_rank", kA, la_matrix_rank_compute, la_matrix_rank_check},
+    {"matrix_square_root", kA, la_matrix_square_root_compute, la_matrix_square_root_check},
     {"matrix_subtraction", kAB, la_matrix_subtraction_compute, la_matrix_subtraction_check},
     {"matrix_trace", kA, la_matrix_trace_compute, la_matrix_trace_check},
     {"matrix_transpose", kA, la_matrix_transpose_compute, la_matrix_transpose_check},
     {"minor_cofactor", kAij, la_minor_cofactor_compute, la_minor_cofactor_check},
     {"null_space", kA, la_null_space_compute, la_null_space_check},
+    {"polar_decomposition", kA, la_polar_decomposition_compute, la_polar_decomposition_check},
     {"positive_definiteness", kA, la_positive_definiteness_compute, la_positive_definiteness_check},
     {"power_iteration", kA, la_power_iteration_compute, la_power_iteration_check},
     {"projection_matrix", kA, la_projection_matrix_compute, la_projection_matrix_check},
     {"pseudoinverse", kA, la_pseudoinverse_compute, la_pseudoinverse_check},
+    {"qr_decomposition", kA, la_qr_decomposition_compute, la_qr_decomposition_check},
     {"rref", kA, la_rref_compute, la_rref_check},
     {"scalar_matrix_multiplication", kkA, la_scalar_matrix_multiplication_compute,
      la_scalar_matrix_multiplication_check},
+    {"singular_values", kA, la_singular_values_compute, la_singular_values_check},
     {"solve_2x2_system", kAb, la_solve_2x2_system_compute, la_solve_2x2_system_check},
     {"solve_3x3_system", kAb, la_solve_3x3_system_compute, la_solve_2x2_system_check},
     {"solve_linear_system", kAb, la_solve_linear_system_compute, la_solve_linear_system_check},

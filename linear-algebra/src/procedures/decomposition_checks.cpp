@@ -1,0 +1,404 @@
+// The verifications of the decomposition, matrix-function and matrix-norm checks, and the two norm
+// helpers they share with the computes. Structure (shapes, exact zeros and ones, symmetry, signs,
+// order) is tested exactly and first, every entry before any verdict; then the claimed factors are
+// measured against A in floating point, relative to max(1, |A|_F). None of them factors A again
+// except where a second computation on a reordered matrix is the independent reference.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/decomposition_support.hpp"
+#include "procedures/decompositions.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_expm.hpp"
+#include "procedures/kernels_float.hpp"
+#include "procedures/matrices.hpp"
+#include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/error.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/pow.hpp"
+#include "py/records.hpp"
+#include "py/subscript.hpp"
+
+namespace qv::la {
+namespace {
+
+using decomposition_support::cholesky_pivots_positive;
+using decomposition_support::frobenius_scale;
+using decomposition_support::is_exactly_symmetric;
+using decomposition_support::largest_deviation;
+using decomposition_support::lookup;
+using kernel_access::entry;
+using kernel_access::item;
+using kernel_access::length;
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+
+Value exact_zero() { return py::make_fraction(py::Rational(0)); }
+
+// Whether test(i, j) holds for some entry of the strict lower (lower = true) or upper triangle of an
+// n x n matrix; every entry is tested before the answer is given.
+template <typename Test>
+PyResultOf<bool> any_in_triangle(std::int64_t n, bool lower, Test test) {
+  bool found = false;
+  for (std::int64_t i = 0; i < n; ++i)
+    for (std::int64_t j = lower ? 0 : i + 1; j < (lower ? i : n); ++j) {
+      QV_TRY(holds, test(i, j));
+      found = found || holds;
+    }
+  return found;
+}
+
+// M[i][j] differs from 0 (0.0 and -0.0 count as 0).
+auto nonzero_in(const Value& M) {
+  return [&M](std::int64_t i, std::int64_t j) -> PyResultOf<bool> {
+    QV_TRY(x, entry(M, i, j));
+    return !py::py_eq(x, Value::int64(0));
+  };
+}
+
+// Whether some diagonal entry of the n x n matrix M is <= 0.
+PyResultOf<bool> some_diagonal_not_positive(const Value& M, std::int64_t n) {
+  bool found = false;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(x, entry(M, i, i));
+    QV_TRY(not_positive, py::py_le(x, Value::int64(0)));
+    found = found || not_positive;
+  }
+  return found;
+}
+
+// The largest |(X^T X - I)_ij|: how far the columns of X are from orthonormal, unscaled.
+PyResult orthogonality_error(const Value& X, std::int64_t n) {
+  QV_TRY(T, la_transpose_matrix(X));
+  QV_TRY(G, la_multiply_matrices_float(T, X));
+  QV_TRY(I, la_make_identity(Value::int64(n)));
+  return largest_deviation(G, I);
+}
+
+// largest_deviation(X, A) / max(1, |A|_F).
+PyResult reconstruction_error(const Value& X, const Value& A) {
+  QV_TRY(deviation, largest_deviation(X, A));
+  QV_TRY(scale, frobenius_scale(A));
+  return py::py_truediv(deviation, scale);
+}
+
+PyResult larger(const Value& a, const Value& b) {
+  const Value both[] = {a, b};
+  return la_max_residual(both);
+}
+
+// Every row of M reversed, as new Lists.
+PyResult rows_reversed(const Value& M) {
+  std::vector<Value> rows;
+  for (const Value& row : py::seq_record(M).items) {
+    QV_TRY(backwards, py::py_reversed(row));
+    rows.push_back(std::move(backwards));
+  }
+  return py::make_list(std::move(rows));
+}
+
+// The sorted List of the rows of M, each as a Tuple.
+PyResult sorted_row_tuples(const Value& M) {
+  std::vector<Value> tuples;
+  for (const Value& row : py::seq_record(M).items) {
+    QV_TRY(entries, py::py_iter_collect(row));
+    tuples.push_back(py::make_tuple(std::move(entries)));
+  }
+  return py::py_sorted(py::make_list(std::move(tuples)), false);
+}
+
+// Whether P is a permutation matrix: its rows, as a multiset, are those of the identity, and every
+// column sums to 1.
+PyResultOf<bool> is_permutation(const Value& P, std::int64_t n) {
+  QV_TRY(identity, la_make_identity(Value::int64(n)));
+  QV_TRY(p_rows, sorted_row_tuples(P));
+  QV_TRY(identity_rows, sorted_row_tuples(identity));
+  if (!py::py_eq(p_rows, identity_rows)) return false;
+  QV_TRY(rows, py::py_iter_collect(P));
+  QV_TRY(columns, py::py_zip(rows));
+  bool sums_to_one = true;
+  for (const Value& column : py::seq_record(columns).items) {
+    QV_TRY(sum, py::py_sum(column, Value::int64(0)));
+    sums_to_one = sums_to_one && py::py_eq(sum, Value::int64(1));
+  }
+  return sums_to_one;
+}
+
+}  // namespace
+
+// ---- LU: P a permutation, L unit lower triangular with |l_ij| <= 1 + 1e-12, U upper triangular -----
+
+PyResult la_check_lu_factors(const Value& inputs, const Value& outputs) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(P, lookup(outputs, "P"));
+  QV_TRY(L, lookup(outputs, "L"));
+  QV_TRY(U, lookup(outputs, "U"));
+  QV_TRY(n, length(A));
+  if (!la_has_shape(P, n, n) || !la_has_shape(L, n, n) || !la_has_shape(U, n, n)) return la_get_fail_residual();
+  QV_TRY(permutation, is_permutation(P, n));
+  if (!permutation) return la_get_fail_residual();
+  bool unit_diagonal = true;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(d, entry(L, i, i));
+    unit_diagonal = unit_diagonal && py::py_eq(d, Value::float64(1.0));
+  }
+  if (!unit_diagonal) return la_get_fail_residual();
+  QV_TRY(l_upper, any_in_triangle(n, false, nonzero_in(L)));
+  if (l_upper) return la_get_fail_residual();
+  QV_TRY(bound, py::py_add(Value::int64(1), Value::float64(1e-12)));
+  QV_TRY(too_large, any_in_triangle(n, true, [&](std::int64_t i, std::int64_t j) -> PyResultOf<bool> {
+           QV_TRY(l, entry(L, i, j));
+           QV_TRY(magnitude, py::py_abs(l));
+           return py::py_lt(bound, magnitude);
+         }));
+  if (too_large) return la_get_fail_residual();
+  QV_TRY(u_lower, any_in_triangle(n, true, nonzero_in(U)));
+  if (u_lower) return la_get_fail_residual();
+  QV_TRY(LU, la_multiply_matrices_float(L, U));
+  QV_TRY(PLU, la_multiply_matrices_float(P, LU));
+  return reconstruction_error(PLU, A);
+}
+
+// ---- Cholesky: L lower triangular with a positive diagonal, L L^T = A -----------------------------
+
+PyResult la_cholesky_check_reference(const Value& inputs, const Value& outputs) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(L, lookup(outputs, "L"));
+  QV_TRY(n, length(A));
+  if (!la_has_shape(L, n, n)) return la_get_fail_residual();
+  QV_TRY(upper, any_in_triangle(n, false, nonzero_in(L)));
+  if (upper) return la_get_fail_residual();
+  QV_TRY(bad_diagonal, some_diagonal_not_positive(L, n));
+  if (bad_diagonal) return la_get_fail_residual();
+  QV_TRY(T, la_transpose_matrix(L));
+  QV_TRY(G, la_multiply_matrices_float(L, T));
+  return reconstruction_error(G, A);
+}
+
+// ---- QR: Q m x n with orthonormal columns, R upper triangular with a positive diagonal ------------
+
+PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(Q, lookup(outputs, "Q"));
+  QV_TRY(R, lookup(outputs, "R"));
+  QV_TRY(m, length(A));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(n, length(first_row));
+  if (!la_has_shape(Q, m, n) || !la_has_shape(R, n, n)) return la_get_fail_residual();
+  QV_TRY(below, any_in_triangle(n, true, nonzero_in(R)));
+  if (below) return la_get_fail_residual();
+  QV_TRY(bad_diagonal, some_diagonal_not_positive(R, n));
+  if (bad_diagonal) return la_get_fail_residual();
+  QV_TRY(e_orth, orthogonality_error(Q, n));
+  QV_TRY(QR, la_multiply_matrices_float(Q, R));
+  QV_TRY(e_rec, reconstruction_error(QR, A));
+  return larger(e_orth, e_rec);
+}
+
+// ---- singular values: power sums against traces of powers of the Gram matrix ---------------------
+
+PyResult la_compute_gram_power_traces(const Value& A, std::int64_t k) {
+  QV_TRY(E, la_make_exact_matrix(A));
+  QV_TRY(rows, length(A));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(columns, length(first_row));
+  QV_TRY(T, la_transpose_matrix(E));
+  QV_TRY(G, columns <= rows ? la_multiply_matrices(T, E) : la_multiply_matrices(E, T));
+  QV_TRY(order, length(G));
+  Value M = G;
+  std::vector<Value> traces;
+  for (std::int64_t power = 1; power <= k; ++power) {
+    std::vector<Value> diagonal;
+    for (std::int64_t i = 0; i < order; ++i) {
+      QV_TRY(d, entry(M, i, i));
+      diagonal.push_back(std::move(d));
+    }
+    QV_TRY(trace, py::py_sum(py::make_list(std::move(diagonal)), exact_zero()));
+    traces.push_back(std::move(trace));
+    if (power == k) break;
+    QV_TRY(next, la_multiply_matrices(M, G));
+    M = std::move(next);
+  }
+  return py::make_list(std::move(traces));
+}
+
+// The power sums s_1^(2j) + ... + s_k^(2j) of the claimed values equal tr(G^j), and both are at most
+// |A|_F^(2j), the scale of the j-th comparison. The comparison is made exactly and rounded once:
+// formed in floats the j-th powers of entries around 1e16 overflow, and a correct answer would be
+// withheld as a failed verification.
+PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& outputs) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(claimed, lookup(outputs, "singular_values"));
+  QV_TRY(rows, length(A));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(columns, length(first_row));
+  const std::int64_t k = std::min(rows, columns);
+  QV_TRY(values, py::py_iter_collect(claimed));
+  if (static_cast<std::int64_t>(values.size()) != k) return la_get_fail_residual();
+  bool negative = false;
+  for (const Value& s : values) {
+    QV_TRY(below, py::py_lt(s, Value::int64(0)));
+    negative = negative || below;
+  }
+  if (negative) return la_get_fail_residual();
+  bool increasing = false;
+  for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+    QV_TRY(up, py::py_lt(values[i], values[i + 1]));
+    increasing = increasing || up;
+  }
+  if (increasing) return la_get_fail_residual();
+
+  QV_TRY(traces, la_compute_gram_power_traces(A, k));
+  QV_TRY(exact_values, la_make_exact_vector(claimed));
+  QV_TRY(E, la_make_exact_matrix(A));
+  std::vector<Value> squares;
+  for (const Value& row : py::seq_record(E).items)
+    for (const Value& e : py::seq_record(row).items) {
+      QV_TRY(square, py::py_mul(e, e));
+      squares.push_back(std::move(square));
+    }
+  QV_TRY(frobenius_squared, py::py_sum(py::make_list(std::move(squares)), exact_zero()));
+  const Value scale_candidates[] = {Value::int64(1), frobenius_squared};
+  QV_TRY(scale, py::py_min_max(scale_candidates, true));
+  std::vector<Value> errors;
+  for (std::int64_t j = 1; j <= k; ++j) {
+    std::vector<Value> powers;
+    for (const Value& s : py::seq_record(exact_values).items) {
+      QV_TRY(power, py::py_pow(s, Value::int64(2 * j)));
+      powers.push_back(std::move(power));
+    }
+    QV_TRY(power_sum, py::py_sum(py::make_list(std::move(powers)), exact_zero()));
+    QV_TRY(trace, item(traces, j - 1));
+    QV_TRY(difference, py::py_sub(power_sum, trace));
+    QV_TRY(magnitude, py::py_abs(difference));
+    QV_TRY(scale_j, py::py_pow(scale, Value::int64(j)));
+    QV_TRY(relative, py::py_truediv(magnitude, scale_j));
+    QV_TRY(rounded, py::py_float(relative));
+    errors.push_back(std::move(rounded));
+  }
+  if (errors.empty()) return std::unexpected(py::value_error("max() arg is an empty sequence"));
+  return la_max_residual(errors);
+}
+
+// ---- polar: U orthogonal, P exactly symmetric and positive definite, U P = A ---------------------
+
+PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(U, lookup(outputs, "U"));
+  QV_TRY(P, lookup(outputs, "P"));
+  QV_TRY(n, length(A));
+  if (!la_has_shape(U, n, n) || !la_has_shape(P, n, n) || !is_exactly_symmetric(P, n)) return la_get_fail_residual();
+  QV_TRY(definite, cholesky_pivots_positive(P, n));
+  if (!definite) return la_get_fail_residual();
+  QV_TRY(e_orth, orthogonality_error(U, n));
+  QV_TRY(UP, la_multiply_matrices_float(U, P));
+  QV_TRY(e_rec, reconstruction_error(UP, A));
+  return larger(e_orth, e_rec);
+}
+
+// ---- low-rank: the same answer recomputed with the columns of A in reverse order ------------------
+
+PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(k_input, lookup(inputs, "k"));
+  QV_TRY(k, py::py_int(k_input));
+  QV_TRY(B, rows_reversed(A));
+  const Value args[] = {B, k};
+  QV_TRY(reference, la_low_rank_approximation_compute(args));
+  QV_TRY(reference_approximation, lookup(reference, "approximation"));
+  QV_TRY(mirrored, rows_reversed(reference_approximation));
+  QV_TRY(scale, frobenius_scale(A));
+  QV_TRY(approximation, lookup(outputs, "approximation"));
+  QV_TRY(rows, length(A));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(columns, length(first_row));
+  if (!la_has_shape(approximation, rows, columns)) return la_get_fail_residual();
+  QV_TRY(d_approx, largest_deviation(approximation, mirrored));
+  std::vector<Value> deviations;
+  QV_TRY(d_approx_scaled, py::py_truediv(d_approx, scale));
+  deviations.push_back(std::move(d_approx_scaled));
+  for (std::string_view key : {"error2", "errorF"}) {
+    QV_TRY(claimed, lookup(outputs, key));
+    QV_TRY(expected, lookup(reference, key));
+    QV_TRY(difference, py::py_sub(claimed, expected));
+    QV_TRY(magnitude, py::py_abs(difference));
+    QV_TRY(scaled, py::py_truediv(magnitude, scale));
+    deviations.push_back(std::move(scaled));
+  }
+  return la_max_residual(deviations);
+}
+
+// ---- square root: X exactly symmetric and positive definite, X X = A -----------------------------
+
+PyResult la_measure_square_root_residual(const Value& inputs, const Value& outputs) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(X, lookup(outputs, "sqrt"));
+  QV_TRY(n, length(A));
+  if (!la_has_shape(X, n, n) || !is_exactly_symmetric(X, n)) return la_get_fail_residual();
+  QV_TRY(definite, cholesky_pivots_positive(X, n));
+  if (!definite) return la_get_fail_residual();
+  QV_TRY(XX, la_multiply_matrices_float(X, X));
+  return reconstruction_error(XX, A);
+}
+
+// ---- exponential: against two more squarings, and the commutation A e^A = e^A A -----------------
+
+PyResult la_measure_exponential_residual(const Value& inputs, const Value& outputs) {
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(E, lookup(outputs, "exponential"));
+  QV_TRY(n, length(A));
+  if (!la_has_shape(E, n, n)) return la_get_fail_residual();
+  QV_TRY(R, la_expm_scaling_squaring(A, Value::int64(2)));
+  std::vector<Value> magnitudes{Value::float64(1.0)};
+  for (const Value& row : py::seq_record(R).items)
+    for (const Value& r : py::seq_record(row).items) {
+      QV_TRY(magnitude, py::py_abs(r));
+      magnitudes.push_back(std::move(magnitude));
+    }
+  QV_TRY(scale, decomposition_support::largest_of(std::move(magnitudes)));
+  QV_TRY(d1, largest_deviation(E, R));
+  QV_TRY(r1, py::py_truediv(d1, scale));
+  QV_TRY(AE, la_multiply_matrices_float(A, E));
+  QV_TRY(EA, la_multiply_matrices_float(E, A));
+  QV_TRY(d2, largest_deviation(AE, EA));
+  QV_TRY(size, frobenius_scale(A));
+  QV_TRY(denominator, py::py_mul(scale, size));
+  QV_TRY(r2, py::py_truediv(d2, denominator));
+  return larger(r1, r2);
+}
+
+// ---- matrix norms ------------------------------------------------------------------------------
+
+PyResult la_measure_matrix_norms_residual(const Value& claimed, const Value& recomputed, const Value& sigma_max) {
+  const Value two = Value::int64(2);
+  QV_TRY(claimed_f, lookup(claimed, "frobenius"));
+  QV_TRY(recomputed_f, lookup(recomputed, "frobenius"));
+  QV_TRY(claimed_square, py::py_pow(claimed_f, two));
+  QV_TRY(recomputed_square, py::py_pow(recomputed_f, two));
+  QV_TRY(difference, py::py_sub(claimed_square, recomputed_square));
+  QV_TRY(magnitude, py::py_abs(difference));
+  const Value candidates[] = {Value::float64(1.0), recomputed_square};
+  QV_TRY(denominator, py::py_min_max(candidates, true));
+  QV_TRY(r_f, py::py_truediv(magnitude, denominator));
+  std::vector<Value> residuals{r_f};
+  for (std::string_view key : {"norm1", "norm_inf"}) {
+    QV_TRY(a, lookup(claimed, key));
+    QV_TRY(b, lookup(recomputed, key));
+    QV_TRY(r, la_measure_scalar_residual(a, b));
+    residuals.push_back(std::move(r));
+  }
+  QV_TRY(claimed_2, lookup(claimed, "norm2"));
+  QV_TRY(r_2, la_measure_scalar_residual(claimed_2, sigma_max));
+  residuals.push_back(std::move(r_2));
+  return la_max_residual(residuals);
+}
+
+}  // namespace qv::la

@@ -1,0 +1,196 @@
+// The LU, Cholesky and QR decompositions, each compute beside its check. The conditions are decided
+// on the exact decimal values of the entries (determinant, leading minors, rank); the factors are
+// computed from the floats as read.
+#include "procedures/decompositions.hpp"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/decomposition_support.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_qr.hpp"
+#include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/error.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/pow.hpp"
+#include "py/records.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::la {
+namespace {
+
+using decomposition_support::read_matrix_a;
+using decomposition_support::refuse;
+using decomposition_support::zero_matrix;
+using kernel_access::entry;
+using kernel_access::item;
+using kernel_access::length;
+using kernel_access::set_entry;
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+
+// The first row r in k .. n - 1 of largest |U[r][k]|: a later row wins only when strictly larger.
+PyResultOf<std::int64_t> pivot_row(const Value& U, std::int64_t k, std::int64_t n) {
+  std::int64_t best = k;
+  QV_TRY(first, entry(U, k, k));
+  QV_TRY(largest, py::py_abs(first));
+  for (std::int64_t r = k + 1; r < n; ++r) {
+    QV_TRY(x, entry(U, r, k));
+    QV_TRY(magnitude, py::py_abs(x));
+    QV_TRY(larger, py::py_lt(largest, magnitude));
+    if (larger) {
+      best = r;
+      largest = std::move(magnitude);
+    }
+  }
+  return best;
+}
+
+// Row i of U minus m times row k, from column k on (columns left of k keep their entries), and the
+// entry in column k an exact 0.0.
+PyResult eliminated_row(const Value& row_i, const Value& row_k, const Value& m, std::int64_t k) {
+  const auto& as = py::seq_record(row_i).items;
+  const auto& bs = py::seq_record(row_k).items;
+  std::vector<Value> row;
+  for (std::size_t j = 0; j < as.size() && j < bs.size(); ++j) {
+    QV_TRY(in_reach, py::py_le(Value::int64(k), Value::int64(static_cast<std::int64_t>(j))));
+    if (!in_reach) {
+      row.push_back(as[j]);
+      continue;
+    }
+    QV_TRY(step, py::py_mul(m, bs[j]));
+    QV_TRY(difference, py::py_sub(as[j], step));
+    row.push_back(std::move(difference));
+  }
+  row[static_cast<std::size_t>(k)] = Value::float64(0.0);
+  return py::make_list(std::move(row));
+}
+
+}  // namespace
+
+// ---- lu_decomposition ---------------------------------------------------------------------------
+
+PyResult la_lu_decomposition_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), true));
+  QV_TRY(exact, la_make_exact_matrix(A));
+  QV_TRY(det, la_compute_determinant(exact));
+  if (py::py_eq(det, Value::int64(0))) return refuse(kLuSingular);
+  QV_TRY(n, length(A));
+  std::vector<Value> u_rows;
+  for (const Value& row : py::seq_record(A).items) {
+    std::vector<Value> floats;
+    for (const Value& x : py::seq_record(row).items) {
+      QV_TRY(converted, py::py_float(x));
+      floats.push_back(std::move(converted));
+    }
+    u_rows.push_back(py::make_list(std::move(floats)));
+  }
+  const Value L = zero_matrix(n, n);
+  auto& l_rows = py::seq_record(L).items;
+  std::vector<std::int64_t> perm;
+  for (std::int64_t i = 0; i < n; ++i) perm.push_back(i);
+  const Value U = py::make_list(std::move(u_rows));
+  auto& rows = py::seq_record(U).items;
+  for (std::int64_t k = 0; k < n; ++k) {
+    QV_TRY(p, pivot_row(U, k, n));
+    if (p != k) {
+      std::swap(rows[k], rows[p]);
+      std::swap(l_rows[k], l_rows[p]);
+      std::swap(perm[k], perm[p]);
+    }
+    for (std::int64_t i = k + 1; i < n; ++i) {
+      QV_TRY(a, entry(U, i, k));
+      QV_TRY(pivot, entry(U, k, k));
+      QV_TRY(m, py::py_truediv(a, pivot));
+      QV_TRY_VOID(set_entry(L, i, k, m));
+      QV_TRY(reduced, eliminated_row(rows[i], rows[k], m, k));
+      rows[i] = std::move(reduced);
+    }
+  }
+  for (std::int64_t i = 0; i < n; ++i) QV_TRY_VOID(set_entry(L, i, i, Value::float64(1.0)));
+  const Value P = zero_matrix(n, n);
+  for (std::int64_t i = 0; i < n; ++i) QV_TRY_VOID(set_entry(P, perm[i], i, Value::float64(1.0)));
+  return py::make_dict({{py::make_str("P"), P}, {py::make_str("L"), L}, {py::make_str("U"), U}});
+}
+
+pack::NativeResult la_lu_decomposition_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_lu_factors);
+}
+
+// ---- cholesky -----------------------------------------------------------------------------------
+
+PyResult la_cholesky_compute(std::span<const Value> inputs) {
+  QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
+  QV_TRY(n, length(A));
+  QV_TRY(M, la_make_exact_matrix(A));
+  QV_TRY(definite, decomposition_support::leading_minors_positive(M));
+  if (!definite) return refuse(kCholeskyNotDefinite);
+  const Value L = zero_matrix(n, n);
+  const Value two = Value::int64(2);
+  for (std::int64_t j = 0; j < n; ++j) {
+    std::vector<Value> squares;
+    for (std::int64_t k = 0; k < j; ++k) {
+      QV_TRY(l, entry(L, j, k));
+      QV_TRY(square, py::py_pow(l, two));
+      squares.push_back(std::move(square));
+    }
+    QV_TRY(ajj, entry(A, j, j));
+    QV_TRY(diagonal, py::py_float(ajj));
+    QV_TRY(sum, pymath::py_fsum(py::make_list(std::move(squares))));
+    QV_TRY(d, py::py_sub(diagonal, sum));
+    QV_TRY(root, pymath::pymath_call("sqrt", d));
+    QV_TRY_VOID(set_entry(L, j, j, root));
+    for (std::int64_t i = j + 1; i < n; ++i) {
+      std::vector<Value> products;
+      for (std::int64_t k = 0; k < j; ++k) {
+        QV_TRY(a, entry(L, i, k));
+        QV_TRY(b, entry(L, j, k));
+        QV_TRY(product, py::py_mul(a, b));
+        products.push_back(std::move(product));
+      }
+      QV_TRY(aij, entry(A, i, j));
+      QV_TRY(value, py::py_float(aij));
+      QV_TRY(inner, pymath::py_fsum(py::make_list(std::move(products))));
+      QV_TRY(numerator, py::py_sub(value, inner));
+      QV_TRY(l, py::py_truediv(numerator, root));
+      QV_TRY_VOID(set_entry(L, i, j, std::move(l)));
+    }
+  }
+  return py::make_dict({{py::make_str("L"), L}});
+}
+
+pack::NativeResult la_cholesky_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_cholesky_check_reference);
+}
+
+// ---- qr_decomposition ---------------------------------------------------------------------------
+
+PyResult la_qr_decomposition_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
+  QV_TRY(m, length(A));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(n, length(first_row));
+  if (m < n) return refuse(kQrWide);
+  QV_TRY(exact, la_make_exact_matrix(A));
+  QV_TRY(rank, la_compute_rank(exact));
+  QV_TRY(deficient, py::py_lt(rank, Value::int64(n)));
+  if (deficient) return refuse(kQrDependent);
+  QV_TRY(factors, la_factor_qr_householder(A));
+  const auto& qr = py::tuple_items(factors);
+  return py::make_dict({{py::make_str("Q"), qr[0]}, {py::make_str("R"), qr[1]}});
+}
+
+pack::NativeResult la_qr_decomposition_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_qr_factors);
+}
+
+}  // namespace qv::la

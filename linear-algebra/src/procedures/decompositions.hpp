@@ -1,0 +1,98 @@
+// The capabilities of decompositions, matrix functions and matrix norms, each a compute with the
+// shape ComputeFn and a check with the shape CheckFn (capability.hpp): LU, Cholesky and QR
+// (decompositions.cpp); singular values, polar decomposition and low-rank approximation
+// (singular_value_decompositions.cpp); matrix norms and condition number (matrix_norms.cpp);
+// the matrix square root and exponential (matrix_functions.cpp). Conditions (singularity, rank,
+// symmetry, definiteness) are decided exactly on the entries' decimal values; the factors and
+// functions are computed in floating point, every sum one correctly rounded fsum.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "pack/native.hpp"
+#include "py/value.hpp"
+
+namespace qv::la {
+
+inline constexpr std::string_view kLuSingular = "A is singular: this capability factors nonsingular matrices";
+inline constexpr std::string_view kCholeskyNotDefinite =
+    "A is not positive definite (a leading principal minor is not positive)";
+inline constexpr std::string_view kQrWide = "A needs at least as many rows as columns";
+inline constexpr std::string_view kQrDependent = "the columns of A are linearly dependent";
+inline constexpr std::string_view kConditionSingular = "the matrix is singular: its condition number is infinite";
+inline constexpr std::string_view kPolarSingular = "A is singular: its polar factor is not unique";
+inline constexpr std::string_view kLowRankOrder = "k must be a whole number from 1 to ";
+inline constexpr std::string_view kLowRankTie = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
+inline constexpr std::string_view kSquareRootNotDefinite =
+    "A must be positive definite (a leading principal minor is not positive)";
+inline constexpr std::string_view kExponentialNorm =
+    "this version computes exp(A) for |A|_1 <= 50 (larger norms lose accuracy)";
+
+// A -> {"P", "L", "U"} with A = P L U, partial pivoting (the first row of largest magnitude).
+py::PyResult la_lu_decomposition_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_lu_decomposition_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A (symmetric positive definite) -> {"L"} with A = L L^T, by the Cholesky-Banachiewicz recursion.
+py::PyResult la_cholesky_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_cholesky_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A (rows >= columns, independent columns) -> {"Q", "R"}, reduced, diag(R) > 0.
+py::PyResult la_qr_decomposition_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_qr_decomposition_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A of any shape -> {"singular_values"}: min(m, n) Floats, largest first.
+py::PyResult la_singular_values_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_singular_values_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A -> {"frobenius", "norm1", "norm_inf", "norm2"}: three exact sums and the largest singular value.
+py::PyResult la_matrix_norms_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_norms_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A (nonsingular square) -> {"cond2", "cond1"}: sigma_max / sigma_min and |A|_1 |A^-1|_1 (exact).
+py::PyResult la_condition_number_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_condition_number_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A (nonsingular square) -> {"U", "P"} with A = U P, from A = W S V^T: U = W V^T, P = V S V^T.
+py::PyResult la_polar_decomposition_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_polar_decomposition_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A, k -> {"approximation", "error2", "errorF"}: the truncated SVD keeping k singular triplets.
+py::PyResult la_low_rank_approximation_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_low_rank_approximation_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A (symmetric positive definite) -> {"sqrt"}: Q diag(sqrt(lambda)) Q^T, exactly symmetric.
+py::PyResult la_matrix_square_root_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_square_root_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// A (square, |A|_1 <= 50) -> {"exponential"} by scaling and squaring.
+py::PyResult la_matrix_exponential_compute(std::span<const py::Value> inputs);
+pack::NativeResult la_matrix_exponential_check(py::PyResult computed, const pack::InputMap& inputs);
+
+// The verifications the checks run inside la_run_check, each (inputs dict, compute's outputs dict)
+// -> a Float residual, FAIL_RESIDUAL (1.0) for a result of the wrong structure; they live in
+// decomposition_checks.cpp beside the two norm closures.
+py::PyResult la_check_lu_factors(const py::Value& inputs, const py::Value& outputs);
+py::PyResult la_cholesky_check_reference(const py::Value& inputs, const py::Value& outputs);
+py::PyResult la_check_qr_factors(const py::Value& inputs, const py::Value& outputs);
+py::PyResult la_check_singular_value_power_sums(const py::Value& inputs, const py::Value& outputs);
+py::PyResult la_check_polar_factors(const py::Value& inputs, const py::Value& outputs);
+py::PyResult la_check_low_rank_by_reversal(const py::Value& inputs, const py::Value& outputs);
+py::PyResult la_measure_square_root_residual(const py::Value& inputs, const py::Value& outputs);
+py::PyResult la_measure_exponential_residual(const py::Value& inputs, const py::Value& outputs);
+
+// The exact traces tr(G), tr(G^2), ..., tr(G^k) of the k x k Gram matrix of A made exact (E^T E
+// when A has no more columns than rows, else E E^T), as Fractions.
+py::PyResult la_compute_gram_power_traces(const py::Value& A, std::int64_t k);
+
+// The largest absolute column sum of a square matrix, each column summed from Fraction(0) (exact for
+// exact entries).
+py::PyResult la_compute_matrix_norm1(const py::Value& M);
+// The matrix_norms residual: the largest of |claimed F^2 - recomputed F^2| / max(1, recomputed F^2)
+// and the scalar residuals of norm1 and norm_inf against the recomputed ones and of norm2 against
+// sigma_max, an independently computed largest singular value.
+py::PyResult la_measure_matrix_norms_residual(const py::Value& claimed, const py::Value& recomputed,
+                                              const py::Value& sigma_max);
+
+}  // namespace qv::la

@@ -1,0 +1,148 @@
+// Householder QR. Column k is reflected onto -sign(x_0)|x| e_1 (so v_0 = x_0 + sign(x_0)|x| never
+// cancels), the reflections are applied to R as they are found and to the thin identity in reverse
+// order for Q; R keeps its top n rows with exact zeros below the diagonal, and every row whose
+// diagonal came out negative is negated together with its column of Q.
+#include "procedures/kernels_qr.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_float.hpp"
+#include "py/arith.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/error.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/records.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::la {
+namespace {
+
+using kernel_access::entry;
+using kernel_access::item;
+using kernel_access::length;
+using kernel_access::set_entry;
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+
+// M[i][j] -= 2 (v . M[k:, j]) v[i - k] for i = k .. m - 1 and every column j from `first` to
+// `last` - 1: the reflection I - 2 v v^T on rows k and below, the inner product summed before the
+// column changes.
+PyResultOf<void> reflect(const Value& M, const Value& v, std::int64_t k, std::int64_t m, std::int64_t first,
+                         std::int64_t last) {
+  const auto& vs = py::seq_record(v).items;
+  for (std::int64_t j = first; j < last; ++j) {
+    std::vector<Value> products;
+    for (std::int64_t i = k; i < m; ++i) {
+      QV_TRY(x, entry(M, i, j));
+      QV_TRY(product, py::py_mul(vs[static_cast<std::size_t>(i - k)], x));
+      products.push_back(std::move(product));
+    }
+    QV_TRY(sum, pymath::py_fsum(py::make_list(std::move(products))));
+    QV_TRY(s, py::py_mul(Value::int64(2), sum));
+    for (std::int64_t i = k; i < m; ++i) {
+      QV_TRY(x, entry(M, i, j));
+      QV_TRY(step, py::py_mul(s, vs[static_cast<std::size_t>(i - k)]));
+      QV_TRY(reflected, py::py_sub(x, step));
+      QV_TRY_VOID(set_entry(M, i, j, std::move(reflected)));
+    }
+  }
+  return {};
+}
+
+// The unit Householder vector of column k from row k down, or nothing when that part reflects to
+// a vector of length 0.
+PyResultOf<std::optional<Value>> householder_vector(const Value& R, std::int64_t k, std::int64_t m) {
+  std::vector<Value> x;
+  for (std::int64_t i = k; i < m; ++i) {
+    QV_TRY(r, entry(R, i, k));
+    x.push_back(std::move(r));
+  }
+  QV_TRY(norm_x, la_compute_vector_norm(py::make_list(x)));
+  QV_TRY(signed_norm, pymath::py_copysign(norm_x, x[0]));
+  QV_TRY(alpha, py::py_neg(signed_norm));
+  QV_TRY(head, py::py_sub(x[0], alpha));
+  x[0] = std::move(head);
+  QV_TRY(norm_v, la_compute_vector_norm(py::make_list(x)));
+  if (py::py_eq(norm_v, Value::int64(0))) return std::optional<Value>{};
+  for (Value& entry_v : x) {
+    QV_TRY(unit, py::py_truediv(entry_v, norm_v));
+    entry_v = std::move(unit);
+  }
+  return std::optional<Value>{py::make_list(std::move(x))};
+}
+
+}  // namespace
+
+PyResult la_factor_qr_householder(const Value& A) {
+  QV_TRY(m, length(A));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(n, length(first_row));
+  std::vector<Value> r_rows;
+  for (std::int64_t i = 0; i < m; ++i) {
+    std::vector<Value> row;
+    for (std::int64_t j = 0; j < n; ++j) {
+      QV_TRY(x, entry(A, i, j));
+      QV_TRY(converted, py::py_float(x));
+      row.push_back(std::move(converted));
+    }
+    r_rows.push_back(py::make_list(std::move(row)));
+  }
+  const Value R = py::make_list(std::move(r_rows));
+
+  std::vector<std::optional<Value>> reflectors;
+  for (std::int64_t k = 0; k < n; ++k) {
+    QV_TRY(v, householder_vector(R, k, m));
+    if (v) QV_TRY_VOID(reflect(R, *v, k, m, k, n));
+    reflectors.push_back(std::move(v));
+  }
+
+  std::vector<Value> q_rows;
+  for (std::int64_t i = 0; i < m; ++i) {
+    std::vector<Value> row(static_cast<std::size_t>(n), Value::float64(0.0));
+    if (i < n) row[static_cast<std::size_t>(i)] = Value::float64(1.0);
+    q_rows.push_back(py::make_list(std::move(row)));
+  }
+  const Value Q = py::make_list(std::move(q_rows));
+  for (std::int64_t k = n - 1; k >= 0; --k) {
+    const auto& v = reflectors[static_cast<std::size_t>(k)];
+    if (v) QV_TRY_VOID(reflect(Q, *v, k, m, 0, n));
+  }
+
+  std::vector<Value> upper;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<Value> row;
+    for (std::int64_t j = 0; j < n; ++j) {
+      if (i <= j) {
+        QV_TRY(x, entry(R, i, j));
+        row.push_back(std::move(x));
+      } else {
+        row.push_back(Value::float64(0.0));
+      }
+    }
+    upper.push_back(py::make_list(std::move(row)));
+  }
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(diagonal, py::py_getitem(upper[static_cast<std::size_t>(i)], Value::int64(i)));
+    QV_TRY(negative, py::py_lt(diagonal, Value::int64(0)));
+    if (!negative) continue;
+    std::vector<Value> negated;
+    for (const Value& x : py::seq_record(upper[static_cast<std::size_t>(i)]).items) {
+      QV_TRY(minus_x, py::py_neg(x));
+      negated.push_back(std::move(minus_x));
+    }
+    upper[static_cast<std::size_t>(i)] = py::make_list(std::move(negated));
+    for (std::int64_t r = 0; r < m; ++r) {
+      QV_TRY(q, entry(Q, r, i));
+      QV_TRY(minus_q, py::py_neg(q));
+      QV_TRY_VOID(set_entry(Q, r, i, std::move(minus_q)));
+    }
+  }
+  return py::make_tuple({Q, py::make_list(std::move(upper))});
+}
+
+}  // namespace qv::la
