@@ -1,0 +1,124 @@
+// engine_solve_json on the installed model for the eight eigenvalue capabilities: each worked
+// example, and the largest input each allows (10 x 10 matrices of 3-decimal entries; the 2 x 2
+// capability's largest is its own size), compute and check included.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "lib/model.hpp"
+#include "lib/solve_json.hpp"
+
+namespace {
+
+constexpr int kSize = 10;
+
+using Matrix = std::vector<std::vector<std::int64_t>>;  // entries in thousandths
+
+// Entries in [-9.999, 9.999] with three decimals, from raw mt19937 words so that every build gets the
+// same matrix.
+Matrix random_thousandths(std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  Matrix m(kSize, std::vector<std::int64_t>(kSize));
+  for (auto& row : m)
+    for (auto& x : row) x = static_cast<std::int64_t>(generator() % 19999u) - 9999;
+  return m;
+}
+
+// (M + M^T) / 2 rounded to thousandths towards zero, plus `shift` on the diagonal.
+Matrix symmetric_from(const Matrix& m, std::int64_t shift) {
+  Matrix s = m;
+  for (int i = 0; i < kSize; ++i)
+    for (int j = 0; j < kSize; ++j) s[i][j] = (m[i][j] + m[j][i]) / 2 + (i == j ? shift : 0);
+  return s;
+}
+
+std::string decimal_text(std::int64_t thousandths) {
+  const std::int64_t magnitude = thousandths < 0 ? -thousandths : thousandths;
+  const std::string fraction = std::to_string(magnitude % 1000);
+  std::string text = thousandths < 0 ? "-" : "";
+  text += std::to_string(magnitude / 1000);
+  text += '.';
+  text.append(3 - fraction.size(), '0');
+  return text + fraction;
+}
+
+std::string matrix_text(const Matrix& m) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (std::size_t j = 0; j < m[i].size(); ++j) text += (j ? ", " : "") + decimal_text(m[i][j]);
+    text += "]";
+  }
+  return text + "]";
+}
+
+// The 10 x 10 second-difference matrix (2 on the diagonal, -1 beside it): symmetric positive
+// definite, eigenvalues 2 - 2 cos(k pi / 11), the two largest only 6% apart, so power iteration
+// needs hundreds of steps.
+Matrix second_difference() {
+  Matrix m(kSize, std::vector<std::int64_t>(kSize, 0));
+  for (int i = 0; i < kSize; ++i) {
+    m[i][i] = 2000;
+    if (i > 0) m[i][i - 1] = m[i - 1][i] = -1000;
+  }
+  return m;
+}
+
+// A matrix of positive entries: its dominant eigenvalue is real and simple (Perron).
+Matrix positive_entries(std::uint32_t seed) {
+  Matrix m = random_thousandths(seed);
+  for (auto& row : m)
+    for (auto& x : row) x = (x < 0 ? -x : x) + 1;
+  return m;
+}
+
+void solve(benchmark::State& state, const std::string& key, const std::string& matrix) {
+  const qv::la::Model& model = qv::la::la_get_model();
+  const std::string request = R"({"key": ")" + key + R"(", "inputs": {"A": ")" + matrix + R"("}})";
+  const std::string first = qv::la::engine_solve_json(model, request);
+  if (first.find("\"SOLVED\"") == std::string::npos) {
+    state.SkipWithError(first.c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(qv::la::engine_solve_json(model, request));
+}
+
+// The longest accepted run: diag(1, 0.99999, 0.5, ..., 0.5). The first two start vectors use up their
+// 20000 steps each without settling and are rejected; the third, the first unit vector, is accepted.
+std::string slowest_power_iteration() {
+  std::string text = "[";
+  for (int i = 0; i < kSize; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < kSize; ++j) text += std::string(j ? ", " : "") + (i != j ? "0" : i == 0 ? "1" : i == 1 ? "0.99999" : "0.5");
+    text += "]";
+  }
+  return text + "]";
+}
+
+const Matrix kGeneral = random_thousandths(20240611u);
+const Matrix kSymmetric = symmetric_from(random_thousandths(20240612u), 0);
+const Matrix kDefinite = symmetric_from(random_thousandths(20240613u), 60000);
+
+BENCHMARK_CAPTURE(solve, general_eigenvalues_example, "general_eigenvalues", "[[1, 2, 0], [0, 3, 0], [2, -4, 2]]");
+BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10, "general_eigenvalues", matrix_text(kGeneral));
+BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_example, "symmetric_eigenvalues", "[[2, 1, 0], [1, 2, 1], [0, 1, 2]]");
+BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10, "symmetric_eigenvalues", matrix_text(kSymmetric));
+BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_example, "symmetric_eigenvectors", "[[2, 1], [1, 2]]");
+BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_10x10, "symmetric_eigenvectors", matrix_text(kSymmetric));
+BENCHMARK_CAPTURE(solve, power_iteration_example, "power_iteration", "[[4, 1], [2, 3]]");
+BENCHMARK_CAPTURE(solve, power_iteration_10x10_positive, "power_iteration", matrix_text(positive_entries(20240614u)));
+BENCHMARK_CAPTURE(solve, power_iteration_10x10_slow, "power_iteration", matrix_text(second_difference()));
+BENCHMARK_CAPTURE(solve, power_iteration_10x10_three_starts, "power_iteration", slowest_power_iteration());
+BENCHMARK_CAPTURE(solve, inverse_iteration_example, "inverse_iteration", "[[4, 1], [2, 3]]");
+BENCHMARK_CAPTURE(solve, inverse_iteration_10x10, "inverse_iteration", matrix_text(second_difference()));
+BENCHMARK_CAPTURE(solve, positive_definiteness_example, "positive_definiteness", "[[2, -1], [-1, 2]]");
+BENCHMARK_CAPTURE(solve, positive_definiteness_10x10, "positive_definiteness", matrix_text(kDefinite));
+BENCHMARK_CAPTURE(solve, eigenvalues_2x2_example, "eigenvalues_2x2", "[[2, 1], [1, 2]]");
+BENCHMARK_CAPTURE(solve, eigenvalues_2x2_complex, "eigenvalues_2x2", "[[1.234, -5.678], [9.012, 3.456]]");
+BENCHMARK_CAPTURE(solve, characteristic_polynomial_example, "characteristic_polynomial", "[[2, 1], [1, 2]]");
+BENCHMARK_CAPTURE(solve, characteristic_polynomial_10x10, "characteristic_polynomial", matrix_text(kGeneral));
+
+}  // namespace
