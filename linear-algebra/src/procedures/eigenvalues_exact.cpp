@@ -1,7 +1,8 @@
 // The eigenvalue capabilities that decide exactly: the eigenvalues of a 2 x 2 matrix (the kind of
 // the roots from the exact discriminant), the characteristic polynomial (Faddeev-LeVerrier, checked
 // by Newton's identities) and positive definiteness (Sylvester's criterion on exact leading minors).
-// Entries are made exact first, so a typed 0.1 is 1/10; only the reported numbers become Floats.
+// Entries are made exact first, so a typed 0.1 is 1/10; only the reported numbers become Floats, and
+// an exact number beyond the float range is refused rather than shown rounded to 0.0 or infinity.
 #include "procedures/eigenvalues.hpp"
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/kernels_access.hpp"
@@ -55,11 +57,12 @@ PyResult exact_trace(const Value& M, std::int64_t n) {
   return py::py_sum(py::make_list(std::move(diagonal)), fraction_of(0));
 }
 
-// [float(c) for c in coefficients].
-PyResult float_list(const std::vector<Value>& values) {
+// The exact `values` answered as Floats under the output `symbol`: one out of the float range (a
+// nonzero minor that would show as 0.0) refuses the answer rather than showing a wrong number.
+PyResult answer_list(const std::vector<Value>& values, std::string_view symbol) {
   std::vector<Value> floats;
   for (const Value& v : values) {
-    QV_TRY(f, py::py_float(v));
+    QV_TRY(f, la_float_answer(v, symbol));
     floats.push_back(std::move(f));
   }
   return py::make_list(std::move(floats));
@@ -256,7 +259,7 @@ PyResult la_characteristic_polynomial_compute(std::span<const Value> inputs) {
     QV_TRY(ck, py::py_truediv(minus_t, Value::int64(k)));
     c.push_back(std::move(ck));
   }
-  QV_TRY(coefficients, float_list(c));
+  QV_TRY(coefficients, answer_list(c, "coefficients"));
   return matrix_access::with_output("coefficients", std::move(coefficients));
 }
 
@@ -290,7 +293,7 @@ PyResult la_check_characteristic_coefficients(const Value& inputs, const Value& 
     QV_TRY(rk, py::py_truediv(minus_total, Value::int64(k)));
     r.push_back(std::move(rk));
   }
-  QV_TRY(expected, float_list(r));
+  QV_TRY(expected, la_convert_to_float(py::make_list(std::move(r))));
   return la_measure_residual(claimed, expected);
 }
 
@@ -321,7 +324,7 @@ PyResult la_positive_definiteness_compute(std::span<const Value> inputs) {
     QV_TRY(above_zero, py::py_lt(Value::int64(0), d));
     positive = positive && above_zero;
   }
-  QV_TRY(leading, float_list(minors));
+  QV_TRY(leading, answer_list(minors, "leading_minors"));
   return py::make_dict({{py::make_str("positive_definite"), Value::boolean(positive)},
                         {py::make_str("leading_minors"), std::move(leading)}});
 }

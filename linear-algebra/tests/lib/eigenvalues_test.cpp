@@ -217,6 +217,10 @@ TEST(EigenvalueCapabilities, PositiveDefiniteness) {
       {"tenths", "positive_definiteness", {{1, 0.1}, {0.1, 1}}, R"({"positive_definite": true, "leading_minors": [1.0, 0.99]})", 0},
       {"3x3", "positive_definiteness", {{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}},
        R"({"positive_definite": true, "leading_minors": [2.0, 3.0, 4.0]})", 0},
+      // The exact minor 1e-400 would show as 0.0 beside "positive_definite": true.
+      {"minor below the float range", "positive_definiteness", {{1e-200, 0}, {0, 1e-200}},
+       "Refused with these inputs, leading_minors comes out at about 1e-400, smaller than the smallest number this "
+       "program can represent (about 1e-308): it is effectively zero"},
       {"not symmetric", "positive_definiteness", {{1, 2}, {3, 4}}, kNotSymmetric},
       {"11x11", "positive_definiteness", identity(11), kTooLarge},
   };
@@ -250,6 +254,9 @@ TEST(EigenvalueCapabilities, CharacteristicPolynomial) {
       {"order 1", "characteristic_polynomial", {{5}}, R"({"coefficients": [1.0, -5.0]})", 0},
       {"identity", "characteristic_polynomial", identity(3), R"({"coefficients": [1.0, -3.0, 3.0, -1.0]})", 0},
       {"tenths exactly", "characteristic_polynomial", {{0.1, 0.2}, {0.3, 0.4}}, R"({"coefficients": [1.0, -0.5, -0.02]})", 0},
+      {"coefficient above the float range", "characteristic_polynomial", {{1e200, 0}, {0, 1e200}},
+       "Refused with these inputs, coefficients comes out at about 1e400, larger than the largest number this program "
+       "can represent (about 1e308)"},
       {"not square", "characteristic_polynomial", {{1, 2, 3}, {4, 5, 6}}, kNotSquare},
       {"11x11", "characteristic_polynomial", identity(11), kTooLarge},
   };
