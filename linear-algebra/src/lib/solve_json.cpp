@@ -1,6 +1,8 @@
 // The engine's JSON entry and the per-thread cache of the last solved request.
 #include "lib/solve_json.hpp"
 
+#include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,33 +20,53 @@ std::optional<CachedSolve>& cache_slot() {
 
 }  // namespace
 
-std::vector<engine::NamedInput> request_named_inputs(const json::JsonValue* inputs, std::size_t most) {
+namespace {
+
+// The named inputs of a request's "inputs", each value copied from a const tree or moved out of
+// one the caller gives up.
+template <class Json>
+std::vector<engine::NamedInput> named_inputs_of(Json* inputs, std::size_t most) {
   std::vector<engine::NamedInput> named;
   if (inputs == nullptr) return named;
+  auto value_of = [](auto& v) {
+    if constexpr (std::is_const_v<Json>) {
+      return engine::engine_input_from_json(v);
+    } else {
+      return engine::engine_input_from_json(std::move(v));
+    }
+  };
   if (inputs->is_object()) {
-    for (const json::JsonMember& member : inputs->members()) {
+    for (auto& member : inputs->members()) {
       if (named.size() == most) break;
-      named.push_back({member.key, engine::engine_input_from_json(member.value)});
+      named.push_back({member.key, value_of(member.value)});
     }
   } else if (inputs->is_array()) {
-    const json::JsonValue null;
-    for (const json::JsonValue& pair : inputs->items()) {
+    json::JsonValue null;
+    for (auto& pair : inputs->items()) {
       if (named.size() == most) break;
-      std::span<const json::JsonValue> parts = pair.is_array() ? pair.items() : std::span<const json::JsonValue>{};
+      auto parts = pair.is_array() ? pair.items() : decltype(pair.items()){};
       std::string name = !parts.empty() && parts[0].is_string() ? parts[0].as_string() : std::string();
-      named.push_back({std::move(name), engine::engine_input_from_json(parts.size() >= 2 ? parts[1] : null)});
+      named.push_back({std::move(name), parts.size() >= 2 ? value_of(parts[1]) : value_of(null)});
     }
   }
   return named;
 }
 
+}  // namespace
+
+std::vector<engine::NamedInput> request_named_inputs(const json::JsonValue* inputs, std::size_t most) {
+  return named_inputs_of(inputs, most);
+}
+
 std::string figures_request_key(const json::JsonValue& request) {
-  json::JsonValue key = json::JsonValue::array();
+  // Written piece by piece, so that a large request is not copied to be written.
+  std::string key = "[";
   for (std::string_view member : {"key", "inputs", "target"}) {
     const json::JsonValue* value = request.is_object() ? request.find(member) : nullptr;
-    key.push(value != nullptr ? *value : json::JsonValue());
+    if (key.size() > 1) key += ',';
+    key += value != nullptr ? json::json_write(*value) : "null";
   }
-  return json::json_write(key);
+  return key + "]";
 }
 
 std::string engine_solve_json(const Model& model, std::string_view request_text) {
@@ -56,10 +78,14 @@ std::string engine_solve_json(const Model& model, std::string_view request_text)
   const bool is_object = request->is_object();
   const json::JsonValue* key = is_object ? request->find("key") : nullptr;
   const json::JsonValue* target = is_object ? request->find("target") : nullptr;
-  std::vector<engine::NamedInput> inputs = request_named_inputs(is_object ? request->find("inputs") : nullptr);
   std::string key_text = key != nullptr && key->is_string() ? key->as_string() : std::string();
   std::optional<std::string> target_text;
   if (target != nullptr && target->is_string()) target_text = target->as_string();
+  // The cache's key is written while the request is whole; then the inputs move out of it, so a
+  // large matrix is held once (as its JSON) rather than twice.
+  std::string request_key = figures_request_key(*request);
+  std::vector<engine::NamedInput> inputs =
+      named_inputs_of(is_object ? request->find("inputs") : nullptr, std::numeric_limits<std::size_t>::max());
 
   const std::uint64_t steps_before = py::work_steps();
   engine::Outcome outcome = engine::engine_solve(model, key_text, inputs, target_text);
@@ -68,7 +94,7 @@ std::string engine_solve_json(const Model& model, std::string_view request_text)
   std::optional<CachedSolve>& cache = cache_slot();
   cache.reset();
   if (outcome.outcome == engine::kSolved)
-    cache = CachedSolve{engine::outcome_clone(outcome), figures_request_key(*request), solve_steps};
+    cache = CachedSolve{engine::outcome_clone(outcome), std::move(request_key), solve_steps};
   return engine::outcome_json_text(outcome);
 }
 

@@ -69,6 +69,11 @@ InputValue engine_input_from_json(const json::JsonValue& value) {
   }
 }
 
+InputValue engine_input_from_json(json::JsonValue&& value) {
+  if (value.is_number() || value.is_string()) return engine_input_from_json(std::as_const(value));
+  return InputValue(std::in_place_index<0>, std::move(value));
+}
+
 Outcome engine_outcome_failure(std::string_view code, std::string_view message) {
   Outcome outcome;
   outcome.outcome = code;

@@ -99,6 +99,9 @@ using ChoicesTable = pack::TextMap<std::string>;
 // A request's JSON value as an input: a plain decimal integer in the 64-bit range is Int ("-0"
 // included), any other number Float (NaN when it is not finite), a string Text, the rest Json.
 InputValue engine_input_from_json(const json::JsonValue& value);
+// The same, taking the value over: a list or an object moves into the Json variant instead of being
+// copied, which for a large matrix is most of what reading it costs.
+InputValue engine_input_from_json(json::JsonValue&& value);
 
 // An outcome holding only a code and a message.
 Outcome engine_outcome_failure(std::string_view code, std::string_view message);
