@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/exact_decimal.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -23,6 +24,7 @@
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
 #include "py/subscript.hpp"
+#include "py/work.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -89,11 +91,30 @@ PyResultOf<bool> all_finite(const Value& matrix) {
 struct EntryOperation {
   std::string_view output;
   PyResult (*exact)(const Value&, const Value&);
+  ExactDecimal (*decimal)(const ExactDecimal&, const ExactDecimal&);
   PyResult (*reference)(const Value&, const Value&);
 };
 
-constexpr EntryOperation kSum{"sum", py::py_add, la_entry_sum};
-constexpr EntryOperation kDifference{"difference", py::py_sub, la_entry_difference};
+constexpr EntryOperation kSum{"sum", py::py_add, la_decimal_add, la_entry_sum};
+constexpr EntryOperation kDifference{"difference", py::py_sub, la_decimal_sub, la_entry_difference};
+
+// float(exact(x) op exact(y)), rounded once. Ints and Floats (every entry the engine sends) go
+// through exact decimals, charging the one step the runtime's operator counts; anything else goes
+// through Fractions, the reference path. Both round the same exact value, so the answer and the
+// steps are the same either way.
+PyResult exact_entry(const Value& x, const Value& y, PyResult (*exact)(const Value&, const Value&),
+                     ExactDecimal (*decimal)(const ExactDecimal&, const ExactDecimal&), const Value& entry_name) {
+  if (const std::optional<ExactDecimal> X = la_exact_decimal(x)) {
+    if (const std::optional<ExactDecimal> Y = la_exact_decimal(y)) {
+      if (!py::work_step()) return std::unexpected(py::work_limit_error());
+      return Value::float64(la_decimal_to_double(decimal(*X, *Y)));
+    }
+  }
+  QV_TRY(X, la_make_exact(x, entry_name));
+  QV_TRY(Y, la_make_exact(y, entry_name));
+  QV_TRY(r, exact(X, Y));
+  return py::py_float(r);
+}
 
 PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& operation) {
   const Value no_limit = Value::int64(0);
@@ -119,17 +140,11 @@ PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& 
     auto ys = py::py_iter_collect((*rows_b)[i]);
     if (!ys) return std::unexpected(ys.error());
     std::vector<Value> row;
+    row.reserve(xs->size());
     for (std::size_t j = 0; j < xs->size(); ++j) {
-      auto X = la_make_exact((*xs)[j], entry_name);
-      if (!X) return X;
-      auto Y = la_make_exact((*ys)[j], entry_name);
-      if (!Y) return Y;
-      auto r = operation.exact(*X, *Y);
-      if (!r) return r;
       // Rounding the exact result once gives +0.0 for a zero, where -0.0 + -0.0 in floats is -0.0.
-      auto rounded = py::py_float(*r);
-      if (!rounded) return rounded;
-      row.push_back(std::move(*rounded));
+      QV_TRY(rounded, exact_entry((*xs)[j], (*ys)[j], operation.exact, operation.decimal, entry_name));
+      row.push_back(std::move(rounded));
     }
     result.push_back(py::make_list(std::move(row)));
   }
@@ -460,8 +475,8 @@ PyResult la_scalar_matrix_multiplication_compute(std::span<const Value> inputs) 
   // A is read before k although k comes first in the pack: when both are bad, A's message wins.
   auto A = read_matrix(py::py_arg(inputs, 1), "A", false, Value::int64(0));
   if (!A) return A;
-  auto K = la_make_exact(py::py_arg(inputs, 0), py::make_str("k"));
-  if (!K) return K;
+  const Value& k = py::py_arg(inputs, 0);
+  QV_TRY_VOID(la_make_exact(k, py::make_str("k")));
   const Value entry_name = py::make_str(kExactEntryName);
   auto rows = py::py_iter_collect(*A);
   if (!rows) return std::unexpected(rows.error());
@@ -470,15 +485,11 @@ PyResult la_scalar_matrix_multiplication_compute(std::span<const Value> inputs) 
     auto xs = py::py_iter_collect(row);
     if (!xs) return std::unexpected(xs.error());
     std::vector<Value> new_row;
+    new_row.reserve(xs->size());
     for (const Value& x : *xs) {
-      auto X = la_make_exact(x, entry_name);
-      if (!X) return X;
-      auto product = py::py_mul(*K, *X);
-      if (!product) return product;
       // An exact zero rounds to +0.0, where -2.0 * 0.0 in floats is -0.0.
-      auto rounded = py::py_float(*product);
-      if (!rounded) return rounded;
-      new_row.push_back(std::move(*rounded));
+      QV_TRY(rounded, exact_entry(k, x, py::py_mul, la_decimal_mul, entry_name));
+      new_row.push_back(std::move(rounded));
     }
     result.push_back(py::make_list(std::move(new_row)));
   }

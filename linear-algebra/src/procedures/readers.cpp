@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "num/float_text.hpp"
+#include "procedures/exact_decimal.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/numeric_builtins.hpp"
@@ -90,9 +90,9 @@ PyResult la_check_finite(const Value& value, const Value& name) {
 PyResult la_make_exact(const Value& value, const Value& name) {
   PyResult checked = la_check_finite(value, name);
   if (!checked) return checked;
-  // A Float is read from its shortest repr text, not from its binary value: -0.0 gives "-0.0",
-  // read as the Fraction 0.
-  if (value.is(ValueKind::Float)) return fraction_of(py::make_str(num::num_float_repr(value.float_value())));
+  // A Float is taken at the decimal of its shortest repr text, not at its binary value (-0.0 is the
+  // Fraction 0); the digits are read straight into the Fraction rather than written and parsed.
+  if (value.is(ValueKind::Float)) return py::make_fraction(la_decimal_to_rational(*la_exact_decimal(value)));
   PyResult integer = py::py_int(value);
   if (!integer) return integer;
   return fraction_of(*integer);
