@@ -35,7 +35,6 @@ namespace qv::la {
 namespace {
 
 using kernel_access::entry;
-using kernel_access::item;
 using kernel_access::length;
 using matrix_access::lookup;
 using matrix_access::refuse;
@@ -64,21 +63,9 @@ constexpr std::int64_t kMostLinePoints = 1000;
 // The floors of the relative measures: 1e-300 only keeps an all-zero problem from dividing by zero.
 constexpr double kTinyScale = 1e-300;
 
-// A matrix input read under `name` with the MAX_DIM size limit and no shape requirement.
-PyResult read_matrix(const Value& value, std::string_view name) {
-  QV_TRY(max_dim, la_get_max_dim());
-  return matrix_access::read_matrix(value, name, false, max_dim);
-}
-
 PyResult read_vector(const Value& value, std::string_view name, const Value& length, std::int64_t min_length,
                      const Value& max_length) {
   return la_read_vector(value, py::make_str(name), length, Value::int64(min_length), max_length);
-}
-
-// The number of entries of the first row.
-PyResultOf<std::int64_t> column_count(const Value& matrix) {
-  QV_TRY(first, item(matrix, 0));
-  return length(first);
 }
 
 PyResult sqrt_of(const Value& x) { return pymath::pymath_call("sqrt", x); }
@@ -179,10 +166,10 @@ struct ExactMatrix {
 };
 
 PyResultOf<ExactMatrix> read_exact_with_rank(const Value& A) {
-  QV_TRY(read, read_matrix(A, "A"));
+  QV_TRY(read, la_read_limited_matrix(A, "A", false));
   QV_TRY(exact, la_make_exact_matrix(read));
   QV_TRY(rows, length(read));
-  QV_TRY(columns, column_count(read));
+  QV_TRY(columns, la_count_columns(read));
   QV_TRY(rank, la_compute_rank(exact));
   QV_TRY(rank_count, py::py_as_i64(rank));
   QV_TRY(transpose, la_transpose_matrix(exact));
@@ -218,10 +205,10 @@ PyResult la_solve_normal_equations(const Value& A, const Value& b) {
 // ---- least_squares_solution ---------------------------------------------------------------------
 
 PyResult la_least_squares_solution_compute(std::span<const Value> inputs) {
-  QV_TRY(A, read_matrix(py::py_arg(inputs, 0), "A"));
+  QV_TRY(A, la_read_limited_matrix(py::py_arg(inputs, 0), "A", false));
   QV_TRY(m, length(A));
   QV_TRY(b, read_vector(py::py_arg(inputs, 1), "b", Value::int64(m), 1, Value::none()));
-  QV_TRY(n, column_count(A));
+  QV_TRY(n, la_count_columns(A));
   if (m < n) return refuse(kFewerEquations);
   QV_TRY(exact_a, la_make_exact_matrix(A));
   QV_TRY(exact_b, la_make_exact_vector(b));
@@ -252,7 +239,7 @@ pack::NativeResult la_least_squares_solution_check(PyResult computed, const pack
     QV_TRY(b, lookup(in, "b"));
     QV_TRY(x, lookup(out, "solution"));
     QV_TRY(unknowns, length(x));
-    QV_TRY(n, column_count(A));
+    QV_TRY(n, la_count_columns(A));
     if (unknowns != n) return la_get_fail_residual();
     QV_TRY(r, fit_residual(A, b, x));
     QV_TRY(e1, normal_equations_deviation(A, b, x, r));
@@ -435,7 +422,7 @@ PyResult la_check_projection_properties(const Value& inputs, const Value& output
   QV_TRY(A, lookup(inputs, "A"));
   QV_TRY(P, lookup(outputs, "projection"));
   QV_TRY(m, length(A));
-  QV_TRY(n, column_count(A));
+  QV_TRY(n, la_count_columns(A));
   // Every row is tested, not only the first: a short row would otherwise be passed over by zip.
   if (!la_has_shape(P, m, m)) return la_get_fail_residual();
   QV_TRY(PP, la_multiply_matrices_float(P, P));
@@ -479,7 +466,7 @@ PyResult la_check_penrose_conditions(const Value& inputs, const Value& outputs) 
   QV_TRY(A, lookup(inputs, "A"));
   QV_TRY(X, lookup(outputs, "pseudoinverse"));
   QV_TRY(m, length(A));
-  QV_TRY(n, column_count(A));
+  QV_TRY(n, la_count_columns(A));
   if (!la_has_shape(X, n, m)) return la_get_fail_residual();
   QV_TRY(M, la_multiply_matrices_float(A, X));
   QV_TRY(N, la_multiply_matrices_float(X, A));

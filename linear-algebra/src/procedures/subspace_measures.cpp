@@ -6,6 +6,8 @@
 
 #include "procedures/check.hpp"
 #include "procedures/kernels_access.hpp"
+#include "procedures/matrices.hpp"
+#include "procedures/readers.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/error.hpp"
@@ -29,10 +31,8 @@ PyResultOf<std::vector<Value>> pairs_of(const Value& u, const Value& v) {
 
 // Appends |a - b| for every pair of zip(u, v).
 PyResultOf<void> append_deviations(const Value& u, const Value& v, std::vector<Value>& deviations) {
-  QV_TRY(pairs, pairs_of(u, v));
-  for (const Value& pair : pairs) {
-    const auto& ab = py::tuple_items(pair);
-    QV_TRY(difference, py::py_sub(ab[0], ab[1]));
+  QV_TRY(differences, la_difference_vector(u, v));
+  for (const Value& difference : py::seq_record(differences).items) {
     QV_TRY(deviation, py::py_abs(difference));
     deviations.push_back(std::move(deviation));
   }
@@ -40,6 +40,16 @@ PyResultOf<void> append_deviations(const Value& u, const Value& v, std::vector<V
 }
 
 }  // namespace
+
+PyResult la_read_limited_matrix(const Value& value, std::string_view name, bool square) {
+  QV_TRY(max_dim, la_get_max_dim());
+  return matrix_access::read_matrix(value, name, square, max_dim);
+}
+
+PyResultOf<std::int64_t> la_count_columns(const Value& matrix) {
+  QV_TRY(first, kernel_access::item(matrix, 0));
+  return kernel_access::length(first);
+}
 
 PyResult la_exact_sum(std::vector<Value> terms) {
   return py::py_sum(py::make_list(std::move(terms)), py::make_fraction(py::Rational(0)));

@@ -1,13 +1,20 @@
-// The pieces that the least-squares and vector-space capabilities share: exact sums and dot
-// products over Fractions, and the floating-point differences, deviations and scales their checks
-// measure with. Arguments are borrowed and never written; every result is a new Value.
+// The pieces that the least-squares and vector-space capabilities share: their matrix reading,
+// exact sums and dot products over Fractions, and the floating-point differences, deviations and
+// scales their checks measure with. Arguments are borrowed and never written; every result is new.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "py/value.hpp"
 
 namespace qv::la {
+
+// A matrix input read under `name` with the MAX_DIM size limit and no row or column count.
+py::PyResult la_read_limited_matrix(const py::Value& value, std::string_view name, bool square);
+// The number of entries of a matrix's first row.
+py::PyResultOf<std::int64_t> la_count_columns(const py::Value& matrix);
 
 // sum(terms, Fraction(0)): exact for Fraction and integer terms, a Fraction even when empty.
 py::PyResult la_exact_sum(std::vector<py::Value> terms);

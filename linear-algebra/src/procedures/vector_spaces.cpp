@@ -46,16 +46,6 @@ constexpr std::string_view kDependentBasis = "the basis vectors are linearly dep
 // order of the rounding times the conditioning; the second removes them again.
 constexpr int kOrthogonalisationPasses = 2;
 
-PyResult read_matrix(const Value& value, std::string_view name, bool square) {
-  QV_TRY(max_dim, la_get_max_dim());
-  return matrix_access::read_matrix(value, name, square, max_dim);
-}
-
-PyResultOf<std::int64_t> column_count(const Value& matrix) {
-  QV_TRY(first, item(matrix, 0));
-  return length(first);
-}
-
 Value fraction_of(std::int64_t n) { return py::make_fraction(py::Rational(n)); }
 
 // The exact reduced form of a matrix input read under `name`: (R, pivot column indices).
@@ -66,7 +56,7 @@ struct Reduced {
 };
 
 PyResultOf<Reduced> read_reduced(const Value& value, std::string_view name) {
-  QV_TRY(read, read_matrix(value, name, false));
+  QV_TRY(read, la_read_limited_matrix(value, name, false));
   QV_TRY(exact, la_make_exact_matrix(read));
   QV_TRY(reduced, la_compute_rref(exact));
   const auto& parts = py::tuple_items(reduced);
@@ -140,7 +130,7 @@ PyResult reconstruction_residual(const Value& B, const Value& c, const Value& v)
 
 PyResult la_null_space_compute(std::span<const Value> inputs) {
   QV_TRY(reduced, read_reduced(py::py_arg(inputs, 0), "A"));
-  QV_TRY(n, column_count(reduced.read));
+  QV_TRY(n, la_count_columns(reduced.read));
   std::vector<bool> is_pivot(static_cast<std::size_t>(n), false);
   for (std::int64_t p : reduced.pivots) is_pivot[static_cast<std::size_t>(p)] = true;
   std::vector<Value> basis;
@@ -198,7 +188,7 @@ pack::NativeResult la_column_space_check(PyResult computed, const pack::InputMap
 // ---- linear_independence ------------------------------------------------------------------------
 
 PyResult la_linear_independence_compute(std::span<const Value> inputs) {
-  QV_TRY(vectors, read_matrix(py::py_arg(inputs, 0), "vectors", false));
+  QV_TRY(vectors, la_read_limited_matrix(py::py_arg(inputs, 0), "vectors", false));
   QV_TRY(exact, la_make_exact_matrix(vectors));
   QV_TRY(rank, la_compute_rank(exact));
   QV_TRY(count, py::py_len(vectors));
@@ -215,9 +205,9 @@ pack::NativeResult la_linear_independence_check(PyResult computed, const pack::I
 // ---- gram_schmidt -------------------------------------------------------------------------------
 
 PyResult la_gram_schmidt_compute(std::span<const Value> inputs) {
-  QV_TRY(vectors, read_matrix(py::py_arg(inputs, 0), "vectors", false));
+  QV_TRY(vectors, la_read_limited_matrix(py::py_arg(inputs, 0), "vectors", false));
   QV_TRY(k, length(vectors));
-  QV_TRY(n, column_count(vectors));
+  QV_TRY(n, la_count_columns(vectors));
   // More vectors than entries are dependent without any elimination.
   if (n < k) return refuse(kDependentVectors);
   QV_TRY(exact, la_make_exact_matrix(vectors));
@@ -248,7 +238,7 @@ PyResult la_check_orthonormal_basis(const Value& inputs, const Value& outputs) {
   QV_TRY(V, lookup(inputs, "vectors"));
   QV_TRY(Q, lookup(outputs, "orthonormal"));
   QV_TRY(k, length(V));
-  QV_TRY(n, column_count(V));
+  QV_TRY(n, la_count_columns(V));
   if (!la_has_shape(Q, k, n)) return la_get_fail_residual();
 
   QV_TRY(Qt, la_transpose_matrix(Q));
@@ -299,7 +289,7 @@ PyResult la_change_of_basis_solve(const Value& basis, const Value& v) {
 }
 
 PyResult la_change_of_basis_compute(std::span<const Value> inputs) {
-  QV_TRY(basis, read_matrix(py::py_arg(inputs, 0), "basis", true));
+  QV_TRY(basis, la_read_limited_matrix(py::py_arg(inputs, 0), "basis", true));
   QV_TRY(n, py::py_len(basis));
   QV_TRY(v, la_read_vector(py::py_arg(inputs, 1), py::make_str("v"), n, Value::int64(1), Value::none()));
   PyResult c = la_change_of_basis_solve(basis, v);
