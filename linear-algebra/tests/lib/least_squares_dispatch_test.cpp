@@ -44,6 +44,10 @@ TEST(LeastSquaresSolution, AnswersAndRefusals) {
       {"empty b", "least_squares_solution", R"({"A": [[1]], "b": []})", "refused: b needs at least 1 entries"},
       {"infinite b", "least_squares_solution", R"({"A": [[1]], "b": [1e999]})",
        "refused: b must contain finite real numbers", 0, false},
+      {"infinite A", "least_squares_solution", R"({"A": [[1e999]], "b": [1]})",
+       "refused: A must contain finite real numbers", 0, false},
+      {"b given as a matrix", "least_squares_solution", R"({"A": [[1], [2]], "b": [[1], [2]]})",
+       "refused: b must be a list of numbers", 0, false},
   };
   run_capability_cases(cases);
 }
@@ -94,6 +98,14 @@ TEST(LeastSquaresPolynomial, AnswersAndRefusals) {
        R"(, "degree": 1})", "refused: x allows at most 200 entries"},
       {"y read before the lengths are compared", "least_squares_polynomial",
        R"({"x": [1, 2, 3], "y": [1], "degree": 1})", "refused: y needs at least 2 entries"},
+      {"201 y values", "least_squares_polynomial", R"({"x": [1, 2], "y": )" + ramp(201) + R"(, "degree": 1})",
+       "refused: y allows at most 200 entries"},
+      {"x given as a matrix", "least_squares_polynomial", R"({"x": [[1, 2]], "y": [1, 2], "degree": 1})",
+       "refused: x must be a list of numbers", 0, false},
+      {"infinite x", "least_squares_polynomial", R"({"x": [1, 1e999], "y": [1, 2], "degree": 1})",
+       "refused: x must contain finite real numbers", 0, false},
+      {"infinite y", "least_squares_polynomial", R"({"x": [1, 2], "y": [1, -1e999], "degree": 1})",
+       "refused: y must contain finite real numbers", 0, false},
   };
   run_capability_cases(cases);
 }
@@ -122,6 +134,12 @@ TEST(LeastSquaresLine, AnswersAndRefusals) {
        "refused: x and y must have the same number of values"},
       {"y read before the lengths", "least_squares_line", R"({"x": [1, 2, 3], "y": [1]})",
        "refused: y needs at least 2 entries"},
+      {"1001 y values", "least_squares_line", R"({"x": [1, 2], "y": )" + ramp(1001) + "}",
+       "refused: y allows at most 1000 entries"},
+      {"infinite x", "least_squares_line", R"({"x": [1e999, 2], "y": [1, 2]})",
+       "refused: x must contain finite real numbers", 0, false},
+      {"y given as a matrix", "least_squares_line", R"({"x": [1, 2], "y": [[1, 2]]})",
+       "refused: y must be a list of numbers", 0, false},
       // The exact fit answers, but Syy underflows to 0 in the check: the answer is withheld.
       {"a y spread that underflows", "least_squares_line", R"({"x": [0, 1], "y": [0, 1e-300]})",
        R"(withheld: [["slope",1e-300],["intercept",0.0],["r_squared",1.0]])"},
@@ -149,8 +167,11 @@ TEST(ProjectionMatrix, AnswersAndRefusals) {
       {"more columns than rows", "projection_matrix", R"({"A": [[1, 2]]})", dependent},
       {"a zero column", "projection_matrix", R"({"A": [[1, 0], [2, 0]]})", dependent},
       {"11 rows", "projection_matrix", R"({"A": )" + diagonal(11, 1, 1) + "}", kTooLarge},
-      {"NaN entry", "projection_matrix", R"({"A": [[1], [1e999]]})", "refused: A must contain finite real numbers", 0,
+      {"an infinite entry", "projection_matrix", R"({"A": [[1], [1e999]]})", "refused: A must contain finite real numbers", 0,
        false},
+      {"no rows", "projection_matrix", R"({"A": []})", "refused: A must be a matrix (a list of rows)", 0, false},
+      {"ragged rows", "projection_matrix", R"({"A": [[1, 2], [3]]})",
+       "refused: A must be rectangular (rows of equal length)", 0, false},
   };
   run_capability_cases(cases);
 }
@@ -173,6 +194,8 @@ TEST(Pseudoinverse, AnswersAndRefusals) {
       {"square singular", "pseudoinverse", R"({"A": [[1, 2], [2, 4]]})", not_full_rank},
       {"zero matrix", "pseudoinverse", R"({"A": [[0, 0, 0], [0, 0, 0]]})", not_full_rank},
       {"11 columns", "pseudoinverse", R"({"A": )" + diagonal(1, 11, 1) + "}", kTooLarge},
+      {"ragged rows", "pseudoinverse", R"({"A": [[1], [2, 3]]})", "refused: A must be rectangular (rows of equal length)",
+       0, false},
   };
   run_capability_cases(cases);
 }

@@ -36,6 +36,9 @@ TEST(NullSpace, AnswersAndRefusals) {
       {"11 rows", "null_space", R"({"A": )" + diagonal(11, 1, 1) + "}", kTooLarge},
       {"11 columns", "null_space", R"({"A": )" + diagonal(1, 11, 1) + "}", kTooLarge},
       {"ragged rows", "null_space", R"({"A": [[1, 2], [3]]})", kRagged, 0, false},
+      {"no rows", "null_space", R"({"A": []})", "refused: A must be a matrix (a list of rows)", 0, false},
+      {"an infinite entry", "null_space", R"({"A": [[1, 1e999]]})", "refused: A must contain finite real numbers", 0,
+       false},
   };
   run_capability_cases(cases);
 }
@@ -60,6 +63,9 @@ TEST(ColumnSpace, AnswersAndRefusals) {
       {"one empty row", "column_space", R"({"A": [[]]})", R"([["dimension",0.0],["basis",[]]])", 0.0, false},
       {"11 rows", "column_space", R"({"A": )" + diagonal(11, 2, 1) + "}", kTooLarge},
       {"ragged rows", "column_space", R"({"A": [[1], [2, 3]]})", kRagged, 0, false},
+      {"no rows", "column_space", R"({"A": []})", "refused: A must be a matrix (a list of rows)", 0, false},
+      {"an infinite entry", "column_space", R"({"A": [[-1e999]]})", "refused: A must contain finite real numbers", 0,
+       false},
   };
   run_capability_cases(cases);
 }
@@ -97,6 +103,10 @@ TEST(LinearIndependence, AnswersAndRefusals) {
        "refused: vectors may have at most 10 rows and columns"},
       {"11 entries", "linear_independence", R"({"vectors": )" + diagonal(2, 11, 1) + "}",
        "refused: vectors may have at most 10 rows and columns"},
+      {"no vectors", "linear_independence", R"({"vectors": []})", "refused: vectors must be a matrix (a list of rows)",
+       0, false},
+      {"an infinite entry", "linear_independence", R"({"vectors": [[1, 1e999]]})",
+       "refused: vectors must contain finite real numbers", 0, false},
   };
   run_capability_cases(cases);
 }
@@ -121,6 +131,10 @@ TEST(GramSchmidt, AnswersAndRefusals) {
       {"three vectors of two entries", "gram_schmidt", R"({"vectors": [[1, 0], [0, 1], [1, 1]]})", dependent},
       {"eleven vectors", "gram_schmidt", R"({"vectors": )" + diagonal(11, 11, 1) + "}",
        "refused: vectors may have at most 10 rows and columns"},
+      {"different lengths", "gram_schmidt", R"({"vectors": [[1, 2], [3]]})",
+       "refused: vectors must be rectangular (rows of equal length)", 0, false},
+      {"an infinite entry", "gram_schmidt", R"({"vectors": [[1e999, 1]]})",
+       "refused: vectors must contain finite real numbers", 0, false},
       // The squares of the entries underflow, the norm is 0.0 and the division fails: no answer.
       {"a vector too small to normalise", "gram_schmidt", R"({"vectors": [[1e-170, 1e-170]]})", "not handled"},
   };
@@ -151,6 +165,16 @@ TEST(ChangeOfBasis, AnswersAndRefusals) {
        "refused: basis must be square"},
       {"11 x 11", "change_of_basis", R"({"basis": )" + diagonal(11, 11, 1) + R"(, "v": )" + ramp(11) + "}",
        "refused: basis may have at most 10 rows and columns"},
+      {"no basis rows", "change_of_basis", R"({"basis": [], "v": [1]})",
+       "refused: basis must be a matrix (a list of rows)", 0, false},
+      {"ragged basis", "change_of_basis", R"({"basis": [[1, 0], [1]], "v": [1, 2]})",
+       "refused: basis must be rectangular (rows of equal length)", 0, false},
+      {"an infinite basis entry", "change_of_basis", R"({"basis": [[1e999]], "v": [1]})",
+       "refused: basis must contain finite real numbers", 0, false},
+      {"v given as a matrix", "change_of_basis", R"({"basis": [[1]], "v": [[1]]})", "refused: v must be a list of numbers",
+       0, false},
+      {"an infinite v entry", "change_of_basis", R"({"basis": [[1]], "v": [1e999]})",
+       "refused: v must contain finite real numbers", 0, false},
   };
   run_capability_cases(cases);
 }
