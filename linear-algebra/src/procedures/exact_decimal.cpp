@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <string_view>
+#include <optional>
+#include <vector>
 
 #include "num/decimal.hpp"
 #include "py/records.hpp"
@@ -15,18 +16,28 @@
 namespace qv::la {
 namespace {
 
-// 10^n as a big integer.
-py::Mpz power_of_ten(unsigned long n) {
-  py::Mpz power;
-  mpz_ui_pow_ui(power.get(), 10, n);
-  return power;
+// 10^n as a big integer. The powers up to kCachedPowers are made once per thread: aligning two
+// floats, or rounding one, needs at most 10^700 or so, and a large matrix needs the same few again
+// for every entry.
+constexpr unsigned long kCachedPowers = 1200;
+
+const py::Mpz& power_of_ten(unsigned long n, py::Mpz& uncached) {
+  thread_local std::vector<std::optional<py::Mpz>> powers(kCachedPowers + 1);
+  if (n > kCachedPowers) {
+    mpz_ui_pow_ui(uncached.get(), 10, n);
+    return uncached;
+  }
+  std::optional<py::Mpz>& power = powers[n];
+  if (!power) mpz_ui_pow_ui(power.emplace().get(), 10, n);
+  return *power;
 }
 
 // a's digits scaled to `exponent`, which is at most a.exponent.
 py::Mpz scaled_to(const ExactDecimal& a, long exponent) {
   if (a.exponent == exponent) return a.digits;
-  py::Mpz scaled = power_of_ten(static_cast<unsigned long>(a.exponent - exponent));
-  mpz_mul(scaled.get(), scaled.get(), a.digits.get());
+  py::Mpz scaled;
+  mpz_mul(scaled.get(), power_of_ten(static_cast<unsigned long>(a.exponent - exponent), scaled).get(),
+          a.digits.get());
   return scaled;
 }
 
@@ -76,8 +87,8 @@ double la_decimal_to_double(const ExactDecimal& value) {
     const py::Mpz scaled = scaled_to(value, 0);
     return py::mpz_to_double(scaled.get());
   }
-  const py::Mpz denominator = power_of_ten(static_cast<unsigned long>(-value.exponent));
-  return py::ratio_to_double(value.digits.get(), denominator.get());
+  py::Mpz uncached;
+  return py::ratio_to_double(value.digits.get(), power_of_ten(static_cast<unsigned long>(-value.exponent), uncached).get());
 }
 
 py::Rational la_decimal_to_rational(const ExactDecimal& value) {
@@ -94,8 +105,9 @@ py::Rational la_decimal_to_rational(const ExactDecimal& value) {
     const py::Mpz scaled = scaled_to(value, 0);
     return py::Rational::from_mpz(scaled.get());
   }
-  const py::Mpz denominator = power_of_ten(static_cast<unsigned long>(-value.exponent));
-  return py::Rational::from_parts(value.digits.get(), denominator.get());
+  py::Mpz uncached;
+  return py::Rational::from_parts(value.digits.get(),
+                                  power_of_ten(static_cast<unsigned long>(-value.exponent), uncached).get());
 }
 
 }  // namespace qv::la
