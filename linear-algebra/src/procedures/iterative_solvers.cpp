@@ -11,6 +11,7 @@
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/linear_systems.hpp"
+#include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
@@ -21,7 +22,6 @@
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
 #include "py/subscript.hpp"
-#include "pyfrac/fraction_new.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -46,13 +46,6 @@ constexpr std::int64_t kGradientPasses = 3;
 constexpr std::int64_t kGradientStepFactor = 4;
 constexpr double kGradientStopFactor = 1e-17;
 constexpr double kGradientAcceptFactor = 1e-12;
-
-PyResult refuse(std::string_view message) { return std::unexpected(py::value_error(std::string(message))); }
-
-PyResult fraction_zero() {
-  const Value zero = Value::int64(0);
-  return pyfrac::pyfrac_new(std::span<const Value>(&zero, 1));
-}
 
 // A square A within MAX_DIM and its right-hand side b of one entry per row, in that order.
 py::PyResultOf<std::pair<Value, Value>> read_square_system(std::span<const Value> inputs) {
@@ -184,14 +177,17 @@ PyResult axpy(const Value& u, const Value& f, const Value& v, int sign) {
 // b - A x, entry by entry.
 PyResult true_residual(const Value& A, const Value& x, const Value& b) {
   QV_TRY(product, la_multiply_matrix_vector(A, x));
-  QV_TRY(b_entries, py::py_iter_collect(b));
-  QV_TRY(product_entries, py::py_iter_collect(product));
-  std::vector<Value> r;
-  for (std::size_t i = 0; i < b_entries.size() && i < product_entries.size(); ++i) {
-    QV_TRY(difference, py::py_sub(b_entries[i], product_entries[i]));
-    r.push_back(std::move(difference));
-  }
-  return py::make_list(std::move(r));
+  return la_subtract_entries(b, product);
+}
+
+// The stationary iterations after their admission test: the sweep built by `make_sweep` over
+// (n, b, the float copy of A), iterated from x = 0.
+PyResult iterate_from_zero(const Value& A, const Value& b, Value (*make_sweep)(std::int64_t, Value, Value)) {
+  QV_TRY(n, py::py_len(A));
+  QV_TRY(F, float_copy(A));
+  QV_TRY(x0, zeros(n));
+  QV_TRY(x, la_iterate_linear_sweeps(make_sweep(n.int_value(), b, F), x0));
+  return py::make_dict({{py::make_str("solution"), x}});
 }
 
 }  // namespace
@@ -204,7 +200,7 @@ PyResult la_is_diagonally_dominant(const Value& A) {
   for (std::int64_t i = 0; i < n; ++i) {
     QV_TRY(diagonal, entry(E, i, i));
     QV_TRY(d, py::py_abs(diagonal));
-    QV_TRY(s, fraction_zero());
+    QV_TRY(s, la_fraction_zero());
     for (std::int64_t j = 0; j < n; ++j) {
       if (j == i) continue;
       QV_TRY(e, entry(E, i, j));
@@ -269,41 +265,34 @@ PyResult la_iterate_linear_sweeps(const Value& sweep, const Value& x0) {
       smallest = std::move(change);
     }
   }
-  return refuse(kNotConverged);
+  return la_refuse(kNotConverged);
 }
 
 PyResult la_jacobi_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(system, read_square_system(inputs));
   auto& [A, b] = system;
   QV_TRY(dominant, la_is_diagonally_dominant(A));
-  if (!py::py_truthy(dominant)) return refuse(kJacobiNotDominant);
-  QV_TRY(n, py::py_len(A));
-  QV_TRY(F, float_copy(A));
-  QV_TRY(x0, zeros(n));
-  QV_TRY(x, la_iterate_linear_sweeps(jacobi_sweep(n.int_value(), b, F), x0));
-  return py::make_dict({{py::make_str("solution"), x}});
+  if (!py::py_truthy(dominant)) return la_refuse(kJacobiNotDominant);
+  return iterate_from_zero(A, b, jacobi_sweep);
 }
 
 PyResult la_gauss_seidel_compute(std::span<const Value> inputs) {
   QV_TRY(system, read_square_system(inputs));
   auto& [A, b] = system;
+  // Definiteness costs n determinants, so it is tested only when dominance fails.
   QV_TRY(dominant, la_is_diagonally_dominant(A));
   if (!py::py_truthy(dominant)) {
     QV_TRY(definite, la_is_positive_definite(A));
-    if (!py::py_truthy(definite)) return refuse(kGaussSeidelNotConvergent);
+    if (!py::py_truthy(definite)) return la_refuse(kGaussSeidelNotConvergent);
   }
-  QV_TRY(n, py::py_len(A));
-  QV_TRY(F, float_copy(A));
-  QV_TRY(x0, zeros(n));
-  QV_TRY(x, la_iterate_linear_sweeps(gauss_seidel_sweep(n.int_value(), b, F), x0));
-  return py::make_dict({{py::make_str("solution"), x}});
+  return iterate_from_zero(A, b, gauss_seidel_sweep);
 }
 
 PyResult la_conjugate_gradient_compute(std::span<const Value> inputs) {
   QV_TRY(system, read_square_system(inputs));
   auto& [read, b] = system;
   QV_TRY(definite, la_is_positive_definite(read));
-  if (!py::py_truthy(definite)) return refuse(kNotPositiveDefinite);
+  if (!py::py_truthy(definite)) return la_refuse(kNotPositiveDefinite);
   QV_TRY(n, py::py_len(read));
   QV_TRY(A, float_copy(read));
   QV_TRY(x, zeros(n));
@@ -353,7 +342,7 @@ PyResult la_conjugate_gradient_compute(std::span<const Value> inputs) {
   QV_TRY(bound, py::py_mul(Value::float64(kGradientAcceptFactor), scale));
   QV_TRY(norm_r, la_compute_vector_norm(r));
   QV_TRY(too_far, py::py_lt(bound, norm_r));
-  if (too_far) return refuse(kGradientsNotConverged);
+  if (too_far) return la_refuse(kGradientsNotConverged);
   return py::make_dict({{py::make_str("solution"), x}});
 }
 

@@ -12,6 +12,7 @@
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
+#include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/recompute.hpp"
 #include "py/arith.hpp"
@@ -23,7 +24,6 @@
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
 #include "py/subscript.hpp"
-#include "pyfrac/fraction_new.hpp"
 
 namespace qv::la {
 namespace {
@@ -36,15 +36,8 @@ using py::Value;
 // of a long sweep grow, so the size stays modest.
 constexpr std::int64_t kTridiagonalMaxOrder = 200;
 
-PyResult refuse(std::string_view message) { return std::unexpected(py::value_error(std::string(message))); }
-
 Value one_entry_dict(std::string_view key, Value value) {
   return py::make_dict({{py::make_str(key), std::move(value)}});
-}
-
-PyResult fraction_zero() {
-  const Value zero = Value::int64(0);
-  return pyfrac::pyfrac_new(std::span<const Value>(&zero, 1));
 }
 
 // The matrix input A read under its name, square or not, within MAX_DIM.
@@ -80,14 +73,8 @@ PyResult la_check_solution_residual(const Value& inputs, const Value& outputs, c
   QV_TRY(columns, py::py_len(first_row));
   if (!py::py_eq(x_length, columns)) return la_get_fail_residual();
   QV_TRY(y, la_multiply_matrix_vector(A, x));
-  QV_TRY(y_entries, py::py_iter_collect(y));
-  QV_TRY(b_entries, py::py_iter_collect(b));
-  std::vector<Value> r;
-  for (std::size_t i = 0; i < y_entries.size() && i < b_entries.size(); ++i) {
-    QV_TRY(difference, py::py_sub(y_entries[i], b_entries[i]));
-    r.push_back(std::move(difference));
-  }
-  QV_TRY(numerator, la_compute_vector_norm(py::make_list(std::move(r))));
+  QV_TRY(r, la_subtract_entries(y, b));
+  QV_TRY(numerator, la_compute_vector_norm(r));
   QV_TRY(norm_A, la_compute_frobenius_norm(A));
   QV_TRY(norm_x, la_compute_vector_norm(x));
   QV_TRY(product, py::py_mul(norm_A, norm_x));
@@ -111,7 +98,7 @@ PyResult la_solve_cramer(const Value& A, const Value& b, const Value& n) {
   QV_TRY(M, la_make_exact_matrix(read));
   QV_TRY(e, la_make_exact_vector(rhs));
   QV_TRY(D, la_compute_determinant(M));
-  if (py::py_eq(D, Value::int64(0))) return refuse(kCramerSingular);
+  if (py::py_eq(D, Value::int64(0))) return la_refuse(kCramerSingular);
   const std::vector<Value>& rows = py::seq_record(M).items;
   const std::vector<Value>& column = py::seq_record(e).items;
   std::vector<Value> solution;
@@ -222,7 +209,7 @@ PyResult la_tridiagonal_solve_compute(std::span<const Value> inputs) {
   QV_TRY(sup, la_read_vector(py::py_arg(inputs, 2), py::make_str("sup"), off_length, one, none));
   QV_TRY(d, la_read_vector(py::py_arg(inputs, 3), py::make_str("d"), n_value, one, none));
 
-  QV_TRY(zero, fraction_zero());
+  QV_TRY(zero, la_fraction_zero());
   const Value zero_list = py::make_list({zero});
   // a[i] multiplies x[i - 1] in row i and c[i] multiplies x[i + 1]: each padded with a zero.
   QV_TRY(sub_exact, la_make_exact_vector(sub));
@@ -250,7 +237,7 @@ PyResult la_tridiagonal_solve_compute(std::span<const Value> inputs) {
     QV_TRY(b_i, item(b, i));
     QV_TRY(pivot, py::py_sub(b_i, m));
     // No row exchange: the Thomas algorithm stops at the first zero pivot.
-    if (py::py_eq(pivot, Value::int64(0))) return refuse(kThomasZeroPivot);
+    if (py::py_eq(pivot, Value::int64(0))) return la_refuse(kThomasZeroPivot);
     QV_TRY(c_i, item(c, i));
     QV_TRY(c_quotient, py::py_truediv(c_i, pivot));
     QV_TRY_VOID(kernel_access::set_item(c_prime, i, std::move(c_quotient)));

@@ -11,6 +11,7 @@
 #include "procedures/check.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
+#include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/recompute.hpp"
 #include "py/arith.hpp"
@@ -22,7 +23,6 @@
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
 #include "py/subscript.hpp"
-#include "pyfrac/fraction_new.hpp"
 
 namespace qv::la {
 namespace {
@@ -38,11 +38,6 @@ using py::ValueKind;
 constexpr std::int64_t kSparseMaxDim = 50;
 
 Value int_value(std::size_t n) { return Value::int64(static_cast<std::int64_t>(n)); }
-
-PyResult fraction_zero() {
-  const Value zero = Value::int64(0);
-  return pyfrac::pyfrac_new(std::span<const Value>(&zero, 1));
-}
 
 // A count read as a machine integer: a Bool or an Int as it is, a BigInt beyond 64 bits and any
 // other kind refused.
@@ -226,7 +221,7 @@ PyResult la_csr_to_dense_compute(std::span<const Value> inputs) {
     exact.push_back(std::move(e));
   }
   QV_TRY(width, truncated(ncols));
-  QV_TRY(zero, fraction_zero());
+  QV_TRY(zero, la_fraction_zero());
   std::vector<Value> rows;
   for (std::size_t r = 0; r + 1 < pointers.size(); ++r)
     rows.push_back(py::make_list(std::vector<Value>(static_cast<std::size_t>(width), zero)));
@@ -272,7 +267,7 @@ PyResult la_sparse_matvec_compute(std::span<const Value> inputs) {
       QV_TRY(term, py::py_mul(a, x_entries[j]));
       terms.push_back(std::move(term));
     }
-    QV_TRY(zero, fraction_zero());
+    QV_TRY(zero, la_fraction_zero());
     QV_TRY(sum, py::py_sum(py::make_list(std::move(terms)), zero));
     QV_TRY(y_r, py::py_float(sum));
     product.push_back(std::move(y_r));

@@ -2,6 +2,8 @@
 // the pack's order, compute, then check) and a one-line description of the answer.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <limits>
 #include <string>
 #include <variant>
@@ -45,6 +47,21 @@ inline std::string describe_outputs(const pack::NativeResult& r) {
 inline double residual_of(const pack::NativeResult& r) {
   const auto* solved = std::get_if<pack::Solved>(&r);
   return solved ? solved->residual : kNan;
+}
+
+// A residual that must only pass the engine's bound (the check's own float rounding).
+inline constexpr double kPasses = -1.0;
+
+// The answer described as `expected`; a Solved one with the residual `residual` exactly, or at most
+// 1e-9 for kPasses.
+inline void expect_answer(const pack::NativeResult& result, const std::string& expected, double residual) {
+  EXPECT_EQ(describe_outputs(result), expected);
+  if (!std::holds_alternative<pack::Solved>(result)) return;
+  if (residual == kPasses) {
+    EXPECT_LE(residual_of(result), 1e-9);
+  } else {
+    EXPECT_EQ(residual_of(result), residual);
+  }
 }
 
 }  // namespace qv::la

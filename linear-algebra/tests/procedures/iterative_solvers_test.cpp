@@ -88,11 +88,7 @@ TEST(IterativeSolvers, ExactAnswersAndRefusals) {
   };
   for (const ExactCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const pack::NativeResult result = run_capability(*c.capability, c.inputs);
-    EXPECT_EQ(describe_outputs(result), c.expected);
-    if (std::holds_alternative<pack::Solved>(result)) {
-      EXPECT_LE(residual_of(result), 1e-9);
-    }
+    expect_answer(run_capability(*c.capability, c.inputs), c.expected, kPasses);
   }
 }
 

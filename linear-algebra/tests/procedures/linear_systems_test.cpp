@@ -28,9 +28,6 @@ const CapabilityUnderTest kClassify{
 const CapabilityUnderTest kThomas{
     {"sub", "diag", "sup", "d"}, la_tridiagonal_solve_compute, la_tridiagonal_solve_check};
 
-// A residual that must only pass the engine's bound (the check's own float rounding).
-constexpr double kPasses = -1.0;
-
 InputMatrix identity_scaled(std::size_t n, double diagonal) {
   InputMatrix m(n, Vector(n, 0.0));
   for (std::size_t k = 0; k < n; ++k) m[k][k] = diagonal;
@@ -58,14 +55,7 @@ struct Case {
 void run_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const pack::NativeResult result = run_capability(*c.capability, c.inputs);
-    EXPECT_EQ(describe_outputs(result), c.expected);
-    if (!std::holds_alternative<pack::Solved>(result)) continue;
-    if (c.residual == kPasses) {
-      EXPECT_LE(residual_of(result), 1e-9);
-    } else {
-      EXPECT_EQ(residual_of(result), c.residual);
-    }
+    expect_answer(run_capability(*c.capability, c.inputs), c.expected, c.residual);
   }
 }
 

@@ -61,11 +61,7 @@ struct Case {
 void run_cases(std::span<const Case> cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const pack::NativeResult result = run_capability(*c.capability, c.inputs);
-    EXPECT_EQ(describe_outputs(result), c.expected);
-    if (std::holds_alternative<pack::Solved>(result)) {
-      EXPECT_EQ(residual_of(result), 0.0);
-    }
+    expect_answer(run_capability(*c.capability, c.inputs), c.expected, 0.0);
   }
 }
 
