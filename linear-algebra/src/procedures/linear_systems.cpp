@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
@@ -115,7 +116,9 @@ PyResult la_solve_cramer(const Value& A, const Value& b, const Value& n) {
     QV_TRY(x_j, py::py_float(quotient));
     solution.push_back(std::move(x_j));
   }
-  QV_TRY(det, py::py_float(D));
+  // The determinant is refused when no float holds it: 1e-400 shown as 0.0 would call the matrix
+  // singular beside its unique solution.
+  QV_TRY(det, la_float_answer(D, "det"));
   return py::make_dict({{py::make_str("solution"), py::make_list(std::move(solution))}, {py::make_str("det"), det}});
 }
 

@@ -167,6 +167,16 @@ TEST(CramerSystems, AnswersAndRefusals) {
        &kCramer2,
        {{"A", InputMatrix{{1, 2, 3}, {4, 5, 6}}}, {"b", Vector{1, 2}}},
        "Refused A must be square"},
+      {"a determinant no float holds, tiny",
+       &kCramer2,
+       {{"A", InputMatrix{{1e-200, 0}, {0, 1e-200}}}, {"b", Vector{1, 1}}},
+       "Refused with these inputs, det comes out at about 1e-400, smaller than the smallest number this program can "
+       "represent (about 1e-308): it is effectively zero"},
+      {"a determinant no float holds, huge",
+       &kCramer2,
+       {{"A", InputMatrix{{1e200, 0}, {0, 1e200}}}, {"b", Vector{1, 1}}},
+       "Refused with these inputs, det comes out at about 1e400, larger than the largest number this program can "
+       "represent (about 1e308)"},
       {"b too long",
        &kCramer2,
        {{"A", InputMatrix{{2, 3}, {1, -1}}}, {"b", Vector{1, 2, 3}}},
