@@ -71,16 +71,42 @@ TEST(JacobiKernelTest, Results) {
   }
 }
 
-// For matrices that need several sweeps, A V = V diag(eigenvalues) and V^T V = I to rounding.
+// For matrices that need several sweeps, A V = V diag(eigenvalues) and V^T V = I to rounding; also
+// for those that reach the pass limit just above the strict stop test.
 TEST(JacobiKernelTest, DiagonalisesLargerMatrices) {
   struct Case {
     const char* name;
     std::vector<std::vector<double>> A;
+    // A hundred passes of rotations accumulate more rounding in V than the usual handful.
+    double orthogonality = 1e-14;
   };
   const Case cases[] = {
       {"three", {{4, 1, 2}, {1, 3, 0}, {2, 0, 5}}},
       {"four_with_negatives", {{2, -1, 0, 3}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {3, 0, -1, 1}}},
       {"repeated_eigenvalue", {{2, 1, 1}, {1, 2, 1}, {1, 1, 2}}},
+      // Eigenvalues 1, 1, 2, 2 in a random basis: the rotations of the clustered pairs keep putting
+      // rounding back off the diagonal, and the 100th pass leaves it about 5e-17 of the norm, above
+      // the strict test; the pass-limit rule accepts it.
+      {"clustered_eigenvalues_at_the_pass_limit",
+       {{1.8345646259305821, -0.14650667435285372, -0.05981161273367235, 0.33619172569858546},
+        {-0.14650667435285372, 1.263161771341049, 0.3994095612104777, 0.11364616240512146},
+        {-0.05981161273367235, 0.3994095612104777, 1.6412855277274594, 0.2587140758648915},
+        {0.33619172569858546, 0.11364616240512146, 0.2587140758648915, 1.2609880750009095}},
+       1e-13},
+      {"clustered_six_at_the_pass_limit",
+       {{1.3228943692651736, 0.0852650367971352, -0.37842664373946916, -0.19782026879991257, -0.12352374332132092,
+         0.11732762018340835},
+        {0.0852650367971352, 1.9892532864651893, 0.04807986908068929, 0.026398569329533408, 0.013801440143955915,
+         -0.012730167299974695},
+        {-0.37842664373946916, 0.04807986908068929, 1.7696764754863175, -0.17627853295382462, 0.008408860350948857,
+         -0.024725896420309854},
+        {-0.19782026879991257, 0.026398569329533408, -0.17627853295382462, 1.7127793055390184, 0.23427335381149922,
+         -0.2809574673098698},
+        {-0.12352374332132092, 0.013801440143955915, 0.008408860350948857, 0.23427335381149922, 1.6588652093722032,
+         0.39288489039218283},
+        {0.11732762018340835, -0.012730167299974695, -0.024725896420309854, -0.2809574673098698, 0.39288489039218283,
+         1.5465313538720977}},
+       1e-13},
   };
   for (const auto& c : cases) {
     const std::size_t n = c.A.size();
@@ -110,7 +136,7 @@ TEST(JacobiKernelTest, DiagonalisesLargerMatrices) {
       }
     }
     EXPECT_LT(worst_residual, 1e-13) << c.name;
-    EXPECT_LT(worst_orthogonality, 1e-14) << c.name;
+    EXPECT_LT(worst_orthogonality, c.orthogonality) << c.name;
   }
 }
 

@@ -1,0 +1,267 @@
+// The checks of the decomposition, matrix-function and matrix-norm capabilities fed answers straight:
+// each correct answer passes with the residual its verification gives, each wrong one (a broken
+// structure, a wrong value, a failed recomputation) is withheld with the residual that says why.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "check_case_support.hpp"
+#include "procedures/decompositions.hpp"
+#include "py/compare.hpp"
+#include "py/records.hpp"
+
+namespace qv::la::test {
+namespace {
+
+using py::InputMatrix;
+using py::Value;
+
+pack::InputMap with_a(InputMatrix A) { return {{"A", std::move(A)}}; }
+
+constexpr double kFail = 1.0;
+
+TEST(DecompositionChecks, LuFactors) {
+  const auto A = with_a({{1, 2}, {3, 4}});
+  const Value P = rows({{0, 1}, {1, 0}}), L = rows({{1, 0}, {0.3333333333333333, 1}});
+  const Value U = rows({{3, 4}, {0, 0.6666666666666667}});
+  const auto lu = [](Value p, Value l, Value u) { return dict({{"P", p}, {"L", l}, {"U", u}}); };
+  const Value I = rows({{1, 0}, {0, 1}});
+  const Value int_P = py::make_list(
+      {py::make_list({Value::int64(0), Value::int64(1)}), py::make_list({Value::int64(1), Value::int64(0)})});
+  const auto identity = with_a({{1, 0}, {0, 1}});
+  const CheckCase cases[] = {
+      {"worked example", la_lu_decomposition_check, A, lu(P, L, U), 0.0, 0.0},
+      {"integer permutation", la_lu_decomposition_check, A, lu(int_P, L, U), 0.0, 0.0},
+      {"1x1", la_lu_decomposition_check, with_a({{7}}), lu(rows({{1}}), rows({{1}}), rows({{7}})), 0.0, 0.0},
+      {"repeated unit row", la_lu_decomposition_check, A, lu(rows({{1, 0}, {1, 0}}), L, U), kFail, kFail},
+      {"not a permutation", la_lu_decomposition_check, A, lu(rows({{0, 1}, {1, 1}}), L, U), kFail, kFail},
+      {"a 2 x 3 U", la_lu_decomposition_check, A, lu(P, L, rows({{3, 4, 0}, {0, 1, 0}})), kFail, kFail},
+      {"diagonal of L not 1", la_lu_decomposition_check, A,
+       lu(P, rows({{0.9999999999999999, 0}, {0.3333333333333333, 1}}), U), kFail, kFail},
+      {"L above the diagonal", la_lu_decomposition_check, A, lu(P, rows({{1, 1e-300}, {0.3333333333333333, 1}}), U),
+       kFail, kFail},
+      {"U below the diagonal", la_lu_decomposition_check, A, lu(P, L, rows({{3, 4}, {1e-300, 0.6666666666666667}})),
+       kFail, kFail},
+      {"multiplier of exactly 1", la_lu_decomposition_check, with_a({{1, 1}, {1, 3}}),
+       lu(I, rows({{1, 0}, {1, 1}}), rows({{1, 1}, {0, 2}})), 0.0, 0.0},
+      {"multiplier within the slack", la_lu_decomposition_check, identity,
+       lu(I, rows({{1, 0}, {1.000000000001, 1}}), I), 1.000000000001 / std::sqrt(2.0), 1.000000000001 / std::sqrt(2.0)},
+      {"multiplier beyond the slack", la_lu_decomposition_check, identity, lu(I, rows({{1, 0}, {1.000001, 1}}), I),
+       kFail, kFail},
+      {"structure right, product wrong", la_lu_decomposition_check, identity, lu(I, I, rows({{1, 0}, {0, 1.5}})),
+       0.35355339059327373, 0.35355339059327373},
+      {"a factor missing", la_lu_decomposition_check, A, dict({{"P", P}, {"L", L}}), kFail, kFail},
+  };
+  run_check_cases(cases);
+}
+
+TEST(DecompositionChecks, CholeskyFactor) {
+  const auto A = with_a({{4, 2}, {2, 3}});
+  const auto l = [](Value L) { return dict({{"L", L}}); };
+  const CheckCase cases[] = {
+      {"exact factor", la_cholesky_check, with_a({{4, 12, -16}, {12, 37, -43}, {-16, -43, 98}}),
+       l(rows({{2, 0, 0}, {6, 1, 0}, {-8, 5, 3}})), 0.0, 0.0},
+      {"worked example", la_cholesky_check, A, l(rows({{2, 0}, {1, 1.4142135623730951}})), 0.0, 1e-15},
+      {"nonzero above the diagonal", la_cholesky_check, A, l(rows({{2, 1e-300}, {1, 1.4142135623730951}})), kFail,
+       kFail},
+      {"negative diagonal", la_cholesky_check, A, l(rows({{-2, 0}, {-1, 1.4142135623730951}})), kFail, kFail},
+      {"zero diagonal", la_cholesky_check, with_a({{0}}), l(rows({{0}})), kFail, kFail},
+      {"wrong shape", la_cholesky_check, A, l(rows({{2}})), kFail, kFail},
+      // L L^T = [[4, 2], [2, 2]]: 1 off in one entry, against |A|_F = sqrt(33).
+      {"wrong factor", la_cholesky_check, A, l(rows({{2, 0}, {1, 1}})), 1 / std::sqrt(33.0), 1 / std::sqrt(33.0)},
+  };
+  run_check_cases(cases);
+}
+
+TEST(DecompositionChecks, QrFactors) {
+  const auto A = with_a({{3, 1}, {4, 2}});
+  const auto qr = [](Value Q, Value R) { return dict({{"Q", Q}, {"R", R}}); };
+  const Value Q = rows({{0.5999999999999999, -0.7999999999999999}, {0.7999999999999999, 0.6000000000000001}});
+  const Value R = rows({{5.0, 2.1999999999999997}, {-0.0, 0.40000000000000013}});
+  const double nan = std::nan("");
+  const CheckCase cases[] = {
+      {"worked example, a negative zero below", la_qr_decomposition_check, A, qr(Q, R), 0.0, 1e-15},
+      {"zero on the diagonal", la_qr_decomposition_check, A, qr(Q, rows({{5, 2.2}, {0, 0}})), kFail, kFail},
+      {"negative diagonal", la_qr_decomposition_check, A, qr(Q, rows({{5, 2.2}, {0, -0.4}})), kFail, kFail},
+      {"tiny entry below", la_qr_decomposition_check, A, qr(Q, rows({{5, 2.2}, {1e-300, 0.4}})), kFail, kFail},
+      {"square Q for a tall A", la_qr_decomposition_check, with_a({{3}, {4}}),
+       qr(rows({{0.6, -0.8}, {0.8, 0.6}}), rows({{5}})), kFail, kFail},
+      {"R with m rows", la_qr_decomposition_check, with_a({{3}, {4}}), qr(rows({{0.6}, {0.8}}), rows({{5}, {0}})),
+       kFail, kFail},
+      {"orthonormal but not A", la_qr_decomposition_check, with_a({{2}}), qr(rows({{1}}), rows({{1}})), 0.5, 0.5},
+      {"NaN throughout", la_qr_decomposition_check, with_a({{1e300}}), qr(rows({{nan}}), rows({{nan}})), kFail, kFail},
+  };
+  run_check_cases(cases);
+}
+
+TEST(DecompositionChecks, SingularValuePowerSums) {
+  const auto sv = [](Value s) { return dict({{"singular_values", s}}); };
+  const auto diagonal = with_a({{2, 0}, {0, 3}});
+  const CheckCase cases[] = {
+      {"worked example", la_singular_values_check, with_a({{3, 0}, {4, 5}}),
+       sv(floats({6.708203932499369, 2.23606797749979})), 0.0, 1e-15},
+      {"exact", la_singular_values_check, diagonal, sv(floats({3.0, 2.0})), 0.0, 0.0},
+      // e_1 = |9 + 4.0000004... - 13| / 13 leads; e_2 is smaller.
+      {"slightly off", la_singular_values_check, diagonal, sv(floats({3.0, 2.0000001})), 3.07e-8, 3.08e-8},
+      {"ascending", la_singular_values_check, diagonal, sv(floats({2.0, 3.0})), kFail, kFail},
+      {"negative", la_singular_values_check, diagonal, sv(floats({3.0, -2.0})), kFail, kFail},
+      {"too few", la_singular_values_check, diagonal, sv(floats({3.0})), kFail, kFail},
+      {"too many", la_singular_values_check, diagonal, sv(floats({3.0, 2.0, 0.0})), kFail, kFail},
+      {"NaN", la_singular_values_check, diagonal, sv(floats({3.0, std::nan("")})), kFail, kFail},
+      {"wide", la_singular_values_check, with_a({{1, 2, 3}}), sv(floats({std::sqrt(14.0)})), 0.0, 1e-15},
+      {"tall", la_singular_values_check, with_a({{1}, {2}, {2}}), sv(floats({3.0})), 0.0, 0.0},
+      {"zero", la_singular_values_check, with_a({{0, 0}, {0, 0}}), sv(floats({0.0, 0.0})), 0.0, 0.0},
+      // Formed in floats, (1e200)^4 overflows and a correct answer was withheld; scaled, it passes.
+      {"large entries, right", la_singular_values_check, with_a({{1e200, 0}, {0, 2e200}}), sv(floats({2e200, 1e200})),
+       0.0, 1e-15},
+      {"large entries, wrong", la_singular_values_check, with_a({{1e200, 0}, {0, 2e200}}), sv(floats({2e200, 0.9e200})),
+       0.03, 0.05},
+  };
+  run_check_cases(cases);
+}
+
+TEST(DecompositionChecks, PolarFactors) {
+  const auto up = [](Value U, Value P) { return dict({{"U", U}, {"P", P}}); };
+  const Value I = rows({{1, 0}, {0, 1}});
+  const CheckCase cases[] = {
+      {"worked example", la_polar_decomposition_check, with_a({{2, 0}, {0, 3}}), up(I, rows({{2, 0}, {0, 3}})), 0.0,
+       0.0},
+      {"rotation", la_polar_decomposition_check, with_a({{0, -2}, {1, 0}}),
+       up(rows({{0, -1}, {1, 0}}), rows({{1, 0}, {0, 2}})), 0.0, 0.0},
+      {"a reflection is a U", la_polar_decomposition_check, with_a({{-2}}), up(rows({{-1}}), rows({{2}})), 0.0, 0.0},
+      {"indefinite P", la_polar_decomposition_check, with_a({{1, 2}, {2, 1}}), up(I, rows({{1, 2}, {2, 1}})), kFail,
+       kFail},
+      {"semidefinite P", la_polar_decomposition_check, with_a({{1, 0}, {0, 0}}), up(I, rows({{1, 0}, {0, 0}})), kFail,
+       kFail},
+      {"P asymmetric in the last bit", la_polar_decomposition_check, with_a({{1, 0.1}, {0.1, 1}}),
+       up(I, rows({{1, 0.1}, {0.10000000000000002, 1}})), kFail, kFail},
+      {"wrong size", la_polar_decomposition_check, with_a({{2, 0}, {0, 3}}), up(rows({{1}}), rows({{2}})), kFail,
+       kFail},
+      // U P is A exactly; the residual is U's unscaled departure from orthogonality, 1.21 - 1.
+      {"U not orthogonal", la_polar_decomposition_check, with_a({{1.1, 0}, {0, 1.1}}),
+       up(rows({{1.1, 0}, {0, 1.1}}), I), 0.2100000000000002, 0.2100000000000002},
+  };
+  run_check_cases(cases);
+}
+
+TEST(DecompositionChecks, LowRankByReversal) {
+  const auto answer = [](Value B, double e2, double eF) {
+    return dict({{"approximation", B}, {"error2", Value::float64(e2)}, {"errorF", Value::float64(eF)}});
+  };
+  const pack::InputMap A{{"A", InputMatrix{{3, 0}, {0, 1}}}, {"k", std::int64_t{1}}};
+  const pack::InputMap tie{{"A", InputMatrix{{1, 0}, {0, 1}}}, {"k", std::int64_t{1}}};
+  const Value B = rows({{3, 0}, {0, 0}});
+  const CheckCase cases[] = {
+      {"worked example", la_low_rank_approximation_check, A, answer(B, 1.0, 1.0), 0.0, 1e-15},
+      {"wrong shape", la_low_rank_approximation_check, A, answer(rows({{3, 0}}), 1.0, 1.0), kFail, kFail},
+      // Against max(1, |A|_F) = sqrt(10).
+      {"wrong error2", la_low_rank_approximation_check, A, answer(B, 2.0, 1.0), 1 / std::sqrt(10.0),
+       1 / std::sqrt(10.0)},
+      {"wrong approximation", la_low_rank_approximation_check, A, answer(rows({{3, 0}, {0, 1}}), 1.0, 1.0),
+       1 / std::sqrt(10.0), 1 / std::sqrt(10.0)},
+      {"the recomputation refuses", la_low_rank_approximation_check, tie, answer(rows({{1, 0}, {0, 0}}), 1.0, 1.0),
+       kFail, kFail},
+  };
+  run_check_cases(cases);
+}
+
+TEST(DecompositionChecks, SquareRoot) {
+  const auto x = [](Value X) { return dict({{"sqrt", X}}); };
+  const auto A = with_a({{5, 4}, {4, 5}});
+  const CheckCase cases[] = {
+      {"worked example", la_matrix_square_root_check, A, x(rows({{2, 1}, {1, 2}})), 0.0, 0.0},
+      {"the negated root", la_matrix_square_root_check, A, x(rows({{-2, -1}, {-1, -2}})), kFail, kFail},
+      {"asymmetric", la_matrix_square_root_check, A, x(rows({{2, 1}, {1.0000000000000002, 2}})), kFail, kFail},
+      {"positive definite, wrong", la_matrix_square_root_check, A, x(rows({{3, 0}, {0, 1}})), 0.44172610429938614,
+       0.44172610429938614},
+      {"squares to I, indefinite", la_matrix_square_root_check, with_a({{1, 0}, {0, 1}}), x(rows({{0, 1}, {1, 0}})),
+       kFail, kFail},
+      {"1x1", la_matrix_square_root_check, with_a({{4}}), x(rows({{2}})), 0.0, 0.0},
+      {"1x1 zero", la_matrix_square_root_check, with_a({{4}}), x(rows({{0}})), kFail, kFail},
+      {"1x1 negative", la_matrix_square_root_check, with_a({{4}}), x(rows({{-2}})), kFail, kFail},
+      {"2 x 3", la_matrix_square_root_check, A, x(rows({{2, 1, 0}, {1, 2, 0}})), kFail, kFail},
+  };
+  run_check_cases(cases);
+}
+
+TEST(DecompositionChecks, Exponential) {
+  const auto e = [](Value E) { return dict({{"exponential", E}}); };
+  const auto A = with_a({{0, 1}, {0, 0}});
+  const CheckCase cases[] = {
+      {"worked example", la_matrix_exponential_check, A, e(rows({{1, 1}, {0, 1}})), 0.0, 0.0},
+      {"the identity commutes but is wrong", la_matrix_exponential_check, A, e(rows({{1, 0}, {0, 1}})), 1.0, 1.0},
+      {"a row too many", la_matrix_exponential_check, A, e(rows({{1, 1}, {0, 1}, {0, 0}})), kFail, kFail},
+      {"a short first row", la_matrix_exponential_check, A, e(rows({{1}, {0, 1}})), kFail, kFail},
+      {"e", la_matrix_exponential_check, with_a({{1}}), e(rows({{2.7182818284590438}})), 9.802277420994519e-16,
+       9.802277420994519e-16},
+      // Every entry of exp(-1) is below 1: the difference is taken absolutely.
+      {"absolute below 1", la_matrix_exponential_check, with_a({{-1}}), e(rows({{0.3778794411714423}})), 0.0099,
+       0.0101},
+  };
+  run_check_cases(cases);
+}
+
+TEST(DecompositionChecks, NormsAndConditionNumbers) {
+  const auto norms = [](double f, double n1, double ninf, double n2) {
+    return dict({{"frobenius", Value::float64(f)},
+                 {"norm1", Value::float64(n1)},
+                 {"norm_inf", Value::float64(ninf)},
+                 {"norm2", Value::float64(n2)}});
+  };
+  const auto cond = [](double c2, double c1) {
+    return dict({{"cond2", Value::float64(c2)}, {"cond1", Value::float64(c1)}});
+  };
+  const auto A = with_a({{1, -2}, {3, 4}});
+  const auto D = with_a({{2, 0}, {0, 0.5}});
+  const CheckCase cases[] = {
+      {"norms", la_matrix_norms_check, A, norms(5.477225575051661, 6, 7, 5.116672736016926), 0.0, 1e-15},
+      {"norm1 off by one", la_matrix_norms_check, A, norms(5.477225575051661, 5, 7, 5.116672736016926), 1 / 6.0,
+       1 / 6.0},
+      {"norm2 the Frobenius norm", la_matrix_norms_check, A, norms(5.477225575051661, 6, 7, 5.477225575051661), 0.06,
+       0.07},
+      {"zero, norm2 off", la_matrix_norms_check, with_a({{0, 0}, {0, 0}}), norms(0, 0, 0, 1e-10), 1e-10, 1e-10},
+      {"cond", la_condition_number_check, D, cond(4, 4), 0.0, 0.0},
+      {"cond2 zero", la_condition_number_check, D, cond(0, 4), kFail, kFail},
+      {"cond2 negative", la_condition_number_check, D, cond(-4, 4), kFail, kFail},
+      {"cond1 wrong", la_condition_number_check, D, cond(4, 5), 0.2, 0.2},
+      {"singular A in the check", la_condition_number_check, with_a({{1, 2}, {2, 4}}), cond(1e16, 1e16), kFail, kFail},
+  };
+  run_check_cases(cases);
+}
+
+TEST(DecompositionChecks, NormClosures) {
+  const auto exact = [](std::initializer_list<std::initializer_list<std::int64_t>> entries) {
+    std::vector<Value> out;
+    for (const auto& row : entries) {
+      std::vector<Value> items;
+      for (std::int64_t e : row) items.push_back(py::make_fraction(py::Rational(e)));
+      out.push_back(py::make_list(std::move(items)));
+    }
+    return py::make_list(std::move(out));
+  };
+  auto six = la_compute_matrix_norm1(exact({{1, -2}, {3, 4}}));
+  ASSERT_TRUE(six);
+  EXPECT_TRUE(py::py_eq(*six, Value::int64(6)));
+  EXPECT_TRUE(six->is(py::ValueKind::Fraction));
+  auto zero = la_compute_matrix_norm1(exact({{0, 0}, {0, 0}}));
+  ASSERT_TRUE(zero);
+  EXPECT_TRUE(py::py_eq(*zero, Value::int64(0)));
+
+  const Value claimed = dict({{"frobenius", Value::float64(5.0)},
+                              {"norm1", Value::float64(1.0)},
+                              {"norm_inf", Value::float64(1.0)},
+                              {"norm2", Value::float64(1.0)}});
+  const Value recomputed = dict({{"frobenius", Value::float64(5.0000001)},
+                                 {"norm1", Value::float64(1.0)},
+                                 {"norm_inf", Value::float64(1.0)},
+                                 {"norm2", Value::float64(1.0)}});
+  auto r = la_measure_matrix_norms_residual(claimed, recomputed, Value::float64(1.0));
+  ASSERT_TRUE(r);
+  EXPECT_NEAR(r->float_value(), 4e-8, 1e-9);
+  EXPECT_FALSE(
+      la_measure_matrix_norms_residual(claimed, dict({{"frobenius", Value::float64(5.0)}}), Value::float64(1.0)));
+}
+
+}  // namespace
+}  // namespace qv::la::test

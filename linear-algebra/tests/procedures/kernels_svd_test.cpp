@@ -1,0 +1,141 @@
+// The one-sided Jacobi SVD kernel: the documented exact results (orders, zero columns, equal values),
+// the pairs with a zero-length column left alone, non-convergence, the runtime's errors passed through,
+// larger matrices rebuilt from W, S and V, and the input left unchanged.
+#include "procedures/kernels_svd.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "kernel_test_support.hpp"
+
+namespace qv::la {
+namespace {
+
+using namespace qv::py;
+using namespace qv::py::test;
+
+Value floats(std::initializer_list<double> xs) {
+  std::vector<Value> out;
+  for (double x : xs) out.push_back(f(x));
+  return make_list(std::move(out));
+}
+Value svd(Value W, Value S, Value V) { return tuple({std::move(W), std::move(S), std::move(V)}); }
+Value matrix(const std::vector<std::vector<double>>& rows) {
+  std::vector<Value> out;
+  for (const auto& row : rows) {
+    std::vector<Value> entries;
+    for (double x : row) entries.push_back(f(x));
+    out.push_back(make_list(std::move(entries)));
+  }
+  return make_list(std::move(out));
+}
+
+constexpr double kHalfRoot2 = 0.7071067811865475;
+constexpr double kRoot2 = 1.4142135623730951;
+
+struct SvdCase {
+  const char* name;
+  Value A;
+  Expect want;
+};
+
+TEST(JacobiSvdTest, Results) {
+  const SvdCase cases[] = {
+      // Orthogonal columns: no rotation; the longer column comes first.
+      {"orthogonal_columns", matrix({{2, 0}, {0, 3}}),
+       ok(svd(list({floats({0.0, 1.0}), floats({1.0, 0.0})}), floats({3.0, 2.0}),
+              list({floats({0.0, 1.0}), floats({1.0, 0.0})})))},
+      {"already_in_order", matrix({{0, 2}, {3, 0}}),
+       ok(svd(list({floats({0.0, 1.0}), floats({1.0, 0.0})}), floats({3.0, 2.0}),
+              list({floats({1.0, 0.0}), floats({0.0, 1.0})})))},
+      // A zero column stays exactly zero, sorts last, and its left vector is m zeros.
+      {"zero_column", matrix({{0, 3}, {0, 4}}),
+       ok(svd(list({floats({0.6, 0.8}), floats({0.0, 0.0})}), floats({5.0, 0.0}),
+              list({floats({0.0, 1.0}), floats({1.0, 0.0})})))},
+      // gamma = 0: equal values keep the column order.
+      {"equal_lengths_orthogonal", matrix({{1, 1}, {1, -1}}),
+       ok(svd(list({floats({kHalfRoot2, kHalfRoot2}), floats({kHalfRoot2, -kHalfRoot2})}), floats({kRoot2, kRoot2}),
+              list({floats({1.0, 0.0}), floats({0.0, 1.0})})))},
+      {"identity", matrix({{1, 0}, {0, 1}}),
+       ok(svd(list({floats({1.0, 0.0}), floats({0.0, 1.0})}), floats({1.0, 1.0}),
+              list({floats({1.0, 0.0}), floats({0.0, 1.0})})))},
+      {"one_column", list({list({i(3)}), list({i(4)})}),
+       ok(svd(list({floats({0.6, 0.8})}), floats({5.0}), list({floats({1.0})})))},
+      {"one_zero_column", matrix({{0}, {0}}),
+       ok(svd(list({floats({0.0, 0.0})}), floats({0.0}), list({floats({1.0})})))},
+      {"empty_first_row", list({list()}), ok(svd(list(), list(), list()))},
+      // The squares of the first column underflow to 0 while its product with the second does not:
+      // the pair is left alone rather than rotated without end.
+      {"zero_length_column_left_alone", matrix({{1e-170, 3}, {1e-170, 4}}),
+       ok(svd(list({floats({0.6, 0.8}), floats({0.0, 0.0})}), floats({5.0, 0.0}),
+              list({floats({0.0, 1.0}), floats({1.0, 0.0})})))},
+      {"nan_never_converges", matrix({{1, std::nan("")}, {2, 3}}),
+       err(PyErrorKind::Value, std::string(kSvdNotConverged))},
+      {"text_entry", list({list({s("x")})}), err(PyErrorKind::Value, "could not convert string to float: 'x'")},
+      {"no_rows", list(), err(PyErrorKind::Index)},
+      {"short_row", list({list({i(1), i(2)}), list({i(3)})}), err(PyErrorKind::Index)},
+  };
+  for (const SvdCase& c : cases) {
+    const Value before = deep_copy(c.A);
+    EXPECT_TRUE(matches(la_jacobi_svd(c.A), c.want)) << c.name;
+    EXPECT_TRUE(identical(c.A, before)) << c.name;
+  }
+}
+
+// Matrices that need rotations: S descends, W and V have orthonormal columns (W's zero columns
+// aside), and the sum of S[k] W[k][i] V[k][j] rebuilds A.
+TEST(JacobiSvdTest, RebuildsRotatedMatrices) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> A;
+    std::vector<double> singular_values;
+  };
+  const Case cases[] = {
+      {"worked_example", {{3, 0}, {4, 5}}, {std::sqrt(45.0), std::sqrt(5.0)}},
+      {"rank_one", {{1, 1}, {1, 1}}, {2.0, 0.0}},
+      // Refused as not converging before a pair with a zero-length column was left alone.
+      {"rank_deficient_three", {{0, 1, 2}, {2, -1, 2}, {0, 1, 2}}, {3.711064789606719, 2.286481604417852, 0.0}},
+      {"tall", {{1, 2}, {3, 4}, {5, 6}}, {9.525518091565107, 0.5143005806586441}},
+      {"hilbert_four",
+       {{1, 0.5, 1 / 3.0, 0.25},
+        {0.5, 1 / 3.0, 0.25, 0.2},
+        {1 / 3.0, 0.25, 0.2, 1 / 6.0},
+        {0.25, 0.2, 1 / 6.0, 1 / 7.0}},
+       {1.5002142800592426, 0.16914122022144983, 0.006738273605760748, 9.670230402258689e-05}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PyResult got = la_jacobi_svd(matrix(c.A));
+    ASSERT_TRUE(got);
+    const auto& W = seq_record(tuple_items(*got)[0]).items;
+    const auto& S = seq_record(tuple_items(*got)[1]).items;
+    const auto& V = seq_record(tuple_items(*got)[2]).items;
+    const std::size_t m = c.A.size(), n = c.A[0].size();
+    ASSERT_EQ(S.size(), n);
+    auto w = [&](std::size_t k, std::size_t i) { return seq_record(W[k]).items[i].float_value(); };
+    auto v = [&](std::size_t k, std::size_t j) { return seq_record(V[k]).items[j].float_value(); };
+    for (std::size_t k = 0; k < n; ++k) {
+      EXPECT_NEAR(S[k].float_value(), c.singular_values[k], 1e-14 * std::max(1.0, c.singular_values[0]));
+      if (k + 1 < n) EXPECT_GE(S[k].float_value(), S[k + 1].float_value());
+    }
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        double rebuilt = 0.0;
+        for (std::size_t k = 0; k < n; ++k) rebuilt += S[k].float_value() * w(k, i) * v(k, j);
+        EXPECT_NEAR(rebuilt, c.A[i][j], 1e-14);
+      }
+    for (std::size_t k = 0; k < n; ++k)
+      for (std::size_t l = 0; l < n; ++l) {
+        double dot_v = 0.0;
+        for (std::size_t j = 0; j < n; ++j) dot_v += v(k, j) * v(l, j);
+        EXPECT_NEAR(dot_v, k == l ? 1.0 : 0.0, 1e-14);
+      }
+  }
+}
+
+}  // namespace
+}  // namespace qv::la
