@@ -68,7 +68,11 @@ struct Checks {
     std::vector<std::string> pieces;
     for (std::size_t i = 0; i + 1 < head.size(); ++i)
       for (std::string& piece : split_stem(head[i])) pieces.push_back(std::move(piece));
-    if (auto word = first_unsaid_word(pieces, stems))
+    // A modifier that only repeats what the inputs are ("the adjugate matrix" of a square matrix)
+    // does not single this result out: the question need not say it.
+    WordSet said = stems;
+    for (const pack::InputDecl& input : procedure.inputs) string_set_extend(said, content_words(input.meaning));
+    if (auto word = first_unsaid_word(pieces, said))
       doubt("the result is the '" + *word + "' one, which the question does not say");
   }
 
@@ -210,9 +214,11 @@ struct Checks {
     }
     for (const pack::InputDecl& input : procedure.inputs) add_content_words(vocabulary, input.meaning);
     for (const std::string& keyword : procedure.keywords) add_content_words(vocabulary, keyword);
+    // The vocabulary holds stems, so a piece is compared in stem form too: compared as written, every
+    // plural ("of the matrices") would be a word the capability does not name.
     for (const std::string& word : qualifiers)
       for (std::string_view piece : split_at_char(word, '-'))
-        if (!is_stop_word(piece) && !is_dataset_noun(piece) && !word_set_contains(vocabulary, piece)) {
+        if (!is_stop_word(piece) && !is_dataset_noun(piece) && !word_set_contains(vocabulary, word_stem(piece))) {
           doubt("the question asks about a result of '" + std::string(piece) + "', which this capability does not name");
           return;
         }

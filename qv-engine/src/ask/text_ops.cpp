@@ -1,6 +1,7 @@
 // The trimmed span, the unit reader, the list reader and the value comparisons. The list reader
-// accepts strict JSON first and then the looser written form "[1, 2,]" (numbers as "+1", "1.",
-// ".5", a trailing comma), so both the pack and a user's typing read alike.
+// accepts strict JSON first, then the looser written form "[1, 2,]" (numbers as "+1", "1.", ".5",
+// a trailing comma), then the matrix text "[1 2; 3 4]", so both the pack and a user's typing read
+// alike.
 #include "ask/text_ops.hpp"
 
 #include <algorithm>
@@ -84,6 +85,44 @@ struct ListParser {
   }
 };
 
+// The matrix text of the pack's documented questions, "[3 8; 4 6]": rows between ";", numbers
+// between blanks (or commas); without ";" it is one flat list ("[1 2 3]"). No bracket inside.
+std::optional<json::JsonValue> matrix_text_parse(std::string_view text) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  const std::string_view inside = text.substr(1, text.size() - 2);
+  if (inside.find_first_of("[]") != std::string_view::npos) return std::nullopt;
+  const auto row_of = [](std::string_view row) -> std::optional<json::JsonValue> {
+    std::vector<json::JsonValue> numbers;
+    std::string piece;
+    const auto flush = [&]() {
+      if (piece.empty()) return true;
+      const std::optional<double> value = num::coerce_parse_float(piece);
+      if (!value || !std::isfinite(*value) || piece.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+      numbers.push_back(json::json_is_number_text(piece) ? json::JsonValue::number(piece)
+                                                         : json::JsonValue::number(num::num_json_float_text(*value)));
+      piece.clear();
+      return numbers.size() <= kMaxListElements;
+    };
+    for (char c : row) {
+      if (c == ' ' || c == '\t' || c == ',') {
+        if (!flush()) return std::nullopt;
+      } else {
+        piece += c;
+      }
+    }
+    if (!flush() || numbers.empty()) return std::nullopt;
+    return json::JsonValue::array(std::move(numbers));
+  };
+  if (inside.find(';') == std::string_view::npos) return row_of(inside);
+  std::vector<json::JsonValue> rows;
+  for (std::string_view row : split_at_char(inside, ';')) {
+    auto read = row_of(row);
+    if (!read || rows.size() == kMaxListElements) return std::nullopt;
+    rows.push_back(std::move(*read));
+  }
+  return json::JsonValue::array(std::move(rows));
+}
+
 bool list_element_ok(std::size_t depth, const json::JsonValue& value) {
   if (value.is_number()) return true;
   if (!value.is_array() || depth + 1 > 2 || value.items().size() > kMaxListElements) return false;
@@ -158,6 +197,7 @@ std::optional<json::JsonValue> read_group_value(std::string_view text) {
     ListParser parser{chars};
     value = parser.list(0);
     if (value && parser.pos != chars.size()) value.reset();
+    if (!value) value = matrix_text_parse(trimmed);
   }
   if (!value || !value->is_array() || value->items().size() > kMaxListElements) return std::nullopt;
   for (const json::JsonValue& item : value->items())

@@ -28,7 +28,9 @@ struct UnitReading {
 std::optional<UnitReading> read_unit_after(std::span<const Token> tokens, std::size_t i);
 
 // A bracketed (or parenthesised) list of numbers, lists of numbers, or lists of those: at most
-// three levels and 2000 elements a level. Numbers keep JSON number texts.
+// three levels and 2000 elements a level. Numbers keep JSON number texts. Besides JSON and the
+// looser "[1, 2,]", the matrix text of the documented questions reads too: "[3 8; 4 6]" is
+// [[3, 8], [4, 6]] and "[1 2 3]" is [1, 2, 3].
 std::optional<json::JsonValue> read_group_value(std::string_view text);
 
 // The float of a JSON number, NaN when it does not read.
