@@ -52,11 +52,16 @@ struct FormMatch {
 
 std::string form_label(const DocumentedForm& form) { return form.key.empty() ? "!" + form.outcome : form.key; }
 
+// Two matches agree when they read the same symbols with the same values. Values read at slots
+// may be written differently by two forms ("[[1, 0], [0, 1]]" and "[1, 0], [0, 1]" for a form
+// documented without brackets), so values that stand for the same input agree too.
 bool same_inputs(const std::vector<engine::NamedInput>& a, const std::vector<engine::NamedInput>& b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].name != b[i].name || !json_values_equal(input_value_to_json(a[i].value), input_value_to_json(b[i].value)))
-      return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].name != b[i].name) return false;
+    const json::JsonValue x = input_value_to_json(a[i].value), y = input_value_to_json(b[i].value);
+    if (!json_values_equal(x, y) && !expected_values_match(x, y, false)) return false;
+  }
   return true;
 }
 
@@ -106,6 +111,10 @@ std::optional<json::JsonValue> documented_answer(const pack::Pack& pack, const Q
     if (matches.size() == kFormMatches) break;
   }
   if (matches.empty()) return std::nullopt;
+  // The documented question itself wins over forms that only read other values at their slots
+  // (a refused form is worded like a solved one of the same capability).
+  if (std::ranges::any_of(matches, [&](const FormMatch& m) { return form_matches_literally(*m.form, span); }))
+    std::erase_if(matches, [&](const FormMatch& m) { return !form_matches_literally(*m.form, span); });
   std::vector<std::string> labels;
   for (const FormMatch& match : matches) labels.push_back(form_label(*match.form));
   std::ranges::sort(labels);

@@ -1,6 +1,7 @@
 // Reading one form of the pack into a DocumentedForm. The value slots (where each expected value is
-// written in the documented question) are found in a first pass, confirmed by the form's variants
-// in a second, and only the unit mask they leave behind is kept with the form.
+// written in the documented question) are found in a first pass and confirmed by the form's
+// variants in a second; the confirmed slots and the unit mask they leave behind stay with the form,
+// so that a question that differs from the form only in its values reads them where they stand.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -20,7 +21,23 @@ struct ValueSlot {
   std::size_t token = 0;
   std::size_t element = kWholeToken;
   ValueReading reading;
+  std::vector<std::size_t> spread;  // the further groups of a list written across several
+
+  bool covers(std::size_t t) const { return t == token || std::ranges::find(spread, t) != spread.end(); }
+  std::vector<std::size_t> positions() const {
+    std::vector<std::size_t> all = {token};
+    all.insert(all.end(), spread.begin(), spread.end());
+    return all;
+  }
 };
+
+// The documented value as a list: an array, or a text read as one (with brackets added when bare).
+std::optional<json::JsonValue> documented_list(const json::JsonValue& expected) {
+  if (expected.is_array()) return expected;
+  if (!expected.is_string()) return std::nullopt;
+  if (auto list = read_group_value(expected.as_string())) return list;
+  return read_group_value("[" + expected.as_string() + "]");
+}
 
 const pack::Relation* find_relation(const pack::Pack& pack, std::string_view key) {
   for (const pack::Relation& relation : pack.relations)
@@ -108,20 +125,66 @@ struct FormReader {
     else if (numbers_close(-value, documented, 1e-9)) out.push_back({symbol, t, kWholeToken, TextWithUnit{unit_text, true}});
   }
 
+  // Runs of at least two groups joined by "," or "and" (one or two joining tokens), and a list
+  // documented for one input that they spell out row by row or in one element of each group.
+  void pair_spread(const std::string& symbol, const json::JsonValue& expected, std::vector<ValueSlot>& out) const {
+    if (relation != nullptr) return;
+    const std::optional<json::JsonValue> documented = documented_list(expected);
+    if (!documented || documented->items().empty()) return;
+    for (std::size_t t = 0; t < tokens.size();) {
+      std::vector<std::size_t> run;
+      std::size_t at = t;
+      while (at < tokens.size() && tokens[at].kind == TokenKind::Group && !after_caret(at)) {
+        run.push_back(at);
+        std::size_t next = at + 1;
+        while (next < tokens.size() && next - at <= 2 &&
+               (tokens[next].is_symbol(",") || (tokens[next].is_word() && tokens[next].lower == "and")))
+          ++next;
+        if (next == at + 1) break;
+        at = next;
+      }
+      t = run.empty() ? t + 1 : run.back() + 1;
+      if (run.size() < 2 || run.size() != documented->items().size()) continue;
+      std::vector<json::JsonValue> lists;
+      for (std::size_t g : run) {
+        auto list = read_group_value(tokens[g].text);
+        if (!list || list_depth(*list) != 1) break;
+        lists.push_back(std::move(*list));
+      }
+      if (lists.size() != run.size()) continue;
+      const std::vector<std::size_t> rest(run.begin() + 1, run.end());
+      bool rows = true;
+      for (std::size_t i = 0; i < run.size(); ++i) rows = rows && values_equal(lists[i], documented->items()[i]);
+      if (rows) out.push_back({symbol, run[0], kWholeToken, SpreadRows{}, rest});
+      const std::size_t width = lists[0].items().size();
+      if (width < 2 || std::ranges::any_of(lists, [&](const json::JsonValue& l) { return l.items().size() != width; }))
+        continue;
+      for (std::size_t e = 0; e < width; ++e) {
+        bool column = true;
+        for (std::size_t i = 0; i < run.size(); ++i) column = column && values_equal(lists[i].items()[e], documented->items()[i]);
+        if (column) out.push_back({symbol, run[0], e, SpreadColumn{e}, rest});
+      }
+    }
+  }
+
+  static bool overlap(const ValueSlot& a, const ValueSlot& b) {
+    const bool shared_position = std::ranges::any_of(a.positions(), [&](std::size_t t) { return b.covers(t); });
+    return shared_position && (a.element == b.element || a.element == kWholeToken || b.element == kWholeToken);
+  }
+
   // The pairings that are unique on both sides and whose token text is written only once.
   std::map<std::string, ValueSlot> slots(const std::vector<ValueSlot>& pairings) const {
     std::map<std::string, ValueSlot> result;
     for (const ValueSlot& p : pairings) {
-      const bool token_shared = std::ranges::any_of(pairings, [&](const ValueSlot& o) {
-        return &o != &p && o.token == p.token && (o.element == p.element || o.element == kWholeToken || p.element == kWholeToken);
-      });
+      const bool token_shared = std::ranges::any_of(pairings, [&](const ValueSlot& o) { return &o != &p && overlap(o, p); });
       const bool symbol_shared =
           std::ranges::any_of(pairings, [&](const ValueSlot& o) { return &o != &p && o.symbol == p.symbol; });
       if (token_shared || symbol_shared) continue;
       bool written_twice = false;
-      for (std::size_t t = 0; t < tokens.size() && !written_twice; ++t)
-        written_twice = t != p.token && !after_caret(t) && tokens[t].kind == tokens[p.token].kind &&
-                        tokens[t].lower == tokens[p.token].lower;
+      for (std::size_t at : p.positions())
+        for (std::size_t t = 0; t < tokens.size() && !written_twice; ++t)
+          written_twice = !p.covers(t) && !after_caret(t) && tokens[t].kind == tokens[at].kind &&
+                          tokens[t].lower == tokens[at].lower;
       if (!written_twice) result.emplace(p.symbol, p);
     }
     return result;
@@ -134,7 +197,7 @@ struct FormReader {
     trial.unit_mask.assign(check_tokens.size(), 0);
     trial.outcome = "SOLVED";
     trial.key = key;
-    trial.inputs.push_back({slot.symbol, SlotReference{slot.reading, slot.token}});
+    trial.inputs.push_back({slot.symbol, SlotReference{slot.reading, slot.token, slot.spread}});
     auto inputs = form_match(trial, check_tokens);
     if (!inputs || inputs->empty()) return std::nullopt;
     json::JsonValue read = input_value_to_json(inputs->front().value);
@@ -166,6 +229,40 @@ std::set<std::string> inputs_differing(const json::JsonValue& a, const json::Jso
   return differing;
 }
 
+// Whether a variant's group changes what the slot reads there: always for a slot on the whole
+// token; for a slot on one element, only when that element differs (a group holding two slots
+// changes one of them per variant).
+bool element_differs(const ValueSlot& slot, const Token& form_token, const Token& check_token) {
+  if (slot.element == kWholeToken) return true;
+  const auto a = read_group_value(form_token.text);
+  const auto b = read_group_value(check_token.text);
+  if (!a || !b || a->items().size() != b->items().size() || a->items().size() <= slot.element) return true;
+  return !values_equal(a->items()[slot.element], b->items()[slot.element]);
+}
+
+bool reads_a_list(const ValueReading& reading) {
+  return std::holds_alternative<ListText>(reading) || std::holds_alternative<WholeList>(reading) ||
+         std::holds_alternative<SpreadRows>(reading) || std::holds_alternative<SpreadColumn>(reading);
+}
+
+// A documented number that only equals an element of a group is a coincidence when the number
+// also stands on its own in the question, or when the group is (part of) the list of another
+// input: such element pairings are dropped, so that they do not make both sides ambiguous and
+// leave the form without slots ("degree 2 for x = (-1, 0, 1, 2)").
+void drop_coincident_elements(std::vector<ValueSlot>& pairings, const Tokens& tokens) {
+  const auto coincident = [&](const ValueSlot& p) {
+    if (!std::holds_alternative<ListElement>(p.reading)) return false;
+    return std::ranges::any_of(pairings, [&](const ValueSlot& o) {
+      if (o.symbol == p.symbol) return tokens[o.token].kind == TokenKind::Number;
+      return reads_a_list(o.reading) && o.covers(p.token);
+    });
+  };
+  std::vector<ValueSlot> kept;
+  for (const ValueSlot& p : pairings)
+    if (!coincident(p)) kept.push_back(p);
+  pairings = std::move(kept);
+}
+
 Tokens trimmed_tokens(std::string_view question) {
   Tokens tokens = tokenize(question);
   const auto [start, end] = question_trim_span(tokens);
@@ -194,6 +291,8 @@ std::optional<DocumentedForm> documented_form_read(const json::JsonValue& entry,
     if ((kind != TokenKind::Number && kind != TokenKind::Group) || reader.after_caret(t)) continue;
     for (const json::JsonMember& input : inputs->members()) reader.pair(t, input.key, input.value, pairings);
   }
+  for (const json::JsonMember& input : inputs->members()) reader.pair_spread(input.key, input.value, pairings);
+  drop_coincident_elements(pairings, form.tokens);
   std::map<std::string, ValueSlot> slots = reader.slots(pairings);
 
   if (const json::JsonValue* checks = entry.find("checks"); checks != nullptr && checks->is_array()) {
@@ -210,7 +309,8 @@ std::optional<DocumentedForm> documented_form_read(const json::JsonValue& entry,
       if (differ.size() != 1) continue;
       std::vector<const ValueSlot*> here;
       for (const auto& [symbol, slot] : slots)
-        if (slot.token == differ[0]) here.push_back(&slot);
+        if (slot.covers(differ[0]) && element_differs(slot, form.tokens[differ[0]], check_tokens[differ[0]]))
+          here.push_back(&slot);
       if (here.empty()) continue;
       const std::set<std::string> differing = inputs_differing(*inputs, *check_inputs, si);
       if (differing.size() != here.size()) continue;
@@ -237,6 +337,12 @@ std::optional<DocumentedForm> documented_form_read(const json::JsonValue& entry,
         if (const auto reading = read_unit_after(form.tokens, slot->second.token))
           for (std::size_t k = 1; k <= reading->span && slot->second.token + k < form.tokens.size(); ++k)
             form.unit_mask[slot->second.token + k] = 1;
+    }
+    // A confirmed slot stays with the form: a question worded like the form reads its own value
+    // there, so every variant (one value written otherwise) reads through its form.
+    if (const auto slot = slots.find(input.key); slot != slots.end()) {
+      form.inputs.push_back({input.key, SlotReference{slot->second.reading, slot->second.token, slot->second.spread}});
+      continue;
     }
     if (!si) {
       form.inputs.push_back({input.key, input.value});

@@ -32,7 +32,47 @@ std::optional<engine::InputValue> number_input(double x, bool integer) {
   return engine::InputValue(static_cast<std::int64_t>(x));
 }
 
-std::optional<engine::InputValue> slot_value(const SlotReference& slot, const Token& q, const Token& f) {
+// The numbers of a group as texts, when it reads as a flat list of numbers.
+std::optional<std::vector<std::string>> group_numbers(const Token& token) {
+  const auto list = read_group_value(token.text);
+  if (!list || list->items().empty()) return std::nullopt;
+  std::vector<std::string> numbers;
+  for (const json::JsonValue& item : list->items()) {
+    if (!item.is_number()) return std::nullopt;
+    numbers.push_back(item.number_text());
+  }
+  return numbers;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) text += (i > 0 ? std::string(separator) : "") + parts[i];
+  return text;
+}
+
+std::optional<engine::InputValue> spread_value(const SlotReference& slot, std::span<const Token> tokens) {
+  std::vector<std::size_t> positions = {slot.token};
+  positions.insert(positions.end(), slot.spread.begin(), slot.spread.end());
+  std::vector<std::string> parts;
+  for (std::size_t t : positions) {
+    auto numbers = group_numbers(tokens[t]);
+    if (!numbers) return std::nullopt;
+    if (const auto* column = std::get_if<SpreadColumn>(&slot.reading)) {
+      if (numbers->size() <= column->element) return std::nullopt;
+      parts.push_back((*numbers)[column->element]);
+    } else {
+      parts.push_back(joined(*numbers, ", "));
+    }
+  }
+  return engine::InputValue(joined(parts, std::holds_alternative<SpreadColumn>(slot.reading) ? ", " : "; "));
+}
+
+std::optional<engine::InputValue> slot_value(const SlotReference& slot, std::span<const Token> tokens,
+                                             std::span<const Token> form_tokens) {
+  if (std::holds_alternative<SpreadRows>(slot.reading) || std::holds_alternative<SpreadColumn>(slot.reading))
+    return spread_value(slot, tokens);
+  const Token& q = tokens[slot.token];
+  const Token& f = form_tokens[slot.token];
   return std::visit(
       [&](const auto& reading) -> std::optional<engine::InputValue> {
         using R = std::decay_t<decltype(reading)>;
@@ -59,6 +99,8 @@ std::optional<engine::InputValue> slot_value(const SlotReference& slot, const To
           const json::JsonValue& element = list->items()[reading.element];
           if (!element.is_number()) return std::nullopt;
           return number_input(json_number_value(element), reading.integer);
+        } else if constexpr (std::is_same_v<R, SpreadRows> || std::is_same_v<R, SpreadColumn>) {
+          return std::nullopt;
         } else {
           const auto list = read_group_value(q.text);
           const auto form_list = read_group_value(f.text);
@@ -78,9 +120,11 @@ std::optional<engine::InputValue> slot_value(const SlotReference& slot, const To
 bool slot_position_matches(std::span<const SlotReference* const> slots, const Token& f, const Token& q) {
   if (f.kind != q.kind) return false;
   std::vector<std::size_t> read_elements;
-  for (const SlotReference* slot : slots)
-    if (const auto* element = std::get_if<ListElement>(&slot->reading)) read_elements.push_back(element->element);
-  if (read_elements.empty()) return true;
+  for (const SlotReference* slot : slots) {
+    const std::optional<std::size_t> element = reading_element(slot->reading);
+    if (!element) return true;
+    read_elements.push_back(*element);
+  }
   const auto fl = read_group_value(f.text);
   const auto ql = read_group_value(q.text);
   if (!fl || !ql || fl->items().size() != ql->items().size()) return false;
@@ -106,6 +150,12 @@ double json_float_or_nan(const json::JsonValue& value) {
 
 }  // namespace
 
+std::optional<std::size_t> reading_element(const ValueReading& reading) {
+  if (const auto* element = std::get_if<ListElement>(&reading)) return element->element;
+  if (const auto* column = std::get_if<SpreadColumn>(&reading)) return column->element;
+  return std::nullopt;
+}
+
 bool looks_like_symbol(const Token& token) {
   if (!token.is_word() || is_stop_word(token.lower)) return false;
   if (unicode::unicode_length(token.text) < 3) return true;
@@ -119,11 +169,21 @@ bool looks_like_symbol(const Token& token) {
   return false;
 }
 
+bool form_matches_literally(const DocumentedForm& form, std::span<const Token> tokens) {
+  if (tokens.size() != form.tokens.size()) return false;
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (!plain_position_matches(form, i, form.tokens[i], tokens[i])) return false;
+  return true;
+}
+
 std::optional<std::vector<engine::NamedInput>> form_match(const DocumentedForm& form, std::span<const Token> tokens) {
   if (tokens.size() != form.tokens.size()) return std::nullopt;
   std::multimap<std::size_t, const SlotReference*> slots;
   for (const DocumentedInput& input : form.inputs)
-    if (const auto* slot = std::get_if<SlotReference>(&input.expected)) slots.emplace(slot->token, slot);
+    if (const auto* slot = std::get_if<SlotReference>(&input.expected)) {
+      slots.emplace(slot->token, slot);
+      for (std::size_t t : slot->spread) slots.emplace(t, slot);
+    }
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& f = form.tokens[i];
     const Token& q = tokens[i];
@@ -143,7 +203,7 @@ std::optional<std::vector<engine::NamedInput>> form_match(const DocumentedForm& 
       continue;
     }
     const auto& slot = std::get<SlotReference>(input.expected);
-    auto value = slot_value(slot, tokens[slot.token], form.tokens[slot.token]);
+    auto value = slot_value(slot, tokens, form.tokens);
     if (!value) return std::nullopt;
     inputs.push_back({input.symbol, std::move(*value)});
   }

@@ -26,13 +26,26 @@ struct NumberWithUnit { std::string unit; };
 struct ListElement { std::size_t element = 0; bool integer = false; };
 struct WholeList {};
 struct ListText { bool brackets = false; };
-using ValueReading = std::variant<PlainNumber, Percent, TextWithUnit, NumberWithUnit, ListElement, WholeList, ListText>;
+// A list written across several groups joined by "," or "and": each group one row ("the vectors
+// (1, 2, 3), (4, 5, 6) and (7, 8, 9)"), or one element of every group ("the points (1, 2), (2, 3)"
+// give x as element 0 and y as element 1). Both read as a text: rows "1, 2, 3; 4, 5, 6", a column
+// "1, 2".
+struct SpreadRows {};
+struct SpreadColumn { std::size_t element = 0; };
+using ValueReading = std::variant<PlainNumber, Percent, TextWithUnit, NumberWithUnit, ListElement, WholeList, ListText,
+                                  SpreadRows, SpreadColumn>;
 
-// A value read from the question token at `token` (only the one-input trial forms carry these).
+// A value read from the question token at `token` (and, for a spread list, from the groups at
+// `spread` too): the one-input trial forms carry these, and so do the forms of the index for
+// every slot their variants confirmed.
 struct SlotReference {
   ValueReading reading;
   std::size_t token = 0;
+  std::vector<std::size_t> spread;
 };
+
+// The element a reading takes from a group, or none when it takes the whole token.
+std::optional<std::size_t> reading_element(const ValueReading& reading);
 
 struct DocumentedInput {
   std::string symbol;
@@ -53,6 +66,10 @@ struct DocumentedForm {
 // The form's inputs read from a question of the same shape, or none when the question does not
 // match the form token for token.
 std::optional<std::vector<engine::NamedInput>> form_match(const DocumentedForm& form, std::span<const Token> tokens);
+
+// Whether the question is the form itself, every token compared as written (no value read at a
+// slot): such a match is preferred to one that reads other values at the form's slots.
+bool form_matches_literally(const DocumentedForm& form, std::span<const Token> tokens);
 
 // Whether a value read from a question stands for a documented one (si: both {"si": number}).
 bool expected_values_match(const json::JsonValue& read, const json::JsonValue& expected, bool si);

@@ -19,12 +19,16 @@ namespace {
 
 constexpr std::size_t kMaxListElements = 2000;
 
-// The phrases stripped from the start of a question, tried in this order.
-const std::array<std::vector<std::string_view>, 19>& filler_openers() {
-  static const std::array<std::vector<std::string_view>, 19> openers = {{
+// The phrases stripped from the start of a question, tried in this order. The last eight are ours:
+// "List" asks like "Give", and the openers of a yes/no question ("Test whether", "Check whether")
+// say nothing the documented question does not, so one documented wording serves them all.
+const std::array<std::vector<std::string_view>, 27>& filler_openers() {
+  static const std::array<std::vector<std::string_view>, 27> openers = {{
       {"please"}, {"can", "you"}, {"could", "you"}, {"what", "is"}, {"what", "are"}, {"what's"}, {"whats"},
       {"find"}, {"compute"}, {"calculate"}, {"determine"}, {"evaluate"}, {"give"}, {"get"}, {"obtain"},
-      {"tell", "me"}, {"work", "out"}, {"me"}, {"the"},
+      {"tell", "me"}, {"work", "out"}, {"me"}, {"the"}, {"list"},
+      {"test", "whether"}, {"check", "whether"}, {"decide", "whether"}, {"verify", "whether"}, {"test", "if"},
+      {"check", "if"}, {"whether"},
   }};
   return openers;
 }
