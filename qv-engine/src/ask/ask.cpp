@@ -115,10 +115,17 @@ std::optional<json::JsonValue> documented_answer(const pack::Pack& pack, const Q
   // (a refused form is worded like a solved one of the same capability).
   if (std::ranges::any_of(matches, [&](const FormMatch& m) { return form_matches_literally(*m.form, span); }))
     std::erase_if(matches, [&](const FormMatch& m) { return !form_matches_literally(*m.form, span); });
-  std::vector<std::string> labels;
-  for (const FormMatch& match : matches) labels.push_back(form_label(*match.form));
-  std::ranges::sort(labels);
-  labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+  const auto labels_of = [&] {
+    std::vector<std::string> labels;
+    for (const FormMatch& match : matches) labels.push_back(form_label(*match.form));
+    std::ranges::sort(labels);
+    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+    return labels;
+  };
+  if (labels_of().size() > 1 &&
+      std::ranges::any_of(matches, [&](const FormMatch& m) { return form_slot_shapes_match(*m.form, span); }))
+    std::erase_if(matches, [&](const FormMatch& m) { return !form_slot_shapes_match(*m.form, span); });
+  const std::vector<std::string> labels = labels_of();
   const FormMatch& first = matches.front();
   const bool agree = labels.size() == 1 && std::ranges::all_of(matches, [&](const FormMatch& m) {
     return m.form->target == first.form->target && same_inputs(m.inputs, first.inputs);

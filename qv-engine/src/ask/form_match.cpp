@@ -169,6 +169,30 @@ bool looks_like_symbol(const Token& token) {
   return false;
 }
 
+namespace {
+
+bool same_shape(const json::JsonValue& a, const json::JsonValue& b) {
+  if (a.is_array() != b.is_array()) return false;
+  if (!a.is_array()) return true;
+  if (a.items().size() != b.items().size()) return false;
+  for (std::size_t i = 0; i < a.items().size(); ++i)
+    if (!same_shape(a.items()[i], b.items()[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool form_slot_shapes_match(const DocumentedForm& form, std::span<const Token> tokens) {
+  for (const DocumentedInput& input : form.inputs) {
+    const auto* slot = std::get_if<SlotReference>(&input.expected);
+    if (slot == nullptr || slot->token >= tokens.size()) continue;
+    const auto question = read_group_value(tokens[slot->token].text);
+    const auto documented = read_group_value(form.tokens[slot->token].text);
+    if (question && documented && !same_shape(*question, *documented)) return false;
+  }
+  return true;
+}
+
 bool form_matches_literally(const DocumentedForm& form, std::span<const Token> tokens) {
   if (tokens.size() != form.tokens.size()) return false;
   for (std::size_t i = 0; i < tokens.size(); ++i)

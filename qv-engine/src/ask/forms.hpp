@@ -71,6 +71,11 @@ std::optional<std::vector<engine::NamedInput>> form_match(const DocumentedForm& 
 // slot): such a match is preferred to one that reads other values at the form's slots.
 bool form_matches_literally(const DocumentedForm& form, std::span<const Token> tokens);
 
+// Whether every list the form's slots read from the question has the shape of the form's own
+// list there: of two forms worded alike, the one whose lists have the question's shapes is meant
+// ("A = [[2, 3], [1, -1]]" is the 2 x 2 system's, not the 3 x 3 one's).
+bool form_slot_shapes_match(const DocumentedForm& form, std::span<const Token> tokens);
+
 // Whether a value read from a question stands for a documented one (si: both {"si": number}).
 bool expected_values_match(const json::JsonValue& read, const json::JsonValue& expected, bool si);
 
