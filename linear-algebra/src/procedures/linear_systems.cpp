@@ -61,7 +61,7 @@ PyResult la_solve_linear_system_compute(std::span<const Value> inputs) {
   QV_TRY(exact_A, la_make_exact_matrix(A));
   QV_TRY(exact_b, la_make_exact_vector(b));
   QV_TRY(x, la_solve_square_system(exact_A, exact_b));
-  QV_TRY(solution, la_convert_to_float(x));
+  QV_TRY(solution, la_float_answers(x, "solution"));
   return one_entry_dict("solution", std::move(solution));
 }
 
@@ -113,7 +113,7 @@ PyResult la_solve_cramer(const Value& A, const Value& b, const Value& n) {
     }
     QV_TRY(D_j, la_compute_determinant(py::make_list(std::move(replaced))));
     QV_TRY(quotient, py::py_truediv(D_j, D));
-    QV_TRY(x_j, py::py_float(quotient));
+    QV_TRY(x_j, la_float_answers(quotient, "solution"));
     solution.push_back(std::move(x_j));
   }
   // The determinant is refused when no float holds it: 1e-400 shown as 0.0 would call the matrix
@@ -145,7 +145,7 @@ PyResult la_rref_compute(std::span<const Value> inputs) {
   QV_TRY(reduced, la_compute_rref(exact));
   QV_TRY(R, item(reduced, 0));
   QV_TRY(pivots, item(reduced, 1));
-  QV_TRY(rref, la_convert_to_float(R));
+  QV_TRY(rref, la_float_answers(R, "rref"));
   QV_TRY(pivot_list, py::py_iter_collect(pivots));
   std::vector<Value> one_based;
   for (const Value& c : pivot_list) {
@@ -272,7 +272,7 @@ PyResult la_tridiagonal_solve_compute(std::span<const Value> inputs) {
       QV_TRY_VOID(kernel_access::set_item(x, last, std::move(d_i)));
     }
   }
-  QV_TRY(solution, la_convert_to_float(x));
+  QV_TRY(solution, la_float_answers(x, "solution"));
   return one_entry_dict("solution", std::move(solution));
 }
 

@@ -236,7 +236,7 @@ PyResult la_csr_to_dense_compute(std::span<const Value> inputs) {
       QV_TRY_VOID(kernel_access::set_item(rows[r], j, std::move(sum)));
     }
   }
-  QV_TRY(dense, la_convert_to_float(py::make_list(std::move(rows))));
+  QV_TRY(dense, la_float_answers(py::make_list(std::move(rows)), "dense"));
   return py::make_dict({{py::make_str("dense"), dense}});
 }
 
@@ -269,7 +269,7 @@ PyResult la_sparse_matvec_compute(std::span<const Value> inputs) {
     }
     QV_TRY(zero, la_fraction_zero());
     QV_TRY(sum, py::py_sum(py::make_list(std::move(terms)), zero));
-    QV_TRY(y_r, py::py_float(sum));
+    QV_TRY(y_r, la_float_answers(sum, "product"));
     product.push_back(std::move(y_r));
   }
   return py::make_dict({{py::make_str("product"), py::make_list(std::move(product))}});

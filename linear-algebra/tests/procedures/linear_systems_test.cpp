@@ -84,6 +84,11 @@ TEST(SolveLinearSystem, AnswersAndRefusals) {
        {{"A", identity_scaled(10, 2)}, {"b", Vector(10, 1)}},
        "solution=[0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5]",
        0.0},
+      {"a solution no float holds",
+       &kSolve,
+       {{"A", InputMatrix{{1e-300, 0}, {0, 1e-300}}}, {"b", Vector{1e300, 1}}},
+       "Refused with these inputs, solution comes out at about 1e600, larger than the largest number this program can "
+       "represent (about 1e308)"},
       {"singular consistent", &kSolve, {{"A", InputMatrix{{1, 2}, {2, 4}}}, {"b", Vector{3, 6}}}, singular},
       {"singular inconsistent", &kSolve, {{"A", InputMatrix{{1, 2}, {2, 4}}}, {"b", Vector{3, 7}}}, singular},
       {"b too long",
@@ -167,6 +172,11 @@ TEST(CramerSystems, AnswersAndRefusals) {
        &kCramer2,
        {{"A", InputMatrix{{1, 2, 3}, {4, 5, 6}}}, {"b", Vector{1, 2}}},
        "Refused A must be square"},
+      {"a solution no float holds",
+       &kCramer2,
+       {{"A", InputMatrix{{1e-300, 0}, {0, 1}}}, {"b", Vector{1e300, 1}}},
+       "Refused with these inputs, solution comes out at about 1e600, larger than the largest number this program can "
+       "represent (about 1e308)"},
       {"a determinant no float holds, tiny",
        &kCramer2,
        {{"A", InputMatrix{{1e-200, 0}, {0, 1e-200}}}, {"b", Vector{1, 1}}},
@@ -231,6 +241,11 @@ TEST(Rref, AnswersAndRefusals) {
        {{"A", identity_scaled(10, 5)}},
        "rref=" + identity_json(10) + " pivot_columns=[1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0] rank=10.0",
        0.0},
+      {"an entry no float holds",
+       &kRref,
+       {{"A", InputMatrix{{1e-300, 1e300}}}},
+       "Refused with these inputs, rref comes out at about 1e600, larger than the largest number this program can "
+       "represent (about 1e308)"},
       {"11 x 2", &kRref, {{"A", InputMatrix(11, Vector(2, 1))}}, "Refused A may have at most 10 rows and columns"},
       {"1 x 11", &kRref, {{"A", InputMatrix(1, Vector(11, 1))}}, "Refused A may have at most 10 rows and columns"},
       {"not a matrix", &kRref, {{"A", Vector{1, 2}}}, "Refused A must be a matrix (a list of rows)"},
@@ -318,6 +333,9 @@ TEST(TridiagonalSolve, AnswersAndRefusals) {
            }() +
            "]",
        0.0},
+      {"a solution no float holds", &kThomas, system({0}, {1e-300, 1}, {0}, {1e300, 1}),
+       "Refused with these inputs, solution comes out at about 1e600, larger than the largest number this program can "
+       "represent (about 1e308)"},
       {"201 entries", &kThomas, system(Vector(200, 0), Vector(201, 2), Vector(200, 0), Vector(201, 1)),
        "Refused diag allows at most 200 entries"},
       {"one diagonal entry", &kThomas, system({}, {4}, {}, {1}), "Refused diag needs at least 2 entries"},
