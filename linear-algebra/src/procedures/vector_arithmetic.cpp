@@ -1,0 +1,427 @@
+// The arithmetic vector capabilities: sum, difference and scalar multiple, the dot, outer, cross and
+// scalar triple products, each compute beside its check, and the reading steps the vector sources
+// share. The computes work over Fractions; the checks work in floating point on the inputs as given.
+#include <cstdint>
+#include <expected>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "procedures/capability.hpp"
+#include "procedures/check.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_float.hpp"
+#include "procedures/matrices.hpp"
+#include "procedures/readers.hpp"
+#include "procedures/vectors.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/pow.hpp"
+#include "py/records.hpp"
+#include "py/subscript.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::la {
+namespace {
+
+using kernel_access::item;
+using kernel_access::length;
+using matrix_access::lookup;
+using matrix_access::measure_against_recompute;
+using matrix_access::refuse;
+using matrix_access::scaled_deviation;
+using matrix_access::with_output;
+using py::PyResult;
+using py::Value;
+using vector_access::entries;
+using vector_access::exact_dot;
+using vector_access::exact_sum;
+using vector_access::read_vector;
+
+constexpr std::string_view kSameLength = "u and v must have the same number of entries";
+
+// The cross and triple products' vectors: exactly 3 entries (the reader's minimum 1 is tested first).
+constexpr std::int64_t kSpaceDimension = 3;
+
+Value fraction_zero() { return py::make_fraction(py::Rational(0)); }
+
+// u then v under their own names, minimum 1 entry, no maximum, then their lengths compared.
+PyResult read_pair_of_same_length(std::span<const Value> inputs) {
+  QV_TRY(u, read_vector(py::py_arg(inputs, 0), "u", Value::none(), 1, Value::none()));
+  QV_TRY(v, read_vector(py::py_arg(inputs, 1), "v", Value::none(), 1, Value::none()));
+  QV_TRY(nu, py::py_len(u));
+  QV_TRY(nv, py::py_len(v));
+  if (!py::py_eq(nu, nv)) return refuse(kSameLength);
+  return py::make_tuple({std::move(u), std::move(v)});
+}
+
+// The tuples of zip(*sequences), as the lists of their entries.
+py::PyResultOf<std::vector<std::vector<Value>>> zipped(std::span<const Value> sequences) {
+  QV_TRY(rows, py::py_zip(sequences));
+  std::vector<std::vector<Value>> result;
+  for (const Value& tuple : py::seq_record(rows).items) result.push_back(py::tuple_items(tuple));
+  return result;
+}
+
+PyResult absolute_sum(const Value& a, const Value& b) {
+  QV_TRY(abs_a, py::py_abs(a));
+  QV_TRY(abs_b, py::py_abs(b));
+  return py::py_add(abs_a, abs_b);
+}
+
+// The one difference between the sum and the difference: the operation (exact in the compute, in
+// floats in the check, the same runtime operator) and the output key.
+struct EntryOperation {
+  std::string_view output;
+  PyResult (*operation)(const Value&, const Value&);
+};
+
+constexpr EntryOperation kVectorSum{"sum", py::py_add};
+constexpr EntryOperation kVectorDifference{"difference", py::py_sub};
+
+PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& op) {
+  QV_TRY(pair, read_pair_of_same_length(inputs));
+  QV_TRY(a, la_make_exact_vector(py::tuple_items(pair)[0]));
+  QV_TRY(b, la_make_exact_vector(py::tuple_items(pair)[1]));
+  const Value sources[] = {a, b};
+  QV_TRY(rows, zipped(sources));
+  std::vector<Value> result;
+  for (const auto& ab : rows) {
+    QV_TRY(exact, op.operation(ab[0], ab[1]));
+    QV_TRY(rounded, py::py_float(exact));
+    result.push_back(std::move(rounded));
+  }
+  return with_output(op.output, py::make_list(std::move(result)));
+}
+
+// |s_i - (u_i op v_i)| / max(1, |u_i| + |v_i|): the denominator is |u_i| + |v_i| for the difference
+// too, since cancellation in u_i - v_i is the rounding the comparison must tolerate.
+PyResult entrywise_verification(const Value& in, const Value& out, const EntryOperation& op) {
+  QV_TRY(s, lookup(out, op.output));
+  QV_TRY(u, lookup(in, "u"));
+  QV_TRY(ns, length(s));
+  QV_TRY(nu, length(u));
+  if (ns != nu) return la_get_fail_residual();
+  QV_TRY(v, lookup(in, "v"));
+  const Value sources[] = {s, u, v};
+  QV_TRY(rows, zipped(sources));
+  std::vector<Value> deviations;
+  for (const auto& suv : rows) {
+    QV_TRY(t, op.operation(suv[1], suv[2]));
+    QV_TRY(d, py::py_sub(suv[0], t));
+    QV_TRY(w, absolute_sum(suv[1], suv[2]));
+    QV_TRY(e, scaled_deviation(d, w));
+    deviations.push_back(std::move(e));
+  }
+  return la_max_residual(deviations);
+}
+
+PyResult input_list(const Value& in, std::initializer_list<std::string_view> symbols) {
+  std::vector<Value> values;
+  for (std::string_view symbol : symbols) {
+    QV_TRY(value, lookup(in, symbol));
+    values.push_back(std::move(value));
+  }
+  return py::make_list(std::move(values));
+}
+
+// The compute run again on the check's own inputs, looked up by symbol in the pack's order.
+PyResult recompute(const Value& in, std::initializer_list<std::string_view> symbols, ComputeFn compute) {
+  QV_TRY(arguments, input_list(in, symbols));
+  return compute(py::seq_record(arguments).items);
+}
+
+}  // namespace
+
+namespace vector_access {
+
+PyResult read_vector(const Value& value, std::string_view name, const Value& length, std::int64_t min_length,
+                     const Value& max_length) {
+  return la_read_vector(value, py::make_str(name), length, Value::int64(min_length), max_length);
+}
+
+PyResult exact_sum(std::vector<Value> terms) { return py::py_sum(py::make_list(std::move(terms)), fraction_zero()); }
+
+PyResult exact_dot(const Value& a, const Value& b) { return kernel_access::paired_sum(a, b, exact_sum); }
+
+py::PyResultOf<std::vector<Value>> entries(const Value& sequence) { return py::py_iter_collect(sequence); }
+
+}  // namespace vector_access
+
+// ---- vector_addition, vector_subtraction ----------------------------------------------------------
+
+PyResult la_vector_addition_compute(std::span<const Value> inputs) { return entrywise_compute(inputs, kVectorSum); }
+
+pack::NativeResult la_vector_addition_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs,
+                      [](const Value& in, const Value& out) { return entrywise_verification(in, out, kVectorSum); });
+}
+
+PyResult la_vector_subtraction_compute(std::span<const Value> inputs) {
+  return entrywise_compute(inputs, kVectorDifference);
+}
+
+pack::NativeResult la_vector_subtraction_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) {
+    return entrywise_verification(in, out, kVectorDifference);
+  });
+}
+
+// ---- scalar_vector_multiplication -----------------------------------------------------------------
+
+PyResult la_scalar_vector_multiplication_compute(std::span<const Value> inputs) {
+  // v is read before k although k comes first in the pack: when both are bad, v's message wins.
+  QV_TRY(v, read_vector(py::py_arg(inputs, 1), "v", Value::none(), 1, Value::none()));
+  QV_TRY(k, la_make_exact(py::py_arg(inputs, 0), py::make_str("k")));
+  QV_TRY(b, la_make_exact_vector(v));
+  QV_TRY(items, entries(b));
+  std::vector<Value> result;
+  for (const Value& x : items) {
+    QV_TRY(exact, py::py_mul(k, x));
+    QV_TRY(rounded, py::py_float(exact));
+    result.push_back(std::move(rounded));
+  }
+  return with_output("product", py::make_list(std::move(result)));
+}
+
+pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(p, lookup(out, "product"));
+    QV_TRY(v, lookup(in, "v"));
+    QV_TRY(np, length(p));
+    QV_TRY(nv, length(v));
+    if (np != nv) return la_get_fail_residual();
+    QV_TRY(k, lookup(in, "k"));
+    const Value sources[] = {p, v};
+    QV_TRY(rows, zipped(sources));
+    std::vector<Value> deviations;
+    for (const auto& pv : rows) {
+      QV_TRY(t, py::py_mul(k, pv[1]));
+      QV_TRY(d, py::py_sub(pv[0], t));
+      QV_TRY(again, py::py_mul(k, pv[1]));
+      QV_TRY(magnitude, py::py_abs(again));
+      QV_TRY(e, scaled_deviation(d, magnitude));
+      deviations.push_back(std::move(e));
+    }
+    return la_max_residual(deviations);
+  });
+}
+
+// ---- dot_product ----------------------------------------------------------------------------------
+
+PyResult la_dot_product_compute(std::span<const Value> inputs) {
+  QV_TRY(pair, read_pair_of_same_length(inputs));
+  QV_TRY(a, la_make_exact_vector(py::tuple_items(pair)[0]));
+  QV_TRY(b, la_make_exact_vector(py::tuple_items(pair)[1]));
+  QV_TRY(s, exact_dot(a, b));
+  QV_TRY(dot, py::py_float(s));
+  return with_output("dot", std::move(dot));
+}
+
+pack::NativeResult la_dot_product_check(PyResult computed, const pack::InputMap& inputs) {
+  // The compute's own answer, twice: the exact sum has no cheaper independent reference, so the
+  // check guards the conversion and the result's shape; the tests pin the values themselves.
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(d, lookup(out, "dot"));
+    QV_TRY(first, recompute(in, {"u", "v"}, la_dot_product_compute));
+    QV_TRY(reference, lookup(first, "dot"));
+    QV_TRY(difference, py::py_sub(d, reference));
+    QV_TRY(deviation, py::py_abs(difference));
+    QV_TRY(second, recompute(in, {"u", "v"}, la_dot_product_compute));
+    QV_TRY(again, lookup(second, "dot"));
+    QV_TRY(magnitude, py::py_abs(again));
+    const Value candidates[] = {Value::float64(1.0), magnitude};
+    QV_TRY(denominator, py::py_min_max(candidates, true));
+    return py::py_truediv(deviation, denominator);
+  });
+}
+
+// ---- outer_product --------------------------------------------------------------------------------
+
+PyResult la_outer_product_compute(std::span<const Value> inputs) {
+  QV_TRY(max_dim, la_get_max_dim());
+  QV_TRY(u, read_vector(py::py_arg(inputs, 0), "u", Value::none(), 1, max_dim));
+  QV_TRY(v, read_vector(py::py_arg(inputs, 1), "v", Value::none(), 1, max_dim));
+  QV_TRY(a, la_make_exact_vector(u));
+  QV_TRY(b, la_make_exact_vector(v));
+  QV_TRY(rows_of, entries(a));
+  QV_TRY(columns_of, entries(b));
+  std::vector<Value> rows;
+  for (const Value& x : rows_of) {
+    std::vector<Value> row;
+    for (const Value& y : columns_of) {
+      QV_TRY(exact, py::py_mul(x, y));
+      QV_TRY(rounded, py::py_float(exact));
+      row.push_back(std::move(rounded));
+    }
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  return with_output("outer", py::make_list(std::move(rows)));
+}
+
+PyResult la_measure_outer_residual(const Value& in, const Value& out) {
+  QV_TRY(O, lookup(out, "outer"));
+  QV_TRY(u, lookup(in, "u"));
+  QV_TRY(v, lookup(in, "v"));
+  QV_TRY(m, length(u));
+  QV_TRY(n, length(v));
+  // Every row is measured, not only the first: a short later row must not pass unseen.
+  if (!la_has_shape(O, m, n)) return la_get_fail_residual();
+  std::vector<Value> deviations;
+  for (std::int64_t i = 0; i < m; ++i) {
+    QV_TRY(ui, item(u, i));
+    QV_TRY(row, item(O, i));
+    for (std::int64_t j = 0; j < n; ++j) {
+      QV_TRY(vj, item(v, j));
+      QV_TRY(claimed, item(row, j));
+      QV_TRY(p, py::py_mul(ui, vj));
+      QV_TRY(d, py::py_sub(claimed, p));
+      QV_TRY(again, py::py_mul(ui, vj));
+      QV_TRY(magnitude, py::py_abs(again));
+      QV_TRY(e, scaled_deviation(d, magnitude));
+      deviations.push_back(std::move(e));
+    }
+  }
+  return la_max_residual(deviations);
+}
+
+pack::NativeResult la_outer_product_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_measure_outer_residual);
+}
+
+// ---- cross_product --------------------------------------------------------------------------------
+
+PyResult la_cross_product_compute(std::span<const Value> inputs) {
+  const Value three = Value::int64(kSpaceDimension);
+  QV_TRY(u, read_vector(py::py_arg(inputs, 0), "u", three, 1, Value::none()));
+  QV_TRY(v, read_vector(py::py_arg(inputs, 1), "v", three, 1, Value::none()));
+  QV_TRY(a, la_make_exact_vector(u));
+  QV_TRY(b, la_make_exact_vector(v));
+  QV_TRY(x, entries(a));
+  QV_TRY(y, entries(b));
+  // Component i is x[j] y[k] - x[k] y[j] for (j, k) the cyclic successors of i.
+  constexpr int kPairs[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+  std::vector<Value> cross;
+  for (const auto& [j, k] : kPairs) {
+    QV_TRY(first, py::py_mul(x[j], y[k]));
+    QV_TRY(second, py::py_mul(x[k], y[j]));
+    QV_TRY(exact, py::py_sub(first, second));
+    QV_TRY(rounded, py::py_float(exact));
+    cross.push_back(std::move(rounded));
+  }
+  return with_output("cross", py::make_list(std::move(cross)));
+}
+
+namespace {
+
+// a b - c d, the two products formed left to right first.
+PyResult difference_of_products(const Value& a, const Value& b, const Value& c, const Value& d) {
+  QV_TRY(ab, py::py_mul(a, b));
+  QV_TRY(cd, py::py_mul(c, d));
+  return py::py_sub(ab, cd);
+}
+
+// |numerator| / denominator.
+PyResult ratio_of_magnitude(const Value& numerator, const Value& denominator) {
+  QV_TRY(magnitude, py::py_abs(numerator));
+  return py::py_truediv(magnitude, denominator);
+}
+
+PyResult at_least_one(const Value& x) {
+  const Value candidates[] = {Value::float64(1.0), x};
+  return py::py_min_max(candidates, true);
+}
+
+}  // namespace
+
+PyResult la_measure_cross_residual(const Value& in, const Value& out) {
+  QV_TRY(u, lookup(in, "u"));
+  QV_TRY(v, lookup(in, "v"));
+  QV_TRY(c, lookup(out, "cross"));
+  QV_TRY(count, length(c));
+  if (count != kSpaceDimension) return la_get_fail_residual();
+
+  QV_TRY(norm_u, la_compute_vector_norm(u));
+  QV_TRY(norm_v, la_compute_vector_norm(v));
+  QV_TRY(norms, py::py_mul(norm_u, norm_v));
+  QV_TRY(S, at_least_one(norms));
+  const Value two = Value::int64(2);
+  QV_TRY(uu, py::py_pow(norm_u, two));
+  QV_TRY(vv, py::py_pow(norm_v, two));
+  QV_TRY(uv, la_dot_product(u, v));
+  QV_TRY(uvuv, py::py_pow(uv, two));
+  QV_TRY(uuvv, py::py_mul(uu, vv));
+  QV_TRY(L, py::py_sub(uuvv, uvuv));
+
+  // The triple product of the rows u, v, c expanded along u.
+  Value x[3], y[3], z[3];
+  for (std::int64_t i = 0; i < kSpaceDimension; ++i) {
+    QV_TRY(ui, item(u, i));
+    QV_TRY(vi, item(v, i));
+    QV_TRY(ci, item(c, i));
+    x[i] = std::move(ui);
+    y[i] = std::move(vi);
+    z[i] = std::move(ci);
+  }
+  QV_TRY(m0, difference_of_products(y[1], z[2], y[2], z[1]));
+  QV_TRY(m1, difference_of_products(y[0], z[2], y[2], z[0]));
+  QV_TRY(m2, difference_of_products(y[0], z[1], y[1], z[0]));
+  QV_TRY(minus_u1, py::py_neg(x[1]));
+  QV_TRY(t0, py::py_mul(x[0], m0));
+  QV_TRY(t1, py::py_mul(minus_u1, m1));
+  QV_TRY(t2, py::py_mul(x[2], m2));
+  QV_TRY(T, pymath::py_fsum(py::make_list({t0, t1, t2})));
+
+  QV_TRY(cu, la_dot_product(c, u));
+  QV_TRY(su, at_least_one(norm_u));
+  QV_TRY(scale_u, py::py_mul(S, su));
+  QV_TRY(r1, ratio_of_magnitude(cu, scale_u));
+  QV_TRY(cv, la_dot_product(c, v));
+  QV_TRY(sv, at_least_one(norm_v));
+  QV_TRY(scale_v, py::py_mul(S, sv));
+  QV_TRY(r2, ratio_of_magnitude(cv, scale_v));
+  QV_TRY(cc, la_dot_product(c, c));
+  QV_TRY(SS, py::py_mul(S, S));
+  QV_TRY(length_gap, py::py_sub(cc, L));
+  QV_TRY(r3, ratio_of_magnitude(length_gap, SS));
+  QV_TRY(orientation_gap, py::py_sub(T, cc));
+  QV_TRY(r4, ratio_of_magnitude(orientation_gap, SS));
+  const Value residuals[] = {r1, r2, r3, r4};
+  return la_max_residual(residuals);
+}
+
+pack::NativeResult la_cross_product_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_measure_cross_residual);
+}
+
+// ---- triple_scalar_product ------------------------------------------------------------------------
+
+PyResult la_triple_scalar_product_compute(std::span<const Value> inputs) {
+  const Value three = Value::int64(kSpaceDimension);
+  QV_TRY(u, read_vector(py::py_arg(inputs, 0), "u", three, 1, Value::none()));
+  QV_TRY(v, read_vector(py::py_arg(inputs, 1), "v", three, 1, Value::none()));
+  QV_TRY(w, read_vector(py::py_arg(inputs, 2), "w", three, 1, Value::none()));
+  QV_TRY(a, la_make_exact_vector(u));
+  QV_TRY(b, la_make_exact_vector(v));
+  QV_TRY(c, la_make_exact_vector(w));
+  QV_TRY(det, la_compute_determinant(py::make_list({a, b, c})));
+  QV_TRY(triple, py::py_float(det));
+  QV_TRY(magnitude, py::py_abs(det));
+  QV_TRY(volume, py::py_float(magnitude));
+  return py::make_dict({{py::make_str("triple"), std::move(triple)}, {py::make_str("volume"), std::move(volume)}});
+}
+
+pack::NativeResult la_triple_scalar_product_check(PyResult computed, const pack::InputMap& inputs) {
+  // A second run of the same compute; the tests pin its values by independent numbers.
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    static constexpr std::string_view kKeys[] = {"triple", "volume"};
+    return measure_against_recompute(out, recompute(in, {"u", "v", "w"}, la_triple_scalar_product_compute), kKeys);
+  });
+}
+
+}  // namespace qv::la

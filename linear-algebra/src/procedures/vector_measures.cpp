@@ -1,0 +1,531 @@
+// The measuring vector capabilities: norms and unit vector, distance between points, projection,
+// angle between vectors and parallelogram area, each compute beside its check, and the root of an
+// exact sum of squares that keeps tiny nonzero lengths nonzero.
+//
+// Tiny vectors. The methods take a length as sqrt(float(S)) of an exact sum of squares S, and the
+// angle normalises floats whose squares may underflow. Taken literally, a vector such as (1e-200, 0)
+// would have length 0.0 and no direction. Here such an S is scaled by an exact power of 4 before the
+// root is taken (la_sqrt_exact), the angle's compute lifts a vector whose float squares underflow by
+// the exact factor 2^600 before normalising it, and the angle's check lifts each exact squared length
+// below 1 by a power of 4. Exact powers of two commute with rounding, so every input whose arithmetic
+// stays in the normal range gives the same bits as the literal method.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/kernels_access.hpp"
+#include "procedures/kernels_float.hpp"
+#include "procedures/matrices.hpp"
+#include "procedures/readers.hpp"
+#include "procedures/vectors.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/exact.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/pow.hpp"
+#include "py/records.hpp"
+#include "py/subscript.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::la {
+namespace {
+
+using kernel_access::length;
+using matrix_access::lookup;
+using matrix_access::refuse;
+using matrix_access::scaled_deviation;
+using matrix_access::with_output;
+using py::PyResult;
+using py::Rational;
+using py::Value;
+using vector_access::entries;
+using vector_access::exact_dot;
+using vector_access::exact_sum;
+using vector_access::read_vector;
+
+constexpr std::string_view kNoDirection = "the zero vector has no direction, so it has no unit vector";
+constexpr std::string_view kPointsDiffer = "the two points must have the same number of coordinates";
+constexpr std::string_view kSameLength = "u and v must have the same number of entries";
+constexpr std::string_view kZeroProjection = "cannot project onto the zero vector";
+constexpr std::string_view kZeroAngle = "the angle with the zero vector is undefined";
+constexpr std::string_view kAreaLengths = "u and v must have the same number of entries (2 or 3)";
+
+// Below 2^-1022 a float keeps fewer than 53 significant bits.
+constexpr double kSmallestNormal = 0x1p-1022;
+// A float norm below 2^-511 means the sum of the float squares was subnormal or zero.
+constexpr double kSmallestNormalRoot = 0x1p-511;
+// The angle's lift for such a vector: every entry is then below 2^89 and the largest at least
+// 2^-474 (entries are at least 2^-1074), so the lifted squares are normal and none overflows.
+constexpr double kTinyVectorLift = 0x1p600;
+// The slack around [0, pi] that the angle's check allows its radians.
+constexpr double kAngleSlack = 1e-15;
+constexpr double kPi = 3.141592653589793;
+
+// The parallelogram's sides: 2 or 3 entries.
+constexpr std::int64_t kPlaneDimension = 2;
+constexpr std::int64_t kSpaceDimension = 3;
+
+Rational power_of_two(std::int64_t k) {
+  py::Mpz z(1);
+  mpz_mul_2exp(z.get(), z.get(), static_cast<mp_bitcnt_t>(k));
+  return Rational::from_mpz(z.get());
+}
+
+// e with 2^(e-1) < q < 2^(e+1), for q > 0: the difference of its parts' bit lengths.
+std::int64_t binary_exponent(const Rational& q) {
+  return static_cast<std::int64_t>(q.numerator().bit_length()) -
+         static_cast<std::int64_t>(q.denominator().bit_length());
+}
+
+// The a >= 0 with q 4^a in [1, 8) for 0 < q < 1; 0 for every other q.
+std::int64_t lift_exponent(const Rational& q) {
+  if (q.sign() <= 0 || compare(q, Rational(1)) >= 0) return 0;
+  return (2 - binary_exponent(q)) / 2;
+}
+
+Value exact_value(Rational q) { return py::make_fraction(std::move(q)); }
+
+PyResult at_least_one(const Value& x) {
+  const Value candidates[] = {Value::float64(1.0), x};
+  return py::py_min_max(candidates, true);
+}
+
+// |x| / max(1.0, scale).
+PyResult magnitude_over(const Value& x, const Value& denominator) {
+  QV_TRY(magnitude, py::py_abs(x));
+  return py::py_truediv(magnitude, denominator);
+}
+
+PyResult sign_penalty(const Value& length) {
+  QV_TRY(non_negative, py::py_le(Value::int64(0), length));
+  return non_negative ? PyResult(Value::float64(0.0)) : la_get_fail_residual();
+}
+
+// |x ** 2 - S| / max(1.0, S): a length verified through its square.
+PyResult squared_gap(const Value& x, const Value& S) {
+  QV_TRY(square, py::py_pow(x, Value::int64(2)));
+  QV_TRY(gap, py::py_sub(square, S));
+  QV_TRY(denominator, at_least_one(S));
+  return magnitude_over(gap, denominator);
+}
+
+// [f(x) for x in values].
+template <class F>
+PyResult mapped(const std::vector<Value>& values, F f) {
+  std::vector<Value> result;
+  for (const Value& x : values) {
+    QV_TRY(y, f(x));
+    result.push_back(std::move(y));
+  }
+  return py::make_list(std::move(result));
+}
+
+PyResult squares(const std::vector<Value>& values) {
+  return mapped(values, [](const Value& x) { return py::py_mul(x, x); });
+}
+
+PyResult magnitudes(const std::vector<Value>& values) { return mapped(values, py::py_abs); }
+
+// [op(a_i, b_i) for a_i, b_i in zip(a, b)].
+PyResult paired(const Value& a, const Value& b, PyResult (*op)(const Value&, const Value&)) {
+  const Value sources[] = {a, b};
+  QV_TRY(pairs, py::py_zip(sources));
+  std::vector<Value> result;
+  for (const Value& pair : py::seq_record(pairs).items) {
+    const auto& ab = py::tuple_items(pair);
+    QV_TRY(y, op(ab[0], ab[1]));
+    result.push_back(std::move(y));
+  }
+  return py::make_list(std::move(result));
+}
+
+PyResult squared_difference(const Value& a, const Value& b) {
+  QV_TRY(d, py::py_sub(a, b));
+  return py::py_pow(d, Value::int64(2));
+}
+
+// The exact sum of (a_i - b_i) ** 2 over zip(a, b), from Fraction(0).
+PyResult exact_squared_distance(const Value& a, const Value& b) {
+  QV_TRY(terms, paired(a, b, squared_difference));
+  return exact_sum(py::seq_record(terms).items);
+}
+
+PyResult read_same_length(std::span<const Value> inputs, std::string_view first, std::string_view second,
+                          std::string_view mismatch) {
+  QV_TRY(a, read_vector(py::py_arg(inputs, 0), first, Value::none(), 1, Value::none()));
+  QV_TRY(b, read_vector(py::py_arg(inputs, 1), second, Value::none(), 1, Value::none()));
+  QV_TRY(na, py::py_len(a));
+  QV_TRY(nb, py::py_len(b));
+  if (!py::py_eq(na, nb)) return refuse(mismatch);
+  return py::make_tuple({std::move(a), std::move(b)});
+}
+
+// A residual routine as a function value: it holds the result dict (one more reference) and is
+// called once with its argument, None when none is passed.
+PyResult call_holding(const Value& result, PyResult (*routine)(const Value&, const Value&), const Value& argument) {
+  const Value function = py::make_function(
+      [result, routine](std::span<const Value> args) { return routine(result, py::py_arg(args, 0)); });
+  return py::py_call(function, std::span<const Value>(&argument, 1));
+}
+
+}  // namespace
+
+PyResult la_sqrt_exact(const Value& S) {
+  QV_TRY(rounded, py::py_float(S));
+  const std::optional<Rational> exact = py::py_as_exact(S);
+  const bool tiny = exact && exact->sign() > 0 && rounded.float_value() < kSmallestNormal;
+  if (!tiny) return pymath::pymath_call("sqrt", rounded);
+  // S 4^k lies in (1/2, 4), so its float is normal; root 2^-k is rounded once, from its exact value.
+  const std::int64_t k = (1 - binary_exponent(*exact)) / 2;
+  const Rational scaled = *exact * power_of_two(2 * k);
+  QV_TRY(root, pymath::pymath_call("sqrt", Value::float64(scaled.to_double())));
+  QV_TRY(root_exact, py::float_as_ratio(root.float_value()));
+  return Value::float64((root_exact / power_of_two(k)).to_double());
+}
+
+// ---- vector_norm ------------------------------------------------------------------------------------
+
+PyResult la_vector_norm_compute(std::span<const Value> inputs) {
+  QV_TRY(v, read_vector(py::py_arg(inputs, 0), "v", Value::none(), 1, Value::none()));
+  QV_TRY(e, la_make_exact_vector(v));
+  QV_TRY(items, entries(e));
+  QV_TRY(squared, squares(items));
+  QV_TRY(S, exact_sum(py::seq_record(squared).items));
+  QV_TRY(norm, la_sqrt_exact(S));
+  QV_TRY(sizes, magnitudes(items));
+  QV_TRY(total, py::py_sum(sizes));
+  QV_TRY(norm1, py::py_float(total));
+  QV_TRY(sizes_again, magnitudes(items));
+  QV_TRY(largest, py::py_min_max(std::span<const Value>(&sizes_again, 1), true));
+  QV_TRY(norm_inf, py::py_float(largest));
+  return py::make_dict({{py::make_str("norm"), std::move(norm)},
+                        {py::make_str("norm1"), std::move(norm1)},
+                        {py::make_str("norm_inf"), std::move(norm_inf)}});
+}
+
+pack::NativeResult la_vector_norm_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(v, lookup(in, "v"));
+    QV_TRY(e, la_make_exact_vector(v));
+    QV_TRY(items, entries(e));
+    QV_TRY(squared, squares(items));
+    QV_TRY(exact_S, exact_sum(py::seq_record(squared).items));
+    QV_TRY(S, py::py_float(exact_S));
+    QV_TRY(norm, lookup(out, "norm"));
+    QV_TRY(r_norm, squared_gap(norm, S));
+    QV_TRY(sizes, magnitudes(items));
+    QV_TRY(total, py::py_sum(sizes));
+    QV_TRY(expected_1, py::py_float(total));
+    QV_TRY(norm1, lookup(out, "norm1"));
+    QV_TRY(r_1, la_measure_scalar_residual(norm1, expected_1));
+    QV_TRY(largest, py::py_min_max(std::span<const Value>(&sizes, 1), true));
+    QV_TRY(expected_inf, py::py_float(largest));
+    QV_TRY(norm_inf, lookup(out, "norm_inf"));
+    QV_TRY(r_inf, la_measure_scalar_residual(norm_inf, expected_inf));
+    QV_TRY(s, sign_penalty(norm));
+    const Value residuals[] = {r_norm, r_1, r_inf, s};
+    return la_max_residual(residuals);
+  });
+}
+
+// ---- unit_vector ------------------------------------------------------------------------------------
+
+PyResult la_unit_vector_compute(std::span<const Value> inputs) {
+  QV_TRY(v, read_vector(py::py_arg(inputs, 0), "v", Value::none(), 1, Value::none()));
+  QV_TRY(N, la_vector_norm_compute(std::span<const Value>(&v, 1)));
+  QV_TRY(n, lookup(N, "norm"));
+  if (py::py_eq(n, Value::int64(0))) return refuse(kNoDirection);
+  QV_TRY(items, entries(v));
+  QV_TRY(unit, mapped(items, [&n](const Value& x) { return py::py_truediv(x, n); }));
+  return with_output("unit", std::move(unit));
+}
+
+pack::NativeResult la_unit_vector_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(u, lookup(out, "unit"));
+    QV_TRY(v, lookup(in, "v"));
+    QV_TRY(nu_count, length(u));
+    QV_TRY(nv_count, length(v));
+    if (nu_count != nv_count) return la_get_fail_residual();
+    QV_TRY(n_v, la_compute_vector_norm(v));
+    QV_TRY(n_u, la_compute_vector_norm(u));
+    QV_TRY(off_one, py::py_sub(n_u, Value::float64(1.0)));
+    QV_TRY(r_len, py::py_abs(off_one));
+    QV_TRY(denominator, at_least_one(n_v));
+    std::vector<Value> residuals{r_len};
+    const Value sources[] = {u, v};
+    QV_TRY(pairs, py::py_zip(sources));
+    for (const Value& pair : py::seq_record(pairs).items) {
+      const auto& uv = py::tuple_items(pair);
+      QV_TRY(t, py::py_mul(uv[0], n_v));
+      QV_TRY(d, py::py_sub(t, uv[1]));
+      QV_TRY(e, magnitude_over(d, denominator));
+      residuals.push_back(std::move(e));
+    }
+    return la_max_residual(residuals);
+  });
+}
+
+// ---- distance_between_points ----------------------------------------------------------------------
+
+PyResult la_distance_between_points_compute(std::span<const Value> inputs) {
+  QV_TRY(pair, read_same_length(inputs, "p", "r", kPointsDiffer));
+  QV_TRY(a, la_make_exact_vector(py::tuple_items(pair)[0]));
+  QV_TRY(b, la_make_exact_vector(py::tuple_items(pair)[1]));
+  QV_TRY(S, exact_squared_distance(a, b));
+  QV_TRY(distance, la_sqrt_exact(S));
+  return with_output("distance", std::move(distance));
+}
+
+PyResult la_measure_distance_residual(const Value& result, const Value& S) {
+  QV_TRY(d, lookup(result, "distance"));
+  QV_TRY(q, squared_gap(d, S));
+  QV_TRY(again, lookup(result, "distance"));
+  QV_TRY(s, sign_penalty(again));
+  return py::py_add(q, s);
+}
+
+pack::NativeResult la_distance_between_points_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(p, lookup(in, "p"));
+    QV_TRY(r, lookup(in, "r"));
+    QV_TRY(a, la_make_exact_vector(p));
+    QV_TRY(b, la_make_exact_vector(r));
+    QV_TRY(exact_S, exact_squared_distance(a, b));
+    QV_TRY(S, py::py_float(exact_S));
+    return call_holding(out, la_measure_distance_residual, S);
+  });
+}
+
+// ---- vector_projection ----------------------------------------------------------------------------
+
+PyResult la_vector_projection_compute(std::span<const Value> inputs) {
+  QV_TRY(pair, read_same_length(inputs, "u", "v", kSameLength));
+  QV_TRY(u, la_make_exact_vector(py::tuple_items(pair)[0]));
+  QV_TRY(v, la_make_exact_vector(py::tuple_items(pair)[1]));
+  QV_TRY(vv, exact_dot(v, v));
+  // Exact: only a v of zeros is refused; a v of tiny entries passes.
+  if (py::py_eq(vv, Value::int64(0))) return refuse(kZeroProjection);
+  QV_TRY(uv, exact_dot(u, v));
+  QV_TRY(t, py::py_truediv(uv, vv));
+  QV_TRY(items, entries(v));
+  QV_TRY(projection, mapped(items, [&t](const Value& x) -> PyResult {
+           QV_TRY(exact, py::py_mul(t, x));
+           return py::py_float(exact);
+         }));
+  QV_TRY(t_float, py::py_float(t));
+  QV_TRY(vv_float, py::py_float(vv));
+  QV_TRY(norm_v, pymath::pymath_call("sqrt", vv_float));
+  QV_TRY(scalar, py::py_mul(t_float, norm_v));
+  return py::make_dict(
+      {{py::make_str("projection"), std::move(projection)}, {py::make_str("scalar_projection"), std::move(scalar)}});
+}
+
+PyResult la_measure_projection_residual(const Value& in, const Value& out) {
+  QV_TRY(u, lookup(in, "u"));
+  QV_TRY(v, lookup(in, "v"));
+  QV_TRY(p, lookup(out, "projection"));
+  QV_TRY(np, length(p));
+  QV_TRY(nv_count, length(v));
+  if (np != nv_count) return la_get_fail_residual();
+  QV_TRY(nv, la_compute_vector_norm(v));
+  QV_TRY(pv, la_dot_product(p, v));
+  QV_TRY(nv2, py::py_mul(nv, nv));
+  QV_TRY(t, py::py_truediv(pv, nv2));
+  QV_TRY(norm_u, la_compute_vector_norm(u));
+  QV_TRY(scale, at_least_one(norm_u));
+  QV_TRY(r, paired(u, p, py::py_sub));
+  QV_TRY(rv, la_dot_product(r, v));
+  QV_TRY(scale_nv, py::py_mul(scale, nv));
+  QV_TRY(e1, magnitude_over(rv, scale_nv));
+  std::vector<Value> residuals{e1};
+  // e2 is the largest |p_i - t v_i| over scale: each is scaled on its own (scale is positive) so
+  // that la_max_residual sees a NaN among them.
+  const Value sources[] = {p, v};
+  QV_TRY(pairs, py::py_zip(sources));
+  for (const Value& pair : py::seq_record(pairs).items) {
+    const auto& pvi = py::tuple_items(pair);
+    QV_TRY(tv, py::py_mul(t, pvi[1]));
+    QV_TRY(d, py::py_sub(pvi[0], tv));
+    QV_TRY(e2, magnitude_over(d, scale));
+    residuals.push_back(std::move(e2));
+  }
+  QV_TRY(s, lookup(out, "scalar_projection"));
+  QV_TRY(pv_again, la_dot_product(p, v));
+  QV_TRY(along, py::py_truediv(pv_again, nv));
+  QV_TRY(gap, py::py_sub(s, along));
+  QV_TRY(e3, magnitude_over(gap, scale));
+  residuals.push_back(std::move(e3));
+  return la_max_residual(residuals);
+}
+
+pack::NativeResult la_vector_projection_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_measure_projection_residual);
+}
+
+// ---- angle_between_vectors ------------------------------------------------------------------------
+
+namespace {
+
+// The vector and its float norm; a nonzero vector whose float squares underflow is lifted first, so
+// that only the zero vector keeps the norm 0.
+py::PyResultOf<std::pair<Value, Value>> normable(const Value& x) {
+  QV_TRY(norm, la_compute_vector_norm(x));
+  QV_TRY(tiny, py::py_lt(norm, Value::float64(kSmallestNormalRoot)));
+  if (!tiny) return std::pair{x, norm};
+  QV_TRY(items, entries(x));
+  bool all_zero = true;
+  for (const Value& entry : items) all_zero = all_zero && py::py_eq(entry, Value::int64(0));
+  if (all_zero) return std::pair{x, norm};
+  QV_TRY(lifted, mapped(items, [](const Value& e) { return py::py_mul(e, Value::float64(kTinyVectorLift)); }));
+  QV_TRY(lifted_norm, la_compute_vector_norm(lifted));
+  return std::pair{lifted, lifted_norm};
+}
+
+PyResult divided(const Value& x, const Value& n) {
+  QV_TRY(items, entries(x));
+  return mapped(items, [&n](const Value& e) { return py::py_truediv(e, n); });
+}
+
+}  // namespace
+
+PyResult la_angle_between_vectors_compute(std::span<const Value> inputs) {
+  QV_TRY(pair, read_same_length(inputs, "u", "v", kSameLength));
+  QV_TRY(u, normable(py::tuple_items(pair)[0]));
+  QV_TRY(v, normable(py::tuple_items(pair)[1]));
+  if (py::py_eq(u.second, Value::int64(0)) || py::py_eq(v.second, Value::int64(0))) return refuse(kZeroAngle);
+  QV_TRY(a, divided(u.first, u.second));
+  QV_TRY(b, divided(v.first, v.second));
+  QV_TRY(differences, paired(a, b, py::py_sub));
+  QV_TRY(d, la_compute_vector_norm(differences));
+  QV_TRY(sums, paired(a, b, py::py_add));
+  QV_TRY(s, la_compute_vector_norm(sums));
+  QV_TRY(half, pymath::py_atan2(d, s));
+  QV_TRY(theta, py::py_mul(Value::int64(2), half));
+  QV_TRY(degrees, pymath::pymath_call("degrees", theta));
+  return py::make_dict(
+      {{py::make_str("angle_degrees"), std::move(degrees)}, {py::make_str("angle_radians"), std::move(theta)}});
+}
+
+PyResult la_measure_angle_residual(const Value& in, const Value& out) {
+  QV_TRY(u_in, lookup(in, "u"));
+  QV_TRY(v_in, lookup(in, "v"));
+  QV_TRY(theta, lookup(out, "angle_radians"));
+  QV_TRY(u, la_make_exact_vector(u_in));
+  QV_TRY(v, la_make_exact_vector(v_in));
+  QV_TRY(uu_value, exact_dot(u, u));
+  QV_TRY(vv_value, exact_dot(v, v));
+  QV_TRY(uv_value, exact_dot(u, v));
+  // Each squared length below 1 is lifted into [1, 8) by an exact power of 4 (and u . v by the
+  // matching power of 2): every ratio below is unchanged, and no product of tiny lengths underflows.
+  const Rational uu0 = *py::py_as_exact(uu_value);
+  const Rational vv0 = *py::py_as_exact(vv_value);
+  const std::int64_t i = lift_exponent(uu0);
+  const std::int64_t j = lift_exponent(vv0);
+  const Value uu = exact_value(uu0 * power_of_two(2 * i));
+  const Value vv = exact_value(vv0 * power_of_two(2 * j));
+  const Value uv = exact_value(*py::py_as_exact(uv_value) * power_of_two(i + j));
+
+  QV_TRY(uu_float, py::py_float(uu));
+  QV_TRY(root_uu, pymath::pymath_call("sqrt", uu_float));
+  QV_TRY(vv_float, py::py_float(vv));
+  QV_TRY(root_vv, pymath::pymath_call("sqrt", vv_float));
+  QV_TRY(n, py::py_mul(root_uu, root_vv));
+  QV_TRY(uuvv, py::py_mul(uu, vv));
+  QV_TRY(uv2, py::py_mul(uv, uv));
+  QV_TRY(lagrange, py::py_sub(uuvv, uv2));
+  QV_TRY(lagrange_float, py::py_float(lagrange));
+  QV_TRY(w, pymath::pymath_call("sqrt", lagrange_float));
+
+  QV_TRY(low, py::py_neg(Value::float64(kAngleSlack)));
+  QV_TRY(high, py::py_add(Value::float64(kPi), Value::float64(kAngleSlack)));
+  QV_TRY(above_low, py::py_le(low, theta));
+  bool in_range = above_low;
+  if (in_range) {
+    QV_TRY(below_high, py::py_le(theta, high));
+    in_range = below_high;
+  }
+  QV_TRY(range, in_range ? PyResult(Value::float64(0.0)) : la_get_fail_residual());
+
+  QV_TRY(cos_theta, pymath::pymath_call("cos", theta));
+  QV_TRY(cos_n, py::py_mul(cos_theta, n));
+  QV_TRY(uv_float, py::py_float(uv));
+  QV_TRY(cos_gap, py::py_sub(cos_n, uv_float));
+  QV_TRY(e_cos, magnitude_over(cos_gap, n));
+  QV_TRY(sin_theta, pymath::pymath_call("sin", theta));
+  QV_TRY(sin_n, py::py_mul(sin_theta, n));
+  QV_TRY(sin_gap, py::py_sub(sin_n, w));
+  QV_TRY(e_sin, magnitude_over(sin_gap, n));
+  QV_TRY(deg, lookup(out, "angle_degrees"));
+  QV_TRY(expected_deg, pymath::pymath_call("degrees", theta));
+  QV_TRY(deg_gap, py::py_sub(deg, expected_deg));
+  QV_TRY(deg_size, py::py_abs(deg));
+  QV_TRY(deg_scale, at_least_one(deg_size));
+  QV_TRY(e_deg, magnitude_over(deg_gap, deg_scale));
+  const Value residuals[] = {e_cos, e_sin, e_deg, range};
+  return la_max_residual(residuals);
+}
+
+pack::NativeResult la_angle_between_vectors_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_measure_angle_residual);
+}
+
+// ---- parallelogram_area ---------------------------------------------------------------------------
+
+PyResult la_parallelogram_area_compute(std::span<const Value> inputs) {
+  const Value most = Value::int64(kSpaceDimension);
+  QV_TRY(u, read_vector(py::py_arg(inputs, 0), "u", Value::none(), kPlaneDimension, most));
+  QV_TRY(v, read_vector(py::py_arg(inputs, 1), "v", Value::none(), kPlaneDimension, most));
+  QV_TRY(nu, py::py_len(u));
+  QV_TRY(nv, py::py_len(v));
+  if (!py::py_eq(nu, nv)) return refuse(kAreaLengths);
+  QV_TRY(a, la_make_exact_vector(u));
+  QV_TRY(b, la_make_exact_vector(v));
+  QV_TRY(uu, exact_dot(a, a));
+  QV_TRY(vv, exact_dot(b, b));
+  QV_TRY(uv, exact_dot(a, b));
+  QV_TRY(uuvv, py::py_mul(uu, vv));
+  QV_TRY(uv2, py::py_mul(uv, uv));
+  // Never negative (Cauchy-Schwarz, exactly); 0 exactly for parallel sides or a zero side.
+  QV_TRY(s, py::py_sub(uuvv, uv2));
+  QV_TRY(area, la_sqrt_exact(s));
+  QV_TRY(triangle, py::py_truediv(area, Value::int64(2)));
+  return py::make_dict({{py::make_str("area"), std::move(area)}, {py::make_str("triangle_area"), std::move(triangle)}});
+}
+
+PyResult la_measure_parallelogram_residual(const Value& result, const Value& reference) {
+  const Value two = Value::int64(2);
+  QV_TRY(area, lookup(result, "area"));
+  QV_TRY(reference_area, lookup(reference, "area"));
+  QV_TRY(claimed_square, py::py_pow(area, two));
+  QV_TRY(reference_square, py::py_pow(reference_area, two));
+  QV_TRY(gap, py::py_sub(claimed_square, reference_square));
+  QV_TRY(denominator, at_least_one(reference_square));
+  QV_TRY(r1, magnitude_over(gap, denominator));
+  QV_TRY(triangle, lookup(result, "triangle_area"));
+  QV_TRY(half, py::py_truediv(area, two));
+  QV_TRY(r2, la_measure_scalar_residual(triangle, half));
+  QV_TRY(r3, sign_penalty(area));
+  const Value residuals[] = {r1, r2, r3};
+  return la_max_residual(residuals);
+}
+
+pack::NativeResult la_parallelogram_area_check(PyResult computed, const pack::InputMap& inputs) {
+  // A second run of the same compute; the tests pin its values by independent numbers.
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(u, lookup(in, "u"));
+    QV_TRY(v, lookup(in, "v"));
+    const Value arguments[] = {u, v};
+    QV_TRY(reference, la_parallelogram_area_compute(arguments));
+    return call_holding(out, la_measure_parallelogram_residual, reference);
+  });
+}
+
+}  // namespace qv::la
