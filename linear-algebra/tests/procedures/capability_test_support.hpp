@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "procedures/capability.hpp"
 #include "procedures/check.hpp"
 #include "py/json_bridge.hpp"
+#include "py/records.hpp"
 
 namespace qv::la {
 
@@ -62,6 +67,89 @@ inline void expect_answer(const pack::NativeResult& result, const std::string& e
   } else {
     EXPECT_EQ(residual_of(result), residual);
   }
+}
+
+using Compute = ComputeFn;
+using Check = CheckFn;
+
+inline pack::NativeResult dispatch(Compute compute, Check check, const std::vector<std::string>& symbols,
+                                   const pack::InputMap& inputs) {
+  return run_capability(CapabilityUnderTest{symbols, compute, check}, inputs);
+}
+
+// "Solved <residual> <symbol>=<JSON> ...", "Refused <message>" or "NotHandled".
+inline std::string describe(const pack::NativeResult& r) {
+  const auto* solved = std::get_if<pack::Solved>(&r);
+  if (solved == nullptr) return describe_outputs(r);
+  const std::string outputs = describe_outputs(r);
+  return "Solved " + la_residual_text(solved->residual) + (outputs.empty() ? "" : " " + outputs);
+}
+
+using Inputs = std::vector<std::pair<std::string, py::TypedInput>>;
+
+inline pack::InputMap map_of(const Inputs& inputs) {
+  pack::InputMap map;
+  for (const auto& [symbol, input] : inputs) map.emplace(symbol, input);
+  return map;
+}
+
+inline py::Value floats(const py::InputVector& v) { return py::py_from_input(py::TypedInput(v)); }
+inline py::Value float_rows(const py::InputMatrix& m) { return py::py_from_input(py::TypedInput(m)); }
+
+// A result dict as a compute returns it, the entries in the given order.
+inline py::Value result_dict(std::initializer_list<std::pair<std::string_view, py::Value>> entries) {
+  std::vector<std::pair<py::Value, py::Value>> items;
+  for (const auto& [key, value] : entries) items.emplace_back(py::make_str(key), value);
+  return py::make_dict(std::move(items));
+}
+
+// describe(result) against `expected`, whose residual may also be "pass" (any residual of at most
+// 1e-9, the engine's bound: rounding of the check's own float arithmetic) or "fail" (above it, or
+// NaN); an `expected` ending in "..." is compared up to there only.
+inline void expect_described(const pack::NativeResult& result, std::string_view expected, std::string_view name) {
+  const std::string text = describe(result);
+  if (expected.ends_with("...")) {
+    EXPECT_TRUE(text.starts_with(expected.substr(0, expected.size() - 3))) << name << ": " << text;
+    return;
+  }
+  for (std::string_view judged : {"Solved pass", "Solved fail"}) {
+    if (!expected.starts_with(judged)) continue;
+    const auto* solved = std::get_if<pack::Solved>(&result);
+    ASSERT_NE(solved, nullptr) << name << ": " << text;
+    const bool passes = solved->residual <= 1e-9;
+    EXPECT_EQ(passes, judged == "Solved pass") << name << ": residual " << solved->residual;
+    const std::string rest = text.substr(text.find(' ', 7));
+    EXPECT_EQ(rest, expected.substr(judged.size())) << name;
+    return;
+  }
+  EXPECT_EQ(text, expected) << name;
+}
+
+// One row of a capability table: the inputs by symbol and the expected described answer.
+struct CapabilityCase {
+  const char* name;
+  const CapabilityUnderTest* capability;
+  Inputs inputs;
+  std::string expected;
+};
+
+inline void expect_cases(std::span<const CapabilityCase> cases) {
+  for (const CapabilityCase& c : cases) expect_described(run_capability(*c.capability, map_of(c.inputs)), c.expected,
+   c.name);
+}
+
+// A claimed result handed straight to a check, as a faulty compute would hand it over.
+struct ForgedCase {
+  const char* name;
+  const CapabilityUnderTest* capability;
+  Inputs inputs;
+  py::Value claimed;
+  std::string expected;
+};
+
+inline void expect_forged(std::span<const ForgedCase> cases) {
+  for (const ForgedCase& c : cases) expect_described(c.capability->check(c.claimed, map_of(c.inputs)), c.expected,
+   c.name);
 }
 
 }  // namespace qv::la

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "capability_test_support.hpp"
 #include "json/json.hpp"
 #include "procedures/check.hpp"
 #include "py/json_bridge.hpp"
@@ -27,28 +28,6 @@ using py::TypedInput;
 using py::Value;
 
 const double kNan = std::numeric_limits<double>::quiet_NaN();
-
-// "Solved <residual> <symbol>=<JSON> ...", "Refused <message>" or "NotHandled".
-std::string describe(const pack::NativeResult& r) {
-  if (std::holds_alternative<pack::Refused>(r)) return "Refused " + std::get<pack::Refused>(r).message;
-  if (std::holds_alternative<pack::NotHandled>(r)) return "NotHandled";
-  const auto& solved = std::get<pack::Solved>(r);
-  std::string text = "Solved " + la_residual_text(solved.residual);
-  for (const auto& [symbol, value] : solved.outputs) text += " " + symbol + "=" + json::json_write(value);
-  return text;
-}
-
-using Compute = PyResult (*)(std::span<const Value>);
-using Check = pack::NativeResult (*)(PyResult, const pack::InputMap&);
-
-// What the dispatcher does for one key: the declared inputs converted in order, the compute, then
-// the check with the compute's result and the same map.
-pack::NativeResult dispatch(Compute compute, Check check, const std::vector<std::string>& symbols,
-                            const pack::InputMap& inputs) {
-  std::vector<Value> values;
-  for (const std::string& symbol : symbols) values.push_back(py::py_from_input(inputs.at(symbol)));
-  return check(compute(values), inputs);
-}
 
 InputMatrix square(std::size_t n, double diagonal, double off_diagonal = 0.0) {
   InputMatrix m(n, std::vector<double>(n, off_diagonal));
