@@ -79,6 +79,21 @@ const std::map<std::string, std::vector<std::string>> kAnswers = {
     {"low_rank_approximation", {"[[3.0,0.0],[0.0,0.0]]", "1.0", "1.0"}},
     {"matrix_square_root", {"[[1.9999999999999991,0.9999999999999996],[0.9999999999999996,1.9999999999999991]]"}},
     {"matrix_exponential", {"[[1.0,1.0],[0.0,1.0]]"}},
+    {"vector_addition", {"[5.0,7.0,9.0]"}},
+    {"vector_subtraction", {"[3.0,-4.0]"}},
+    {"scalar_vector_multiplication", {"[4.0,-8.0,12.0]"}},
+    {"dot_product", {"12.0"}},
+    {"outer_product", {"[[3.0,4.0,5.0],[6.0,8.0,10.0]]"}},
+    {"cross_product", {"[-3.0,6.0,-3.0]"}},
+    {"vector_norm", {"5.0", "7.0", "4.0"}},
+    {"unit_vector", {"[0.6,0.8]"}},
+    {"distance_between_points", {"5.0"}},
+    {"vector_projection", {"[2.0,0.0]", "2.0"}},
+    {"angle_between_vectors", {"45.0", "0.7853981633974483"}},
+    {"triple_scalar_product", {"1.0", "1.0"}},
+    {"parallelogram_area", {"6.0", "3.0"}},
+    {"matrix_vector_product", {"[17.0,39.0]"}},
+    {"rotate_vector_2d", {"[0.0,1.0]"}},
 };
 
 TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {

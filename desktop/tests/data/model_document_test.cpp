@@ -225,7 +225,7 @@ TEST(CompiledInDocument, HoldsEveryCapabilityOnce) {
   EXPECT_EQ(document.dist, "linear-algebra-qelvon");
   EXPECT_EQ(document.display, "Linear Algebra");
   EXPECT_EQ(document.version, "1.0.3");
-  EXPECT_EQ(document.caps.size(), 56u);
+  EXPECT_EQ(document.caps.size(), 71u);
   ASSERT_EQ(document.explain.size(), document.caps.size());
   int with_cond_math = 0;
   for (const auto& [key, cap] : document.caps) {

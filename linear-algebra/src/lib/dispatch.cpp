@@ -8,9 +8,11 @@
 #include "procedures/eigenvalues.hpp"
 #include "procedures/least_squares.hpp"
 #include "procedures/linear_systems.hpp"
+#include "procedures/linear_transformations.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/sparse_matrices.hpp"
 #include "procedures/vector_spaces.hpp"
+#include "procedures/vectors.hpp"
 #include "py/json_bridge.hpp"
 
 namespace qv::la {
@@ -31,24 +33,35 @@ constexpr std::string_view kBasisV[] = {"basis", "v"};
 constexpr std::string_view kCsrNcols[] = {"data", "indices", "indptr", "ncols"};
 constexpr std::string_view kCsrX[] = {"data", "indices", "indptr", "x"};
 constexpr std::string_view kTridiagonal[] = {"sub", "diag", "sup", "d"};
+constexpr std::string_view kAx[] = {"A", "x"};
+constexpr std::string_view kkv[] = {"k", "v"};
+constexpr std::string_view kpr[] = {"p", "r"};
+constexpr std::string_view kuv[] = {"u", "v"};
+constexpr std::string_view kuvw[] = {"u", "v", "w"};
+constexpr std::string_view kv[] = {"v"};
+constexpr std::string_view kvangle[] = {"v", "angle"};
 
 // The three determinant computes share one check: each claim is verified against exact elimination.
 // Every square-system solver's "solution" is judged by one residual check, whatever method found it;
 // both Cramer computes share theirs.
 constexpr DispatchRow kDispatchTable[] = {
     {"adjugate", kA, la_adjugate_compute, la_adjugate_check},
+    {"angle_between_vectors", kuv, la_angle_between_vectors_compute, la_angle_between_vectors_check},
     {"change_of_basis", kBasisV, la_change_of_basis_compute, la_change_of_basis_check},
     {"characteristic_polynomial", kA, la_characteristic_polynomial_compute, la_characteristic_polynomial_check},
     {"cholesky", kA, la_cholesky_compute, la_cholesky_check},
     {"column_space", kA, la_column_space_compute, la_column_space_check},
     {"condition_number", kA, la_condition_number_compute, la_condition_number_check},
     {"conjugate_gradient", kAb, la_conjugate_gradient_compute, la_solve_linear_system_check},
+    {"cross_product", kuv, la_cross_product_compute, la_cross_product_check},
     {"csc_format", kA, la_csc_format_compute, la_csc_format_check},
     {"csr_format", kA, la_csr_format_compute, la_csr_format_check},
     {"csr_to_dense", kCsrNcols, la_csr_to_dense_compute, la_csr_to_dense_check},
     {"determinant", kA, la_determinant_compute, la_determinant_check},
     {"determinant_2x2", kA, la_determinant_2x2_compute, la_determinant_check},
     {"determinant_3x3", kA, la_determinant_3x3_compute, la_determinant_check},
+    {"distance_between_points", kpr, la_distance_between_points_compute, la_distance_between_points_check},
+    {"dot_product", kuv, la_dot_product_compute, la_dot_product_check},
     {"eigenvalues_2x2", kA, la_eigenvalues_2x2_compute, la_eigenvalues_2x2_check},
     {"gauss_seidel", kAb, la_gauss_seidel_compute, la_solve_linear_system_check},
     {"general_eigenvalues", kA, la_general_eigenvalues_compute, la_general_eigenvalues_check},
@@ -78,17 +91,23 @@ constexpr DispatchRow kDispatchTable[] = {
     {"matrix_subtraction", kAB, la_matrix_subtraction_compute, la_matrix_subtraction_check},
     {"matrix_trace", kA, la_matrix_trace_compute, la_matrix_trace_check},
     {"matrix_transpose", kA, la_matrix_transpose_compute, la_matrix_transpose_check},
+    {"matrix_vector_product", kAx, la_matrix_vector_product_compute, la_matrix_vector_product_check},
     {"minor_cofactor", kAij, la_minor_cofactor_compute, la_minor_cofactor_check},
     {"null_space", kA, la_null_space_compute, la_null_space_check},
+    {"outer_product", kuv, la_outer_product_compute, la_outer_product_check},
+    {"parallelogram_area", kuv, la_parallelogram_area_compute, la_parallelogram_area_check},
     {"polar_decomposition", kA, la_polar_decomposition_compute, la_polar_decomposition_check},
     {"positive_definiteness", kA, la_positive_definiteness_compute, la_positive_definiteness_check},
     {"power_iteration", kA, la_power_iteration_compute, la_power_iteration_check},
     {"projection_matrix", kA, la_projection_matrix_compute, la_projection_matrix_check},
     {"pseudoinverse", kA, la_pseudoinverse_compute, la_pseudoinverse_check},
     {"qr_decomposition", kA, la_qr_decomposition_compute, la_qr_decomposition_check},
+    {"rotate_vector_2d", kvangle, la_rotate_vector_2d_compute, la_rotate_vector_2d_check},
     {"rref", kA, la_rref_compute, la_rref_check},
     {"scalar_matrix_multiplication", kkA, la_scalar_matrix_multiplication_compute,
      la_scalar_matrix_multiplication_check},
+    {"scalar_vector_multiplication", kkv, la_scalar_vector_multiplication_compute,
+     la_scalar_vector_multiplication_check},
     {"singular_values", kA, la_singular_values_compute, la_singular_values_check},
     {"solve_2x2_system", kAb, la_solve_2x2_system_compute, la_solve_2x2_system_check},
     {"solve_3x3_system", kAb, la_solve_3x3_system_compute, la_solve_2x2_system_check},
@@ -97,6 +116,12 @@ constexpr DispatchRow kDispatchTable[] = {
     {"symmetric_eigenvalues", kA, la_symmetric_eigenvalues_compute, la_symmetric_eigenvalues_check},
     {"symmetric_eigenvectors", kA, la_symmetric_eigenvectors_compute, la_symmetric_eigenvectors_check},
     {"tridiagonal_solve", kTridiagonal, la_tridiagonal_solve_compute, la_tridiagonal_solve_check},
+    {"triple_scalar_product", kuvw, la_triple_scalar_product_compute, la_triple_scalar_product_check},
+    {"unit_vector", kv, la_unit_vector_compute, la_unit_vector_check},
+    {"vector_addition", kuv, la_vector_addition_compute, la_vector_addition_check},
+    {"vector_norm", kv, la_vector_norm_compute, la_vector_norm_check},
+    {"vector_projection", kuv, la_vector_projection_compute, la_vector_projection_check},
+    {"vector_subtraction", kuv, la_vector_subtraction_compute, la_vector_subtraction_check},
 };
 
 }  // namespace

@@ -93,6 +93,7 @@ struct InputCase {
   std::optional<std::string_view> min;
   std::optional<std::string_view> max;
   std::optional<std::uint64_t> min_length = std::nullopt;
+  std::optional<std::uint64_t> max_length = std::nullopt;
 };
 
 struct CapabilityCase {
@@ -110,6 +111,8 @@ const std::vector<CapabilityCase>& capability_cases() {
   const std::vector<std::string_view> kCompressedOutputs = {"data", "indices", "indptr", "nnz", "density"};
   static const std::vector<CapabilityCase> cases = {
       {"adjugate", "determinants / cofactor expansion", {{"A", "matrix", {}, {}}}, {"adjugate"}, "adjugate"},
+      {"angle_between_vectors", "vectors / products of vectors",
+       {{"u", "vector", {}, {}}, {"v", "vector", {}, {}}}, {"angle_degrees", "angle_radians"}, "angle_degrees"},
       {"change_of_basis", "vector spaces / bases and coordinates",
        {{"basis", "matrix", {}, {}}, {"v", "vector", {}, {}}}, {"coordinates"}, "coordinates"},
       {"characteristic_polynomial", "eigenvalues / characteristic polynomial", {{"A", "matrix", {}, {}}},
@@ -118,16 +121,31 @@ const std::vector<CapabilityCase>& capability_cases() {
       {"column_space", "vector spaces / fundamental subspaces", {{"A", "matrix", {}, {}}}, {"dimension", "basis"},
        "dimension"},
       {"condition_number", "matrices / norms and conditioning", {{"A", "matrix", {}, {}}}, {"cond2", "cond1"}, "cond2"},
+      {"conjugate_gradient", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
+      {"cross_product", "vectors / products of vectors",
+       {{"u", "vector", {}, {}, 3, 3}, {"v", "vector", {}, {}, 3, 3}}, {"cross"}, "cross"},
+      {"csc_format", "sparse matrices / storage formats", {{"A", "matrix", {}, {}}}, kCompressedOutputs, "nnz"},
+      {"csr_format", "sparse matrices / storage formats", {{"A", "matrix", {}, {}}}, kCompressedOutputs, "nnz"},
+      {"csr_to_dense", "sparse matrices / storage formats",
+       {{"data", "vector", {}, {}, 0}, {"indices", "vector", {}, {}, 0}, {"indptr", "vector", {}, {}},
+        {"ncols", "integer", "1", "50"}},
+       {"dense"}, "dense"},
       {"determinant", "determinants / general determinants", {{"A", "matrix", {}, {}}}, {"det"}, "det"},
       {"determinant_2x2", "determinants / small determinants", {{"A", "matrix", {}, {}}}, {"det"}, "det"},
       {"determinant_3x3", "determinants / small determinants", {{"A", "matrix", {}, {}}}, {"det"}, "det"},
+      {"distance_between_points", "vectors / length and distance",
+       {{"p", "vector", {}, {}}, {"r", "vector", {}, {}}}, {"distance"}, "distance"},
+      {"dot_product", "vectors / products of vectors",
+       {{"u", "vector", {}, {}}, {"v", "vector", {}, {}}}, {"dot"}, "dot"},
       {"eigenvalues_2x2", "eigenvalues / small matrices", {{"A", "matrix", {}, {}}}, {"lambda1", "lambda2"}, "lambda1"},
+      {"gauss_seidel", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
       {"general_eigenvalues", "eigenvalues / general matrices", {{"A", "matrix", {}, {}}},
        {"eigenvalues", "spectral_radius"}, "spectral_radius"},
       {"gram_schmidt", "vector spaces / orthogonality", {{"vectors", "matrix", {}, {}}}, {"orthonormal"},
        "orthonormal"},
       {"inverse_iteration", "eigenvalues / iterative methods", {{"A", "matrix", {}, {}}},
        {"eigenvalue", "eigenvector"}, "eigenvalue"},
+      {"jacobi_iteration", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
       {"kronecker_product", "matrices / matrix arithmetic",
        {{"A", "matrix", {}, {}}, {"B", "matrix", {}, {}}}, {"kron"}, "kron"},
       {"least_squares_line", "least squares / line fitting", {{"x", "vector", {}, {}}, {"y", "vector", {}, {}}},
@@ -139,6 +157,8 @@ const std::vector<CapabilityCase>& capability_cases() {
        {{"A", "matrix", {}, {}}, {"b", "vector", {}, {}}}, {"solution", "residual_norm"}, "solution"},
       {"linear_independence", "vector spaces / independence and span", {{"vectors", "matrix", {}, {}}},
        {"independent", "rank"}, "independent", {"independent"}},
+      {"linear_system_classification", "linear systems / existence and uniqueness", kSystemInputs,
+       {"solutions", "rank_A", "rank_augmented"}, "solutions", {"solutions"}},
       {"low_rank_approximation", "decompositions / singular value decomposition",
        {{"A", "matrix", {}, {}}, {"k", "integer", "1", {}}}, {"approximation", "error2", "errorF"}, "error2"},
       {"lu_decomposition", "decompositions / LU", {{"A", "matrix", {}, {}}}, {"P", "L", "U"}, "U"},
@@ -159,11 +179,17 @@ const std::vector<CapabilityCase>& capability_cases() {
        {{"A", "matrix", {}, {}}, {"B", "matrix", {}, {}}}, {"difference"}, "difference"},
       {"matrix_trace", "matrices / matrix arithmetic", {{"A", "matrix", {}, {}}}, {"trace"}, "trace"},
       {"matrix_transpose", "matrices / matrix arithmetic", {{"A", "matrix", {}, {}}}, {"transpose"}, "transpose"},
+      {"matrix_vector_product", "linear transformations / matrix-vector product",
+       {{"A", "matrix", {}, {}}, {"x", "vector", {}, {}}}, {"image"}, "image"},
       {"minor_cofactor", "determinants / cofactor expansion",
        {{"A", "matrix", {}, {}}, {"i", "integer", "1", {}}, {"j", "integer", "1", {}}},
        {"minor", "cofactor"}, "cofactor"},
       {"null_space", "vector spaces / fundamental subspaces", {{"A", "matrix", {}, {}}}, {"nullity", "basis"},
        "nullity"},
+      {"outer_product", "vectors / products of vectors",
+       {{"u", "vector", {}, {}}, {"v", "vector", {}, {}}}, {"outer"}, "outer"},
+      {"parallelogram_area", "vectors / products of vectors",
+       {{"u", "vector", {}, {}, 2, 3}, {"v", "vector", {}, {}, 2, 3}}, {"area", "triangle_area"}, "area"},
       {"polar_decomposition", "decompositions / polar decomposition", {{"A", "matrix", {}, {}}}, {"U", "P"}, "P"},
       {"positive_definiteness", "eigenvalues / definiteness", {{"A", "matrix", {}, {}}},
        {"positive_definite", "leading_minors"}, "positive_definite", {"positive_definite"}},
@@ -174,26 +200,15 @@ const std::vector<CapabilityCase>& capability_cases() {
       {"pseudoinverse", "least squares / pseudoinverse", {{"A", "matrix", {}, {}}}, {"pseudoinverse"},
        "pseudoinverse"},
       {"qr_decomposition", "decompositions / QR", {{"A", "matrix", {}, {}}}, {"Q", "R"}, "R"},
+      {"rotate_vector_2d", "linear transformations / transformations of the plane",
+       {{"v", "vector", {}, {}, 2, 2}, {"angle", "number", {}, {}}}, {"rotated"}, "rotated"},
+      {"rref", "linear systems / row reduction", {{"A", "matrix", {}, {}}}, {"rref", "pivot_columns", "rank"}, "rref"},
       {"scalar_matrix_multiplication", "matrices / matrix arithmetic",
        {{"k", "number", {}, {}}, {"A", "matrix", {}, {}}}, {"product"}, "product"},
+      {"scalar_vector_multiplication", "vectors / vector arithmetic",
+       {{"k", "number", {}, {}}, {"v", "vector", {}, {}}}, {"product"}, "product"},
       {"singular_values", "decompositions / singular value decomposition", {{"A", "matrix", {}, {}}},
        {"singular_values"}, "singular_values"},
-      {"symmetric_eigenvalues", "eigenvalues / symmetric matrices", {{"A", "matrix", {}, {}}}, {"eigenvalues"},
-       "eigenvalues"},
-      {"symmetric_eigenvectors", "eigenvalues / symmetric matrices", {{"A", "matrix", {}, {}}},
-       {"eigenvalues", "eigenvectors"}, "eigenvectors"},
-      {"conjugate_gradient", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
-      {"csc_format", "sparse matrices / storage formats", {{"A", "matrix", {}, {}}}, kCompressedOutputs, "nnz"},
-      {"csr_format", "sparse matrices / storage formats", {{"A", "matrix", {}, {}}}, kCompressedOutputs, "nnz"},
-      {"csr_to_dense", "sparse matrices / storage formats",
-       {{"data", "vector", {}, {}, 0}, {"indices", "vector", {}, {}, 0}, {"indptr", "vector", {}, {}},
-        {"ncols", "integer", "1", "50"}},
-       {"dense"}, "dense"},
-      {"gauss_seidel", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
-      {"jacobi_iteration", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
-      {"linear_system_classification", "linear systems / existence and uniqueness", kSystemInputs,
-       {"solutions", "rank_A", "rank_augmented"}, "solutions", {"solutions"}},
-      {"rref", "linear systems / row reduction", {{"A", "matrix", {}, {}}}, {"rref", "pivot_columns", "rank"}, "rref"},
       {"solve_2x2_system", "linear systems / small systems", kSystemInputs, {"solution", "det"}, "solution"},
       {"solve_3x3_system", "linear systems / small systems", kSystemInputs, {"solution", "det"}, "solution"},
       {"solve_linear_system", "linear systems / Gaussian elimination", kSystemInputs, {"solution"}, "solution"},
@@ -201,9 +216,25 @@ const std::vector<CapabilityCase>& capability_cases() {
        {{"data", "vector", {}, {}, 0}, {"indices", "vector", {}, {}, 0}, {"indptr", "vector", {}, {}},
         {"x", "vector", {}, {}}},
        {"product"}, "product"},
+      {"symmetric_eigenvalues", "eigenvalues / symmetric matrices", {{"A", "matrix", {}, {}}}, {"eigenvalues"},
+       "eigenvalues"},
+      {"symmetric_eigenvectors", "eigenvalues / symmetric matrices", {{"A", "matrix", {}, {}}},
+       {"eigenvalues", "eigenvectors"}, "eigenvectors"},
       {"tridiagonal_solve", "linear systems / banded and sparse systems",
        {{"sub", "vector", {}, {}}, {"diag", "vector", {}, {}}, {"sup", "vector", {}, {}}, {"d", "vector", {}, {}}},
        {"solution"}, "solution"},
+      {"triple_scalar_product", "vectors / products of vectors",
+       {{"u", "vector", {}, {}, 3, 3}, {"v", "vector", {}, {}, 3, 3}, {"w", "vector", {}, {}, 3, 3}},
+       {"triple", "volume"}, "triple"},
+      {"unit_vector", "vectors / length and distance", {{"v", "vector", {}, {}}}, {"unit"}, "unit"},
+      {"vector_addition", "vectors / vector arithmetic",
+       {{"u", "vector", {}, {}}, {"v", "vector", {}, {}}}, {"sum"}, "sum"},
+      {"vector_norm", "vectors / length and distance", {{"v", "vector", {}, {}}}, {"norm", "norm1", "norm_inf"},
+       "norm"},
+      {"vector_projection", "vectors / projections",
+       {{"u", "vector", {}, {}}, {"v", "vector", {}, {}}}, {"projection", "scalar_projection"}, "projection"},
+      {"vector_subtraction", "vectors / vector arithmetic",
+       {{"u", "vector", {}, {}}, {"v", "vector", {}, {}}}, {"difference"}, "difference"},
   };
   return cases;
 }
@@ -229,7 +260,7 @@ TEST(InstalledPack, DeclaresEachCapabilitySignature) {
       EXPECT_EQ(input.min ? std::optional<std::string_view>(input.min->text) : std::nullopt, c.inputs[i].min);
       EXPECT_EQ(input.max ? std::optional<std::string_view>(input.max->text) : std::nullopt, c.inputs[i].max);
       EXPECT_EQ(input.min_length, c.inputs[i].min_length);
-      EXPECT_FALSE(input.max_length);
+      EXPECT_EQ(input.max_length, c.inputs[i].max_length);
     }
     ASSERT_EQ(procedure->outputs.size(), c.outputs.size());
     for (std::size_t i = 0; i < c.outputs.size(); ++i) {

@@ -1,0 +1,190 @@
+// The vector and linear-transformation capabilities through the engine's JSON entry: each worked
+// example, the documented questions that are refused with their exact messages (the engine's own
+// length rules before any compute), answers withheld by their checks, and every documented solved
+// form of these topics with each of its variants.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/json.hpp"
+#include "lib/model.hpp"
+#include "lib/solve_json.hpp"
+#include "pack/pack.hpp"
+
+namespace qv::la {
+namespace {
+
+json::JsonValue solve(const std::string& request) {
+  auto parsed = json::json_parse(engine_solve_json(la_get_model(), request));
+  EXPECT_TRUE(parsed.has_value()) << request;
+  return parsed.value_or(json::JsonValue());
+}
+
+std::string text_of(const json::JsonValue& outcome, std::string_view member) {
+  const json::JsonValue* value = outcome.find(member);
+  if (value == nullptr) return "<missing>";
+  return value->is_string() ? value->as_string() : json::json_write(*value);
+}
+
+std::string request(std::string_view key, std::string_view inputs) {
+  return R"({"key": ")" + std::string(key) + R"(", "inputs": )" + std::string(inputs) + R"(, "target": null})";
+}
+
+constexpr std::string_view kWithheld = "I computed a value but it did not pass the checks, so I am not showing it.";
+
+TEST(VectorRequests, WorkedExamplesSolve) {
+  struct Case {
+    std::string_view key;
+    std::string_view inputs;
+    std::string values;
+  };
+  const Case cases[] = {
+      {"vector_addition", R"({"u": "1, 2, 3", "v": "4, 5, 6"})", R"([["sum",[5.0,7.0,9.0],""]])"},
+      {"vector_subtraction", R"({"u": "5, 3", "v": "2, 7"})", R"([["difference",[3.0,-4.0],""]])"},
+      {"scalar_vector_multiplication", R"({"k": 4, "v": "1, -2, 3"})", R"([["product",[4.0,-8.0,12.0],""]])"},
+      {"dot_product", R"({"u": "1, 2, 3", "v": "4, -5, 6"})", R"([["dot",12.0,""]])"},
+      {"outer_product", R"({"u": "1, 2", "v": "3, 4, 5"})", R"([["outer",[[3.0,4.0,5.0],[6.0,8.0,10.0]],""]])"},
+      {"cross_product", R"({"u": "1, 2, 3", "v": "4, 5, 6"})", R"([["cross",[-3.0,6.0,-3.0],""]])"},
+      {"vector_norm", R"({"v": "3, 4"})", R"([["norm",5.0,""],["norm1",7.0,""],["norm_inf",4.0,""]])"},
+      {"unit_vector", R"({"v": "3, 4"})", R"([["unit",[0.6,0.8],""]])"},
+      {"distance_between_points", R"({"p": "1, 2", "r": "4, 6"})", R"([["distance",5.0,""]])"},
+      {"vector_projection", R"({"u": "2, 3", "v": "1, 0"})",
+       R"([["projection",[2.0,0.0],""],["scalar_projection",2.0,""]])"},
+      {"angle_between_vectors", R"({"u": "1, 0", "v": "1, 1"})",
+       R"([["angle_degrees",45.0,""],["angle_radians",0.7853981633974483,""]])"},
+      {"triple_scalar_product", R"({"u": "1, 0, 0", "v": "0, 1, 0", "w": "0, 0, 1"})",
+       R"([["triple",1.0,""],["volume",1.0,""]])"},
+      {"parallelogram_area", R"({"u": "3, 0", "v": "1, 2"})", R"([["area",6.0,""],["triangle_area",3.0,""]])"},
+      {"matrix_vector_product", R"({"A": "[[1, 2], [3, 4]]", "x": "5, 6"})", R"([["image",[17.0,39.0],""]])"},
+      {"matrix_vector_product", R"({"A": "1 2 3; 4 5 6", "x": "1, 0, -1"})", R"([["image",[-2.0,-2.0],""]])"},
+      {"rotate_vector_2d", R"({"v": "1, 0", "angle": 90})", R"([["rotated",[0.0,1.0],""]])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::string(c.inputs));
+    const json::JsonValue outcome = solve(request(c.key, c.inputs));
+    EXPECT_EQ(text_of(outcome, "outcome"), "SOLVED") << text_of(outcome, "message");
+    EXPECT_EQ(text_of(outcome, "values"), c.values);
+  }
+}
+
+TEST(VectorRequests, RefusalsAndWithheldAnswers) {
+  struct Case {
+    const char* name;
+    std::string_view key;
+    std::string_view inputs;
+    std::string_view outcome;
+    std::string message;
+  };
+  const Case cases[] = {
+      // The documented questions that expect a refusal, with the inputs they give.
+      {"Add the vectors (1, 2, 3) and (4, 5).", "vector_addition", R"({"u": "1, 2, 3", "v": "4, 5"})", "INVALID_INPUT",
+       "Sum of two vectors: u and v must have the same number of entries."},
+      {"Find the dot product of (1, 2, 3) and (4, 5).", "dot_product", R"({"u": "1, 2, 3", "v": "4, 5"})",
+       "INVALID_INPUT", "Dot product of two vectors: u and v must have the same number of entries."},
+      {"Find the cross product of (1, 2) and (3, 4).", "cross_product", R"({"u": "1, 2", "v": "3, 4"})",
+       "INVALID_INPUT", "u: needs at least 3 entries, got 2."},
+      {"Normalize the vector (0, 0, 0).", "unit_vector", R"({"v": "0, 0, 0"})", "INVALID_INPUT",
+       "Unit vector in the direction of a vector: the zero vector has no direction, so it has no unit vector."},
+      {"Project the vector [1, 2] onto [0, 0].", "vector_projection", R"({"u": "1, 2", "v": "0, 0"})",
+       "INVALID_INPUT", "Projection of one vector onto another: cannot project onto the zero vector."},
+      {"Find the angle between the vectors (0, 0) and (1, 1).", "angle_between_vectors",
+       R"({"u": "0, 0", "v": "1, 1"})",
+       "INVALID_INPUT", "Angle between two vectors: the angle with the zero vector is undefined."},
+      {"Multiply the matrix [[1, 2], [3, 4]] by the vector (5, 6, 7).", "matrix_vector_product",
+       R"({"A": "[[1, 2], [3, 4]]", "x": "5, 6, 7"})", "INVALID_INPUT",
+       "Matrix times vector (image under a linear map): the number of columns of A must equal the length of x."},
+      {"Rotate the vector (1, 2, 3) by 90 degrees.", "rotate_vector_2d", R"({"v": "1, 2, 3", "angle": 90})",
+       "INVALID_INPUT", "v: allows at most 2 entries, got 3."},
+      // The declared lengths are the engine's; a compute's own length rules are met only past them.
+      {"a fourth entry of v", "cross_product", R"({"u": "1, 2, 3", "v": "1, 2, 3, 4"})", "INVALID_INPUT",
+       "v: allows at most 3 entries, got 4."},
+      {"two entries of w", "triple_scalar_product", R"({"u": "1, 0, 0", "v": "0, 1, 0", "w": "0, 1"})", "INVALID_INPUT",
+       "w: needs at least 3 entries, got 2."},
+      {"one side of one entry", "parallelogram_area", R"({"u": "1", "v": "1, 2"})", "INVALID_INPUT",
+       "u: needs at least 2 entries, got 1."},
+      {"sides of 2 and 3 entries", "parallelogram_area", R"({"u": "1, 2", "v": "1, 2, 3"})", "INVALID_INPUT",
+       "Area of the parallelogram (and triangle) spanned by two vectors: u and v must have the same number of "
+       "entries (2 or 3)."},
+      {"points of different dimensions", "distance_between_points", R"({"p": "1, 2", "r": "1, 2, 3"})",
+       "INVALID_INPUT", "Distance between two points: the two points must have the same number of coordinates."},
+      {"eleven entries of an outer factor", "outer_product", R"({"u": "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1", "v": "1"})",
+       "INVALID_INPUT", "Outer product of two vectors: u allows at most 10 entries."},
+      {"an 11 x 1 matrix", "matrix_vector_product",
+       R"({"A": "[[1], [1], [1], [1], [1], [1], [1], [1], [1], [1], [1]]", "x": "1"})", "INVALID_INPUT",
+       "Matrix times vector (image under a linear map): A may have at most 10 rows and columns."},
+      // Answers beyond the float range: computed, then withheld by their checks.
+      {"sum beyond the floats", "vector_addition", R"({"u": "1e308", "v": "1e308"})", "INTERNAL_ERROR",
+       std::string(kWithheld)},
+      {"norm beyond the floats", "vector_norm", R"({"v": "1e200, 1"})", "INTERNAL_ERROR", std::string(kWithheld)},
+      {"distance beyond the floats", "distance_between_points", R"({"p": "1e200", "r": "-1e200"})", "INTERNAL_ERROR",
+       std::string(kWithheld)},
+      {"area beyond the floats", "parallelogram_area", R"({"u": "1e160, 0", "v": "0, 1e160"})", "INTERNAL_ERROR",
+       std::string(kWithheld)},
+      {"projection onto a v whose float norm is 0", "vector_projection", R"({"u": "1, 0", "v": "1e-170, 0"})",
+       "INTERNAL_ERROR", std::string(kWithheld)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const json::JsonValue outcome = solve(request(c.key, c.inputs));
+    EXPECT_EQ(text_of(outcome, "outcome"), c.outcome);
+    EXPECT_EQ(text_of(outcome, "message"), c.message);
+  }
+}
+
+// Tiny vectors through the whole engine: shown with their true length and direction.
+TEST(VectorRequests, TinyVectorsAreAnswered) {
+  struct Case {
+    std::string_view key;
+    std::string_view inputs;
+    std::string values;
+  };
+  const Case cases[] = {
+      {"vector_norm", R"({"v": "1e-200, 0"})", R"([["norm",1e-200,""],["norm1",1e-200,""],["norm_inf",1e-200,""]])"},
+      {"unit_vector", R"({"v": "0, 1e-200"})", R"([["unit",[0.0,1.0],""]])"},
+      {"distance_between_points", R"({"p": "1e-200", "r": "0"})", R"([["distance",1e-200,""]])"},
+      {"parallelogram_area", R"({"u": "1e-160, 0", "v": "0, 1"})",
+       R"([["area",1e-160,""],["triangle_area",5e-161,""]])"},
+      {"angle_between_vectors", R"({"u": "1e-170, 0", "v": "0, 1e-170"})",
+       R"([["angle_degrees",90.0,""],["angle_radians",1.5707963267948966,""]])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::string(c.inputs));
+    const json::JsonValue outcome = solve(request(c.key, c.inputs));
+    EXPECT_EQ(text_of(outcome, "outcome"), "SOLVED") << text_of(outcome, "message");
+    EXPECT_EQ(text_of(outcome, "values"), c.values);
+  }
+}
+
+bool in_these_topics(const std::string& key) {
+  for (const pack::Procedure& procedure : la_get_model().procedures)
+    if (procedure.key == key)
+      return procedure.topic.starts_with("vectors / ") || procedure.topic.starts_with("linear transformations / ");
+  return false;
+}
+
+// Every documented question of these topics that expects an answer, and every variant of it,
+// solves with the inputs it records.
+TEST(DocumentedForms, EverySolvedFormAndVariantSolvesWithItsInputs) {
+  std::size_t solved = 0;
+  for (const json::JsonValue& form : la_get_model().forms) {
+    if (pack::json_string_field(form, "outcome") != "SOLVED") continue;
+    const std::string key = pack::json_string_field(form, "key");
+    if (!in_these_topics(key)) continue;
+    std::vector<const json::JsonValue*> asked{&form};
+    if (const json::JsonValue* checks = form.find("checks"))
+      for (const json::JsonValue& check : checks->items()) asked.push_back(&check);
+    for (const json::JsonValue* question : asked) {
+      SCOPED_TRACE(pack::json_string_field(*question, "q"));
+      const json::JsonValue* inputs = question->find("inputs");
+      ASSERT_NE(inputs, nullptr);
+      const json::JsonValue outcome = solve(request(key, json::json_write(*inputs)));
+      EXPECT_EQ(text_of(outcome, "outcome"), "SOLVED") << text_of(outcome, "message");
+      ++solved;
+    }
+  }
+  // 38 documented questions with 182 variants.
+  EXPECT_EQ(solved, 220u);
+}
+
+}  // namespace
+}  // namespace qv::la
