@@ -78,20 +78,6 @@ PyResultOf<bool> is_unit_eigenvector(const Value& v, std::int64_t n) {
   return !too_far;
 }
 
-// |A v - l v| with l v formed first, as a Float.
-PyResult eigen_equation_residual(const Value& A, const Value& lambda, const Value& v) {
-  QV_TRY(w, la_multiply_matrix_vector(A, v));
-  QV_TRY(pairs, py::py_zip(std::vector<Value>{w, v}));
-  std::vector<Value> differences;
-  for (const Value& pair : py::seq_record(pairs).items) {
-    const auto& ab = py::tuple_items(pair);
-    QV_TRY(scaled, py::py_mul(lambda, ab[1]));
-    QV_TRY(d, py::py_sub(ab[0], scaled));
-    differences.push_back(std::move(d));
-  }
-  return la_compute_vector_norm(py::make_list(std::move(differences)));
-}
-
 // The power and inverse iteration reference; `is_max` chooses the modulus the claim is held to.
 PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool is_max) {
   QV_TRY(A, lookup(inputs, "A"));
@@ -102,7 +88,7 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
   if (!well_formed) return fail_residual();
   QV_TRY(norm, la_compute_frobenius_norm(A));
   QV_TRY(scale, at_least_one(norm));
-  QV_TRY(pair_residual, eigen_equation_residual(A, lambda, v));
+  QV_TRY(pair_residual, la_measure_eigenpair_residual(A, lambda, v));
   QV_TRY(res_vec, py::py_truediv(pair_residual, scale));
   QV_TRY(spectrum, la_compute_eigenvalues_qr(A));
   std::vector<Value> moduli;
@@ -185,7 +171,7 @@ PyResult la_check_orthonormal_eigenpairs(const Value& inputs, const Value& outpu
   std::vector<Value> pair_residuals;
   for (const Value& pair : py::seq_record(pairs).items) {
     const auto& lv = py::tuple_items(pair);
-    QV_TRY(residual, eigen_equation_residual(A, lv[0], lv[1]));
+    QV_TRY(residual, la_measure_eigenpair_residual(A, lv[0], lv[1]));
     pair_residuals.push_back(std::move(residual));
   }
   const Value all_pairs[] = {py::make_list(std::move(pair_residuals))};

@@ -98,6 +98,19 @@ PyResult plus_multiple_of_identity(const Value& P, const Value& c, const Value& 
   return py::make_list(std::move(rows));
 }
 
+// (tr, det) = (a + d, a d - b c) of the 2 x 2 matrix M, in the arithmetic of its entries.
+PyResultOf<std::pair<Value, Value>> trace_and_determinant(const Value& M) {
+  QV_TRY(a, entry(M, 0, 0));
+  QV_TRY(b, entry(M, 0, 1));
+  QV_TRY(c, entry(M, 1, 0));
+  QV_TRY(d, entry(M, 1, 1));
+  QV_TRY(tr, py::py_add(a, d));
+  QV_TRY(ad, py::py_mul(a, d));
+  QV_TRY(bc, py::py_mul(b, c));
+  QV_TRY(det, py::py_sub(ad, bc));
+  return std::pair{std::move(tr), std::move(det)};
+}
+
 // The two real roots of l^2 - tr l + det = 0, disc = tr^2 - 4 det >= 0, in ascending order: the root of
 // larger magnitude without cancellation (q), the other from the product of the roots (det / q).
 PyResult real_roots(const Value& tr, const Value& det, const Value& disc) {
@@ -167,14 +180,8 @@ PyResult la_eigenvalues_2x2_compute(std::span<const Value> inputs) {
   QV_TRY(read, la_read_matrix(py::py_arg(inputs, 0), py::make_str("A"), Value::boolean(true), Value::int64(2),
                               Value::none(), limit));
   QV_TRY(M, la_make_exact_matrix(read));
-  QV_TRY(a, entry(M, 0, 0));
-  QV_TRY(b, entry(M, 0, 1));
-  QV_TRY(c, entry(M, 1, 0));
-  QV_TRY(d, entry(M, 1, 1));
-  QV_TRY(tr, py::py_add(a, d));
-  QV_TRY(ad, py::py_mul(a, d));
-  QV_TRY(bc, py::py_mul(b, c));
-  QV_TRY(det, py::py_sub(ad, bc));
+  QV_TRY(trace_det, trace_and_determinant(M));
+  const auto& [tr, det] = trace_det;
   QV_TRY(tr2, py::py_mul(tr, tr));
   QV_TRY(four_det, py::py_mul(Value::int64(4), det));
   QV_TRY(disc, py::py_sub(tr2, four_det));
@@ -205,14 +212,8 @@ PyResult la_check_eigenvalue_pair(const Value& inputs, const Value& outputs) {
   QV_TRY(claimed2, lookup(outputs, "lambda2"));
   QV_TRY(l1, complex_of(claimed1));
   QV_TRY(l2, complex_of(claimed2));
-  QV_TRY(a, entry(A, 0, 0));
-  QV_TRY(b, entry(A, 0, 1));
-  QV_TRY(c, entry(A, 1, 0));
-  QV_TRY(d, entry(A, 1, 1));
-  QV_TRY(tr, py::py_add(a, d));
-  QV_TRY(ad, py::py_mul(a, d));
-  QV_TRY(bc, py::py_mul(b, c));
-  QV_TRY(det, py::py_sub(ad, bc));
+  QV_TRY(trace_det, trace_and_determinant(A));
+  const auto& [tr, det] = trace_det;
   QV_TRY(l1_size, py::py_abs(l1));
   QV_TRY(l2_size, py::py_abs(l2));
   QV_TRY(sizes, py::py_add(l1_size, l2_size));

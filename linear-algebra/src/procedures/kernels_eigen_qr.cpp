@@ -48,42 +48,30 @@ constexpr std::int64_t kStepsPerRow = 200;
 
 // ---- reduction to Hessenberg form --------------------------------------------------------------
 
-// H[row + i][j] -= s * v[i] for i over v, the left reflection of column j; s = 2 fsum(v[i] H[row+i][j]).
-PyResultOf<void> reflect_column(const Value& H, const std::vector<Value>& v, std::int64_t row, std::int64_t j) {
+// One reflection I - 2 v v^T applied to the entries H[start + i][line] (a column, from the left) or
+// H[line][start + i] (a row, from the right), i over v: s = 2 fsum(the entries times v), then each
+// entry minus s v[i]. The products are formed as the entry's side of the reflection writes them.
+PyResultOf<void> reflect(const Value& H, const std::vector<Value>& v, std::int64_t line, std::int64_t start,
+                         bool column) {
+  const auto at = [&](std::size_t i) {
+    const std::int64_t k = start + static_cast<std::int64_t>(i);
+    return column ? std::pair{k, line} : std::pair{line, k};
+  };
   std::vector<Value> products;
   for (std::size_t i = 0; i < v.size(); ++i) {
-    QV_TRY(h, entry(H, row + static_cast<std::int64_t>(i), j));
-    QV_TRY(p, py::py_mul(v[i], h));
+    const auto [r, c] = at(i);
+    QV_TRY(h, entry(H, r, c));
+    QV_TRY(p, column ? py::py_mul(v[i], h) : py::py_mul(h, v[i]));
     products.push_back(std::move(p));
   }
   QV_TRY(sum, pymath::py_fsum(py::make_list(std::move(products))));
   QV_TRY(s, py::py_mul(Value::int64(2), sum));
   for (std::size_t i = 0; i < v.size(); ++i) {
-    const std::int64_t r = row + static_cast<std::int64_t>(i);
-    QV_TRY(h, entry(H, r, j));
+    const auto [r, c] = at(i);
+    QV_TRY(h, entry(H, r, c));
     QV_TRY(sv, py::py_mul(s, v[i]));
     QV_TRY(updated, py::py_sub(h, sv));
-    QV_TRY_VOID(set_entry(H, r, j, std::move(updated)));
-  }
-  return {};
-}
-
-// The right reflection of row i over the columns column .. column + len(v) - 1.
-PyResultOf<void> reflect_row(const Value& H, const std::vector<Value>& v, std::int64_t i, std::int64_t column) {
-  std::vector<Value> products;
-  for (std::size_t j = 0; j < v.size(); ++j) {
-    QV_TRY(h, entry(H, i, column + static_cast<std::int64_t>(j)));
-    QV_TRY(p, py::py_mul(h, v[j]));
-    products.push_back(std::move(p));
-  }
-  QV_TRY(sum, pymath::py_fsum(py::make_list(std::move(products))));
-  QV_TRY(s, py::py_mul(Value::int64(2), sum));
-  for (std::size_t j = 0; j < v.size(); ++j) {
-    const std::int64_t c = column + static_cast<std::int64_t>(j);
-    QV_TRY(h, entry(H, i, c));
-    QV_TRY(sv, py::py_mul(s, v[j]));
-    QV_TRY(updated, py::py_sub(h, sv));
-    QV_TRY_VOID(set_entry(H, i, c, std::move(updated)));
+    QV_TRY_VOID(set_entry(H, r, c, std::move(updated)));
   }
   return {};
 }
@@ -278,8 +266,8 @@ PyResult la_reduce_to_hessenberg(const Value& A) {
     // Neither a zero column nor a zero Householder vector is reflected, and its entries below the
     // subdiagonal are left as they are.
     if (v.empty()) continue;
-    for (std::int64_t j = 0; j < n; ++j) QV_TRY_VOID(reflect_column(H, v, k + 1, j));
-    for (std::int64_t i = 0; i < n; ++i) QV_TRY_VOID(reflect_row(H, v, i, k + 1));
+    for (std::int64_t j = 0; j < n; ++j) QV_TRY_VOID(reflect(H, v, j, k + 1, true));
+    for (std::int64_t i = 0; i < n; ++i) QV_TRY_VOID(reflect(H, v, i, k + 1, false));
     for (std::int64_t i = k + 2; i < n; ++i) QV_TRY_VOID(set_entry(H, i, k, Value::float64(0.0)));
   }
   return H;

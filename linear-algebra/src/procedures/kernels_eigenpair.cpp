@@ -69,13 +69,6 @@ PyResult difference_list(const Value& x, const Value& y, const Value* factor) {
   return py::make_list(std::move(differences));
 }
 
-// |A v - mu v|, the eigen-equation residual of a pair, unscaled.
-PyResult eigen_equation_residual(const Value& A, const Value& mu, const Value& v) {
-  QV_TRY(Av, la_multiply_matrix_vector(A, v));
-  QV_TRY(r, difference_list(Av, v, &mu));
-  return la_compute_vector_norm(r);
-}
-
 // x . A x / (x . x).
 PyResult rayleigh_quotient(const Value& A, const Value& x) {
   QV_TRY(Ax, la_multiply_matrix_vector(A, x));
@@ -143,6 +136,12 @@ PyResult eigenpair_dict(Value eigenvalue, Value eigenvector) {
 }
 
 }  // namespace
+
+PyResult la_measure_eigenpair_residual(const Value& A, const Value& lambda, const Value& v) {
+  QV_TRY(Av, la_multiply_matrix_vector(A, v));
+  QV_TRY(r, difference_list(Av, v, &lambda));
+  return la_compute_vector_norm(r);
+}
 
 PyResult la_fix_vector_sign(const Value& v, const Value& tol) {
   if (!py::py_truthy(v)) return v;
@@ -253,7 +252,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(miss_size, py::py_abs(miss));
     QV_TRY(agrees, py::py_le(miss_size, eigenvalue_tolerance));
     if (!agrees) continue;
-    QV_TRY(residual, eigen_equation_residual(A, pair[0], pair[1]));
+    QV_TRY(residual, la_measure_eigenpair_residual(A, pair[0], pair[1]));
     QV_TRY(small, py::py_le(residual, residual_tolerance));
     if (small) return eigenpair_dict(pair[0], pair[1]);
   }

@@ -20,6 +20,10 @@ py::PyResult la_fix_vector_sign(const py::Value& v, const py::Value& tol);
 // Bool: whether la_fix_vector_sign(v, tol) equals list(v).
 py::PyResult la_has_fixed_sign(const py::Value& v, const py::Value& tol);
 
+// |A v - lambda v|, each lambda v[i] formed before it is subtracted: the residual of a claimed pair,
+// unscaled, as a Float.
+py::PyResult la_measure_eigenpair_residual(const py::Value& A, const py::Value& lambda, const py::Value& v);
+
 // v / |v| with the sign fixed; a zero vector fails with ZeroDivision.
 py::PyResult la_normalize_vector(const py::Value& v);
 
