@@ -32,6 +32,25 @@ std::optional<engine::InputValue> number_input(double x, bool integer) {
   return engine::InputValue(static_cast<std::int64_t>(x));
 }
 
+// The list the question writes, in the style of the documented text: bracketed like
+// "[[1, 2], [3, 4]]", or bare like "1, 2; 3, 4" and "1, 2". The question's own text is not handed
+// on: cut to its inside, a matrix "[[1, 2], [3, 4]]" would become "[1, 2], [3, 4]", and a matrix
+// text "[1 2; 3 4]" keeps brackets no input reader takes.
+std::string list_text(const json::JsonValue& list, bool brackets) {
+  const auto row = [](const json::JsonValue& items) {
+    std::string text;
+    for (const json::JsonValue& item : items.items())
+      text += (text.empty() ? "" : ", ") + (item.is_number() ? item.number_text() : json::json_write(item));
+    return text;
+  };
+  const bool nested = !list.items().empty() && list.items()[0].is_array();
+  std::string text;
+  if (!nested) return brackets ? "[" + row(list) + "]" : row(list);
+  for (const json::JsonValue& items : list.items())
+    text += (text.empty() ? "" : (brackets ? ", " : "; ")) + (brackets ? "[" + row(items) + "]" : row(items));
+  return brackets ? "[" + text + "]" : text;
+}
+
 // The numbers of a group as texts, when it reads as a flat list of numbers.
 std::optional<std::vector<std::string>> group_numbers(const Token& token) {
   const auto list = read_group_value(token.text);
@@ -108,9 +127,7 @@ std::optional<engine::InputValue> slot_value(const SlotReference& slot, std::spa
           if constexpr (std::is_same_v<R, WholeList>) {
             return engine::InputValue(*list);
           } else {
-            std::string_view trimmed = unicode::unicode_trim_white_space(q.text);
-            std::string inner(trimmed.substr(1, trimmed.size() - 2));
-            return engine::InputValue(reading.brackets ? "[" + inner + "]" : inner);
+            return engine::InputValue(list_text(*list, reading.brackets));
           }
         }
       },

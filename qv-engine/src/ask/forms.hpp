@@ -25,6 +25,7 @@ struct TextWithUnit { std::string unit; bool negate = false; };
 struct NumberWithUnit { std::string unit; };
 struct ListElement { std::size_t element = 0; bool integer = false; };
 struct WholeList {};
+// The list written in the documented text's style: bracketed, or bare rows "1, 2; 3, 4".
 struct ListText { bool brackets = false; };
 // A list written across several groups joined by "," or "and": each group one row ("the vectors
 // (1, 2, 3), (4, 5, 6) and (7, 8, 9)"), or one element of every group ("the points (1, 2), (2, 3)"
