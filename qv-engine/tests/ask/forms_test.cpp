@@ -1,0 +1,151 @@
+// Form matching token by token, the values slot references produce, the comparison of read values
+// with documented ones, and the reading of the pack's forms with their slots and unit masks.
+#include "ask/forms.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ask_test_support.hpp"
+#include "ask/text_ops.hpp"
+
+namespace qv::ask {
+namespace {
+
+DocumentedForm literal_form(const char* question) {
+  DocumentedForm form;
+  form.tokens = tokenize(question);
+  form.unit_mask.assign(form.tokens.size(), 0);
+  form.outcome = "SOLVED";
+  form.key = "k";
+  return form;
+}
+
+TEST(FormMatch, ComparesWordsSymbolsAndGroups) {
+  const struct {
+    const char* form;
+    const char* question;
+    bool matches;
+  } cases[] = {
+      {"Find the determinant of B", "find the determinant of B", true},
+      {"Find the determinant of B", "Find the determinant of b", false},
+      {"Find the determinant of B", "Find the DETERMINANT of B", false},
+      {"Find the determinant of A", "Find the determinant of a", true},
+      {"Find [[1,2],[3,4]]", "Find [[1, 2], [3, 4]]", true},
+      {"Find [[1,2],[3,4]]", "Find [[1, 2], [3, 5]]", false},
+      {"Find x", "Find x now", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(form_match(literal_form(c.form), tokenize(c.question)).has_value(), c.matches) << c.question;
+  DocumentedForm masked = literal_form("It takes 3 day");
+  masked.unit_mask[3] = 1;
+  EXPECT_FALSE(form_match(masked, tokenize("It takes 3 Day")).has_value());
+  EXPECT_TRUE(form_match(literal_form("It takes 3 day"), tokenize("It takes 3 Day")).has_value());
+}
+
+// The value a one-slot form reads at token 1 of "x <value>".
+std::optional<json::JsonValue> read_at_slot(ValueReading reading, const char* form_value, const char* question_value) {
+  DocumentedForm form = literal_form((std::string("x ") + form_value).c_str());
+  form.inputs.push_back({"s", SlotReference{std::move(reading), 1, {}}});
+  const auto inputs = form_match(form, tokenize(std::string("x ") + question_value));
+  if (!inputs) return std::nullopt;
+  return input_value_to_json(inputs->front().value);
+}
+
+TEST(FormMatch, SlotsProduceTheirValues) {
+  const struct {
+    ValueReading reading;
+    const char* form_value;
+    const char* question_value;
+    const char* read;  // compact JSON, nullptr: no match
+  } cases[] = {
+      {PlainNumber{true}, "2", "2.5", nullptr},
+      {PlainNumber{true}, "2", "1e16", nullptr},
+      {PlainNumber{true}, "2", "3", "3"},
+      {PlainNumber{true}, "2", "3.0", "3"},
+      {PlainNumber{false}, "2", "3", "3.0"},
+      {Percent{}, "2", "15", "0.15"},
+      {TextWithUnit{"", true}, "2", "+5", "\"-5\""},
+      {TextWithUnit{"", true}, "2", "-5", "\"5\""},
+      {TextWithUnit{"kg", true}, "2", "+5", "\"-5 kg\""},
+      {ListElement{2, true}, "[1, 2, 3]", "[1, 2, 7]", "7"},
+      {ListElement{2, true}, "[1, 2, 3]", "[1, 9, 7]", nullptr},
+      {ListElement{2, true}, "[1, 2, 3]", "[1, 2]", nullptr},
+      {WholeList{}, "[[1, 2], [3, 4]]", "[5, 6]", nullptr},
+      {WholeList{}, "[[1, 2], [3, 4]]", "[[5, 6], [7, 8]]", "[[5,6],[7,8]]"},
+      {ListText{true}, "[[1, 2], [3, 4]]", "[5 6; 7 8]", "\"[[5, 6], [7, 8]]\""},
+      {ListText{false}, "[1 2; 3 4]", "[[5, 6], [7, 8]]", "\"5, 6; 7, 8\""},
+      {ListText{false}, "(1, 2)", "(3, 4)", "\"3, 4\""},
+  };
+  for (const auto& c : cases) {
+    const auto read = read_at_slot(c.reading, c.form_value, c.question_value);
+    if (c.read == nullptr) {
+      EXPECT_FALSE(read.has_value()) << c.question_value;
+    } else {
+      ASSERT_TRUE(read.has_value()) << c.question_value;
+      EXPECT_EQ(json::json_write(*read), c.read) << c.question_value;
+    }
+  }
+}
+
+TEST(ExpectedValuesMatch, NumbersListsAndTexts) {
+  const auto parse = [](const char* text) { return *json::json_parse(text); };
+  const struct {
+    const char* read;
+    const char* expected;
+    bool match;
+  } cases[] = {
+      {"0.3000001", "0.3", true},
+      {"1", "1.000002", false},
+      {R"("[1, 2]")", "[1, 2]", true},
+      {R"("1, 2")", "[1, 2]", true},
+      {R"("2 4; 6 8")", R"("[[2, 4], [6, 8]]")", true},
+      {R"("x = 1")", R"("x=1.0000000001")", true},
+      {R"("X = 1")", R"("x = 1")", false},
+      {"true", "true", true},
+      {"2", "2.0", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(expected_values_match(parse(c.read), parse(c.expected), false), c.match) << c.read << " " << c.expected;
+  EXPECT_TRUE(expected_values_match(parse(R"({"si": 5})"), parse(R"({"si": 5.000001})"), true));
+  EXPECT_FALSE(expected_values_match(parse("5"), parse("5"), true));
+  EXPECT_FALSE(json_values_equal(parse("2"), parse("2.0")));
+  EXPECT_TRUE(json_values_equal(parse(R"({"a": 1, "b": 2})"), parse(R"({"b": 2, "a": 1})")));
+}
+
+TEST(LooksLikeSymbol, ShortWordsAndInnerCapitals) {
+  for (const char* word : {"B", "x", "b1", "xT", "QR"}) EXPECT_TRUE(looks_like_symbol(tokenize(word)[0])) << word;
+  for (const char* word : {"A", "I", "the", "matrix", "Find"}) EXPECT_FALSE(looks_like_symbol(tokenize(word)[0])) << word;
+}
+
+TEST(DocumentedFormRead, SlotsUnitMasksAndRefusals) {
+  const pack::Pack& pack = testing::fixture_pack();
+  ASSERT_EQ(pack.forms.size(), 5u);
+  // The rectangle's lengths are written with a unit: both slots are confirmed and the unit marked.
+  const auto rectangle = documented_form_read(pack.forms[0], pack);
+  ASSERT_TRUE(rectangle.has_value());
+  ASSERT_EQ(rectangle->inputs.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<SlotReference>(rectangle->inputs[0].expected));
+  EXPECT_TRUE(std::holds_alternative<SlotReference>(rectangle->inputs[1].expected));
+  std::string masked;
+  for (std::size_t i = 0; i < rectangle->tokens.size(); ++i)
+    if (rectangle->unit_mask[i]) masked += rectangle->tokens[i].text;
+  EXPECT_EQ(masked, "mm");
+  // A vector documented as text and one as a list; only u changes in the variant.
+  const auto dot = documented_form_read(pack.forms[1], pack);
+  ASSERT_TRUE(dot.has_value());
+  EXPECT_TRUE(std::holds_alternative<SlotReference>(dot->inputs[0].expected));
+  EXPECT_TRUE(std::holds_alternative<json::JsonValue>(dot->inputs[1].expected));
+  // The same vector written twice gives neither input a slot.
+  const auto twice = documented_form_read(pack.forms[2], pack);
+  ASSERT_TRUE(twice.has_value());
+  for (const DocumentedInput& input : twice->inputs) EXPECT_TRUE(std::holds_alternative<json::JsonValue>(input.expected));
+  const auto refused = documented_form_read(pack.forms[3], pack);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->outcome, "INVALID_INPUT");
+  EXPECT_TRUE(refused->key.empty() && refused->inputs.empty());
+  EXPECT_FALSE(documented_form_read(pack.forms[4], pack).has_value()) << "a solved form without key";
+}
+
+}  // namespace
+}  // namespace qv::ask

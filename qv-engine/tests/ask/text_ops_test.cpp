@@ -1,0 +1,103 @@
+// The trimmed span of a question, the unit after a number, the list reader and value equality.
+#include "ask/text_ops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace qv::ask {
+namespace {
+
+std::string span_text(const char* question) {
+  const Tokens tokens = tokenize(question);
+  const auto [start, end] = question_trim_span(tokens);
+  std::string text;
+  for (std::size_t i = start; i < end; ++i) text += (text.empty() ? "" : " ") + tokens[i].text;
+  return text;
+}
+
+TEST(QuestionTrimSpan, DropsOpenersAndClosingPunctuation) {
+  const struct {
+    const char* question;
+    const char* span;
+  } cases[] = {
+      {"Can you please find the determinant of [[1, 2], [3, 4]]?", "determinant of [[1, 2], [3, 4]]"},
+      {"Please find the rank of A", "rank of A"},
+      {"Find", "Find"},
+      {"Find.", ""},
+      {"What is x ?!", "x"},
+      {"Compute (1, 2))", "(1, 2) )"},
+      {"Check whether [[1]] is positive definite.", "[[1]] is positive definite"},
+      {"List the eigenvalues of A.", "eigenvalues of A"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(span_text(c.question), c.span) << c.question;
+}
+
+TEST(ReadUnitAfter, TakesTheLongestUnitWrittenInOnePiece) {
+  const struct {
+    const char* text;
+    const char* unit;  // nullptr: none
+    std::size_t span;
+  } cases[] = {
+      {"5 m/s^2", "m/s^2", 5}, {"5 m /s", "m", 1}, {"30 %", "%", 1}, {"30 /s", nullptr, 0},
+      {"2 m and", "m", 1},     {"7 [1]", nullptr, 0}, {"4 m^2", "m^2", 3},
+  };
+  for (const auto& c : cases) {
+    const Tokens tokens = tokenize(c.text);
+    const auto unit = read_unit_after(tokens, 0);
+    if (c.unit == nullptr) {
+      EXPECT_FALSE(unit.has_value()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(unit.has_value()) << c.text;
+    EXPECT_EQ(unit->text, c.unit) << c.text;
+    EXPECT_EQ(unit->span, c.span) << c.text;
+  }
+}
+
+TEST(ReadGroupValue, ReadsListsOfNumbersUpToThreeLevels) {
+  const struct {
+    std::string text;
+    const char* value;  // compact JSON, or nullptr for none
+  } cases[] = {
+      {"(1, 2, 3)", "[1,2,3]"},
+      {"[1, 2,]", "[1,2]"},
+      {"[+1, .5, 2.]", "[1.0,0.5,2.0]"},
+      {"[1 2]", "[1,2]"},
+      {"[3 8; 4 6]", "[[3,8],[4,6]]"},
+      {"[1/2]", nullptr},
+      {"[[[1]]]", "[[[1]]]"},
+      {"[[[[1]]]]", nullptr},
+      {"[1, x]", nullptr},
+      {"[1e400]", "[1e400]"},
+      {"[]", "[]"},
+      {"[1; ]", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto value = read_group_value(c.text);
+    if (c.value == nullptr) {
+      EXPECT_FALSE(value.has_value()) << c.text;
+    } else {
+      ASSERT_TRUE(value.has_value()) << c.text;
+      EXPECT_EQ(json::json_write(*value), c.value) << c.text;
+    }
+  }
+  std::string long_list = "[0";
+  for (int i = 1; i < 2001; ++i) long_list += ", 0";
+  EXPECT_FALSE(read_group_value(long_list + "]").has_value());
+}
+
+TEST(ValuesEqual, NumbersWithinOnePartInABillion) {
+  const auto number = [](const char* text) { return json::JsonValue::number(text); };
+  EXPECT_TRUE(values_equal(number("1"), number("1.0000000001")));
+  EXPECT_FALSE(values_equal(number("1"), number("1.001")));
+  EXPECT_FALSE(values_equal(number("1e-301"), number("2e-301")));
+  EXPECT_FALSE(values_equal(json::JsonValue::string("a"), json::JsonValue::string("a")));
+  EXPECT_TRUE(values_equal(*read_group_value("[1, [2]]"), *read_group_value("[1.0, [2.0]]")));
+  EXPECT_EQ(list_depth(*read_group_value("[[]]")), 2u);
+  EXPECT_EQ(list_depth(*read_group_value("[]")), 1u);
+}
+
+}  // namespace
+}  // namespace qv::ask
