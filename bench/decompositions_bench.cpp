@@ -1,0 +1,108 @@
+// engine_solve_json for each decomposition, matrix-function and matrix-norm capability: its worked
+// example, and a largest allowed input (10 x 10, with the exponential's largest number of
+// squarings). Compute and check are both timed: every check here decomposes or multiplies again.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lib/model.hpp"
+#include "lib/solve_json.hpp"
+
+namespace {
+
+constexpr int kSize = 10;
+
+// "[[e, ...], ...]" of a kSize x kSize matrix with entry(i, j) written as an integer.
+template <typename Entry>
+std::string integer_matrix(Entry entry) {
+  std::string text = "[";
+  for (int i = 0; i < kSize; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < kSize; ++j) text += (j > 0 ? ", " : "") + std::to_string(entry(i, j));
+    text += "]";
+  }
+  return text + "]";
+}
+
+// Entries in -5 .. 5 from a fixed quadratic congruence: nonsingular (determinant 292307565), with
+// absolute column sums up to 36, which already takes the exponential's largest number of squarings
+// (7, as for a 1-norm of 50).
+std::int64_t general_entry(int i, int j) { return (7 * i * i + 5 * j * j + 3 * i * j + 2 * i + 1) % 11 - 5; }
+
+// M^T M + 10 I for the general M: symmetric positive definite, integer entries.
+std::int64_t positive_definite_entry(int i, int j) {
+  std::int64_t sum = i == j ? 10 : 0;
+  for (int k = 0; k < kSize; ++k) sum += general_entry(k, i) * general_entry(k, j);
+  return sum;
+}
+
+const std::string& general() {
+  static const std::string text = integer_matrix(general_entry);
+  return text;
+}
+
+const std::string& positive_definite() {
+  static const std::string text = integer_matrix(positive_definite_entry);
+  return text;
+}
+
+// Solves once before timing: a request that does not solve would time a refusal, so it is
+// reported with its outcome text instead.
+void run(benchmark::State& state, std::string_view key, const std::string& inputs) {
+  const qv::la::Model& model = qv::la::la_get_model();
+  const std::string request =
+      std::string(R"({"key": ")") + std::string(key) + R"(", "inputs": )" + inputs + R"(, "target": null})";
+  const std::string first = qv::la::engine_solve_json(model, request);
+  if (!first.starts_with(R"({"outcome":"SOLVED")")) {
+    state.SkipWithError(first.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    std::string outcome = qv::la::engine_solve_json(model, request);
+    benchmark::DoNotOptimize(outcome);
+  }
+}
+
+std::string matrix_input(const std::string& A) { return R"({"A": ")" + A + R"("})"; }
+
+void BM_WorkedExample(benchmark::State& state, std::string_view key, std::string_view inputs) {
+  run(state, key, std::string(inputs));
+}
+
+void BM_General(benchmark::State& state, std::string_view key) { run(state, key, matrix_input(general())); }
+
+void BM_PositiveDefinite(benchmark::State& state, std::string_view key) {
+  run(state, key, matrix_input(positive_definite()));
+}
+
+void BM_LowRankHalf(benchmark::State& state) {
+  run(state, "low_rank_approximation", R"({"A": ")" + general() + R"(", "k": 5})");
+}
+
+#define QV_WORKED(key, inputs) BENCHMARK_CAPTURE(BM_WorkedExample, key, #key, inputs)->Unit(benchmark::kMicrosecond)
+QV_WORKED(lu_decomposition, R"({"A": "[[1, 2], [3, 4]]"})");
+QV_WORKED(cholesky, R"({"A": "[[4, 2], [2, 3]]"})");
+QV_WORKED(qr_decomposition, R"({"A": "[[3, 1], [4, 2]]"})");
+QV_WORKED(singular_values, R"({"A": "[[3, 0], [4, 5]]"})");
+QV_WORKED(matrix_norms, R"({"A": "[[1, -2], [3, 4]]"})");
+QV_WORKED(condition_number, R"({"A": "[[2, 0], [0, 0.5]]"})");
+QV_WORKED(polar_decomposition, R"({"A": "[[2, 0], [0, 3]]"})");
+QV_WORKED(low_rank_approximation, R"({"A": "[[3, 0], [0, 1]]", "k": 1})");
+QV_WORKED(matrix_square_root, R"({"A": "[[5, 4], [4, 5]]"})");
+QV_WORKED(matrix_exponential, R"({"A": "[[0, 1], [0, 0]]"})");
+#undef QV_WORKED
+
+BENCHMARK_CAPTURE(BM_General, lu_decomposition, "lu_decomposition")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PositiveDefinite, cholesky, "cholesky")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_General, qr_decomposition, "qr_decomposition")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_General, singular_values, "singular_values")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_General, matrix_norms, "matrix_norms")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_General, condition_number, "condition_number")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_General, polar_decomposition, "polar_decomposition")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LowRankHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PositiveDefinite, matrix_square_root, "matrix_square_root")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_General, matrix_exponential, "matrix_exponential")->Unit(benchmark::kMillisecond);
+
+}  // namespace
