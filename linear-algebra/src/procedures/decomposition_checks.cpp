@@ -29,7 +29,6 @@
 namespace qv::la {
 namespace {
 
-using decomposition_support::cholesky_pivots_positive;
 using decomposition_support::frobenius_scale;
 using decomposition_support::is_exactly_symmetric;
 using decomposition_support::largest_deviation;
@@ -107,8 +106,9 @@ PyResult rows_reversed(const Value& M) {
 
 // The sorted List of the rows of M, each as a Tuple.
 PyResult sorted_row_tuples(const Value& M) {
+  QV_TRY(rows, py::py_iter_collect(M));
   std::vector<Value> tuples;
-  for (const Value& row : py::seq_record(M).items) {
+  for (const Value& row : rows) {
     QV_TRY(entries, py::py_iter_collect(row));
     tuples.push_back(py::make_tuple(std::move(entries)));
   }
@@ -296,8 +296,8 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   QV_TRY(P, lookup(outputs, "P"));
   QV_TRY(n, length(A));
   if (!la_has_shape(U, n, n) || !la_has_shape(P, n, n) || !is_exactly_symmetric(P, n)) return la_get_fail_residual();
-  QV_TRY(definite, cholesky_pivots_positive(P, n));
-  if (!definite) return la_get_fail_residual();
+  QV_TRY(factor, decomposition_support::cholesky_factor(P, n, true));
+  if (!factor) return la_get_fail_residual();
   QV_TRY(e_orth, orthogonality_error(U, n));
   QV_TRY(UP, la_multiply_matrices_float(U, P));
   QV_TRY(e_rec, reconstruction_error(UP, A));
@@ -343,8 +343,8 @@ PyResult la_measure_square_root_residual(const Value& inputs, const Value& outpu
   QV_TRY(X, lookup(outputs, "sqrt"));
   QV_TRY(n, length(A));
   if (!la_has_shape(X, n, n) || !is_exactly_symmetric(X, n)) return la_get_fail_residual();
-  QV_TRY(definite, cholesky_pivots_positive(X, n));
-  if (!definite) return la_get_fail_residual();
+  QV_TRY(factor, decomposition_support::cholesky_factor(X, n, true));
+  if (!factor) return la_get_fail_residual();
   QV_TRY(XX, la_multiply_matrices_float(X, X));
   return reconstruction_error(XX, A);
 }

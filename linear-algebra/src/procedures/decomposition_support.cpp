@@ -1,6 +1,7 @@
 // The shared steps of the decomposition capabilities and their verifications.
 #include "procedures/decomposition_support.hpp"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
+#include "py/convert.hpp"
 #include "py/error.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
@@ -116,7 +118,7 @@ bool is_exactly_symmetric(const Value& X, std::int64_t n) {
   return symmetric;
 }
 
-PyResultOf<bool> cholesky_pivots_positive(const Value& X, std::int64_t n) {
+PyResultOf<std::optional<Value>> cholesky_factor(const Value& X, std::int64_t n, bool require_positive) {
   const Value L = zero_matrix(n, n);
   const Value two = Value::int64(2);
   for (std::int64_t j = 0; j < n; ++j) {
@@ -126,11 +128,14 @@ PyResultOf<bool> cholesky_pivots_positive(const Value& X, std::int64_t n) {
       QV_TRY(square, py::py_pow(l, two));
       squares.push_back(std::move(square));
     }
+    QV_TRY(xjj, entry(X, j, j));
+    QV_TRY(diagonal, py::py_float(xjj));
     QV_TRY(sum, pymath::py_fsum(py::make_list(std::move(squares))));
-    QV_TRY(x, entry(X, j, j));
-    QV_TRY(d, py::py_sub(x, sum));
-    QV_TRY(not_positive, py::py_le(d, Value::int64(0)));
-    if (not_positive) return false;
+    QV_TRY(d, py::py_sub(diagonal, sum));
+    if (require_positive) {
+      QV_TRY(not_positive, py::py_le(d, Value::int64(0)));
+      if (not_positive) return std::optional<Value>{};
+    }
     QV_TRY(root, pymath::pymath_call("sqrt", d));
     QV_TRY_VOID(set_entry(L, j, j, root));
     for (std::int64_t i = j + 1; i < n; ++i) {
@@ -141,14 +146,15 @@ PyResultOf<bool> cholesky_pivots_positive(const Value& X, std::int64_t n) {
         QV_TRY(product, py::py_mul(a, b));
         products.push_back(std::move(product));
       }
-      QV_TRY(inner, pymath::py_fsum(py::make_list(std::move(products))));
       QV_TRY(xij, entry(X, i, j));
-      QV_TRY(numerator, py::py_sub(xij, inner));
+      QV_TRY(value, py::py_float(xij));
+      QV_TRY(inner, pymath::py_fsum(py::make_list(std::move(products))));
+      QV_TRY(numerator, py::py_sub(value, inner));
       QV_TRY(l, py::py_truediv(numerator, root));
       QV_TRY_VOID(set_entry(L, i, j, std::move(l)));
     }
   }
-  return true;
+  return std::optional<Value>{L};
 }
 
 }  // namespace qv::la::decomposition_support

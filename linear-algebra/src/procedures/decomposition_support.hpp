@@ -4,9 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "py/error.hpp"
+#include "py/iter.hpp"
+#include "py/records.hpp"
 #include "py/value.hpp"
 
 namespace qv::la::decomposition_support {
@@ -28,6 +33,23 @@ py::PyResult largest_of(std::vector<py::Value> values);
 
 // rows x columns Floats 0.0, every row its own List.
 py::Value zero_matrix(std::int64_t rows, std::int64_t columns);
+// f(x) for every entry of a sequence of rows, as a new List of new row Lists.
+template <typename F>
+py::PyResult map_entries(const py::Value& M, F f) {
+  QV_TRY(source_rows, py::py_iter_collect(M));
+  std::vector<py::Value> rows;
+  for (const py::Value& row : source_rows) {
+    QV_TRY(entries, py::py_iter_collect(row));
+    std::vector<py::Value> mapped;
+    for (const py::Value& x : entries) {
+      QV_TRY(y, f(x));
+      mapped.push_back(std::move(y));
+    }
+    rows.push_back(py::make_list(std::move(mapped)));
+  }
+  return py::make_list(std::move(rows));
+}
+
 // (M[i][j] + M[j][i]) / 2 for every entry of a square matrix: exactly symmetric, since a float sum
 // does not depend on the order of its two terms.
 py::PyResult symmetrized(const py::Value& M);
@@ -39,8 +61,11 @@ py::PyResult frobenius_scale(const py::Value& A);
 py::PyResult largest_deviation(const py::Value& X, const py::Value& Y);
 // Whether X[i][j] == X[j][i] exactly for every i > j (all pairs are compared).
 bool is_exactly_symmetric(const py::Value& X, std::int64_t n);
-// Whether the float Cholesky factorisation of the n x n matrix X meets only positive pivots
-// d = X[j][j] - sum L[j][k]^2: the test that X is positive definite.
-py::PyResultOf<bool> cholesky_pivots_positive(const py::Value& X, std::int64_t n);
+// The Cholesky-Banachiewicz recursion on the n x n matrix X, column by column in floating point:
+// l_jj = sqrt(float(x_jj) - fsum(l_jk^2)), l_ij = (float(x_ij) - fsum(l_ik l_jk)) / l_jj, reading
+// the diagonal and below. With `require_positive` a pivot d <= 0 gives nothing (the test that X is
+// positive definite); without it, the square root of a negative pivot fails with "math domain
+// error" and a zero pivot with rows below it divides by zero.
+py::PyResultOf<std::optional<py::Value>> cholesky_factor(const py::Value& X, std::int64_t n, bool require_positive);
 
 }  // namespace qv::la::decomposition_support

@@ -85,20 +85,11 @@ PyResult la_lu_decomposition_compute(std::span<const Value> inputs) {
   QV_TRY(det, la_compute_determinant(exact));
   if (py::py_eq(det, Value::int64(0))) return refuse(kLuSingular);
   QV_TRY(n, length(A));
-  std::vector<Value> u_rows;
-  for (const Value& row : py::seq_record(A).items) {
-    std::vector<Value> floats;
-    for (const Value& x : py::seq_record(row).items) {
-      QV_TRY(converted, py::py_float(x));
-      floats.push_back(std::move(converted));
-    }
-    u_rows.push_back(py::make_list(std::move(floats)));
-  }
   const Value L = zero_matrix(n, n);
   auto& l_rows = py::seq_record(L).items;
   std::vector<std::int64_t> perm;
   for (std::int64_t i = 0; i < n; ++i) perm.push_back(i);
-  const Value U = py::make_list(std::move(u_rows));
+  QV_TRY(U, decomposition_support::map_entries(A, py::py_float));
   auto& rows = py::seq_record(U).items;
   for (std::int64_t k = 0; k < n; ++k) {
     QV_TRY(p, pivot_row(U, k, n));
@@ -134,38 +125,8 @@ PyResult la_cholesky_compute(std::span<const Value> inputs) {
   QV_TRY(M, la_make_exact_matrix(A));
   QV_TRY(definite, decomposition_support::leading_minors_positive(M));
   if (!definite) return refuse(kCholeskyNotDefinite);
-  const Value L = zero_matrix(n, n);
-  const Value two = Value::int64(2);
-  for (std::int64_t j = 0; j < n; ++j) {
-    std::vector<Value> squares;
-    for (std::int64_t k = 0; k < j; ++k) {
-      QV_TRY(l, entry(L, j, k));
-      QV_TRY(square, py::py_pow(l, two));
-      squares.push_back(std::move(square));
-    }
-    QV_TRY(ajj, entry(A, j, j));
-    QV_TRY(diagonal, py::py_float(ajj));
-    QV_TRY(sum, pymath::py_fsum(py::make_list(std::move(squares))));
-    QV_TRY(d, py::py_sub(diagonal, sum));
-    QV_TRY(root, pymath::pymath_call("sqrt", d));
-    QV_TRY_VOID(set_entry(L, j, j, root));
-    for (std::int64_t i = j + 1; i < n; ++i) {
-      std::vector<Value> products;
-      for (std::int64_t k = 0; k < j; ++k) {
-        QV_TRY(a, entry(L, i, k));
-        QV_TRY(b, entry(L, j, k));
-        QV_TRY(product, py::py_mul(a, b));
-        products.push_back(std::move(product));
-      }
-      QV_TRY(aij, entry(A, i, j));
-      QV_TRY(value, py::py_float(aij));
-      QV_TRY(inner, pymath::py_fsum(py::make_list(std::move(products))));
-      QV_TRY(numerator, py::py_sub(value, inner));
-      QV_TRY(l, py::py_truediv(numerator, root));
-      QV_TRY_VOID(set_entry(L, i, j, std::move(l)));
-    }
-  }
-  return py::make_dict({{py::make_str("L"), L}});
+  QV_TRY(L, decomposition_support::cholesky_factor(A, n, false));
+  return py::make_dict({{py::make_str("L"), *L}});
 }
 
 pack::NativeResult la_cholesky_check(PyResult computed, const pack::InputMap& inputs) {

@@ -32,21 +32,6 @@ using py::Value;
 constexpr std::int64_t kMaxTerms = 39;
 constexpr double kStopRatio = 1e-18;
 
-// f(x) for every entry, as a new List of new rows.
-template <typename F>
-PyResult map_entries(const Value& M, F f) {
-  std::vector<Value> rows;
-  for (const Value& row : py::seq_record(M).items) {
-    std::vector<Value> mapped;
-    for (const Value& x : py::seq_record(row).items) {
-      QV_TRY(y, f(x));
-      mapped.push_back(std::move(y));
-    }
-    rows.push_back(py::make_list(std::move(mapped)));
-  }
-  return py::make_list(std::move(rows));
-}
-
 // The largest |x| over the entries, row by row.
 PyResult largest_magnitude(const Value& M) {
   std::vector<Value> magnitudes;
@@ -87,7 +72,7 @@ PyResult la_expm_scaling_squaring(const Value& A, const Value& extra_squarings) 
     s = total;
   }
   QV_TRY(divisor, py::py_pow(Value::int64(2), Value::int64(s)));
-  QV_TRY(B, map_entries(A, [&](const Value& x) -> PyResult {
+  QV_TRY(B, decomposition_support::map_entries(A, [&](const Value& x) -> PyResult {
            QV_TRY(converted, py::py_float(x));
            return py::py_truediv(converted, divisor);
          }));
@@ -96,7 +81,8 @@ PyResult la_expm_scaling_squaring(const Value& A, const Value& extra_squarings) 
   QV_TRY(T, la_make_identity(Value::int64(n)));
   for (std::int64_t k = 1; k <= kMaxTerms; ++k) {
     QV_TRY(product, la_multiply_matrices_float(T, B));
-    QV_TRY(term, map_entries(product, [k](const Value& x) { return py::py_truediv(x, Value::int64(k)); }));
+    QV_TRY(term, decomposition_support::map_entries(
+                     product, [k](const Value& x) { return py::py_truediv(x, Value::int64(k)); }));
     T = std::move(term);
     std::vector<Value> sum_rows;
     const auto& e_rows = py::seq_record(E).items;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "procedures/decomposition_support.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
 #include "py/arith.hpp"
@@ -82,17 +83,7 @@ PyResult la_factor_qr_householder(const Value& A) {
   QV_TRY(m, length(A));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
-  std::vector<Value> r_rows;
-  for (std::int64_t i = 0; i < m; ++i) {
-    std::vector<Value> row;
-    for (std::int64_t j = 0; j < n; ++j) {
-      QV_TRY(x, entry(A, i, j));
-      QV_TRY(converted, py::py_float(x));
-      row.push_back(std::move(converted));
-    }
-    r_rows.push_back(py::make_list(std::move(row)));
-  }
-  const Value R = py::make_list(std::move(r_rows));
+  QV_TRY(R, decomposition_support::map_entries(A, py::py_float));
 
   std::vector<std::optional<Value>> reflectors;
   for (std::int64_t k = 0; k < n; ++k) {

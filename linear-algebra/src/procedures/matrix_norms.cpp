@@ -57,6 +57,17 @@ py::PyResultOf<std::vector<Value>> column(const Value& M, std::int64_t j) {
   return entries;
 }
 
+// The largest exact absolute column sum over the columns 0 .. columns - 1.
+PyResult largest_column_sum(const Value& M, std::int64_t columns) {
+  std::vector<Value> sums;
+  for (std::int64_t j = 0; j < columns; ++j) {
+    QV_TRY(entries, column(M, j));
+    QV_TRY(sum, exact_abs_sum(entries));
+    sums.push_back(std::move(sum));
+  }
+  return decomposition_support::largest_of(std::move(sums));
+}
+
 // The largest singular value of a matrix with the same singular values as A that the compute did
 // not decompose: the transpose of a wide A, else A with every row reversed.
 PyResult independent_sigma_max(const Value& A) {
@@ -100,14 +111,9 @@ PyResult sigma_ratio(const Value& M) {
 }  // namespace
 
 PyResult la_compute_matrix_norm1(const Value& M) {
+  // The column count is taken as the row count: the callers pass square matrices.
   QV_TRY(n, length(M));
-  std::vector<Value> sums;
-  for (std::int64_t j = 0; j < n; ++j) {
-    QV_TRY(entries, column(M, j));
-    QV_TRY(sum, exact_abs_sum(entries));
-    sums.push_back(std::move(sum));
-  }
-  return decomposition_support::largest_of(std::move(sums));
+  return largest_column_sum(M, n);
 }
 
 // ---- matrix_norms -------------------------------------------------------------------------------
@@ -131,13 +137,7 @@ PyResult la_matrix_norms_compute(std::span<const Value> inputs) {
   QV_TRY(frobenius, pymath::pymath_call("sqrt", sum_float));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
-  std::vector<Value> column_sums;
-  for (std::int64_t j = 0; j < n; ++j) {
-    QV_TRY(entries, column(E, j));
-    QV_TRY(sum, exact_abs_sum(entries));
-    column_sums.push_back(std::move(sum));
-  }
-  QV_TRY(norm1_exact, decomposition_support::largest_of(std::move(column_sums)));
+  QV_TRY(norm1_exact, largest_column_sum(E, n));
   QV_TRY(norm1, py::py_float(norm1_exact));
   QV_TRY(norm_inf_exact, decomposition_support::largest_of(std::move(row_sums)));
   QV_TRY(norm_inf, py::py_float(norm_inf_exact));
