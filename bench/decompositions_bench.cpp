@@ -7,23 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "lib/model.hpp"
-#include "lib/solve_json.hpp"
+#include "solve_json_bench_support.hpp"
 
 namespace {
 
 constexpr int kSize = 10;
 
-// "[[e, ...], ...]" of a kSize x kSize matrix with entry(i, j) written as an integer.
+// A kSize x kSize matrix of integers as request text.
 template <typename Entry>
 std::string integer_matrix(Entry entry) {
-  std::string text = "[";
-  for (int i = 0; i < kSize; ++i) {
-    text += i == 0 ? "[" : ", [";
-    for (int j = 0; j < kSize; ++j) text += (j > 0 ? ", " : "") + std::to_string(entry(i, j));
-    text += "]";
-  }
-  return text + "]";
+  return qv::bench::square_matrix_text(kSize, [&](int i, int j) { return std::to_string(entry(i, j)); });
 }
 
 // Entries in -5 .. 5 from a fixed quadratic congruence: nonsingular (determinant 292307565), with
@@ -48,21 +41,9 @@ const std::string& positive_definite() {
   return text;
 }
 
-// Solves once before timing: a request that does not solve would time a refusal, so it is
-// reported with its outcome text instead.
 void run(benchmark::State& state, std::string_view key, const std::string& inputs) {
-  const qv::la::Model& model = qv::la::la_get_model();
-  const std::string request =
-      std::string(R"({"key": ")") + std::string(key) + R"(", "inputs": )" + inputs + R"(, "target": null})";
-  const std::string first = qv::la::engine_solve_json(model, request);
-  if (!first.starts_with(R"({"outcome":"SOLVED")")) {
-    state.SkipWithError(first.c_str());
-    return;
-  }
-  for (auto _ : state) {
-    std::string outcome = qv::la::engine_solve_json(model, request);
-    benchmark::DoNotOptimize(outcome);
-  }
+  qv::bench::run_solve_json(
+      state, std::string(R"({"key": ")") + std::string(key) + R"(", "inputs": )" + inputs + R"(, "target": null})");
 }
 
 std::string matrix_input(const std::string& A) { return R"({"A": ")" + A + R"("})"; }

@@ -11,26 +11,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lib/model.hpp"
-#include "lib/solve_json.hpp"
+#include "solve_json_bench_support.hpp"
 
 namespace {
 
 constexpr int kSize = 10;
 
-// "[[e, ...], ...]" with each entry written by `entry(i, j)`.
 template <typename Entry>
 std::string matrix_text(Entry entry) {
-  std::string text = "[";
-  for (int i = 0; i < kSize; ++i) {
-    text += i == 0 ? "[" : ", [";
-    for (int j = 0; j < kSize; ++j) {
-      if (j > 0) text += ", ";
-      text += entry(i, j);
-    }
-    text += "]";
-  }
-  return text + "]";
+  return qv::bench::square_matrix_text(kSize, entry);
 }
 
 // Entries in [-9.999, 9.999] with exactly three decimals ("0.123", "-4.567"). The raw mt19937
@@ -70,22 +59,8 @@ std::string request_text(std::string_view key, const std::string& matrix) {
          R"("}, "target": null})";
 }
 
-// Solves once before timing: a request that does not solve would time a refusal, so it is
-// reported with its Outcome text instead.
 void run(benchmark::State& state, std::string_view key, const std::string& matrix) {
-  const qv::la::Model& model = qv::la::la_get_model();
-  const std::string request = request_text(key, matrix);
-  const std::string first = qv::la::engine_solve_json(model, request);
-  if (!first.starts_with(R"({"outcome":"SOLVED")")) {
-    state.SkipWithError(first.c_str());
-    return;
-  }
-  for (auto _ : state) {
-    std::string outcome = qv::la::engine_solve_json(model, request);
-    benchmark::DoNotOptimize(outcome);
-  }
-  state.SetLabel(std::to_string(request.size()) + " B request, " + std::to_string(first.size()) +
-                 " B outcome");
+  qv::bench::run_solve_json(state, request_text(key, matrix));
 }
 
 void BM_SolveJsonDecimal(benchmark::State& state, std::string_view key) {

@@ -1,7 +1,8 @@
 // Helpers shared by the kernel tests: a deep copy of an argument, taken before a call, to show
-// afterwards that the kernel wrote nothing into the caller's lists.
+// afterwards that the kernel wrote nothing into the caller's lists, and a List of Floats.
 #pragma once
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,13 @@ inline py::Value deep_copy(const py::Value& v) {
   std::vector<py::Value> items;
   for (const py::Value& x : py::seq_record(v).items) items.push_back(deep_copy(x));
   return py::make_list(std::move(items));
+}
+
+// A List of Floats, as the floating-point kernels' results hold them.
+inline py::Value float_list(std::initializer_list<double> xs) {
+  std::vector<py::Value> out;
+  for (double x : xs) out.push_back(py::Value::float64(x));
+  return py::make_list(std::move(out));
 }
 
 }  // namespace qv::la

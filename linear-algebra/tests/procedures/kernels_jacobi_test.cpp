@@ -18,11 +18,6 @@ namespace {
 using namespace qv::py;
 using namespace qv::py::test;
 
-Value floats(std::initializer_list<double> xs) {
-  std::vector<Value> out;
-  for (double x : xs) out.push_back(f(x));
-  return make_list(std::move(out));
-}
 Value eigen(Value values, Value vectors) { return tuple({std::move(values), std::move(vectors)}); }
 
 constexpr double kHalfRoot2 = 0.7071067811865475;
@@ -36,22 +31,22 @@ struct JacobiCase {
 TEST(JacobiKernelTest, Results) {
   const JacobiCase cases[] = {
       {"empty", list(), ok(eigen(list(), list()))},
-      {"one_by_one", list({list({i(5)})}), ok(eigen(floats({5.0}), list({floats({1.0})})))},
+      {"one_by_one", list({list({i(5)})}), ok(eigen(float_list({5.0}), list({float_list({1.0})})))},
       // Converged at the first test: the diagonal in index order, unsorted, and V the identity.
       {"diagonal_unsorted", list({list({i(3), i(0)}), list({i(0), i(1)})}),
-       ok(eigen(floats({3.0, 1.0}), list({floats({1.0, 0.0}), floats({0.0, 1.0})})))},
+       ok(eigen(float_list({3.0, 1.0}), list({float_list({1.0, 0.0}), float_list({0.0, 1.0})})))},
       // theta = 0.0: t = 1.0, c = s; one sweep, then the measure is exactly 0.
       {"two_one_one_two", list({list({i(2), i(1)}), list({i(1), i(2)})}),
-       ok(eigen(floats({0.9999999999999998, 2.9999999999999996}),
-                list({floats({kHalfRoot2, kHalfRoot2}), floats({-kHalfRoot2, kHalfRoot2})})))},
+       ok(eigen(float_list({0.9999999999999998, 2.9999999999999996}),
+                list({float_list({kHalfRoot2, kHalfRoot2}), float_list({-kHalfRoot2, kHalfRoot2})})))},
       // theta = -0.0: t = -1.0 and s = -c.
       {"negative_zero_theta", list({list({i(1), i(-1)}), list({i(-1), i(1)})}),
-       ok(eigen(floats({0.0, 1.9999999999999996}),
-                list({floats({kHalfRoot2, -kHalfRoot2}), floats({kHalfRoot2, kHalfRoot2})})))},
+       ok(eigen(float_list({0.0, 1.9999999999999996}),
+                list({float_list({kHalfRoot2, -kHalfRoot2}), float_list({kHalfRoot2, kHalfRoot2})})))},
       // Exact entries are converted first, so the results are Floats.
       {"fraction_and_int_entries", list({list({frac(1, 2), i(0)}), list({i(0), i(2)})}),
-       ok(eigen(floats({0.5, 2.0}), list({floats({1.0, 0.0}), floats({0.0, 1.0})})))},
-      {"tuple_rows", tuple({tuple({f(4.0)})}), ok(eigen(floats({4.0}), list({floats({1.0})})))},
+       ok(eigen(float_list({0.5, 2.0}), list({float_list({1.0, 0.0}), float_list({0.0, 1.0})})))},
+      {"tuple_rows", tuple({tuple({f(4.0)})}), ok(eigen(float_list({4.0}), list({float_list({1.0})})))},
       // Every measure is NaN, so neither test holds in any of the 100 passes.
       {"nan_never_converges", list({list({i(1), f(kNan)}), list({f(kNan), i(1)})}),
        err(PyErrorKind::Value, std::string(kJacobiNotConverged))},
@@ -59,8 +54,7 @@ TEST(JacobiKernelTest, Results) {
       {"complex_entry", list({list({c(1.0, 0.0)})}), type_err("a number is required")},
       // The shape is not checked: row 1 lacks a[1][1], which the first rotation reads.
       {"short_row", list({list({i(1), i(2)}), list({i(3)})}), err(PyErrorKind::Index)},
-      {"square_beyond_float_range", list({list({i(1), f(1e200)}), list({f(1e200), i(1)})}),
-       err(PyErrorKind::Overflow)},
+      {"square_beyond_float_range", list({list({i(1), f(1e200)}), list({f(1e200), i(1)})}), err(PyErrorKind::Overflow)},
       {"no_length", i(5), type_err("object has no len()")},
       {"row_not_iterable", list({i(1)}), type_err("object is not iterable")},
   };

@@ -18,11 +18,6 @@ namespace {
 using namespace qv::py;
 using namespace qv::py::test;
 
-Value floats(std::initializer_list<double> xs) {
-  std::vector<Value> out;
-  for (double x : xs) out.push_back(f(x));
-  return make_list(std::move(out));
-}
 Value svd(Value W, Value S, Value V) { return tuple({std::move(W), std::move(S), std::move(V)}); }
 Value matrix(const std::vector<std::vector<double>>& rows) {
   std::vector<Value> out;
@@ -47,32 +42,32 @@ TEST(JacobiSvdTest, Results) {
   const SvdCase cases[] = {
       // Orthogonal columns: no rotation; the longer column comes first.
       {"orthogonal_columns", matrix({{2, 0}, {0, 3}}),
-       ok(svd(list({floats({0.0, 1.0}), floats({1.0, 0.0})}), floats({3.0, 2.0}),
-              list({floats({0.0, 1.0}), floats({1.0, 0.0})})))},
+       ok(svd(list({float_list({0.0, 1.0}), float_list({1.0, 0.0})}), float_list({3.0, 2.0}),
+              list({float_list({0.0, 1.0}), float_list({1.0, 0.0})})))},
       {"already_in_order", matrix({{0, 2}, {3, 0}}),
-       ok(svd(list({floats({0.0, 1.0}), floats({1.0, 0.0})}), floats({3.0, 2.0}),
-              list({floats({1.0, 0.0}), floats({0.0, 1.0})})))},
+       ok(svd(list({float_list({0.0, 1.0}), float_list({1.0, 0.0})}), float_list({3.0, 2.0}),
+              list({float_list({1.0, 0.0}), float_list({0.0, 1.0})})))},
       // A zero column stays exactly zero, sorts last, and its left vector is m zeros.
       {"zero_column", matrix({{0, 3}, {0, 4}}),
-       ok(svd(list({floats({0.6, 0.8}), floats({0.0, 0.0})}), floats({5.0, 0.0}),
-              list({floats({0.0, 1.0}), floats({1.0, 0.0})})))},
+       ok(svd(list({float_list({0.6, 0.8}), float_list({0.0, 0.0})}), float_list({5.0, 0.0}),
+              list({float_list({0.0, 1.0}), float_list({1.0, 0.0})})))},
       // gamma = 0: equal values keep the column order.
       {"equal_lengths_orthogonal", matrix({{1, 1}, {1, -1}}),
-       ok(svd(list({floats({kHalfRoot2, kHalfRoot2}), floats({kHalfRoot2, -kHalfRoot2})}), floats({kRoot2, kRoot2}),
-              list({floats({1.0, 0.0}), floats({0.0, 1.0})})))},
+       ok(svd(list({float_list({kHalfRoot2, kHalfRoot2}), float_list({kHalfRoot2, -kHalfRoot2})}),
+              float_list({kRoot2, kRoot2}), list({float_list({1.0, 0.0}), float_list({0.0, 1.0})})))},
       {"identity", matrix({{1, 0}, {0, 1}}),
-       ok(svd(list({floats({1.0, 0.0}), floats({0.0, 1.0})}), floats({1.0, 1.0}),
-              list({floats({1.0, 0.0}), floats({0.0, 1.0})})))},
+       ok(svd(list({float_list({1.0, 0.0}), float_list({0.0, 1.0})}), float_list({1.0, 1.0}),
+              list({float_list({1.0, 0.0}), float_list({0.0, 1.0})})))},
       {"one_column", list({list({i(3)}), list({i(4)})}),
-       ok(svd(list({floats({0.6, 0.8})}), floats({5.0}), list({floats({1.0})})))},
+       ok(svd(list({float_list({0.6, 0.8})}), float_list({5.0}), list({float_list({1.0})})))},
       {"one_zero_column", matrix({{0}, {0}}),
-       ok(svd(list({floats({0.0, 0.0})}), floats({0.0}), list({floats({1.0})})))},
+       ok(svd(list({float_list({0.0, 0.0})}), float_list({0.0}), list({float_list({1.0})})))},
       {"empty_first_row", list({list()}), ok(svd(list(), list(), list()))},
       // The squares of the first column underflow to 0 while its product with the second does not:
       // the pair is left alone rather than rotated without end.
       {"zero_length_column_left_alone", matrix({{1e-170, 3}, {1e-170, 4}}),
-       ok(svd(list({floats({0.6, 0.8}), floats({0.0, 0.0})}), floats({5.0, 0.0}),
-              list({floats({0.0, 1.0}), floats({1.0, 0.0})})))},
+       ok(svd(list({float_list({0.6, 0.8}), float_list({0.0, 0.0})}), float_list({5.0, 0.0}),
+              list({float_list({0.0, 1.0}), float_list({1.0, 0.0})})))},
       {"nan_never_converges", matrix({{1, std::nan("")}, {2, 3}}),
        err(PyErrorKind::Value, std::string(kSvdNotConverged))},
       {"text_entry", list({list({s("x")})}), err(PyErrorKind::Value, "could not convert string to float: 'x'")},

@@ -1,0 +1,45 @@
+// What the benchmarks of engine_solve_json share: a square matrix written as request text, and the
+// timed loop that solves one request once first and reports a request that does not solve.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "lib/model.hpp"
+#include "lib/solve_json.hpp"
+
+namespace qv::bench {
+
+// "[[e, ...], ...]" of a size x size matrix with each entry written by `entry(i, j)` as a string.
+template <typename Entry>
+std::string square_matrix_text(int size, Entry entry) {
+  std::string text = "[";
+  for (int i = 0; i < size; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < size; ++j) {
+      if (j > 0) text += ", ";
+      text += entry(i, j);
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
+// Solves once before timing: a request that does not solve would time a refusal, so it is reported
+// with its Outcome text instead. The label gives the sizes of the request and the outcome.
+inline void run_solve_json(benchmark::State& state, const std::string& request) {
+  const qv::la::Model& model = qv::la::la_get_model();
+  const std::string first = qv::la::engine_solve_json(model, request);
+  if (!first.starts_with(R"({"outcome":"SOLVED")")) {
+    state.SkipWithError(first.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    std::string outcome = qv::la::engine_solve_json(model, request);
+    benchmark::DoNotOptimize(outcome);
+  }
+  state.SetLabel(std::to_string(request.size()) + " B request, " + std::to_string(first.size()) + " B outcome");
+}
+
+}  // namespace qv::bench
