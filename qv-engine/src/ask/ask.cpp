@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <cstdio>
 #include <cstdlib>
 
@@ -168,10 +169,12 @@ std::vector<TermGroup> query_groups(std::span<const Token> span) {
 }
 
 json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::vector<Reading> readings,
-                       const std::vector<ScoredCapability>& candidates) {
+                       const std::vector<ScoredCapability>& candidates, const std::vector<std::string>& notes) {
   if (readings.empty()) {
+    const std::string why = notes.empty() ? "" : fmt::format(" ({})", fmt::join(notes, "; "));
     json::JsonValue answer = answer_refusal(
-        "OUT_OF_SCOPE", "No capability of this model reads this question. Search the capabilities, or use a documented example.");
+        "OUT_OF_SCOPE",
+        fmt::format("No capability of this model reads this question{}. Search the capabilities, or use a documented example.", why));
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < candidates.size() && i < kAlternatives; ++i) keys.push_back(index.entries[candidates[i].entry].key);
     answer.append_member("alternatives", alternatives_build(pack, keys));
@@ -225,6 +228,8 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
     return answer_refusal("UNRECOGNIZED_FORMAT",
                           "No capability of this model matches these words. Search the capabilities or use one of the documented examples.");
   std::vector<Reading> readings;
+  std::vector<std::string> notes;
+  if (!model.relations.empty()) std::tie(readings, notes) = read_relation_readings(*index, model, tokens, candidates);
   const float cut_off = kCandidateCutOff * candidates.front().score;
   for (std::size_t i = 0; i < candidates.size() && i < kCandidatesRead; ++i) {
     if (candidates[i].score < cut_off) break;
@@ -232,6 +237,8 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
     if (procedure == nullptr) continue;
     Reading reading = read_values(*index, model, *procedure, tokens);
     reading.score = candidates[i].score + reading.target_bonus;
+    for (const std::string& note : notes)
+      if (note.starts_with("the wording")) reading.doubts.push_back(note);
     readings.push_back(std::move(reading));
   }
   sort_readings(readings);
@@ -241,8 +248,13 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
         reading.doubts.push_back("the word '" + word + "' changes the meaning in a way this reader does not read");
       break;
     }
+  const auto is_formula = [&](const Reading& r) {
+    return std::ranges::any_of(model.relations, [&](const pack::Relation& relation) { return relation.key == r.key; });
+  };
+  if (std::ranges::any_of(readings, [&](const Reading& r) { return r.complete() && is_formula(r); }))
+    std::erase_if(readings, [&](const Reading& r) { return !is_formula(r); });
   trace(readings);
-  return choose(model, *index, std::move(readings), candidates);
+  return choose(model, *index, std::move(readings), candidates, notes);
 }
 
 }  // namespace qv::ask

@@ -40,6 +40,12 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
 // The output symbol the question's own words ask for, or none when they do not single one out.
 std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens);
 
+// The readings of the relation (formula) capabilities among the first 40 candidates, and the notes
+// about the question as a whole.
+std::pair<std::vector<Reading>, std::vector<std::string>> read_relation_readings(
+    const QuestionIndex& index, const pack::Pack& pack, std::span<const Token> tokens,
+    std::span<const ScoredCapability> candidates);
+
 // The checks that follow the value reader on the same reading: its target, target bonus and the
 // doubts about what the question asks for.
 void reading_checks(const QuestionIndex& index, const pack::Pack& pack, const pack::Procedure& procedure,
