@@ -183,7 +183,8 @@ std::vector<std::string> asked_word_forms(std::span<const std::string> words) {
 
 WordSet cue_words(std::string_view meaning, std::string_view symbol) {
   WordSet set = word_set_from(content_words(meaning));
-  for (std::string_view piece : split_at_char(unicode::unicode_to_lower(symbol), '_'))
+  const std::string lowered = unicode::unicode_to_lower(symbol);  // outlives the views into it
+  for (std::string_view piece : split_at_char(lowered, '_'))
     if (!piece.empty()) set.insert(word_stem(piece));
   return set;
 }
@@ -228,7 +229,9 @@ std::optional<std::size_t> output_named_by(std::span<const pack::OutputDecl> out
   for (std::size_t i = from; i < outputs.size(); ++i) {
     const std::vector<std::string> head = text_phrase_head(outputs[i].meaning);
     if (!head.empty() && word_stem(head.back()) == word) return i;
-    for (std::string_view piece : split_at_char(unicode::unicode_to_lower(outputs[i].symbol), '_'))
+    // The lowered symbol must outlive its pieces, which are views into it.
+    const std::string symbol = unicode::unicode_to_lower(outputs[i].symbol);
+    for (std::string_view piece : split_at_char(symbol, '_'))
       if (!piece.empty() && word_stem(piece) == word) return i;
   }
   return std::nullopt;
