@@ -33,17 +33,14 @@ Value length_value(std::size_t n) { return Value::int64(static_cast<std::int64_t
 // name + rule, or name + before + limit + after: the Value error of a broken rule. The pieces are
 // written as f-string fields, whose only failure (a BigInt limit over the digit limit) is returned.
 PyResult refuse(const Value& name, std::string_view rule) {
-  auto text = py::pyfmt_format_plain(name);
-  if (!text) return std::unexpected(text.error());
-  return std::unexpected(py::value_error(*text + std::string(rule)));
+  QV_TRY(text, py::pyfmt_format_plain(name));
+  return std::unexpected(py::value_error(text + std::string(rule)));
 }
 
 PyResult refuse(const Value& name, std::string_view before, const Value& limit, std::string_view after) {
-  auto text = py::pyfmt_format_plain(name);
-  if (!text) return std::unexpected(text.error());
-  auto limit_text = py::pyfmt_format_plain(limit);
-  if (!limit_text) return std::unexpected(limit_text.error());
-  return std::unexpected(py::value_error(*text + std::string(before) + *limit_text + std::string(after)));
+  QV_TRY(text, py::pyfmt_format_plain(name));
+  QV_TRY(limit_text, py::pyfmt_format_plain(limit));
+  return std::unexpected(py::value_error(text + std::string(before) + limit_text + std::string(after)));
 }
 
 // The elements of a List or a Tuple, shared.
@@ -53,14 +50,12 @@ PyResult fraction_of(const Value& argument) { return pyfrac::pyfrac_new(std::spa
 
 // Each entry of a flat sequence made exact under `name`; the first failure is returned.
 PyResult exact_entries(const Value& sequence, const Value& name) {
-  auto entries = items_of(sequence);
-  if (!entries) return std::unexpected(entries.error());
+  QV_TRY(entries, items_of(sequence));
   std::vector<Value> exact;
-  exact.reserve(entries->size());
-  for (const Value& entry : *entries) {
-    PyResult fraction = la_make_exact(entry, name);
-    if (!fraction) return fraction;
-    exact.push_back(std::move(*fraction));
+  exact.reserve(entries.size());
+  for (const Value& entry : entries) {
+    QV_TRY(fraction, la_make_exact(entry, name));
+    exact.push_back(std::move(fraction));
   }
   return py::make_list(std::move(exact));
 }
@@ -81,33 +76,28 @@ PyResult la_get_max_dim() {
 PyResult la_check_finite(const Value& value, const Value& name) {
   const ValueKind kind = value.kind();
   if (kind != ValueKind::Int && kind != ValueKind::BigInt && kind != ValueKind::Float) return refuse(name, kNotFinite);
-  PyResult finite = pymath::pymath_call("isfinite", value);
-  if (!finite) return finite;
-  if (!py::py_truthy(*finite)) return refuse(name, kNotFinite);
+  QV_TRY(finite, pymath::pymath_call("isfinite", value));
+  if (!py::py_truthy(finite)) return refuse(name, kNotFinite);
   return value;
 }
 
 PyResult la_make_exact(const Value& value, const Value& name) {
-  PyResult checked = la_check_finite(value, name);
-  if (!checked) return checked;
+  QV_TRY_VOID(la_check_finite(value, name));
   // A Float is taken at the decimal of its shortest repr text, not at its binary value (-0.0 is the
   // Fraction 0); the digits are read straight into the Fraction rather than written and parsed.
   if (value.is(ValueKind::Float)) return py::make_fraction(la_decimal_to_rational(*la_exact_decimal(value)));
-  PyResult integer = py::py_int(value);
-  if (!integer) return integer;
-  return fraction_of(*integer);
+  QV_TRY(integer, py::py_int(value));
+  return fraction_of(integer);
 }
 
 PyResult la_make_exact_matrix(const Value& matrix) {
   const Value name = py::make_str(kExactEntryName);
-  auto rows = items_of(matrix);
-  if (!rows) return std::unexpected(rows.error());
+  QV_TRY(rows, items_of(matrix));
   std::vector<Value> exact_rows;
-  exact_rows.reserve(rows->size());
-  for (const Value& row : *rows) {
-    PyResult exact_row = exact_entries(row, name);
-    if (!exact_row) return exact_row;
-    exact_rows.push_back(std::move(*exact_row));
+  exact_rows.reserve(rows.size());
+  for (const Value& row : rows) {
+    QV_TRY(exact_row, exact_entries(row, name));
+    exact_rows.push_back(std::move(exact_row));
   }
   return py::make_list(std::move(exact_rows));
 }
@@ -117,19 +107,17 @@ PyResult la_make_exact_vector(const Value& vector) { return exact_entries(vector
 PyResult la_read_matrix(const Value& value, const Value& name, const Value& square, const Value& rows,
                         const Value& cols, const Value& max_dim) {
   if (!is_sequence(value)) return refuse(name, kNotMatrix);
-  auto row_values = items_of(value);
-  if (!row_values) return std::unexpected(row_values.error());
-  if (row_values->empty()) return refuse(name, kNotMatrix);
+  QV_TRY(row_values, items_of(value));
+  if (row_values.empty()) return refuse(name, kNotMatrix);
   bool all_rows = true;
-  for (const Value& row : *row_values) all_rows = all_rows && is_sequence(row);
+  for (const Value& row : row_values) all_rows = all_rows && is_sequence(row);
   if (!all_rows) return refuse(name, kNotMatrix);
 
   std::vector<std::vector<Value>> entries;
-  entries.reserve(row_values->size());
-  for (const Value& row : *row_values) {
-    auto row_entries = items_of(row);
-    if (!row_entries) return std::unexpected(row_entries.error());
-    entries.push_back(std::move(*row_entries));
+  entries.reserve(row_values.size());
+  for (const Value& row : row_values) {
+    QV_TRY(row_entries, items_of(row));
+    entries.push_back(std::move(row_entries));
   }
   const std::size_t width = entries.front().size();
   bool rectangular = true;
@@ -137,10 +125,7 @@ PyResult la_read_matrix(const Value& value, const Value& name, const Value& squa
   if (!rectangular) return refuse(name, kNotRectangular);
 
   for (const auto& row : entries) {
-    for (const Value& entry : row) {
-      PyResult finite = la_check_finite(entry, name);
-      if (!finite) return finite;
-    }
+    for (const Value& entry : row) QV_TRY_VOID(la_check_finite(entry, name));
   }
 
   const Value row_count = length_value(entries.size());
@@ -150,13 +135,10 @@ PyResult la_read_matrix(const Value& value, const Value& name, const Value& squa
   if (!cols.is(ValueKind::None) && !py::py_eq(width_value, cols))
     return refuse(name, " must have ", cols, " columns");
   if (py::py_truthy(max_dim)) {
-    auto too_many_rows = py::py_lt(max_dim, row_count);
-    if (!too_many_rows) return std::unexpected(too_many_rows.error());
-    bool too_large = *too_many_rows;
+    QV_TRY(too_large, py::py_lt(max_dim, row_count));
     if (!too_large) {
-      auto too_wide = py::py_lt(max_dim, width_value);
-      if (!too_wide) return std::unexpected(too_wide.error());
-      too_large = *too_wide;
+      QV_TRY(too_wide, py::py_lt(max_dim, width_value));
+      too_large = too_wide;
     }
     if (too_large) return refuse(name, " may have at most ", max_dim, " rows and columns");
   }
@@ -170,48 +152,38 @@ PyResult la_read_matrix(const Value& value, const Value& name, const Value& squa
 PyResult la_read_vector(const Value& value, const Value& name, const Value& length, const Value& min_length,
                         const Value& max_length) {
   if (!is_sequence(value)) return refuse(name, kNotVector);
-  auto entries = items_of(value);
-  if (!entries) return std::unexpected(entries.error());
+  QV_TRY(entries, items_of(value));
   bool flat = true;
-  for (const Value& entry : *entries) flat = flat && !is_sequence(entry);
+  for (const Value& entry : entries) flat = flat && !is_sequence(entry);
   if (!flat) return refuse(name, kNotVector);
 
-  for (const Value& entry : *entries) {
-    PyResult finite = la_check_finite(entry, name);
-    if (!finite) return finite;
-  }
+  for (const Value& entry : entries) QV_TRY_VOID(la_check_finite(entry, name));
 
-  const Value count = length_value(entries->size());
-  auto too_short = py::py_lt(count, min_length);
-  if (!too_short) return std::unexpected(too_short.error());
-  if (*too_short) return refuse(name, " needs at least ", min_length, " entries");
+  const Value count = length_value(entries.size());
+  QV_TRY(too_short, py::py_lt(count, min_length));
+  if (too_short) return refuse(name, " needs at least ", min_length, " entries");
   if (!length.is(ValueKind::None) && !py::py_eq(count, length))
     return refuse(name, " must have exactly ", length, " entries");
   if (!max_length.is(ValueKind::None)) {
-    auto too_long = py::py_lt(max_length, count);
-    if (!too_long) return std::unexpected(too_long.error());
-    if (*too_long) return refuse(name, " allows at most ", max_length, " entries");
+    QV_TRY(too_long, py::py_lt(max_length, count));
+    if (too_long) return refuse(name, " allows at most ", max_length, " entries");
   }
-  return py::make_list(std::move(*entries));
+  return py::make_list(std::move(entries));
 }
 
 PyResult la_read_symmetric_matrix(const Value& value, const Value& name) {
-  PyResult max_dim = la_get_max_dim();
-  if (!max_dim) return max_dim;
-  PyResult matrix = la_read_matrix(value, name, Value::boolean(true), Value(), Value(), *max_dim);
-  if (!matrix) return matrix;
-  const std::vector<Value>& rows = py::seq_record(*matrix).items;
+  QV_TRY(max_dim, la_get_max_dim());
+  QV_TRY(matrix, la_read_matrix(value, name, Value::boolean(true), Value(), Value(), max_dim));
+  const std::vector<Value>& rows = py::seq_record(matrix).items;
   const Value entry_name = py::make_str(kExactEntryName);
   // Every pair of the strict lower triangle is converted and compared before the decision, so an
   // entry that cannot be made exact is reported even when an earlier pair already differs.
   bool symmetric = true;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      PyResult lower = la_make_exact(py::seq_record(rows[i]).items[j], entry_name);
-      if (!lower) return lower;
-      PyResult upper = la_make_exact(py::seq_record(rows[j]).items[i], entry_name);
-      if (!upper) return upper;
-      symmetric = symmetric && py::py_eq(*lower, *upper);
+      QV_TRY(lower, la_make_exact(py::seq_record(rows[i]).items[j], entry_name));
+      QV_TRY(upper, la_make_exact(py::seq_record(rows[j]).items[i], entry_name));
+      symmetric = symmetric && py::py_eq(lower, upper);
     }
   }
   if (!symmetric) return refuse(name, kNotSymmetric);
@@ -223,14 +195,12 @@ PyResult la_convert_to_float(const Value& x) {
   // A list that holds itself would otherwise recurse without end.
   py::NestingGuard guard;
   if (!guard.ok()) return std::unexpected(py::nesting_error());
-  auto elements = items_of(x);
-  if (!elements) return std::unexpected(elements.error());
+  QV_TRY(elements, items_of(x));
   std::vector<Value> converted;
-  converted.reserve(elements->size());
-  for (const Value& element : *elements) {
-    PyResult f = la_convert_to_float(element);
-    if (!f) return f;
-    converted.push_back(std::move(*f));
+  converted.reserve(elements.size());
+  for (const Value& element : elements) {
+    QV_TRY(f, la_convert_to_float(element));
+    converted.push_back(std::move(f));
   }
   return py::make_list(std::move(converted));
 }
@@ -239,29 +209,24 @@ PyResult la_get_shape(const Value& matrix) {
   // The truth test comes first and the first element is read before any length, so a number that
   // is true fails as not subscriptable and one that is false as having no len().
   if (py::py_truthy(matrix)) {
-    PyResult first = py::py_getitem(matrix, Value::int64(0));
-    if (!first) return first;
-    if (is_sequence(*first)) {
-      PyResult length = py::py_len(matrix);
-      if (!length) return length;
-      PyResult width = py::py_len(*first);
-      if (!width) return width;
-      return py::make_tuple({std::move(*length), std::move(*width)});
+    QV_TRY(first, py::py_getitem(matrix, Value::int64(0)));
+    if (is_sequence(first)) {
+      QV_TRY(length, py::py_len(matrix));
+      QV_TRY(width, py::py_len(first));
+      return py::make_tuple({std::move(length), std::move(width)});
     }
   }
-  PyResult length = py::py_len(matrix);
-  if (!length) return length;
-  return py::make_tuple({std::move(*length)});
+  QV_TRY(length, py::py_len(matrix));
+  return py::make_tuple({std::move(length)});
 }
 
 PyResult la_make_identity(const Value& n) {
-  auto order = py::py_as_i64(n);
-  if (!order) return std::unexpected(order.error());
-  if (*order <= 0) return py::make_list();
+  QV_TRY(order, py::py_as_i64(n));
+  if (order <= 0) return py::make_list();
   // n rows of n entries: refused like any other oversized build rather than exhausting memory.
-  if (static_cast<std::uint64_t>(*order) > py::kMaxBuildSize / static_cast<std::uint64_t>(*order))
+  if (static_cast<std::uint64_t>(order) > py::kMaxBuildSize / static_cast<std::uint64_t>(order))
     return std::unexpected(py::unsupported_error(std::string(py::kBeyondSizeLimit)));
-  const auto size = static_cast<std::size_t>(*order);
+  const auto size = static_cast<std::size_t>(order);
   std::vector<Value> rows;
   rows.reserve(size);
   for (std::size_t i = 0; i < size; ++i) {
@@ -274,9 +239,8 @@ PyResult la_make_identity(const Value& n) {
 
 Value la_make_value_key(const py::Cell& values) {
   return py::make_function([values](std::span<const Value> args) -> PyResult {
-    PyResult sequence = py::py_cell_get(values);
-    if (!sequence) return sequence;
-    return py::py_getitem(*sequence, py::py_arg(args, 0));
+    QV_TRY(sequence, py::py_cell_get(values));
+    return py::py_getitem(sequence, py::py_arg(args, 0));
   });
 }
 
