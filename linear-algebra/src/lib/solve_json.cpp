@@ -91,11 +91,12 @@ std::string engine_solve_json(const Model& model, std::string_view request_text)
   engine::Outcome outcome = engine::engine_solve(model, key_text, inputs, target_text);
   const std::uint64_t solve_steps = py::work_steps() - steps_before;
 
+  // The text is written first, so that the cache can take the outcome itself instead of a copy.
+  std::string text = engine::outcome_json_text(outcome);
   std::optional<CachedSolve>& cache = cache_slot();
   cache.reset();
-  if (outcome.outcome == engine::kSolved)
-    cache = CachedSolve{engine::outcome_clone(outcome), std::move(request_key), solve_steps};
-  return engine::outcome_json_text(outcome);
+  if (outcome.outcome == engine::kSolved) cache = CachedSolve{std::move(outcome), std::move(request_key), solve_steps};
+  return text;
 }
 
 const std::optional<CachedSolve>& solved_outcome_cache() { return cache_slot(); }
