@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/screen_layout.hpp"
 #include "app/widgets.hpp"
@@ -58,7 +59,9 @@ void baseline_line(std::span<const Piece> pieces, float wrap_right) {
     ImGui::PushFont(piece.font);
     ImGui::PushStyleColor(ImGuiCol_Text, piece.colour);
     const float ascent = drawn_ascent();
-    const float piece_width = ImGui::CalcTextSize(piece.text.data(), piece.text.data() + piece.text.size()).x;
+    // A trailing blank may hang past the right edge, as it does in the toolkit's own wrapping.
+    const std::string_view inked = piece.text.substr(0, piece.text.find_last_not_of(' ') + 1);
+    const float piece_width = ImGui::CalcTextSize(inked.data(), inked.data() + inked.size()).x;
     if (piece.keep_whole && pen_x > start.x && pen_x + piece_width > wrap_right) {
       pen_x = start.x;
       baseline += ImGui::GetFontSize();
@@ -83,14 +86,15 @@ void app_copy_digits(const compute::ResultRow& row) {
 void app_result_value(const compute::ResultRow& row, const Palette& palette, float wrap_width) {
   const std::string value = app_cut_value(row.shown);
   const std::string unit = row.unit.empty() ? std::string() : " " + row.unit;
-  const Piece pieces[] = {
+  std::vector<Piece> pieces = {
       {row.symbol, math::math_font(math::FontFamily::Proportional, 17.0f), palette.accent, true},
       {" = ", math::math_font(math::FontFamily::Proportional, 17.0f), palette.muted, true},
-      {value, app_bold_font(19.0f), palette.text, false},
-      {unit, math::math_font(math::FontFamily::Proportional, 16.0f), palette.text, true},
   };
+  // A value piece wider than a whole line still wraps inside itself; that is then a long text.
+  for (std::string_view piece : app_value_pieces(value)) pieces.push_back({piece, app_bold_font(19.0f), palette.text, true});
+  if (!row.unit.empty()) pieces.push_back({unit, math::math_font(math::FontFamily::Proportional, 16.0f), palette.text, true});
   ImGui::BeginGroup();
-  baseline_line(std::span<const Piece>(pieces, row.unit.empty() ? 3 : 4), ImGui::GetCursorScreenPos().x + wrap_width);
+  baseline_line(pieces, ImGui::GetCursorScreenPos().x + wrap_width);
   ImGui::EndGroup();
   if (ImGui::IsItemHovered()) {
     ImGui::BeginTooltip();

@@ -228,6 +228,17 @@ std::string app_cut_value(std::string_view value) {
   return std::string(value.substr(0, offset)) + " …";
 }
 
+std::vector<std::string_view> app_value_pieces(std::string_view shown) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = shown.find(", "); at != std::string_view::npos; at = shown.find(", ", start)) {
+    pieces.push_back(shown.substr(start, at + 2 - start));
+    start = at + 2;
+  }
+  if (start < shown.size() || pieces.empty()) pieces.push_back(shown.substr(start));
+  return pieces;
+}
+
 std::string app_copy_text(const compute::ResultRow& row) {
   return row.unit.empty() ? row.full : row.full + " " + row.unit;
 }

@@ -128,6 +128,11 @@ std::string app_assumptions_text(const std::vector<std::string>& assumptions);
 // Longest value shown whole, in Unicode scalar values; longer ones are cut and marked " …".
 inline constexpr std::size_t kValueShownLimit = 1500;
 std::string app_cut_value(std::string_view value);
+// A shown value cut into the pieces the answer card keeps whole on one line: each ends after the
+// ", " between two elements, so a long vector or matrix wraps only between its elements and never
+// inside a number such as 1.5 (the toolkit would break after its point) or 1 - 2i. A value
+// without that separator is one piece.
+std::vector<std::string_view> app_value_pieces(std::string_view shown);
 // What "Copy" puts on the clipboard: the complete digits, then a blank and the unit when there is one.
 std::string app_copy_text(const compute::ResultRow& row);
 

@@ -146,7 +146,7 @@ std::optional<std::string> compute_explanation(const data::Explain& templates, c
                                                ExplainFill fill) {
   for (const std::optional<std::string>* text : {&templates.short_form, &templates.standard}) {
     if (!*text || (*text)->empty()) continue;
-    if (std::expected<std::string, std::string> filled = fill(**text, answer_object)) return std::move(*filled);
+    if (std::optional<std::string> filled = fill(**text, answer_object)) return std::move(*filled);
   }
   return std::nullopt;
 }

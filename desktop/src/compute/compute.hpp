@@ -22,8 +22,8 @@ using data::InstalledModel;
 
 // What fills an explanation template from the explanation answer object; explain_fill in the
 // program, a stand-in in tests.
-using ExplainFill = std::expected<std::string, std::string> (*)(std::string_view template_text,
-                                                                const json::JsonValue& answer_object);
+using ExplainFill = std::optional<std::string> (*)(std::string_view template_text,
+                                                   const json::JsonValue& answer_object);
 
 // A form made into a request, in one pass over its rows:
 //   text           the compact request {"key": ..., "inputs": {symbol: text, ...}, "target": text or

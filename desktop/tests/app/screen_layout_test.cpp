@@ -370,6 +370,26 @@ TEST(ScreenLayout, LongValuesAreCutByScalarValues) {
   }
 }
 
+TEST(ScreenLayout, ValuesBreakOnlyBetweenElements) {
+  struct Case {
+    const char* name;
+    std::string_view shown;
+    std::vector<std::string_view> pieces;
+  };
+  const Case cases[] = {
+      {"number", "1.5", {"1.5"}},
+      {"empty", "", {""}},
+      {"vector", "[1.5, -2, 3e+20]", {"[1.5, ", "-2, ", "3e+20]"}},
+      {"matrix", "[[1, 0.5], [2, 3]]", {"[[1, ", "0.5], ", "[2, ", "3]]"}},
+      {"complex entries stay whole", "[1 + 2i, 1 - 2i]", {"[1 + 2i, ", "1 - 2i]"}},
+      {"cut value", "[1, 2 …", {"[1, ", "2 …"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(app_value_pieces(c.shown), c.pieces);
+  }
+}
+
 TEST(ScreenLayout, CopyAndAssumptionTexts) {
   compute::ResultRow row{.symbol = "x", .meaning = "", .shown = "1.5", .full = "1.50000000001", .unit = "m"};
   EXPECT_EQ(app_copy_text(row), "1.50000000001 m");

@@ -136,15 +136,17 @@ TEST(ComputeRequest, SolvesTheDeterminantWorkedExample) {
   const ResultRow& det = result.answer.rows[0];
   EXPECT_EQ(det.symbol, "det");
   EXPECT_EQ(det.meaning, "the determinant ad - bc");
-  // The engine carries the exact result as -2.0. Until value formatting exists the shown text is
-  // the value's JSON text too.
-  EXPECT_EQ(det.shown, "-2.0");
+  // The engine carries the exact result as -2.0; the card shows it to 6 significant digits and the
+  // copy keeps every digit of the JSON text.
+  EXPECT_EQ(det.shown, "-2");
   EXPECT_EQ(det.full, "-2.0");
   EXPECT_EQ(det.unit, "");
   EXPECT_EQ(result.answer.heading, "Determinant of a 2 x 2 matrix: ad - bc (exact decimal arithmetic)");
   EXPECT_EQ(result.answer.assumptions, std::vector<std::string>{"A is 2 x 2"});
-  // The capability has templates, but the explanations give their empty outcome: no explanation.
-  EXPECT_FALSE(result.answer.explanation.has_value());
+  // The short template fills first.
+  EXPECT_EQ(result.answer.explanation,
+            "The determinant of the matrix is -2, calculated as the difference between the product of the "
+            "diagonal entries and the product of the off-diagonal entries.");
   EXPECT_GE(result.answer.elapsed_ms, 0.0);
 }
 
@@ -210,11 +212,11 @@ struct FillCalls {
 };
 FillCalls fill_calls;
 
-std::expected<std::string, std::string> echo_fill(std::string_view text, const json::JsonValue& answer_object) {
+std::optional<std::string> echo_fill(std::string_view text, const json::JsonValue& answer_object) {
   ++fill_calls.count;
   fill_calls.templates.emplace_back(text);
   fill_calls.answer_object = json::json_write(answer_object);
-  if (text.find("{missing}") != std::string_view::npos) return std::unexpected(std::string("no such symbol"));
+  if (text.find("{missing}") != std::string_view::npos) return std::nullopt;
   return "[" + std::string(text) + "]";
 }
 

@@ -1,9 +1,9 @@
-// The entry points of the worked explanations: filling a template from an answer, and the display
-// text of one answer value. The explanations are not built yet: until they are, both give their
-// empty outcome (no template fills, no value has a display text).
+// The worked explanations: a capability's template filled from an answer, and the display text of
+// one answer value. Both are pure: a template that cannot be filled, or a value without a display
+// form, gives nothing and no message.
 #pragma once
 
-#include <expected>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,15 +12,31 @@
 
 namespace qv::explain {
 
-// The template with its placeholders filled from the explanation answer object
-// {"inputs": {symbol: {"value", "unit"}}, "outputs": {symbol: {"value", "unit"}}}, or the reason it
-// cannot be filled (a placeholder naming a symbol the object does not hold as an object entry).
-// For now every template fails, so no explanation is ever produced.
-std::expected<std::string, std::string> explain_fill(std::string_view template_text,
-                                                     const json::JsonValue& answer_object);
+// One placeholder {kind:name} as read after its opening brace; length covers kind, colon, name and
+// the closing brace (not the opening brace). kind is one of "in", "out", "val", "unit"; name is an
+// ASCII identifier.
+struct Placeholder {
+  std::string_view kind;
+  std::string_view name;
+  std::size_t length = 0;
+};
 
-// The display text of one answer value, or none when the value has no display form (callers then
-// show its compact JSON). For now always none.
+// The placeholder that starts right after an opening brace, or none: exactly a kind, a colon, an
+// identifier and a closing brace, with nothing else (no blanks) between them.
+std::optional<Placeholder> explain_read_placeholder(std::string_view after_brace);
+
+// The template with every placeholder filled from the explain context
+// {"inputs": {symbol: {"value", "unit"}}, "outputs": {symbol: {"value", "unit"}}}, or none when any
+// placeholder cannot be given a text (so a half-filled sentence is never shown). {in:X} reads the
+// inputs, {out:X} the outputs, {val:X} and {unit:X} the outputs and then the inputs; a value is
+// followed by its unit unless that is empty or "1"; {unit:X} fails on an empty unit. Text that only
+// resembles a placeholder is copied unchanged.
+std::optional<std::string> explain_fill(std::string_view template_text, const json::JsonValue& context);
+
+// The display text of one answer value, or none when it (or anything inside it) has none: null has
+// none; booleans are "yes"/"no"; an integer's text is kept exactly ("-0" becomes "0"), any other
+// number is written to 6 significant digits; a text is itself; a list is "[a, b]"; {"re", "im"} is
+// a complex number "1 - 2i" (none unless both parts are numbers); any other object "{k: v, ...}".
 std::optional<std::string> explain_format_value(const json::JsonValue& value);
 
 }  // namespace qv::explain

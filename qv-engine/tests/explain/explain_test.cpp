@@ -1,5 +1,5 @@
-// The explanations' empty outcome: no template fills (even one without placeholders) and no value
-// has a display text.
+// The explanation filler, its placeholder reader and the value formatter: every placeholder kind
+// and where it looks, text that only resembles a placeholder, failed fills, and each value form.
 #include "explain/explain.hpp"
 
 #include <gtest/gtest.h>
@@ -7,19 +7,124 @@
 namespace qv::explain {
 namespace {
 
-TEST(Explain, GivesTheEmptyOutcome) {
-  const json::JsonValue answer = json::json_parse(R"({"inputs": {"A": {"value": "[[1, 2], [3, 4]]", "unit": ""}},)"
-                                                  R"("outputs": {"det": {"value": -2.0, "unit": ""}}})")
-                                     .value();
-  for (std::string_view text : {"", "The determinant is {det}.", "No placeholders at all."}) {
-    SCOPED_TRACE(text);
-    const auto filled = explain_fill(text, answer);
-    ASSERT_FALSE(filled.has_value());
-    EXPECT_EQ(filled.error(), "explanations are not available yet");
+json::JsonValue parse(std::string_view text) { return json::json_parse(text).value(); }
+
+// x is both an input and an output; t has a unit; u has the unit "1"; n a null unit; m no unit
+// member; e an empty unit; z is no object; w has no value; bad holds a value without text.
+constexpr std::string_view kContext = R"({
+  "inputs": {"A": {"value": [[1, 2], [3, 4]], "unit": ""}, "x": {"value": 1, "unit": ""},
+             "t": {"value": 12, "unit": "s"}, "only_in": {"value": 5, "unit": ""},
+             "k": {"value": 2, "unit": 7}},
+  "outputs": {"x": {"value": 2.50, "unit": ""}, "u": {"value": 12, "unit": "1"},
+              "n": {"value": 3, "unit": null}, "m": {"value": 4}, "e": {"value": 6, "unit": ""},
+              "z": 9, "w": {"unit": "m"}, "bad": {"value": [1, null], "unit": ""},
+              "b": {"value": true, "unit": ""}}})";
+
+TEST(ExplainFill, FillsOrFailsAsAWhole) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::optional<std::string> filled;  // none: the fill fails
+  };
+  const Case cases[] = {
+      {"no braces", "Plain text, even } closing braces.", "Plain text, even } closing braces."},
+      {"empty template", "", ""},
+      {"input matrix", "A = {in:A}.", "A = [[1, 2], [3, 4]]."},
+      {"val prefers the output", "{val:x}", "2.5"},
+      {"in reads inputs only", "{in:x}", "1"},
+      {"out does not read inputs", "{out:only_in}", std::nullopt},
+      {"val falls back on inputs", "{val:only_in}", "5"},
+      {"value with its unit", "{val:t}", "12 s"},
+      {"unit 1 is no unit", "{val:u}", "12"},
+      {"unit text", "{unit:t}", "s"},
+      {"a unit that is no text is its JSON", "{val:k} {unit:k}", "2 7 7"},
+      {"empty unit", "{unit:e}", std::nullopt},
+      {"unit 1", "{unit:u}", std::nullopt},
+      {"null unit", "{unit:n}", std::nullopt},
+      {"missing unit", "{unit:m}", std::nullopt},
+      {"null and missing units add nothing", "{val:n}/{val:m}", "3/4"},
+      {"doubled braces", "{{in:only_in}}", "{5}"},
+      {"blank before kind", "{ in:A}", "{ in:A}"},
+      {"upper-case kind", "{IN:A}", "{IN:A}"},
+      {"blank in name", "{in:A B}", "{in:A B}"},
+      {"empty name", "{in:}", "{in:}"},
+      {"name starting with a digit", "{in:1x}", "{in:1x}"},
+      {"no kind", "{x}", "{x}"},
+      {"no closing brace", "{in:A with no closing brace", "{in:A with no closing brace"},
+      {"a later brace inside rejected text", "{x {in:only_in}", "{x 5"},
+      {"unknown symbol", "{val:nothing}", std::nullopt},
+      {"one failure fails all", "{out:missing} then {out:x}", std::nullopt},
+      {"entry not an object", "{out:z}", std::nullopt},
+      {"entry without a value", "{out:w}", std::nullopt},
+      {"value without text", "{out:bad}", std::nullopt},
+      {"boolean", "{out:b}", "yes"},
+      {"multi-byte text kept", "λ = {out:x} ≥ 0", "λ = 2.5 ≥ 0"},
+  };
+  const json::JsonValue context = parse(kContext);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(explain_fill(c.text, context), c.filled);
   }
-  for (const json::JsonValue& value :
-       {json::JsonValue::number("-2.0"), json::JsonValue::string("x"), json::JsonValue()})
-    EXPECT_FALSE(explain_format_value(value).has_value());
+}
+
+TEST(ExplainFill, MissingOrMalformedMapsAreEmpty) {
+  for (std::string_view context : {R"({})", R"({"inputs": [1], "outputs": "x"})", R"([1, 2])", "null"}) {
+    SCOPED_TRACE(context);
+    const json::JsonValue value = parse(context);
+    EXPECT_EQ(explain_fill("no placeholders", value), "no placeholders");
+    EXPECT_EQ(explain_fill("{val:x}", value), std::nullopt);
+  }
+}
+
+TEST(ExplainReadPlaceholder, CoversKindColonNameAndBrace) {
+  const auto placeholder = explain_read_placeholder("unit:rank_A2} rest");
+  ASSERT_TRUE(placeholder.has_value());
+  EXPECT_EQ(placeholder->kind, "unit");
+  EXPECT_EQ(placeholder->name, "rank_A2");
+  EXPECT_EQ(placeholder->length, 13u);
+  EXPECT_TRUE(explain_read_placeholder("out:_} x").has_value());
+  for (std::string_view text : {"", "in", "in:", "in:}", "val:a-b}", "val:é}", "vals:a}", ":a}"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(explain_read_placeholder(text).has_value());
+  }
+}
+
+TEST(ExplainFormatValue, WritesEveryJsonKind) {
+  struct Case {
+    const char* name;
+    std::string_view json;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"decimal", "2.50", "2.5"},
+      {"small exponent", "1e-7", "1e-07"},
+      {"upper-case exponent", "1E3", "1000"},
+      {"large decimal", "1234567.0", "1.23457e+06"},
+      {"integer of 30 digits", "123456789012345678901234567890", "123456789012345678901234567890"},
+      {"negative integer", "-42", "-42"},
+      {"integer minus zero", "-0", "0"},
+      {"float minus zero", "-0.0", "-0"},
+      {"complex", R"({"re": 1, "im": -2})", "1 - 2i"},
+      {"complex either order", R"({"im": 0, "re": 1.5})", "1.5 + 0i"},
+      {"complex negative zero", R"({"re": 0.1, "im": -0.0})", "0.1 - 0i"},
+      {"complex part not a number", R"({"re": 1, "im": "x"})", std::nullopt},
+      {"three members is an object", R"({"re": 1, "im": 2, "k": 3})", "{re: 1, im: 2, k: 3}"},
+      {"object", R"({"a": [1, 2], "b": "c"})", "{a: [1, 2], b: c}"},
+      {"empty object", "{}", "{}"},
+      {"object with a null member", R"({"a": null})", std::nullopt},
+      {"true", "true", "yes"},
+      {"false", "false", "no"},
+      {"null", "null", std::nullopt},
+      {"text", R"("x = 1")", "x = 1"},
+      {"empty array", "[]", "[]"},
+      {"matrix", "[[1, 0.5], [1e20, -3]]", "[[1, 0.5], [1e+20, -3]]"},
+      {"complex vector", R"([{"re": 1, "im": 1}, {"re": 1, "im": -1}])", "[1 + 1i, 1 - 1i]"},
+      {"array with a null inside", "[[1], [null]]", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(explain_format_value(parse(c.json)), c.text);
+  }
 }
 
 }  // namespace
