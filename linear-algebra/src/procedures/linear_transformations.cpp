@@ -165,8 +165,7 @@ PyResult la_measure_rotation_residual(const Value& in, const Value& result) {
   const Value& c = py::tuple_items(cs)[0];
   const Value& s = py::tuple_items(cs)[1];
   QV_TRY(vv, la_dot_product(v, v));
-  const Value candidates[] = {Value::float64(1.0), vv};
-  QV_TRY(S, py::py_min_max(candidates, true));
+  QV_TRY(S, vector_access::at_least_one(vv));
 
   // t1: the length is kept; t2, t3: the cosine and the sine of the turn from v to r, the sine from
   // the plane's cross product v0 r1 - v1 r0.

@@ -40,25 +40,16 @@ using py::PyResult;
 using py::Value;
 using vector_access::entries;
 using vector_access::exact_dot;
+using vector_access::at_least_one;
 using vector_access::exact_sum;
+using vector_access::kSameLength;
+using vector_access::read_same_length;
 using vector_access::read_vector;
-
-constexpr std::string_view kSameLength = "u and v must have the same number of entries";
 
 // The cross and triple products' vectors: exactly 3 entries (the reader's minimum 1 is tested first).
 constexpr std::int64_t kSpaceDimension = 3;
 
 Value fraction_zero() { return py::make_fraction(py::Rational(0)); }
-
-// u then v under their own names, minimum 1 entry, no maximum, then their lengths compared.
-PyResult read_pair_of_same_length(std::span<const Value> inputs) {
-  QV_TRY(u, read_vector(py::py_arg(inputs, 0), "u", Value::none(), 1, Value::none()));
-  QV_TRY(v, read_vector(py::py_arg(inputs, 1), "v", Value::none(), 1, Value::none()));
-  QV_TRY(nu, py::py_len(u));
-  QV_TRY(nv, py::py_len(v));
-  if (!py::py_eq(nu, nv)) return refuse(kSameLength);
-  return py::make_tuple({std::move(u), std::move(v)});
-}
 
 // The tuples of zip(*sequences), as the lists of their entries.
 py::PyResultOf<std::vector<std::vector<Value>>> zipped(std::span<const Value> sequences) {
@@ -85,7 +76,7 @@ constexpr EntryOperation kVectorSum{"sum", py::py_add};
 constexpr EntryOperation kVectorDifference{"difference", py::py_sub};
 
 PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& op) {
-  QV_TRY(pair, read_pair_of_same_length(inputs));
+  QV_TRY(pair, read_same_length(inputs, "u", "v", kSameLength));
   QV_TRY(a, la_make_exact_vector(py::tuple_items(pair)[0]));
   QV_TRY(b, la_make_exact_vector(py::tuple_items(pair)[1]));
   const Value sources[] = {a, b};
@@ -151,6 +142,21 @@ PyResult exact_dot(const Value& a, const Value& b) { return kernel_access::paire
 
 py::PyResultOf<std::vector<Value>> entries(const Value& sequence) { return py::py_iter_collect(sequence); }
 
+PyResult read_same_length(std::span<const Value> inputs, std::string_view first, std::string_view second,
+                          std::string_view mismatch) {
+  QV_TRY(a, read_vector(py::py_arg(inputs, 0), first, Value::none(), 1, Value::none()));
+  QV_TRY(b, read_vector(py::py_arg(inputs, 1), second, Value::none(), 1, Value::none()));
+  QV_TRY(na, py::py_len(a));
+  QV_TRY(nb, py::py_len(b));
+  if (!py::py_eq(na, nb)) return refuse(mismatch);
+  return py::make_tuple({std::move(a), std::move(b)});
+}
+
+PyResult at_least_one(const Value& x) {
+  const Value candidates[] = {Value::float64(1.0), x};
+  return py::py_min_max(candidates, true);
+}
+
 }  // namespace vector_access
 
 // ---- vector_addition, vector_subtraction ----------------------------------------------------------
@@ -215,7 +221,7 @@ pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, cons
 // ---- dot_product ----------------------------------------------------------------------------------
 
 PyResult la_dot_product_compute(std::span<const Value> inputs) {
-  QV_TRY(pair, read_pair_of_same_length(inputs));
+  QV_TRY(pair, read_same_length(inputs, "u", "v", kSameLength));
   QV_TRY(a, la_make_exact_vector(py::tuple_items(pair)[0]));
   QV_TRY(b, la_make_exact_vector(py::tuple_items(pair)[1]));
   QV_TRY(s, exact_dot(a, b));
@@ -235,8 +241,7 @@ pack::NativeResult la_dot_product_check(PyResult computed, const pack::InputMap&
     QV_TRY(second, recompute(in, {"u", "v"}, la_dot_product_compute));
     QV_TRY(again, lookup(second, "dot"));
     QV_TRY(magnitude, py::py_abs(again));
-    const Value candidates[] = {Value::float64(1.0), magnitude};
-    QV_TRY(denominator, py::py_min_max(candidates, true));
+    QV_TRY(denominator, at_least_one(magnitude));
     return py::py_truediv(deviation, denominator);
   });
 }
@@ -330,11 +335,6 @@ PyResult difference_of_products(const Value& a, const Value& b, const Value& c, 
 PyResult ratio_of_magnitude(const Value& numerator, const Value& denominator) {
   QV_TRY(magnitude, py::py_abs(numerator));
   return py::py_truediv(magnitude, denominator);
-}
-
-PyResult at_least_one(const Value& x) {
-  const Value candidates[] = {Value::float64(1.0), x};
-  return py::py_min_max(candidates, true);
 }
 
 }  // namespace

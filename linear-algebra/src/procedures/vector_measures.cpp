@@ -47,12 +47,14 @@ using py::Rational;
 using py::Value;
 using vector_access::entries;
 using vector_access::exact_dot;
+using vector_access::at_least_one;
 using vector_access::exact_sum;
+using vector_access::kSameLength;
+using vector_access::read_same_length;
 using vector_access::read_vector;
 
 constexpr std::string_view kNoDirection = "the zero vector has no direction, so it has no unit vector";
 constexpr std::string_view kPointsDiffer = "the two points must have the same number of coordinates";
-constexpr std::string_view kSameLength = "u and v must have the same number of entries";
 constexpr std::string_view kZeroProjection = "cannot project onto the zero vector";
 constexpr std::string_view kZeroAngle = "the angle with the zero vector is undefined";
 constexpr std::string_view kAreaLengths = "u and v must have the same number of entries (2 or 3)";
@@ -91,11 +93,6 @@ std::int64_t lift_exponent(const Rational& q) {
 }
 
 Value exact_value(Rational q) { return py::make_fraction(std::move(q)); }
-
-PyResult at_least_one(const Value& x) {
-  const Value candidates[] = {Value::float64(1.0), x};
-  return py::py_min_max(candidates, true);
-}
 
 // |x| / max(1.0, scale).
 PyResult magnitude_over(const Value& x, const Value& denominator) {
@@ -155,16 +152,6 @@ PyResult squared_difference(const Value& a, const Value& b) {
 PyResult exact_squared_distance(const Value& a, const Value& b) {
   QV_TRY(terms, paired(a, b, squared_difference));
   return exact_sum(py::seq_record(terms).items);
-}
-
-PyResult read_same_length(std::span<const Value> inputs, std::string_view first, std::string_view second,
-                          std::string_view mismatch) {
-  QV_TRY(a, read_vector(py::py_arg(inputs, 0), first, Value::none(), 1, Value::none()));
-  QV_TRY(b, read_vector(py::py_arg(inputs, 1), second, Value::none(), 1, Value::none()));
-  QV_TRY(na, py::py_len(a));
-  QV_TRY(nb, py::py_len(b));
-  if (!py::py_eq(na, nb)) return refuse(mismatch);
-  return py::make_tuple({std::move(a), std::move(b)});
 }
 
 // A residual routine as a function value: it holds the result dict (one more reference) and is

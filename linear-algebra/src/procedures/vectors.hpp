@@ -102,5 +102,13 @@ py::PyResult exact_sum(std::vector<py::Value> terms);
 py::PyResult exact_dot(const py::Value& a, const py::Value& b);
 // The entries of a List or Tuple (a copy of the references).
 py::PyResultOf<std::vector<py::Value>> entries(const py::Value& sequence);
+// The refusal of two vectors of different lengths, where the capability has no text of its own.
+inline constexpr std::string_view kSameLength = "u and v must have the same number of entries";
+// The Tuple (first, second) of inputs 0 and 1 read under those names (minimum 1 entry, no maximum),
+// first before second, then refused with `mismatch` when their lengths differ.
+py::PyResult read_same_length(std::span<const py::Value> inputs, std::string_view first, std::string_view second,
+                              std::string_view mismatch);
+// max(1.0, x): the denominator that keeps a relative deviation absolute below 1.
+py::PyResult at_least_one(const py::Value& x);
 
 }  // namespace qv::la::vector_access
