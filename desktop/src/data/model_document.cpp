@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "data/installed_model.hpp"
+#include "engine/immortal.hpp"
 
 namespace qv::data {
 namespace {
@@ -210,12 +211,13 @@ const ModelDocument& DocumentSlot::get() {
 const ModelDocument& data_model_document(std::size_t position) {
   // The slot table is built once, in the table's order, on the first call (a function-local static
   // makes concurrent first callers wait); each slot then parses its own text on first use.
-  static std::vector<std::unique_ptr<DocumentSlot>> slots = [] {
-    std::vector<std::unique_ptr<DocumentSlot>> table;
+  static engine::Immortal<std::vector<std::unique_ptr<DocumentSlot>>> table([] {
+    std::vector<std::unique_ptr<DocumentSlot>> built;
     for (const InstalledModel& model : data_installed_models())
-      table.push_back(std::make_unique<DocumentSlot>(model.document_text));
-    return table;
-  }();
+      built.push_back(std::make_unique<DocumentSlot>(model.document_text));
+    return built;
+  }());
+  const auto& slots = table.get();
   if (position >= slots.size()) {
     // Callers find positions in the table itself; one past its end is a programming error.
     std::fprintf(stderr, "data_model_document: position %zu is past the %zu installed models\n", position,

@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/immortal.hpp"
 #include "json/json.hpp"
 
 namespace qv::data {
@@ -154,8 +155,8 @@ std::expected<const std::vector<IndexModel>*, std::string> RetainedIndex::get() 
 }
 
 const std::vector<IndexModel>& data_model_index() {
-  static RetainedIndex retained(data_model_index_text());
-  auto rows = retained.get();
+  static engine::Immortal<RetainedIndex> retained(data_model_index_text());
+  auto rows = retained.get().get();
   if (!rows) {
     // A broken compiled-in index is a build fault with no fallback; nothing may be thrown across
     // the library's boundary, so the process ends here with the reason.

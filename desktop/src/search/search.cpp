@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ask/ask.hpp"
+#include "engine/immortal.hpp"
 #include "data/model_index.hpp"
 #include "json/json.hpp"
 #include "lib/model.hpp"
@@ -27,8 +28,8 @@ struct SearchCache {
 };
 
 SearchCache& search_cache() {
-  static SearchCache cache;
-  return cache;
+  static engine::Immortal<SearchCache> cache;
+  return cache.get();
 }
 
 std::string_view trim_leading_white_space(std::string_view text) {

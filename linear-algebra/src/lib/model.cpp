@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "engine/immortal.hpp"
 #include "installed_pack/installed_pack.hpp"
 #include "lib/dispatch.hpp"
 #include "procedures/check.hpp"
@@ -46,17 +47,9 @@ std::expected<Model, ModelBuildError> la_build_model_from(std::string_view pack_
 
 namespace {
 
-// Never destroyed (the union's destructor leaves its member alone): detached threads may still
-// read the model while the process exits.
-union InstalledCell {
-  ModelCell cell;
-  InstalledCell() : cell([] { return la_build_model_from(installed_pack_text()); }) {}
-  ~InstalledCell() {}
-};
-
 ModelCell& installed_model_cell() {
-  static InstalledCell installed;
-  return installed.cell;
+  static engine::Immortal<ModelCell> installed([] { return la_build_model_from(installed_pack_text()); });
+  return installed.get();
 }
 
 }  // namespace

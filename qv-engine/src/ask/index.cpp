@@ -7,6 +7,7 @@
 #include <bit>
 #include <mutex>
 
+#include "engine/immortal.hpp"
 #include "libm/libm.hpp"
 #include "unicode/unicode.hpp"
 
@@ -96,8 +97,8 @@ struct Memo {
 };
 
 Memo& memo() {
-  static Memo instance;
-  return instance;
+  static engine::Immortal<Memo> instance;
+  return instance.get();
 }
 
 }  // namespace
