@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/model_document.hpp"
 #include "search/search.hpp"
 #include "json/json.hpp"
 
@@ -195,6 +196,23 @@ TEST(RouteQuestion, ABlankQuestionAsksToTypeOne) {
     EXPECT_EQ(std::get<Notice>(result).message, "Type a question, e.g. one of the worked examples.");
     EXPECT_TRUE(std::get<Notice>(result).closest.empty());
   }
+}
+
+// The model document's question of every capability routes to that capability (the self-test's
+// ASK line counts the same), with the values it states in the form.
+TEST(RouteQuestion, EveryDocumentedQuestionRoutesToItsCapability) {
+  const data::ModelDocument& document = data::data_model_document(0);
+  std::size_t asked = 0;
+  for (const auto& [key, cap] : document.caps) {
+    if (cap.question.empty()) continue;
+    ++asked;
+    const RouteResult result = route_question(cap.question);
+    ASSERT_TRUE(std::holds_alternative<Route>(result)) << cap.question;
+    const Route& route = std::get<Route>(result);
+    EXPECT_EQ(route.row.key, key) << cap.question;
+    EXPECT_FALSE(route.inputs.empty()) << cap.question;
+  }
+  EXPECT_GE(asked, 15u);
 }
 
 }  // namespace

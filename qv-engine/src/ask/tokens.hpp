@@ -61,7 +61,8 @@ std::string text_first_chars(std::string_view text, std::size_t n);
 // The text with every apostrophe removed.
 std::string without_apostrophes(std::string_view word);
 
-// The pieces of a text between occurrences of a character, empty pieces kept.
+// The pieces of a text between occurrences of a character, empty pieces kept; they borrow the
+// text, so it must outlive them (never split a temporary).
 std::vector<std::string_view> split_at_char(std::string_view text, char c);
 
 void string_set_extend(WordSet& set, const std::vector<std::string>& words);
