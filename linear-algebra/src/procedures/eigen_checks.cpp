@@ -4,10 +4,13 @@
 // promised form but wrong values gets a large residual; one of the wrong form FAIL_RESIDUAL at once.
 #include "procedures/eigen_checks.hpp"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
+#include "libm/libm.hpp"
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/kernels_access.hpp"
@@ -43,8 +46,8 @@ using py::Value;
 // The distance of a claimed eigenvector's length from 1 that still counts as unit length.
 constexpr double kUnitLengthTolerance = 1e-12;
 
-// [tr(A), tr(A^2), ..., tr(A^n)] as Floats of the exact traces; E is A made exact.
-PyResultOf<std::vector<Value>> power_traces(const Value& E, std::int64_t n) {
+// [tr(A), tr(A^2), ..., tr(A^n)], exact; E is A made exact.
+PyResultOf<std::vector<Value>> exact_power_traces(const Value& E, std::int64_t n) {
   std::vector<Value> traces;
   QV_TRY(P, py::py_iter_collect(E));
   Value power = py::make_list(std::move(P));
@@ -55,12 +58,94 @@ PyResultOf<std::vector<Value>> power_traces(const Value& E, std::int64_t n) {
       diagonal.push_back(std::move(d));
     }
     QV_TRY(trace, py::py_sum(py::make_list(std::move(diagonal)), py::make_fraction(py::Rational(0))));
-    QV_TRY(trace_float, py::py_float(trace));
-    traces.push_back(std::move(trace_float));
+    traces.push_back(std::move(trace));
     QV_TRY(next, la_multiply_matrices(power, E));
     power = std::move(next);
   }
   return traces;
+}
+
+// The power sums compared as the identity states them: |S_k - tr(A^k)| / s^k with S_k summed in
+// complex floats and the trace rounded once. Fails with Overflow when a trace is beyond the floats.
+PyResult unscaled_power_sum_deviation(const std::vector<Value>& values, const std::vector<Value>& traces,
+                                      const Value& scale) {
+  std::vector<Value> deviations;
+  for (std::size_t i = 0; i < traces.size(); ++i) {
+    const Value k = Value::int64(static_cast<std::int64_t>(i + 1));
+    QV_TRY(trace, py::py_float(traces[i]));
+    Value power_sum = Value::int64(0);
+    for (const Value& lambda : values) {
+      QV_TRY(z, complex_of(lambda));
+      QV_TRY(power, py::py_pow(z, k));
+      QV_TRY(sum, py::py_add(power_sum, power));
+      power_sum = std::move(sum);
+    }
+    QV_TRY(miss, py::py_sub(power_sum, trace));
+    QV_TRY(miss_size, py::py_abs(miss));
+    QV_TRY(scale_k, py::py_pow(scale, k));
+    QV_TRY(deviation, py::py_truediv(miss_size, scale_k));
+    deviations.push_back(std::move(deviation));
+  }
+  // n = 0 leaves no deviation, and max() of nothing is the runtime's Value error.
+  const Value all[] = {py::make_list(std::move(deviations))};
+  return py::py_min_max(all, true);
+}
+
+// sqrt(S) for an exact S >= 0 of any size, as a Float: S is brought into the float range by an exact
+// power of 4 and the root scaled back by the matching power of 2. Beyond the floats it is the
+// largest float, which still scales every claim that A's entries allow.
+double root_of_large_exact(const py::Rational& S) {
+  const py::Mpz num = S.numerator(), den = S.denominator();
+  const auto excess = static_cast<std::int64_t>(num.bit_length()) - static_cast<std::int64_t>(den.bit_length()) - 1000;
+  if (excess <= 0) return libm::libm_sqrt(S.to_double());
+  const std::int64_t half = (excess + 1) / 2;  // S / 4^half is below 2^1001
+  py::Mpz shifted;
+  mpz_mul_2exp(shifted.get(), den.get(), static_cast<mp_bitcnt_t>(2 * half));
+  const double root = libm::libm_sqrt(py::ratio_to_double(num.get(), shifted.get()));
+  const double scaled = half > 1023 ? HUGE_VAL : root * libm::libm_pow(2.0, static_cast<double>(half));
+  return std::isfinite(scaled) ? scaled : std::numeric_limits<double>::max();
+}
+
+// The same deviations with every quantity divided by s^k before it is formed: sum (lambda/s)^k in
+// complex floats against tr(A^k) / s^k exactly, rounded once. For large entries the unscaled powers,
+// traces and s^k overflow and a correct claim would be withheld; here nothing exceeds the size of
+// the claim relative to A. s is the Frobenius norm of A computed from its exact squares.
+PyResult scaled_power_sum_deviation(const Value& E, const std::vector<Value>& values,
+                                    const std::vector<Value>& traces) {
+  std::vector<Value> squares;
+  for (const Value& row : py::seq_record(E).items)
+    for (const Value& e : py::seq_record(row).items) {
+      QV_TRY(square, py::py_mul(e, e));
+      squares.push_back(std::move(square));
+    }
+  QV_TRY(frobenius_squared, py::py_sum(py::make_list(std::move(squares)), py::make_fraction(py::Rational(0))));
+  QV_TRY(scale, at_least_one(Value::float64(root_of_large_exact(py::fraction_value(frobenius_squared)))));
+  QV_TRY(exact_ratio, py::float_as_ratio(scale.float_value()));
+  const Value exact_scale = py::make_fraction(std::move(exact_ratio));
+  std::vector<Value> scaled;
+  for (const Value& lambda : values) {
+    QV_TRY(z, complex_of(lambda));
+    QV_TRY(u, py::py_truediv(z, scale));
+    scaled.push_back(std::move(u));
+  }
+  std::vector<Value> deviations;
+  for (std::size_t i = 0; i < traces.size(); ++i) {
+    const Value k = Value::int64(static_cast<std::int64_t>(i + 1));
+    Value power_sum = Value::int64(0);
+    for (const Value& u : scaled) {
+      QV_TRY(power, py::py_pow(u, k));
+      QV_TRY(sum, py::py_add(power_sum, power));
+      power_sum = std::move(sum);
+    }
+    QV_TRY(scale_k, py::py_pow(exact_scale, k));
+    QV_TRY(relative_trace, py::py_truediv(traces[i], scale_k));
+    QV_TRY(trace, py::py_float(relative_trace));
+    QV_TRY(miss, py::py_sub(power_sum, trace));
+    QV_TRY(deviation, py::py_abs(miss));
+    deviations.push_back(std::move(deviation));
+  }
+  const Value all[] = {py::make_list(std::move(deviations))};
+  return py::py_min_max(all, true);
 }
 
 PyResult fail_residual() { return la_get_fail_residual(); }
@@ -115,28 +200,21 @@ PyResult la_check_eigenvalue_power_sums(const Value& A, const Value& claimed) {
   QV_TRY(count, length(claimed));
   if (count != n) return fail_residual();
   QV_TRY(E, la_make_exact_matrix(A));
-  QV_TRY(traces, power_traces(E, n));
+  QV_TRY(traces, exact_power_traces(E, n));
   QV_TRY(norm, la_compute_frobenius_norm(A));
   QV_TRY(scale, at_least_one(norm));
   QV_TRY(values, py::py_iter_collect(claimed));
-  std::vector<Value> deviations;
-  for (std::int64_t k = 1; k <= n; ++k) {
-    Value power_sum = Value::int64(0);
-    for (const Value& lambda : values) {
-      QV_TRY(z, complex_of(lambda));
-      QV_TRY(power, py::py_pow(z, Value::int64(k)));
-      QV_TRY(sum, py::py_add(power_sum, power));
-      power_sum = std::move(sum);
-    }
-    QV_TRY(miss, py::py_sub(power_sum, traces[static_cast<std::size_t>(k - 1)]));
-    QV_TRY(miss_size, py::py_abs(miss));
-    QV_TRY(scale_k, py::py_pow(scale, Value::int64(k)));
-    QV_TRY(deviation, py::py_truediv(miss_size, scale_k));
-    deviations.push_back(std::move(deviation));
+  // Within the float range the comparison is made as stated; only when it overflows (an infinite
+  // scale, a trace beyond the floats, or a deviation that is no longer finite) is it made again
+  // scaled, so every answer that was verified before is verified with the same residual.
+  PyResult unscaled = unscaled_power_sum_deviation(values, traces, scale);
+  if (unscaled) {
+    QV_TRY(residual, py::py_as_f64(*unscaled));
+    if (std::isfinite(residual)) return unscaled;
+  } else if (unscaled.error().kind != py::PyErrorKind::Overflow) {
+    return unscaled;
   }
-  // n = 0 leaves no deviation, and max() of nothing is the runtime's Value error.
-  const Value all[] = {py::make_list(std::move(deviations))};
-  return py::py_min_max(all, true);
+  return scaled_power_sum_deviation(E, values, traces);
 }
 
 PyResult la_separate_claimed_eigenvalues(const Value& claimed, const Value& A) {
