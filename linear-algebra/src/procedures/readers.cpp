@@ -3,20 +3,20 @@
 // the readers spend work steps like the rest of a procedure.
 #include "procedures/readers.hpp"
 
+#include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "procedures/exact_decimal.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"
 #include "py/subscript.hpp"
-#include "pyfrac/fraction_new.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -45,8 +45,6 @@ PyResult refuse(const Value& name, std::string_view before, const Value& limit, 
 
 // The elements of a List or a Tuple, shared.
 py::PyResultOf<std::vector<Value>> items_of(const Value& sequence) { return py::py_iter_collect(sequence); }
-
-PyResult fraction_of(const Value& argument) { return pyfrac::pyfrac_new(std::span<const Value>(&argument, 1)); }
 
 // Each entry of a flat sequence made exact under `name`; the first failure is returned.
 PyResult exact_entries(const Value& sequence, const Value& name) {
@@ -82,12 +80,15 @@ PyResult la_check_finite(const Value& value, const Value& name) {
 }
 
 PyResult la_make_exact(const Value& value, const Value& name) {
+  // A Float is the exact value of its shortest repr digits, not its binary value (-0.0 is the
+  // Fraction 0); an integer is itself.
+  if (value.is(ValueKind::Int)) return py::make_fraction(py::Rational(value.int_value()));
+  if (value.is(ValueKind::Float) && std::isfinite(value.float_value()))
+    return py::make_fraction(py::rational_of_shortest_decimal(value.float_value()));
+  // Refuses every other kind, and a BigInt beyond the float range as isfinite() does.
   QV_TRY_VOID(la_check_finite(value, name));
-  // A Float is taken at the decimal of its shortest repr text, not at its binary value (-0.0 is the
-  // Fraction 0); the digits are read straight into the Fraction rather than written and parsed.
-  if (value.is(ValueKind::Float)) return py::make_fraction(la_decimal_to_rational(*la_exact_decimal(value)));
-  QV_TRY(integer, py::py_int(value));
-  return fraction_of(integer);
+  assert(value.is(ValueKind::BigInt));
+  return py::make_fraction(py::Rational::from_mpz(py::bigint_value(value)));
 }
 
 PyResult la_make_exact_matrix(const Value& matrix) {

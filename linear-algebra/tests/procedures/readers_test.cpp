@@ -4,21 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "num/float_text.hpp"
 #include "py/collections.hpp"
 #include "py/exact.hpp"
 #include "py/iter.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"
 #include "py/work.hpp"
+#include "pyfrac/fraction_new.hpp"
 
 namespace qv::la {
 namespace {
@@ -216,6 +221,23 @@ TEST(MakeExact, ShortestDecimalValue) {
   };
   for (const auto& c : cases) EXPECT_EQ(describe(la_make_exact(c.value, s("x"))), c.expected) << c.name;
   EXPECT_EQ(describe(la_check_finite(f(-2.5), s("x"))), "-2.5");
+}
+
+// The exact value of a Float is that of its repr text read as a Fraction, for doubles of every
+// binade: subnormals, the extremes, integers past 2^53 and random bit patterns.
+TEST(MakeExact, FloatsAreTheFractionsOfTheirReprTexts) {
+  std::vector<double> xs = {5e-324, -5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 1e22, 1e23,
+                            9007199254740993.0, 0.3, -1e-300, 123456.789, 1.0 / 3.0, 6.02214076e23};
+  std::mt19937_64 random(42);
+  while (xs.size() < 4000) {
+    const double x = std::bit_cast<double>(random());
+    if (std::isfinite(x)) xs.push_back(x);
+  }
+  for (double x : xs) {
+    const Value text = s(num::num_float_repr(x));
+    const PyResult from_text = pyfrac::pyfrac_new(std::span<const Value>(&text, 1));
+    ASSERT_EQ(describe(la_make_exact(f(x), s("x"))), describe(from_text)) << num::num_float_repr(x);
+  }
 }
 
 TEST(MakeExact, MatricesAndVectors) {

@@ -112,6 +112,13 @@ std::optional<PyResult> sequence_path(Op op, const Value& a, const Value& b) {
   return std::nullopt;
 }
 
+// An operand's exact value: a Fraction's own, borrowed, or an integer's, converted into `converted`.
+const Rational* exact_operand(const Value& v, std::optional<Rational>& converted) {
+  if (v.is(ValueKind::Fraction)) return &fraction_value(v);
+  converted = py_as_exact(v);
+  return converted ? &*converted : nullptr;
+}
+
 // Steps 2 to 12 of + - *; the work step is already counted.
 PyResult arith(Op op, const Value& a, const Value& b);
 
@@ -159,7 +166,9 @@ PyResult arith(Op op, const Value& a, const Value& b) {
     }
   }
   if (ka == ValueKind::Fraction || kb == ValueKind::Fraction) {
-    auto x = py_as_exact(a), y = py_as_exact(b);
+    std::optional<Rational> a_converted, b_converted;
+    const Rational* x = exact_operand(a, a_converted);
+    const Rational* y = exact_operand(b, b_converted);
     if (x && y) {
       if (op == Op::Add) return make_fraction(*x + *y);
       if (op == Op::Sub) return make_fraction(*x - *y);
@@ -216,7 +225,9 @@ PyResult truediv(const Value& a, const Value& b) {
     if (x && y) return complex_divide(x->first, x->second, y->first, y->second);
   }
   if (ka == ValueKind::Fraction || kb == ValueKind::Fraction) {
-    auto x = py_as_exact(a), y = py_as_exact(b);
+    std::optional<Rational> a_converted, b_converted;
+    const Rational* x = exact_operand(a, a_converted);
+    const Rational* y = exact_operand(b, b_converted);
     if (x && y) {
       if (y->is_zero()) return std::unexpected(zero_division_error());
       return make_fraction(*x / *y);

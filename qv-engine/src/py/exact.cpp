@@ -7,6 +7,8 @@
 #include <limits>
 #include <numeric>
 
+#include "num/decimal.hpp"
+
 namespace qv::py {
 namespace {
 
@@ -147,14 +149,30 @@ Rational small_or_big(i128 n, i128 d) {
   return Rational::from_mpq(q.get());
 }
 
-template <class Op>
-Rational big_op(const Rational& a, const Rational& b, Op op) {
-  Mpq x, y, r;
-  a.to_mpq(x.get());
-  b.to_mpq(y.get());
-  op(r.get(), x.get(), y.get());
-  return Rational::from_mpq(r.get());
-}
+// A read-only GMP rational of a Rational without copying it: the big form's own mpq, or one made
+// over the small form's two words (neither part is INT64_MIN, so each magnitude is one limb).
+class MpqView {
+ public:
+  explicit MpqView(const Rational& r) noexcept {
+    if (!r.is_small()) {
+      ptr_ = r.big();
+      return;
+    }
+    num_ = abs_u64(r.small_num());
+    den_ = static_cast<std::uint64_t>(r.small_den());
+    mpz_roinit_n(mpq_numref(view_), &num_, (r.small_num() > 0) - (r.small_num() < 0));
+    mpz_roinit_n(mpq_denref(view_), &den_, 1);
+    ptr_ = view_;
+  }
+  MpqView(const MpqView&) = delete;
+  MpqView& operator=(const MpqView&) = delete;
+  operator mpq_srcptr() const noexcept { return ptr_; }
+
+ private:
+  mp_limb_t num_ = 0, den_ = 1;
+  mpq_t view_;
+  mpq_srcptr ptr_;
+};
 
 // a/b + s*c/d for small forms (Knuth's gcd trick keeps the intermediates within 128 bits).
 Rational small_add(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
@@ -181,19 +199,28 @@ Rational small_mul(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t 
 
 }  // namespace
 
+Rational Rational::big_op(void (*op)(mpq_ptr, mpq_srcptr, mpq_srcptr), const Rational& a, const Rational& b) {
+  MpqView x(a), y(b);
+  Rational r;
+  op(r.q_.get(), x, y);
+  r.big_ = true;
+  r.normalise_big();
+  return r;
+}
+
 Rational operator+(const Rational& a, const Rational& b) {
   if (!a.big_ && !b.big_) return small_add(a.num_, a.den_, b.num_, b.den_);
-  return big_op(a, b, mpq_add);
+  return Rational::big_op(mpq_add, a, b);
 }
 
 Rational operator-(const Rational& a, const Rational& b) {
   if (!a.big_ && !b.big_) return small_add(a.num_, a.den_, -b.num_, b.den_);
-  return big_op(a, b, mpq_sub);
+  return Rational::big_op(mpq_sub, a, b);
 }
 
 Rational operator*(const Rational& a, const Rational& b) {
   if (!a.big_ && !b.big_) return small_mul(a.num_, a.den_, b.num_, b.den_);
-  return big_op(a, b, mpq_mul);
+  return Rational::big_op(mpq_mul, a, b);
 }
 
 Rational operator/(const Rational& a, const Rational& b) {
@@ -204,7 +231,7 @@ Rational operator/(const Rational& a, const Rational& b) {
     std::int64_t d = b.num_ < 0 ? -b.num_ : b.num_;
     return small_mul(a.num_, a.den_, c, d);
   }
-  return big_op(a, b, mpq_div);
+  return Rational::big_op(mpq_div, a, b);
 }
 
 Rational Rational::operator-() const {
@@ -222,10 +249,8 @@ int compare(const Rational& a, const Rational& b) {
     i128 r = static_cast<i128>(b.num_) * a.den_;
     return (l > r) - (l < r);
   }
-  Mpq x, y;
-  a.to_mpq(x.get());
-  b.to_mpq(y.get());
-  int c = mpq_cmp(x.get(), y.get());
+  MpqView x(a), y(b);
+  int c = mpq_cmp(x, y);
   return (c > 0) - (c < 0);
 }
 
@@ -253,7 +278,8 @@ double Rational::to_double() const {
   // Both parts exact in doubles: the one IEEE division is correctly rounded.
   if (!big_ && num_ >= -kExact && num_ <= kExact && den_ <= kExact)
     return static_cast<double>(num_) / static_cast<double>(den_);
-  Mpz n = numerator(), d = denominator();
+  if (big_) return ratio_to_double(mpq_numref(q_.get()), mpq_denref(q_.get()));
+  Mpz n(num_), d(den_);
   return ratio_to_double(n.get(), d.get());
 }
 
@@ -262,23 +288,25 @@ double Rational::to_double() const {
 double ratio_to_double(mpz_srcptr n, mpz_srcptr d) {
   int sign = mpz_sgn(n);
   if (sign == 0) return 0.0;
-  Mpz a(n);
-  mpz_abs(a.get(), a.get());
-  // a/d lies in [2^(e-1), 2^(e+1)).
-  std::int64_t e = static_cast<std::int64_t>(mpz_sizeinbase(a.get(), 2)) - static_cast<std::int64_t>(mpz_sizeinbase(d, 2));
+  // |n|/d lies in [2^(e-1), 2^(e+1)).
+  std::int64_t e = static_cast<std::int64_t>(mpz_sizeinbase(n, 2)) - static_cast<std::int64_t>(mpz_sizeinbase(d, 2));
   if (e > 1025) return sign * std::numeric_limits<double>::infinity();
   // Scale so the quotient keeps at least three bits below the 53 kept (guard bits), but never
   // finer than three bits below the subnormal grid 2^-1074, so that a subnormal result is rounded
-  // once, on its own grid.
+  // once, on its own grid. Only the side that is scaled is copied; the truncated quotient of n has
+  // the magnitude of |n|'s, and a nonzero remainder is all the rounding needs of the rest.
   std::int64_t k = std::max<std::int64_t>(e - 57, -1074 - 3);
-  Mpz num(a.get()), den(d);
-  if (k < 0) mpz_mul_2exp(num.get(), num.get(), static_cast<mp_bitcnt_t>(-k));
-  else mpz_mul_2exp(den.get(), den.get(), static_cast<mp_bitcnt_t>(k));
-  Mpz q, r;
-  mpz_tdiv_qr(q.get(), r.get(), num.get(), den.get());
+  Mpz q, r, scaled;
+  if (k < 0) {
+    mpz_mul_2exp(scaled.get(), n, static_cast<mp_bitcnt_t>(-k));
+    mpz_tdiv_qr(q.get(), r.get(), scaled.get(), d);
+  } else {
+    mpz_mul_2exp(scaled.get(), d, static_cast<mp_bitcnt_t>(k));
+    mpz_tdiv_qr(q.get(), r.get(), n, scaled.get());
+  }
   bool sticky = r.sign() != 0;
   if (q.sign() == 0) return sign > 0 ? 0.0 : -0.0;
-  std::uint64_t qv = mpz_get_ui(q.get());  // below 2^60 by the choice of k
+  std::uint64_t qv = mpz_getlimbn(q.get(), 0);  // |q| below 2^60 by the choice of k
   int nb = 64 - std::countl_zero(qv);
   int drop = std::max<int>(nb - 53, static_cast<int>(-1074 - k));
   std::uint64_t m = qv >> drop;
@@ -293,6 +321,42 @@ double mpz_to_double(mpz_srcptr n) {
   if (mpz_fits_slong_p(n)) return static_cast<double>(mpz_get_si(n));
   Mpz one(1);
   return ratio_to_double(n, one.get());
+}
+
+Rational rational_of_shortest_decimal(double x) {
+  assert(std::isfinite(x));
+  if (x == 0.0) return Rational();
+  const num::DecimalDigits decimal = num::num_decimal_shortest(std::fabs(x));
+  // At most 17 digits, so the digit string is below 10^17 and fits a machine word.
+  std::uint64_t digits = 0;
+  for (char d : decimal.digits()) digits = digits * 10 + static_cast<std::uint64_t>(d - '0');
+  const int scale = decimal.exponent - static_cast<int>(decimal.count) + 1;  // x = +-digits * 10^scale
+  Mpz num, den(1);
+  mpz_set_ui(num.get(), digits);
+  if (scale >= 0) {
+    Mpz power;
+    mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(scale));
+    mpz_mul(num.get(), num.get(), power.get());
+  } else {
+    // The denominator 10^k = 2^k 5^k shares only twos or fives with the digits (which end in no 0):
+    // take those out and the fraction is in lowest terms without a gcd.
+    const unsigned k = static_cast<unsigned>(-scale);
+    unsigned twos = std::min<unsigned>(static_cast<unsigned>(std::countr_zero(digits)), k);
+    digits >>= twos;
+    unsigned fives = 0;
+    while (fives < k && digits % 5 == 0) {
+      digits /= 5;
+      ++fives;
+    }
+    mpz_set_ui(num.get(), digits);
+    mpz_ui_pow_ui(den.get(), 5, k - fives);
+    mpz_mul_2exp(den.get(), den.get(), k - twos);
+  }
+  if (x < 0) mpz_neg(num.get(), num.get());
+  Mpq q;
+  mpz_swap(mpq_numref(q.get()), num.get());
+  mpz_swap(mpq_denref(q.get()), den.get());
+  return Rational::from_mpq(q.get());
 }
 
 PyResultOf<Rational> float_as_ratio(double x) {

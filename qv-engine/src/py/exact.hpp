@@ -154,6 +154,8 @@ class Rational {
 
  private:
   void normalise_big();  // moves the big form to the small one when both parts fit
+  // op(a, b) on GMP rationals, computed straight into the result's own mpq.
+  static Rational big_op(void (*op)(mpq_ptr, mpq_srcptr, mpq_srcptr), const Rational& a, const Rational& b);
 
   bool big_ = false;
   std::int64_t num_ = 0;
@@ -165,6 +167,10 @@ class Rational {
 // beyond the double range it is an infinity of the quotient's sign.
 double ratio_to_double(mpz_srcptr n, mpz_srcptr d);
 double mpz_to_double(mpz_srcptr n);
+
+// The exact value of the shortest decimal that reads back as the finite double x, what
+// Fraction(repr(x)) gives: 0.1 is 1/10, not the binary value; -0.0 is 0.
+Rational rational_of_shortest_decimal(double x);
 
 // The exact value of a finite double; NaN and infinities fail as float_as_ratio says.
 PyResultOf<Rational> float_as_ratio(double x);
