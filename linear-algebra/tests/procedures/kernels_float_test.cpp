@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <span>
 #include <vector>
 
 #include "../../../qv-engine/tests/py/core_test_support.hpp"
 #include "kernel_test_support.hpp"
+#include "procedures/kernels_access.hpp"
+#include "py/records.hpp"
 #include "py/work.hpp"
+#include "pymath/math.hpp"
 
 namespace qv::la {
 namespace {
@@ -108,6 +113,78 @@ TEST(FloatKernelsTest, ResultsAreNewLists) {
   ASSERT_EQ(seq_record(*got).items.size(), 1u);
   EXPECT_FALSE(same_record(seq_record(*got).items[0], row));
   EXPECT_FALSE(same_record(*got, A));
+}
+
+// The double fast path of the matrix product against the value-level product it stands in for:
+// the same Floats bit for bit (NaN, infinities, signed zeros and cancellation included), the same
+// steps, and the same end at every work limit; Ints at the edge of the fast path and beyond it.
+TEST(FloatProduct, PlainDoublesAgreeWithTheValueLevelProduct) {
+  auto value_level = [](const Value& A, const Value& B) {
+    return kernel_access::multiply_rows_by_columns(A, B, [](std::vector<Value> terms) {
+      return pymath::py_fsum(make_list(std::move(terms)));
+    });
+  };
+  std::mt19937_64 random(99);
+  auto entry = [&random]() -> Value {
+    switch (random() % 8) {
+      case 0: return i(static_cast<std::int64_t>(random() % 200) - 100);
+      case 1: return i((std::int64_t{1} << 26) - 1 - static_cast<std::int64_t>(random() % 2) * ((std::int64_t{1} << 27) - 2));
+      case 2: return i(std::int64_t{1} << 40);  // beyond the fast path: the value-level product
+      case 3: {
+        static const double specials[] = {-0.0, 0.0, INFINITY, -INFINITY, NAN, 1e308, 5e-324, 1e-300};
+        return f(specials[random() % 8]);
+      }
+      default: return f(std::ldexp(static_cast<double>(random() % 2000001) - 1000000.0, static_cast<int>(random() % 40) - 20));
+    }
+  };
+  auto matrix = [&](std::size_t rows, std::size_t cols) {
+    std::vector<Value> out;
+    for (std::size_t r = 0; r < rows; ++r) {
+      std::vector<Value> row;
+      for (std::size_t c = 0; c < cols; ++c) row.push_back(entry());
+      out.push_back(make_list(std::move(row)));
+    }
+    return make_list(std::move(out));
+  };
+  for (int trial = 0; trial < 500; ++trial) {
+    const std::size_t m = 1 + random() % 6, k = 1 + random() % 6, p = 1 + random() % 6;
+    const Value A = matrix(m, k), B = matrix(k, p);
+    for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{k * p - 1}, std::uint64_t{k * p}, std::uint64_t{m * k * p}}) {
+      struct Outcome {
+        PyResult result;
+        std::uint64_t steps;
+        bool hit;
+      };
+      auto run = [&](auto&& kernel) {
+        const std::uint64_t start = work_steps();
+        clear_work_limit_hit();
+        set_work_limit(start + budget);
+        PyResult r = kernel(A, B);
+        set_work_limit(UINT64_MAX);
+        Outcome out{std::move(r), work_steps() - start, work_limit_hit()};
+        clear_work_limit_hit();
+        return out;
+      };
+      const Outcome fast = run(la_multiply_matrices_float);
+      const Outcome reference = run(value_level);
+      ASSERT_EQ(fast.steps, reference.steps) << trial;
+      ASSERT_EQ(fast.hit, reference.hit) << trial;
+      ASSERT_EQ(fast.result.has_value(), reference.result.has_value()) << trial;
+      if (fast.result) ASSERT_TRUE(identical(*fast.result, *reference.result)) << describe(*fast.result) << " against " << describe(*reference.result);
+      else ASSERT_EQ(fast.result.error(), reference.result.error());
+    }
+  }
+}
+
+// An fsum that overflows ends the product with the Overflow error right after its entry's products.
+TEST(FloatProduct, AnOverflowingSumEndsAfterItsOwnProducts) {
+  const Value A = list({list({f(1.0), f(2.0)}), list({f(1e308), f(1e308)}), list({f(3.0), f(4.0)})});
+  const Value B = list({list({f(1.0), f(1.0)}), list({f(1.0), f(1.0)})});
+  const std::uint64_t start = work_steps();
+  const PyResult r = la_multiply_matrices_float(A, B);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), overflow_error());
+  EXPECT_EQ(work_steps() - start, 6u);  // row 0 (2 entries of 2 products), then the first entry of row 1
 }
 
 }  // namespace

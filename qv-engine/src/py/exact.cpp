@@ -331,26 +331,40 @@ Rational rational_of_shortest_decimal(double x) {
   std::uint64_t digits = 0;
   for (char d : decimal.digits()) digits = digits * 10 + static_cast<std::uint64_t>(d - '0');
   const int scale = decimal.exponent - static_cast<int>(decimal.count) + 1;  // x = +-digits * 10^scale
+  const std::int64_t sign = x < 0 ? -1 : 1;
   Mpz num, den(1);
-  mpz_set_ui(num.get(), digits);
   if (scale >= 0) {
+    // Within a machine word up to 10^18: the usual case, without GMP.
+    std::uint64_t value = digits;
+    bool fits = scale <= 18;
+    for (int k = 0; fits && k < scale; ++k) fits = !__builtin_mul_overflow(value, std::uint64_t{10}, &value);
+    if (fits && value <= static_cast<std::uint64_t>(INT64_MAX)) return Rational(sign * static_cast<std::int64_t>(value));
     Mpz power;
     mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(scale));
+    mpz_set_ui(num.get(), digits);
     mpz_mul(num.get(), num.get(), power.get());
   } else {
     // The denominator 10^k = 2^k 5^k shares only twos or fives with the digits (which end in no 0):
     // take those out and the fraction is in lowest terms without a gcd.
     const unsigned k = static_cast<unsigned>(-scale);
-    unsigned twos = std::min<unsigned>(static_cast<unsigned>(std::countr_zero(digits)), k);
+    const unsigned twos = std::min<unsigned>(static_cast<unsigned>(std::countr_zero(digits)), k);
     digits >>= twos;
     unsigned fives = 0;
     while (fives < k && digits % 5 == 0) {
       digits /= 5;
       ++fives;
     }
+    // 5^27 < 2^63: a denominator 5^a 2^b with a <= 27 and a * log2(5) + b < 63 fits a machine word.
+    const unsigned a = k - fives, b = k - twos;
+    if (a <= 27) {
+      std::uint64_t d = 1;
+      for (unsigned t = 0; t < a; ++t) d *= 5;
+      if (b < 63 && (d >> (62 - b)) == 0)
+        return Rational::from_small_canonical(sign * static_cast<std::int64_t>(digits), static_cast<std::int64_t>(d << b));
+    }
     mpz_set_ui(num.get(), digits);
-    mpz_ui_pow_ui(den.get(), 5, k - fives);
-    mpz_mul_2exp(den.get(), den.get(), k - twos);
+    mpz_ui_pow_ui(den.get(), 5, a);
+    mpz_mul_2exp(den.get(), den.get(), b);
   }
   if (x < 0) mpz_neg(num.get(), num.get());
   Mpq q;

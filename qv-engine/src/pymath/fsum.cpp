@@ -1,6 +1,7 @@
 // math.fsum: exact summation into non-overlapping partial sums of increasing magnitude, then one
 // correctly rounded (half-even) total; infinities and NaNs are summed on their own.
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "libm/libm.hpp"
@@ -53,31 +54,49 @@ double round_partials(const std::vector<double>& partials) {
   return hi;
 }
 
+// One fsum's running state. Infinities and NaNs among the elements are summed apart, as Python
+// does: infinities of one sign give that infinity, a NaN or infinities of both signs give NaN (where
+// Python raises for the latter, a NaN here keeps fsum a total function), and a finite sum that
+// overflows on the way is the Overflow error.
+class FsumTotal {
+ public:
+  // False when the finite sum overflowed.
+  bool add(double x) {
+    if (!std::isfinite(x)) {
+      special_sum_ += x;
+      any_special_ = true;
+      partials_.clear();  // the finite part no longer decides the total, but may still overflow
+      return true;
+    }
+    return add_to_partials(partials_, x);
+  }
+  double total() const { return any_special_ ? special_sum_ : round_partials(partials_); }
+
+ private:
+  std::vector<double> partials_;
+  double special_sum_ = 0.0;
+  bool any_special_ = false;
+};
+
 }  // namespace
 
-// Infinities and NaNs among the elements are summed apart, as Python does: infinities of one sign
-// give that infinity, a NaN or infinities of both signs give NaN (where Python raises for the
-// latter, a NaN here keeps fsum a total function), and a finite sum that overflows on the way is
-// the Overflow error.
 PyResult py_fsum(const Value& iterable) {
   const auto elements = py::py_iter_collect(iterable);
   if (!elements) return std::unexpected(elements.error());
-  std::vector<double> partials;
-  double special_sum = 0.0;
-  bool any_special = false;
+  FsumTotal sum;
   for (const Value& element : *elements) {
     const py::PyResultOf<double> x = py::py_as_f64(element);
     if (!x) return std::unexpected(x.error());
-    if (!std::isfinite(*x)) {
-      special_sum += *x;
-      any_special = true;
-      partials.clear();  // the finite part no longer decides the total, but may still overflow
-      continue;
-    }
-    if (!add_to_partials(partials, *x)) return std::unexpected(py::overflow_error());
+    if (!sum.add(*x)) return std::unexpected(py::overflow_error());
   }
-  if (any_special) return Value::float64(special_sum);
-  return Value::float64(round_partials(partials));
+  return Value::float64(sum.total());
+}
+
+py::PyResultOf<double> pymath_fsum_doubles(std::span<const double> terms) {
+  FsumTotal sum;
+  for (const double x : terms)
+    if (!sum.add(x)) return std::unexpected(py::overflow_error());
+  return sum.total();
 }
 
 }  // namespace qv::pymath

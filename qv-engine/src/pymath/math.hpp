@@ -3,6 +3,7 @@
 // follow Python's math module, computed on the portable maths library so they are the same everywhere.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "py/value.hpp"
@@ -27,6 +28,9 @@ PyResult py_hypot(const Value& x, const Value& y);
 // math.fsum(iterable): the correctly rounded sum, except that with two or more elements an
 // infinity, a NaN or an intermediate overflow gives NaN (Python gives the infinity or raises).
 PyResult py_fsum(const Value& iterable);
+
+// The same sum over doubles already in hand: py_fsum of a List of these Floats, bit for bit.
+py::PyResultOf<double> pymath_fsum_doubles(std::span<const double> terms);
 
 // cmath.sqrt(z): the principal square root as a Complex, for finite parts only (Python's special
 // values for infinite and NaN parts are refused with Unsupported).

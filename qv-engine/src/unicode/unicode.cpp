@@ -113,6 +113,8 @@ std::size_t unicode_length(std::string_view text) {
 }
 
 bool unicode_is_white_space(char32_t c) {
+  // The ASCII answer first: the readers ask this of every character of a typed matrix.
+  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
   return std::ranges::any_of(kWhiteSpace, [c](CodePointRange r) { return c >= r.first && c <= r.last; });
 }
 
