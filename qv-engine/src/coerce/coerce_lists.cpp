@@ -55,6 +55,11 @@ void for_each_line_row(std::string_view t, Row&& row) {
 // brackets: "[[1 2; 3 4]]" and "1 2\n3 4" are two rows, as "[[1, 2], [3, 4]]" and "1 2; 3 4" are.
 template <class Row>
 void for_each_matrix_row(std::string_view t, Row&& row) {
+  // One pair of brackets around rows cut by semicolons or line breaks, "[1 2; 3 4]" as questions
+  // write matrices: the pair goes. With brackets inside ("[1, 2]; [3, 4]") each row keeps its own.
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']' &&
+      t.substr(1, t.size() - 2).find_first_of("[]") == std::string_view::npos)
+    return for_each_line_row(t.substr(1, t.size() - 2), row);
   if (!(t.size() >= 2 && t.starts_with("[["))) return for_each_line_row(t, row);
   // Nested brackets: the outer brackets go, and "], [" (with or without the comma and blanks)
   // separates the rows.

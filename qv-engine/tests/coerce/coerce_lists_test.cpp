@@ -68,6 +68,10 @@ TEST_F(CoerceTest, MatrixReadsRowsFromTextAndJson) {
       {"empty_rows_dropped", a, text("1 2;; 3 4; "), two_by_two},
       {"json_lists", a, from_json("[[1, 2], [3, 4]]"), two_by_two},
       {"semicolon_inside_nested_brackets", a, text("[[1 2; 3 4]]"), two_by_two},
+      // One pair of brackets around semicolon rows, as the documented questions write matrices.
+      {"one_bracket_pair_around_rows", a, text("[1 2; 3 4]"), two_by_two},
+      {"one_bracket_pair_around_lines", a, text("[1, 2\n3, 4]"), two_by_two},
+      {"one_bracket_pair_one_row", a, text("[1 2 3 4]"), mat({{1, 2, 3, 4}})},
       {"rows_on_lines", a, text("1 2\n3 4"), two_by_two},
       {"rows_on_crlf_lines", a, text("1, 2\r\n3, 4\r\n"), two_by_two},
       {"line_break_inside_a_nested_row", a, text("[[1, 2,\n3, 4]]"), two_by_two},
