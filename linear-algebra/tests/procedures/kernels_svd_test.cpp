@@ -115,7 +115,9 @@ TEST(JacobiSvdTest, RebuildsRotatedMatrices) {
     auto v = [&](std::size_t k, std::size_t j) { return seq_record(V[k]).items[j].float_value(); };
     for (std::size_t k = 0; k < n; ++k) {
       EXPECT_NEAR(S[k].float_value(), c.singular_values[k], 1e-14 * std::max(1.0, c.singular_values[0]));
-      if (k + 1 < n) EXPECT_GE(S[k].float_value(), S[k + 1].float_value());
+      if (k + 1 < n) {
+        EXPECT_GE(S[k].float_value(), S[k + 1].float_value());
+      }
     }
     for (std::size_t i = 0; i < m; ++i)
       for (std::size_t j = 0; j < n; ++j) {
