@@ -3,27 +3,16 @@
 // dimension and words, and the notes and doubts of the wording.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "ask/ask.hpp"
+#include "ask_test_support.hpp"
 #include "json/json.hpp"
 
 namespace qv::ask {
 namespace {
 
-const pack::Pack& relation_pack() {
-  static const pack::Pack pack = [] {
-    std::ifstream in(std::string(QV_TEST_FIXTURES) + "/relation_fixture.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto loaded = pack::pack_load(text.str());
-    if (!loaded) ADD_FAILURE() << loaded.error();
-    return loaded ? std::move(*loaded) : pack::Pack{};
-  }();
-  return pack;
-}
+using testing::relation_pack;
 
 std::string member(const json::JsonValue& answer, std::string_view key) {
   const json::JsonValue* value = answer.find(key);
