@@ -20,12 +20,18 @@ QV_EMBED_FONT(qv_font_sans, "DejaVuSans.ttf");
 QV_EMBED_FONT(qv_font_sans_bold, "DejaVuSans-Bold.ttf");
 QV_EMBED_FONT(qv_font_sans_oblique, "DejaVuSans-Oblique.ttf");
 QV_EMBED_FONT(qv_font_sans_mono, "DejaVuSansMono.ttf");
+QV_EMBED_FONT(qv_font_serif, "DejaVuSerif.ttf");
+QV_EMBED_FONT(qv_font_serif_italic, "DejaVuSerif-Italic.ttf");
+QV_EMBED_FONT(qv_font_serif_bold, "DejaVuSerif-Bold.ttf");
 
 extern "C" {
 extern const unsigned char qv_font_sans[], qv_font_sans_end[];
 extern const unsigned char qv_font_sans_bold[], qv_font_sans_bold_end[];
 extern const unsigned char qv_font_sans_oblique[], qv_font_sans_oblique_end[];
 extern const unsigned char qv_font_sans_mono[], qv_font_sans_mono_end[];
+extern const unsigned char qv_font_serif[], qv_font_serif_end[];
+extern const unsigned char qv_font_serif_italic[], qv_font_serif_italic_end[];
+extern const unsigned char qv_font_serif_bold[], qv_font_serif_bold_end[];
 }
 
 namespace qv::math {
@@ -62,10 +68,26 @@ constexpr ImWchar kHeadingRanges[] = {
     0x2190, 0x21FF, 0x2200, 0x22FF, 0x2600, 0x2600, 0x263E, 0x263E, 0,
 };
 
-struct Face {
-  FontFamily family;
+// The equations' characters: letters, Greek, operators, arrows, brackets and the letterlike symbols.
+constexpr ImWchar kMathRanges[] = {
+    0x0020, 0x00FF, 0x0100, 0x017F, 0x02B0, 0x02FF, 0x0300, 0x036F, 0x0370, 0x03FF, 0x2000, 0x206F,
+    0x2070, 0x209F, 0x20D0, 0x20FF, 0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF,
+    0x27E8, 0x27E9, 0,
+};
+
+struct FaceData {
   const unsigned char* begin;
   const unsigned char* end;
+};
+
+constexpr FaceData kSans{qv_font_sans, qv_font_sans_end};
+constexpr FaceData kSerif{qv_font_serif, qv_font_serif_end};
+
+// One installed family: its faces in order (a character comes from the first that has it; the
+// later ones are merged into the same ImGui font) at each of its sizes.
+struct Face {
+  FontFamily family;
+  std::array<FaceData, 3> faces;  // unused places have no data
   std::span<const float> sizes;
   const ImWchar* ranges;
 };
@@ -76,14 +98,20 @@ constexpr float kProportionalSizes[] = {12.0f, 13.0f, 13.5f, 14.0f, 14.5f, 15.0f
 constexpr float kBoldSizes[] = {11.5f, 13.5f, 14.5f, 15.0f, 17.0f, 19.0f, 22.0f, 24.0f, 26.0f};
 constexpr float kItalicSizes[] = {14.5f, 15.5f, 19.0f};
 constexpr float kMonospaceSizes[] = {12.0f, 14.0f};
+// The equation at 21, its scripts (14.91) and conditions at 15.5, second-level scripts at 10.5 to
+// 11, big operators at 23.1 to 36.75: each drawn from the nearest of these, scaled.
+constexpr float kMathSizes[] = {11.0f, 15.5f, 21.0f, 30.5f, 37.0f};
 constexpr float kDefaultSize = 14.5f;
 
 // The fonts enter the atlas in this order, each face at each of its sizes.
-const std::array<Face, 4> kFaces{{
-    {FontFamily::Proportional, qv_font_sans, qv_font_sans_end, kProportionalSizes, kTextRanges},
-    {FontFamily::Bold, qv_font_sans_bold, qv_font_sans_bold_end, kBoldSizes, kHeadingRanges},
-    {FontFamily::Italic, qv_font_sans_oblique, qv_font_sans_oblique_end, kItalicSizes, kHeadingRanges},
-    {FontFamily::Monospace, qv_font_sans_mono, qv_font_sans_mono_end, kMonospaceSizes, kHeadingRanges},
+const std::array<Face, 7> kFaces{{
+    {FontFamily::Proportional, {{kSans}}, kProportionalSizes, kTextRanges},
+    {FontFamily::Bold, {{{qv_font_sans_bold, qv_font_sans_bold_end}, kSans}}, kBoldSizes, kHeadingRanges},
+    {FontFamily::Italic, {{{qv_font_sans_oblique, qv_font_sans_oblique_end}}}, kItalicSizes, kHeadingRanges},
+    {FontFamily::Monospace, {{{qv_font_sans_mono, qv_font_sans_mono_end}, kSans}}, kMonospaceSizes, kHeadingRanges},
+    {FontFamily::Math, {{kSerif, kSans}}, kMathSizes, kMathRanges},
+    {FontFamily::MathItalic, {{{qv_font_serif_italic, qv_font_serif_italic_end}, kSerif, kSans}}, kMathSizes, kMathRanges},
+    {FontFamily::MathBold, {{{qv_font_serif_bold, qv_font_serif_bold_end}, kSerif, kSans}}, kMathSizes, kMathRanges},
 }};
 
 const Face& face_of(FontFamily family) {
@@ -109,13 +137,19 @@ void math_install_fonts(float pixel_scale) {
   ImFont* default_font = nullptr;
   for (const Face& face : kFaces) {
     for (const float size : face.sizes) {
-      ImFontConfig config;
-      config.FontDataOwnedByAtlas = false;  // the atlas copies it; the binary's copy stays read-only
-      config.OversampleH = 1;
-      config.OversampleV = 1;
-      ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(face.begin),
-                                                static_cast<int>(face.end - face.begin), size * pixel_scale,
-                                                &config, face.ranges);
+      ImFont* font = nullptr;
+      for (const FaceData& data : face.faces) {
+        if (data.begin == nullptr) break;
+        ImFontConfig config;
+        config.FontDataOwnedByAtlas = false;  // the binary's copy stays read-only
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        config.MergeMode = font != nullptr;  // a merged face only adds the characters before it lacked
+        ImFont* added = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data.begin),
+                                                   static_cast<int>(data.end - data.begin), size * pixel_scale,
+                                                   &config, face.ranges);
+        if (font == nullptr) font = added;
+      }
       if (face.family == FontFamily::Proportional && size == kDefaultSize) default_font = font;
     }
   }

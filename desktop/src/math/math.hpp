@@ -1,7 +1,6 @@
 // Equation typesetting as the screens and the self-test use it: the program's fonts in the GUI
-// context, the shape check of equation token trees, and the equation and condition widgets. The
-// typesetter proper is not built yet: a tree that passes the shape check is drawn as the plain text
-// of its leaves, and the equation box shows the record's "eq" runs.
+// context, the validator of equation token trees, the size check of the self-test, and the equation
+// and condition widgets that lay a tree out (layout.hpp) and paint it.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +11,23 @@
 
 #include "data/model_document.hpp"
 #include "json/json.hpp"
+#include "math/layout.hpp"
 
 struct ImFont;
+struct ImDrawList;
 
 namespace qv::math {
 
-enum class FontFamily { Proportional, Bold, Italic, Monospace };
+// Proportional, Bold, Italic and Monospace are the screens' faces (DejaVu Sans and its variants);
+// Math, MathItalic and MathBold the equation families "math", "math-it" and "math-bf": a DejaVu
+// Serif face with DejaVu Sans merged in for every character the serif faces lack.
+enum class FontFamily { Proportional, Bold, Italic, Monospace, Math, MathItalic, MathBold };
 
 // The sizes (points) at which a family is installed, ascending. ImGui draws a font crisply only at
 // its installed size, so the screens should ask for one of these.
 //   Proportional 12 13 13.5 14 14.5 15 15.5 16 17 19 21   Bold 11.5 13.5 14.5 15 17 19 22 24 26
 //   Italic 14.5 15.5 19                                   Monospace 12 14
+//   Math, MathItalic, MathBold 11 15.5 21 30.5 37 (scripts, conditions, equations, big operators)
 std::span<const float> math_font_sizes(FontFamily family);
 
 // Installs the embedded DejaVu faces in the current GUI context's font atlas at every size the
@@ -35,12 +40,9 @@ void math_install_fonts(float pixel_scale = 1.0f);
 // installed. Needs a current GUI context.
 ImFont* math_font(FontFamily family, float size);
 
-// The shape check of one token tree: accepted, or "not a node: …" / "unknown node … with … arguments".
+// Accepted, or the first fault: "not a node: {}", "unknown node {} with {} arguments", "{}: text",
+// "g: row", "m: rows", "m: row" or "s: em".
 std::expected<void, std::string> math_validate_tree(const json::JsonValue& tree);
-
-// The stand-in typesetting of a tree that math_validate_tree accepted: its leaves' text in order on
-// one line, with the few marks a reader needs to tell the structure apart (see tree.cpp).
-std::string math_plain_text(const json::JsonValue& tree);
 
 struct EquationSize {
   float width = 0.0f;
@@ -48,10 +50,17 @@ struct EquationSize {
   float depth = 0.0f;
 };
 
-// Lays the tree out with the installed fonts at size (points) and gives its extent, or the shape
-// check's error, or "empty or not finite: {w} x {h}+{d}" when a size is not finite or the width is
-// not positive. Needs a current GUI context with fonts installed (no window is needed).
+// Lays the tree out at size (display style, both sizes the same) and gives its extent, or the
+// validator's message, or "empty or not finite: {w} x {h}+{d}" when a size is not finite or the
+// width is not positive. The first form measures with the current GUI context's fonts (installed,
+// atlas built; no window is needed).
+std::expected<EquationSize, std::string> math_check_equation(const MathMeasurer& fonts, const json::JsonValue& tree,
+                                                             float size);
 std::expected<EquationSize, std::string> math_check_equation(const json::JsonValue& tree, float size);
+
+// The current GUI context's fonts as the layout measures them: a family at the installed size
+// closest to the one asked for, scaled to it.
+const MathMeasurer& math_gui_measurer();
 
 // A GUI context that is never shown, with the fonts installed and one frame begun, for laying text
 // out without a window (the self-test's equation check). ImGui's current context is one for the
@@ -69,14 +78,17 @@ class HeadlessGui {
   void* previous_ = nullptr;
 };
 
-// The capability's equation inside the head card's equation box: the "eq" runs on one line at
-// 19 points (superscripts and subscripts smaller, raised or lowered), or the math tree's plain text
-// when there are no runs; shrunk to the available width, never below 12 points.
+// Paints the items of a laid-out box with its baseline starting at origin; shapes in colour, text
+// in its own colour.
+void math_paint_box(ImDrawList* painter, std::span<const MathItem> items, std::uint32_t colour, float x,
+                    float y);
+
+// The capability's equation: the math tree typeset at 21 points in display style when it validates,
+// broken at its wide spaces and shrunk (down to 0.7) when too wide; otherwise the "eq" runs.
 void math_equation_widget(const data::CapData& cap, std::uint32_t text_colour);
 
 // One condition: a bullet in bullet_colour, then the tree (when given and accepted) at 15.5 points,
-// shrunk to fit the available width (never below 11.625), or else the condition's text; both wrap
-// when they are still too wide.
+// shrunk to fit the available width (never below 11.625) and clipped beyond, or else the text.
 void math_condition_row(std::uint32_t text_colour, std::uint32_t bullet_colour, std::string_view text,
                         const json::JsonValue* tree);
 

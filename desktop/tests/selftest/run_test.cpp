@@ -204,8 +204,8 @@ TEST(SelftestMathTally, ChecksMathAndConditionTreesAndCountsFormulas) {
   ASSERT_EQ(tally.failures.size(), 2u);
   std::vector<std::string> failures = tally.failures;
   std::ranges::sort(failures);  // the document's map has no fixed order
-  EXPECT_EQ(failures[0], "linear_algebra/broken: unknown node zz with 2 arguments");
-  EXPECT_EQ(failures[1], "linear_algebra/good (condition): unknown node zz with 2 arguments");
+  EXPECT_EQ(failures[0], "linear_algebra/broken: unknown node zz with 1 arguments");
+  EXPECT_EQ(failures[1], "linear_algebra/good (condition): unknown node zz with 1 arguments");
 }
 
 TEST(RunSelftest, TheInstalledModelPasses) {
