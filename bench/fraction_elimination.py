@@ -8,6 +8,7 @@ floats). With "kernels" it prints the seconds of the three kernels alone on the 
 Usage: python3 fraction_elimination.py requests|kernels REPEATS < matrices
 """
 import json
+import math
 import sys
 import time
 from fractions import Fraction
@@ -78,24 +79,36 @@ def floats(M):
 
 
 def float_product(A, B):
-    return [[sum(a * b for a, b in zip(row, col)) for col in zip(*B)] for row in A]
+    return [[math.fsum(a * b for a, b in zip(row, col)) for col in zip(*B)] for row in A]
+
+
+def frobenius_norm(A):
+    return math.sqrt(math.fsum(x * x for row in A for x in row))
+
+
+def relative_deviation(claimed, expected):
+    return abs(claimed - expected) / max(1.0, abs(expected))
 
 
 def determinant_request(texts):
     det = float(determinant(exact(texts)))
-    expected = float(determinant(exact(texts)))
-    return abs(det - expected)
+    return relative_deviation(det, float(determinant(exact(texts))))
 
 
 def inverse_request(texts):
     X = floats(inverse(exact(texts)))
+    # The check: |A X - I| and |X A - I| entry by entry, scaled by |A| |X| (Frobenius norms).
     A = [[float(x) for x in row] for row in texts]
-    return float_product(A, X), float_product(X, A)
+    scale = frobenius_norm(A) * frobenius_norm(X)
+    n = len(A)
+    deviations = [abs(P[i][j] - float(i == j)) / scale
+                  for P in (float_product(A, X), float_product(X, A)) for i in range(n) for j in range(n)]
+    return max(deviations)
 
 
 def rank_request(texts):
     rank = float(len(rref(exact(texts))[1]))
-    return rank - float(len(rref(exact(texts))[1]))
+    return relative_deviation(rank, float(len(rref(exact(texts))[1])))
 
 
 def seconds_per_request(request, matrices, repeats):

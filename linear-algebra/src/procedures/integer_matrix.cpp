@@ -62,6 +62,14 @@ void IntegerEntry::take(mpz_ptr v) noexcept {
   is_small_ = false;
 }
 
+void IntegerEntry::settle() noexcept {
+  is_small_ = false;
+  if (mpz_fits_slong_p(big_) && mpz_cmp_si(big_, INT64_MIN) != 0) {
+    small_ = mpz_get_si(big_);
+    is_small_ = true;
+  }
+}
+
 int compare_magnitudes(const IntegerEntry& a, const IntegerEntry& b) noexcept {
   if (a.is_small() && b.is_small()) {
     const std::uint64_t x = magnitude(a.small()), y = magnitude(b.small());
@@ -97,20 +105,21 @@ i128 ExactDivisor::divide(i128 x) const noexcept {
   return static_cast<i128>(static_cast<u128>(x >> shift_) * inverse_);
 }
 
-void fraction_free_update(IntegerEntry& out, const IntegerEntry& p, const IntegerEntry& a, const IntegerEntry& f,
-                          const IntegerEntry& b, const ExactDivisor& d, mpz_ptr scratch) noexcept {
+void fraction_free_update(IntegerEntry& a, const IntegerEntry& p, const IntegerEntry& f, const IntegerEntry& b,
+                          const ExactDivisor& d) noexcept {
   if (p.is_small() && a.is_small() && f.is_small() && b.is_small() && d.value().is_small()) {
     const i128 x = static_cast<i128>(p.small()) * a.small() - static_cast<i128>(f.small()) * b.small();
-    out.set(d.divide(x));
+    a.set(d.divide(x));
     return;
   }
-  {
-    MpzView pv(p), av(a), fv(f), bv(b), dv(d.value());
-    mpz_mul(scratch, pv, av);
-    if (!f.is_zero()) mpz_submul(scratch, fv, bv);
-    mpz_divexact(scratch, scratch, dv);
-  }
-  out.take(scratch);
+  // The views are taken before the first write: a big `a` is read through its own storage, which
+  // GMP's products accept as their output too.
+  MpzView pv(p), av(a), fv(f), bv(b), dv(d.value());
+  mpz_ptr out = a.storage();
+  mpz_mul(out, pv, av);
+  if (!f.is_zero()) mpz_submul(out, fv, bv);
+  mpz_divexact(out, out, dv);
+  a.settle();
 }
 
 py::Rational ratio_of(const IntegerEntry& n, const IntegerEntry& d) {

@@ -57,6 +57,10 @@ class IntegerEntry {
   void set(mpz_srcptr v) noexcept;
   // Takes the value of `v` by exchanging storage: `v` is left with this entry's old limbs.
   void take(mpz_ptr v) noexcept;
+  // The entry's own GMP integer, to compute a new value in place (its limbs stay with the entry, so a
+  // growing matrix reallocates only when an entry outgrows its own storage); settle() after writing.
+  mpz_ptr storage() noexcept { return big_; }
+  void settle() noexcept;
 
  private:
   std::int64_t small_ = 0;
@@ -96,10 +100,9 @@ class ExactDivisor {
   unsigned __int128 inverse_ = 1;
 };
 
-// The fraction-free update out = (p a - f b) / d, whose division is exact. `out` may be `a` or `b`;
-// `scratch` is any initialised mpz, left holding spare limbs for the next call.
-void fraction_free_update(IntegerEntry& out, const IntegerEntry& p, const IntegerEntry& a, const IntegerEntry& f,
-                          const IntegerEntry& b, const ExactDivisor& d, mpz_ptr scratch) noexcept;
+// The fraction-free update a = (p a - f b) / d, whose division is exact; `b` is another entry than `a`.
+void fraction_free_update(IntegerEntry& a, const IntegerEntry& p, const IntegerEntry& f, const IntegerEntry& b,
+                          const ExactDivisor& d) noexcept;
 
 // n / d in lowest terms (d nonzero, of either sign).
 py::Rational ratio_of(const IntegerEntry& n, const IntegerEntry& d);

@@ -1,8 +1,8 @@
 // The floating-point kernels. Each sum collects all of its terms first and hands them to one fsum,
 // so the result does not depend on the order of the terms or on cancellation between them; an
 // exact product (of Fractions or integers) is rounded once, when fsum reads it as a float. The
-// matrix product has a fast path on plain doubles for matrices of Floats and small Ints: the same
-// products, the same fsum and the same steps, without a runtime value per term.
+// matrix product and the Frobenius norm have fast paths on plain doubles for matrices of Floats and
+// small Ints: the same products, the same fsum and the same steps, without a runtime value per term.
 #include "procedures/kernels_float.hpp"
 
 #include <cstdint>
@@ -102,6 +102,25 @@ std::optional<PyResult> multiply_plain_doubles(const Value& A, const Value& B) {
   return py::make_list(std::move(product));
 }
 
+// la_compute_frobenius_norm where every entry of every row List qualifies: the same squares, steps
+// and fsum.
+std::optional<PyResult> frobenius_norm_of_plain_doubles(const Value& A) {
+  if (!A.is(py::ValueKind::List)) return std::nullopt;
+  std::vector<double> squares;
+  for (const Value& row : py::seq_record(A).items) {
+    if (!row.is(py::ValueKind::List)) return std::nullopt;
+    for (const Value& x : py::seq_record(row).items) {
+      auto d = plain_double(x);
+      if (!d) return std::nullopt;
+      squares.push_back(*d * *d);
+    }
+  }
+  if (!py::work_step_many(squares.size())) return std::unexpected(py::work_limit_error());
+  auto sum = pymath::pymath_fsum_doubles(squares);
+  if (!sum) return std::unexpected(sum.error());
+  return square_root(Value::float64(*sum));
+}
+
 }  // namespace
 
 PyResult la_compute_vector_norm(const Value& v) {
@@ -111,6 +130,7 @@ PyResult la_compute_vector_norm(const Value& v) {
 }
 
 PyResult la_compute_frobenius_norm(const Value& A) {
+  if (auto fast = frobenius_norm_of_plain_doubles(A)) return std::move(*fast);
   auto rows = py::py_iter(A);
   if (!rows) return std::unexpected(rows.error());
   std::vector<Value> terms;

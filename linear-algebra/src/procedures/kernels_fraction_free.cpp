@@ -69,7 +69,6 @@ bool reduce(IntegerMatrix& N, Reduction& out) {
   const std::size_t rows = N.rows(), cols = N.cols();
   out.is_pivot.assign(cols, false);
   out.den.set(std::int64_t{1});
-  py::Mpz scratch;
   std::size_t r = 0;
   for (std::size_t c = 0; c < cols && r < rows; ++c) {
     // The pivot search: one < per candidate after the first.
@@ -87,7 +86,7 @@ bool reduce(IntegerMatrix& N, Reduction& out) {
       if (i == r) continue;
       IntegerEntry& f = N.at(i, c);
       for (std::size_t j = 0; j < cols; ++j)
-        if (j != c && !out.is_pivot[j]) fraction_free_update(N.at(i, j), pv, N.at(i, j), f, N.at(r, j), divisor, scratch.get());
+        if (j != c && !out.is_pivot[j]) fraction_free_update(N.at(i, j), pv, f, N.at(r, j), divisor);
       f.set(std::int64_t{0});
     }
     out.den = pv;
@@ -162,7 +161,6 @@ std::optional<PyResult> la_compute_determinant_fraction_free(const Value& A) {
   if (!grid) return std::nullopt;
   ScaledMatrix scaled = scale_to_integers(*grid);
   IntegerMatrix& N = scaled.numerators;
-  py::Mpz scratch;
   IntegerEntry den;
   den.set(std::int64_t{1});
   int sign = 1;
@@ -183,7 +181,7 @@ std::optional<PyResult> la_compute_determinant_fraction_free(const Value& A) {
     for (std::size_t i = c + 1; i < n; ++i) {
       const IntegerEntry& f = N.at(i, c);
       for (std::size_t j = c + 1; j < n; ++j)
-        fraction_free_update(N.at(i, j), pv, N.at(i, j), f, N.at(c, j), divisor, scratch.get());
+        fraction_free_update(N.at(i, j), pv, f, N.at(c, j), divisor);
     }
     den = pv;
   }

@@ -14,6 +14,7 @@
 #include "../../../qv-engine/tests/py/core_test_support.hpp"
 #include "kernel_test_support.hpp"
 #include "procedures/kernels_access.hpp"
+#include "py/arith.hpp"
 #include "py/records.hpp"
 #include "py/work.hpp"
 #include "pymath/math.hpp"
@@ -115,7 +116,7 @@ TEST(FloatKernelsTest, ResultsAreNewLists) {
   EXPECT_FALSE(same_record(*got, A));
 }
 
-// The double fast path of the matrix product against the value-level product it stands in for:
+// The double fast paths of the matrix product and the Frobenius norm against the value-level product it stands in for:
 // the same Floats bit for bit (NaN, infinities, signed zeros and cancellation included), the same
 // steps, and the same end at every work limit; Ints at the edge of the fast path and beyond it.
 TEST(FloatProduct, PlainDoublesAgreeWithTheValueLevelProduct) {
@@ -146,9 +147,33 @@ TEST(FloatProduct, PlainDoublesAgreeWithTheValueLevelProduct) {
     }
     return make_list(std::move(out));
   };
+  // The Frobenius norm written out on the runtime's values: sqrt(fsum(x * x for every entry)).
+  auto value_level_norm = [](const Value& A) -> PyResult {
+    std::vector<Value> squares;
+    for (const Value& row : seq_record(A).items)
+      for (const Value& x : seq_record(row).items) {
+        auto square = py_mul(x, x);
+        if (!square) return square;
+        squares.push_back(*square);
+      }
+    auto sum = pymath::py_fsum(make_list(std::move(squares)));
+    if (!sum) return sum;
+    return pymath::pymath_call("sqrt", *sum);
+  };
   for (int trial = 0; trial < 500; ++trial) {
     const std::size_t m = 1 + random() % 6, k = 1 + random() % 6, p = 1 + random() % 6;
     const Value A = matrix(m, k), B = matrix(k, p);
+    {
+      std::uint64_t start = work_steps();
+      const PyResult norm = la_compute_frobenius_norm(A);
+      const std::uint64_t norm_steps = work_steps() - start;
+      start = work_steps();
+      const PyResult reference = value_level_norm(A);
+      ASSERT_EQ(norm_steps, work_steps() - start) << trial;
+      ASSERT_EQ(norm.has_value(), reference.has_value()) << trial;
+      if (norm) ASSERT_TRUE(identical(*norm, *reference)) << describe(*norm) << " against " << describe(*reference);
+      else ASSERT_EQ(norm.error(), reference.error());
+    }
     for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{k * p - 1}, std::uint64_t{k * p}, std::uint64_t{m * k * p}}) {
       struct Outcome {
         PyResult result;

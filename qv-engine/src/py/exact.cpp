@@ -98,10 +98,13 @@ Rational Rational::from_mpq(mpq_srcptr q) {
 }
 
 Rational Rational::from_parts(mpz_srcptr n, mpz_srcptr d) {
+  // One gcd, and the parts divided by it straight into the result (no copies to canonicalise).
   Rational r;
-  mpq_set_num(r.q_.get(), n);
-  mpq_set_den(r.q_.get(), d);
-  mpq_canonicalize(r.q_.get());
+  mpq_ptr q = r.q_.get();
+  mpz_gcd(mpq_numref(q), n, d);
+  if (mpz_sgn(d) < 0) mpz_neg(mpq_numref(q), mpq_numref(q));
+  mpz_divexact(mpq_denref(q), d, mpq_numref(q));
+  mpz_divexact(mpq_numref(q), n, mpq_numref(q));
   r.big_ = true;
   r.normalise_big();
   return r;

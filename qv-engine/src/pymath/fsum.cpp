@@ -1,10 +1,11 @@
 // math.fsum: exact summation into non-overlapping partial sums of increasing magnitude, then one
 // correctly rounded (half-even) total; infinities and NaNs are summed on their own.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <vector>
 
-#include "libm/libm.hpp"
 #include "py/convert.hpp"
 #include "py/iter.hpp"
 #include "pymath/math.hpp"
@@ -12,13 +13,16 @@
 namespace qv::pymath {
 namespace {
 
+// |x| as an integer that orders finite doubles as their magnitudes do (the bits below the sign).
+std::uint64_t magnitude_bits(double x) { return std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63); }
+
 // Adds a finite x to the partials, keeping them exact: each step splits x + y into its rounded
 // sum and the exact error of that rounding. Returns false when the running total overflows, which
 // only finite elements can reach here.
 bool add_to_partials(std::vector<double>& partials, double x) {
   std::size_t kept = 0;
   for (const double y : partials) {
-    const bool y_larger = libm::libm_fabs(y) > libm::libm_fabs(x);
+    const bool y_larger = magnitude_bits(y) > magnitude_bits(x);
     const double big = y_larger ? y : x;
     const double small = y_larger ? x : y;
     const double hi = x + y;
@@ -60,6 +64,8 @@ double round_partials(const std::vector<double>& partials) {
 // overflows on the way is the Overflow error.
 class FsumTotal {
  public:
+  explicit FsumTotal(std::vector<double>& partials) : partials_(partials) { partials_.clear(); }
+
   // False when the finite sum overflowed.
   bool add(double x) {
     if (!std::isfinite(x)) {
@@ -73,7 +79,7 @@ class FsumTotal {
   double total() const { return any_special_ ? special_sum_ : round_partials(partials_); }
 
  private:
-  std::vector<double> partials_;
+  std::vector<double>& partials_;
   double special_sum_ = 0.0;
   bool any_special_ = false;
 };
@@ -83,7 +89,8 @@ class FsumTotal {
 PyResult py_fsum(const Value& iterable) {
   const auto elements = py::py_iter_collect(iterable);
   if (!elements) return std::unexpected(elements.error());
-  FsumTotal sum;
+  std::vector<double> partials;
+  FsumTotal sum(partials);
   for (const Value& element : *elements) {
     const py::PyResultOf<double> x = py::py_as_f64(element);
     if (!x) return std::unexpected(x.error());
@@ -93,7 +100,9 @@ PyResult py_fsum(const Value& iterable) {
 }
 
 py::PyResultOf<double> pymath_fsum_doubles(std::span<const double> terms) {
-  FsumTotal sum;
+  // The partials' storage is kept for the thread's next sum: a matrix product asks for one per entry.
+  thread_local std::vector<double> partials;
+  FsumTotal sum(partials);
   for (const double x : terms)
     if (!sum.add(x)) return std::unexpected(py::overflow_error());
   return sum.total();
