@@ -40,6 +40,49 @@ ImVec2 button_size(const char* label, ImVec2 minimum) {
   return ImVec2(std::max(text.x + 2.0f * padding.x, minimum.x), std::max(text.y + 2.0f * padding.y, minimum.y));
 }
 
+// While a value box is drawn, the toolkit reads the clipboard through app_paste_text, so a paste
+// keeps the rows and cells of a copied matrix; inside the box only a paste reads the clipboard.
+// Writes (a copy or cut inside the box) go to the platform's writer with its own data, since the
+// toolkit hands both functions the one user-data pointer.
+class PasteAsValue {
+ public:
+  PasteAsValue()
+      : io_(ImGui::GetIO()),
+        read_(io_.GetClipboardTextFn),
+        write_(io_.SetClipboardTextFn),
+        user_data_(io_.ClipboardUserData) {
+    io_.GetClipboardTextFn = &PasteAsValue::read;
+    io_.SetClipboardTextFn = &PasteAsValue::write;
+    io_.ClipboardUserData = this;
+  }
+  ~PasteAsValue() {
+    io_.GetClipboardTextFn = read_;
+    io_.SetClipboardTextFn = write_;
+    io_.ClipboardUserData = user_data_;
+  }
+  PasteAsValue(const PasteAsValue&) = delete;
+  PasteAsValue& operator=(const PasteAsValue&) = delete;
+
+ private:
+  static const char* read(void* self) {
+    auto& scope = *static_cast<PasteAsValue*>(self);
+    const char* clipboard = scope.read_ != nullptr ? scope.read_(scope.user_data_) : nullptr;
+    if (clipboard == nullptr) return nullptr;
+    scope.text_ = app_paste_text(clipboard);
+    return scope.text_.c_str();
+  }
+  static void write(void* self, const char* text) {
+    auto& scope = *static_cast<PasteAsValue*>(self);
+    if (scope.write_ != nullptr) scope.write_(scope.user_data_, text);
+  }
+
+  ImGuiIO& io_;
+  const char* (*read_)(void*);
+  void (*write_)(void*, const char*);
+  void* user_data_;
+  std::string text_;  // the last paste, alive while the toolkit copies it in
+};
+
 void tooltip(const std::string& text) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", text.c_str());
 }
@@ -95,6 +138,7 @@ void app_input_field(compute::FormInput& input, bool focus, FrameRequests& reque
     if (focus) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(value_width);
     const std::string_view hint = app_input_hint(input);
+    const PasteAsValue paste;
     if (hint.empty()) {
       ImGui::InputText("##value", &input.value_text);
     } else {

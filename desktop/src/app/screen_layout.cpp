@@ -104,6 +104,33 @@ std::string_view app_form_help(const compute::ComputeRequest& request) {
              : "Fill in the inputs (prefilled with a worked example), then press Compute.";
 }
 
+std::string app_paste_text(std::string_view clipboard) {
+  constexpr std::string_view kBlanks = " \t";
+  std::string text(clipboard);
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  if (text.find_first_of("\r\n") == std::string::npos) return text;
+
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line = std::string_view(text).substr(start, end - start);
+    // CRLF is one break; a lone CR or LF is one too.
+    start = end + ((end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ? 2 : 1);
+    const std::size_t first = line.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) continue;
+    line = line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+    if (!out.empty()) {
+      const bool punctuated = std::string_view(",;[(").find(out.back()) != std::string_view::npos ||
+                              std::string_view("]),;").find(line.front()) != std::string_view::npos;
+      out += punctuated ? " " : "; ";
+    }
+    out += line;
+  }
+  return out;
+}
+
 std::string_view app_screen_model_id(const CapabilityScreen& screen) {
   return screen.model != nullptr ? screen.model->id : data::kInstalledModelId;
 }

@@ -70,6 +70,16 @@ std::vector<std::size_t> app_shown_rows(const compute::ComputeRequest& request);
 void app_reset_to_example(compute::ComputeRequest& request);
 // The help sentence under the form card's heading.
 std::string_view app_form_help(const compute::ComputeRequest& request);
+// Clipboard text as a single-line value box takes it. The toolkit drops every control character of
+// a paste into such a box, so a matrix copied from a spreadsheet or an editor (cells split by tabs,
+// rows by line breaks) would arrive as its digits run together: 1<TAB>2<NEWLINE>3<TAB>4 as 1234, a
+// 1 x 1 matrix. Here every tab becomes a blank; a text with line breaks (LF, CR or CRLF) is cut into
+// its lines, each trimmed of blanks and tabs, blank ones dropped (a copied block usually ends in a
+// line break, which must not add an empty row), and the rest joined by the row separator "; ", so
+// the paste reads 1 2; 3 4. A break that already sits beside a separator or bracket (after , ; [ (
+// or before ] ) , ;) joins with one blank instead, so a matrix written out over several lines
+// ([[1, 2],<NEWLINE>[3, 4]]) keeps its own punctuation.
+std::string app_paste_text(std::string_view clipboard);
 
 // The id of the model a capability screen computes with ("linear_algebra" when it has none).
 std::string_view app_screen_model_id(const CapabilityScreen& screen);
