@@ -1,0 +1,97 @@
+// Axis mapping and tick values.
+#include "figures/axes.hpp"
+
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "libm/libm.hpp"
+
+namespace qv::figures {
+
+AxisScale figures_horizontal_axis(double lo, double hi, bool log) {
+  return AxisScale{lo, hi, kPlotLeft, kPlotRight, log};
+}
+
+AxisScale figures_vertical_axis(double lo, double hi, bool log) {
+  return AxisScale{lo, hi, kPlotBottom, kPlotTop, log};
+}
+
+double figures_axis_map(const AxisScale& scale, double v) {
+  double u = 0.0;
+  if (scale.log) {
+    const double l = libm::libm_log10(scale.lo);
+    u = (libm::libm_log10(v) - l) / (libm::libm_log10(scale.hi) - l);
+  } else {
+    u = (v - scale.lo) / (scale.hi - scale.lo);
+  }
+  return scale.px_lo + u * (scale.px_hi - scale.px_lo);
+}
+
+namespace {
+
+constexpr int kTicksMax = 12;
+constexpr double kLogDecadesShown = 6.0;
+
+// 32-bit with saturation; NaN is 0.
+std::int32_t saturate_int32(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 2147483647.0) return INT32_MAX;
+  if (x <= -2147483648.0) return INT32_MIN;
+  return static_cast<std::int32_t>(x);
+}
+
+// 10^e by repeated squaring; a negative e is the reciprocal of 10^|e|, rounded once.
+double power_of_ten(std::int64_t e) {
+  std::uint64_t n = static_cast<std::uint64_t>(e < 0 ? -e : e);
+  double base = 10.0;
+  double result = 1.0;
+  while (n > 0) {
+    if (n & 1U) result *= base;
+    base *= base;
+    n >>= 1U;
+  }
+  return e < 0 ? 1.0 / result : result;
+}
+
+std::vector<double> linear_ticks(double lo, double hi) {
+  const double d = hi - lo;
+  if (!(d > 0.0) || std::isinf(d)) return {lo};
+  const double raw = d / 5.0;
+  const double mag = libm::libm_pow(10.0, std::floor(libm::libm_log10(raw)));
+  const double f = raw / mag;
+  const double nice = f < 1.5 ? 1.0 : f < 3.0 ? 2.0 : f < 7.0 ? 5.0 : 10.0;
+  const double step = mag * nice;
+  const double eps = 1e-9 * step;
+  const double limit = hi + eps;
+  std::vector<double> ticks;
+  double t = std::ceil(lo / step) * step;
+  for (int k = 0; k < kTicksMax; ++k) {
+    if (!(t <= limit)) break;
+    ticks.push_back(std::fabs(t) < eps ? 0.0 : t);
+    t += step;
+  }
+  return ticks;
+}
+
+std::vector<double> log_ticks(double lo, double hi) {
+  const std::int32_t e_lo = saturate_int32(std::ceil(libm::libm_log10(lo)));
+  const std::int32_t e_hi = saturate_int32(std::floor(libm::libm_log10(hi)));
+  if (e_hi < e_lo) return {std::sqrt(hi / lo) * lo};
+  std::int64_t n = static_cast<std::int64_t>(e_hi) - e_lo + 1;
+  if (n < 2) n = 1;
+  const std::int64_t stride = std::max<std::int64_t>(
+      static_cast<std::int64_t>(std::ceil(static_cast<double>(n) / kLogDecadesShown)), 1);
+  std::vector<double> ticks;
+  for (std::int64_t e = e_lo; e <= e_hi; e += stride) ticks.push_back(power_of_ten(e));
+  return ticks;
+}
+
+}  // namespace
+
+std::vector<double> figures_axis_ticks(const AxisScale& scale) {
+  return scale.log ? log_ticks(scale.lo, scale.hi) : linear_ticks(scale.lo, scale.hi);
+}
+
+}  // namespace qv::figures

@@ -1,0 +1,43 @@
+// Axis scales of plotted figures: the mapping from data values to document coordinates, and the
+// tick values (1, 2 or 5 times a power of ten; whole decades on a logarithmic axis).
+#pragma once
+
+#include <vector>
+
+namespace qv::figures {
+
+// The plot area of every plotted figure, in document units (y grows downwards).
+inline constexpr double kPlotLeft = 96.0;
+inline constexpr double kPlotRight = 504.0;
+inline constexpr double kPlotTop = 44.0;
+inline constexpr double kPlotBottom = 278.0;
+inline constexpr double kPlotWidth = kPlotRight - kPlotLeft;
+inline constexpr double kPlotHeight = kPlotBottom - kPlotTop;
+
+// One axis: data lo..hi drawn at px_lo..px_hi. A horizontal axis runs 96 -> 504; a vertical one
+// 278 -> 44 (decreasing, since y grows downwards).
+struct AxisScale {
+  double lo = 0.0;
+  double hi = 1.0;
+  double px_lo = kPlotLeft;
+  double px_hi = kPlotRight;
+  bool log = false;
+};
+
+// The usual horizontal and vertical axes over lo..hi.
+AxisScale figures_horizontal_axis(double lo, double hi, bool log = false);
+AxisScale figures_vertical_axis(double lo, double hi, bool log = false);
+
+// The document coordinate of v. Nothing is clamped: outside lo..hi maps outside the axis, and a
+// non-positive value on a logarithmic axis maps to a non-finite coordinate (a point that cannot be
+// drawn).
+double figures_axis_map(const AxisScale& scale, double v);
+
+// At most 12 tick values in increasing order. Linear: multiples of a nice step near (hi - lo) / 5
+// from the first at or above lo up to hi (within 1e-9 steps), accumulated, a tick within that
+// tolerance of zero written as zero; a range that is not positive and finite has the one tick lo.
+// Logarithmic: the decades inside lo..hi, every stride-th so about six remain, or the geometric
+// middle when no decade lies inside.
+std::vector<double> figures_axis_ticks(const AxisScale& scale);
+
+}  // namespace qv::figures

@@ -1,0 +1,47 @@
+// The frame every plotted figure shares: grid lines and tick labels, the framing rectangle, the
+// axis titles, the headline above the plot, the legend at the top right, and the path data of
+// polylines through the plot area. Everything is appended to a figure body; every text is escaped.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "figures/axes.hpp"
+
+namespace qv::figures {
+
+// One legend entry: its label and the style class of its swatch ("qvp-b", "qvp-c2", ...).
+struct LegendEntry {
+  std::string label;
+  std::string css_class;
+};
+
+// A point of a polyline in data units; absent is a gap.
+using PlotPoint = std::optional<std::pair<double, double>>;
+
+// Grid lines with their tick labels (horizontal-axis ticks first, each line followed by its label),
+// the frame rectangle (always), the horizontal title (at most 62 characters), the rotated vertical
+// title (at most 34) and the headline; empty texts write nothing.
+void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
+                        const std::optional<AxisScale>& y_scale, std::string_view x_title, std::string_view y_title,
+                        std::string_view headline);
+
+// The headline above the plot, left-aligned at (96, 20); nothing for an empty headline.
+void figures_write_headline(std::string& body, std::string_view headline);
+
+// The last four entries with a label, laid out from x 504 leftwards (the last entry rightmost),
+// each estimated at 7 units per character of its label (shortened to 22) plus 22.
+void figures_write_legend(std::string& body, std::span<const LegendEntry> entries);
+
+// The d attribute of a polyline: "M" after a gap or at the start, "L" otherwise, except that a
+// sign change whose mapped y positions lie more than 60% of the plot height apart starts a new
+// subpath (a jump across a pole is not drawn as a near-vertical line). A point that cannot be
+// mapped (absent, non-positive on a log axis, non-finite) is a gap.
+std::string figures_polyline_path(std::span<const PlotPoint> points, const AxisScale& x_scale,
+                                  const AxisScale& y_scale);
+
+}  // namespace qv::figures

@@ -1,0 +1,110 @@
+// Shortening and case changes of figure texts, counted in characters.
+#include "figures/text.hpp"
+
+#include "py/methods.hpp"
+#include "unicode/unicode.hpp"
+
+namespace qv::figures {
+namespace {
+
+// The byte length of the first n characters of text (all of it when it has fewer).
+std::size_t prefix_bytes(std::string_view text, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < n && at < text.size(); ++k) at += unicode::unicode_decode(text.substr(at)).length;
+  return at;
+}
+
+std::string encode(char32_t c) {
+  std::string out;
+  unicode::unicode_append(out, c);
+  return out;
+}
+
+bool is_upper_for_word(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return true;
+  return c >= 0xC0 && c <= 0x1F3FF && unicode::unicode_is_uppercase(c);
+}
+
+bool is_lower_for_word(char32_t c) {
+  if (c >= 'a' && c <= 'z') return true;
+  return c >= 0xAA && c <= 0x1EBFF && unicode::unicode_is_lowercase(c);
+}
+
+}  // namespace
+
+std::string figures_truncate(std::string_view text, std::size_t n) {
+  if (unicode::unicode_length(text) <= n) return std::string(text);
+  const std::size_t keep = n >= 3 ? n - 3 : 0;
+  std::string out(py::str_trim_end(text.substr(0, prefix_bytes(text, keep))));
+  out += "...";
+  return out;
+}
+
+std::string figures_keep_tail(std::string_view text, std::size_t n) {
+  const std::size_t length = unicode::unicode_length(text);
+  if (length <= n) return std::string(text);
+  const std::size_t tail = n >= 2 ? n - 2 : 0;
+  std::string out = "..";
+  out.append(text.substr(prefix_bytes(text, length - tail)));
+  return out;
+}
+
+std::string figures_capitalize(std::string_view text) {
+  if (text.empty()) return {};
+  const unicode::CodePoint first = unicode::unicode_decode(text);
+  std::string out;
+  const char32_t c = first.value;
+  if (c >= 'a' && c <= 'z')
+    out += static_cast<char>(c - 'a' + 'A');
+  else if (c <= 0xB4)
+    out.append(text.substr(0, first.length));
+  else
+    out = unicode::unicode_to_upper(text.substr(0, first.length));
+  out.append(text.substr(first.length));
+  return out;
+}
+
+std::string figures_lowercase_first(char32_t c, std::string_view rest) {
+  std::string out;
+  if (c >= 'A' && c <= 'Z')
+    out += static_cast<char>(c - 'A' + 'a');
+  else if (c < 0xC0)
+    unicode::unicode_append(out, c);
+  else
+    out = unicode::unicode_to_lower(encode(c));
+  out.append(rest);
+  return out;
+}
+
+std::string figures_sentence_case(std::string_view text) {
+  // The first word: the first run of characters between white space.
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const unicode::CodePoint cp = unicode::unicode_decode(text.substr(at));
+    if (!unicode::unicode_is_white_space(cp.value)) break;
+    at += cp.length;
+  }
+  if (at >= text.size()) return std::string(text);
+  std::size_t count = 0;
+  bool qualifies = true;
+  for (std::size_t k = at; k < text.size();) {
+    const unicode::CodePoint cp = unicode::unicode_decode(text.substr(k));
+    if (unicode::unicode_is_white_space(cp.value)) break;
+    if (count == 0 ? !is_upper_for_word(cp.value) : !is_lower_for_word(cp.value)) qualifies = false;
+    ++count;
+    k += cp.length;
+  }
+  if (!qualifies || count < 2) return std::string(text);
+  // The first character of the whole text is the one lowered; after leading white space that is
+  // a blank, which stays as it is.
+  const unicode::CodePoint first = unicode::unicode_decode(text);
+  return figures_lowercase_first(first.value, text.substr(first.length));
+}
+
+std::string figures_strip_parenthetical(std::string_view text) {
+  const std::size_t at = text.rfind(" (");
+  if (at != std::string_view::npos && text.ends_with(')')) return std::string(text.substr(0, at));
+  return std::string(text);
+}
+
+}  // namespace qv::figures

@@ -1,0 +1,72 @@
+// Axis ticks on linear and logarithmic scales, and the mapping to document coordinates.
+#include "figures/axes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "figures/labels.hpp"
+
+namespace qv::figures {
+namespace {
+
+TEST(FiguresAxes, TickTable) {
+  struct Case {
+    const char* name;
+    double lo;
+    double hi;
+    bool log;
+    std::vector<double> ticks;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"unit range", 0, 1, false, {0, 0.2, 0.4, 0.6000000000000001, 0.8, 1}},
+      {"symmetric", -1, 1, false, {-1, -0.5, 0, 0.5, 1}},
+      {"step one", 0, 7, false, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"empty range", 3, 3, false, {3}},
+      {"reversed range", 5, 2, false, {5}},
+      {"NaN range", nan, 1, false, {nan}},
+      {"accumulated drift", 1, 2, false, {1, 1.2, 1.4, 1.5999999999999999, 1.7999999999999998, 1.9999999999999998}},
+      {"negative zero start", -3.7, 12.2, false, {0, 5, 10}},
+      {"decades", 0.5, 2000, true, {1, 10, 100, 1000}},
+      {"no decade inside", 2, 8, true, {4}},
+      {"thirteen decades", 1e-6, 1e6, true, {1e-6, 1e-3, 1, 1e3, 1e6}},
+      {"twelve decades", 1, 1e11, true, {1, 100, 1e4, 1e6, 1e8, 1e10}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> ticks = figures_axis_ticks(AxisScale{c.lo, c.hi, 96, 504, c.log});
+    ASSERT_EQ(ticks.size(), c.ticks.size()) << c.name;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      if (std::isnan(c.ticks[i]))
+        EXPECT_TRUE(std::isnan(ticks[i])) << c.name;
+      else
+        EXPECT_EQ(ticks[i], c.ticks[i]) << c.name << " tick " << i;
+    }
+  }
+  // The first tick of -3.7 .. 12.2 is a positive zero, so its label reads "0".
+  EXPECT_FALSE(std::signbit(figures_axis_ticks(AxisScale{-3.7, 12.2, 96, 504, false})[0]));
+  // The drifted ticks of 1 .. 2 read as round labels.
+  std::vector<std::string> labels;
+  for (double t : figures_axis_ticks(AxisScale{1, 2, 96, 504, false})) labels.push_back(figures_number(t));
+  EXPECT_EQ(labels, (std::vector<std::string>{"1", "1.2", "1.4", "1.6", "1.8", "2"}));
+}
+
+TEST(FiguresAxes, AtMostTwelveTicks) {
+  for (double hi : {1.0, 7.0, 7.49, 1e300, 123456.0})
+    EXPECT_LE(figures_axis_ticks(AxisScale{0, hi, 96, 504, false}).size(), 12u) << hi;
+  EXPECT_LE(figures_axis_ticks(AxisScale{0, 1e308, 96, 504, true}).size(), 12u);
+  EXPECT_LE(figures_axis_ticks(AxisScale{-1, 1e308, 96, 504, true}).size(), 12u);
+}
+
+TEST(FiguresAxes, Mapping) {
+  EXPECT_EQ(figures_axis_map(figures_horizontal_axis(0, 2), 1), 300.0);
+  EXPECT_EQ(figures_axis_map(figures_vertical_axis(0, 1), 1), 44.0);
+  EXPECT_EQ(figures_axis_map(figures_vertical_axis(0, 1), 0), 278.0);
+  EXPECT_EQ(figures_axis_map(figures_horizontal_axis(1, 100, true), 10), 300.0);
+  EXPECT_FALSE(std::isfinite(figures_axis_map(figures_horizontal_axis(1, 100, true), 0)));
+  EXPECT_EQ(figures_axis_map(figures_horizontal_axis(0, 1), 2), 912.0);
+}
+
+}  // namespace
+}  // namespace qv::figures

@@ -1,0 +1,103 @@
+// The plot frame: grid and ticks, titles and headline, the legend layout and polyline paths.
+#include "figures/frame.hpp"
+
+#include <gtest/gtest.h>
+
+#include "golden.hpp"
+
+namespace qv::figures {
+namespace {
+
+std::size_t count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(FiguresFrame, AxesGolden) {
+  std::string body;
+  figures_write_axes(body, figures_horizontal_axis(0, 2), figures_vertical_axis(-1, 1), "Size of A", "Det & \"more\"",
+                     "det = -2");
+  testing::expect_golden("axes.svg", body);
+  EXPECT_NE(body.find("<text class=\"qvp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">Size of A</text>"),
+            std::string::npos);
+  EXPECT_NE(body.find("transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">Det &amp; &quot;more&quot;"),
+            std::string::npos);
+}
+
+TEST(FiguresFrame, EmptyTitlesWriteOnlyTheFrame) {
+  std::string body;
+  figures_write_axes(body, std::nullopt, std::nullopt, "", "", "");
+  EXPECT_EQ(body, "<rect class=\"qvp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>");
+}
+
+TEST(FiguresFrame, LongTitlesAreShortened) {
+  const std::string long_title(80, 'x');
+  std::string body;
+  figures_write_axes(body, std::nullopt, std::nullopt, long_title, long_title, "");
+  EXPECT_NE(body.find(">" + std::string(59, 'x') + "...</text>"), std::string::npos);
+  EXPECT_NE(body.find(">" + std::string(31, 'x') + "...</text>"), std::string::npos);
+}
+
+TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
+  std::vector<LegendEntry> entries;
+  for (char c = 'a'; c <= 'f'; ++c) entries.push_back({std::string(1, c), "qvp-b"});
+  entries.insert(entries.begin() + 4, LegendEntry{"", "qvp-b2"});
+  std::string body;
+  figures_write_legend(body, entries);
+  EXPECT_EQ(count(body, "<rect"), 4u);
+  EXPECT_EQ(body.find(">a<"), std::string::npos);
+  EXPECT_EQ(body.find(">b<"), std::string::npos);
+  EXPECT_TRUE(body.starts_with(
+      "<rect class=\"qvp-b\" x=\"475.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+      "<text class=\"qvp-lt\" x=\"491.0\" y=\"37\">f</text>"));
+
+  body.clear();
+  const std::vector<LegendEntry> one{{std::string(30, 'w'), "qvp-c2"}};
+  figures_write_legend(body, one);
+  // Shortened to 22 characters and placed by them: 504 - (7 * 22 + 22).
+  EXPECT_EQ(body, "<rect class=\"qvp-c2\" x=\"328.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+                  "<text class=\"qvp-lt\" x=\"344.0\" y=\"37\">" + std::string(19, 'w') + "...</text>");
+}
+
+TEST(FiguresFrame, PolylinePaths) {
+  struct Case {
+    const char* name;
+    std::vector<PlotPoint> points;
+    AxisScale x;
+    AxisScale y;
+    std::string_view path;
+  };
+  const Case cases[] = {
+      {"three points",
+       {std::pair{0.0, 0.0}, std::pair{1.0, 1.0}, std::pair{2.0, 0.0}},
+       figures_horizontal_axis(0, 2),
+       figures_vertical_axis(0, 1),
+       "M96.0,278.0 L300.0,44.0 L504.0,278.0"},
+      {"gap",
+       {std::pair{0.0, 0.0}, std::nullopt, std::pair{2.0, 0.0}},
+       figures_horizontal_axis(0, 2),
+       figures_vertical_axis(0, 1),
+       "M96.0,278.0 M504.0,278.0"},
+      {"log axis zero is a gap",
+       {std::pair{0.0, 0.5}, std::pair{1.0, 0.5}, std::pair{10.0, 0.5}},
+       figures_horizontal_axis(1, 10, true),
+       figures_vertical_axis(0, 1),
+       "M96.0,161.0 L504.0,161.0"},
+      {"large sign jump",
+       {std::pair{0.0, 50.0}, std::pair{1.0, -50.0}},
+       figures_horizontal_axis(0, 1),
+       figures_vertical_axis(-60, 60),
+       "M96.0,63.5 M504.0,258.5"},
+      {"small sign change joined",
+       {std::pair{0.0, 5.0}, std::pair{1.0, -5.0}},
+       figures_horizontal_axis(0, 1),
+       figures_vertical_axis(-60, 60),
+       "M96.0,151.2 L504.0,170.8"},
+      {"nothing drawable", {std::nullopt}, figures_horizontal_axis(0, 1), figures_vertical_axis(0, 1), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(figures_polyline_path(c.points, c.x, c.y), c.path) << c.name;
+}
+
+}  // namespace
+}  // namespace qv::figures

@@ -1,0 +1,127 @@
+// Swept inputs: ranges, sample values, the coarse-to-fine order, samples written back and labels.
+#include "figures/sweep.hpp"
+
+#include <gtest/gtest.h>
+
+namespace qv::figures {
+namespace {
+
+SweepSpec spec_at(double v) {
+  SweepSpec s;
+  s.input_symbol = "n";
+  s.current = v;
+  return s;
+}
+
+TEST(FiguresSweep, Ranges) {
+  struct Case {
+    const char* name;
+    SweepSpec spec;
+    std::pair<double, double> range;
+  };
+  auto with = [](double v, auto change) {
+    SweepSpec s = spec_at(v);
+    change(s);
+    return s;
+  };
+  const Case cases[] = {
+      {"step within bounds", with(2, [](SweepSpec& s) { s.step = 0.5, s.lower_bound = 0, s.upper_bound = 3; }), {0, 3}},
+      {"integer small", with(3, [](SweepSpec& s) { s.integer = true; }), {0, 7}},
+      {"integer negative", with(-3, [](SweepSpec& s) { s.integer = true; }), {-7, 1}},
+      {"integer large", with(12, [](SweepSpec& s) { s.integer = true; }), {-8, 32}},
+      {"real negative", spec_at(-2), {-3.5, -0.5}},
+      {"real zero", spec_at(0), {-1, 1}},
+      {"logarithmic", with(0.01, [](SweepSpec& s) { s.logarithmic = true; }), {0.001, 0.1}},
+      {"wide at zero", with(0, [](SweepSpec& s) { s.wide = true; }), {-3, 3}},
+      {"wide at -1", with(-1, [](SweepSpec& s) { s.wide = true; }), {-3, 1}},
+      {"crossing bounds", with(1, [](SweepSpec& s) { s.lower_bound = 5; }), {5, 6}},
+      {"crossing bounds integer", with(1, [](SweepSpec& s) { s.lower_bound = 9, s.integer = true; }), {9, 13}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(figures_sweep_range(c.spec), c.range) << c.name;
+}
+
+TEST(FiguresSweep, Values) {
+  SweepSpec step = spec_at(2);
+  step.step = 0.5;
+  step.lower_bound = 0;
+  step.upper_bound = 3;
+  EXPECT_EQ(figures_sweep_values(step, 10), (std::vector<double>{0, 0.5, 1, 1.5, 2, 2.5, 3}));
+
+  SweepSpec integer = spec_at(3);
+  integer.integer = true;
+  EXPECT_EQ(figures_sweep_values(integer, 4), (std::vector<double>{0, 2, 3, 4, 6}));
+
+  SweepSpec log = spec_at(0.01);
+  log.logarithmic = true;
+  const std::vector<double> logs = figures_sweep_values(log, 3);
+  ASSERT_EQ(logs.size(), 3u);
+  EXPECT_DOUBLE_EQ(logs[1], 0.01);
+
+  SweepSpec fixed = spec_at(3);
+  fixed.explicit_values = std::vector<double>{5, 1, 3};
+  EXPECT_EQ(figures_sweep_values(fixed, 4), (std::vector<double>{5, 1, 3}));
+  fixed.current = 2;
+  EXPECT_EQ(figures_sweep_values(fixed, 4), (std::vector<double>{1, 2, 3, 5}));
+
+  EXPECT_EQ(figures_sweep_values(spec_at(0), 5), (std::vector<double>{-1, -0.5, 0, 0.5, 1}));
+}
+
+TEST(FiguresSweep, CoarseToFineOrder) {
+  EXPECT_EQ(figures_coarse_to_fine_order(0), std::vector<std::size_t>{});
+  EXPECT_EQ(figures_coarse_to_fine_order(1), (std::vector<std::size_t>{0}));
+  EXPECT_EQ(figures_coarse_to_fine_order(2), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(figures_coarse_to_fine_order(3), (std::vector<std::size_t>{0, 2, 1}));
+  EXPECT_EQ(figures_coarse_to_fine_order(5), (std::vector<std::size_t>{0, 4, 2, 1, 3}));
+  EXPECT_EQ(figures_coarse_to_fine_order(9), (std::vector<std::size_t>{0, 8, 4, 2, 6, 1, 3, 5, 7}));
+}
+
+TEST(FiguresSweep, SamplesWrittenBack) {
+  const std::vector<engine::NamedInput> inputs{{"A", engine::InputValue(std::string("[[1, 2], [3, 4]]"))},
+                                               {"n", engine::InputValue(std::int64_t{3})}};
+  SweepSpec entry;
+  entry.input_symbol = "A";
+  entry.element_index = 1;
+  entry.column_count = 2;
+  entry.entries = {1, 2, 3, 4};
+  std::vector<engine::NamedInput> out = figures_inputs_with_sample(inputs, entry, 2.5);
+  EXPECT_EQ(std::get<std::string>(out[0].value), "1.0 2.5; 3.0 4.0");
+  EXPECT_EQ(std::get<std::int64_t>(out[1].value), 3);
+
+  SweepSpec vector = entry;
+  vector.column_count.reset();
+  vector.entries = {1, 2, 3};
+  EXPECT_EQ(std::get<std::string>(figures_inputs_with_sample(inputs, vector, 2.5)[0].value), "1.0, 2.5, 3.0");
+
+  SweepSpec in_text;
+  in_text.input_symbol = "A";
+  in_text.text_place = TextPlace{"n = 12 items", 4, 6};
+  EXPECT_EQ(std::get<std::string>(figures_inputs_with_sample(inputs, in_text, 7.5)[0].value), "n = 8 items");
+
+  SweepSpec plain = spec_at(3);
+  plain.sample_unit = "m";
+  EXPECT_EQ(std::get<std::string>(figures_inputs_with_sample(inputs, plain, 0.1)[1].value), "0.1 m");
+  plain.integer = true;
+  EXPECT_EQ(std::get<std::string>(figures_inputs_with_sample(inputs, plain, -2.5)[1].value), "-3");
+  EXPECT_EQ(std::get<std::string>(figures_inputs_with_sample(inputs, plain, 1e300)[1].value), "9223372036854775807");
+
+  plain.input_symbol = "missing";
+  EXPECT_EQ(std::get<std::int64_t>(figures_inputs_with_sample(inputs, plain, 1)[1].value), 3);
+}
+
+TEST(FiguresSweep, Labels) {
+  SweepSpec s = spec_at(1);
+  s.input_symbol = "A";
+  EXPECT_EQ(figures_sweep_label(s), "A");
+  s.element_index = 5;
+  s.column_count = 3;
+  EXPECT_EQ(figures_sweep_label(s), "A[2,3]");
+  s.column_count = 0;
+  EXPECT_EQ(figures_sweep_label(s), "A[6,1]");
+  s.column_count.reset();
+  EXPECT_EQ(figures_sweep_label(s), "A[6]");
+  s.text_place = TextPlace{"n = 12", 4, 6};
+  EXPECT_EQ(figures_sweep_label(s), "the number in A");
+}
+
+}  // namespace
+}  // namespace qv::figures

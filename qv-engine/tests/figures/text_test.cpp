@@ -1,0 +1,78 @@
+// Figure texts: shortening counted in characters, case changes and the trailing parenthetical.
+#include "figures/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace qv::figures {
+namespace {
+
+TEST(FiguresText, TruncateAndKeepTail) {
+  struct Case {
+    std::string_view text;
+    std::size_t n;
+    std::string_view truncated;
+  };
+  const std::string greek = [] {
+    std::string s;
+    for (int i = 0; i < 30; ++i) s += "\xCE\xB1";
+    return s;
+  }();
+  const Case cases[] = {
+      {"abcdefghij", 10, "abcdefghij"},
+      {"abcdefghij", 9, "abcdef..."},
+      {greek, 48, greek},
+      {"abcd efgh", 8, "abcd..."},
+      {"\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5", 4, "\xCE\xB1..."},
+      {"", 4, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(figures_truncate(c.text, c.n), c.truncated) << c.text << " " << c.n;
+
+  EXPECT_EQ(figures_keep_tail("column_total", 8), ".._total");
+  EXPECT_EQ(figures_keep_tail("row", 8), "row");
+  EXPECT_EQ(figures_keep_tail("\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4", 3), "..\xCE\xB4");
+}
+
+TEST(FiguresText, CaseChanges) {
+  struct Case {
+    std::string_view in;
+    std::string_view capitalized;
+    std::string_view sentence;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"determinant of A", "Determinant of A", "determinant of A"},
+      {"Determinant of A", "Determinant of A", "determinant of A"},
+      {"\xC3\xA9lan", "\xC3\x89lan", "\xC3\xA9lan"},
+      {"\xC3\x89l", "\xC3\x89l", "\xC3\xA9l"},
+      {"1st", "1st", "1st"},
+      {"Id", "Id", "id"},
+      {"LU factors", "LU factors", "LU factors"},
+      {"A", "A", "A"},
+      {"L2 norm", "L2 norm", "L2 norm"},
+      {"Determinant, scaled", "Determinant, scaled", "Determinant, scaled"},
+      {" Determinant", " Determinant", " Determinant"},
+      {"\xC3\x9F", "SS", "\xC3\x9F"},
+      {"\xC2\xB5m", "\xCE\x9Cm", "\xC2\xB5m"},  // U+00B5 is past U+00B4: mapped
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(figures_capitalize(c.in), c.capitalized) << c.in;
+    EXPECT_EQ(figures_sentence_case(c.in), c.sentence) << c.in;
+  }
+  EXPECT_EQ(figures_lowercase_first(U'\u0130', "x"), "i\xCC\x87x");
+  EXPECT_EQ(figures_lowercase_first(U'Q', "R"), "qR");
+}
+
+TEST(FiguresText, StripParenthetical) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {"Rank (of A)", "Rank"}, {"f(x)", "f(x)"},     {"Rank (of A) here", "Rank (of A) here"},
+      {"Sum (a (b))", "Sum (a"}, {" (x)", ""},       {"Speed (m/s)", "Speed"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(figures_strip_parenthetical(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace qv::figures
