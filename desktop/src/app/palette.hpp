@@ -45,4 +45,37 @@ constexpr std::uint32_t scale_colour(std::uint32_t colour, float factor) {
   return out;
 }
 
+// A premultiplied colour laid over an opaque one, channel by channel rounded: the opaque colour the
+// screen shows.
+constexpr std::uint32_t composite(std::uint32_t premultiplied, std::uint32_t opaque) {
+  const std::uint32_t alpha = premultiplied >> 24;
+  std::uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::uint32_t top = (premultiplied >> shift) & 0xFFu;
+    const std::uint32_t under = (opaque >> shift) & 0xFFu;
+    const std::uint32_t channel = top + (under * (255u - alpha) + 127u) / 255u;
+    out |= (channel > 255u ? 255u : channel) << shift;
+  }
+  return out;
+}
+
+// The fills of hovered and pressed widgets (buttons, fields, drop-downs, selectable rows and tree
+// headers): the card colour tinted toward the accent, opaque, so a widget reads the same on every
+// panel. The toolkit's own are its blue, under which the side panel's grey topic headers fell to
+// 1.6:1 in the dark theme. The tints keep the text and the muted text at 4.5:1 or better in both
+// themes; the light theme's muted text has little room (4.6:1 on the panel), so its tints are the
+// fainter ones and the fill lighter than the panel.
+struct WidgetFills {
+  std::uint32_t hovered;
+  std::uint32_t active;
+
+  bool operator==(const WidgetFills&) const = default;
+};
+
+constexpr WidgetFills widget_fills(bool dark) {
+  const Palette& p = app_palette(dark);
+  return {composite(scale_colour(p.accent, dark ? 0.12f : 0.06f), p.card),
+          composite(scale_colour(p.accent, dark ? 0.20f : 0.10f), p.card)};
+}
+
 }  // namespace qv::app

@@ -53,9 +53,10 @@ bool app_search_row(const SearchRow& row, std::size_t index, bool highlighted, b
 
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const ImVec2 corner{origin.x + size.x, origin.y + size.y};
+  // The accent's faint fill lies on the card colour, not the panel, so the grey detail line keeps
+  // 4.5:1 in the light theme too (4.0:1 on the panel).
   if (highlighted)
-    draw->AddRectFilled(origin, corner, straight_from_premultiplied(search_row_fill(palette.accent, dark)),
-                        kRowRounding);
+    draw->AddRectFilled(origin, corner, composite(search_row_fill(palette.accent, dark), palette.card), kRowRounding);
   const ImVec2 title_at{origin.x + kRowPadding.x, origin.y + kRowPadding.y};
   draw->AddText(font, font_size, title_at, palette.text, row.title.c_str(), nullptr, wrap);
   const ImVec2 detail_at{title_at.x, title_at.y + title_size.y + kRowLineGap};

@@ -52,6 +52,12 @@ void app_apply_styles(bool dark) {
       p.accent);
   set(style, {ImGuiCol_TextSelectedBg, ImGuiCol_Header},
       straight_from_premultiplied(scale_colour(p.accent, selection_factor(dark))));
+  // Hovered and pressed widgets take the theme's own fills instead of the toolkit's blue, and hints
+  // in empty fields the muted text instead of the toolkit's grey (2.7:1 on the light field).
+  const WidgetFills fills = widget_fills(dark);
+  set(style, {ImGuiCol_ButtonHovered, ImGuiCol_FrameBgHovered, ImGuiCol_HeaderHovered}, fills.hovered);
+  set(style, {ImGuiCol_ButtonActive, ImGuiCol_FrameBgActive, ImGuiCol_HeaderActive}, fills.active);
+  set(style, {ImGuiCol_TextDisabled}, p.muted);
   set(style, {ImGuiCol_TableRowBgAlt}, p.panel);
   set(style, {ImGuiCol_FrameBg}, p.field);
   set(style, {ImGuiCol_WindowBg, ImGuiCol_PopupBg}, p.card);

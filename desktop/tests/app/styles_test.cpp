@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "app/palette.hpp"
+
 namespace qv::app {
 namespace {
 
@@ -84,13 +86,26 @@ TEST_F(StylesTest, EverythingElseIsTheToolkitsThemeDefault) {
     app_apply_styles(!dark);
     app_apply_styles(dark);
     const ImGuiStyle& style = ImGui::GetStyle();
-    for (const ImGuiCol slot : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive, ImGuiCol_FrameBgHovered,
-                                ImGuiCol_TitleBgActive, ImGuiCol_TextDisabled, ImGuiCol_ScrollbarBg}) {
+    for (const ImGuiCol slot : {ImGuiCol_Button, ImGuiCol_TitleBgActive, ImGuiCol_ScrollbarBg, ImGuiCol_Tab,
+                                ImGuiCol_PlotHistogram}) {
       EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[slot]), ImGui::ColorConvertFloat4ToU32(reference.Colors[slot]))
           << ImGui::GetStyleColorName(slot) << (dark ? " dark" : " light");
     }
     EXPECT_FLOAT_EQ(style.PopupRounding, reference.PopupRounding);
     EXPECT_FLOAT_EQ(style.WindowBorderSize, reference.WindowBorderSize);
+  }
+}
+
+TEST_F(StylesTest, HoveredAndPressedWidgetsTakeTheThemesFills) {
+  for (const bool dark : {true, false}) {
+    app_apply_styles(!dark);
+    app_apply_styles(dark);
+    const WidgetFills fills = widget_fills(dark);
+    for (const ImGuiCol slot : {ImGuiCol_ButtonHovered, ImGuiCol_FrameBgHovered, ImGuiCol_HeaderHovered})
+      EXPECT_EQ(packed(slot), fills.hovered) << ImGui::GetStyleColorName(slot) << (dark ? " dark" : " light");
+    for (const ImGuiCol slot : {ImGuiCol_ButtonActive, ImGuiCol_FrameBgActive, ImGuiCol_HeaderActive})
+      EXPECT_EQ(packed(slot), fills.active) << ImGui::GetStyleColorName(slot) << (dark ? " dark" : " light");
+    EXPECT_EQ(packed(ImGuiCol_TextDisabled), app_palette(dark).muted) << (dark ? "dark" : "light");
   }
 }
 
