@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "coerce/input_value.hpp"
 #include "json/json.hpp"
 #include "num/float_text.hpp"
 
@@ -69,6 +70,20 @@ const AnswerValue* figures_find_value(std::span<const AnswerValue> values, std::
 std::string figures_tracked_name(const TrackedQuantity& quantity) {
   if (!quantity.index) return quantity.symbol;
   return quantity.symbol + "[" + std::to_string(*quantity.index + 1) + "]";
+}
+
+TrackedValue figures_tracked_value(std::span<const AnswerValue> values, const TrackedQuantity& tracked) {
+  const AnswerValue* v = figures_find_value(values, tracked.symbol);
+  if (v == nullptr) return {};
+  const json::JsonValue* number = &v->value;
+  if (tracked.index) {
+    if (!v->value.is_array() || v->value.items().size() <= *tracked.index) return {};
+    number = &v->value.items()[*tracked.index];
+  }
+  if (!number->is_number()) return {};
+  const std::optional<double> x = coerce::json_number_finite(number->number_text());
+  if (!x) return {};
+  return TrackedValue{true, *x};
 }
 
 std::vector<FigureInput> figures_inputs_of(const pack::Pack& pack, std::string_view capability_key) {

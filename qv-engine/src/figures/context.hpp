@@ -72,6 +72,14 @@ const AnswerValue* figures_find_value(std::span<const AnswerValue> values, std::
 // "det" for a whole output, "x[2]" for component 1 of x (one-based in texts).
 std::string figures_tracked_name(const TrackedQuantity& quantity);
 
+// A tracked quantity over answer values: the first value of its symbol (for a component, the
+// element at its index of an array value), present only when that is a finite JSON number.
+struct TrackedValue {
+  bool present = false;
+  double value = 0.0;
+};
+TrackedValue figures_tracked_value(std::span<const AnswerValue> values, const TrackedQuantity& tracked);
+
 // The figure inputs of a capability, in signature order; for a relation, one per relation symbol.
 std::vector<FigureInput> figures_inputs_of(const pack::Pack& pack, std::string_view capability_key);
 

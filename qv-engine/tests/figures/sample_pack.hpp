@@ -1,0 +1,65 @@
+// A small pack for the figure tests with toy native procedures: scaled_count (a number k and a
+// whole count n, answering y = k n and whether y exceeds 10, refusing n above 20, costing n * 100
+// runtime steps) and toy_matrix (a matrix A, answering 2A, its diagonal and its trace).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "json/json.hpp"
+#include "num/float_text.hpp"
+#include "pack/pack.hpp"
+#include "py/work.hpp"
+
+namespace qv::figures::testing {
+
+inline json::JsonValue json_number(double x) { return json::JsonValue::number(num::num_json_float_text(x)); }
+
+inline pack::NativeResult sample_compute(std::string_view key, const pack::InputMap& inputs) {
+  if (key == "scaled_count") {
+    const double k = std::get<double>(inputs.at("k"));
+    const auto n = inputs.at("n");
+    const double count = n.index() == 1 ? static_cast<double>(std::get<std::int64_t>(n)) : std::get<double>(n);
+    if (!py::work_step_many(static_cast<std::uint64_t>(count) * 100 + 1)) return pack::NotHandled{};
+    if (count > 20) return pack::Refused{"n must be at most 20"};
+    const double y = k * count;
+    return pack::Solved{{{"y", json_number(y)}, {"big", json::JsonValue::boolean(y > 10)}}, 0.0};
+  }
+  if (key == "toy_matrix") {
+    const auto& a = std::get<py::InputMatrix>(inputs.at("A"));
+    if (!py::work_step_many(10)) return pack::NotHandled{};
+    json::JsonValue m = json::JsonValue::array();
+    json::JsonValue diagonal = json::JsonValue::array();
+    double trace = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      json::JsonValue row = json::JsonValue::array();
+      for (double x : a[i]) row.push(json_number(2 * x));
+      m.push(std::move(row));
+      if (i < a[i].size()) {
+        diagonal.push(json_number(a[i][i]));
+        trace += a[i][i];
+      }
+    }
+    return pack::Solved{{{"M", std::move(m)}, {"eig", std::move(diagonal)}, {"tr", json_number(trace)}}, 0.0};
+  }
+  return pack::NotHandled{};
+}
+
+inline const pack::Pack& sample_pack() {
+  static const pack::Pack pack = [] {
+    std::ifstream in(std::string(QV_TEST_FIXTURES) + "/sample_pack.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto loaded = pack::pack_load(text.str());
+    if (!loaded) ADD_FAILURE() << loaded.error();
+    pack::Pack p = loaded ? std::move(*loaded) : pack::Pack{};
+    p.native_compute = &sample_compute;
+    return p;
+  }();
+  return pack;
+}
+
+}  // namespace qv::figures::testing
