@@ -1,8 +1,9 @@
 // Every documented form of the installed pack asked in words: a solved form reads as its capability
 // with the documented inputs (not ambiguous, not incomplete), a refused form gives its documented
 // refusal; so does every variant that changes one value of its form, which the form's value slots
-// read. The matrices and determinants write all their variants so; variants of other capabilities
-// that slip past every slot of their form are listed with the test's properties.
+// read. The matrices and determinants, the decompositions and the matrix functions write all
+// their variants so; variants of other capabilities that slip past every slot of their form are
+// listed with the test's properties.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,10 +23,12 @@
 namespace qv::la {
 namespace {
 
-constexpr std::array<std::string_view, 15> kMatricesAndDeterminants = {
+constexpr std::array<std::string_view, 25> kMatricesAndDeterminants = {
     "adjugate",          "determinant",      "determinant_2x2",   "determinant_3x3", "kronecker_product",
     "matrix_addition",   "matrix_inverse",   "matrix_multiplication", "matrix_power", "matrix_rank",
     "matrix_subtraction", "matrix_trace",    "matrix_transpose",  "minor_cofactor",  "scalar_matrix_multiplication",
+    "cholesky",          "condition_number", "low_rank_approximation", "lu_decomposition", "matrix_exponential",
+    "matrix_norms",      "matrix_square_root", "polar_decomposition", "qr_decomposition", "singular_values",
 };
 
 struct Asked {
