@@ -94,6 +94,10 @@ const std::map<std::string, std::vector<std::string>> kAnswers = {
     {"parallelogram_area", {"6.0", "3.0"}},
     {"matrix_vector_product", {"[17.0,39.0]"}},
     {"rotate_vector_2d", {"[0.0,1.0]"}},
+    {"polynomial_evaluation", {"5.0", "20.0"}},
+    {"bisection_root", {"1.414213562373095"}},
+    {"newton_root", {"2.0945514815423265"}},
+    {"secant_root", {"2.0945514815423265"}},
 };
 
 TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {

@@ -10,6 +10,7 @@
 #include "procedures/linear_systems.hpp"
 #include "procedures/linear_transformations.hpp"
 #include "procedures/matrices.hpp"
+#include "procedures/root_finding.hpp"
 #include "procedures/sparse_matrices.hpp"
 #include "procedures/vector_spaces.hpp"
 #include "procedures/vectors.hpp"
@@ -40,13 +41,18 @@ constexpr std::string_view kuv[] = {"u", "v"};
 constexpr std::string_view kuvw[] = {"u", "v", "w"};
 constexpr std::string_view kv[] = {"v"};
 constexpr std::string_view kvangle[] = {"v", "angle"};
+constexpr std::string_view kCoefficientsX[] = {"coefficients", "x"};
+constexpr std::string_view kCoefficientsX0[] = {"coefficients", "x0"};
+constexpr std::string_view kCoefficientsX0X1[] = {"coefficients", "x0", "x1"};
+constexpr std::string_view kCoefficientsAB[] = {"coefficients", "a", "b"};
 
 // The three determinant computes share one check: each claim is verified against exact elimination.
 // Every square-system solver's "solution" is judged by one residual check, whatever method found it;
-// both Cramer computes share theirs.
+// both Cramer computes share theirs. Newton's and the secant iteration share the root test.
 constexpr DispatchRow kDispatchTable[] = {
     {"adjugate", kA, la_adjugate_compute, la_adjugate_check},
     {"angle_between_vectors", kuv, la_angle_between_vectors_compute, la_angle_between_vectors_check},
+    {"bisection_root", kCoefficientsAB, la_bisection_root_compute, la_bisection_root_check},
     {"change_of_basis", kBasisV, la_change_of_basis_compute, la_change_of_basis_check},
     {"characteristic_polynomial", kA, la_characteristic_polynomial_compute, la_characteristic_polynomial_check},
     {"cholesky", kA, la_cholesky_compute, la_cholesky_check},
@@ -93,10 +99,13 @@ constexpr DispatchRow kDispatchTable[] = {
     {"matrix_transpose", kA, la_matrix_transpose_compute, la_matrix_transpose_check},
     {"matrix_vector_product", kAx, la_matrix_vector_product_compute, la_matrix_vector_product_check},
     {"minor_cofactor", kAij, la_minor_cofactor_compute, la_minor_cofactor_check},
+    {"newton_root", kCoefficientsX0, la_newton_root_compute, la_secant_root_check},
     {"null_space", kA, la_null_space_compute, la_null_space_check},
     {"outer_product", kuv, la_outer_product_compute, la_outer_product_check},
     {"parallelogram_area", kuv, la_parallelogram_area_compute, la_parallelogram_area_check},
     {"polar_decomposition", kA, la_polar_decomposition_compute, la_polar_decomposition_check},
+    {"polynomial_evaluation", kCoefficientsX, la_polynomial_evaluation_compute,
+     la_polynomial_evaluation_check},
     {"positive_definiteness", kA, la_positive_definiteness_compute, la_positive_definiteness_check},
     {"power_iteration", kA, la_power_iteration_compute, la_power_iteration_check},
     {"projection_matrix", kA, la_projection_matrix_compute, la_projection_matrix_check},
@@ -108,6 +117,7 @@ constexpr DispatchRow kDispatchTable[] = {
      la_scalar_matrix_multiplication_check},
     {"scalar_vector_multiplication", kkv, la_scalar_vector_multiplication_compute,
      la_scalar_vector_multiplication_check},
+    {"secant_root", kCoefficientsX0X1, la_secant_root_compute, la_secant_root_check},
     {"singular_values", kA, la_singular_values_compute, la_singular_values_check},
     {"solve_2x2_system", kAb, la_solve_2x2_system_compute, la_solve_2x2_system_check},
     {"solve_3x3_system", kAb, la_solve_3x3_system_compute, la_solve_2x2_system_check},

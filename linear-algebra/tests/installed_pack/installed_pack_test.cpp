@@ -109,10 +109,13 @@ struct CapabilityCase {
 const std::vector<CapabilityCase>& capability_cases() {
   const std::vector<InputCase> kSystemInputs = {{"A", "matrix", {}, {}}, {"b", "vector", {}, {}}};
   const std::vector<std::string_view> kCompressedOutputs = {"data", "indices", "indptr", "nnz", "density"};
+  const InputCase kCoefficients = {"coefficients", "vector", {}, {}};
   static const std::vector<CapabilityCase> cases = {
       {"adjugate", "determinants / cofactor expansion", {{"A", "matrix", {}, {}}}, {"adjugate"}, "adjugate"},
       {"angle_between_vectors", "vectors / products of vectors",
        {{"u", "vector", {}, {}}, {"v", "vector", {}, {}}}, {"angle_degrees", "angle_radians"}, "angle_degrees"},
+      {"bisection_root", "numerical methods / root finding",
+       {kCoefficients, {"a", "number", {}, {}}, {"b", "number", {}, {}}}, {"root"}, "root"},
       {"change_of_basis", "vector spaces / bases and coordinates",
        {{"basis", "matrix", {}, {}}, {"v", "vector", {}, {}}}, {"coordinates"}, "coordinates"},
       {"characteristic_polynomial", "eigenvalues / characteristic polynomial", {{"A", "matrix", {}, {}}},
@@ -184,6 +187,7 @@ const std::vector<CapabilityCase>& capability_cases() {
       {"minor_cofactor", "determinants / cofactor expansion",
        {{"A", "matrix", {}, {}}, {"i", "integer", "1", {}}, {"j", "integer", "1", {}}},
        {"minor", "cofactor"}, "cofactor"},
+      {"newton_root", "numerical methods / root finding", {kCoefficients, {"x0", "number", {}, {}}}, {"root"}, "root"},
       {"null_space", "vector spaces / fundamental subspaces", {{"A", "matrix", {}, {}}}, {"nullity", "basis"},
        "nullity"},
       {"outer_product", "vectors / products of vectors",
@@ -191,6 +195,8 @@ const std::vector<CapabilityCase>& capability_cases() {
       {"parallelogram_area", "vectors / products of vectors",
        {{"u", "vector", {}, {}, 2, 3}, {"v", "vector", {}, {}, 2, 3}}, {"area", "triangle_area"}, "area"},
       {"polar_decomposition", "decompositions / polar decomposition", {{"A", "matrix", {}, {}}}, {"U", "P"}, "P"},
+      {"polynomial_evaluation", "numerical methods / polynomials", {kCoefficients, {"x", "number", {}, {}}},
+       {"value", "derivative"}, "value"},
       {"positive_definiteness", "eigenvalues / definiteness", {{"A", "matrix", {}, {}}},
        {"positive_definite", "leading_minors"}, "positive_definite", {"positive_definite"}},
       {"power_iteration", "eigenvalues / iterative methods", {{"A", "matrix", {}, {}}},
@@ -207,6 +213,8 @@ const std::vector<CapabilityCase>& capability_cases() {
        {{"k", "number", {}, {}}, {"A", "matrix", {}, {}}}, {"product"}, "product"},
       {"scalar_vector_multiplication", "vectors / vector arithmetic",
        {{"k", "number", {}, {}}, {"v", "vector", {}, {}}}, {"product"}, "product"},
+      {"secant_root", "numerical methods / root finding",
+       {kCoefficients, {"x0", "number", {}, {}}, {"x1", "number", {}, {}}}, {"root"}, "root"},
       {"singular_values", "decompositions / singular value decomposition", {{"A", "matrix", {}, {}}},
        {"singular_values"}, "singular_values"},
       {"solve_2x2_system", "linear systems / small systems", kSystemInputs, {"solution", "det"}, "solution"},

@@ -249,12 +249,31 @@ bool reads_a_list(const ValueReading& reading) {
 // also stands on its own in the question, or when the group is (part of) the list of another
 // input: such element pairings are dropped, so that they do not make both sides ambiguous and
 // leave the form without slots ("degree 2 for x = (-1, 0, 1, 2)").
+// A group whose other elements are inputs of their own ("on [1, 2]" for a and b) is written as the
+// tuple of those inputs: there the element is the value, and the same number standing alone (the 2
+// of "x^3 - x - 2") is the coincidence instead.
 void drop_coincident_elements(std::vector<ValueSlot>& pairings, const Tokens& tokens) {
-  const auto coincident = [&](const ValueSlot& p) {
-    if (!std::holds_alternative<ListElement>(p.reading)) return false;
+  const auto element = [](const ValueSlot& p) { return std::holds_alternative<ListElement>(p.reading); };
+  const auto in_tuple = [&](const ValueSlot& p) {
+    return element(p) && std::ranges::any_of(pairings, [&](const ValueSlot& o) {
+             return o.symbol != p.symbol && element(o) && o.token == p.token && o.element != p.element;
+           });
+  };
+  const auto of_another_list = [&](const ValueSlot& p) {
     return std::ranges::any_of(pairings, [&](const ValueSlot& o) {
-      if (o.symbol == p.symbol) return tokens[o.token].kind == TokenKind::Number;
-      return reads_a_list(o.reading) && o.covers(p.token);
+      return o.symbol != p.symbol && reads_a_list(o.reading) && o.covers(p.token);
+    });
+  };
+  const auto coincident = [&](const ValueSlot& p) {
+    if (tokens[p.token].kind == TokenKind::Number)
+      return std::ranges::any_of(pairings, [&](const ValueSlot& o) {
+        return o.symbol == p.symbol && in_tuple(o) && !of_another_list(o);
+      });
+    if (!element(p)) return false;
+    if (of_another_list(p)) return true;
+    if (in_tuple(p)) return false;
+    return std::ranges::any_of(pairings, [&](const ValueSlot& o) {
+      return o.symbol == p.symbol && tokens[o.token].kind == TokenKind::Number;
     });
   };
   std::vector<ValueSlot> kept;

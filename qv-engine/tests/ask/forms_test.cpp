@@ -147,5 +147,27 @@ TEST(DocumentedFormRead, SlotsUnitMasksAndRefusals) {
   EXPECT_FALSE(documented_form_read(pack.forms[4], pack).has_value()) << "a solved form without key";
 }
 
+
+// An interval written as one group holds both ends: each element is its input's slot, although the
+// upper end's value also stands alone in the polynomial (the 2 of "x - 2").
+TEST(DocumentedFormRead, AGroupOfTwoInputsKeepsItsElementSlots) {
+  const auto entry = json::json_parse(R"({"q": "Use bisection on x^3 - x - 2 on [1, 2].", "outcome": "SOLVED",
+      "key": "k", "inputs": {"a": 1.0, "b": 2.0, "c": "1.0, 0.0, -1.0, -2.0"},
+      "checks": [{"q": "Use bisection on x^3 - x - 2 on [2, 2].", "inputs": {"a": 2.0, "b": 2.0, "c": "1.0, 0.0, -1.0, -2.0"}},
+                 {"q": "Use bisection on x^3 - x - 2 on [1, 3].", "inputs": {"a": 1.0, "b": 3.0, "c": "1.0, 0.0, -1.0, -2.0"}}]})");
+  ASSERT_TRUE(entry.has_value());
+  const auto form = documented_form_read(*entry, testing::fixture_pack());
+  ASSERT_TRUE(form.has_value());
+  ASSERT_EQ(form->inputs.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<SlotReference>(form->inputs[0].expected));
+  EXPECT_TRUE(std::holds_alternative<SlotReference>(form->inputs[1].expected));
+  EXPECT_TRUE(std::holds_alternative<json::JsonValue>(form->inputs[2].expected));
+  const auto read = form_match(*form, tokenize("Use bisection on x^3 - x - 2 on [0.5, 5]"));
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), 3u);
+  EXPECT_EQ(json::json_write(input_value_to_json((*read)[0].value)), "0.5");
+  EXPECT_EQ(json::json_write(input_value_to_json((*read)[1].value)), "5.0");
+}
+
 }  // namespace
 }  // namespace qv::ask

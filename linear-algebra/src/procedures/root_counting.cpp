@@ -1,0 +1,211 @@
+// What the root finders share about a polynomial's roots: the exact Sturm count
+// of distinct roots in an interval, the floating-point conditioning test of a
+// computed root, and the pass-or-fail root test. The Sturm sequence is exact,
+// so a count never depends on rounding; the other two run in floats on the
+// coefficients as typed.
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/polynomials.hpp"
+#include "procedures/procedure_values.hpp"
+#include "procedures/readers.hpp"
+#include "procedures/root_finding.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/error.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/pow.hpp"
+#include "py/records.hpp"
+#include "py/subscript.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+
+using Member = std::vector<Value>;
+
+// The relative distance on either side of a claimed root across which p must
+// change sign.
+constexpr double kRootSideDistance = 1e-12;
+// The conditioning test: the rounding error of evaluating p is taken as 1000
+// units of 2.2e-16 (the constant as written, a little below the machine
+// epsilon) times the size of its terms.
+constexpr double kRoundingUnits = 1000.0;
+constexpr double kRoundingUnit = 2.2e-16;
+constexpr double kTinyScale = 1e-300;
+
+PyResult larger(Value a, Value b) {
+  const Value pair[] = {std::move(a), std::move(b)};
+  return py::py_min_max(pair, true);
+}
+
+// The members of the sequence with the leading zeros of a remainder dropped:
+// r[1:] while r[0] == 0.
+Member strip_leading_zeros(Member r) {
+  std::size_t start = 0;
+  while (start < r.size() && py::py_eq(r[start], Value::int64(0))) ++start;
+  return Member(r.begin() + static_cast<std::ptrdiff_t>(start), r.end());
+}
+
+// The remainder of dividing r by d (len(d) <= len(r) on entry), highest power
+// first.
+PyResultOf<Member> remainder(Member r, const Member& d) {
+  while (d.size() <= r.size()) {
+    QV_TRY(q, py::py_truediv(r[0], d[0]));
+    for (std::size_t k = 0; k < d.size(); ++k) {
+      QV_TRY(product, py::py_mul(q, d[k]));
+      QV_TRY(difference, py::py_sub(r[k], product));
+      r[k] = std::move(difference);
+    }
+    r.erase(r.begin());
+  }
+  return r;
+}
+
+// P, P', then the negated remainders until a constant or a zero remainder.
+PyResultOf<std::vector<Member>> sturm_sequence(const Value& coefficients) {
+  QV_TRY(exact, la_make_exact_vector(coefficients));
+  QV_TRY(P, py::py_iter_collect(exact));
+  QV_TRY(length, py::py_len(coefficients));
+  QV_TRY(n, py::py_sub(length, Value::int64(1)));
+  Member derivative;
+  for (std::size_t i = 0; i + 1 < P.size(); ++i) {
+    QV_TRY(power, py::py_sub(n, Value::int64(static_cast<std::int64_t>(i))));
+    QV_TRY(term, py::py_mul(P[i], power));
+    derivative.push_back(std::move(term));
+  }
+  std::vector<Member> seq{std::move(P), std::move(derivative)};
+  for (;;) {
+    QV_TRY(more, py::py_lt(Value::int64(1), Value::int64(static_cast<std::int64_t>(seq.back().size()))));
+    if (!more) break;
+    QV_TRY(r, remainder(seq[seq.size() - 2], seq.back()));
+    Member stripped = strip_leading_zeros(std::move(r));
+    if (stripped.empty()) break;
+    Member negated;
+    negated.reserve(stripped.size());
+    for (const Value& c : stripped) {
+      QV_TRY(minus, py::py_neg(c));
+      negated.push_back(std::move(minus));
+    }
+    seq.push_back(std::move(negated));
+  }
+  return seq;
+}
+
+// V(x): the sign changes along the members evaluated at the exact x by explicit
+// powers, zeros left out.
+PyResult la_count_sign_changes(const std::vector<Member>& seq, const Value& x) {
+  std::vector<Value> nonzero;
+  for (const Member& member : seq) {
+    QV_TRY(total, la_fraction_zero());
+    const auto top = static_cast<std::int64_t>(member.size()) - 1;
+    for (std::size_t i = 0; i < member.size(); ++i) {
+      QV_TRY(exponent, py::py_sub(Value::int64(top), Value::int64(static_cast<std::int64_t>(i))));
+      QV_TRY(power, py::py_pow(x, exponent));
+      QV_TRY(term, py::py_mul(member[i], power));
+      QV_TRY(sum, py::py_add(total, term));
+      total = std::move(sum);
+    }
+    if (!py::py_eq(total, Value::int64(0))) nonzero.push_back(std::move(total));
+  }
+  std::int64_t changes = 0;
+  for (std::size_t i = 0; i + 1 < nonzero.size(); ++i) {
+    QV_TRY(u_positive, py::py_lt(Value::int64(0), nonzero[i]));
+    QV_TRY(w_positive, py::py_lt(Value::int64(0), nonzero[i + 1]));
+    if (u_positive != w_positive) ++changes;
+  }
+  return Value::int64(changes);
+}
+
+}  // namespace
+
+PyResult la_count_roots_sturm(const Value& coefficients, const Value& a, const Value& b) {
+  QV_TRY(seq, sturm_sequence(coefficients));
+  const Value name = py::make_str(kExactEntryName);
+  QV_TRY(exact_a, la_make_exact(a, name));
+  QV_TRY(count_a, la_count_sign_changes(seq, exact_a));
+  QV_TRY(exact_b, la_make_exact(b, name));
+  QV_TRY(count_b, la_count_sign_changes(seq, exact_b));
+  return py::py_sub(count_a, count_b);
+}
+
+PyResult la_eval_abs_polynomial(const Value& coefficients, const Value& x) {
+  QV_TRY(items, py::py_iter_collect(coefficients));
+  QV_TRY(size, py::py_abs(x));
+  std::vector<Value> terms;
+  terms.reserve(items.size());
+  const auto top = static_cast<std::int64_t>(items.size()) - 1;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    QV_TRY(c, py::py_abs(items[i]));
+    QV_TRY(exponent, py::py_sub(Value::int64(top), Value::int64(static_cast<std::int64_t>(i))));
+    QV_TRY(power, py::py_pow(size, exponent));
+    QV_TRY(term, py::py_mul(c, power));
+    terms.push_back(std::move(term));
+  }
+  return pymath::py_fsum(py::make_list(std::move(terms)));
+}
+
+PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) {
+  QV_TRY(dp, la_derivative_coefficients(coefficients));
+  QV_TRY(dv, la_eval_polynomial(dp, x));
+  QV_TRY(slope, py::py_abs(dv));
+  QV_TRY(size, py::py_abs(x));
+  QV_TRY(scale, larger(Value::float64(1.0), size));
+  QV_TRY(relative, py::py_mul(Value::float64(kRootSideDistance), scale));
+  QV_TRY(B, py::py_mul(slope, relative));
+  QV_TRY(E, py::py_mul(Value::float64(kRoundingUnits), Value::float64(kRoundingUnit)));
+  QV_TRY(G, la_eval_abs_polynomial(coefficients, x));
+  QV_TRY(floor, larger(G, Value::float64(kTinyScale)));
+  QV_TRY(S, py::py_mul(E, floor));
+  QV_TRY(below, py::py_lt(S, B));
+  return Value::boolean(below);
+}
+
+PyResult la_check_polynomial_root(const Value& inputs, const Value& outputs, const Value& interval) {
+  QV_TRY(given, py::py_getitem(inputs, py::make_str("coefficients")));
+  QV_TRY(entries, py::py_iter_collect(given));
+  std::vector<Value> c;
+  c.reserve(entries.size());
+  for (const Value& entry : entries) {
+    QV_TRY(f, py::py_float(entry));
+    c.push_back(std::move(f));
+  }
+  QV_TRY(r, py::py_getitem(outputs, py::make_str("root")));
+  std::size_t start = 0;
+  while (c.size() - start > 1 && py::py_eq(c[start], Value::int64(0))) ++start;
+  const Value coefficients = py::make_list(std::vector<Value>(c.begin() + static_cast<std::ptrdiff_t>(start), c.end()));
+  if (py::py_truthy(interval)) {
+    QV_TRY(low, py::py_getitem(interval, Value::int64(0)));
+    QV_TRY(above_low, py::py_le(low, r));
+    bool inside = above_low;
+    if (inside) {
+      QV_TRY(high, py::py_getitem(interval, Value::int64(1)));
+      QV_TRY(below_high, py::py_le(r, high));
+      inside = below_high;
+    }
+    if (!inside) return la_get_fail_residual();
+  }
+  QV_TRY(at_root, la_eval_polynomial(coefficients, r));
+  if (py::py_eq(at_root, Value::int64(0))) return Value::float64(0.0);
+  QV_TRY(size, py::py_abs(r));
+  QV_TRY(scale, larger(Value::float64(1.0), size));
+  QV_TRY(h, py::py_mul(Value::float64(kRootSideDistance), scale));
+  QV_TRY(left, py::py_sub(r, h));
+  QV_TRY(at_left, la_eval_polynomial(coefficients, left));
+  QV_TRY(right, py::py_add(r, h));
+  QV_TRY(at_right, la_eval_polynomial(coefficients, right));
+  QV_TRY(product, py::py_mul(at_left, at_right));
+  QV_TRY(changes, py::py_le(product, Value::int64(0)));
+  if (changes) return Value::float64(0.0);
+  return la_get_fail_residual();
+}
+
+}  // namespace qv::la

@@ -1,0 +1,304 @@
+// The polynomial capabilities, each compute beside its check: exact evaluation,
+// the Newton and secant iterations under one driver, and bisection of a bracket
+// proved to hold exactly one root. The iterations run in floats on the
+// coefficients as typed; an answer is given only when it passes the same root
+// test that the checks apply.
+#include "procedures/root_finding.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/polynomials.hpp"
+#include "procedures/procedure_values.hpp"
+#include "procedures/readers.hpp"
+#include "procedures/recompute.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/error.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/records.hpp"
+#include "py/subscript.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+
+constexpr std::string_view kConstant = "a constant polynomial has no isolated root";
+constexpr std::string_view kNewtonBreaksDown = "p'(x) = 0 at an iterate: Newton's method breaks down";
+constexpr std::string_view kHorizontalSecant = "p(x0) = p(x1): the secant line is horizontal";
+constexpr std::string_view kDiverged = "the iteration diverged";
+constexpr std::string_view kNoConvergence = "the iteration did not converge in 200 steps";
+constexpr std::string_view kIllConditionedIterate = "the iteration did not reach a simple, well-conditioned root";
+constexpr std::string_view kNotARoot = "the iteration did not converge to a root";
+constexpr std::string_view kSameStart = "the two starting points must differ";
+constexpr std::string_view kUnordered = "the interval must have a < b";
+constexpr std::string_view kEndIsRoot =
+    "an end of the interval is itself a root: give an interval with the root strictly inside";
+constexpr std::string_view kSameSigns = "p(a) and p(b) must have opposite signs";
+constexpr std::string_view kNotOneRoot = "the interval must contain exactly one root";
+constexpr std::string_view kIllConditionedBisection =
+    "the root is too ill-conditioned (a multiple or nearly multiple root)";
+
+// The iteration's step cap; a simple root is reached in far fewer, a multiple
+// one never.
+constexpr int kMostSteps = 200;
+// "Below the last bit of x": 4.4e-16 is two units of rounding relative to the
+// iterate.
+constexpr double kLastBit = 4.4e-16;
+constexpr double kTinyScale = 1e-300;
+// A polishing step longer than this relative to the iterate is not a polish and
+// is not taken.
+constexpr double kPolishStep = 1e-12;
+constexpr int kPolishSteps = 3;
+// With finite ends the bracket reaches two adjacent floats in some 2100
+// halvings.
+constexpr int kMostHalvings = 3000;
+
+PyResult coefficients_of(const Value& value) { return la_read_coefficients(value, py::make_str("coefficients")); }
+
+PyResultOf<bool> is_finite(const Value& x) {
+  QV_TRY(finite, pymath::pymath_call("isfinite", x));
+  return py::py_truthy(finite);
+}
+
+PyResult larger(Value a, Value b) {
+  const Value pair[] = {std::move(a), std::move(b)};
+  return py::py_min_max(pair, true);
+}
+
+PyResult root_dict(Value root) { return py::make_dict({{py::make_str("root"), std::move(root)}}); }
+
+// The next Newton iterate from the derivative list d and the coefficients c;
+// x_prev is not used.
+PyResult la_newton_step(const Value& d, const Value& c, const Value& x) {
+  QV_TRY(dv, la_eval_polynomial(d, x));
+  if (py::py_eq(dv, Value::int64(0))) return la_refuse(kNewtonBreaksDown);
+  QV_TRY(pv, la_eval_polynomial(c, x));
+  QV_TRY(ratio, py::py_truediv(pv, dv));
+  return py::py_sub(x, ratio);
+}
+
+// The next secant iterate; None when both points are roots.
+PyResult la_secant_step(const Value& c, const Value& x, const Value& x_prev) {
+  QV_TRY(f1, la_eval_polynomial(c, x));
+  QV_TRY(f0, la_eval_polynomial(c, x_prev));
+  if (py::py_eq(f1, f0)) {
+    if (py::py_eq(f1, Value::int64(0))) return Value::none();
+    return la_refuse(kHorizontalSecant);
+  }
+  QV_TRY(run, py::py_sub(x, x_prev));
+  QV_TRY(rise, py::py_mul(f1, run));
+  QV_TRY(slope, py::py_sub(f1, f0));
+  QV_TRY(step, py::py_truediv(rise, slope));
+  return py::py_sub(x, step);
+}
+
+// Up to three Newton steps from the coefficients themselves, each taken only
+// when finite and short.
+PyResult polish(const Value& c, Value x) {
+  for (int k = 0; k < kPolishSteps; ++k) {
+    QV_TRY(dl, la_derivative_coefficients(c));
+    QV_TRY(dv, la_eval_polynomial(dl, x));
+    if (py::py_eq(dv, Value::int64(0))) break;
+    QV_TRY(pv, la_eval_polynomial(c, x));
+    QV_TRY(ratio, py::py_truediv(pv, dv));
+    QV_TRY(x_new, py::py_sub(x, ratio));
+    QV_TRY(finite, is_finite(x_new));
+    if (!finite) break;
+    QV_TRY(size, py::py_abs(x));
+    QV_TRY(scale, larger(Value::float64(1.0), size));
+    QV_TRY(longest, py::py_mul(Value::float64(kPolishStep), scale));
+    QV_TRY(change, py::py_sub(x_new, x));
+    QV_TRY(moved, py::py_abs(change));
+    QV_TRY(too_long, py::py_lt(longest, moved));
+    if (too_long) break;
+    x = std::move(x_new);
+  }
+  return x;
+}
+
+// The midpoint of the bracket. The sum is formed first, as the method states;
+// when it is not finite (both ends near the largest float) the halves are added
+// instead, since a sum that overflowed would give an infinite midpoint and end
+// the halving of a valid bracket.
+PyResult midpoint(const Value& lo, const Value& hi) {
+  QV_TRY(sum, py::py_add(lo, hi));
+  QV_TRY(finite, is_finite(sum));
+  if (finite) return py::py_truediv(sum, Value::int64(2));
+  QV_TRY(half_lo, py::py_truediv(lo, Value::int64(2)));
+  QV_TRY(half_hi, py::py_truediv(hi, Value::int64(2)));
+  return py::py_add(half_lo, half_hi);
+}
+
+PyResultOf<bool> positive(const Value& v) { return py::py_lt(Value::int64(0), v); }
+
+// The root test as the iterations' and bisection's checks apply it.
+PyResult root_test(const Value& inputs, const Value& outputs, const Value& interval) {
+  return la_check_polynomial_root(inputs, outputs, interval);
+}
+
+}  // namespace
+
+PyResult la_polynomial_evaluation_compute(std::span<const Value> inputs) {
+  QV_TRY(c, coefficients_of(py::py_arg(inputs, 0)));
+  QV_TRY(x, la_make_exact(py::py_arg(inputs, 1), py::make_str("x")));
+  QV_TRY(p, la_fraction_zero());
+  QV_TRY(dp, la_fraction_zero());
+  QV_TRY(exact, la_make_exact_vector(c));
+  QV_TRY(entries, py::py_iter_collect(exact));
+  for (const Value& a : entries) {
+    QV_TRY(dp_x, py::py_mul(dp, x));
+    QV_TRY(dp_next, py::py_add(dp_x, p));
+    dp = std::move(dp_next);
+    QV_TRY(p_x, py::py_mul(p, x));
+    QV_TRY(p_next, py::py_add(p_x, a));
+    p = std::move(p_next);
+  }
+  QV_TRY(value, py::py_float(p));
+  QV_TRY(derivative, py::py_float(dp));
+  return py::make_dict(
+      {{py::make_str("value"), std::move(value)}, {py::make_str("derivative"), std::move(derivative)}});
+}
+
+pack::NativeResult la_polynomial_evaluation_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(
+      std::move(computed), inputs,
+      la_recompute_verification(la_polynomial_evaluation_compute, {"coefficients", "x"}, {"value", "derivative"}));
+}
+
+PyResult la_iterate_polynomial_root(const Value& coefficients, const RootStep& step, Value x, Value x_prev) {
+  for (int k = 1; k <= kMostSteps; ++k) {
+    QV_TRY(x_new, step(x, x_prev));
+    if (x_new.is(py::ValueKind::None)) break;
+    QV_TRY(finite, is_finite(x_new));
+    if (!finite) return la_refuse(kDiverged);
+    QV_TRY(change, py::py_sub(x_new, x));
+    QV_TRY(moved, py::py_abs(change));
+    QV_TRY(size, py::py_abs(x_new));
+    QV_TRY(scale, larger(size, Value::float64(kTinyScale)));
+    QV_TRY(last_bit, py::py_mul(Value::float64(kLastBit), scale));
+    QV_TRY(done, py::py_le(moved, last_bit));
+    if (!done) {
+      QV_TRY(at_new, la_eval_polynomial(coefficients, x_new));
+      done = py::py_eq(at_new, Value::int64(0));
+    }
+    x_prev = std::move(x);
+    x = std::move(x_new);
+    if (done) break;
+    if (k == kMostSteps) return la_refuse(kNoConvergence);
+  }
+  QV_TRY(polished, polish(coefficients, std::move(x)));
+  QV_TRY(at_root, la_eval_polynomial(coefficients, polished));
+  if (!py::py_eq(at_root, Value::int64(0))) {
+    QV_TRY(conditioned, la_is_well_conditioned_root(coefficients, polished));
+    if (!py::py_truthy(conditioned)) return la_refuse(kIllConditionedIterate);
+  }
+  const Value test_inputs = py::make_dict({{py::make_str("coefficients"), coefficients}});
+  QV_TRY(outputs, root_dict(polished));
+  QV_TRY(test, root_test(test_inputs, outputs, Value::none()));
+  if (py::py_eq(test, Value::float64(0.0))) return polished;
+  return la_refuse(kNotARoot);
+}
+
+PyResult la_newton_root_compute(std::span<const Value> inputs) {
+  QV_TRY(c, coefficients_of(py::py_arg(inputs, 0)));
+  const Value& x0 = py::py_arg(inputs, 1);
+  QV_TRY_VOID(la_check_finite(x0, py::make_str("x0")));
+  QV_TRY(count, py::py_len(c));
+  QV_TRY(constant, py::py_lt(count, Value::int64(2)));
+  if (constant) return la_refuse(kConstant);
+  QV_TRY(d, la_derivative_coefficients(c));
+  const RootStep step = [d, c](const Value& x, const Value&) { return la_newton_step(d, c, x); };
+  QV_TRY(start, py::py_float(x0));
+  QV_TRY(root, la_iterate_polynomial_root(c, step, std::move(start), Value::none()));
+  return root_dict(std::move(root));
+}
+
+PyResult la_secant_root_compute(std::span<const Value> inputs) {
+  QV_TRY(c, coefficients_of(py::py_arg(inputs, 0)));
+  const Value& x0 = py::py_arg(inputs, 1);
+  const Value& x1 = py::py_arg(inputs, 2);
+  QV_TRY_VOID(la_check_finite(x0, py::make_str("x0")));
+  QV_TRY_VOID(la_check_finite(x1, py::make_str("x1")));
+  QV_TRY(count, py::py_len(c));
+  QV_TRY(constant, py::py_lt(count, Value::int64(2)));
+  if (constant) return la_refuse(kConstant);
+  if (py::py_eq(x0, x1)) return la_refuse(kSameStart);
+  const RootStep step = [c](const Value& x, const Value& x_prev) { return la_secant_step(c, x, x_prev); };
+  QV_TRY(current, py::py_float(x1));
+  QV_TRY(previous, py::py_float(x0));
+  QV_TRY(root, la_iterate_polynomial_root(c, step, std::move(current), std::move(previous)));
+  return root_dict(std::move(root));
+}
+
+pack::NativeResult la_secant_root_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& given, const Value& outputs) -> PyResult {
+    QV_TRY(residual, root_test(given, outputs, Value::none()));
+    return py::py_float(residual);
+  });
+}
+
+PyResult la_bisection_root_compute(std::span<const Value> inputs) {
+  QV_TRY(p, coefficients_of(py::py_arg(inputs, 0)));
+  const Value& a = py::py_arg(inputs, 1);
+  const Value& b = py::py_arg(inputs, 2);
+  QV_TRY_VOID(la_check_finite(a, py::make_str("a")));
+  QV_TRY_VOID(la_check_finite(b, py::make_str("b")));
+  QV_TRY(ordered, py::py_lt(a, b));
+  if (!ordered) return la_refuse(kUnordered);
+  QV_TRY(count, py::py_len(p));
+  QV_TRY(constant, py::py_lt(count, Value::int64(2)));
+  if (constant) return la_refuse(kConstant);
+  QV_TRY(pa, la_eval_polynomial(p, a));
+  QV_TRY(pb, la_eval_polynomial(p, b));
+  if (py::py_eq(pa, Value::int64(0)) || py::py_eq(pb, Value::int64(0))) return la_refuse(kEndIsRoot);
+  QV_TRY(pa_positive, positive(pa));
+  QV_TRY(pb_positive, positive(pb));
+  if (pa_positive == pb_positive) return la_refuse(kSameSigns);
+  QV_TRY(roots, la_count_roots_sturm(p, a, b));
+  if (!py::py_eq(roots, Value::int64(1))) return la_refuse(kNotOneRoot);
+
+  QV_TRY(lo, py::py_float(a));
+  QV_TRY(hi, py::py_float(b));
+  for (int k = 0; k < kMostHalvings; ++k) {
+    QV_TRY(m, midpoint(lo, hi));
+    QV_TRY(at_or_below_lo, py::py_le(m, lo));
+    if (at_or_below_lo) break;
+    QV_TRY(at_or_above_hi, py::py_le(hi, m));
+    if (at_or_above_hi) break;
+    QV_TRY(pm, la_eval_polynomial(p, m));
+    if (py::py_eq(pm, Value::int64(0))) {
+      lo = m;
+      hi = std::move(m);
+      break;
+    }
+    QV_TRY(pm_positive, positive(pm));
+    if (pm_positive == pa_positive) {
+      lo = std::move(m);
+    } else {
+      hi = std::move(m);
+    }
+  }
+  QV_TRY(root, midpoint(lo, hi));
+  QV_TRY(conditioned, la_is_well_conditioned_root(p, root));
+  if (!py::py_truthy(conditioned)) return la_refuse(kIllConditionedBisection);
+  return root_dict(std::move(root));
+}
+
+pack::NativeResult la_bisection_root_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& given, const Value& outputs) -> PyResult {
+    QV_TRY(a, la_input(given, "a"));
+    QV_TRY(b, la_input(given, "b"));
+    return root_test(given, outputs, py::make_tuple({std::move(a), std::move(b)}));
+  });
+}
+
+}  // namespace qv::la

@@ -1,0 +1,153 @@
+// The polynomial capabilities end to end: each worked example, the edge cases
+// that decide their answers, every refusal text, and the residual of the
+// answer, through la_dispatch and through the engine's JSON entry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capability_case_support.hpp"
+
+namespace qv::la::test {
+namespace {
+
+// [1, 2, ..., n] written out.
+std::string ones(int n) {
+  std::string text = "[";
+  for (int i = 0; i < n; ++i) text += i ? ", 1" : "1";
+  return text + "]";
+}
+
+TEST(PolynomialEvaluation, AnswersAndRefusals) {
+  const CapabilityCase cases[] = {
+      {"worked example: 2x^3 - 6x^2 + 2x - 1 at 3", "polynomial_evaluation",
+       R"({"coefficients": [2, -6, 2, -1], "x": 3})", R"([["value",5.0],["derivative",20.0]])", 0.0},
+      {"second question: x^4 - 3x + 1 at 2", "polynomial_evaluation", R"({"coefficients": [1, 0, 0, -3, 1], "x": 2})",
+       R"([["value",11.0],["derivative",29.0]])", 0.0},
+      {"leading zeros dropped: x + 2", "polynomial_evaluation", R"({"coefficients": [0, 0, 1, 2], "x": 5})",
+       R"([["value",7.0],["derivative",1.0]])", 0.0},
+      {"all zeros: the zero polynomial", "polynomial_evaluation", R"({"coefficients": [0, 0, 0], "x": 4})",
+       R"([["value",0.0],["derivative",0.0]])", 0.0},
+      {"a constant", "polynomial_evaluation", R"({"coefficients": [7], "x": -2.5})",
+       R"([["value",7.0],["derivative",0.0]])", 0.0},
+      // Float Horner would give 0.010000000000000002.
+      {"x = 0.1 is exactly 1/10", "polynomial_evaluation", R"({"coefficients": [1, 0, 0], "x": 0.1})",
+       R"([["value",0.01],["derivative",0.2]])", 0.0},
+      {"13 coefficients accepted", "polynomial_evaluation", R"({"coefficients": )" + ones(13) + R"(, "x": 1})",
+       R"([["value",13.0],["derivative",78.0]])", 0.0},
+      {"14 coefficients, even with a leading 0", "polynomial_evaluation",
+       R"({"coefficients": [0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1], "x": 1})",
+       "refused: coefficients allows at most 13 entries"},
+      {"no coefficients", "polynomial_evaluation", R"({"coefficients": [], "x": 1})",
+       "refused: coefficients needs at least 1 entries"},
+      {"nested coefficients", "polynomial_evaluation", R"({"coefficients": [[1, 2], [3, 4]], "x": 1})",
+       "refused: coefficients must be a list of numbers", 0, false},
+      {"an infinite coefficient", "polynomial_evaluation", R"({"coefficients": [1, 1e999], "x": 1})",
+       "refused: coefficients must contain finite real numbers", 0, false},
+      {"an infinite x", "polynomial_evaluation", R"({"coefficients": [1, 2], "x": 1e999})",
+       "refused: x must contain finite real numbers", 0, false},
+      {"a Bool x", "polynomial_evaluation", R"({"coefficients": [1, 2], "x": true})",
+       "refused: x must contain finite real numbers", 0, false},
+  };
+  run_capability_cases(cases);
+}
+
+const std::string kRoot = R"([["root",2.0945514815423265]])";
+
+TEST(NewtonRoot, AnswersAndRefusals) {
+  const std::string breaks_down = "refused: p'(x) = 0 at an iterate: Newton's method breaks down";
+  const std::string constant = "refused: a constant polynomial has no isolated root";
+  const CapabilityCase cases[] = {
+      {"worked example: x^3 - 2x - 5 from 2", "newton_root", R"({"coefficients": [1, 0, -2, -5], "x0": 2})", kRoot,
+       0.0},
+      {"x^2 - 2 from 1", "newton_root", R"({"coefficients": [1, 0, -2], "x0": 1})", R"([["root",1.4142135623730951]])",
+       0.0},
+      {"x - 1 from 5: p is exactly 0 after one step", "newton_root", R"({"coefficients": [1, -1], "x0": 5})",
+       R"([["root",1.0]])", 0.0},
+      {"leading zeros dropped: x - 3", "newton_root", R"({"coefficients": [0, 0, 1, -3], "x0": 0})",
+       R"([["root",3.0]])", 0.0},
+      {"x^2 - 2 from 0: zero slope", "newton_root", R"({"coefficients": [1, 0, -2], "x0": 0})", breaks_down},
+      {"x^2 + 1 from 1 reaches 0 in one step", "newton_root", R"({"coefficients": [1, 0, 1], "x0": 1})", breaks_down},
+      {"x^2 from 1 halves forever", "newton_root", R"({"coefficients": [1, 0, 0], "x0": 1})",
+       "refused: the iteration did not converge in 200 steps"},
+      {"x^2 - 2 from 1e200 overflows", "newton_root", R"({"coefficients": [1, 0, -2], "x0": 1e200})",
+       "refused: the iteration diverged"},
+      {"a constant", "newton_root", R"({"coefficients": [5], "x0": 1})", constant},
+      {"a constant after leading zeros", "newton_root", R"({"coefficients": [0, 0, 5], "x0": 1})", constant},
+      {"an infinite x0", "newton_root", R"({"coefficients": [1, 0, -2], "x0": 1e999})",
+       "refused: x0 must contain finite real numbers", 0, false},
+      {"the coefficients are read first", "newton_root", R"({"coefficients": [], "x0": 1e999})",
+       "refused: coefficients needs at least 1 entries", 0, false},
+  };
+  run_capability_cases(cases);
+}
+
+TEST(SecantRoot, AnswersAndRefusals) {
+  const CapabilityCase cases[] = {
+      {"worked example: x^3 - 2x - 5 from 2 and 3", "secant_root",
+       R"({"coefficients": [1, 0, -2, -5], "x0": 2, "x1": 3})", kRoot, 0.0},
+      // The last secant step lands one unit below the rounded square root; both
+      // pass the root test.
+      {"x^2 - 2 from 1 and 2", "secant_root", R"({"coefficients": [1, 0, -2], "x0": 1, "x1": 2})",
+       R"([["root",1.414213562373095]])", 0.0},
+      {"both starting values are roots: the second", "secant_root",
+       R"({"coefficients": [1, 0, -1], "x0": -1, "x1": 1})", R"([["root",1.0]])", 0.0},
+      {"p(-1) = p(1)", "secant_root", R"({"coefficients": [1, 0, -2], "x0": -1, "x1": 1})",
+       "refused: p(x0) = p(x1): the secant line is horizontal"},
+      {"2 and 2.0 are the same point", "secant_root", R"({"coefficients": [1, 0, -2], "x0": 2, "x1": 2.0})",
+       "refused: the two starting points must differ"},
+      {"a constant", "secant_root", R"({"coefficients": [0, 0, 5], "x0": 1, "x1": 2})",
+       "refused: a constant polynomial has no isolated root"},
+      {"x0 before x1", "secant_root", R"({"coefficients": [1, 0, -2], "x0": 1e999, "x1": 1e999})",
+       "refused: x0 must contain finite real numbers", 0, false},
+      {"an infinite x1", "secant_root", R"({"coefficients": [1, 0, -2], "x0": 1, "x1": -1e999})",
+       "refused: x1 must contain finite real numbers", 0, false},
+      {"x^2 from 1 and 2 does not converge", "secant_root", R"({"coefficients": [1, 0, 0], "x0": 1, "x1": 2})",
+       "refused: the iteration did not converge in 200 steps"},
+  };
+  run_capability_cases(cases);
+}
+
+TEST(BisectionRoot, AnswersAndRefusals) {
+  const std::string ill = "refused: the root is too ill-conditioned (a multiple or nearly multiple root)";
+  const std::string unordered = "refused: the interval must have a < b";
+  const CapabilityCase cases[] = {
+      // One unit in the last place below the rounded square root of 2: the last
+      // midpoint rounds down.
+      {"worked example: x^2 - 2 on [1, 2]", "bisection_root", R"({"coefficients": [1, 0, -2], "a": 1, "b": 2})",
+       R"([["root",1.414213562373095]])", 0.0},
+      {"x^3 - x - 2 on [1, 2]", "bisection_root", R"({"coefficients": [1, 0, -1, -2], "a": 1, "b": 2})",
+       R"([["root",1.5213797068045676]])", 0.0},
+      {"x^2 - 2 on [-2, 0]", "bisection_root", R"({"coefficients": [1, 0, -2], "a": -2, "b": 0})",
+       R"([["root",-1.414213562373095]])", 0.0},
+      {"2x - 1 on [0, 1]: the first midpoint is the root", "bisection_root",
+       R"({"coefficients": [2.0, -1.0], "a": 0, "b": 1})", R"([["root",0.5]])", 0.0},
+      {"a very wide interval", "bisection_root", R"({"coefficients": [1, 0, -2], "a": 1, "b": 1e300})",
+       R"([["root",1.414213562373095]])", 0.0},
+      // Both ends near the largest float: their sum overflows, their halves do
+      // not.
+      {"a bracket at the top of the float range", "bisection_root",
+       R"({"coefficients": [0.25, -2.5e307], "a": 9e307, "b": 1.7e308})", R"([["root",1e+308]])", 0.0},
+      {"x^2 - 2 on [2, 3]: no sign change", "bisection_root", R"({"coefficients": [1, 0, -2], "a": 2, "b": 3})",
+       "refused: p(a) and p(b) must have opposite signs"},
+      {"x^3 - x on [-2, 2]: three roots", "bisection_root", R"({"coefficients": [1, 0, -1, 0], "a": -2, "b": 2})",
+       "refused: the interval must contain exactly one root"},
+      {"a = b", "bisection_root", R"({"coefficients": [5], "a": 2, "b": 2})", unordered},
+      {"a > b", "bisection_root", R"({"coefficients": [1, 0, -2], "a": 2, "b": 1})", unordered},
+      {"a constant", "bisection_root", R"({"coefficients": [0, 0, 5], "a": 0, "b": 1})",
+       "refused: a constant polynomial has no isolated root"},
+      {"x - 1 on [1, 2]", "bisection_root", R"({"coefficients": [1, -1], "a": 1, "b": 2})",
+       "refused: an end of the interval is itself a root: give an interval with the root strictly inside"},
+      {"(x - 1)^3 on [0, 2]: a triple root hit exactly", "bisection_root",
+       R"({"coefficients": [1, -3, 3, -1], "a": 0, "b": 2})", ill},
+      {"(x - 1)^3 on [0, 2.5]: a triple root after halving", "bisection_root",
+       R"({"coefficients": [1, -3, 3, -1], "a": 0, "b": 2.5})", ill},
+      {"an infinite a", "bisection_root", R"({"coefficients": [1, 0, -2], "a": -1e999, "b": 2})",
+       "refused: a must contain finite real numbers", 0, false},
+      {"an infinite b", "bisection_root", R"({"coefficients": [1, 0, -2], "a": 1, "b": 1e999})",
+       "refused: b must contain finite real numbers", 0, false},
+  };
+  run_capability_cases(cases);
+}
+
+}  // namespace
+}  // namespace qv::la::test

@@ -1,0 +1,121 @@
+// The shared root services (the exact Sturm count, the conditioning test, the
+// root test) on cases whose answers are known independently, and the polynomial
+// checks fed answers directly: a right answer passes, a wrong or malformed one
+// is withheld. The computes' own answers are tested end to end in tests/lib.
+#include "procedures/root_finding.hpp"
+
+#include <gtest/gtest.h>
+
+#include "check_case_support.hpp"
+#include "py/records.hpp"
+#include "py/repr.hpp"
+
+namespace qv::la::test {
+namespace {
+
+using py::InputVector;
+using py::Value;
+
+std::string text_of(const py::PyResult& r) { return r ? py::py_repr(*r) : "error: " + r.error().message; }
+
+TEST(SturmCount, CountsDistinctRootsExactly) {
+  const struct {
+    const char* name;
+    Value coefficients;
+    Value a;
+    Value b;
+    const char* count;
+  } cases[] = {
+      {"x^3 - x over (-2, 2]: three roots", floats({1, 0, -1, 0}), Value::int64(-2), Value::int64(2), "3"},
+      {"x^3 - x over (0.5, 2]: one root", floats({1, 0, -1, 0}), Value::float64(0.5), Value::int64(2), "1"},
+      {"(x - 1)^3 over (0, 2]: one distinct root", floats({1, -3, 3, -1}), Value::int64(0), Value::int64(2), "1"},
+      {"a constant: none", floats({5}), Value::int64(-10), Value::int64(10), "0"},
+      {"x^2 + 1: none", floats({1, 0, 1}), Value::int64(-10), Value::int64(10), "0"},
+      // The float 0.3 lies below 3/10; read exactly, the end is the root itself
+      // and is counted.
+      {"x - 0.3 over (0, 0.3]: the end is read as 3/10", floats({1, -0.3}), Value::int64(0), Value::float64(0.3), "1"},
+      {"(x - 1)^2 (x + 2) over (-3, 3]: two distinct roots", floats({1, 0, -3, 2}), Value::int64(-3), Value::int64(3),
+       "2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_of(la_count_roots_sturm(c.coefficients, c.a, c.b)), c.count) << c.name;
+  EXPECT_EQ(text_of(la_count_roots_sturm(floats({1, -1}), Value::boolean(true), Value::int64(2))),
+            "error: input must contain finite real numbers");
+}
+
+TEST(WellConditionedRoot, SlopeAgainstTheRoundingOfTheTerms) {
+  const struct {
+    const char* name;
+    Value coefficients;
+    double x;
+    bool conditioned;
+  } cases[] = {
+      {"x^2 - 2 at its root", floats({1, 0, -2}), 1.414213562373095, true},
+      {"(x - 1)^3 at 1: zero slope", floats({1, -3, 3, -1}), 1.0, false},
+      {"(x - 1)^3 beside 1: slope far below the rounding", floats({1, -3, 3, -1}), 1.0000001, false},
+      {"x - 1e300 at its root: |x| scales the threshold", floats({1, -1e300}), 1e300, true},
+      {"a NaN point", floats({1, 0, -2}), std::numeric_limits<double>::quiet_NaN(), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text_of(la_is_well_conditioned_root(c.coefficients, Value::float64(c.x))),
+              c.conditioned ? "True" : "False")
+        << c.name;
+  EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({1, -3}), Value::int64(-2))), "5.0");
+  EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({2, 0, -1}), Value::float64(-0.5))), "1.5");
+}
+
+TEST(PolynomialRootTest, ValueSignChangeAndInterval) {
+  const Value x2_minus_2 = dict({{"coefficients", floats({1, 0, -2})}});
+  const Value none;
+  const struct {
+    const char* name;
+    Value inputs;
+    double root;
+    Value interval;
+    const char* residual;
+  } cases[] = {
+      {"the rounded square root of 2", x2_minus_2, 1.4142135623730951, none, "0.0"},
+      {"one unit below it", x2_minus_2, 1.414213562373095, none, "0.0"},
+      {"1.5 is no root", x2_minus_2, 1.5, none, "1.0"},
+      {"outside the interval", x2_minus_2, 1.4142135623730951,
+       py::make_tuple({Value::float64(1.0), Value::float64(1.2)}), "1.0"},
+      {"on an end of the interval", dict({{"coefficients", floats({1, -1})}}), 1.0,
+       py::make_tuple({Value::int64(1), Value::int64(2)}), "0.0"},
+      {"leading zeros are dropped", dict({{"coefficients", floats({0, 0, 1, -3})}}), 3.0, none, "0.0"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text_of(la_check_polynomial_root(c.inputs, dict({{"root", Value::float64(c.root)}}), c.interval)),
+              c.residual)
+        << c.name;
+  EXPECT_FALSE(la_check_polynomial_root(x2_minus_2, dict({}), none).has_value()) << "no root key";
+}
+
+TEST(PolynomialChecks, PassTheRightAnswerAndWithholdWrongOnes) {
+  const pack::InputMap evaluation{{"coefficients", InputVector{2, -6, 2, -1}}, {"x", 3.0}};
+  const pack::InputMap cubic{{"coefficients", InputVector{1, 0, -2, -5}}, {"x0", 2.0}, {"x1", 3.0}};
+  const pack::InputMap bracket{{"coefficients", InputVector{1, 0, -2}}, {"a", 1.0}, {"b", 2.0}};
+  const Value cubic_root = Value::float64(2.0945514815423265);
+  const auto eval = la_polynomial_evaluation_check;
+  const auto iteration = la_secant_root_check;
+  const auto bisection = la_bisection_root_check;
+  const CheckCase cases[] = {
+      {"evaluation: right", eval, evaluation, dict({{"value", Value::float64(5)}, {"derivative", Value::float64(20)}}),
+       0, 0},
+      {"evaluation: the value off by 1", eval, evaluation,
+       dict({{"value", Value::float64(6)}, {"derivative", Value::float64(20)}}), 1.0 / 6, 1.0 / 6},
+      {"evaluation: the derivative off", eval, evaluation,
+       dict({{"value", Value::float64(5)}, {"derivative", Value::float64(21)}}), 1.0 / 21, 1.0 / 21},
+      {"evaluation: no derivative", eval, evaluation, dict({{"value", Value::float64(5)}}), 1, 1},
+      {"iteration: right", iteration, cubic, dict({{"root", cubic_root}}), 0, 0},
+      {"iteration: a point beside the root", iteration, cubic, dict({{"root", Value::float64(2.0945514815)}}), 1, 1},
+      {"iteration: no root key", iteration, cubic, dict({{"value", cubic_root}}), 1, 1},
+      {"iteration: a text root", iteration, cubic, dict({{"root", py::make_str("2.09")}}), 1, 1},
+      {"bisection: right", bisection, bracket, dict({{"root", Value::float64(1.414213562373095)}}), 0, 0},
+      {"bisection: the other root, outside [a, b]", bisection, bracket,
+       dict({{"root", Value::float64(-1.414213562373095)}}), 1, 1},
+      {"bisection: no root", bisection, bracket, dict({{"root", Value::float64(1.5)}}), 1, 1},
+  };
+  run_check_cases(cases);
+}
+
+}  // namespace
+}  // namespace qv::la::test
