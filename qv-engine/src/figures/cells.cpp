@@ -1,0 +1,135 @@
+// The matrix cell map and the JSON matrix reader.
+#include "figures/cells.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "figures/frame.hpp"
+#include "figures/labels.hpp"
+#include "figures/svg.hpp"
+#include "figures/text.hpp"
+#include "num/float_text.hpp"
+
+namespace qv::figures {
+namespace {
+
+constexpr std::size_t kMatrixSideMax = 40;
+constexpr double kBandLeft = 110.0;
+constexpr double kBandWidth = 394.0;
+constexpr double kGridTop = 52.0;
+constexpr double kGridHeight = 254.0;
+constexpr double kCellMax = 70.0;
+// Values are written only while a cell can hold them: at most 12 x 12 cells.
+constexpr std::size_t kValueCellsMax = 144;
+constexpr std::size_t kLabelsPerSide = 16;
+constexpr std::size_t kRowLabelMax = 10;
+
+std::size_t stride_for(std::size_t n) { return std::max<std::size_t>((n + kLabelsPerSide - 1) / kLabelsPerSide, 1); }
+
+}  // namespace
+
+std::optional<Grid> figures_json_matrix(const json::JsonValue& value) {
+  if (!value.is_array()) return std::nullopt;
+  const std::span<const json::JsonValue> rows = value.items();
+  if (rows.empty() || rows.size() > kMatrixSideMax) return std::nullopt;
+  Grid grid;
+  grid.reserve(rows.size());
+  for (const json::JsonValue& row : rows) {
+    if (!row.is_array()) return std::nullopt;
+    std::optional<std::vector<double>> numbers = figures_json_number_list(row.items());
+    if (!numbers) return std::nullopt;
+    grid.push_back(std::move(*numbers));
+  }
+  const std::size_t c = grid[0].size();
+  if (c == 0 || c > kMatrixSideMax) return std::nullopt;
+  for (const std::vector<double>& row : grid)
+    if (row.size() != c) return std::nullopt;
+  return grid;
+}
+
+std::string figures_two_decimals(double x) {
+  char buf[400];
+  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2);
+  if (error != std::errc()) return "NaN";
+  return std::string(buf, end);
+}
+
+std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std::span<const std::string> row_labels,
+                                 std::span<const std::string> column_labels, std::string_view headline) {
+  std::string body;
+  figures_write_headline(body, headline);
+  if (rows.empty()) return body;
+  const std::size_t r = rows.size();
+  const std::size_t c = std::max<std::size_t>(rows[0].size(), 1);
+  const double rd = static_cast<double>(r);
+  const double cd = static_cast<double>(c);
+  const double g = std::min({kBandWidth / cd, kGridHeight / rd, kCellMax});
+  const double x0 = kBandLeft + (kBandWidth - g * cd) / 2.0;
+  double m = 0.0;
+  for (const std::vector<double>& row : rows)
+    for (double v : row)
+      if (std::isfinite(v)) m = std::max(m, std::fabs(v));
+  const double fs = std::clamp(0.32 * g, 8.0, 14.0);
+  const bool values = r * c <= kValueCellsMax;
+  const std::string cell = figures_one_decimal(g - 1.0);
+  const std::string empty_cell = figures_one_decimal(g);
+
+  for (std::size_t j = 0; j < r; ++j)
+    for (std::size_t k = 0; k < rows[j].size(); ++k) {
+      const double v = rows[j][k];
+      const double x = static_cast<double>(k) * g + x0;
+      const double y = static_cast<double>(j) * g + kGridTop;
+      if (!std::isfinite(v)) {
+        svg_empty(body, "rect",
+                  {{"class", "qvp-f"},
+                   {"x", figures_one_decimal(x)},
+                   {"y", figures_one_decimal(y)},
+                   {"width", empty_cell},
+                   {"height", empty_cell}});
+        continue;
+      }
+      const double opacity = m == 0.0 ? 0.12 : 0.12 + 0.78 * std::fabs(v) / m;
+      svg_empty(body, "rect",
+                {{"class", v < 0.0 ? "qvp-hn" : "qvp-hp"},
+                 {"x", figures_one_decimal(x)},
+                 {"y", figures_one_decimal(y)},
+                 {"width", cell},
+                 {"height", cell},
+                 {"fill-opacity", figures_two_decimals(opacity)}});
+      if (values)
+        svg_text_element(body, "text",
+                         {{"class", "qvp-ht"},
+                          {"x", figures_one_decimal(x + g / 2.0)},
+                          {"y", figures_one_decimal(y + g / 2.0 + 0.35 * fs)},
+                          {"text-anchor", "middle"},
+                          {"font-size", figures_plain_number(fs)}},
+                         num::num_format_sig(kCellDigits, v));
+    }
+
+  const double label_size = std::clamp(0.6 * g, 8.0, 12.0);
+  const std::string label_font = figures_plain_number(label_size);
+  const std::size_t row_stride = stride_for(r);
+  for (std::size_t i = 0; i < row_labels.size(); i += row_stride)
+    svg_text_element(body, "text",
+                     {{"class", "qvp-lt"},
+                      {"x", figures_one_decimal(x0 - 5.0)},
+                      {"y", figures_one_decimal((static_cast<double>(i) + 0.5) * g + 56.0)},
+                      {"text-anchor", "end"},
+                      {"font-size", label_font}},
+                     figures_truncate(row_labels[i], kRowLabelMax));
+  const std::size_t column_stride = stride_for(c);
+  const std::size_t keep = static_cast<std::size_t>(
+      std::clamp(std::floor(g * static_cast<double>(column_stride) / 7.5), 2.0, 8.0));
+  for (std::size_t i = 0; i < column_labels.size(); i += column_stride)
+    svg_text_element(body, "text",
+                     {{"class", "qvp-lt"},
+                      {"x", figures_one_decimal(x0 + (static_cast<double>(i) + 0.5) * g)},
+                      {"y", figures_one_decimal(g * rd + 67.0)},
+                      {"text-anchor", "middle"},
+                      {"font-size", label_font}},
+                     figures_keep_tail(column_labels[i], keep));
+  return body;
+}
+
+}  // namespace qv::figures

@@ -1,0 +1,234 @@
+// The series plot: scales, bands and their legend, clipped curves and dots, legend and marker.
+#include "figures/plot.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "figures/bars.hpp"
+#include "figures/svg.hpp"
+#include "figures/text.hpp"
+#include "unicode/unicode.hpp"
+
+namespace qv::figures {
+namespace {
+
+constexpr double kLogRatio = 1000.0;
+constexpr double kLogMargin = 1.3;
+constexpr double kLinearMargin = 0.06;
+// The robust range needs more than this many values.
+constexpr std::size_t kRobustMin = 9;
+constexpr std::size_t kBandRowsMax = 4;
+constexpr std::size_t kBandLabelMax = 40;
+constexpr std::size_t kDiscreteDotsMax = 64;
+constexpr std::size_t kContinuousDotsMax = 12;
+constexpr std::size_t kMarkerLabelMax = 40;
+constexpr double kMarkerCharWidth = 9.0;
+
+// Widens an empty or non-finite range by 1 at zero, else a tenth of its low end.
+void pad_degenerate(double& low, double& high) {
+  if (high <= low || !std::isfinite(high - low)) {
+    const double pad = low == 0.0 ? 1.0 : 0.1 * std::fabs(low);
+    low -= pad;
+    high += pad;
+  }
+}
+
+void add_margin(double& low, double& high) {
+  const double w = kLinearMargin * (high - low);
+  low -= w;
+  high += w;
+}
+
+}  // namespace
+
+std::string figures_curve_class(std::size_t index) {
+  static constexpr const char* kClasses[] = {"qvp-c", "qvp-c2", "qvp-c3", "qvp-c4"};
+  return kClasses[index % 4];
+}
+
+std::string figures_dot_class(std::size_t index) {
+  static constexpr const char* kClasses[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
+  return kClasses[index % 4];
+}
+
+std::string figures_shade_class(std::size_t index) {
+  static constexpr const char* kClasses[] = {"qvp-s", "qvp-s2", "qvp-s3", "qvp-s4"};
+  return kClasses[index % 4];
+}
+
+std::string figures_series_plot(std::span<const PlotSeries> series, std::span<const ShadeMark> marks,
+                                std::string_view x_title, double lo, double hi, std::string_view y_title,
+                                const std::optional<PlotMarker>& marker, std::string_view headline, bool discrete,
+                                bool log_x) {
+  // 1. The values of the vertical axis.
+  std::vector<double> values;
+  for (const PlotSeries& s : series)
+    for (const PlotPoint& p : s.points)
+      if (p) values.push_back(p->second);
+  const bool has_marker = marker && marker->point;
+  if (has_marker) values.push_back(marker->point->second);
+
+  // 2. The horizontal scale.
+  AxisScale x_scale = figures_horizontal_axis(lo, hi);
+  if (lo > 0.0 && log_x && hi > lo) {
+    x_scale.log = true;
+    if (discrete) {
+      x_scale.hi = kLogMargin * hi;
+      x_scale.lo = lo / kLogMargin;
+    }
+  } else {
+    double a = lo;
+    double b = hi;
+    pad_degenerate(a, b);
+    if (discrete || lo == hi) add_margin(a, b);
+    x_scale.lo = a;
+    x_scale.hi = b;
+  }
+
+  // 3. The vertical scale.
+  std::optional<AxisScale> y_scale;
+  if (!values.empty()) {
+    double max = -INFINITY;
+    double min = INFINITY;
+    for (double v : values)
+      if (!std::isnan(v)) {
+        max = std::max(max, v);
+        min = std::min(min, v);
+      }
+    if (min > max) min = max = 0.0;  // only NaN values
+    if (min > 0.0 && max / min > kLogRatio) {
+      y_scale = figures_vertical_axis(min / kLogMargin, kLogMargin * max, true);
+    } else {
+      double low = min;
+      double high = max;
+      if (values.size() > kRobustMin) {
+        std::vector<double> sorted = values;
+        std::stable_sort(sorted.begin(), sorted.end(), [](double a, double b) { return a < b; });
+        const std::size_t n = sorted.size();
+        const double p10 = sorted[n / 10];
+        const double p90 = sorted[9 * n / 10];
+        if (p10 < p90 && max - min > 8.0 * (p90 - p10)) {
+          low = std::max(min, p10 - (p90 - p10));
+          high = std::min(max, p90 + (p90 - p10));
+          if (has_marker && !std::isnan(marker->point->second)) {
+            low = std::min(low, marker->point->second);
+            high = std::max(high, marker->point->second);
+          }
+        }
+      }
+      pad_degenerate(low, high);
+      add_margin(low, high);
+      y_scale = figures_vertical_axis(low, high);
+    }
+  }
+
+  std::string body;
+  // 4. Bands of equal labels.
+  std::vector<std::string> labels;
+  for (std::size_t m = 0; m < marks.size();) {
+    if (!marks[m].label) {
+      ++m;
+      continue;
+    }
+    const std::string& label = *marks[m].label;
+    std::size_t e = m + 1;
+    while (e < marks.size() && marks[e].label && *marks[e].label == label) ++e;
+    std::size_t index = std::ranges::find(labels, label) - labels.begin();
+    if (index == labels.size()) labels.push_back(label);
+    const double start = m == 0 ? marks[m].x : (marks[m - 1].x + marks[m].x) / 2.0;
+    const double end = e < marks.size() ? (marks[e - 1].x + marks[e].x) / 2.0 : marks[e - 1].x;
+    const double px0 = std::max(figures_axis_map(x_scale, start), kPlotLeft);
+    const double px1 = std::min(figures_axis_map(x_scale, end), kPlotRight);
+    if (px0 < px1)
+      svg_empty(body, "rect",
+                {{"class", figures_shade_class(index)},
+                 {"x", figures_one_decimal(px0)},
+                 {"y", "44"},
+                 {"width", figures_one_decimal(px1 - px0)},
+                 {"height", "234"}});
+    m = e;
+  }
+  // 5. The band legend, bottom left.
+  const std::size_t rows = std::min(labels.size(), kBandRowsMax);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const double baseline = 270.0 - 16.0 * static_cast<double>(rows - 1) + 16.0 * static_cast<double>(i);
+    svg_empty(body, "rect",
+              {{"class", figures_shade_class(i)},
+               {"x", "104"},
+               {"y", figures_one_decimal(baseline - 9.0)},
+               {"width", "12"},
+               {"height", "10"}});
+    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", "120"}, {"y", figures_one_decimal(baseline)}},
+                     figures_truncate(labels[i], kBandLabelMax));
+  }
+
+  // 6. The frame.
+  figures_write_axes(body, x_scale, y_scale, x_title, y_title, headline);
+  if (!y_scale) return body;
+
+  // 7. Curves and dots, clipped to the plot area; then legend and marker.
+  figures_write_clip_group(body);
+  for (std::size_t j = 0; j < series.size(); ++j) {
+    const PlotSeries& s = series[j];
+    const std::string d = figures_polyline_path(s.points, x_scale, *y_scale);
+    if (!d.empty()) svg_empty(body, "path", {{"class", figures_curve_class(j)}, {"d", d}});
+    std::size_t present = 0;
+    for (const PlotPoint& p : s.points) present += p.has_value();
+    std::size_t dots = 0;
+    if (discrete)
+      dots = std::min(present, kDiscreteDotsMax);
+    else if (present <= kContinuousDotsMax)
+      dots = present;
+    for (const PlotPoint& p : s.points) {
+      if (dots == 0) break;
+      if (!p) continue;
+      --dots;
+      if (y_scale->log && p->second <= 0.0) continue;
+      const double px = figures_axis_map(x_scale, p->first);
+      const double py = figures_axis_map(*y_scale, p->second);
+      if (!std::isfinite(px) || !std::isfinite(py)) continue;
+      svg_empty(body, "circle",
+                {{"class", figures_dot_class(j)},
+                 {"cx", figures_one_decimal(px)},
+                 {"cy", figures_one_decimal(py)},
+                 {"r", "3"}});
+    }
+  }
+  svg_end(body, "g");
+  if (series.size() >= 2) {
+    std::vector<LegendEntry> legend;
+    for (std::size_t j = 0; j < series.size(); ++j) legend.push_back({series[j].name, figures_bar_class(j)});
+    figures_write_legend(body, legend);
+  }
+  if (has_marker && !(y_scale->log && marker->point->second <= 0.0)) {
+    const double px = figures_axis_map(x_scale, marker->point->first);
+    const double py = figures_axis_map(*y_scale, marker->point->second);
+    const std::string label = figures_truncate(marker->label, kMarkerLabelMax);
+    const double width = kMarkerCharWidth * static_cast<double>(unicode::unicode_length(label));
+    std::string_view anchor = "start";
+    double tx = px + 10.0;
+    if (px + 10.0 + width > kPlotRight) {
+      if (px - 10.0 - width >= kPlotLeft) {
+        anchor = "end";
+        tx = px - 10.0;
+      } else {
+        anchor = "middle";
+        const double lo_x = kPlotLeft + width / 2.0;
+        const double hi_x = kPlotRight - width / 2.0;
+        tx = lo_x <= hi_x ? std::clamp(300.0, lo_x, hi_x) : 300.0;
+      }
+    }
+    const double ty = py < 74.0 ? py + 22.0 : py - 10.0;
+    svg_empty(body, "circle",
+              {{"class", "qvp-m"}, {"cx", figures_one_decimal(px)}, {"cy", figures_one_decimal(py)}, {"r", "6"}});
+    svg_text_element(body, "text",
+                     {{"class", "qvp-mt"},
+                      {"x", figures_one_decimal(tx)},
+                      {"y", figures_one_decimal(ty)},
+                      {"text-anchor", anchor}},
+                     label);
+  }
+  return body;
+}
+
+}  // namespace qv::figures

@@ -1,0 +1,51 @@
+// The series plot: curves (with dots for few or discrete points) over a horizontal range, bands
+// shaded by labels along the horizontal axis, and one marked point. The vertical range turns
+// logarithmic past three decades and is otherwise chosen robustly, so that a few extreme values
+// do not flatten the rest (they are drawn outside and clipped). Writes a figure body only.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "figures/frame.hpp"
+
+namespace qv::figures {
+
+// One curve; an absent point breaks it.
+struct PlotSeries {
+  std::string name;
+  std::vector<PlotPoint> points;
+};
+
+// A position along the horizontal axis with an optional label; neighbouring marks of equal
+// labels form one band. Marks come in increasing order of x.
+struct ShadeMark {
+  double x = 0.0;
+  std::optional<std::string> label;
+};
+
+// A ringed point with a text beside it (the user's own answer).
+struct PlotMarker {
+  std::optional<std::pair<double, double>> point;
+  std::string label;
+};
+
+// The whole plot body. lo..hi is the horizontal range to show: with the discrete flag (separate
+// samples) it gets a margin, a continuous range is drawn edge to edge; the logarithmic-x flag
+// allows a logarithmic horizontal axis over a positive range.
+std::string figures_series_plot(std::span<const PlotSeries> series, std::span<const ShadeMark> marks,
+                                std::string_view x_title, double lo, double hi, std::string_view y_title,
+                                const std::optional<PlotMarker>& marker, std::string_view headline, bool discrete,
+                                bool log_x);
+
+// "qvp-c", "qvp-c2", "qvp-c3", "qvp-c4" and "qvp-d" .. "qvp-d4" by index modulo 4.
+std::string figures_curve_class(std::size_t index);
+std::string figures_dot_class(std::size_t index);
+// "qvp-s" .. "qvp-s4" by index modulo 4.
+std::string figures_shade_class(std::size_t index);
+
+}  // namespace qv::figures

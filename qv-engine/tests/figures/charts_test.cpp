@@ -1,0 +1,240 @@
+// The chart bodies: bar chart, matrix cell map and series plot, each pinned by one golden file
+// and checked at the layout rules that matter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "figures/bars.hpp"
+#include "figures/cells.hpp"
+#include "figures/plot.hpp"
+#include "golden.hpp"
+
+namespace qv::figures {
+namespace {
+
+std::size_t count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+BarSeries series_of(std::string name, std::vector<double> values) {
+  BarSeries s{std::move(name), {}};
+  for (double v : values) s.values.push_back(v);
+  return s;
+}
+
+std::vector<std::string> labels(std::size_t n) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < n; ++i) out.push_back(std::to_string(i + 1));
+  return out;
+}
+
+TEST(FiguresBars, ThreeBarsGolden) {
+  const std::vector<std::string> categories{"a", "b", "c"};
+  const std::vector<BarSeries> series{series_of("x", {2, -1, 3})};
+  const std::string body = figures_bar_chart(categories, series, {}, "", "Value", "x = [2, -1, 3]");
+  testing::expect_golden("bar_chart.svg", body);
+  // Width min(0.78 x 136, 60) drawn 59.0; the axis runs -1.24 .. 3.24, so zero sits at 278 - 234 x 1.24 / 4.48.
+  EXPECT_EQ(count(body, "width=\"59.0\""), 3u);
+  EXPECT_NE(body.find(">-1</text>"), std::string::npos);
+  // The negative bar hangs from zero; its label sits 13 below its lower end.
+  const double zero = 278.0 - 234.0 * 1.24 / 4.48;
+  const double minus_one = 278.0 - 234.0 * 0.24 / 4.48;
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "y=\"%.1f\" text-anchor=\"middle\">-1<", minus_one + 13.0);
+  EXPECT_NE(body.find(expected), std::string::npos) << body;
+  (void)zero;
+}
+
+TEST(FiguresBars, ScaleAndLabelRules) {
+  // Values 1 and 100000: logarithmic, bars rise from 278.
+  const std::vector<BarSeries> wide{series_of("", {1, 100000})};
+  const std::string log_body = figures_bar_chart(labels(2), wide, {}, "", "", "");
+  EXPECT_NE(log_body.find("height=\"" ), std::string::npos);
+  EXPECT_EQ(count(log_body, ">1e+05<"), 2u);  // the decade tick and the bar's value label
+  EXPECT_NE(log_body.find(">1000<"), std::string::npos);  // a decade tick only a log axis has
+  // Ratio exactly 10000 stays linear.
+  const std::vector<BarSeries> edge{series_of("", {1, 10000})};
+  EXPECT_EQ(figures_bar_chart(labels(2), edge, {}, "", "", "").find(">1000<"), std::string::npos);
+
+  // 20 categories: no value labels, every second category label, shortened to 6.
+  std::vector<std::string> long_names;
+  for (int i = 0; i < 20; ++i) long_names.push_back(i == 0 ? "abcdefg" : "abcdef");
+  const std::vector<BarSeries> twenty{series_of("", std::vector<double>(20, 1.0))};
+  const std::string many = figures_bar_chart(long_names, twenty, {}, "", "", "");
+  EXPECT_EQ(count(many, "qvp-bt"), 0u);
+  EXPECT_EQ(count(many, "y=\"298\" text-anchor=\"middle\">"), 10u);
+  EXPECT_NE(many.find(">abc...<"), std::string::npos);
+
+  // Two series in 8 categories have value labels; in 9 none.
+  const std::vector<BarSeries> two8{series_of("p", std::vector<double>(8, 1.0)), series_of("q", std::vector<double>(8, 2.0))};
+  EXPECT_EQ(count(figures_bar_chart(labels(8), two8, {}, "", "", ""), "qvp-bt"), 16u);
+  const std::vector<BarSeries> two9{series_of("p", std::vector<double>(9, 1.0)), series_of("q", std::vector<double>(9, 2.0))};
+  EXPECT_EQ(count(figures_bar_chart(labels(9), two9, {}, "", "", ""), "qvp-bt"), 0u);
+
+  // Highlight: one series honours it, two ignore it.
+  const std::vector<std::size_t> highlight{2};
+  const std::vector<BarSeries> one{series_of("", {1, 2, 3, 4})};
+  const std::string lit = figures_bar_chart(labels(4), one, highlight, "", "", "");
+  EXPECT_EQ(count(lit, "<rect class=\"qvp-b\""), 1u);
+  EXPECT_EQ(count(lit, "<rect class=\"qvp-b4\""), 3u);
+  EXPECT_EQ(count(figures_bar_chart(labels(8), two8, highlight, "", "", ""), "<rect class=\"qvp-b4\""), 0u);
+
+  // All zero: -1.12 .. 1.12 and bars of the minimum height.
+  const std::vector<BarSeries> zeros{series_of("", {0, 0})};
+  const std::string flat = figures_bar_chart(labels(2), zeros, {}, "", "", "");
+  EXPECT_EQ(count(flat, "height=\"0.5\""), 2u);
+  // A label near the top is written at 55.
+  EXPECT_NE(figures_bar_chart(labels(1), std::vector<BarSeries>{series_of("", {5})}, {}, "", "", "").find("y=\"55.0\""),
+            std::string::npos);
+  // Nothing to draw.
+  EXPECT_EQ(figures_bar_chart({}, one, {}, "", "", ""), "");
+  EXPECT_EQ(figures_bar_chart(labels(2), std::vector<BarSeries>{BarSeries{"", {std::nullopt}}}, {}, "", "", ""), "");
+}
+
+TEST(FiguresCells, JsonMatrix) {
+  auto read = [](std::string_view text) { return figures_json_matrix(json::json_parse(text).value()); };
+  EXPECT_EQ(read("[[1, 2], [3, 4]]"), (Grid{{1, 2}, {3, 4}}));
+  EXPECT_EQ(read("[[1, 2]]"), (Grid{{1, 2}}));
+  EXPECT_FALSE(read("[[1, 2], [3]]"));
+  EXPECT_FALSE(read("[[1, \"a\"]]"));
+  EXPECT_FALSE(read("[]"));
+  EXPECT_FALSE(read("[[]]"));
+  EXPECT_FALSE(read("[1, 2]"));
+  std::string rows41 = "[";
+  for (int i = 0; i < 41; ++i) rows41 += i ? ",[1]" : "[1]";
+  EXPECT_FALSE(read(rows41 + "]"));
+}
+
+TEST(FiguresCells, TwoByTwoGolden) {
+  const Grid grid{{1, -2}, {0, 4}};
+  const std::string body = figures_matrix_cells(grid, labels(2), labels(2), "det = 4");
+  testing::expect_golden("matrix_cells.svg", body);
+  EXPECT_NE(body.find("<rect class=\"qvp-hp\" x=\"237.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" fill-opacity=\"0.32\"/>"),
+            std::string::npos);
+  EXPECT_NE(body.find("class=\"qvp-hn\" x=\"307.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" fill-opacity=\"0.51\""),
+            std::string::npos);
+  EXPECT_NE(body.find("fill-opacity=\"0.12\""), std::string::npos);
+  EXPECT_NE(body.find("fill-opacity=\"0.90\""), std::string::npos);
+  EXPECT_EQ(count(body, "font-size=\"14\""), 4u);
+}
+
+TEST(FiguresCells, SizesAndLabels) {
+  EXPECT_EQ(count(figures_matrix_cells(Grid(12, std::vector<double>(12, 1.0)), {}, {}, ""), "qvp-ht"), 144u);
+  EXPECT_EQ(count(figures_matrix_cells(Grid(12, std::vector<double>(13, 1.0)), {}, {}, ""), "qvp-ht"), 0u);
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back(i == 0 ? "ab" : "abc");
+  const std::string big = figures_matrix_cells(Grid(40, std::vector<double>(40, 1.0)), names, names, "");
+  EXPECT_EQ(count(big, "text-anchor=\"end\""), 14u);  // rows 0, 3, ..., 39
+  EXPECT_NE(big.find(">ab</text>"), std::string::npos);
+  EXPECT_NE(big.find(">..</text>"), std::string::npos);
+  EXPECT_NE(big.find("font-size=\"8\""), std::string::npos);
+  const std::string tiny = figures_matrix_cells(Grid{{1e-300, 1}}, std::vector<std::string>{"twelve chars"}, {}, "");
+  EXPECT_NE(tiny.find("fill-opacity=\"0.12\""), std::string::npos);
+  EXPECT_NE(tiny.find(">twelve...</text>"), std::string::npos);
+  const std::string gap = figures_matrix_cells(Grid{{NAN, 1}}, {}, {}, "");
+  EXPECT_NE(gap.find("<rect class=\"qvp-f\" x=\"237.0\" y=\"52.0\" width=\"70.0\" height=\"70.0\"/>"), std::string::npos);
+}
+
+PlotSeries curve(std::vector<double> ys, double x0 = 1) {
+  PlotSeries s{"s", {}};
+  for (std::size_t i = 0; i < ys.size(); ++i) s.points.push_back(std::pair{x0 + static_cast<double>(i), ys[i]});
+  return s;
+}
+
+// The tick labels of the vertical axis, which show the range chosen.
+std::vector<std::string> y_ticks(const std::string& body) {
+  std::vector<std::string> out;
+  const std::regex tick("<text class=\"qvp-t\" x=\"90\" y=\"[^\"]*\" text-anchor=\"end\">([^<]*)</text>");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), tick); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+TEST(FiguresPlot, BandsAndMarkerGolden) {
+  const std::vector<PlotSeries> series{curve({1, 2, 4, 3, 5})};
+  const std::vector<ShadeMark> marks{{0, "a"}, {1, "a"}, {2, "b"}, {3, std::nullopt}, {4, "b"}};
+  const std::string body = figures_series_plot(series, marks, "N", 0, 4, "Y", PlotMarker{std::pair{2.0, 4.0}, "y = 4"},
+                                               "y = 4", true, false);
+  testing::expect_golden("series_plot.svg", body);
+  EXPECT_EQ(count(body, "<rect class=\"qvp-s\""), 2u);  // a band and its legend swatch
+  EXPECT_EQ(count(body, "<rect class=\"qvp-s2\""), 3u);  // two b bands and the swatch
+  EXPECT_NE(body.find("<text class=\"qvp-lt\" x=\"120\" y=\"254.0\">a</text>"), std::string::npos);
+  EXPECT_NE(body.find("<text class=\"qvp-lt\" x=\"120\" y=\"270.0\">b</text>"), std::string::npos);
+  EXPECT_NE(body.find("<clipPath id=\"CLIPID\">"), std::string::npos);
+}
+
+TEST(FiguresPlot, RobustRangeAndScales) {
+  std::vector<double> ys{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1000};
+  // Cut to 1 .. 18, then 6 percent: ticks 0, 5, 10, 15 (and not 1000).
+  EXPECT_EQ(y_ticks(figures_series_plot(std::vector{curve(ys)}, {}, "", 1, 11, "", std::nullopt, "", true, false)),
+            (std::vector<std::string>{"0", "5", "10", "15"}));
+  // Nine values: no cut.
+  std::vector<double> nine{1, 2, 3, 4, 5, 6, 7, 8, 1000};
+  EXPECT_EQ(y_ticks(figures_series_plot(std::vector{curve(nine)}, {}, "", 1, 9, "", std::nullopt, "", true, false)).back(),
+            "1000");
+  // With a marker at 50 the cut range takes it in.
+  std::vector<double> twenty;
+  for (int i = 1; i <= 20; ++i) twenty.push_back(i);
+  twenty.push_back(1000);
+  const auto marked = y_ticks(figures_series_plot(std::vector{curve(twenty)}, {}, "", 1, 21, "",
+                                                  PlotMarker{std::pair{3.0, 50.0}, "m"}, "", true, false));
+  EXPECT_EQ(marked.back(), "50");
+  // max / min 1001: logarithmic; 1000: linear.
+  EXPECT_EQ(y_ticks(figures_series_plot(std::vector{curve({1, 1001})}, {}, "", 1, 2, "", std::nullopt, "", true, false)),
+            (std::vector<std::string>{"1", "10", "100", "1000"}));
+  EXPECT_EQ(y_ticks(figures_series_plot(std::vector{curve({1, 1000})}, {}, "", 1, 2, "", std::nullopt, "", true, false))
+                .size(),
+            6u);
+}
+
+TEST(FiguresPlot, HorizontalRangeAndDots) {
+  auto x_ticks = [](const std::string& body) {
+    std::vector<std::string> out;
+    const std::regex tick("y=\"298\" text-anchor=\"middle\">([^<]*)</text>");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), tick); it != std::sregex_iterator(); ++it)
+      out.push_back((*it)[1]);
+    return out;
+  };
+  // Continuous 0..1 edge to edge: the first tick sits on the frame.
+  const std::string continuous = figures_series_plot(std::vector{curve({1, 2}, 0)}, {}, "", 0, 1, "", std::nullopt, "",
+                                                     false, false);
+  EXPECT_NE(continuous.find("<line class=\"qvp-g\" x1=\"96.0\" y1=\"44\""), std::string::npos);
+  EXPECT_EQ(x_ticks(continuous).front(), "0");
+  const std::string discrete = figures_series_plot(std::vector{curve({1, 2}, 0)}, {}, "", 0, 1, "", std::nullopt, "",
+                                                   true, false);
+  EXPECT_EQ(discrete.find("<line class=\"qvp-g\" x1=\"96.0\" y1=\"44\""), std::string::npos);
+  // 5..5 widens to 4.44..5.56.
+  EXPECT_EQ(x_ticks(figures_series_plot(std::vector{curve({1}, 5)}, {}, "", 5, 5, "", std::nullopt, "", false, false)),
+            (std::vector<std::string>{"4.6", "4.8", "5", "5.2", "5.4"}));
+  // 13 continuous points have no dots, 12 have.
+  std::vector<double> ys13(13, 1.0);
+  ys13[0] = 2;
+  std::vector<double> ys12(12, 1.0);
+  ys12[0] = 2;
+  EXPECT_EQ(count(figures_series_plot(std::vector{curve(ys13)}, {}, "", 1, 13, "", std::nullopt, "", false, false),
+                  "<circle"),
+            0u);
+  EXPECT_EQ(count(figures_series_plot(std::vector{curve(ys12)}, {}, "", 1, 12, "", std::nullopt, "", false, false),
+                  "<circle"),
+            12u);
+}
+
+TEST(FiguresPlot, MarkerPlacement) {
+  // Horizontal 0..1 continuous: x 0.9 maps to 463.2; a 10-character label does not fit right.
+  const std::string body = figures_series_plot(std::vector{curve({0, 1}, 0)}, {}, "", 0, 1, "",
+                                               PlotMarker{std::pair{0.9, 0.5}, "abcdefghij"}, "", false, false);
+  EXPECT_NE(body.find("text-anchor=\"end\">abcdefghij</text>"), std::string::npos);
+  const std::string top = figures_series_plot(std::vector{curve({0, 1}, 0)}, {}, "", 0, 1, "",
+                                              PlotMarker{std::pair{0.1, 1.0}, "t"}, "", false, false);
+  // The top of the range (1 plus the margin) leaves the marker near y 56: its text goes 22 below.
+  const std::regex marker("<circle class=\"qvp-m\" cx=\"[^\"]*\" cy=\"([^\"]*)\" r=\"6\"/><text class=\"qvp-mt\" x=\"[^\"]*\" y=\"([^\"]*)\"");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(top, m, marker));
+  EXPECT_NEAR(std::stod(m[2]) - std::stod(m[1]), 22.0, 0.11);
+}
+
+}  // namespace
+}  // namespace qv::figures
