@@ -41,7 +41,7 @@ BENCHMARK_CAPTURE(BM_WorkerPath, determinant_2x2, "determinant_2x2");
 class QuietGui final : public qv::app::GuiContext {
  public:
   void request_repaint() override {}
-  std::unique_ptr<qv::app::GuiTexture> upload_texture(const qv::compute::RgbaImage&, std::string_view) override {
+  std::unique_ptr<qv::app::GuiTexture> upload_texture(const qv::compute::FigureRaster&, std::string_view) override {
     return nullptr;
   }
 };

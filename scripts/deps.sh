@@ -6,6 +6,7 @@ packages=(
   libgmp-dev libmpfr-dev libfmt-dev nlohmann-json3-dev libpcre2-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libstb-dev libglfw3-dev libgl-dev libx11-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
+  librsvg2-dev libcairo2-dev libfontconfig-dev
 )
 # The window test needs a virtual display and its tools; the program itself does not.
 if [ "${1:-}" = "--tests" ]; then

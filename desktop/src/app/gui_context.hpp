@@ -26,7 +26,7 @@ class GuiContext {
   virtual void request_repaint() = 0;
   // A texture of the image's RGBA pixels, registered under name; null when it cannot be made.
   // UI thread only.
-  virtual std::unique_ptr<GuiTexture> upload_texture(const compute::RgbaImage& image, std::string_view name) = 0;
+  virtual std::unique_ptr<GuiTexture> upload_texture(const compute::FigureRaster& image, std::string_view name) = 0;
 };
 
 // Handed to workers, which use it only for the repaint request.

@@ -121,7 +121,10 @@ void app_restyle_figures(RestyleJob job) noexcept {
   try {
     for (compute::FigureImage& figure : job.figures) {
       try {
-        figure.image = compute::compute_rasterise_figure(figure.svg, job.dark, static_cast<float>(kWindowFigureScale));
+        std::optional<compute::FigureRaster> raster =
+            compute::compute_rasterise_figure(figure.svg, job.dark, static_cast<float>(kWindowFigureScale));
+        // A new holder: the screen's list may still share the old image.
+        figure.image = raster ? std::make_shared<const compute::FigureRaster>(*std::move(raster)) : nullptr;
       } catch (...) {
         figure.image = nullptr;
       }

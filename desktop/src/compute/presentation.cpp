@@ -18,7 +18,8 @@ std::vector<FigureImage> compute_read_figures(std::string_view figures_text, boo
     figure.slug = std::string(json::json_string_member(element, "slug"));
     figure.title = std::string(json::json_string_member(element, "title"));
     figure.caption = std::string(json::json_string_member(element, "caption"));
-    figure.image = compute_rasterise_figure(figure.svg, dark, scale);
+    if (std::optional<FigureRaster> raster = compute_rasterise_figure(figure.svg, dark, scale))
+      figure.image = std::make_shared<const FigureRaster>(*std::move(raster));
     figures.push_back(std::move(figure));
   }
   return figures;

@@ -18,7 +18,7 @@ struct FigureImage {
   std::string title;
   std::string caption;
   std::string svg;
-  std::shared_ptr<const RgbaImage> image;  // shared: a restyle copies figures, not pixels; null when not drawn
+  std::shared_ptr<const FigureRaster> image;  // shared: a restyle copies figures, not pixels; null when not drawn
 };
 
 // The figures of the request, in the engine's order. Run on the thread that just computed the

@@ -41,11 +41,11 @@ void GlGuiContext::close() {
   open_ = false;
 }
 
-std::unique_ptr<app::GuiTexture> GlGuiContext::upload_texture(const compute::RgbaImage& image, std::string_view) {
+std::unique_ptr<app::GuiTexture> GlGuiContext::upload_texture(const compute::FigureRaster& image, std::string_view) {
   GLint limit = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
   const std::size_t expected = static_cast<std::size_t>(image.width) * image.height * 4u;
-  if (image.width == 0 || image.height == 0 || image.pixels.size() != expected ||
+  if (image.width == 0 || image.height == 0 || image.rgba.size() != expected ||
       image.width > static_cast<std::uint32_t>(limit) || image.height > static_cast<std::uint32_t>(limit)) {
     return nullptr;
   }
@@ -61,7 +61,7 @@ std::unique_ptr<app::GuiTexture> GlGuiContext::upload_texture(const compute::Rgb
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
-               GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+               GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   return std::make_unique<GlTexture>(name, image.width, image.height);
 }

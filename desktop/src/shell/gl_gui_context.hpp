@@ -16,7 +16,7 @@ class GlGuiContext final : public app::GuiContext {
   void request_repaint() override;
   // UI thread, with the window's GL context current. Null for an empty or inconsistent image or
   // one larger than the driver's texture limit.
-  std::unique_ptr<app::GuiTexture> upload_texture(const compute::RgbaImage& image, std::string_view name) override;
+  std::unique_ptr<app::GuiTexture> upload_texture(const compute::FigureRaster& image, std::string_view name) override;
   // Called by the shell before GLFW ends, so a late worker's request never reaches it.
   void close();
 

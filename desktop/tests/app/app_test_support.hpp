@@ -31,7 +31,7 @@ class FakeTexture : public GuiTexture {
 class FakeGuiContext : public GuiContext {
  public:
   void request_repaint() override { repaints.fetch_add(1); }
-  std::unique_ptr<GuiTexture> upload_texture(const compute::RgbaImage& image, std::string_view name) override {
+  std::unique_ptr<GuiTexture> upload_texture(const compute::FigureRaster& image, std::string_view name) override {
     texture_names.emplace_back(name);
     return std::make_unique<FakeTexture>(image.width, image.height);
   }
@@ -90,7 +90,7 @@ inline compute::FigureImage figure(std::string slug, bool with_image) {
   image.slug = std::move(slug);
   image.svg = "<svg/>";
   if (with_image)
-    image.image = std::make_shared<const compute::RgbaImage>(compute::RgbaImage{2, 1, std::vector<std::uint8_t>(8)});
+    image.image = std::make_shared<const compute::FigureRaster>(compute::FigureRaster{std::vector<std::uint8_t>(8), 2, 1});
   return image;
 }
 

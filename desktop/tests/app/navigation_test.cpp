@@ -318,7 +318,14 @@ TEST_F(NavigationTest, TheThemeSwitchRestylesOnlyFiguresOfTheOtherTheme) {
   EXPECT_FALSE(app_start_restyle(state)) << "Home";
   app_open_capability(state, "linear_algebra", "matrix_trace", false);
   EXPECT_FALSE(app_start_restyle(state)) << "no figures";
-  state.capability()->figures.push_back(ShownFigure{.figure = testing::figure("plot", true), .texture = nullptr});
+  // A grey square that the dark theme lightens, and a figure drawn before whose text no longer parses.
+  compute::FigureImage grey = testing::figure("plot", true);
+  grey.svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2" height="1"><rect width="2" height="1" fill="#8a8794"/></svg>)";
+  compute::FigureImage broken = testing::figure("broken", true);
+  broken.svg = "<svg";
+  const std::shared_ptr<const compute::FigureRaster> light_image = grey.image;
+  state.capability()->figures.push_back(ShownFigure{.figure = grey, .texture = nullptr});
+  state.capability()->figures.push_back(ShownFigure{.figure = broken, .texture = nullptr});
   state.capability()->figures_dark = false;
   EXPECT_FALSE(app_start_restyle(state)) << "already drawn for this theme";
   EXPECT_TRUE(captured_bodies().empty());
@@ -330,11 +337,22 @@ TEST_F(NavigationTest, TheThemeSwitchRestylesOnlyFiguresOfTheOtherTheme) {
   app_take_messages(state);
   const CapabilityScreen& screen = *state.capability();
   EXPECT_TRUE(screen.figures_dark);
-  ASSERT_EQ(screen.figures.size(), 1u);
+  ASSERT_EQ(screen.figures.size(), 2u);
   EXPECT_EQ(screen.figures[0].figure.slug, "plot");
-  // The rasteriser is a stand-in that draws nothing: the restyled figure has no image, no texture.
-  EXPECT_EQ(screen.figures[0].figure.image, nullptr);
-  EXPECT_EQ(screen.figures[0].texture, nullptr);
+  // Drawn again at scale 2 in a new holder; the light image the screen had is left untouched.
+  const std::shared_ptr<const compute::FigureRaster> dark_image = screen.figures[0].figure.image;
+  ASSERT_NE(dark_image, nullptr);
+  EXPECT_NE(dark_image, light_image);
+  EXPECT_EQ(dark_image->width, 4u);
+  EXPECT_EQ(dark_image->height, 2u);
+  EXPECT_EQ(std::vector<std::uint8_t>(dark_image->rgba.begin(), dark_image->rgba.begin() + 4),
+            (std::vector<std::uint8_t>{0xa1, 0x9e, 0xac, 0xff}));
+  EXPECT_EQ(light_image->width, 2u);
+  EXPECT_NE(screen.figures[0].texture, nullptr);
+  // The figure that no longer draws comes back without an image and without a texture.
+  EXPECT_EQ(screen.figures[1].figure.slug, "broken");
+  EXPECT_EQ(screen.figures[1].figure.image, nullptr);
+  EXPECT_EQ(screen.figures[1].texture, nullptr);
 
   const StarterScope refusing(&testing::refuse_body);
   state.dark = false;

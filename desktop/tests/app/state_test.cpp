@@ -41,7 +41,7 @@ TEST(ResultChannel, KeepsEachSendersOrderAcrossThreads) {
 
 TEST(ResultChannel, ClosedReceiverRefusesSendsAndReleasesWhatWasQueued) {
   auto [tx, rx] = make_result_channel();
-  auto image = std::make_shared<const compute::RgbaImage>();
+  auto image = std::make_shared<const compute::FigureRaster>();
   compute::FigureImage queued;
   queued.image = image;
   ASSERT_TRUE(tx.send(RestyledFiguresMessage{.figures = {queued}, .generation = 1, .dark = false}));

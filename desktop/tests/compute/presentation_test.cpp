@@ -29,8 +29,10 @@ TEST(ComputeFigures, EveryFigureIsListedEvenWhenItIsNotDrawn) {
   EXPECT_EQ(figures[0].svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
   EXPECT_EQ(figures[1].slug, "blank");
   EXPECT_EQ(figures[1].svg, "");
-  // The rasteriser draws nothing yet, so neither figure has an image; both are still there.
-  EXPECT_EQ(figures[0].image, nullptr);
+  // The 4 x 4 document is drawn at twice its size; the empty one cannot be drawn but stays listed.
+  ASSERT_NE(figures[0].image, nullptr);
+  EXPECT_EQ(figures[0].image->width, 8u);
+  EXPECT_EQ(figures[0].image->height, 8u);
   EXPECT_EQ(figures[1].image, nullptr);
 }
 

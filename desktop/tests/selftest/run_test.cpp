@@ -68,7 +68,7 @@ struct FakeRuns {
           if (request_text != "drawn") return figures;
           figures.resize(2);
           figures[0].slug = "plot";
-          figures[0].image = std::make_shared<const compute::RgbaImage>();
+          figures[0].image = std::make_shared<const compute::FigureRaster>();
           figures[1].slug = "blank";
           return figures;
         },

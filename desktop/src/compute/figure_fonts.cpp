@@ -1,0 +1,109 @@
+// The figures' fonts: the three DejaVu Sans faces compiled into the program, handed to the SVG
+// renderer through a private fontconfig configuration that knows no other font, so that a figure
+// looks the same on every machine and no system font is ever opened.
+#include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "compute/raster.hpp"
+
+// Assembled into .rodata from the font files at build time (QV_DEJAVU_DIR comes from the build).
+#define QV_EMBED_FIGURE_FONT(symbol, file)                                                                \
+  __asm__(".pushsection .rodata\n.balign 16\n.global " #symbol "\n" #symbol ":\n.incbin \"" QV_DEJAVU_DIR \
+          "/" file "\"\n.global " #symbol "_end\n" #symbol "_end:\n.popsection\n")
+
+QV_EMBED_FIGURE_FONT(qv_figure_font_sans, "DejaVuSans.ttf");
+QV_EMBED_FIGURE_FONT(qv_figure_font_sans_bold, "DejaVuSans-Bold.ttf");
+QV_EMBED_FIGURE_FONT(qv_figure_font_sans_mono, "DejaVuSansMono.ttf");
+
+extern "C" {
+extern const unsigned char qv_figure_font_sans[], qv_figure_font_sans_end[];
+extern const unsigned char qv_figure_font_sans_bold[], qv_figure_font_sans_bold_end[];
+extern const unsigned char qv_figure_font_sans_mono[], qv_figure_font_sans_mono_end[];
+}
+
+namespace qv::compute {
+namespace {
+
+struct EmbeddedFace {
+  const char* name;
+  const unsigned char* begin;
+  const unsigned char* end;
+};
+
+// The load order: regular, bold, mono.
+const std::array<EmbeddedFace, 3> kFigureFaces = {{
+    {"DejaVuSans.ttf", qv_figure_font_sans, qv_figure_font_sans_end},
+    {"DejaVuSans-Bold.ttf", qv_figure_font_sans_bold, qv_figure_font_sans_bold_end},
+    {"DejaVuSansMono.ttf", qv_figure_font_sans_mono, qv_figure_font_sans_mono_end},
+}};
+
+// The generic families of the figures' style sheet mapped onto the loaded faces; every family the
+// configuration does not hold (system-ui, ui-monospace, Menlo, a serif) falls through to the
+// generic names after it or, when none follows, to DejaVu Sans, the default family.
+constexpr const char* kFontRules = R"(<?xml version="1.0"?>
+<fontconfig>
+  <alias binding="same"><family>serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <match target="pattern">
+    <edit name="family" mode="append_last"><string>DejaVu Sans</string></edit>
+  </match>
+</fontconfig>
+)";
+
+// One face as an anonymous in-memory file, named for the configuration by its /proc path: the
+// renderer's font machinery reads fonts by file name, and this way the bytes never touch the disk.
+// The descriptor stays open for the process's life. Empty when the file cannot be made.
+std::string memory_font_file(const EmbeddedFace& face) {
+  const int fd = memfd_create(face.name, MFD_CLOEXEC);
+  if (fd < 0) return {};
+  const auto size = static_cast<std::size_t>(face.end - face.begin);
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t n = write(fd, face.begin + written, size - written);
+    if (n <= 0) {
+      close(fd);
+      return {};
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+}  // namespace
+
+FigureSvgOptions compute_init_figure_fonts() {
+  FigureSvgOptions options;
+  FcConfig* config = FcConfigCreate();
+  if (config == nullptr) return options;
+  bool loaded = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcTrue) == FcTrue;
+  for (const EmbeddedFace& face : kFigureFaces) {
+    std::string file = memory_font_file(face);
+    loaded = loaded && !file.empty() &&
+             FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str())) == FcTrue;
+    options.font_files.push_back(std::move(file));
+  }
+  // No rescans: the configuration names no directory, and a rescan would load the system's fonts.
+  loaded = loaded && FcConfigSetRescanInterval(config, 0) == FcTrue;
+  // The renderer's text layout asks fontconfig's current configuration; nothing else in the program
+  // uses fontconfig (the GUI reads its embedded fonts through FreeType directly).
+  if (!loaded || FcConfigSetCurrent(config) != FcTrue) {
+    FcConfigDestroy(config);
+    return options;
+  }
+  FcConfigDestroy(config);  // the current configuration keeps its own reference
+  options.ready = true;
+  return options;
+}
+
+const FigureSvgOptions& compute_figure_svg_options() {
+  static const FigureSvgOptions options = compute_init_figure_fonts();
+  return options;
+}
+
+}  // namespace qv::compute
