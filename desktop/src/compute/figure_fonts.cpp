@@ -26,6 +26,11 @@ extern const unsigned char qv_figure_font_sans_bold[], qv_figure_font_sans_bold_
 extern const unsigned char qv_figure_font_sans_mono[], qv_figure_font_sans_mono_end[];
 }
 
+// Read by the leak checker of sanitised builds, ignored otherwise. fontconfig stores the values of
+// its patterns and the leaves of its character sets as offsets from their owner, not as pointers, so
+// the checker cannot follow them from the live configuration and reports every one as lost.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace qv::compute {
 namespace {
 
