@@ -139,6 +139,22 @@ py::Rational ratio_of(const IntegerEntry& n, const IntegerEntry& d) {
   return py::Rational::from_parts(nv, dv);
 }
 
+double double_of_ratio(const IntegerEntry& n, const IntegerEntry& d) {
+  assert(!d.is_zero());
+  constexpr std::int64_t kExact = std::int64_t{1} << 53;
+  // Both parts exact in doubles: the one IEEE division is correctly rounded.
+  if (n.is_small() && d.is_small() && n.small() >= -kExact && n.small() <= kExact && d.small() >= -kExact &&
+      d.small() <= kExact && n.small() != 0)
+    return static_cast<double>(n.small()) / static_cast<double>(d.small());
+  MpzView nv(n), dv(d);
+  // ratio_to_double wants a positive denominator; rounding to nearest is symmetric in the sign, and a
+  // zero numerator gives +0.0 either way, as the Float of the Fraction 0 is.
+  if (d.sign() > 0) return py::ratio_to_double(nv, dv);
+  mpz_t magnitude;
+  mpz_roinit_n(magnitude, mpz_limbs_read(dv), static_cast<mp_size_t>(mpz_size(dv)));
+  return -py::ratio_to_double(nv, magnitude) + 0.0;
+}
+
 ScaledMatrix scale_to_integers(const RationalGrid& grid) {
   assert(grid.entries.size() == grid.rows * grid.cols);
   ScaledMatrix out{IntegerMatrix(grid.rows, grid.cols), py::Mpz(1)};

@@ -107,6 +107,10 @@ void fraction_free_update(IntegerEntry& a, const IntegerEntry& p, const IntegerE
 // n / d in lowest terms (d nonzero, of either sign).
 py::Rational ratio_of(const IntegerEntry& n, const IntegerEntry& d);
 
+// The nearest double to n / d (d nonzero), what the Float of ratio_of(n, d) is, without the gcd that
+// lowest terms cost: a correctly rounded quotient does not depend on the fraction's form.
+double double_of_ratio(const IntegerEntry& n, const IntegerEntry& d);
+
 // A rows x cols matrix of entries with a row order that exchanges cost nothing.
 class IntegerMatrix {
  public:

@@ -9,9 +9,11 @@
 
 #include "procedures/kernels_exact_classical.hpp"
 #include "procedures/kernels_fraction_free.hpp"
+#include "procedures/readers.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
+#include "py/error.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
 #include "py/subscript.hpp"
@@ -82,6 +84,12 @@ PyResult la_solve_square_system(const Value& A, const Value& b) {
 PyResult la_invert_matrix(const Value& A) {
   if (auto fast = la_invert_matrix_fraction_free(A)) return std::move(*fast);
   return la_invert_matrix_classical(A);
+}
+
+PyResult la_invert_matrix_to_floats(const Value& A) {
+  if (auto fast = la_invert_matrix_to_floats_fraction_free(A)) return std::move(*fast);
+  QV_TRY(inverse, la_invert_matrix_classical(A));
+  return la_convert_to_float(inverse);
 }
 
 PyResult la_multiply_matrices(const Value& A, const Value& B) {

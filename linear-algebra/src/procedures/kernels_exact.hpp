@@ -46,6 +46,10 @@ py::PyResult la_solve_square_system(const py::Value& A, const py::Value& b);
 // The inverse of a square matrix, as a List of row Lists; kSingularMatrix when it has none.
 py::PyResult la_invert_matrix(const py::Value& A);
 
+// la_convert_to_float(la_invert_matrix(A)), the same Floats and steps, for callers that answer in
+// Floats: the fast path rounds each entry from its unreduced quotient and never reduces it.
+py::PyResult la_invert_matrix_to_floats(const py::Value& A);
+
 // A B, each entry the sum Fraction(0) + a1 b1 + a2 b2 + ..., so a Fraction even for integer entries.
 py::PyResult la_multiply_matrices(const py::Value& A, const py::Value& B);
 

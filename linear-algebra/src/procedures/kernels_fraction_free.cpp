@@ -241,26 +241,54 @@ std::optional<PyResult> la_solve_square_system_fraction_free(const Value& A, con
   return py::make_list(std::move(x));
 }
 
-std::optional<PyResult> la_invert_matrix_fraction_free(const Value& A) {
+namespace {
+
+// The inverse's reduced form: N holding den times the inverse in its last n columns, or the failure.
+std::optional<PyResult> inverse_reduction(const Value& A, IntegerMatrix& N, Reduction& form) {
   std::optional<RationalGrid> left = square_fractions(A);
   if (!left) return std::nullopt;
   const std::size_t n = left->rows;
   if (!py::work_step_many(n)) return work_limit_failure();
-  IntegerMatrix N = scale_to_integers(augmented(*left, n, [](std::size_t i, std::size_t k) {
-                      return i == k ? &one_rational() : &zero_rational();
-                    })).numerators;
-  Reduction form;
+  N = scale_to_integers(augmented(*left, n, [](std::size_t i, std::size_t k) {
+        return i == k ? &one_rational() : &zero_rational();
+      })).numerators;
   if (!reduce(N, form)) return work_limit_failure();
   if (!leading_pivots_complete(form, n)) return std::unexpected(py::value_error(std::string(kSingularMatrix)));
+  return PyResult(Value::none());
+}
+
+// The inverse's rows, entry (i, j) made by entry(N, form, i, n + j).
+template <typename Entry>
+PyResult inverse_rows(const IntegerMatrix& N, const Reduction& form, Entry entry) {
+  const std::size_t n = N.rows();
   std::vector<Value> inverse;
   inverse.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     std::vector<Value> row;
     row.reserve(n);
-    for (std::size_t j = n; j < 2 * n; ++j) row.push_back(reduced_entry(N, form, i, j));
+    for (std::size_t j = n; j < 2 * n; ++j) row.push_back(entry(N, form, i, j));
     inverse.push_back(py::make_list(std::move(row)));
   }
   return py::make_list(std::move(inverse));
+}
+
+}  // namespace
+
+std::optional<PyResult> la_invert_matrix_fraction_free(const Value& A) {
+  IntegerMatrix N(0, 0);
+  Reduction form;
+  if (auto failed = inverse_reduction(A, N, form); !failed || !*failed) return failed;
+  return inverse_rows(N, form, reduced_entry);
+}
+
+std::optional<PyResult> la_invert_matrix_to_floats_fraction_free(const Value& A) {
+  IntegerMatrix N(0, 0);
+  Reduction form;
+  if (auto failed = inverse_reduction(A, N, form); !failed || !*failed) return failed;
+  // The inverse is square, so every answer column is no pivot column: each entry is N / den.
+  return inverse_rows(N, form, [](const IntegerMatrix& M, const Reduction& f, std::size_t i, std::size_t j) {
+    return Value::float64(double_of_ratio(M.at(i, j), f.den));
+  });
 }
 
 }  // namespace qv::la

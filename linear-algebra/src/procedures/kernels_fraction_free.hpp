@@ -15,6 +15,8 @@ std::optional<py::PyResult> la_compute_rref_fraction_free(const py::Value& A);
 std::optional<py::PyResult> la_compute_rank_fraction_free(const py::Value& A);
 std::optional<py::PyResult> la_solve_square_system_fraction_free(const py::Value& A, const py::Value& b);
 std::optional<py::PyResult> la_invert_matrix_fraction_free(const py::Value& A);
+// The same inverse with each entry a Float, rounded once from the unreduced quotient.
+std::optional<py::PyResult> la_invert_matrix_to_floats_fraction_free(const py::Value& A);
 std::optional<py::PyResult> la_multiply_matrices_fraction_free(const py::Value& A, const py::Value& B);
 
 // The order of a power's products: la_power_matrix's repeated squaring or la_power_matrix_successive's.

@@ -194,11 +194,9 @@ PyResult la_matrix_inverse_compute(std::span<const Value> inputs) {
   auto exact = la_make_exact_matrix(*A);
   if (!exact) return exact;
   // Singular exactly when a column has no pivot; a tiny nonzero pivot such as 1e-300 is a pivot.
-  auto inverse = la_invert_matrix(*exact);
+  auto inverse = la_invert_matrix_to_floats(*exact);
   if (!inverse) return inverse;
-  auto floats = la_convert_to_float(*inverse);
-  if (!floats) return floats;
-  return with_output("inverse", std::move(*floats));
+  return with_output("inverse", std::move(*inverse));
 }
 
 PyResult la_measure_inverse_residual(const Value& inputs, const Value& outputs) {

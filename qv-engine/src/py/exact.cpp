@@ -299,7 +299,8 @@ double ratio_to_double(mpz_srcptr n, mpz_srcptr d) {
   // once, on its own grid. Only the side that is scaled is copied; the truncated quotient of n has
   // the magnitude of |n|'s, and a nonzero remainder is all the rounding needs of the rest.
   std::int64_t k = std::max<std::int64_t>(e - 57, -1074 - 3);
-  Mpz q, r, scaled;
+  // Scratch integers kept per thread: a matrix of answers rounds one quotient per entry.
+  thread_local Mpz q, r, scaled;
   if (k < 0) {
     mpz_mul_2exp(scaled.get(), n, static_cast<mp_bitcnt_t>(-k));
     mpz_tdiv_qr(q.get(), r.get(), scaled.get(), d);

@@ -1,8 +1,11 @@
 // math.fsum: exact summation into non-overlapping partial sums of increasing magnitude, then one
 // correctly rounded (half-even) total; infinities and NaNs are summed on their own.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -99,7 +102,72 @@ PyResult py_fsum(const Value& iterable) {
   return Value::float64(sum.total());
 }
 
+namespace {
+
+// The exact total of a few terms of like size, as one 128-bit integer. Each nonzero term is m 2^q
+// (m below 2^53); when every q is within 64 of the largest, Q, the terms are whole multiples of
+// 2^(Q - 64) below 2^117, and up to 256 of them add up exactly in a signed 128-bit integer, which is
+// then rounded once, half to even. That is the total the partials give. Terms spread wider, totals
+// that are zero (whose sign the partials decide), subnormal or near the float range (where the
+// partials could overflow on the way), and anything not finite are left to the partials.
+std::optional<double> fixed_point_total(std::span<const double> terms) {
+  constexpr std::size_t kMostTerms = 256;
+  constexpr int kWindow = 64;
+  constexpr int kLargestExponent = 960;  // every partial then stays far below the largest float
+  if (terms.empty() || terms.size() > kMostTerms) return std::nullopt;
+  int largest = std::numeric_limits<int>::min();
+  for (const double x : terms) {
+    const std::uint64_t bits = magnitude_bits(x);
+    if (bits == 0) continue;
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0x7ff) return std::nullopt;
+    largest = std::max(largest, std::max(biased, 1) - 1075);
+  }
+  if (largest == std::numeric_limits<int>::min() || largest > kLargestExponent) return std::nullopt;
+  const int base = largest - kWindow;
+  __int128 total = 0;
+  for (const double x : terms) {
+    const std::uint64_t bits = magnitude_bits(x);
+    if (bits == 0) continue;
+    const int biased = static_cast<int>(bits >> 52);
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (biased == 0 ? 0 : std::uint64_t{1} << 52);
+    const int shift = std::max(biased, 1) - 1075 - base;
+    if (shift < 0) return std::nullopt;
+    const __int128 scaled = static_cast<__int128>(mantissa) << shift;
+    total += std::signbit(x) ? -scaled : scaled;
+  }
+  if (total == 0) return std::nullopt;
+  const bool negative = total < 0;
+  const unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(total) : static_cast<unsigned __int128>(total);
+  const std::uint64_t high = static_cast<std::uint64_t>(magnitude >> 64);
+  const int length = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(magnitude));
+  std::uint64_t kept;
+  int exponent = base;  // the total is kept 2^exponent, kept of 53 bits
+  if (length <= 53) {
+    kept = static_cast<std::uint64_t>(magnitude) << (53 - length);
+    exponent -= 53 - length;
+  } else {
+    const int drop = length - 53;
+    kept = static_cast<std::uint64_t>(magnitude >> drop);
+    const unsigned __int128 rest = magnitude & ((static_cast<unsigned __int128>(1) << drop) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
+    exponent += drop;
+    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+    if (kept == std::uint64_t{1} << 53) {
+      kept >>= 1;
+      ++exponent;
+    }
+  }
+  const int leading = exponent + 52;  // the total lies in [2^leading, 2^(leading + 1))
+  if (leading < -1022 || leading > 1023) return std::nullopt;
+  const std::uint64_t bits = (static_cast<std::uint64_t>(leading + 1023) << 52) | (kept & ((std::uint64_t{1} << 52) - 1));
+  return std::bit_cast<double>(bits | (negative ? std::uint64_t{1} << 63 : 0));
+}
+
+}  // namespace
+
 py::PyResultOf<double> pymath_fsum_doubles(std::span<const double> terms) {
+  if (const std::optional<double> total = fixed_point_total(terms)) return *total;
   // The partials' storage is kept for the thread's next sum: a matrix product asks for one per entry.
   thread_local std::vector<double> partials;
   FsumTotal sum(partials);

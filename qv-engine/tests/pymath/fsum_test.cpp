@@ -2,6 +2,10 @@
 // intermediate overflow as Python gives them, and the errors of collecting and converting the elements.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <span>
 #include <vector>
 
 #include "pymath/math.hpp"
@@ -51,6 +55,67 @@ TEST(PymathFsum, Sums) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(same_result(py_fsum(c.iterable), c.want));
+  }
+}
+
+
+// The sum of plain doubles first tries a compensated sum that it keeps only when it can prove it
+// correctly rounded; it must give what the partials give on every input, the close calls included:
+// half-way totals, cancellation down to subnormals, large and tiny terms, zeros of both signs.
+std::vector<double> random_terms(std::mt19937_64& random) {
+  const std::size_t n = 1 + random() % 12;
+  // Half the lists hold terms of like size only, which the fixed-point sum takes.
+  const bool like_sizes = random() % 2 == 0;
+  std::vector<double> terms;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (like_sizes) {
+      const std::uint64_t pick = random() % 3;
+      if (pick == 0) terms.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 12) - 60));
+      else if (pick == 1) terms.push_back(terms.empty() ? 0x1p-10 : -terms[random() % terms.size()]);
+      else terms.push_back(std::ldexp(1.0, static_cast<int>(random() % 60) - 60));
+      continue;
+    }
+    switch (random() % 6) {
+      case 0: terms.push_back(static_cast<double>(static_cast<std::int64_t>(random() % 20001) - 10000) / 1000.0); break;
+      case 1: {  // any finite double with an exponent near 0, 1e16 or the subnormal range
+        const std::uint64_t exponents[] = {1023, 1023 + 53, 1023 - 60, 1, 0};
+        const std::uint64_t e = exponents[random() % 5];
+        terms.push_back(std::bit_cast<double>((random() & 0x800FFFFFFFFFFFFFull) | (e << 52)));
+        break;
+      }
+      case 2: terms.push_back(terms.empty() ? 1.0 : -terms[random() % terms.size()]); break;  // cancellation
+      case 3: terms.push_back(std::bit_cast<double>(random() % 4 == 0 ? 0x8000000000000000ull : 0x1ull)); break;
+      case 4: terms.push_back(std::ldexp(1.0, static_cast<int>(random() % 120) - 60)); break;  // ties
+      default: terms.push_back(1e300 * static_cast<double>(random() % 3)); break;
+    }
+  }
+  return terms;
+}
+
+TEST(PymathFsum, PlainDoublesSumAsThePartialsDo) {
+  std::mt19937_64 random(20261215);
+  for (int round = 0; round < 200000; ++round) {
+    const std::vector<double> terms = random_terms(random);
+    std::vector<Value> values;
+    for (const double x : terms) values.push_back(f(x));
+    const PyResult partials = py_fsum(list(values));
+    const py::PyResultOf<double> fast = pymath_fsum_doubles(std::span<const double>(terms));
+    ASSERT_EQ(partials.has_value(), fast.has_value()) << round;
+    if (fast) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(partials->float_value()), std::bit_cast<std::uint64_t>(*fast)) << round;
+    }
+  }
+  const std::vector<std::vector<double>> close_calls = {
+      {1e16, 1.0}, {1e16, 1.0, 1e-16}, {1e-16, 1.0, 1e16}, {0x1p53, 1.0, -0x1p-60}, {0x1p53, 1.0, 0x1p-60},
+      {0.1, 0.2, -0.3}, {1.0, 0x1p-53, 0x1p-106}, {-0.0, -0.0}, {0x1p-1074, -0x1p-1074, 0x1p-1074}, {1e308, -1e308, 1.0},
+  };
+  for (const std::vector<double>& terms : close_calls) {
+    std::vector<Value> values;
+    for (const double x : terms) values.push_back(f(x));
+    const PyResult partials = py_fsum(list(values));
+    const py::PyResultOf<double> fast = pymath_fsum_doubles(std::span<const double>(terms));
+    ASSERT_TRUE(partials && fast);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(partials->float_value()), std::bit_cast<std::uint64_t>(*fast)) << terms[0];
   }
 }
 
