@@ -13,7 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/outcome.hpp"
 #include "figures/boolean_readers.hpp"
+#include "figures/budget.hpp"
+#include "figures/context.hpp"
+#include "figures/svg.hpp"
 #include "json/json.hpp"
 
 namespace qv::figures {
@@ -68,5 +72,49 @@ std::string figures_draw_truth_table(std::span<const std::string> variables, std
                                      std::optional<std::uint32_t> ring_row, std::string_view headline);
 std::string figures_draw_karnaugh_map(std::span<const std::string> variables, std::span<const TruthCell> cells,
                                       std::optional<std::uint32_t> ring_row, std::string_view headline);
+
+// A text input of the capability with a text: its name and text.
+struct TextInput {
+  std::string name;
+  std::string text;
+};
+
+// A text input that reads as a formula, with the places of its variables.
+struct FormulaInput {
+  std::string name;
+  std::string text;
+  std::vector<VariableOccurrence> occurrences;
+  std::vector<std::string> variables;
+};
+
+// At most this many formula inputs take part in one figure.
+inline constexpr std::size_t kFormulaInputsMax = 3;
+
+// In the order of the named inputs, every input whose figure input has type "text" and whose value
+// has a text.
+std::vector<TextInput> figures_text_inputs(const FigureContext& context);
+
+// The first three text inputs that read as formulas.
+std::vector<FormulaInput> figures_formula_inputs(std::span<const TextInput> text_inputs);
+
+// A copy of the named inputs in which every formula input holds `text`.
+std::vector<engine::NamedInput> figures_inputs_with_formulas_as(std::span<const engine::NamedInput> inputs,
+                                                                std::span<const FormulaInput> formulas,
+                                                                std::string_view text);
+
+// The chosen output of a solve read as a cell: a boolean as 1 or 0, a finite number as it is;
+// anything else, or no outcome, is unread.
+TruthCell figures_truth_cell(const FigureBudget& budget, const std::optional<engine::Outcome>& outcome,
+                             std::string_view output);
+
+// One solve with every formula input set to `constant`, read as a cell of the chosen output.
+TruthCell figures_truth_reference(FigureBudget& budget, std::span<const engine::NamedInput> inputs,
+                                  std::span<const FormulaInput> formulas, std::string_view output,
+                                  std::string_view constant);
+
+// The figure: assignment mode when a text input reads as an assignment list, else formula mode over
+// up to three formula inputs; none when the answer has no boolean or finite number to show, the
+// budget cannot pay for the rows, or fewer than two rows were read.
+std::optional<FigureContent> figures_truth_table(FigureBudget& budget, const FigureContext& context);
 
 }  // namespace qv::figures
