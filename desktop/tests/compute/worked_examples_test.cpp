@@ -98,6 +98,14 @@ const std::map<std::string, std::vector<std::string>> kAnswers = {
     {"bisection_root", {"1.414213562373095"}},
     {"newton_root", {"2.0945514815423265"}},
     {"secant_root", {"2.0945514815423265"}},
+    {"trapezoid_rule", {"6.5"}},
+    {"simpson_rule", {"4.666666666666667"}},
+    {"midpoint_rule", {"2.625"}},
+    {"gauss_legendre_rule", {"[-0.5773502691896257,0.5773502691896257]", "[1.0000000000000002,1.0000000000000002]"}},
+    {"gauss_legendre_integral", {"6.666666666666669"}},
+    {"numerical_derivative", {"[1.0,2.0,4.0,6.0,7.0]"}},
+    {"poisson_1d", {"[0.09375,0.125,0.09375]", "0.25"}},
+    {"poisson_2d", {"[[0.125,0.125],[0.12499999999999999,0.12499999999999999]]"}},
 };
 
 TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {

@@ -20,7 +20,7 @@ TEST(ModelIndex, CompiledInIndexHoldsTheInstalledRow) {
   EXPECT_EQ(row.display, "Linear Algebra");
   EXPECT_EQ(row.field, "Mathematics & Statistics");
   EXPECT_EQ(row.version, "1.0.3");
-  ASSERT_EQ(row.topics.size(), 12u);
+  ASSERT_EQ(row.topics.size(), 13u);
   EXPECT_EQ(row.topics[0].name, "Decompositions");
   EXPECT_EQ(row.topics[1].name, "Determinants");
   EXPECT_EQ(row.topics[2].name, "Eigenvalues");
@@ -29,10 +29,11 @@ TEST(ModelIndex, CompiledInIndexHoldsTheInstalledRow) {
   EXPECT_EQ(row.topics[5].name, "Linear transformations");
   EXPECT_EQ(row.topics[6].name, "Matrices");
   EXPECT_EQ(row.topics[7].name, "Matrix functions");
-  EXPECT_EQ(row.topics[8].name, "Numerical methods");
-  EXPECT_EQ(row.topics[9].name, "Sparse matrices");
-  EXPECT_EQ(row.topics[10].name, "Vector spaces");
-  EXPECT_EQ(row.topics[11].name, "Vectors");
+  EXPECT_EQ(row.topics[8].name, "Numerical PDE");
+  EXPECT_EQ(row.topics[9].name, "Numerical methods");
+  EXPECT_EQ(row.topics[10].name, "Sparse matrices");
+  EXPECT_EQ(row.topics[11].name, "Vector spaces");
+  EXPECT_EQ(row.topics[12].name, "Vectors");
   std::set<std::string> keys;
   for (const auto& topic : row.topics) {
     for (const auto& cap : topic.caps) {
@@ -45,23 +46,26 @@ TEST(ModelIndex, CompiledInIndexHoldsTheInstalledRow) {
                       "adjugate", "angle_between_vectors", "bisection_root", "change_of_basis",
                       "characteristic_polynomial", "cholesky", "column_space", "condition_number", "conjugate_gradient",
                       "cross_product", "csc_format", "csr_format", "csr_to_dense", "determinant", "determinant_2x2",
-                      "determinant_3x3", "distance_between_points", "dot_product", "eigenvalues_2x2", "gauss_seidel",
-                      "general_eigenvalues", "gram_schmidt", "inverse_iteration", "jacobi_iteration",
-                      "kronecker_product", "least_squares_line", "least_squares_polynomial", "least_squares_solution",
-                      "linear_independence", "linear_system_classification", "low_rank_approximation",
-                      "lu_decomposition", "matrix_addition", "matrix_exponential", "matrix_inverse",
-                      "matrix_multiplication", "matrix_norms", "matrix_power", "matrix_rank", "matrix_square_root",
-                      "matrix_subtraction", "matrix_trace", "matrix_transpose", "matrix_vector_product",
-                      "minor_cofactor", "newton_root", "null_space", "outer_product", "parallelogram_area",
+                      "determinant_3x3", "distance_between_points", "dot_product", "eigenvalues_2x2",
+                      "gauss_legendre_integral", "gauss_legendre_rule", "gauss_seidel", "general_eigenvalues",
+                      "gram_schmidt", "inverse_iteration", "jacobi_iteration", "kronecker_product",
+                      "least_squares_line", "least_squares_polynomial", "least_squares_solution", "linear_independence",
+                      "linear_system_classification", "low_rank_approximation", "lu_decomposition", "matrix_addition",
+                      "matrix_exponential", "matrix_inverse", "matrix_multiplication", "matrix_norms", "matrix_power",
+                      "matrix_rank", "matrix_square_root", "matrix_subtraction", "matrix_trace", "matrix_transpose",
+                      "matrix_vector_product", "midpoint_rule", "minor_cofactor", "newton_root", "null_space",
+                      "numerical_derivative", "outer_product", "parallelogram_area", "poisson_1d", "poisson_2d",
                       "polar_decomposition", "polynomial_evaluation", "positive_definiteness", "power_iteration",
                       "projection_matrix", "pseudoinverse", "qr_decomposition", "rotate_vector_2d", "rref",
-                      "scalar_matrix_multiplication", "scalar_vector_multiplication", "secant_root", "singular_values",
-                      "solve_2x2_system", "solve_3x3_system", "solve_linear_system", "sparse_matvec",
-                      "symmetric_eigenvalues", "symmetric_eigenvectors", "tridiagonal_solve", "triple_scalar_product",
-                      "unit_vector", "vector_addition", "vector_norm", "vector_projection", "vector_subtraction"}));
+                      "scalar_matrix_multiplication", "scalar_vector_multiplication", "secant_root", "simpson_rule",
+                      "singular_values", "solve_2x2_system", "solve_3x3_system", "solve_linear_system", "sparse_matvec",
+                      "symmetric_eigenvalues", "symmetric_eigenvectors", "trapezoid_rule", "tridiagonal_solve",
+                      "triple_scalar_product", "unit_vector", "vector_addition", "vector_norm", "vector_projection",
+                      "vector_subtraction"}));
   // Within a topic the capabilities are in the order of their titles.
-  EXPECT_EQ(row.topics[11].caps.front()[0], "angle_between_vectors");
-  EXPECT_EQ(row.topics[11].caps.back()[0], "unit_vector");
+  EXPECT_EQ(row.topics[12].caps.front()[0], "angle_between_vectors");
+  EXPECT_EQ(row.topics[12].caps.back()[0], "unit_vector");
+  EXPECT_EQ(row.topics[8].caps.front()[0], "poisson_1d");
   EXPECT_EQ(row.topics[5].caps[1][1], "Rotation of a plane vector");
   EXPECT_EQ(row.topics[1].caps[1][0], "determinant_2x2");
   EXPECT_EQ(row.topics[1].caps[1][1], "Determinant of a 2 x 2 matrix");

@@ -11,6 +11,8 @@
 #include "procedures/linear_transformations.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/root_finding.hpp"
+#include "procedures/poisson.hpp"
+#include "procedures/quadrature.hpp"
 #include "procedures/sparse_matrices.hpp"
 #include "procedures/vector_spaces.hpp"
 #include "procedures/vectors.hpp"
@@ -45,6 +47,11 @@ constexpr std::string_view kCoefficientsX[] = {"coefficients", "x"};
 constexpr std::string_view kCoefficientsX0[] = {"coefficients", "x0"};
 constexpr std::string_view kCoefficientsX0X1[] = {"coefficients", "x0", "x1"};
 constexpr std::string_view kCoefficientsAB[] = {"coefficients", "a", "b"};
+constexpr std::string_view kPolynomialInterval[] = {"coefficients", "a", "b", "n"};
+constexpr std::string_view kn[] = {"n"};
+constexpr std::string_view kyh[] = {"y", "h"};
+constexpr std::string_view kfL[] = {"f", "L"};
+constexpr std::string_view kfh[] = {"f", "h"};
 
 // The three determinant computes share one check: each claim is verified against exact elimination.
 // Every square-system solver's "solution" is judged by one residual check, whatever method found it;
@@ -69,6 +76,9 @@ constexpr DispatchRow kDispatchTable[] = {
     {"distance_between_points", kpr, la_distance_between_points_compute, la_distance_between_points_check},
     {"dot_product", kuv, la_dot_product_compute, la_dot_product_check},
     {"eigenvalues_2x2", kA, la_eigenvalues_2x2_compute, la_eigenvalues_2x2_check},
+    {"gauss_legendre_integral", kPolynomialInterval, la_gauss_legendre_integral_compute,
+     la_gauss_legendre_integral_check},
+    {"gauss_legendre_rule", kn, la_gauss_legendre_rule_compute, la_gauss_legendre_rule_check},
     {"gauss_seidel", kAb, la_gauss_seidel_compute, la_solve_linear_system_check},
     {"general_eigenvalues", kA, la_general_eigenvalues_compute, la_general_eigenvalues_check},
     {"gram_schmidt", kVectors, la_gram_schmidt_compute, la_gram_schmidt_check},
@@ -98,11 +108,15 @@ constexpr DispatchRow kDispatchTable[] = {
     {"matrix_trace", kA, la_matrix_trace_compute, la_matrix_trace_check},
     {"matrix_transpose", kA, la_matrix_transpose_compute, la_matrix_transpose_check},
     {"matrix_vector_product", kAx, la_matrix_vector_product_compute, la_matrix_vector_product_check},
+    {"midpoint_rule", kPolynomialInterval, la_midpoint_rule_compute, la_midpoint_rule_check},
     {"minor_cofactor", kAij, la_minor_cofactor_compute, la_minor_cofactor_check},
     {"newton_root", kCoefficientsX0, la_newton_root_compute, la_secant_root_check},
     {"null_space", kA, la_null_space_compute, la_null_space_check},
+    {"numerical_derivative", kyh, la_numerical_derivative_compute, la_numerical_derivative_check},
     {"outer_product", kuv, la_outer_product_compute, la_outer_product_check},
     {"parallelogram_area", kuv, la_parallelogram_area_compute, la_parallelogram_area_check},
+    {"poisson_1d", kfL, la_poisson_1d_compute, la_poisson_1d_check},
+    {"poisson_2d", kfh, la_poisson_2d_compute, la_poisson_2d_check},
     {"polar_decomposition", kA, la_polar_decomposition_compute, la_polar_decomposition_check},
     {"polynomial_evaluation", kCoefficientsX, la_polynomial_evaluation_compute,
      la_polynomial_evaluation_check},
@@ -118,6 +132,7 @@ constexpr DispatchRow kDispatchTable[] = {
     {"scalar_vector_multiplication", kkv, la_scalar_vector_multiplication_compute,
      la_scalar_vector_multiplication_check},
     {"secant_root", kCoefficientsX0X1, la_secant_root_compute, la_secant_root_check},
+    {"simpson_rule", kxy, la_simpson_rule_compute, la_simpson_rule_check},
     {"singular_values", kA, la_singular_values_compute, la_singular_values_check},
     {"solve_2x2_system", kAb, la_solve_2x2_system_compute, la_solve_2x2_system_check},
     {"solve_3x3_system", kAb, la_solve_3x3_system_compute, la_solve_2x2_system_check},
@@ -125,6 +140,7 @@ constexpr DispatchRow kDispatchTable[] = {
     {"sparse_matvec", kCsrX, la_sparse_matvec_compute, la_sparse_matvec_check},
     {"symmetric_eigenvalues", kA, la_symmetric_eigenvalues_compute, la_symmetric_eigenvalues_check},
     {"symmetric_eigenvectors", kA, la_symmetric_eigenvectors_compute, la_symmetric_eigenvectors_check},
+    {"trapezoid_rule", kxy, la_trapezoid_rule_compute, la_trapezoid_rule_check},
     {"tridiagonal_solve", kTridiagonal, la_tridiagonal_solve_compute, la_tridiagonal_solve_check},
     {"triple_scalar_product", kuvw, la_triple_scalar_product_compute, la_triple_scalar_product_check},
     {"unit_vector", kv, la_unit_vector_compute, la_unit_vector_check},

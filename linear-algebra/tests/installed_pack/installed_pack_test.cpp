@@ -141,6 +141,11 @@ const std::vector<CapabilityCase>& capability_cases() {
       {"dot_product", "vectors / products of vectors",
        {{"u", "vector", {}, {}}, {"v", "vector", {}, {}}}, {"dot"}, "dot"},
       {"eigenvalues_2x2", "eigenvalues / small matrices", {{"A", "matrix", {}, {}}}, {"lambda1", "lambda2"}, "lambda1"},
+      {"gauss_legendre_integral", "numerical methods / quadrature",
+       {{"coefficients", "vector", {}, {}}, {"a", "number", {}, {}}, {"b", "number", {}, {}}, {"n", "integer", "1", "40"}},
+       {"integral"}, "integral"},
+      {"gauss_legendre_rule", "numerical methods / quadrature", {{"n", "integer", "1", "40"}}, {"nodes", "weights"},
+       "nodes"},
       {"gauss_seidel", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
       {"general_eigenvalues", "eigenvalues / general matrices", {{"A", "matrix", {}, {}}},
        {"eigenvalues", "spectral_radius"}, "spectral_radius"},
@@ -184,16 +189,25 @@ const std::vector<CapabilityCase>& capability_cases() {
       {"matrix_transpose", "matrices / matrix arithmetic", {{"A", "matrix", {}, {}}}, {"transpose"}, "transpose"},
       {"matrix_vector_product", "linear transformations / matrix-vector product",
        {{"A", "matrix", {}, {}}, {"x", "vector", {}, {}}}, {"image"}, "image"},
+      {"midpoint_rule", "numerical methods / quadrature",
+       {{"coefficients", "vector", {}, {}}, {"a", "number", {}, {}}, {"b", "number", {}, {}}, {"n", "integer", "1", "1000"}},
+       {"integral"}, "integral"},
       {"minor_cofactor", "determinants / cofactor expansion",
        {{"A", "matrix", {}, {}}, {"i", "integer", "1", {}}, {"j", "integer", "1", {}}},
        {"minor", "cofactor"}, "cofactor"},
       {"newton_root", "numerical methods / root finding", {kCoefficients, {"x0", "number", {}, {}}}, {"root"}, "root"},
       {"null_space", "vector spaces / fundamental subspaces", {{"A", "matrix", {}, {}}}, {"nullity", "basis"},
        "nullity"},
+      {"numerical_derivative", "numerical methods / differentiation", {{"y", "vector", {}, {}}, {"h", "number", {}, {}}},
+       {"derivative"}, "derivative"},
       {"outer_product", "vectors / products of vectors",
        {{"u", "vector", {}, {}}, {"v", "vector", {}, {}}}, {"outer"}, "outer"},
       {"parallelogram_area", "vectors / products of vectors",
        {{"u", "vector", {}, {}, 2, 3}, {"v", "vector", {}, {}, 2, 3}}, {"area", "triangle_area"}, "area"},
+      {"poisson_1d", "numerical PDE / discrete Poisson problems", {{"f", "vector", {}, {}}, {"L", "number", {}, {}}},
+       {"u", "h"}, "u"},
+      {"poisson_2d", "numerical PDE / discrete Poisson problems", {{"f", "matrix", {}, {}}, {"h", "number", {}, {}}},
+       {"u"}, "u"},
       {"polar_decomposition", "decompositions / polar decomposition", {{"A", "matrix", {}, {}}}, {"U", "P"}, "P"},
       {"polynomial_evaluation", "numerical methods / polynomials", {kCoefficients, {"x", "number", {}, {}}},
        {"value", "derivative"}, "value"},
@@ -215,6 +229,8 @@ const std::vector<CapabilityCase>& capability_cases() {
        {{"k", "number", {}, {}}, {"v", "vector", {}, {}}}, {"product"}, "product"},
       {"secant_root", "numerical methods / root finding",
        {kCoefficients, {"x0", "number", {}, {}}, {"x1", "number", {}, {}}}, {"root"}, "root"},
+      {"simpson_rule", "numerical methods / quadrature", {{"x", "vector", {}, {}}, {"y", "vector", {}, {}}}, {"integral"},
+       "integral"},
       {"singular_values", "decompositions / singular value decomposition", {{"A", "matrix", {}, {}}},
        {"singular_values"}, "singular_values"},
       {"solve_2x2_system", "linear systems / small systems", kSystemInputs, {"solution", "det"}, "solution"},
@@ -228,6 +244,8 @@ const std::vector<CapabilityCase>& capability_cases() {
        "eigenvalues"},
       {"symmetric_eigenvectors", "eigenvalues / symmetric matrices", {{"A", "matrix", {}, {}}},
        {"eigenvalues", "eigenvectors"}, "eigenvectors"},
+      {"trapezoid_rule", "numerical methods / quadrature", {{"x", "vector", {}, {}}, {"y", "vector", {}, {}}}, {"integral"},
+       "integral"},
       {"tridiagonal_solve", "linear systems / banded and sparse systems",
        {{"sub", "vector", {}, {}}, {"diag", "vector", {}, {}}, {"sup", "vector", {}, {}}, {"d", "vector", {}, {}}},
        {"solution"}, "solution"},
@@ -279,6 +297,21 @@ TEST(InstalledPack, DeclaresEachCapabilitySignature) {
     }
   }
   EXPECT_EQ(installed().procedures.size(), capability_cases().size());
+}
+
+// The size of the capability set as a whole: a data file dropped from the build, or an input,
+// output or form lost from one, changes one of these totals.
+TEST(InstalledPack, HoldsTheWholeCapabilitySet) {
+  std::size_t inputs = 0;
+  std::size_t outputs = 0;
+  for (const Procedure& procedure : installed().procedures) {
+    inputs += procedure.inputs.size();
+    outputs += procedure.outputs.size();
+  }
+  EXPECT_EQ(installed().procedures.size(), 83u);
+  EXPECT_EQ(inputs, 144u);
+  EXPECT_EQ(outputs, 129u);
+  EXPECT_EQ(installed().forms.size(), 214u);
 }
 
 TEST(InstalledPack, ProceduresAreInKeyOrderWithUniqueNames) {
