@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -216,6 +217,25 @@ TEST(FigureRaster, ExtremeCoordinatesStillDraw) {
   ASSERT_TRUE(raster);
   EXPECT_EQ(raster->width, 1040u);
   EXPECT_EQ(pixel(*raster, 500, 220), (std::array<int, 4>{0x12, 0x34, 0x56, 255}));
+}
+
+// The figure builder's own golden documents, drawn as the answer card shows them.
+TEST(FigureRaster, DrawsTheFigureBuildersDocumentsInBothThemes) {
+  int documents = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(QV_FIGURE_DOCUMENTS)) {
+    if (entry.path().extension() != ".svg") continue;
+    const std::string svg = read_text(entry.path().string());
+    if (!svg.starts_with("<svg")) continue;  // a fragment, not a whole document
+    ++documents;
+    const std::optional<FigureRaster> light = compute_rasterise_figure(svg, false, 2.0f);
+    const std::optional<FigureRaster> dark = compute_rasterise_figure(svg, true, 2.0f);
+    ASSERT_TRUE(light && dark) << entry.path();
+    EXPECT_EQ(light->width, 1040u) << entry.path();
+    EXPECT_EQ(light->height, 680u) << entry.path();
+    EXPECT_GT(inked_pixels(*light), 100u) << entry.path();
+    EXPECT_NE(light->rgba, dark->rgba) << entry.path() << ": the greys are lighter in the dark theme";
+  }
+  EXPECT_GT(documents, 0);
 }
 
 TEST(FigureRaster, EightThreadsRasteriseAtOnceWithTheSameResult) {
