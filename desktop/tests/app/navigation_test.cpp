@@ -359,5 +359,19 @@ TEST_F(NavigationTest, TheThemeSwitchRestylesOnlyFiguresOfTheOtherTheme) {
   EXPECT_FALSE(app_start_restyle(state));
 }
 
+// The window closed while the restyle thread ran: its send is refused, the figures are dropped with
+// the message and the thread still asks for its repaint and ends.
+TEST(RestyleFigures, AClosedWindowDropsTheRestyledFigures) {
+  auto gui = std::make_shared<FakeGuiContext>();
+  auto channel = std::make_optional(make_result_channel());
+  ResultSender sender = channel->first;
+  channel.reset();  // the receiving end is gone
+  compute::FigureImage figure = testing::figure("plot", false);
+  figure.svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"/>)";
+  app_restyle_figures(RestyleJob{.figures = {figure}, .result_tx = sender, .context = gui, .generation = 1, .dark = true});
+  EXPECT_EQ(gui->repaints.load(), 1);
+  EXPECT_FALSE(sender.send(RestyledFiguresMessage{}));
+}
+
 }  // namespace
 }  // namespace qv::app
