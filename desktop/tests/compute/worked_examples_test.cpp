@@ -106,6 +106,10 @@ const std::map<std::string, std::vector<std::string>> kAnswers = {
     {"numerical_derivative", {"[1.0,2.0,4.0,6.0,7.0]"}},
     {"poisson_1d", {"[0.09375,0.125,0.09375]", "0.25"}},
     {"poisson_2d", {"[[0.125,0.125],[0.12499999999999999,0.12499999999999999]]"}},
+    {"linear_interpolation", {"2.5"}},
+    {"lagrange_interpolation", {"2.875"}},
+    {"newton_divided_differences", {"[1.0,3.0,1.0]"}},
+    {"interpolating_polynomial", {"[1.0,1.0,1.0]"}},
 };
 
 TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {

@@ -6,6 +6,7 @@
 #include "procedures/decompositions.hpp"
 #include "procedures/determinants.hpp"
 #include "procedures/eigenvalues.hpp"
+#include "procedures/interpolation.hpp"
 #include "procedures/least_squares.hpp"
 #include "procedures/linear_systems.hpp"
 #include "procedures/linear_transformations.hpp"
@@ -30,6 +31,7 @@ constexpr std::string_view kAij[] = {"A", "i", "j"};
 constexpr std::string_view kkA[] = {"k", "A"};
 constexpr std::string_view kAb[] = {"A", "b"};
 constexpr std::string_view kxy[] = {"x", "y"};
+constexpr std::string_view kxyAt[] = {"x", "y", "at"};
 constexpr std::string_view kxyDegree[] = {"x", "y", "degree"};
 constexpr std::string_view kVectors[] = {"vectors"};
 constexpr std::string_view kBasisV[] = {"basis", "v"};
@@ -82,9 +84,11 @@ constexpr DispatchRow kDispatchTable[] = {
     {"gauss_seidel", kAb, la_gauss_seidel_compute, la_solve_linear_system_check},
     {"general_eigenvalues", kA, la_general_eigenvalues_compute, la_general_eigenvalues_check},
     {"gram_schmidt", kVectors, la_gram_schmidt_compute, la_gram_schmidt_check},
+    {"interpolating_polynomial", kxy, la_interpolating_polynomial_compute, la_interpolating_polynomial_check},
     {"inverse_iteration", kA, la_inverse_iteration_compute, la_inverse_iteration_check},
     {"jacobi_iteration", kAb, la_jacobi_iteration_compute, la_solve_linear_system_check},
     {"kronecker_product", kAB, la_kronecker_product_compute, la_kronecker_product_check},
+    {"lagrange_interpolation", kxyAt, la_lagrange_interpolation_compute, la_lagrange_interpolation_check},
     {"least_squares_line", kxy, la_least_squares_line_compute, la_least_squares_line_check},
     {"least_squares_polynomial", kxyDegree, la_least_squares_polynomial_compute,
      la_least_squares_polynomial_check},
@@ -92,6 +96,7 @@ constexpr DispatchRow kDispatchTable[] = {
      la_least_squares_solution_check},
     {"linear_independence", kVectors, la_linear_independence_compute,
      la_linear_independence_check},
+    {"linear_interpolation", kxyAt, la_linear_interpolation_compute, la_linear_interpolation_check},
     {"linear_system_classification", kAb, la_linear_system_classification_compute,
      la_linear_system_classification_check},
     {"low_rank_approximation", kAk, la_low_rank_approximation_compute, la_low_rank_approximation_check},
@@ -110,6 +115,8 @@ constexpr DispatchRow kDispatchTable[] = {
     {"matrix_vector_product", kAx, la_matrix_vector_product_compute, la_matrix_vector_product_check},
     {"midpoint_rule", kPolynomialInterval, la_midpoint_rule_compute, la_midpoint_rule_check},
     {"minor_cofactor", kAij, la_minor_cofactor_compute, la_minor_cofactor_check},
+    {"newton_divided_differences", kxy, la_newton_divided_differences_compute,
+     la_newton_divided_differences_check},
     {"newton_root", kCoefficientsX0, la_newton_root_compute, la_secant_root_check},
     {"null_space", kA, la_null_space_compute, la_null_space_check},
     {"numerical_derivative", kyh, la_numerical_derivative_compute, la_numerical_derivative_check},

@@ -110,6 +110,8 @@ const std::vector<CapabilityCase>& capability_cases() {
   const std::vector<InputCase> kSystemInputs = {{"A", "matrix", {}, {}}, {"b", "vector", {}, {}}};
   const std::vector<std::string_view> kCompressedOutputs = {"data", "indices", "indptr", "nnz", "density"};
   const InputCase kCoefficients = {"coefficients", "vector", {}, {}};
+  const std::vector<InputCase> kTable = {{"x", "vector", {}, {}}, {"y", "vector", {}, {}}};
+  const std::vector<InputCase> kTableAt = {{"x", "vector", {}, {}}, {"y", "vector", {}, {}}, {"at", "number", {}, {}}};
   static const std::vector<CapabilityCase> cases = {
       {"adjugate", "determinants / cofactor expansion", {{"A", "matrix", {}, {}}}, {"adjugate"}, "adjugate"},
       {"angle_between_vectors", "vectors / products of vectors",
@@ -151,11 +153,13 @@ const std::vector<CapabilityCase>& capability_cases() {
        {"eigenvalues", "spectral_radius"}, "spectral_radius"},
       {"gram_schmidt", "vector spaces / orthogonality", {{"vectors", "matrix", {}, {}}}, {"orthonormal"},
        "orthonormal"},
+      {"interpolating_polynomial", "numerical methods / interpolation", kTable, {"coefficients"}, "coefficients"},
       {"inverse_iteration", "eigenvalues / iterative methods", {{"A", "matrix", {}, {}}},
        {"eigenvalue", "eigenvector"}, "eigenvalue"},
       {"jacobi_iteration", "linear systems / iterative methods", kSystemInputs, {"solution"}, "solution"},
       {"kronecker_product", "matrices / matrix arithmetic",
        {{"A", "matrix", {}, {}}, {"B", "matrix", {}, {}}}, {"kron"}, "kron"},
+      {"lagrange_interpolation", "numerical methods / interpolation", kTableAt, {"value"}, "value"},
       {"least_squares_line", "least squares / line fitting", {{"x", "vector", {}, {}}, {"y", "vector", {}, {}}},
        {"slope", "intercept", "r_squared"}, "slope"},
       {"least_squares_polynomial", "least squares / polynomial fitting",
@@ -165,6 +169,7 @@ const std::vector<CapabilityCase>& capability_cases() {
        {{"A", "matrix", {}, {}}, {"b", "vector", {}, {}}}, {"solution", "residual_norm"}, "solution"},
       {"linear_independence", "vector spaces / independence and span", {{"vectors", "matrix", {}, {}}},
        {"independent", "rank"}, "independent", {"independent"}},
+      {"linear_interpolation", "numerical methods / interpolation", kTableAt, {"value"}, "value"},
       {"linear_system_classification", "linear systems / existence and uniqueness", kSystemInputs,
        {"solutions", "rank_A", "rank_augmented"}, "solutions", {"solutions"}},
       {"low_rank_approximation", "decompositions / singular value decomposition",
@@ -195,6 +200,7 @@ const std::vector<CapabilityCase>& capability_cases() {
       {"minor_cofactor", "determinants / cofactor expansion",
        {{"A", "matrix", {}, {}}, {"i", "integer", "1", {}}, {"j", "integer", "1", {}}},
        {"minor", "cofactor"}, "cofactor"},
+      {"newton_divided_differences", "numerical methods / interpolation", kTable, {"coefficients"}, "coefficients"},
       {"newton_root", "numerical methods / root finding", {kCoefficients, {"x0", "number", {}, {}}}, {"root"}, "root"},
       {"null_space", "vector spaces / fundamental subspaces", {{"A", "matrix", {}, {}}}, {"nullity", "basis"},
        "nullity"},
@@ -308,10 +314,10 @@ TEST(InstalledPack, HoldsTheWholeCapabilitySet) {
     inputs += procedure.inputs.size();
     outputs += procedure.outputs.size();
   }
-  EXPECT_EQ(installed().procedures.size(), 83u);
-  EXPECT_EQ(inputs, 144u);
-  EXPECT_EQ(outputs, 129u);
-  EXPECT_EQ(installed().forms.size(), 214u);
+  EXPECT_EQ(installed().procedures.size(), 87u);
+  EXPECT_EQ(inputs, 154u);
+  EXPECT_EQ(outputs, 133u);
+  EXPECT_EQ(installed().forms.size(), 222u);
 }
 
 TEST(InstalledPack, ProceduresAreInKeyOrderWithUniqueNames) {

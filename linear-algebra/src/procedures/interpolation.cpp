@@ -1,0 +1,269 @@
+// The interpolation capabilities, each compute beside its check. The table is read once by the
+// shared reader and made exact, so every difference, product and quotient below is a Fraction and
+// an abscissa typed as 0.1 is exactly 1/10; only the answer is rounded.
+#include "procedures/interpolation.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "procedures/check.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/procedure_values.hpp"
+#include "procedures/readers.hpp"
+#include "procedures/recompute.hpp"
+#include "procedures/tabulated_data.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/error.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/pow.hpp"
+#include "py/records.hpp"
+#include "py/subscript.hpp"
+#include "pyfrac/fraction_new.hpp"
+#include "pymath/math.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+
+constexpr std::string_view kOutsideTable = "the point must lie within the range of the x values (no extrapolation)";
+constexpr std::string_view kTooManyPoints =
+    "at most 15 points (the coefficients of a higher-degree interpolant are ill conditioned)";
+// The Vandermonde coefficients of more points are too sensitive to the data to be worth showing.
+constexpr std::int64_t kMostInterpolatingPoints = 15;
+
+struct Table {
+  std::vector<Value> xs;
+  std::vector<Value> ys;
+};
+
+// The table read by the shared reader with this capability's minimum and order test.
+PyResultOf<Table> read_table(const Value& x, const Value& y, std::int64_t min_count, bool increasing) {
+  QV_TRY(read, la_read_xy_data(x, y, Value::int64(min_count), Value::boolean(true), Value::boolean(increasing)));
+  const auto& pair = py::tuple_items(read);
+  QV_TRY(xs, py::py_iter_collect(pair[0]));
+  QV_TRY(ys, py::py_iter_collect(pair[1]));
+  return Table{std::move(xs), std::move(ys)};
+}
+
+PyResult fraction_of(std::int64_t n) {
+  const Value whole = Value::int64(n);
+  return pyfrac::pyfrac_new(std::span<const Value>(&whole, 1));
+}
+
+PyResult value_dict(const Value& exact) {
+  QV_TRY(value, py::py_float(exact));
+  return py::make_dict({{py::make_str("value"), std::move(value)}});
+}
+
+PyResult coefficients_dict(std::vector<Value> exact) {
+  QV_TRY(floats, la_convert_to_float(py::make_list(std::move(exact))));
+  return py::make_dict({{py::make_str("coefficients"), std::move(floats)}});
+}
+
+}  // namespace
+
+PyResult la_refuse_outside_table(const std::vector<Value>& xs, const Value& t) {
+  QV_TRY(above_first, py::py_le(xs.front(), t));
+  bool inside = above_first;
+  if (inside) {
+    QV_TRY(below_last, py::py_le(t, xs.back()));
+    inside = below_last;
+  }
+  if (!inside) return la_refuse(kOutsideTable);
+  return Value::none();
+}
+
+PyResultOf<std::size_t> la_locate_interval(const std::vector<Value>& xs, const Value& t) {
+  QV_TRY(before_last, py::py_lt(t, xs.back()));
+  if (!before_last) return xs.size() - 2;
+  std::vector<Value> candidates;
+  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+    QV_TRY(at_or_after, py::py_le(xs[i], t));
+    if (at_or_after) candidates.push_back(Value::int64(static_cast<std::int64_t>(i)));
+  }
+  const Value listed = py::make_list(std::move(candidates));
+  QV_TRY(k, py::py_min_max(std::span<const Value>(&listed, 1), true));
+  QV_TRY(index, py::py_as_i64(k));
+  return static_cast<std::size_t>(index);
+}
+
+PyResult la_linear_interpolation_compute(std::span<const Value> inputs) {
+  QV_TRY(table, read_table(py::py_arg(inputs, 0), py::py_arg(inputs, 1), 2, true));
+  QV_TRY(t, la_make_exact(py::py_arg(inputs, 2), py::make_str("at")));
+  QV_TRY_VOID(la_refuse_outside_table(table.xs, t));
+  QV_TRY(k, la_locate_interval(table.xs, t));
+  const std::vector<Value>& xs = table.xs;
+  const std::vector<Value>& ys = table.ys;
+  QV_TRY(dy, py::py_sub(ys[k + 1], ys[k]));
+  QV_TRY(dt, py::py_sub(t, xs[k]));
+  QV_TRY(product, py::py_mul(dy, dt));
+  QV_TRY(dx, py::py_sub(xs[k + 1], xs[k]));
+  QV_TRY(quotient, py::py_truediv(product, dx));
+  QV_TRY(sum, py::py_add(ys[k], quotient));
+  return value_dict(sum);
+}
+
+pack::NativeResult la_linear_interpolation_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs,
+                      la_recompute_verification(la_linear_interpolation_compute, {"x", "y", "at"}, {"value"}));
+}
+
+PyResult la_lagrange_interpolation_compute(std::span<const Value> inputs) {
+  QV_TRY(table, read_table(py::py_arg(inputs, 0), py::py_arg(inputs, 1), 1, false));
+  QV_TRY(t, la_make_exact(py::py_arg(inputs, 2), py::make_str("at")));
+  QV_TRY(total, la_fraction_zero());
+  const std::vector<Value>& xs = table.xs;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    QV_TRY(term, fraction_of(1));
+    for (std::size_t j = 0; j < xs.size(); ++j) {
+      if (j == i) continue;
+      QV_TRY(numerator, py::py_sub(t, xs[j]));
+      QV_TRY(denominator, py::py_sub(xs[i], xs[j]));
+      QV_TRY(factor, py::py_truediv(numerator, denominator));
+      QV_TRY(next, py::py_mul(term, factor));
+      term = std::move(next);
+    }
+    QV_TRY(weighted, py::py_mul(table.ys[i], term));
+    QV_TRY(sum, py::py_iadd(total, weighted));
+    total = std::move(sum);
+  }
+  return value_dict(total);
+}
+
+PyResult la_lagrange_interpolation_reference(const Value& x, const Value& y, const Value& t) {
+  QV_TRY(exact_x, la_make_exact_vector(x));
+  QV_TRY(exact_y, la_make_exact_vector(y));
+  QV_TRY(xs, py::py_iter_collect(exact_x));
+  QV_TRY(p, py::py_iter_collect(exact_y));
+  const std::size_t n = xs.size();
+  if (p.size() < n) return std::unexpected(py::index_error());
+  // p[i] holds the value at t of the interpolant through x_i .. x_(i+k); ascending i reads p[i+1]
+  // before it is replaced.
+  for (std::size_t k = 1; k < n; ++k) {
+    for (std::size_t i = 0; i + k < n; ++i) {
+      QV_TRY(a, py::py_sub(t, xs[i + k]));
+      QV_TRY(b, py::py_mul(a, p[i]));
+      QV_TRY(c, py::py_sub(xs[i], t));
+      QV_TRY(d, py::py_mul(c, p[i + 1]));
+      QV_TRY(numerator, py::py_add(b, d));
+      QV_TRY(denominator, py::py_sub(xs[i], xs[i + k]));
+      QV_TRY(next, py::py_truediv(numerator, denominator));
+      p[i] = std::move(next);
+    }
+  }
+  if (p.empty()) return std::unexpected(py::index_error());
+  return py::py_float(p[0]);
+}
+
+pack::NativeResult la_lagrange_interpolation_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& given, const Value& outputs) -> PyResult {
+    QV_TRY(x, la_input(given, "x"));
+    QV_TRY(y, la_input(given, "y"));
+    QV_TRY(at, la_input(given, "at"));
+    QV_TRY(t, la_make_exact(at, py::make_str(kExactEntryName)));
+    QV_TRY(reference, la_lagrange_interpolation_reference(x, y, t));
+    QV_TRY(value, la_input(outputs, "value"));
+    QV_TRY(difference, py::py_sub(value, reference));
+    QV_TRY(deviation, py::py_abs(difference));
+    QV_TRY(size, py::py_abs(reference));
+    const Value scale_candidates[] = {Value::float64(1.0), size};
+    QV_TRY(scale, py::py_min_max(scale_candidates, true));
+    return py::py_truediv(deviation, scale);
+  });
+}
+
+PyResult la_newton_divided_differences_compute(std::span<const Value> inputs) {
+  QV_TRY(table, read_table(py::py_arg(inputs, 0), py::py_arg(inputs, 1), 1, false));
+  const std::vector<Value>& xs = table.xs;
+  std::vector<Value> column = table.ys;
+  std::vector<Value> coefficients{column.front()};
+  for (std::size_t k = 1; k < xs.size(); ++k) {
+    std::vector<Value> next;
+    next.reserve(column.size() - 1);
+    for (std::size_t i = 0; i + 1 < column.size(); ++i) {
+      QV_TRY(rise, py::py_sub(column[i + 1], column[i]));
+      QV_TRY(run, py::py_sub(xs[i + k], xs[i]));
+      QV_TRY(difference, py::py_truediv(rise, run));
+      next.push_back(std::move(difference));
+    }
+    column = std::move(next);
+    coefficients.push_back(column.front());
+  }
+  return coefficients_dict(std::move(coefficients));
+}
+
+pack::NativeResult la_newton_divided_differences_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs,
+                      la_recompute_verification(la_newton_divided_differences_compute, {"x", "y"}, {"coefficients"}));
+}
+
+PyResult la_interpolating_polynomial_compute(std::span<const Value> inputs) {
+  QV_TRY(table, read_table(py::py_arg(inputs, 0), py::py_arg(inputs, 1), 1, false));
+  const auto n = static_cast<std::int64_t>(table.xs.size());
+  QV_TRY(too_many, py::py_lt(Value::int64(kMostInterpolatingPoints), Value::int64(n)));
+  if (too_many) return la_refuse(kTooManyPoints);
+  std::vector<Value> rows;
+  rows.reserve(table.xs.size());
+  for (const Value& x : table.xs) {
+    std::vector<Value> row;
+    row.reserve(table.xs.size());
+    for (std::int64_t k = 0; k < n; ++k) {
+      QV_TRY(power, py::py_pow(x, Value::int64(k)));
+      row.push_back(std::move(power));
+    }
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  QV_TRY(solution, la_solve_square_system(py::make_list(std::move(rows)), py::make_list(table.ys)));
+  QV_TRY(floats, la_convert_to_float(solution));
+  return py::make_dict({{py::make_str("coefficients"), std::move(floats)}});
+}
+
+PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& outputs) {
+  QV_TRY(coefficients, la_input(outputs, "coefficients"));
+  QV_TRY(x, la_input(inputs, "x"));
+  QV_TRY(y, la_input(inputs, "y"));
+  QV_TRY(count, py::py_len(coefficients));
+  QV_TRY(points, py::py_len(x));
+  if (!py::py_eq(count, points)) return la_get_fail_residual();
+  const Value zip_args[] = {x, y};
+  QV_TRY(pairs, py::py_zip(zip_args));
+  QV_TRY(items, py::py_iter_collect(pairs));
+  std::vector<Value> misfits;
+  misfits.reserve(items.size());
+  for (const Value& pair : items) {
+    const auto& xy = py::tuple_items(pair);
+    QV_TRY(current, la_input(outputs, "coefficients"));
+    QV_TRY(cs, py::py_iter_collect(current));
+    std::vector<Value> terms;
+    std::vector<Value> sizes;
+    for (std::size_t k = 0; k < cs.size(); ++k) {
+      QV_TRY(power, py::py_pow(xy[0], Value::int64(static_cast<std::int64_t>(k))));
+      QV_TRY(term, py::py_mul(cs[k], power));
+      QV_TRY(size, py::py_abs(term));
+      terms.push_back(std::move(term));
+      sizes.push_back(std::move(size));
+    }
+    QV_TRY(p, pymath::py_fsum(py::make_list(std::move(terms))));
+    QV_TRY(difference, py::py_sub(p, xy[1]));
+    QV_TRY(d, py::py_abs(difference));
+    QV_TRY(s, pymath::py_fsum(py::make_list(std::move(sizes))));
+    const Value scale_candidates[] = {Value::float64(1.0), s};
+    QV_TRY(scale, py::py_min_max(scale_candidates, true));
+    QV_TRY(r, py::py_truediv(d, scale));
+    misfits.push_back(std::move(r));
+  }
+  return la_max_residual(misfits);
+}
+
+pack::NativeResult la_interpolating_polynomial_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_interpolating_polynomial_residual);
+}
+
+}  // namespace qv::la

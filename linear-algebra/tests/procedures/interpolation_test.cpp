@@ -1,0 +1,61 @@
+// The interpolation checks fed answers directly: a right answer passes, a wrong or malformed one is
+// withheld; Neville's reference on its own. The computes' own answers are tested end to end in
+// tests/lib.
+#include "procedures/interpolation.hpp"
+
+#include <gtest/gtest.h>
+
+#include "check_case_support.hpp"
+#include "procedures/readers.hpp"
+#include "py/records.hpp"
+#include "py/repr.hpp"
+
+namespace qv::la::test {
+namespace {
+
+using py::InputVector;
+using py::Value;
+
+std::string text_of(const py::PyResult& r) { return r ? py::py_repr(*r) : "error"; }
+
+TEST(NevilleReference, EvaluatesTheInterpolantExactly) {
+  const Value t = *la_make_exact(Value::float64(1.5), py::make_str("t"));
+  EXPECT_EQ(text_of(la_lagrange_interpolation_reference(floats({0, 1, 2}), floats({1, 3, 2}), t)), "2.875");
+  EXPECT_EQ(text_of(la_lagrange_interpolation_reference(floats({2, 0, 1}), floats({2, 1, 3}), t)), "2.875");
+  EXPECT_EQ(text_of(la_lagrange_interpolation_reference(floats({5}), floats({7}), t)), "7.0");
+  EXPECT_EQ(text_of(la_lagrange_interpolation_reference(floats({0, 1, 2}), floats({1, 3}), t)), "error")
+      << "fewer values than abscissas";
+}
+
+TEST(InterpolationChecks, PassTheRightAnswerAndWithholdWrongOnes) {
+  const pack::InputMap broken_line{{"x", InputVector{0, 1, 3}}, {"y", InputVector{0, 2, 3}}, {"at", 2.0}};
+  const pack::InputMap parabola{{"x", InputVector{0, 1, 2}}, {"y", InputVector{1, 3, 2}}, {"at", 1.5}};
+  const pack::InputMap squares{{"x", InputVector{1, 2, 4}}, {"y", InputVector{1, 4, 16}}};
+  const pack::InputMap quadratic{{"x", InputVector{0, 1, 2}}, {"y", InputVector{1, 3, 7}}};
+  const auto linear = la_linear_interpolation_check;
+  const auto lagrange = la_lagrange_interpolation_check;
+  const auto newton = la_newton_divided_differences_check;
+  const auto power = la_interpolating_polynomial_check;
+  const CheckCase cases[] = {
+      {"linear: right", linear, broken_line, dict({{"value", Value::float64(2.5)}}), 0, 0},
+      {"linear: the other segment's value", linear, broken_line, dict({{"value", Value::float64(4.0)}}), 0.375, 0.375},
+      {"linear: no value", linear, broken_line, dict({{"slope", Value::float64(2.5)}}), 1, 1},
+      {"lagrange: right", lagrange, parabola, dict({{"value", Value::float64(2.875)}}), 0, 0},
+      {"lagrange: off by 0.001", lagrange, parabola, dict({{"value", Value::float64(2.876)}}), 0.001 / 2.875 - 1e-12,
+       0.001 / 2.875 + 1e-12},
+      {"lagrange: a list for the value", lagrange, parabola, dict({{"value", floats({2.875})}}), 1, 1},
+      {"newton: right", newton, squares, dict({{"coefficients", floats({1, 3, 1})}}), 0, 0},
+      {"newton: one coefficient short", newton, squares, dict({{"coefficients", floats({1, 3})}}), 1, 1},
+      {"newton: the last coefficient off", newton, squares, dict({{"coefficients", floats({1, 3, 2})}}), 0.5, 0.5},
+      {"power basis: right", power, quadratic, dict({{"coefficients", floats({1, 1, 1})}}), 0, 0},
+      {"power basis: one coefficient short", power, quadratic, dict({{"coefficients", floats({1, 1})}}), 1, 1},
+      // Worst at x = 2: 11 against 7, relative to the terms 1 + 2 + 8.
+      {"power basis: x^2 doubled", power, quadratic, dict({{"coefficients", floats({1, 1, 2})}}), 4.0 / 11 - 1e-12,
+       4.0 / 11 + 1e-12},
+      {"power basis: not a list", power, quadratic, dict({{"coefficients", Value::float64(1)}}), 1, 1},
+  };
+  run_check_cases(cases);
+}
+
+}  // namespace
+}  // namespace qv::la::test
