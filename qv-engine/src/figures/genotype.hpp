@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "figures/budget.hpp"
+#include "figures/context.hpp"
+#include "figures/svg.hpp"
+
 namespace qv::figures {
 
 // The shortest and longest genotype text in characters (1 to 8 genes).
@@ -32,5 +36,22 @@ std::array<std::string, 3> figures_gene_genotypes(char c1, char c2);
 // The genes concatenated, gene i replaced by replacement.
 std::string figures_genotype_with_gene(const std::vector<std::string>& genes, std::size_t i,
                                        std::string_view replacement);
+
+// A named input of type "text" whose trimmed text is a genotype: its name, that text and its genes.
+struct GenotypeInput {
+  std::string name;
+  std::string text;
+  std::vector<std::string> genes;
+};
+
+// The next genotype input among the named inputs from `position` on (which moves past it); none
+// when none is left.
+std::optional<GenotypeInput> figures_genotype_inputs(const FigureContext& context, std::size_t& position);
+
+// The bar chart over the last genotype input (one bar per genotype of each gene) and the 3 x 3 cell
+// map over the first genes of the first two, in that order; each only when the budget can pay for
+// it and enough of its solves answer. Empty without a tracked quantity, with fewer than two
+// genotype inputs, or when their genes differ.
+std::vector<FigureContent> figures_genotype_charts(FigureBudget& budget, const FigureContext& context);
 
 }  // namespace qv::figures
