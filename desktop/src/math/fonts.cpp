@@ -1,14 +1,20 @@
 // The program's fonts: the DejaVu faces compiled into the binary, installed in the GUI context's
-// atlas at every size the screens use, and the lookup of an installed font by family and size.
+// atlas at every size the screens use, the atlas record made from them at build time, and the
+// lookup of an installed font by family and size.
 #include <imgui.h>
 #include <imgui_freetype.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
+#include <vector>
 
-#include "math/math.hpp"
+#include "math/fonts.hpp"
 
 // The faces are assembled into .rodata from the font files at build time (QV_DEJAVU_DIR comes from
 // the build), so the program never opens a font file at run time.
@@ -23,6 +29,14 @@ QV_EMBED_FONT(qv_font_sans_mono, "DejaVuSansMono.ttf");
 QV_EMBED_FONT(qv_font_serif, "DejaVuSerif.ttf");
 QV_EMBED_FONT(qv_font_serif_italic, "DejaVuSerif-Italic.ttf");
 QV_EMBED_FONT(qv_font_serif_bold, "DejaVuSerif-Bold.ttf");
+
+// The atlas record the build made from the faces below (desktop/tools/font_atlas.cpp); the
+// generator itself is built from this file without it.
+#ifndef QV_FONT_ATLAS_GENERATOR
+__asm__(".pushsection .rodata\n.balign 16\n.global qv_font_atlas\nqv_font_atlas:\n.incbin \"" QV_FONT_ATLAS_FILE
+        "\"\n.global qv_font_atlas_end\nqv_font_atlas_end:\n.popsection\n");
+extern "C" const unsigned char qv_font_atlas[], qv_font_atlas_end[];
+#endif
 
 extern "C" {
 extern const unsigned char qv_font_sans[], qv_font_sans_end[];
@@ -121,27 +135,176 @@ const Face& face_of(FontFamily family) {
   return kFaces[0];
 }
 
+float usable_scale(float pixel_scale) {
+  return pixel_scale >= 1.0f && std::isfinite(pixel_scale) ? pixel_scale : 1.0f;
+}
+
+constexpr unsigned kBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+// Wide textures keep the atlas within the 8192-pixel side every current driver accepts.
+constexpr int kTextureWidth = 4096;
+
+// The place of the default font among the atlas's fonts.
+int default_font_index() {
+  int index = 0;
+  for (const Face& face : kFaces) {
+    for (const float size : face.sizes) {
+      if (face.family == FontFamily::Proportional && size == kDefaultSize) return index;
+      ++index;
+    }
+  }
+  return 0;
+}
+
+int font_count() {
+  int count = 0;
+  for (const Face& face : kFaces) count += static_cast<int>(face.sizes.size());
+  return count;
+}
+
+// ---- The atlas record ----
+//
+// A header, then per font its metrics and glyphs, then the custom rectangles, then the 8-bit
+// pixels. Glyphs and rectangles are kept as the toolkit lays them out, so a record is only read by
+// the toolkit version and the faces, sizes and ranges that made it: the header names them by a
+// fingerprint.
+
+constexpr char kRecordMagic[8] = {'Q', 'V', 'A', 'T', 'L', 'A', 'S', '1'};
+
+struct RecordHeader {
+  char magic[8];
+  std::uint64_t fingerprint;
+  std::int32_t width, height;
+  std::int32_t font_count, rect_count;
+  std::int32_t pack_id_cursors, pack_id_lines;
+  float uv_scale[2], uv_white[2];
+  float uv_lines[IM_DRAWLIST_TEX_LINES_WIDTH_MAX + 1][4];
+};
+
+struct FontHeader {
+  float size, scale, ascent, descent;
+  std::uint32_t fallback_char, ellipsis_char, dot_char;
+  std::int32_t metrics_surface;
+  std::int32_t glyph_count;
+};
+
+// A custom rectangle without its font pointer: the atlas's own (cursors, lines) have none.
+struct RectRecord {
+  std::uint16_t width, height, x, y;
+  std::uint32_t glyph_id;
+  float advance_x, offset_x, offset_y;
+};
+
+static_assert(std::is_trivially_copyable_v<ImFontGlyph>);
+
+// FNV-1a over what decides the atlas: the toolkit's version and glyph layout, the builder, the
+// texture width, the scale, and each face, size and range.
+class Fingerprint {
+ public:
+  void add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001B3ull;
+  }
+  template <typename T>
+  void add(const T& value) {
+    add(&value, sizeof value);
+  }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+std::uint64_t definition_fingerprint(float pixel_scale) {
+  Fingerprint print;
+  print.add(static_cast<std::int32_t>(IMGUI_VERSION_NUM));
+  print.add(static_cast<std::uint32_t>(sizeof(ImFontGlyph)));
+  print.add(kBuilderFlags);
+  print.add(kTextureWidth);
+  print.add(pixel_scale);
+  for (const Face& face : kFaces) {
+    print.add(face.family);
+    // A face by its length and its table directory, whose entries carry each table's checksum:
+    // hashing all of the faces would cost the start-up milliseconds.
+    for (const FaceData& data : face.faces) {
+      if (data.begin == nullptr) break;
+      const auto length = static_cast<std::size_t>(data.end - data.begin);
+      print.add(length);
+      print.add(data.begin, std::min<std::size_t>(length, 512));
+    }
+    for (const float size : face.sizes) print.add(size);
+    for (const ImWchar* range = face.ranges; *range != 0; ++range) print.add(*range);
+  }
+  return print.value();
+}
+
+class RecordWriter {
+ public:
+  template <typename T>
+  void put(const T& value) {
+    put_bytes(&value, sizeof value);
+  }
+  void put_bytes(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out_.insert(out_.end(), bytes, bytes + size);
+  }
+  std::vector<std::uint8_t> take() { return std::move(out_); }
+
+ private:
+  std::vector<std::uint8_t> out_;
+};
+
+// Reads in order; any read past the end fails the reader for good.
+class RecordReader {
+ public:
+  explicit RecordReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  template <typename T>
+  bool get(T& value) {
+    return get_bytes(&value, sizeof value);
+  }
+  bool get_bytes(void* out, std::size_t size) {
+    if (!ok_ || size > bytes_.size() - at_) return ok_ = false;
+    if (size != 0) std::memcpy(out, bytes_.data() + at_, size);
+    at_ += size;
+    return true;
+  }
+  bool at_end() const { return ok_ && at_ == bytes_.size(); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+struct LoadedFont {
+  FontHeader header;
+  std::vector<ImFontGlyph> glyphs;
+};
+
+void set_global_scale(float pixel_scale) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.FontDefault = io.Fonts->Fonts.Size > default_font_index() ? io.Fonts->Fonts[default_font_index()] : nullptr;
+  io.FontGlobalScale = 1.0f / pixel_scale;
+}
+
 }  // namespace
 
 std::span<const float> math_font_sizes(FontFamily family) { return face_of(family).sizes; }
 
-void math_install_fonts(float pixel_scale) {
-  if (!(pixel_scale >= 1.0f) || !std::isfinite(pixel_scale)) pixel_scale = 1.0f;
-  ImGuiIO& io = ImGui::GetIO();
-  ImFontAtlas& atlas = *io.Fonts;
+void math_add_font_faces(float pixel_scale) {
+  pixel_scale = usable_scale(pixel_scale);
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   atlas.Clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-  // Wide textures keep the atlas within the 8192-pixel side every current driver accepts.
-  atlas.TexDesiredWidth = 4096;
-  ImFont* default_font = nullptr;
+  atlas.FontBuilderFlags = kBuilderFlags;
+  atlas.TexDesiredWidth = kTextureWidth;
   for (const Face& face : kFaces) {
     for (const float size : face.sizes) {
       ImFont* font = nullptr;
       for (const FaceData& data : face.faces) {
         if (data.begin == nullptr) break;
         ImFontConfig config;
-        config.FontDataOwnedByAtlas = false;  // the binary's copy stays read-only
+        // The toolkit copies the face anyway; the binary's copy stays read-only.
+        config.FontDataOwnedByAtlas = false;
         config.OversampleH = 1;
         config.OversampleV = 1;
         config.MergeMode = font != nullptr;  // a merged face only adds the characters before it lacked
@@ -150,11 +313,145 @@ void math_install_fonts(float pixel_scale) {
                                                    &config, face.ranges);
         if (font == nullptr) font = added;
       }
-      if (face.family == FontFamily::Proportional && size == kDefaultSize) default_font = font;
     }
   }
-  io.FontDefault = default_font;
-  io.FontGlobalScale = 1.0f / pixel_scale;
+  set_global_scale(pixel_scale);
+}
+
+std::vector<std::uint8_t> math_font_atlas_record(float pixel_scale) {
+  pixel_scale = usable_scale(pixel_scale);
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (!atlas.IsBuilt() || atlas.TexPixelsAlpha8 == nullptr || atlas.TexPixelsUseColors ||
+      atlas.Fonts.Size != font_count())
+    return {};
+  RecordWriter out;
+  RecordHeader header{};
+  std::memcpy(header.magic, kRecordMagic, sizeof kRecordMagic);
+  header.fingerprint = definition_fingerprint(pixel_scale);
+  header.width = atlas.TexWidth;
+  header.height = atlas.TexHeight;
+  header.font_count = atlas.Fonts.Size;
+  header.rect_count = atlas.CustomRects.Size;
+  header.pack_id_cursors = atlas.PackIdMouseCursors;
+  header.pack_id_lines = atlas.PackIdLines;
+  header.uv_scale[0] = atlas.TexUvScale.x;
+  header.uv_scale[1] = atlas.TexUvScale.y;
+  header.uv_white[0] = atlas.TexUvWhitePixel.x;
+  header.uv_white[1] = atlas.TexUvWhitePixel.y;
+  for (int i = 0; i <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX; ++i) {
+    const ImVec4& uv = atlas.TexUvLines[i];
+    header.uv_lines[i][0] = uv.x;
+    header.uv_lines[i][1] = uv.y;
+    header.uv_lines[i][2] = uv.z;
+    header.uv_lines[i][3] = uv.w;
+  }
+  out.put(header);
+  for (const ImFont* font : atlas.Fonts) {
+    const FontHeader font_header{font->FontSize,    font->Scale,        font->Ascent,
+                                 font->Descent,     font->FallbackChar, font->EllipsisChar,
+                                 font->DotChar,     font->MetricsTotalSurface, font->Glyphs.Size};
+    out.put(font_header);
+    out.put_bytes(font->Glyphs.Data, sizeof(ImFontGlyph) * static_cast<std::size_t>(font->Glyphs.Size));
+  }
+  for (const ImFontAtlasCustomRect& rect : atlas.CustomRects) {
+    if (rect.Font != nullptr) return {};  // a glyph drawn into the atlas: not the atlas's own
+    out.put(RectRecord{rect.Width, rect.Height, rect.X, rect.Y, rect.GlyphID, rect.GlyphAdvanceX, rect.GlyphOffset.x,
+                       rect.GlyphOffset.y});
+  }
+  out.put_bytes(atlas.TexPixelsAlpha8, static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight));
+  return out.take();
+}
+
+bool math_load_font_atlas(std::span<const std::uint8_t> record, float pixel_scale) {
+  pixel_scale = usable_scale(pixel_scale);
+  RecordReader in(record);
+  RecordHeader header{};
+  if (!in.get(header) || std::memcmp(header.magic, kRecordMagic, sizeof kRecordMagic) != 0 ||
+      header.fingerprint != definition_fingerprint(pixel_scale) || header.font_count != font_count() ||
+      header.width <= 0 || header.height <= 0 || header.width > 16384 || header.height > 16384 ||
+      header.rect_count < 0 || header.rect_count > 64)
+    return false;
+  // Everything is read and checked before the atlas is touched.
+  std::vector<LoadedFont> fonts(static_cast<std::size_t>(header.font_count));
+  for (LoadedFont& font : fonts) {
+    if (!in.get(font.header) || font.header.glyph_count <= 0 || font.header.glyph_count > 0x10000) return false;
+    font.glyphs.resize(static_cast<std::size_t>(font.header.glyph_count));
+    if (!in.get_bytes(font.glyphs.data(), sizeof(ImFontGlyph) * font.glyphs.size())) return false;
+  }
+  std::vector<RectRecord> rects(static_cast<std::size_t>(header.rect_count));
+  for (RectRecord& rect : rects) {
+    if (!in.get(rect)) return false;
+  }
+  const std::size_t pixel_count = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
+  auto* pixels = static_cast<unsigned char*>(IM_ALLOC(pixel_count));
+  if (!in.get_bytes(pixels, pixel_count) || !in.at_end()) {
+    IM_FREE(pixels);
+    return false;
+  }
+
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  atlas.Clear();
+  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  atlas.FontBuilderFlags = kBuilderFlags;
+  atlas.TexDesiredWidth = kTextureWidth;
+  atlas.TexWidth = header.width;
+  atlas.TexHeight = header.height;
+  atlas.TexUvScale = ImVec2(header.uv_scale[0], header.uv_scale[1]);
+  atlas.TexUvWhitePixel = ImVec2(header.uv_white[0], header.uv_white[1]);
+  for (int i = 0; i <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX; ++i) {
+    const float* uv = header.uv_lines[i];
+    atlas.TexUvLines[i] = ImVec4(uv[0], uv[1], uv[2], uv[3]);
+  }
+  for (const RectRecord& rect : rects) {
+    ImFontAtlasCustomRect custom;
+    custom.Width = rect.width;
+    custom.Height = rect.height;
+    custom.X = rect.x;
+    custom.Y = rect.y;
+    custom.GlyphID = rect.glyph_id;
+    custom.GlyphAdvanceX = rect.advance_x;
+    custom.GlyphOffset = ImVec2(rect.offset_x, rect.offset_y);
+    custom.Font = nullptr;
+    atlas.CustomRects.push_back(custom);
+  }
+  atlas.PackIdMouseCursors = header.pack_id_cursors;
+  atlas.PackIdLines = header.pack_id_lines;
+  for (LoadedFont& loaded : fonts) {
+    ImFont* font = IM_NEW(ImFont);
+    font->ContainerAtlas = &atlas;
+    font->FontSize = loaded.header.size;
+    font->Scale = loaded.header.scale;
+    font->Ascent = loaded.header.ascent;
+    font->Descent = loaded.header.descent;
+    font->FallbackChar = static_cast<ImWchar>(loaded.header.fallback_char);
+    font->EllipsisChar = static_cast<ImWchar>(loaded.header.ellipsis_char);
+    font->DotChar = static_cast<ImWchar>(loaded.header.dot_char);
+    font->MetricsTotalSurface = loaded.header.metrics_surface;
+    font->Glyphs.resize(static_cast<int>(loaded.glyphs.size()));
+    std::memcpy(font->Glyphs.Data, loaded.glyphs.data(), sizeof(ImFontGlyph) * loaded.glyphs.size());
+    // The code-point tables and the fallback glyph, as the builder's last step makes them.
+    font->BuildLookupTable();
+    atlas.Fonts.push_back(font);
+  }
+  atlas.TexPixelsAlpha8 = pixels;
+  atlas.TexPixelsUseColors = false;
+  atlas.TexReady = true;
+  set_global_scale(pixel_scale);
+  return true;
+}
+
+std::span<const std::uint8_t> math_embedded_font_atlas() {
+#ifdef QV_FONT_ATLAS_GENERATOR
+  return {};
+#else
+  return {reinterpret_cast<const std::uint8_t*>(qv_font_atlas), static_cast<std::size_t>(qv_font_atlas_end - qv_font_atlas)};
+#endif
+}
+
+void math_install_fonts(float pixel_scale) {
+  pixel_scale = usable_scale(pixel_scale);
+  if (pixel_scale == 1.0f && math_load_font_atlas(math_embedded_font_atlas(), pixel_scale)) return;
+  math_add_font_faces(pixel_scale);
 }
 
 ImFont* math_font(FontFamily family, float size) {

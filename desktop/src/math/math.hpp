@@ -11,34 +11,13 @@
 
 #include "data/model_document.hpp"
 #include "json/json.hpp"
+#include "math/fonts.hpp"
 #include "math/layout.hpp"
 
 struct ImFont;
 struct ImDrawList;
 
 namespace qv::math {
-
-// Proportional, Bold, Italic and Monospace are the screens' faces (DejaVu Sans and its variants);
-// Math, MathItalic and MathBold the equation families "math", "math-it" and "math-bf": a DejaVu
-// Serif face with DejaVu Sans merged in for every character the serif faces lack.
-enum class FontFamily { Proportional, Bold, Italic, Monospace, Math, MathItalic, MathBold };
-
-// The sizes (points) at which a family is installed, ascending. ImGui draws a font crisply only at
-// its installed size, so the screens should ask for one of these.
-//   Proportional 12 13 13.5 14 14.5 15 15.5 16 17 19 21   Bold 11.5 13.5 14.5 15 17 19 22 24 26
-//   Italic 14.5 15.5 19                                   Monospace 12 14
-//   Math, MathItalic, MathBold 11 15.5 21 30.5 37 (scripts, conditions, equations, big operators)
-std::span<const float> math_font_sizes(FontFamily family);
-
-// Installs the embedded DejaVu faces in the current GUI context's font atlas at every size the
-// screens use, for a framebuffer of pixel_scale pixels per point (io.FontGlobalScale becomes
-// 1 / pixel_scale); the proportional face of 14.5 points becomes the default font. Call once per
-// context before its first frame.
-void math_install_fonts(float pixel_scale = 1.0f);
-
-// The installed font of family closest in size (points); the default font when the family is not
-// installed. Needs a current GUI context.
-ImFont* math_font(FontFamily family, float size);
 
 // Accepted, or the first fault: "not a node: {}", "unknown node {} with {} arguments", "{}: text",
 // "g: row", "m: rows", "m: row" or "s: em".

@@ -4,6 +4,7 @@
 #include "shell/window.hpp"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -11,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 #include "app/palette.hpp"
@@ -109,6 +111,50 @@ float pixel_scale_of(GLFWwindow* window) {
   return scale < 1.0f ? 1.0f : scale;
 }
 
+// Hands the glyph atlas to the renderer as one 8-bit channel, sampled as white with that coverage
+// as alpha: the very texels of the renderer's own upload, which first widens the atlas to 32-bit
+// RGBA (32 MB for the 4096 x 2048 atlas, converted on the CPU and copied to the driver at every
+// start). The renderer makes its device objects around a one-texel stand-in, and its font texture
+// then receives the atlas, so it still owns and deletes that texture. Returns false, leaving the
+// renderer to upload the atlas itself on its first frame, when its objects could not be made.
+bool upload_glyph_atlas() {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  unsigned char* coverage = nullptr;
+  int width = 0;
+  int height = 0;
+  atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
+  if (coverage == nullptr || atlas.TexPixelsRGBA32 != nullptr || atlas.TexPixelsUseColors) return false;
+
+  auto* stand_in = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+  *stand_in = IM_COL32_WHITE;
+  atlas.TexPixelsRGBA32 = stand_in;
+  atlas.TexWidth = 1;
+  atlas.TexHeight = 1;
+  const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+  atlas.TexWidth = width;
+  atlas.TexHeight = height;
+  atlas.TexPixelsRGBA32 = nullptr;
+  IM_FREE(stand_in);
+  const auto texture = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(atlas.TexID));
+  if (!made || texture == 0) return false;
+
+  // Errors left from before are not this upload's.
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint alignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+  const GLint white_with_coverage[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_with_coverage);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  return glGetError() == GL_NO_ERROR;
+}
+
 // After an event the toolkit needs a few more frames to settle: a click shows its effect a frame
 // later, a window that appears is sized in its first frame and drawn in the next.
 constexpr int kSettleFrames = 3;
@@ -154,6 +200,10 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
   const auto gui = std::make_shared<GlGuiContext>();
   {
     std::unique_ptr<app::AppState> state = create(gui, pixel_scale_of(window.get()));
+    if (!upload_glyph_atlas()) {
+      // Anything half made goes, and the renderer's first frame makes it all again its own way.
+      ImGui_ImplOpenGL3_DestroyDeviceObjects();
+    }
     int settle = kSettleFrames;
     bool first = true;
     while (!glfwWindowShouldClose(window.get())) {
