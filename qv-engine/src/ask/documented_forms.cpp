@@ -167,19 +167,29 @@ struct FormReader {
     }
   }
 
+  static bool same_pairing(const ValueSlot& a, const ValueSlot& b) {
+    return a.symbol == b.symbol && a.token == b.token && a.element == b.element && a.spread == b.spread;
+  }
+
   static bool overlap(const ValueSlot& a, const ValueSlot& b) {
     const bool shared_position = std::ranges::any_of(a.positions(), [&](std::size_t t) { return b.covers(t); });
     return shared_position && (a.element == b.element || a.element == kWholeToken || b.element == kWholeToken);
   }
 
-  // The pairings that are unique on both sides and whose token text is written only once.
-  std::map<std::string, ValueSlot> slots(const std::vector<ValueSlot>& pairings) const {
+  // The pairings that are unique on both sides and whose token text is written only once; a
+  // pairing a variant has shown (`shown`) may have its text written elsewhere too.
+  std::map<std::string, ValueSlot> slots(const std::vector<ValueSlot>& pairings,
+                                         const std::vector<ValueSlot>& shown = {}) const {
     std::map<std::string, ValueSlot> result;
     for (const ValueSlot& p : pairings) {
       const bool token_shared = std::ranges::any_of(pairings, [&](const ValueSlot& o) { return &o != &p && overlap(o, p); });
       const bool symbol_shared =
           std::ranges::any_of(pairings, [&](const ValueSlot& o) { return &o != &p && o.symbol == p.symbol; });
       if (token_shared || symbol_shared) continue;
+      if (std::ranges::any_of(shown, [&](const ValueSlot& s) { return same_pairing(s, p); })) {
+        result.emplace(p.symbol, p);
+        continue;
+      }
       bool written_twice = false;
       for (std::size_t at : p.positions())
         for (std::size_t t = 0; t < tokens.size() && !written_twice; ++t)
@@ -288,6 +298,54 @@ Tokens trimmed_tokens(std::string_view question) {
   return Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
+// A value written at two places ("2-point" and "to 2" for n = 2 and b = 2, the 1 of "1-D" and
+// "L = 1") pairs both inputs with both tokens and so leaves both without a slot. A variant that
+// changes one of those tokens and one input only, and reads that input's new value there, shows
+// which input the token holds. Each pairing so shown is kept alone (the other pairings of its
+// input and the other inputs' pairings at its place are dropped) and is returned; pairings shown
+// for one input at two places, or for two inputs at one place, are given up.
+std::vector<ValueSlot> shown_by_variants(const FormReader& reader, const json::JsonValue* checks,
+                                         const DocumentedForm& form, const json::JsonValue& inputs, bool si,
+                                         std::vector<ValueSlot>& pairings) {
+  std::vector<ValueSlot> shown;
+  if (checks == nullptr || !checks->is_array()) return shown;
+  for (const json::JsonValue& check : checks->items()) {
+    const json::JsonValue* check_q = check.find("q");
+    const json::JsonValue* check_inputs = check.find("inputs");
+    if (check_q == nullptr || !check_q->is_string() || check_inputs == nullptr || !check_inputs->is_object()) continue;
+    const Tokens check_tokens = trimmed_tokens(check_q->as_string());
+    if (check_tokens.size() != form.tokens.size()) continue;
+    std::vector<std::size_t> differ;
+    for (std::size_t i = 0; i < check_tokens.size(); ++i)
+      if (check_tokens[i].text != form.tokens[i].text) differ.push_back(i);
+    if (differ.size() != 1) continue;
+    const std::set<std::string> differing = inputs_differing(inputs, *check_inputs, si);
+    if (differing.size() != 1) continue;
+    const std::string& symbol = *differing.begin();
+    std::vector<const ValueSlot*> here;
+    for (const ValueSlot& p : pairings)
+      if (p.symbol == symbol && p.covers(differ[0]) &&
+          element_differs(p, form.tokens[differ[0]], check_tokens[differ[0]]))
+        here.push_back(&p);
+    if (here.size() != 1) continue;
+    const json::JsonValue* documented = check_inputs->find(symbol);
+    const auto read = reader.read_through(*here[0], check_tokens, form.key);
+    if (read && documented != nullptr && expected_values_match(*read, *documented, si) &&
+        std::ranges::none_of(shown, [&](const ValueSlot& s) { return FormReader::same_pairing(s, *here[0]); }))
+      shown.push_back(*here[0]);
+  }
+  const auto conflicts = [&](const ValueSlot& a, const ValueSlot& b) {
+    return !FormReader::same_pairing(a, b) && (a.symbol == b.symbol || FormReader::overlap(a, b));
+  };
+  std::vector<ValueSlot> agreed;
+  for (const ValueSlot& s : shown)
+    if (std::ranges::none_of(shown, [&](const ValueSlot& o) { return conflicts(s, o); })) agreed.push_back(s);
+  std::erase_if(pairings, [&](const ValueSlot& p) {
+    return std::ranges::any_of(agreed, [&](const ValueSlot& s) { return conflicts(s, p); });
+  });
+  return agreed;
+}
+
 }  // namespace
 
 std::optional<DocumentedForm> documented_form_read(const json::JsonValue& entry, const pack::Pack& pack) {
@@ -312,9 +370,11 @@ std::optional<DocumentedForm> documented_form_read(const json::JsonValue& entry,
   }
   for (const json::JsonMember& input : inputs->members()) reader.pair_spread(input.key, input.value, pairings);
   drop_coincident_elements(pairings, form.tokens);
-  std::map<std::string, ValueSlot> slots = reader.slots(pairings);
+  const json::JsonValue* checks = entry.find("checks");
+  const std::vector<ValueSlot> shown = shown_by_variants(reader, checks, form, *inputs, si, pairings);
+  std::map<std::string, ValueSlot> slots = reader.slots(pairings, shown);
 
-  if (const json::JsonValue* checks = entry.find("checks"); checks != nullptr && checks->is_array()) {
+  if (checks != nullptr && checks->is_array()) {
     std::set<std::string> confirmed, refuted;
     for (const json::JsonValue& check : checks->items()) {
       const json::JsonValue* check_q = check.find("q");

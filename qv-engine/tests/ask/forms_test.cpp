@@ -136,10 +136,13 @@ TEST(DocumentedFormRead, SlotsUnitMasksAndRefusals) {
   ASSERT_TRUE(dot.has_value());
   EXPECT_TRUE(std::holds_alternative<SlotReference>(dot->inputs[0].expected));
   EXPECT_TRUE(std::holds_alternative<json::JsonValue>(dot->inputs[1].expected));
-  // The same vector written twice gives neither input a slot.
+  // The same vector written twice: the variant that changes the first shows it is u's, and v, whose
+  // text is still written at two places, gets no slot.
   const auto twice = documented_form_read(pack.forms[2], pack);
   ASSERT_TRUE(twice.has_value());
-  for (const DocumentedInput& input : twice->inputs) EXPECT_TRUE(std::holds_alternative<json::JsonValue>(input.expected));
+  ASSERT_EQ(twice->inputs.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<SlotReference>(twice->inputs[0].expected));
+  EXPECT_TRUE(std::holds_alternative<json::JsonValue>(twice->inputs[1].expected));
   const auto refused = documented_form_read(pack.forms[3], pack);
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(refused->outcome, "INVALID_INPUT");
@@ -167,6 +170,39 @@ TEST(DocumentedFormRead, AGroupOfTwoInputsKeepsItsElementSlots) {
   ASSERT_EQ(read->size(), 3u);
   EXPECT_EQ(json::json_write(input_value_to_json((*read)[0].value)), "0.5");
   EXPECT_EQ(json::json_write(input_value_to_json((*read)[1].value)), "5.0");
+}
+
+// A value written at two places pairs with two inputs: the variant that changes one of them, and
+// only the input it names, shows which input the token holds (the 2 of "2-point" is n, not the
+// upper limit). The other input's text stays written twice, so it is no slot.
+TEST(DocumentedFormRead, AVariantTellsApartAValueWrittenTwice) {
+  const auto entry = json::json_parse(R"({"q": "Use 2-point quadrature to integrate x^3 from 0 to 2.", "outcome": "SOLVED",
+      "key": "k", "inputs": {"a": 0.0, "b": 2.0, "n": 2.0},
+      "checks": [{"q": "Use 3-point quadrature to integrate x^3 from 0 to 2.", "inputs": {"a": 0.0, "b": 2.0, "n": 3.0}},
+                 {"q": "Use 2-point quadrature to integrate x^3 from 1 to 2.", "inputs": {"a": 1.0, "b": 2.0, "n": 2.0}}]})");
+  ASSERT_TRUE(entry.has_value());
+  const auto form = documented_form_read(*entry, testing::fixture_pack());
+  ASSERT_TRUE(form.has_value());
+  ASSERT_EQ(form->inputs.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<SlotReference>(form->inputs[0].expected));
+  EXPECT_TRUE(std::holds_alternative<json::JsonValue>(form->inputs[1].expected));
+  EXPECT_TRUE(std::holds_alternative<SlotReference>(form->inputs[2].expected));
+  const auto read = form_match(*form, tokenize("Use 5-point quadrature to integrate x^3 from 0.5 to 2"));
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), 3u);
+  EXPECT_EQ(json::json_write(input_value_to_json((*read)[0].value)), "0.5");
+  EXPECT_EQ(json::json_write(input_value_to_json((*read)[2].value)), "5.0");
+  // Without the variant that names n, neither 2 is a slot.
+  const auto only_a = json::json_parse(R"([{"q": "Use 2-point quadrature to integrate x^3 from 1 to 2.",
+      "inputs": {"a": 1.0, "b": 2.0, "n": 2.0}}])");
+  ASSERT_TRUE(only_a.has_value());
+  auto rebuilt = json::json_parse(R"({"q": "Use 2-point quadrature to integrate x^3 from 0 to 2.", "outcome": "SOLVED",
+      "key": "k", "inputs": {"a": 0.0, "b": 2.0, "n": 2.0}, "checks": )" + json::json_write(*only_a) + "}");
+  ASSERT_TRUE(rebuilt.has_value());
+  const auto plain = documented_form_read(*rebuilt, testing::fixture_pack());
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_TRUE(std::holds_alternative<json::JsonValue>(plain->inputs[1].expected));
+  EXPECT_TRUE(std::holds_alternative<json::JsonValue>(plain->inputs[2].expected));
 }
 
 }  // namespace
