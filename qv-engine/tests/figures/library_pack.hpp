@@ -170,9 +170,11 @@ inline pack::NativeResult library_compute(std::string_view key, const pack::Inpu
     return Solved{{{"score", library_number(score)}}, 0.0};
   }
   if (key == "word_pair") {
-    std::set<char> a(text_of(inputs, "a").begin(), text_of(inputs, "a").end());
+    const std::string a = text_of(inputs, "a");
+    const std::string b = text_of(inputs, "b");
+    const std::set<char> in_a(a.begin(), a.end());
     double common = 0;
-    for (const char c : std::set<char>(text_of(inputs, "b").begin(), text_of(inputs, "b").end())) common += a.count(c);
+    for (const char c : std::set<char>(b.begin(), b.end())) common += static_cast<double>(in_a.count(c));
     return Solved{{{"common", library_number(common)}}, 0.0};
   }
   if (key == "classify") {
