@@ -110,6 +110,8 @@ const std::map<std::string, std::vector<std::string>> kAnswers = {
     {"lagrange_interpolation", {"2.875"}},
     {"newton_divided_differences", {"[1.0,3.0,1.0]"}},
     {"interpolating_polynomial", {"[1.0,1.0,1.0]"}},
+    {"natural_cubic_spline", {"0.6875"}},
+    {"clamped_cubic_spline", {"0.625"}},
 };
 
 TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {

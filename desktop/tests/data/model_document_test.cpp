@@ -225,7 +225,7 @@ TEST(CompiledInDocument, HoldsEveryCapabilityOnce) {
   EXPECT_EQ(document.dist, "linear-algebra-qelvon");
   EXPECT_EQ(document.display, "Linear Algebra");
   EXPECT_EQ(document.version, "1.0.3");
-  EXPECT_EQ(document.caps.size(), 87u);
+  EXPECT_EQ(document.caps.size(), 89u);
   ASSERT_EQ(document.explain.size(), document.caps.size());
   int with_cond_math = 0;
   for (const auto& [key, cap] : document.caps) {
@@ -249,7 +249,7 @@ TEST(CompiledInDocument, HoldsEveryCapabilityOnce) {
     for (const Output& output : cap.outputs) EXPECT_EQ(output.unit, "");
     for (const auto& [symbol, example] : cap.example) EXPECT_EQ(example.unit, "") << symbol;
   }
-  EXPECT_EQ(with_cond_math, 22);
+  EXPECT_EQ(with_cond_math, 24);
   const CapData* det = document.find_cap("determinant_2x2");
   ASSERT_NE(det, nullptr);
   EXPECT_EQ(det->example.at("A"), (ExampleValue{"[[1, 2], [3, 4]]", ""}));

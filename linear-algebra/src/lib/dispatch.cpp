@@ -15,6 +15,7 @@
 #include "procedures/poisson.hpp"
 #include "procedures/quadrature.hpp"
 #include "procedures/sparse_matrices.hpp"
+#include "procedures/splines.hpp"
 #include "procedures/vector_spaces.hpp"
 #include "procedures/vectors.hpp"
 #include "py/json_bridge.hpp"
@@ -32,6 +33,7 @@ constexpr std::string_view kkA[] = {"k", "A"};
 constexpr std::string_view kAb[] = {"A", "b"};
 constexpr std::string_view kxy[] = {"x", "y"};
 constexpr std::string_view kxyAt[] = {"x", "y", "at"};
+constexpr std::string_view kxySlopesAt[] = {"x", "y", "slope_start", "slope_end", "at"};
 constexpr std::string_view kxyDegree[] = {"x", "y", "degree"};
 constexpr std::string_view kVectors[] = {"vectors"};
 constexpr std::string_view kBasisV[] = {"basis", "v"};
@@ -65,6 +67,7 @@ constexpr DispatchRow kDispatchTable[] = {
     {"change_of_basis", kBasisV, la_change_of_basis_compute, la_change_of_basis_check},
     {"characteristic_polynomial", kA, la_characteristic_polynomial_compute, la_characteristic_polynomial_check},
     {"cholesky", kA, la_cholesky_compute, la_cholesky_check},
+    {"clamped_cubic_spline", kxySlopesAt, la_clamped_cubic_spline_compute, la_clamped_cubic_spline_check},
     {"column_space", kA, la_column_space_compute, la_column_space_check},
     {"condition_number", kA, la_condition_number_compute, la_condition_number_check},
     {"conjugate_gradient", kAb, la_conjugate_gradient_compute, la_solve_linear_system_check},
@@ -115,6 +118,7 @@ constexpr DispatchRow kDispatchTable[] = {
     {"matrix_vector_product", kAx, la_matrix_vector_product_compute, la_matrix_vector_product_check},
     {"midpoint_rule", kPolynomialInterval, la_midpoint_rule_compute, la_midpoint_rule_check},
     {"minor_cofactor", kAij, la_minor_cofactor_compute, la_minor_cofactor_check},
+    {"natural_cubic_spline", kxyAt, la_natural_cubic_spline_compute, la_natural_cubic_spline_check},
     {"newton_divided_differences", kxy, la_newton_divided_differences_compute,
      la_newton_divided_differences_check},
     {"newton_root", kCoefficientsX0, la_newton_root_compute, la_secant_root_check},

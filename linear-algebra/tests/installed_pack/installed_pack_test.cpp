@@ -123,6 +123,10 @@ const std::vector<CapabilityCase>& capability_cases() {
       {"characteristic_polynomial", "eigenvalues / characteristic polynomial", {{"A", "matrix", {}, {}}},
        {"coefficients"}, "coefficients"},
       {"cholesky", "decompositions / Cholesky", {{"A", "matrix", {}, {}}}, {"L"}, "L"},
+      {"clamped_cubic_spline", "numerical methods / splines",
+       {{"x", "vector", {}, {}}, {"y", "vector", {}, {}}, {"slope_start", "number", {}, {}}, {"slope_end", "number", {}, {}},
+        {"at", "number", {}, {}}},
+       {"value"}, "value"},
       {"column_space", "vector spaces / fundamental subspaces", {{"A", "matrix", {}, {}}}, {"dimension", "basis"},
        "dimension"},
       {"condition_number", "matrices / norms and conditioning", {{"A", "matrix", {}, {}}}, {"cond2", "cond1"}, "cond2"},
@@ -200,6 +204,7 @@ const std::vector<CapabilityCase>& capability_cases() {
       {"minor_cofactor", "determinants / cofactor expansion",
        {{"A", "matrix", {}, {}}, {"i", "integer", "1", {}}, {"j", "integer", "1", {}}},
        {"minor", "cofactor"}, "cofactor"},
+      {"natural_cubic_spline", "numerical methods / splines", kTableAt, {"value"}, "value"},
       {"newton_divided_differences", "numerical methods / interpolation", kTable, {"coefficients"}, "coefficients"},
       {"newton_root", "numerical methods / root finding", {kCoefficients, {"x0", "number", {}, {}}}, {"root"}, "root"},
       {"null_space", "vector spaces / fundamental subspaces", {{"A", "matrix", {}, {}}}, {"nullity", "basis"},
@@ -314,10 +319,10 @@ TEST(InstalledPack, HoldsTheWholeCapabilitySet) {
     inputs += procedure.inputs.size();
     outputs += procedure.outputs.size();
   }
-  EXPECT_EQ(installed().procedures.size(), 87u);
-  EXPECT_EQ(inputs, 154u);
-  EXPECT_EQ(outputs, 133u);
-  EXPECT_EQ(installed().forms.size(), 222u);
+  EXPECT_EQ(installed().procedures.size(), 89u);
+  EXPECT_EQ(inputs, 162u);
+  EXPECT_EQ(outputs, 135u);
+  EXPECT_EQ(installed().forms.size(), 226u);
 }
 
 TEST(InstalledPack, ProceduresAreInKeyOrderWithUniqueNames) {
