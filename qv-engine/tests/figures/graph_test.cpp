@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "golden.hpp"
+#include "library_pack.hpp"
 
 namespace qv::figures {
 namespace {
@@ -171,6 +172,17 @@ TEST(GraphFigure, ManyWeightedEdgesWriteNoWeights) {
   ASSERT_TRUE(content);
   EXPECT_FALSE(has(content->body, "qvp-vt"));
   EXPECT_EQ(content->caption, "The 31 edges as given, drawn with the nodes on a circle.");
+}
+
+TEST(GraphFigure, ThroughTheLibraryPack) {
+  const testing::LibraryAnswer answer("network", {testing::text_input("G", "a-b, b-c, c-d"),
+                                                  testing::text_input("s", "a")});
+  const auto content = figures_graph(answer.context);
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->title, "The network of G (4 nodes, 3 edges)");
+  EXPECT_EQ(content->caption,
+            "The 3 edges as given, drawn with the nodes on a circle. Filled: nodes named by the answer (b). Ringed: "
+            "nodes named in the inputs (a).");
 }
 
 TEST(GraphFigure, NodeTokens) {

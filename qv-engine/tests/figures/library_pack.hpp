@@ -1,7 +1,7 @@
 // The fixture pack of the model-independent figure kinds: toy native procedures with text, boolean,
-// choice and number inputs (an assignment vote, formula checks, a chosen method, a letter shift, a
-// genetic cross, word scores and a point classifier), and the answer context of one of their
-// requests as the figures see it.
+// choice, number and edges inputs (an assignment vote, formula checks, a chosen method, a letter
+// shift, a genetic cross, word scores, a point classifier and the nearest node of a network), and
+// the answer context of one of their requests as the figures see it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -183,6 +183,20 @@ inline pack::NativeResult library_compute(std::string_view key, const pack::Inpu
     if (a < -50) return Refused{"a is too small"};
     const char* kind = a * a + b * b < 4 ? "inside" : a > 0 ? "right" : "left";
     return Solved{{{"kind", json::JsonValue::string(kind)}}, 0.0};
+  }
+  if (key == "network") {
+    // The first neighbour of the start node is the nearest; hops counts the edges that touch it.
+    const auto& edges = std::get<py::InputEdges>(inputs.at("G"));
+    const std::string start = text_of(inputs, "s");
+    std::optional<std::string> nearest;
+    double hops = 0;
+    for (const py::InputEdge& edge : edges) {
+      if (edge.u != start && edge.v != start) continue;
+      ++hops;
+      if (!nearest) nearest = edge.u == start ? edge.v : edge.u;
+    }
+    if (!nearest) return Refused{"s is not a node of G"};
+    return Solved{{{"nearest", json::JsonValue::string(*nearest)}, {"hops", library_number(hops)}}, 0.0};
   }
   return pack::NotHandled{};
 }
