@@ -60,8 +60,8 @@ TEST(ComputeFigures, ReadsBackOnlyAListWithNothingButWhiteSpaceAfter) {
   }
 }
 
-// With the figure library's empty outcome, a solved answer has no figures.
-TEST(ComputeFigures, ASolvedAnswerHasNoFiguresYet) {
+// A solved answer carries its figures: at most four documents, each rasterised.
+TEST(ComputeFigures, ASolvedAnswerCarriesItsFigures) {
   const ComputeResult result = compute_request(compute_installed_linear_algebra(), [] {
     ComputeRequest request;
     request.key = "determinant_2x2";
@@ -72,7 +72,14 @@ TEST(ComputeFigures, ASolvedAnswerHasNoFiguresYet) {
     return request;
   }());
   ASSERT_TRUE(result.solved) << result.answer.message;
-  EXPECT_TRUE(compute_figures(la::la_get_model(), result.request_text, false, 1.0).empty());
+  const std::vector<FigureImage> figures = compute_figures(la::la_get_model(), result.request_text, false, 1.0);
+  ASSERT_FALSE(figures.empty());
+  EXPECT_LE(figures.size(), 4u);
+  for (const FigureImage& figure : figures) {
+    EXPECT_TRUE(figure.slug.starts_with("determinant-2x2-live-")) << figure.slug;
+    EXPECT_TRUE(figure.svg.starts_with("<svg class=\"qvp\"")) << figure.slug;
+    EXPECT_NE(figure.image, nullptr) << figure.slug;
+  }
 }
 
 }  // namespace

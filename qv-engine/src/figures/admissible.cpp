@@ -1,0 +1,293 @@
+// Admissible-range sampling (the unit-step and sweep plans, one refinement pass, acceptance) and
+// the figure built from the accepted samples.
+#include "figures/admissible.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "figures/labels.hpp"
+#include "figures/order.hpp"
+#include "figures/plot.hpp"
+#include "figures/text.hpp"
+#include "figures/titles.hpp"
+#include "unicode/unicode.hpp"
+
+namespace qv::figures {
+namespace {
+
+constexpr int kUnitStepReach = 400;
+constexpr std::size_t kUnitStepAnsweredMax = 15;
+constexpr std::size_t kLabelsMax = 4;
+constexpr std::uint64_t kRefineLeftMin = 8;
+constexpr std::size_t kRefinePositionsMax = 25;
+constexpr std::size_t kShortTitleMax = 34;
+
+struct Sampling {
+  FigureBudget& budget;
+  const FigureContext& context;
+  const SweepSpec& spec;
+  std::vector<RangeSample> samples;
+  std::vector<double> too_slow;
+};
+
+std::optional<std::string> sample_label(const SweepSpec& spec, std::span<const AnswerValue> values) {
+  if (!spec.label_output || values.empty()) return std::nullopt;
+  const AnswerValue* v = figures_find_value(values, *spec.label_output);
+  if (v == nullptr) return std::nullopt;
+  return figures_json_short_text(v->value);
+}
+
+RangeSample sample_of(const SweepSpec& spec, double x, std::span<const AnswerValue> values) {
+  RangeSample s{x, {}, sample_label(spec, values)};
+  for (const TrackedQuantity& q : spec.tracked) s.values.push_back(figures_tracked_value(values, q));
+  return s;
+}
+
+void classify(Sampling& s, double x) {
+  const std::vector<engine::NamedInput> inputs = figures_inputs_with_sample(s.context.named_inputs, s.spec, x);
+  const std::optional<engine::Outcome> outcome = figures_solve_with_work_limit(s.budget, inputs);
+  if (!outcome) {
+    if (s.budget.last_limit_hit) {
+      s.too_slow.push_back(x);
+      return;
+    }
+    s.samples.push_back(RangeSample{x, std::vector<TrackedValue>(s.spec.tracked.size()), std::nullopt});
+    return;
+  }
+  const std::vector<AnswerValue> values = figures_answer_values(s.budget.pack, s.budget.key, *outcome);
+  s.samples.push_back(sample_of(s.spec, x, values));
+}
+
+void sort_samples(std::vector<RangeSample>& samples) {
+  figures_sort_by_value(samples, [](const RangeSample& r) { return r.position; });
+}
+
+std::size_t answered_count(std::span<const RangeSample> samples) {
+  return static_cast<std::size_t>(std::ranges::count_if(samples, [](const RangeSample& r) { return r.answered(); }));
+}
+
+void unit_step_plan(Sampling& s, std::size_t n) {
+  const double v = s.spec.current;
+  s.samples.push_back(sample_of(s.spec, v, s.context.answer_values));
+  const std::size_t solves_max = 4 * std::max<std::size_t>(n, 24);
+  std::size_t solves = 0;
+  for (int k = 1; k <= kUnitStepReach; ++k)
+    for (const double x : {v - k, v + k}) {
+      if (solves == solves_max) return;
+      if (answered_count(s.samples) > kUnitStepAnsweredMax) return;
+      if (!s.budget.admits()) return;
+      if ((s.spec.lower_bound && *s.spec.lower_bound > x) || (s.spec.upper_bound && x > *s.spec.upper_bound)) continue;
+      classify(s, x);
+      ++solves;
+    }
+}
+
+void sweep_pass(Sampling& s, std::span<const double> positions) {
+  const double v = s.spec.current;
+  const double tolerance = std::max(std::fabs(v), 1e-300) * 1e-12;
+  for (std::size_t index : figures_coarse_to_fine_order(positions.size())) {
+    const double x = positions[index];
+    if (std::ranges::any_of(s.samples, [&](const RangeSample& r) { return r.position == x; })) continue;
+    if (std::ranges::find(s.too_slow, x) != s.too_slow.end()) continue;
+    if (std::fabs(x - v) <= tolerance) {
+      s.samples.push_back(sample_of(s.spec, v, s.context.answer_values));
+      continue;
+    }
+    if (!s.budget.admits()) continue;
+    classify(s, x);
+  }
+}
+
+void sweep_plan(Sampling& s, std::size_t n) {
+  const std::vector<double> positions = figures_sweep_values(s.spec, std::max<std::size_t>(n, 3));
+  sweep_pass(s, positions);
+  sort_samples(s.samples);
+  const bool may_refine = !s.spec.step && !s.spec.explicit_values && !s.spec.integer;
+  const std::size_t a = answered_count(s.samples);
+  const std::size_t c = s.samples.size();
+  if (!may_refine || a < 1 || 2 * a >= c || figures_samples_left(s.budget) < kRefineLeftMin) return;
+  std::size_t f = 0;
+  std::size_t l = 0;
+  bool found = false;
+  for (std::size_t i = 0; i < c; ++i)
+    if (s.samples[i].answered()) {
+      if (!found) f = i;
+      l = i;
+      found = true;
+    }
+  const double lo = s.samples[f == 0 ? 0 : f - 1].position;
+  const double hi = s.samples[std::min(l + 1, c - 1)].position;
+  const std::uint64_t r = figures_samples_left(s.budget);
+  const std::uint64_t m = std::max<std::uint64_t>(std::min<std::uint64_t>(r, 8),
+                                                  static_cast<std::uint64_t>(static_cast<double>(r) * 0.5));
+  const std::size_t big_n = static_cast<std::size_t>(std::min<std::uint64_t>(m, kRefinePositionsMax));
+  if (m < 2) return;
+  std::vector<double> fresh;
+  for (std::size_t j = 1; j < big_n; ++j)
+    fresh.push_back((static_cast<double>(j) * (hi - lo)) / static_cast<double>(big_n) + lo);
+  sweep_pass(s, fresh);
+  sort_samples(s.samples);
+}
+
+std::string unit_suffix(std::string_view unit) {
+  if (unit.empty() || unit == "1") return {};
+  return " " + std::string(unit);
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+bool RangeSample::answered() const {
+  return label.has_value() || std::ranges::any_of(values, [](const TrackedValue& t) { return t.present; });
+}
+
+std::optional<FigureContent> figures_admissible_range(FigureBudget& budget, const FigureContext& context,
+                                                      const SweepSpec& spec, std::size_t n) {
+  if (spec.tracked.empty() && !spec.label_output) return std::nullopt;
+  Sampling s{budget, context, spec, {}, {}};
+  if (spec.unit_step_search) {
+    unit_step_plan(s, n);
+    sort_samples(s.samples);
+  } else {
+    sweep_plan(s, n);
+  }
+
+  // Acceptance.
+  std::vector<const RangeSample*> answered;
+  for (const RangeSample& r : s.samples)
+    if (r.answered()) answered.push_back(&r);
+  const std::size_t needed = (spec.integer || spec.step) ? 2 : 3;
+  if (answered.size() < needed) return std::nullopt;
+
+  std::vector<std::string> labels;
+  std::vector<std::string> distinct;
+  for (const RangeSample* r : answered)
+    if (r->label) {
+      labels.push_back(*r->label);
+      if (std::ranges::find(distinct, *r->label) == distinct.end()) distinct.push_back(*r->label);
+    }
+  const bool plain_labels = labels.empty() || distinct.size() > kLabelsMax || distinct.size() == 1;
+  double min = INFINITY;
+  double max = -INFINITY;
+  bool any_value = false;
+  for (const RangeSample* r : answered)
+    for (const TrackedValue& t : r->values)
+      if (t.present) {
+        any_value = true;
+        min = std::min(min, t.value);
+        max = std::max(max, t.value);
+      }
+  const bool flat = !any_value || max - min <= std::max(std::fabs(min), std::fabs(max)) * 1e-12;
+  if (plain_labels && flat) return std::nullopt;
+
+  double answered_lo = INFINITY;
+  double answered_hi = -INFINITY;
+  for (const RangeSample* r : answered)
+    if (!std::isnan(r->position)) {
+      answered_lo = std::min(answered_lo, r->position);
+      answered_hi = std::max(answered_hi, r->position);
+    }
+  const double v = spec.current;
+  double lo = answered_lo;
+  double hi = answered_hi;
+  if (!std::isnan(v)) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  const std::size_t answered_total = answered.size();
+  std::erase_if(s.samples, [&](const RangeSample& r) { return !(lo <= r.position && r.position <= hi); });
+
+  // The figure.
+  std::vector<PlotSeries> series;
+  if (!flat)
+    for (std::size_t q = 0; q < spec.tracked.size(); ++q) {
+      PlotSeries curve{figures_tracked_name(spec.tracked[q]), {}};
+      std::size_t present = 0;
+      for (const RangeSample& r : s.samples) {
+        if (q < r.values.size() && r.values[q].present) {
+          curve.points.push_back(std::pair{r.position, r.values[q].value});
+          ++present;
+        } else {
+          curve.points.push_back(std::nullopt);
+        }
+      }
+      if (present >= 2) series.push_back(std::move(curve));
+    }
+  std::vector<ShadeMark> marks;
+  if (!plain_labels)
+    for (const RangeSample& r : s.samples) marks.push_back({r.position, r.label});
+
+  TrackedValue reference;
+  if (!spec.tracked.empty()) reference = figures_tracked_value(context.answer_values, spec.tracked[0]);
+  const std::string first_name = spec.tracked.empty() ? std::string() : figures_tracked_name(spec.tracked[0]);
+  auto first_unit = [&]() -> std::string {
+    const AnswerValue* a = spec.tracked.empty() ? nullptr : figures_find_value(context.answer_values, spec.tracked[0].symbol);
+    return a == nullptr ? std::string() : a->unit;
+  };
+
+  std::string y_title;
+  if (!series.empty()) {
+    if (spec.tracked.size() == 1 || series.size() == 1) {
+      const std::string t = figures_output_axis_title(context.answer_values, spec.tracked[0]);
+      y_title = unicode::unicode_length(t) <= kShortTitleMax ? t : first_name + figures_unit_part(first_unit());
+    } else {
+      const std::string unit = spec.tracked[0].index ? std::string() : first_unit();
+      y_title = unit.empty() || unit == "1" ? std::string("Value") : "Value (" + unit + ")";
+    }
+  }
+
+  const std::string sweep_label = figures_sweep_label(spec);
+  std::optional<PlotMarker> marker;
+  if (!flat && reference.present)
+    marker = PlotMarker{std::pair{v, reference.value}, first_name + " = " + figures_number(reference.value) + " at " +
+                                                          sweep_label + " = " + figures_number(v)};
+
+  std::string name;
+  if (!spec.tracked.empty() && !flat)
+    name = figures_output_axis_title(context.answer_values, spec.tracked[0]);
+  else if (spec.label_output)
+    name = figures_output_label(context.answer_values, *spec.label_output);
+
+  FigureContent content;
+  content.body = figures_series_plot(series, marks, figures_input_axis_title(spec), lo, hi, y_title, marker,
+                                     context.summary, spec.integer || spec.step.has_value(), spec.logarithmic);
+  const std::string plain_name = figures_strip_parenthetical(name);
+  content.title = figures_capitalize(figures_truncate(plain_name, 60)) + " as " +
+                  figures_sentence_case(figures_truncate(spec.label, 50)) + " varies";
+
+  const std::string unit = unit_suffix(spec.display_unit);
+  std::string caption = figures_capitalize(plain_name) + " as " + sweep_label + " runs from " +
+                        figures_number(answered_lo) + " to " + figures_number(answered_hi) + unit +
+                        ", every other input as you entered it (" + std::to_string(answered_total) + " solutions).";
+  const std::size_t no_answer =
+      static_cast<std::size_t>(std::ranges::count_if(s.samples, [](const RangeSample& r) { return !r.answered(); }));
+  if (no_answer != 0)
+    caption += " Values in this range where the inputs admit no answer (" + std::to_string(no_answer) + " of " +
+               std::to_string(s.samples.size()) + ") are left out.";
+  const std::size_t slow =
+      static_cast<std::size_t>(std::ranges::count_if(s.too_slow, [&](double p) { return lo <= p && p <= hi; }));
+  if (slow != 0)
+    caption += " " + std::to_string(slow) + " value" + (slow == 1 ? "" : "s") +
+               " that would take too long to compute here " + (slow == 1 ? "is" : "are") + " left out.";
+  if (marker)
+    caption += " Marked: your " + sweep_label + " = " + figures_number(v) + unit + " gives " + first_name + " = " +
+               figures_number(reference.value) + ".";
+  if (!plain_labels) {
+    std::vector<std::string> shown(distinct.begin(), distinct.begin() + std::min(distinct.size(), kLabelsMax));
+    caption += " Shaded by " +
+               figures_sentence_case(figures_output_label(context.answer_values, spec.label_output.value_or(""))) +
+               ": " + join(shown, ", ") + ".";
+  }
+  content.caption = std::move(caption);
+  return content;
+}
+
+}  // namespace qv::figures

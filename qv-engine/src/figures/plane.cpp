@@ -1,0 +1,359 @@
+// The plane-vector figure: vector mode and point mode over one equal-unit data range.
+#include "figures/plane.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "coerce/coerce_decl.hpp"
+#include "figures/axes.hpp"
+#include "figures/candidates.hpp"
+#include "figures/cells.hpp"
+#include "figures/frame.hpp"
+#include "figures/labels.hpp"
+
+namespace qv::figures {
+namespace {
+
+constexpr std::size_t kVectorsMax = 5;
+constexpr std::size_t kPointRowsMin = 3;
+constexpr std::size_t kPointRowsMax = 400;
+constexpr std::size_t kAnswerListMax = 400;
+constexpr std::size_t kInputSquareRowsMax = 20;
+constexpr std::size_t kSquaresDrawn = 40;
+constexpr std::size_t kLegendLabelsMax = 4;
+constexpr double kTiny = 1e-300;
+
+struct PlaneVector {
+  std::string name;
+  double x = 0.0;
+  double y = 0.0;
+  bool answer = false;
+};
+
+struct PointSet {
+  std::string name;
+  std::vector<std::pair<double, double>> points;
+};
+
+const FigureInput* input_named(const FigureContext& context, std::string_view symbol) {
+  for (const FigureInput& input : context.inputs)
+    if (input.symbol == symbol) return &input;
+  return nullptr;
+}
+
+std::optional<py::TypedInput> coerced(const FigureContext& context, const engine::NamedInput& named) {
+  const FigureInput* input = input_named(context, named.name);
+  if (input == nullptr || input->signature == nullptr) return std::nullopt;
+  coerce::CoerceResult typed = coerce::coerce_input(*input->signature, named.value);
+  if (!typed) return std::nullopt;
+  return std::move(*typed);
+}
+
+const py::InputMatrix* as_matrix(const std::optional<py::TypedInput>& typed) {
+  if (!typed || py::typed_input_kind(*typed) != py::TypedInputKind::Matrix) return nullptr;
+  return &std::get<py::InputMatrix>(*typed);
+}
+
+std::vector<std::pair<double, double>> first_two_columns(const std::vector<std::vector<double>>& rows) {
+  std::vector<std::pair<double, double>> points;
+  for (const auto& row : rows)
+    if (row.size() >= 2) points.emplace_back(row[0], row[1]);
+  return points;
+}
+
+// The equal-unit scales over the data; the larger span takes 1/1.16 of the plot height.
+std::pair<AxisScale, AxisScale> data_scales(std::span<const double> xs, std::span<const double> ys) {
+  auto extent = [](std::span<const double> values) {
+    double lo = INFINITY;
+    double hi = -INFINITY;
+    for (double v : values)
+      if (!std::isnan(v)) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    return std::pair{lo, hi};
+  };
+  const auto [xmin, xmax] = extent(xs);
+  const auto [ymin, ymax] = extent(ys);
+  double span = -INFINITY;
+  if (!std::isnan(xmax - xmin)) span = std::max(span, xmax - xmin);
+  if (!std::isnan(ymax - ymin)) span = std::max(span, ymax - ymin);
+  if (!(span >= kTiny)) span = kTiny;
+  const double half = 0.58 * span;
+  const double half_x = kPlotWidth * half / kPlotHeight;
+  const double cx = (xmax + xmin) / 2.0;
+  const double cy = (ymax + ymin) / 2.0;
+  auto widen = [](double lo, double hi) {
+    if (!(lo < hi && std::isfinite(hi - lo))) {
+      const double d = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
+      lo -= d;
+      hi += d;
+    }
+    return std::pair{lo, hi};
+  };
+  const auto [xlo, xhi] = widen(cx - half_x, cx + half_x);
+  const auto [ylo, yhi] = widen(cy - half, cy + half);
+  return {figures_horizontal_axis(xlo, xhi), figures_vertical_axis(ylo, yhi)};
+}
+
+std::string coordinates(double x, double y) { return "(" + figures_number(x) + ", " + figures_number(y) + ")"; }
+
+std::optional<FigureContent> vector_mode(const FigureContext& context, std::vector<PlaneVector> vectors) {
+  for (const AnswerValue& v : context.answer_values) {
+    if (!v.value.is_array() || v.value.items().empty() || v.value.items().size() > kAnswerListMax) continue;
+    const auto numbers = figures_json_number_list(v.value.items());
+    if (numbers && numbers->size() == 2) vectors.push_back({v.symbol, (*numbers)[0], (*numbers)[1], true});
+  }
+  const auto first_answer = std::ranges::find_if(vectors, [](const PlaneVector& p) { return p.answer; });
+  if (first_answer != vectors.end()) {
+    auto unit_of = [&](const PlaneVector& p) -> std::string {
+      if (p.answer) {
+        const AnswerValue* a = figures_find_value(context.answer_values, p.name);
+        return a == nullptr ? std::string() : a->unit;
+      }
+      const FigureInput* input = input_named(context, p.name);
+      return input == nullptr ? std::string() : input->unit;
+    };
+    const std::string reference = unit_of(*first_answer);
+    std::erase_if(vectors, [&](const PlaneVector& p) { return unit_of(p) != reference; });
+  }
+  std::vector<std::string> zeros;
+  std::erase_if(vectors, [&](const PlaneVector& p) {
+    if (p.x == 0.0 && p.y == 0.0) {
+      zeros.push_back(p.name);
+      return true;
+    }
+    return false;
+  });
+  if (vectors.size() < 2 || std::ranges::none_of(vectors, [](const PlaneVector& p) { return p.answer; }))
+    return std::nullopt;
+  if (vectors.size() > kVectorsMax) vectors.resize(kVectorsMax);
+
+  std::vector<double> xs{0.0};
+  std::vector<double> ys{0.0};
+  for (const PlaneVector& p : vectors) {
+    xs.push_back(p.x);
+    ys.push_back(p.y);
+  }
+  const auto [x_scale, y_scale] = data_scales(xs, ys);
+  FigureContent content;
+  std::string& body = content.body;
+  figures_write_axes(body, x_scale, y_scale, "First entry", "Second entry", context.summary);
+  const std::string ox = figures_one_decimal(figures_axis_map(x_scale, 0.0));
+  const std::string oy = figures_one_decimal(figures_axis_map(y_scale, 0.0));
+  std::vector<std::string> items;
+  bool answer_drawn = false;
+  for (std::size_t i = 0; i < vectors.size(); ++i) {
+    const PlaneVector& p = vectors[i];
+    static constexpr const char* kLines[] = {"qvp-c", "qvp-c2", "qvp-c3"};
+    static constexpr const char* kDots[] = {"qvp-d", "qvp-d2", "qvp-d3"};
+    const std::string line = p.answer ? kLines[i % 3] : "qvp-c4";
+    const std::string dot = p.answer ? kDots[i % 3] : "qvp-d4";
+    const double tx = figures_axis_map(x_scale, p.x);
+    const double ty = figures_axis_map(y_scale, p.y);
+    svg_empty(body, "line",
+              {{"class", line}, {"x1", ox}, {"y1", oy}, {"x2", figures_one_decimal(tx)}, {"y2", figures_one_decimal(ty)}});
+    svg_empty(body, "circle",
+              {{"class", dot}, {"cx", figures_one_decimal(tx)}, {"cy", figures_one_decimal(ty)}, {"r", "4.5"}});
+    svg_text_element(body, "text",
+                     {{"class", "qvp-bt"}, {"x", figures_one_decimal(tx + 7.0)}, {"y", figures_one_decimal(ty - 7.0)}},
+                     p.name + " " + coordinates(p.x, p.y));
+    items.push_back(p.name + " = " + coordinates(p.x, p.y));
+    answer_drawn = answer_drawn || p.answer;
+  }
+  content.title = "The vectors in the plane";
+  std::string caption = "Each vector drawn from the origin: ";
+  for (std::size_t i = 0; i < items.size(); ++i) caption += (i > 0 ? ", " : "") + items[i];
+  // Only a figure that shows an answer vector says how answers look.
+  caption += answer_drawn ? " (answers drawn bold)." : ".";
+  if (!zeros.empty()) {
+    caption += " Zero (not drawn): ";
+    for (std::size_t i = 0; i < zeros.size(); ++i) caption += (i > 0 ? ", " : "") + zeros[i];
+    caption += ".";
+  }
+  content.caption = std::move(caption);
+  return content;
+}
+
+FigureContent point_mode(const FigureContext& context, const PointSet& main, const std::vector<PlaneVector>& vectors) {
+  const std::size_t n = main.points.size();
+  // Labels: an answer list of n numbers or texts, else an input vector of n entries.
+  std::optional<std::string> labels_name;
+  std::vector<std::string> labels;
+  for (const AnswerValue& v : context.answer_values) {
+    if (!v.value.is_array() || v.value.items().size() != n) continue;
+    const auto items = v.value.items();
+    if (!std::ranges::all_of(items, [](const json::JsonValue& e) { return e.is_number() || e.is_string(); })) continue;
+    for (const json::JsonValue& e : items) {
+      if (e.is_string()) {
+        labels.push_back(e.as_string());
+      } else {
+        const std::optional<double> x = figures_json_finite(e);
+        labels.push_back(x ? figures_number(*x) : std::string("0"));
+      }
+    }
+    labels_name = v.symbol;
+    break;
+  }
+  if (!labels_name)
+    for (const engine::NamedInput& named : context.named_inputs) {
+      const std::optional<py::TypedInput> typed = coerced(context, named);
+      if (!typed || py::typed_input_kind(*typed) != py::TypedInputKind::Vector) continue;
+      const auto& entries = std::get<py::InputVector>(*typed);
+      if (entries.size() != n) continue;
+      for (double e : entries) labels.push_back(figures_number(e));
+      labels_name = named.name;
+      break;
+    }
+
+  std::vector<PointSet> squares;
+  for (const AnswerValue& v : context.answer_values) {
+    const std::optional<Grid> grid = figures_json_matrix(v.value);
+    if (grid && (*grid)[0].size() == 2) squares.push_back({v.symbol, first_two_columns(*grid)});
+  }
+  for (const engine::NamedInput& named : context.named_inputs) {
+    const std::optional<py::TypedInput> typed = coerced(context, named);
+    const py::InputMatrix* m = as_matrix(typed);
+    if (m == nullptr || m->empty() || (*m)[0].size() != 2 || named.name == main.name || m->size() > kInputSquareRowsMax)
+      continue;
+    squares.push_back({named.name, first_two_columns(*m)});
+  }
+
+  const PlaneVector* w = nullptr;
+  for (const PlaneVector& p : vectors)
+    if (p.name == "w") {
+      w = &p;
+      break;
+    }
+  std::optional<double> b;
+  for (const engine::NamedInput& named : context.named_inputs)
+    if (named.name == "b") {
+      if (const std::optional<std::string> text = figures_input_text(named.value))
+        if (const auto read = figures_read_number_with_unit(*text)) b = read->first;
+      break;
+    }
+  std::vector<const PlaneVector*> stars;
+  for (const PlaneVector& p : vectors)
+    if (p.name != "w") stars.push_back(&p);
+
+  std::vector<double> xs;
+  std::vector<double> ys;
+  auto add = [&](double x, double y) {
+    xs.push_back(x);
+    ys.push_back(y);
+  };
+  for (const auto& [x, y] : main.points) add(x, y);
+  for (const PointSet& s : squares)
+    for (const auto& [x, y] : s.points) add(x, y);
+  for (const PlaneVector* p : stars) add(p->x, p->y);
+  const auto [x_scale, y_scale] = data_scales(xs, ys);
+
+  FigureContent content;
+  std::string& body = content.body;
+  figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary);
+  figures_write_clip_group(body);
+  auto px = [&](double x) { return figures_one_decimal(figures_axis_map(x_scale, x)); };
+  auto py = [&](double y) { return figures_one_decimal(figures_axis_map(y_scale, y)); };
+  bool line_drawn = false;
+  if (w != nullptr && b) {
+    const double w1 = w->x;
+    const double w2 = w->y;
+    if (std::fabs(w2) > kTiny) {
+      svg_empty(body, "line",
+                {{"class", "qvp-c4"},
+                 {"stroke-dasharray", "6 4"},
+                 {"x1", px(x_scale.lo)},
+                 {"y1", py(-(w1 * x_scale.lo + *b) / w2)},
+                 {"x2", px(x_scale.hi)},
+                 {"y2", py(-(w1 * x_scale.hi + *b) / w2)}});
+      line_drawn = true;
+    } else if (std::fabs(w1) > kTiny) {
+      svg_empty(body, "line",
+                {{"class", "qvp-c4"},
+                 {"stroke-dasharray", "6 4"},
+                 {"x1", px(-*b / w1)},
+                 {"y1", py(y_scale.lo)},
+                 {"x2", px(-*b / w1)},
+                 {"y2", py(y_scale.hi)}});
+      line_drawn = true;
+    }
+  }
+  std::vector<std::string> distinct;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::string css = "qvp-d";
+    if (labels_name) {
+      const std::string text = k < labels.size() ? labels[k] : std::string();
+      std::size_t index = std::ranges::find(distinct, text) - distinct.begin();
+      if (index == distinct.size()) distinct.push_back(text);
+      static constexpr const char* kDots[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
+      css = kDots[index % 4];
+    }
+    svg_empty(body, "circle",
+              {{"class", css}, {"cx", px(main.points[k].first)}, {"cy", py(main.points[k].second)}, {"r", "5"}});
+  }
+  for (const PointSet& s : squares)
+    for (std::size_t k = 0; k < s.points.size() && k < kSquaresDrawn; ++k)
+      svg_empty(body, "rect",
+                {{"class", "qvp-k"},
+                 {"x", figures_one_decimal(figures_axis_map(x_scale, s.points[k].first) - 6.0)},
+                 {"y", figures_one_decimal(figures_axis_map(y_scale, s.points[k].second) - 6.0)},
+                 {"width", "12"},
+                 {"height", "12"}});
+  for (const PlaneVector* p : stars) {
+    const double sx = figures_axis_map(x_scale, p->x);
+    const double sy = figures_axis_map(y_scale, p->y);
+    const double corners[5][2] = {{0, -9}, {8, 6}, {-8, -3}, {8, -3}, {-8, 6}};
+    std::string d;
+    for (int c = 0; c < 5; ++c) {
+      d += c == 0 ? "M" : " L";
+      d += figures_one_decimal(sx + corners[c][0]) + "," + figures_one_decimal(sy + corners[c][1]);
+    }
+    d += " Z";
+    svg_empty(body, "path", {{"class", "qvp-m"}, {"d", d}});
+  }
+  svg_end(body, "g");
+  if (labels_name && !distinct.empty() && distinct.size() <= kLegendLabelsMax) {
+    std::vector<LegendEntry> legend;
+    static constexpr const char* kDots[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
+    for (std::size_t i = 0; i < distinct.size(); ++i) legend.push_back({*labels_name + " " + distinct[i], kDots[i]});
+    figures_write_legend(body, legend);
+  }
+
+  content.title = "The points of " + main.name + " in the plane";
+  std::string caption = "The " + std::to_string(n) + " rows of " + main.name + " as points (first column across, second up)";
+  if (labels_name) caption += ", coloured by " + *labels_name;
+  caption += ".";
+  for (const PointSet& s : squares)
+    caption += " Squares: " + s.name + " (" + std::to_string(s.points.size()) + " points).";
+  for (const PlaneVector* p : stars) caption += " Star: " + p->name + " = " + coordinates(p->x, p->y) + ".";
+  // The line is named only when it is drawn: a zero w gives no line.
+  if (line_drawn) caption += " Line: where w.x + b = 0.";
+  content.caption = std::move(caption);
+  return content;
+}
+
+}  // namespace
+
+std::optional<FigureContent> figures_plane_vectors(const FigureContext& context) {
+  std::vector<PlaneVector> vectors;
+  std::optional<PointSet> main;
+  for (const engine::NamedInput& named : context.named_inputs) {
+    const std::optional<py::TypedInput> typed = coerced(context, named);
+    if (!typed) continue;
+    if (py::typed_input_kind(*typed) == py::TypedInputKind::Vector) {
+      const auto& v = std::get<py::InputVector>(*typed);
+      if (v.size() == 2) vectors.push_back({named.name, v[0], v[1], false});
+    } else if (const py::InputMatrix* m = as_matrix(typed)) {
+      if (!main && !m->empty() && (*m)[0].size() == 2 && m->size() >= kPointRowsMin && m->size() <= kPointRowsMax)
+        main = PointSet{named.name, first_two_columns(*m)};
+    }
+  }
+  for (const engine::NamedInput& named : context.named_inputs) {
+    const FigureInput* input = input_named(context, named.name);
+    if (input != nullptr && input->type == "edges") return std::nullopt;
+  }
+  if (main) return point_mode(context, *main, vectors);
+  return vector_mode(context, std::move(vectors));
+}
+
+}  // namespace qv::figures

@@ -1,0 +1,174 @@
+// Roots in the complex plane: base roots, swept samples, equal-scale range and the drawing.
+#include "figures/roots.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "figures/axes.hpp"
+#include "figures/frame.hpp"
+#include "figures/labels.hpp"
+#include "figures/order.hpp"
+#include "figures/plot.hpp"
+
+namespace qv::figures {
+namespace {
+
+constexpr std::size_t kRootOutputsMax = 4;
+constexpr double kTiny = 1e-300;
+
+struct BaseRoot {
+  std::string symbol;
+  double re = 0.0;
+  double im = 0.0;
+};
+
+struct RootSample {
+  double x = 0.0;
+  std::vector<std::optional<std::pair<double, double>>> roots;
+};
+
+std::optional<std::pair<double, double>> root_of(std::span<const AnswerValue> values, std::string_view symbol) {
+  const AnswerValue* v = figures_find_value(values, symbol);
+  if (v == nullptr) return std::nullopt;
+  return figures_json_complex(v->value);
+}
+
+}  // namespace
+
+std::optional<FigureContent> figures_complex_roots(FigureBudget& budget, const FigureContext& context,
+                                                   const SweepSpec* candidate) {
+  std::vector<std::string> outputs;
+  for (const AnswerValue& v : context.answer_values)
+    if (outputs.size() < kRootOutputsMax && v.value.is_object() && v.value.find("re") != nullptr &&
+        v.value.find("im") != nullptr)
+      outputs.push_back(v.symbol);
+  if (outputs.empty()) return std::nullopt;
+
+  std::vector<BaseRoot> base;
+  for (const std::string& s : outputs)
+    if (const auto r = root_of(context.answer_values, s)) base.push_back({s, r->first, r->second});
+
+  std::vector<RootSample> samples;
+  if (candidate != nullptr) {
+    const std::uint64_t left = figures_samples_left(budget);
+    const std::uint64_t n = std::min<std::uint64_t>(
+        std::max({static_cast<std::uint64_t>(0.3 * static_cast<double>(left)), std::min<std::uint64_t>(left, 9),
+                  std::uint64_t{2}}),
+        31);
+    const std::vector<double> values = figures_sweep_values(*candidate, static_cast<std::size_t>(n));
+    for (std::size_t index : figures_coarse_to_fine_order(values.size())) {
+      if (!budget.admits()) break;
+      const double x = values[index];
+      const std::vector<engine::NamedInput> inputs = figures_inputs_with_sample(context.named_inputs, *candidate, x);
+      const std::optional<engine::Outcome> outcome = figures_solve_with_work_limit(budget, inputs);
+      if (!outcome) continue;
+      const std::vector<AnswerValue> answer = figures_answer_values(budget.pack, budget.key, *outcome);
+      RootSample sample{x, {}};
+      for (const std::string& s : outputs) sample.roots.push_back(root_of(answer, s));
+      samples.push_back(std::move(sample));
+    }
+    figures_sort_by_value(samples, [](const RootSample& s) { return s.x; });
+  }
+  std::vector<std::vector<PlotPoint>> paths(outputs.size());
+  for (const RootSample& s : samples)
+    for (std::size_t k = 0; k < outputs.size(); ++k)
+      if (s.roots[k]) paths[k].push_back(*s.roots[k]);
+
+  const bool unit_circle = std::ranges::any_of(context.answer_values, [](const AnswerValue& v) {
+    return v.meaning.find("radius") != std::string::npos || v.symbol == "radius";
+  });
+  std::vector<double> xs{0.0};
+  std::vector<double> ys{0.0};
+  for (const BaseRoot& r : base) {
+    xs.push_back(r.re);
+    ys.push_back(r.im);
+  }
+  for (const auto& path : paths)
+    for (const PlotPoint& p : path) {
+      xs.push_back(p->first);
+      ys.push_back(p->second);
+    }
+  if (unit_circle) {
+    xs.insert(xs.end(), {-1.0, 1.0});
+    ys.insert(ys.end(), {-1.0, 1.0});
+  }
+  auto extent = [](const std::vector<double>& values) {
+    double lo = INFINITY;
+    double hi = -INFINITY;
+    for (double v : values)
+      if (!std::isnan(v)) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    return std::pair{lo, hi};
+  };
+  const auto [xmin, xmax] = extent(xs);
+  const auto [ymin, ymax] = extent(ys);
+  const double span = std::max({xmax - xmin, ymax - ymin, kTiny});
+  const double cx = (xmin + xmax) / 2.0;
+  const double cy = (ymin + ymax) / 2.0;
+  const double h = 0.58 * span;
+  const double w = h * kPlotWidth / kPlotHeight;
+  auto widen = [](double lo, double hi) {
+    if (!(lo < hi && std::isfinite(hi - lo))) {
+      const double d = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
+      lo -= d;
+      hi += d;
+    }
+    return std::pair{lo, hi};
+  };
+  const auto [xlo, xhi] = widen(cx - w, cx + w);
+  const auto [ylo, yhi] = widen(cy - h, cy + h);
+  const AxisScale x_scale = figures_horizontal_axis(xlo, xhi);
+  const AxisScale y_scale = figures_vertical_axis(ylo, yhi);
+
+  FigureContent content;
+  std::string& body = content.body;
+  figures_write_axes(body, x_scale, y_scale, "Real part", "Imaginary part", context.summary);
+  figures_write_clip_group(body);
+  if (unit_circle) {
+    const double ox = figures_axis_map(x_scale, 0.0);
+    const double oy = figures_axis_map(y_scale, 0.0);
+    const double r = figures_axis_map(x_scale, 1.0) - ox;
+    svg_empty(body, "circle",
+              {{"class", "qvp-c4"},
+               {"stroke-dasharray", "5 4"},
+               {"cx", figures_one_decimal(ox)},
+               {"cy", figures_one_decimal(oy)},
+               {"r", figures_one_decimal(r)}});
+  }
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    const std::string d = figures_polyline_path(paths[k], x_scale, y_scale);
+    if (!d.empty()) svg_empty(body, "path", {{"class", figures_curve_class(k)}, {"d", d}});
+  }
+  svg_end(body, "g");
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    const double x = figures_axis_map(x_scale, base[i].re);
+    const double y = figures_axis_map(y_scale, base[i].im);
+    const std::string text = base[i].symbol + " = " + figures_format_complex(base[i].re, base[i].im);
+    svg_empty(body, "circle",
+              {{"class", "qvp-m"}, {"cx", figures_one_decimal(x)}, {"cy", figures_one_decimal(y)}, {"r", "6"}});
+    svg_text_element(body, "text",
+                     {{"class", "qvp-mt"},
+                      {"x", figures_one_decimal(x + 9.0)},
+                      {"y", figures_one_decimal(y - 8.0 + 16.0 * static_cast<double>(i))}},
+                     text);
+    items.push_back(text);
+  }
+  content.title = candidate != nullptr ? "The roots in the complex plane as " + figures_sweep_label(*candidate) + " varies"
+                                       : std::string("The roots in the complex plane");
+  std::string caption = "Your inputs give ";
+  for (std::size_t i = 0; i < items.size(); ++i) caption += (i > 0 ? ", " : "") + items[i];
+  caption += ".";
+  if (candidate != nullptr) {
+    const auto [lo, hi] = figures_sweep_range(*candidate);
+    caption += " The lines trace each root as " + figures_sweep_label(*candidate) + " runs from " + figures_number(lo) +
+               " to " + figures_number(hi) + " (the other inputs as entered).";
+  }
+  if (unit_circle) caption += " Dashed: the unit circle.";
+  content.caption = std::move(caption);
+  return content;
+}
+
+}  // namespace qv::figures
