@@ -4,8 +4,6 @@
 
 namespace qv::figures {
 
-std::vector<FigureContent> figures_genotype_charts(FigureBudget&, const FigureContext&) { return {}; }
-
 std::optional<FigureContent> figures_two_input_map(FigureBudget&, const FigureContext&, const SweepSpec&,
                                                    const SweepSpec&) {
   return std::nullopt;
