@@ -9,6 +9,4 @@ std::optional<FigureContent> figures_two_input_map(FigureBudget&, const FigureCo
   return std::nullopt;
 }
 
-std::optional<FigureContent> figures_prefix_figure(FigureBudget&, const FigureContext&) { return std::nullopt; }
-
 }  // namespace qv::figures
