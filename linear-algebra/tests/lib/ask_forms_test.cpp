@@ -1,13 +1,12 @@
 // Every documented form of the installed pack asked in words: a solved form reads as its capability
 // with the documented inputs (not ambiguous, not incomplete), a refused form gives its documented
-// refusal; so does every variant that changes one value of its form, which the form's value slots
-// read. The matrices and determinants, the decompositions and the matrix functions write all
-// their variants so; variants of other capabilities that slip past every slot of their form are
-// listed with the test's properties.
+// refusal; so does every variant, each of which changes one value of its form at a value slot of
+// the form, or no value at all. A variant that changes a number no input is read from while it
+// keeps the form's inputs asks another question than its documented reading: it is not answered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -23,14 +22,6 @@
 namespace qv::la {
 namespace {
 
-constexpr std::array<std::string_view, 25> kMatricesAndDeterminants = {
-    "adjugate",          "determinant",      "determinant_2x2",   "determinant_3x3", "kronecker_product",
-    "matrix_addition",   "matrix_inverse",   "matrix_multiplication", "matrix_power", "matrix_rank",
-    "matrix_subtraction", "matrix_trace",    "matrix_transpose",  "minor_cofactor",  "scalar_matrix_multiplication",
-    "cholesky",          "condition_number", "low_rank_approximation", "lu_decomposition", "matrix_exponential",
-    "matrix_norms",      "matrix_square_root", "polar_decomposition", "qr_decomposition", "singular_values",
-};
-
 struct Asked {
   std::string question;
   std::string key;  // empty for a refused form
@@ -39,6 +30,11 @@ struct Asked {
   const json::JsonValue* form_inputs;
   bool variant;
   bool through_slot;  // a variant that changes its form at one token a value slot of the form reads
+  // A variant that changes a number of its form which no input of the form is read from, and
+  // still documents the form's inputs ("u(0) = u(L) = 1" for the problem with zero boundary
+  // values, "3-D" for the 2-D problem): answering it with those inputs would answer another
+  // question, so it must not be answered at all.
+  bool changes_an_unread_number;
 };
 
 ask::Tokens trimmed(std::string_view question) {
@@ -47,17 +43,35 @@ ask::Tokens trimmed(std::string_view question) {
   return ask::Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
-bool read_through_slot(const ask::DocumentedForm& form, std::string_view variant) {
-  const ask::Tokens tokens = trimmed(variant);
-  if (tokens.size() != form.tokens.size()) return false;
+// The one position at which a variant differs from its form, if there is exactly one.
+std::optional<std::size_t> differing_position(const ask::DocumentedForm& form, const ask::Tokens& tokens) {
+  if (tokens.size() != form.tokens.size()) return std::nullopt;
   std::vector<std::size_t> differ;
   for (std::size_t i = 0; i < tokens.size(); ++i)
     if (tokens[i].text != form.tokens[i].text) differ.push_back(i);
-  if (differ.size() != 1) return false;
+  if (differ.size() != 1) return std::nullopt;
+  return differ[0];
+}
+
+bool read_at_a_slot(const ask::DocumentedForm& form, std::size_t position) {
   return std::ranges::any_of(form.inputs, [&](const ask::DocumentedInput& input) {
     const auto* slot = std::get_if<ask::SlotReference>(&input.expected);
-    return slot != nullptr && (slot->token == differ[0] || std::ranges::find(slot->spread, differ[0]) != slot->spread.end());
+    return slot != nullptr && (slot->token == position || std::ranges::find(slot->spread, position) != slot->spread.end());
   });
+}
+
+bool read_through_slot(const ask::DocumentedForm& form, std::string_view variant) {
+  const auto at = differing_position(form, trimmed(variant));
+  return at && read_at_a_slot(form, *at);
+}
+
+bool changes_an_unread_number(const ask::DocumentedForm& form, std::string_view variant, const json::JsonValue* inputs,
+                              const json::JsonValue* form_inputs) {
+  const ask::Tokens tokens = trimmed(variant);
+  const auto at = differing_position(form, tokens);
+  return at && !read_at_a_slot(form, *at) && tokens[*at].kind == ask::TokenKind::Number &&
+         form.tokens[*at].kind == ask::TokenKind::Number && inputs != nullptr && form_inputs != nullptr &&
+         json::json_write(*inputs) == json::json_write(*form_inputs);
 }
 
 std::vector<Asked> documented_questions(const Model& model) {
@@ -66,13 +80,14 @@ std::vector<Asked> documented_questions(const Model& model) {
     const std::string key(json::json_string_member(entry, "key"));
     const std::string outcome(json::json_string_member(entry, "outcome"));
     asked.push_back({std::string(json::json_string_member(entry, "q")), key, outcome, entry.find("inputs"),
-                     entry.find("inputs"), false, false});
+                     entry.find("inputs"), false, false, false});
     const auto form = ask::documented_form_read(entry, model);
     if (const json::JsonValue* checks = entry.find("checks"); checks != nullptr && checks->is_array())
       for (const json::JsonValue& check : checks->items()) {
         const std::string q(json::json_string_member(check, "q"));
         asked.push_back({q, key, outcome, check.find("inputs"), entry.find("inputs"), true,
-                         form && read_through_slot(*form, q)});
+                         form && read_through_slot(*form, q),
+                         form && changes_an_unread_number(*form, q, check.find("inputs"), entry.find("inputs"))});
       }
   }
   return asked;
@@ -83,6 +98,11 @@ std::string misreading(const Model& model, const Asked& asked) {
   const json::JsonValue answer = ask::ask_question(model, asked.question);
   const std::string outcome(json::json_string_member(answer, "outcome"));
   const json::JsonValue* capability = answer.find("capability");
+  if (asked.changes_an_unread_number) {
+    if (outcome == "SOLVED" || json::json_string_member(answer, "reading") == "form")
+      return "answered as its form although a number no input is read from changed: " + json::json_write(answer);
+    return {};
+  }
   if (asked.outcome != "SOLVED") {
     if (capability == nullptr || !capability->is_null() || outcome != asked.outcome)
       return "expected the refusal " + asked.outcome + ", got " + json::json_write(answer);
@@ -103,42 +123,26 @@ std::string misreading(const Model& model, const Asked& asked) {
   return {};
 }
 
-bool of_matrices_and_determinants(const Asked& asked) {
-  return std::ranges::find(kMatricesAndDeterminants, asked.key) != kMatricesAndDeterminants.end();
-}
-
-TEST(AskDocumentedForms, EveryFormAndEveryValueVariantReadsAsDocumented) {
+TEST(AskDocumentedForms, EveryFormAndEveryVariantReadsAsDocumented) {
   const Model& model = la_get_model();
   const std::vector<Asked> questions = documented_questions(model);
   ASSERT_FALSE(questions.empty());
-  std::size_t checked = 0;
-  std::string unread;
-  for (const Asked& asked : questions) {
-    const bool strict = !asked.variant || asked.through_slot || of_matrices_and_determinants(asked);
-    const std::string failure = misreading(model, asked);
-    if (strict) {
-      ++checked;
-      EXPECT_EQ(failure, "") << asked.question;
-    } else if (!failure.empty()) {
-      unread += asked.key + ": " + asked.question + "\n";
-    }
-  }
-  RecordProperty("variants_read_by_no_slot_and_not_read", unread);
-  EXPECT_GT(checked, 0u);
+  for (const Asked& asked : questions) EXPECT_EQ(misreading(model, asked), "") << asked.key << ": " << asked.question;
 }
 
-// A variant of the matrices and determinants either changes one value at a slot of its form, or
-// changes no value at all and is the documented question written otherwise (another opener,
-// another spacing of a matrix), which reads through the form as it stands.
-TEST(AskDocumentedForms, MatricesAndDeterminantsVariantsChangeOneValueAtASlotOrNone) {
+// A variant either changes one value at a slot of its form, or changes no value at all and is the
+// documented question written otherwise (another opener, another spacing of a matrix), which
+// reads through the form as it stands. A variant that changes a value the form does not read at
+// a slot would be read by the general reader alone, and confirms nothing of its form.
+TEST(AskDocumentedForms, VariantsChangeOneValueAtASlotOrNone) {
   const Model& model = la_get_model();
   std::size_t through_slots = 0;
   for (const Asked& asked : documented_questions(model)) {
-    if (!asked.variant || !of_matrices_and_determinants(asked)) continue;
+    if (!asked.variant) continue;
     through_slots += asked.through_slot ? 1 : 0;
     EXPECT_TRUE(asked.through_slot || (asked.inputs != nullptr && asked.form_inputs != nullptr &&
                                        json::json_write(*asked.inputs) == json::json_write(*asked.form_inputs)))
-        << asked.question;
+        << asked.key << ": " << asked.question;
   }
   EXPECT_GT(through_slots, 100u);
 }

@@ -3,7 +3,9 @@
 // variants in a second; the confirmed slots and the unit mask they leave behind stay with the form,
 // so that a question that differs from the form only in its values reads them where they stand.
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <ranges>
 #include <set>
 
 #include "ask/forms.hpp"
@@ -21,7 +23,7 @@ struct ValueSlot {
   std::size_t token = 0;
   std::size_t element = kWholeToken;
   ValueReading reading;
-  std::vector<std::size_t> spread;  // the further groups of a list written across several
+  std::vector<std::size_t> spread = {};  // the further groups of a list written across several
 
   bool covers(std::size_t t) const { return t == token || std::ranges::find(spread, t) != spread.end(); }
   std::vector<std::size_t> positions() const {
@@ -171,6 +173,56 @@ struct FormReader {
     return a.symbol == b.symbol && a.token == b.token && a.element == b.element && a.spread == b.spread;
   }
 
+  // A coefficient list written out as a polynomial in a variable that the question raises to a
+  // power ("x^3 - x - 2" for "1.0, 0.0, -1.0, -2.0"): the slot spans the polynomial's tokens.
+  void pair_polynomial(const std::string& symbol, const json::JsonValue& expected, std::vector<ValueSlot>& out) const {
+    if (relation != nullptr) return;
+    const std::optional<json::JsonValue> documented = documented_list(expected);
+    if (!documented || documented->items().empty() || list_depth(*documented) != 1) return;
+    std::set<std::string> variables;
+    for (std::size_t t = 0; t + 1 < tokens.size(); ++t)
+      if (tokens[t].is_word() && tokens[t + 1].is_symbol("^")) variables.insert(tokens[t].text);
+    for (const std::string& variable : variables)
+      for (std::size_t t = 0; t < tokens.size(); ++t) {
+        if (after_caret(t)) continue;
+        const auto polynomial = read_written_polynomial(tokens, t, variable);
+        if (!polynomial) continue;
+        const std::vector<double>& c = polynomial->coefficients;
+        const auto& items = documented->items();
+        const bool same = c.size() == items.size() && std::ranges::all_of(std::views::iota(std::size_t{0}, c.size()), [&](std::size_t i) {
+          return items[i].is_number() && numbers_close(c[i], json_number_value(items[i]), 1e-9);
+        });
+        if (same) {
+          std::vector<std::size_t> rest;
+          for (std::size_t k = t + 1; k < t + polynomial->span; ++k) rest.push_back(k);
+          out.push_back({symbol, t, kWholeToken, Polynomial{variable}, rest});
+        }
+        t += polynomial->span - 1;
+      }
+  }
+
+  // A number documented with the opposite sign of the one written ("clockwise by 45 degrees" for
+  // the angle -45), as a relation's values may be. Tried last, only for an input that no other way
+  // pairs and on a token that nothing else pairs, so that it never takes a slot from another value.
+  void pair_negated(const json::JsonValue& inputs, std::vector<ValueSlot>& out) const {
+    if (relation != nullptr) return;
+    std::vector<ValueSlot> added;
+    for (const json::JsonMember& input : inputs.members()) {
+      if (!input.value.is_number() || std::ranges::any_of(out, [&](const ValueSlot& p) { return p.symbol == input.key; }))
+        continue;
+      const double documented = json_number_value(input.value);
+      if (!std::isfinite(documented) || documented == 0.0) continue;
+      for (std::size_t t = 0; t < tokens.size(); ++t) {
+        if (tokens[t].kind != TokenKind::Number || after_caret(t) ||
+            std::ranges::any_of(out, [&](const ValueSlot& p) { return p.covers(t); }))
+          continue;
+        if (numbers_close(-tokens[t].number, documented, 1e-9))
+          added.push_back({input.key, t, kWholeToken, PlainNumber{integer_text(input.value), true}});
+      }
+    }
+    out.insert(out.end(), added.begin(), added.end());
+  }
+
   static bool overlap(const ValueSlot& a, const ValueSlot& b) {
     const bool shared_position = std::ranges::any_of(a.positions(), [&](std::size_t t) { return b.covers(t); });
     return shared_position && (a.element == b.element || a.element == kWholeToken || b.element == kWholeToken);
@@ -190,11 +242,19 @@ struct FormReader {
         result.emplace(p.symbol, p);
         continue;
       }
+      // A polynomial is found by its shape, not by one value, and the numbers inside one are its
+      // coefficients: neither is a value written twice.
+      const auto in_polynomial = [&](std::size_t t) {
+        return std::ranges::any_of(pairings, [&](const ValueSlot& o) {
+          return std::holds_alternative<Polynomial>(o.reading) && o.covers(t);
+        });
+      };
       bool written_twice = false;
-      for (std::size_t at : p.positions())
-        for (std::size_t t = 0; t < tokens.size() && !written_twice; ++t)
-          written_twice = !p.covers(t) && !after_caret(t) && tokens[t].kind == tokens[at].kind &&
-                          tokens[t].lower == tokens[at].lower;
+      if (!std::holds_alternative<Polynomial>(p.reading))
+        for (std::size_t at : p.positions())
+          for (std::size_t t = 0; t < tokens.size() && !written_twice; ++t)
+            written_twice = !p.covers(t) && !after_caret(t) && !in_polynomial(t) && tokens[t].kind == tokens[at].kind &&
+                            tokens[t].lower == tokens[at].lower;
       if (!written_twice) result.emplace(p.symbol, p);
     }
     return result;
@@ -292,6 +352,49 @@ void drop_coincident_elements(std::vector<ValueSlot>& pairings, const Tokens& to
   pairings = std::move(kept);
 }
 
+// The numbers inside a written polynomial are its coefficients: a pairing of another input with
+// one of them is a coincidence ("x^3 - 2x - 5 with x0 = 2": x0 is the 2 after "x0 =").
+void drop_pairings_inside_polynomials(std::vector<ValueSlot>& pairings) {
+  const auto inside = [&](const ValueSlot& p) {
+    return !std::holds_alternative<Polynomial>(p.reading) && std::ranges::any_of(pairings, [&](const ValueSlot& o) {
+             return std::holds_alternative<Polynomial>(o.reading) &&
+                    std::ranges::any_of(p.positions(), [&](std::size_t t) { return o.covers(t); });
+           });
+  };
+  std::vector<ValueSlot> kept;
+  for (const ValueSlot& p : pairings)
+    if (!inside(p)) kept.push_back(p);
+  pairings = std::move(kept);
+}
+
+// Groups that are each the whole list of an input of their own ("the vectors (1, 0) and (1, 1)")
+// are read group by group: a list of some input that the same run also spells out as one element
+// of every group, or row by row, is a coincidence (the columns of (1, 0, 0), (0, 1, 0) and
+// (0, 0, 1) are its rows), and would leave every input of the run without a slot.
+void drop_coincident_spreads(std::vector<ValueSlot>& pairings) {
+  const auto whole_lists_at = [&](std::size_t t) {
+    std::set<std::string> symbols;
+    for (const ValueSlot& o : pairings)
+      if ((std::holds_alternative<ListText>(o.reading) || std::holds_alternative<WholeList>(o.reading)) && o.token == t)
+        symbols.insert(o.symbol);
+    return symbols;
+  };
+  const auto coincident = [&](const ValueSlot& p) {
+    if (!std::holds_alternative<SpreadRows>(p.reading) && !std::holds_alternative<SpreadColumn>(p.reading)) return false;
+    std::set<std::string> owners;
+    for (std::size_t t : p.positions()) {
+      const std::set<std::string> here = whole_lists_at(t);
+      if (here.empty()) return false;
+      owners.insert(here.begin(), here.end());
+    }
+    return owners.size() >= p.positions().size();
+  };
+  std::vector<ValueSlot> kept;
+  for (const ValueSlot& p : pairings)
+    if (!coincident(p)) kept.push_back(p);
+  pairings = std::move(kept);
+}
+
 Tokens trimmed_tokens(std::string_view question) {
   Tokens tokens = tokenize(question);
   const auto [start, end] = question_trim_span(tokens);
@@ -369,7 +472,11 @@ std::optional<DocumentedForm> documented_form_read(const json::JsonValue& entry,
     for (const json::JsonMember& input : inputs->members()) reader.pair(t, input.key, input.value, pairings);
   }
   for (const json::JsonMember& input : inputs->members()) reader.pair_spread(input.key, input.value, pairings);
+  for (const json::JsonMember& input : inputs->members()) reader.pair_polynomial(input.key, input.value, pairings);
+  drop_pairings_inside_polynomials(pairings);
+  reader.pair_negated(*inputs, pairings);
   drop_coincident_elements(pairings, form.tokens);
+  drop_coincident_spreads(pairings);
   const json::JsonValue* checks = entry.find("checks");
   const std::vector<ValueSlot> shown = shown_by_variants(reader, checks, form, *inputs, si, pairings);
   std::map<std::string, ValueSlot> slots = reader.slots(pairings, shown);

@@ -86,17 +86,29 @@ std::optional<engine::InputValue> spread_value(const SlotReference& slot, std::s
   return engine::InputValue(joined(parts, std::holds_alternative<SpreadColumn>(slot.reading) ? ", " : "; "));
 }
 
+// The polynomial written over the slot's tokens, as the text of its coefficients; it must end
+// where the form's does, so that no token of the slot is left unread.
+std::optional<engine::InputValue> polynomial_value(const SlotReference& slot, const Polynomial& reading,
+                                                   std::span<const Token> tokens) {
+  const auto polynomial = read_written_polynomial(tokens, slot.token, reading.variable);
+  if (!polynomial || polynomial->span != slot.spread.size() + 1) return std::nullopt;
+  std::vector<std::string> parts;
+  for (double c : polynomial->coefficients) parts.push_back(json_float(c == 0.0 ? 0.0 : c).number_text());
+  return engine::InputValue(joined(parts, ", "));
+}
+
 std::optional<engine::InputValue> slot_value(const SlotReference& slot, std::span<const Token> tokens,
                                              std::span<const Token> form_tokens) {
   if (std::holds_alternative<SpreadRows>(slot.reading) || std::holds_alternative<SpreadColumn>(slot.reading))
     return spread_value(slot, tokens);
+  if (const auto* polynomial = std::get_if<Polynomial>(&slot.reading)) return polynomial_value(slot, *polynomial, tokens);
   const Token& q = tokens[slot.token];
   const Token& f = form_tokens[slot.token];
   return std::visit(
       [&](const auto& reading) -> std::optional<engine::InputValue> {
         using R = std::decay_t<decltype(reading)>;
         if constexpr (std::is_same_v<R, PlainNumber>) {
-          return number_input(q.number, reading.integer);
+          return number_input(reading.negate ? -q.number : q.number, reading.integer);
         } else if constexpr (std::is_same_v<R, Percent>) {
           return engine::InputValue(q.number / 100.0);
         } else if constexpr (std::is_same_v<R, TextWithUnit>) {
@@ -118,7 +130,8 @@ std::optional<engine::InputValue> slot_value(const SlotReference& slot, std::spa
           const json::JsonValue& element = list->items()[reading.element];
           if (!element.is_number()) return std::nullopt;
           return number_input(json_number_value(element), reading.integer);
-        } else if constexpr (std::is_same_v<R, SpreadRows> || std::is_same_v<R, SpreadColumn>) {
+        } else if constexpr (std::is_same_v<R, SpreadRows> || std::is_same_v<R, SpreadColumn> ||
+                             std::is_same_v<R, Polynomial>) {
           return std::nullopt;
         } else {
           const auto list = read_group_value(q.text);

@@ -18,8 +18,10 @@
 
 namespace qv::ask {
 
-// How a value is written at one question token, with what producing it needs.
-struct PlainNumber { bool integer = false; };
+// How a value is written at one question token, with what producing it needs. A negated plain
+// number is documented with the opposite sign of what the question writes ("clockwise by 45
+// degrees" for the angle -45).
+struct PlainNumber { bool integer = false; bool negate = false; };
 struct Percent {};
 struct TextWithUnit { std::string unit; bool negate = false; };
 struct NumberWithUnit { std::string unit; };
@@ -33,11 +35,14 @@ struct ListText { bool brackets = false; };
 // "1, 2".
 struct SpreadRows {};
 struct SpreadColumn { std::size_t element = 0; };
+// A coefficient list written out as a polynomial in `variable` over the slot's tokens ("2x^3 - 6x^2
+// + 2x - 1" for "2.0, -6.0, 2.0, -1.0"); it reads as a text of the coefficients, highest power first.
+struct Polynomial { std::string variable; };
 using ValueReading = std::variant<PlainNumber, Percent, TextWithUnit, NumberWithUnit, ListElement, WholeList, ListText,
-                                  SpreadRows, SpreadColumn>;
+                                  SpreadRows, SpreadColumn, Polynomial>;
 
-// A value read from the question token at `token` (and, for a spread list, from the groups at
-// `spread` too): the one-input trial forms carry these, and so do the forms of the index for
+// A value read from the question token at `token` (and, for a spread list or a polynomial, from
+// the tokens at `spread` too): the one-input trial forms carry these, and so do the forms of the index for
 // every slot their variants confirmed.
 struct SlotReference {
   ValueReading reading;

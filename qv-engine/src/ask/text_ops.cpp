@@ -244,4 +244,56 @@ json::JsonValue json_float(double x) {
   return json::JsonValue::number(num::num_json_float_text(x));
 }
 
+std::optional<WrittenPolynomial> read_written_polynomial(std::span<const Token> tokens, std::size_t start,
+                                                         std::string_view variable) {
+  constexpr int kHighestPower = 12;
+  std::vector<std::optional<double>> by_power(kHighestPower + 1);
+  std::size_t at = start;
+  std::size_t end = start;
+  std::size_t terms = 0;
+  int highest = -1;
+  bool variable_written = false;
+  while (at < tokens.size()) {
+    double sign = 1.0;
+    const bool signed_term = tokens[at].is_symbol("+") || tokens[at].is_symbol("-");
+    if (signed_term) {
+      sign = tokens[at].is_symbol("-") ? -1.0 : 1.0;
+      ++at;
+    } else if (terms > 0) {
+      break;
+    }
+    double coefficient = 1.0;
+    bool written = false;
+    if (at < tokens.size() && tokens[at].kind == TokenKind::Number && std::isfinite(tokens[at].number)) {
+      coefficient = tokens[at].number;
+      written = true;
+      ++at;
+    }
+    int power = 0;
+    if (at < tokens.size() && tokens[at].is_word() && tokens[at].text == variable) {
+      power = 1;
+      written = true;
+      variable_written = true;
+      ++at;
+      if (at + 1 < tokens.size() && tokens[at].is_symbol("^") && tokens[at + 1].kind == TokenKind::Number) {
+        const double exponent = tokens[at + 1].number;
+        if (!(exponent >= 0.0 && exponent <= kHighestPower && exponent == std::trunc(exponent))) return std::nullopt;
+        power = static_cast<int>(exponent);
+        at += 2;
+      }
+    }
+    if (!written) break;  // a sign with no term after it ends the polynomial before the sign
+    if (by_power[static_cast<std::size_t>(power)]) return std::nullopt;
+    by_power[static_cast<std::size_t>(power)] = sign * coefficient;
+    highest = std::max(highest, power);
+    ++terms;
+    end = at;
+  }
+  if (!variable_written || (terms < 2 && highest < 2)) return std::nullopt;
+  WrittenPolynomial polynomial;
+  for (int p = highest; p >= 0; --p) polynomial.coefficients.push_back(by_power[static_cast<std::size_t>(p)].value_or(0.0));
+  polynomial.span = end - start;
+  return polynomial;
+}
+
 }  // namespace qv::ask

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ask/tokens.hpp"
 #include "json/json.hpp"
@@ -45,5 +46,16 @@ std::size_t list_depth(const json::JsonValue& value);
 
 // A JSON number for a finite float, null otherwise.
 json::JsonValue json_float(double x);
+
+// A polynomial written out in one variable from token `start` on ("2x^3 - 6x^2 + 2x - 1"): its
+// coefficients, highest power first, a power it leaves out being 0, and the number of tokens it
+// spans. None unless the variable is written at least once and the text is more than a lone
+// first-degree term; powers are whole numbers up to 12, each written once.
+struct WrittenPolynomial {
+  std::vector<double> coefficients;
+  std::size_t span = 0;
+};
+std::optional<WrittenPolynomial> read_written_polynomial(std::span<const Token> tokens, std::size_t start,
+                                                         std::string_view variable);
 
 }  // namespace qv::ask

@@ -150,7 +150,6 @@ TEST(DocumentedFormRead, SlotsUnitMasksAndRefusals) {
   EXPECT_FALSE(documented_form_read(pack.forms[4], pack).has_value()) << "a solved form without key";
 }
 
-
 // An interval written as one group holds both ends: each element is its input's slot, although the
 // upper end's value also stands alone in the polynomial (the 2 of "x - 2").
 TEST(DocumentedFormRead, AGroupOfTwoInputsKeepsItsElementSlots) {
@@ -203,6 +202,73 @@ TEST(DocumentedFormRead, AVariantTellsApartAValueWrittenTwice) {
   ASSERT_TRUE(plain.has_value());
   EXPECT_TRUE(std::holds_alternative<json::JsonValue>(plain->inputs[1].expected));
   EXPECT_TRUE(std::holds_alternative<json::JsonValue>(plain->inputs[2].expected));
+}
+
+// The inputs a form entry, read with its checks, gives a question through form_match (compact
+// JSON object), or "none" when the question does not match it.
+std::string read_by_entry(const char* entry_json, const char* question) {
+  const json::JsonValue entry = *json::json_parse(entry_json);
+  const auto form = documented_form_read(entry, testing::fixture_pack());
+  if (!form) return "unusable";
+  const Tokens tokens = tokenize(question);
+  const auto [start, end] = question_trim_span(tokens);
+  const auto inputs = form_match(*form, std::span<const Token>(tokens).subspan(start, end - start));
+  if (!inputs) return "none";
+  json::JsonValue object = json::JsonValue::object();
+  for (const auto& input : *inputs) object.append_member(input.name, input_value_to_json(input.value));
+  return json::json_write(object);
+}
+
+TEST(DocumentedFormRead, NegatedNumbersGroupsPolynomialsAndValuesWrittenTwice) {
+  // A number documented with the opposite sign of the one written reads negated at its slot.
+  const char* clockwise = R"({"q": "Turn (1, 1) clockwise by 45 degrees.", "outcome": "SOLVED", "key": "vector_dot",
+      "inputs": {"v": "1, 1", "angle": -45.0},
+      "checks": [{"q": "Turn (1, 1) clockwise by 46 degrees.", "inputs": {"v": "1, 1", "angle": -46.0}},
+                 {"q": "Turn (2, 1) clockwise by 45 degrees.", "inputs": {"v": "2, 1", "angle": -45.0}}]})";
+  // The negated way never competes with a number written as documented: k keeps its slot at 2.
+  const char* plain_first = R"({"q": "Add 2 to -2.", "outcome": "SOLVED", "key": "vector_dot", "inputs": {"k": 2},
+      "checks": [{"q": "Add 3 to -2.", "inputs": {"k": 3}}]})";
+  // Two groups, each the whole vector of its own input, though v is also the first column of both.
+  const char* own_groups = R"({"q": "Find the angle between (1, 0) and (1, 1).", "outcome": "SOLVED", "key": "vector_dot",
+      "inputs": {"u": "1, 0", "v": "1, 1"},
+      "checks": [{"q": "Find the angle between (2, 0) and (1, 1).", "inputs": {"u": "2, 0", "v": "1, 1"}},
+                 {"q": "Find the angle between (1, 0) and (1, 2).", "inputs": {"u": "1, 0", "v": "1, 2"}}]})";
+  // Points whose columns are the inputs, no group being an input of its own, keep reading by column.
+  const char* columns = R"({"q": "Fit the points (1, 3) and (2, 4).", "outcome": "SOLVED", "key": "vector_dot",
+      "inputs": {"x": "1, 2", "y": "3, 4"},
+      "checks": [{"q": "Fit the points (1, 3) and (5, 4).", "inputs": {"x": "1, 5", "y": "3, 4"}},
+                 {"q": "Fit the points (1, 3) and (2, 6).", "inputs": {"x": "1, 2", "y": "3, 6"}}]})";
+  const char* polynomial = R"({"q": "Find a root of x^3 - 2x - 5 with x0 = 2.", "outcome": "SOLVED", "key": "vector_dot",
+      "inputs": {"c": "1.0, 0.0, -2.0, -5.0", "x0": 2.0},
+      "checks": [{"q": "Find a root of x^3 - 3x - 5 with x0 = 2.", "inputs": {"c": "1.0, 0.0, -3.0, -5.0", "x0": 2.0}},
+                 {"q": "Find a root of x^3 - 2x - 5 with x0 = 3.", "inputs": {"c": "1.0, 0.0, -2.0, -5.0", "x0": 3.0}}]})";
+  const char* twice = R"({"q": "Use 2-point quadrature from 0 to 2.", "outcome": "SOLVED", "key": "vector_dot",
+      "inputs": {"n": 2.0, "b": 2.0},
+      "checks": [{"q": "Use 3-point quadrature from 0 to 2.", "inputs": {"n": 3.0, "b": 2.0}},
+                 {"q": "Use 2-point quadrature from 0 to 3.", "inputs": {"n": 2.0, "b": 3.0}}]})";
+  const struct {
+    const char* entry;
+    const char* question;
+    const char* read;
+  } cases[] = {
+      {clockwise, "Turn (3, 1) clockwise by 30 degrees.", R"({"v":"3, 1","angle":-30.0})"},
+      {clockwise, "Turn (3, 1) clockwise by -30 degrees.", R"({"v":"3, 1","angle":30.0})"},
+      {clockwise, "Turn (3, 1) counterclockwise by 30 degrees.", "none"},
+      {plain_first, "Add 7 to -2.", R"({"k":7})"},
+      {plain_first, "Add 2 to -7.", "none"},
+      {own_groups, "Find the angle between (2, 0) and (1, 2).", R"({"u":"2, 0","v":"1, 2"})"},
+      {own_groups, "Find the angle between (1, 1) and (1, 1).", R"({"u":"1, 1","v":"1, 1"})"},
+      {columns, "Fit the points (7, 8) and (9, 10).", R"({"x":"7, 9","y":"8, 10"})"},
+      // The polynomial is one slot over its tokens; the 2 after "x0 =" is x0's although the
+      // polynomial writes a 2 too.
+      {polynomial, "Find a root of x^3 - 4x + 7 with x0 = 2.", R"({"c":"1.0, 0.0, -4.0, 7.0","x0":2.0})"},
+      {polynomial, "Find a root of x^3 - 2x - 5 with x0 = 9.", R"({"c":"1.0, 0.0, -2.0, -5.0","x0":9.0})"},
+      {polynomial, "Find a root of x^3 - 2x - 5 with x1 = 9.", "none"},
+      // n and b are both 2: the variants tell that n is the 2 of "2-point" and b the last one.
+      {twice, "Use 5-point quadrature from 0 to 2.", R"({"n":5.0,"b":2.0})"},
+      {twice, "Use 2-point quadrature from 0 to 7.", R"({"n":2.0,"b":7.0})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_by_entry(c.entry, c.question), c.read) << c.question;
 }
 
 }  // namespace

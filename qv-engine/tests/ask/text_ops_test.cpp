@@ -99,5 +99,35 @@ TEST(ValuesEqual, NumbersWithinOnePartInABillion) {
   EXPECT_EQ(list_depth(*read_group_value("[]")), 1u);
 }
 
+// The coefficients a polynomial written from the question's first token gives, and its span.
+std::string polynomial_read(const char* text) {
+  const auto polynomial = read_written_polynomial(tokenize(text), 0, "x");
+  if (!polynomial) return "none";
+  std::string out;
+  for (double c : polynomial->coefficients) out += (out.empty() ? "" : " ") + std::to_string(static_cast<int>(c));
+  return out + " /" + std::to_string(polynomial->span);
+}
+
+TEST(ReadWrittenPolynomial, TermsHighestPowerFirstUpToTheFirstOtherToken) {
+  const struct {
+    const char* text;
+    const char* read;
+  } cases[] = {
+      {"2x^3 - 6x^2 + 2x - 1 at x = 3", "2 -6 2 -1 /14"},
+      {"x^3 - x - 2 on [1, 2]", "1 0 -1 -2 /7"},
+      {"x^4 - 3x + 1", "1 0 0 -3 1 /8"},
+      {"-x^2 + 4", "-1 0 4 /6"},
+      {"x^2", "1 0 0 /3"},
+      {"x^2 - 2 - between", "1 0 -2 /5"},  // a sign with no term after it is left out
+      {"x^2 + x^2", "none"},                // a power written twice
+      {"x^13 + 1", "none"},                 // above the highest power read
+      {"x^1.5 + 1", "none"},
+      {"2x", "none"},                       // a lone first-degree term is no polynomial
+      {"3 + 4", "none"},                    // no variable
+      {"y^2 + 1", "none"},                  // another variable
+  };
+  for (const auto& c : cases) EXPECT_EQ(polynomial_read(c.text), c.read) << c.text;
+}
+
 }  // namespace
 }  // namespace qv::ask
