@@ -34,7 +34,6 @@ namespace qv::la {
 namespace {
 
 using kernel_access::item;
-using kernel_access::length;
 using kernel_access::set_item;
 using py::PyResult;
 using py::Value;
