@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -275,11 +276,6 @@ class RecordReader {
   bool ok_ = true;
 };
 
-struct LoadedFont {
-  FontHeader header;
-  std::vector<ImFontGlyph> glyphs;
-};
-
 void set_global_scale(float pixel_scale) {
   ImGuiIO& io = ImGui::GetIO();
   io.FontDefault = io.Fonts->Fonts.Size > default_font_index() ? io.Fonts->Fonts[default_font_index()] : nullptr;
@@ -362,47 +358,55 @@ std::vector<std::uint8_t> math_font_atlas_record(float pixel_scale) {
   return out.take();
 }
 
-bool math_load_font_atlas(std::span<const std::uint8_t> record, float pixel_scale) {
-  pixel_scale = usable_scale(pixel_scale);
+namespace {
+
+// The atlas of a record, built apart from the GUI context's so that a bad record changes nothing;
+// null when the record is not one of these faces at pixel_scale, or is damaged.
+std::unique_ptr<ImFontAtlas> read_atlas_record(std::span<const std::uint8_t> record, float pixel_scale) {
   RecordReader in(record);
   RecordHeader header{};
   if (!in.get(header) || std::memcmp(header.magic, kRecordMagic, sizeof kRecordMagic) != 0 ||
       header.fingerprint != definition_fingerprint(pixel_scale) || header.font_count != font_count() ||
       header.width <= 0 || header.height <= 0 || header.width > 16384 || header.height > 16384 ||
       header.rect_count < 0 || header.rect_count > 64)
-    return false;
-  // Everything is read and checked before the atlas is touched.
-  std::vector<LoadedFont> fonts(static_cast<std::size_t>(header.font_count));
-  for (LoadedFont& font : fonts) {
-    if (!in.get(font.header) || font.header.glyph_count <= 0 || font.header.glyph_count > 0x10000) return false;
-    font.glyphs.resize(static_cast<std::size_t>(font.header.glyph_count));
-    if (!in.get_bytes(font.glyphs.data(), sizeof(ImFontGlyph) * font.glyphs.size())) return false;
-  }
-  std::vector<RectRecord> rects(static_cast<std::size_t>(header.rect_count));
-  for (RectRecord& rect : rects) {
-    if (!in.get(rect)) return false;
-  }
-  const std::size_t pixel_count = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
-  auto* pixels = static_cast<unsigned char*>(IM_ALLOC(pixel_count));
-  if (!in.get_bytes(pixels, pixel_count) || !in.at_end()) {
-    IM_FREE(pixels);
-    return false;
-  }
-
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  atlas.Clear();
-  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  atlas.FontBuilderFlags = kBuilderFlags;
-  atlas.TexDesiredWidth = kTextureWidth;
-  atlas.TexWidth = header.width;
-  atlas.TexHeight = header.height;
-  atlas.TexUvScale = ImVec2(header.uv_scale[0], header.uv_scale[1]);
-  atlas.TexUvWhitePixel = ImVec2(header.uv_white[0], header.uv_white[1]);
+    return nullptr;
+  auto atlas = std::make_unique<ImFontAtlas>();
+  atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  atlas->FontBuilderFlags = kBuilderFlags;
+  atlas->TexDesiredWidth = kTextureWidth;
+  atlas->TexWidth = header.width;
+  atlas->TexHeight = header.height;
+  atlas->TexUvScale = ImVec2(header.uv_scale[0], header.uv_scale[1]);
+  atlas->TexUvWhitePixel = ImVec2(header.uv_white[0], header.uv_white[1]);
   for (int i = 0; i <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX; ++i) {
     const float* uv = header.uv_lines[i];
-    atlas.TexUvLines[i] = ImVec4(uv[0], uv[1], uv[2], uv[3]);
+    atlas->TexUvLines[i] = ImVec4(uv[0], uv[1], uv[2], uv[3]);
   }
-  for (const RectRecord& rect : rects) {
+  atlas->PackIdMouseCursors = header.pack_id_cursors;
+  atlas->PackIdLines = header.pack_id_lines;
+  for (int i = 0; i < header.font_count; ++i) {
+    FontHeader font_header{};
+    if (!in.get(font_header) || font_header.glyph_count <= 0 || font_header.glyph_count > 0x10000) return nullptr;
+    ImFont* font = IM_NEW(ImFont);
+    atlas->Fonts.push_back(font);  // owned by the atlas from here on
+    font->ContainerAtlas = atlas.get();
+    font->FontSize = font_header.size;
+    font->Scale = font_header.scale;
+    font->Ascent = font_header.ascent;
+    font->Descent = font_header.descent;
+    font->FallbackChar = static_cast<ImWchar>(font_header.fallback_char);
+    font->EllipsisChar = static_cast<ImWchar>(font_header.ellipsis_char);
+    font->DotChar = static_cast<ImWchar>(font_header.dot_char);
+    font->MetricsTotalSurface = font_header.metrics_surface;
+    font->Glyphs.resize(font_header.glyph_count);
+    if (!in.get_bytes(font->Glyphs.Data, sizeof(ImFontGlyph) * static_cast<std::size_t>(font_header.glyph_count)))
+      return nullptr;
+    // The code-point tables and the fallback glyph, as the builder's last step makes them.
+    font->BuildLookupTable();
+  }
+  for (int i = 0; i < header.rect_count; ++i) {
+    RectRecord rect{};
+    if (!in.get(rect)) return nullptr;
     ImFontAtlasCustomRect custom;
     custom.Width = rect.width;
     custom.Height = rect.height;
@@ -412,31 +416,47 @@ bool math_load_font_atlas(std::span<const std::uint8_t> record, float pixel_scal
     custom.GlyphAdvanceX = rect.advance_x;
     custom.GlyphOffset = ImVec2(rect.offset_x, rect.offset_y);
     custom.Font = nullptr;
-    atlas.CustomRects.push_back(custom);
+    atlas->CustomRects.push_back(custom);
   }
-  atlas.PackIdMouseCursors = header.pack_id_cursors;
-  atlas.PackIdLines = header.pack_id_lines;
-  for (LoadedFont& loaded : fonts) {
-    ImFont* font = IM_NEW(ImFont);
-    font->ContainerAtlas = &atlas;
-    font->FontSize = loaded.header.size;
-    font->Scale = loaded.header.scale;
-    font->Ascent = loaded.header.ascent;
-    font->Descent = loaded.header.descent;
-    font->FallbackChar = static_cast<ImWchar>(loaded.header.fallback_char);
-    font->EllipsisChar = static_cast<ImWchar>(loaded.header.ellipsis_char);
-    font->DotChar = static_cast<ImWchar>(loaded.header.dot_char);
-    font->MetricsTotalSurface = loaded.header.metrics_surface;
-    font->Glyphs.resize(static_cast<int>(loaded.glyphs.size()));
-    std::memcpy(font->Glyphs.Data, loaded.glyphs.data(), sizeof(ImFontGlyph) * loaded.glyphs.size());
-    // The code-point tables and the fallback glyph, as the builder's last step makes them.
-    font->BuildLookupTable();
-    atlas.Fonts.push_back(font);
-  }
-  atlas.TexPixelsAlpha8 = pixels;
-  atlas.TexPixelsUseColors = false;
-  atlas.TexReady = true;
+  const std::size_t pixel_count = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
+  atlas->TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(pixel_count));  // freed by the atlas
+  if (!in.get_bytes(atlas->TexPixelsAlpha8, pixel_count) || !in.at_end()) return nullptr;
+  atlas->TexPixelsUseColors = false;
+  atlas->TexReady = true;
+  return atlas;
+}
+
+// Moves a built atlas into the current context's, whose fonts it replaces.
+void adopt_atlas(ImFontAtlas& source, float pixel_scale) {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  atlas.Clear();
+  atlas.FontBuilderIO = source.FontBuilderIO;
+  atlas.FontBuilderFlags = source.FontBuilderFlags;
+  atlas.TexDesiredWidth = source.TexDesiredWidth;
+  atlas.TexWidth = source.TexWidth;
+  atlas.TexHeight = source.TexHeight;
+  atlas.TexUvScale = source.TexUvScale;
+  atlas.TexUvWhitePixel = source.TexUvWhitePixel;
+  std::memcpy(atlas.TexUvLines, source.TexUvLines, sizeof atlas.TexUvLines);
+  atlas.PackIdMouseCursors = source.PackIdMouseCursors;
+  atlas.PackIdLines = source.PackIdLines;
+  atlas.CustomRects.swap(source.CustomRects);
+  atlas.Fonts.swap(source.Fonts);
+  for (ImFont* font : atlas.Fonts) font->ContainerAtlas = &atlas;
+  atlas.TexPixelsAlpha8 = source.TexPixelsAlpha8;
+  source.TexPixelsAlpha8 = nullptr;
+  atlas.TexPixelsUseColors = source.TexPixelsUseColors;
+  atlas.TexReady = source.TexReady;
   set_global_scale(pixel_scale);
+}
+
+}  // namespace
+
+bool math_load_font_atlas(std::span<const std::uint8_t> record, float pixel_scale) {
+  pixel_scale = usable_scale(pixel_scale);
+  const std::unique_ptr<ImFontAtlas> atlas = read_atlas_record(record, pixel_scale);
+  if (atlas == nullptr) return false;
+  adopt_atlas(*atlas, pixel_scale);
   return true;
 }
 
