@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "json/json.hpp"
 #include "num/float_text.hpp"
@@ -18,11 +19,18 @@ namespace qv::figures::testing {
 
 inline json::JsonValue json_number(double x) { return json::JsonValue::number(num::num_json_float_text(x)); }
 
+// The counts scaled_count was asked for on this thread, in order, so tests can see what was solved.
+inline std::vector<double>& sample_counts_seen() {
+  thread_local std::vector<double> seen;
+  return seen;
+}
+
 inline pack::NativeResult sample_compute(std::string_view key, const pack::InputMap& inputs) {
   if (key == "scaled_count") {
     const double k = std::get<double>(inputs.at("k"));
     const auto n = inputs.at("n");
     const double count = n.index() == 1 ? static_cast<double>(std::get<std::int64_t>(n)) : std::get<double>(n);
+    sample_counts_seen().push_back(count);
     if (!py::work_step_many(static_cast<std::uint64_t>(count) * 100 + 1)) return pack::NotHandled{};
     if (count > 20) return pack::Refused{"n must be at most 20"};
     const double y = k * count;
