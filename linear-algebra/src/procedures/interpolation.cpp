@@ -57,13 +57,15 @@ PyResult fraction_of(std::int64_t n) {
   return pyfrac::pyfrac_new(std::span<const Value>(&whole, 1));
 }
 
+// The answers are rounded once; one beyond the largest float is refused with its size rather than
+// shown as inf (which its check could only withhold without a reason). A tiny one rounds to 0.0.
 PyResult value_dict(const Value& exact) {
-  QV_TRY(value, py::py_float(exact));
+  QV_TRY(value, la_float_answers(exact, "value"));
   return py::make_dict({{py::make_str("value"), std::move(value)}});
 }
 
 PyResult coefficients_dict(std::vector<Value> exact) {
-  QV_TRY(floats, la_convert_to_float(py::make_list(std::move(exact))));
+  QV_TRY(floats, la_float_answers(py::make_list(std::move(exact)), "coefficients"));
   return py::make_dict({{py::make_str("coefficients"), std::move(floats)}});
 }
 
@@ -221,8 +223,8 @@ PyResult la_interpolating_polynomial_compute(std::span<const Value> inputs) {
     rows.push_back(py::make_list(std::move(row)));
   }
   QV_TRY(solution, la_solve_square_system(py::make_list(std::move(rows)), py::make_list(table.ys)));
-  QV_TRY(floats, la_convert_to_float(solution));
-  return py::make_dict({{py::make_str("coefficients"), std::move(floats)}});
+  QV_TRY(entries, py::py_iter_collect(solution));
+  return coefficients_dict(std::move(entries));
 }
 
 PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& outputs) {

@@ -162,8 +162,9 @@ PyResult la_polynomial_evaluation_compute(std::span<const Value> inputs) {
     QV_TRY(p_next, py::py_add(p_x, a));
     p = std::move(p_next);
   }
-  QV_TRY(value, py::py_float(p));
-  QV_TRY(derivative, py::py_float(dp));
+  // Rounded once; a result beyond the largest float is refused with its size, not shown as inf.
+  QV_TRY(value, la_float_answers(p, "value"));
+  QV_TRY(derivative, la_float_answers(dp, "derivative"));
   return py::make_dict(
       {{py::make_str("value"), std::move(value)}, {py::make_str("derivative"), std::move(derivative)}});
 }

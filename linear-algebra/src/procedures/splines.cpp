@@ -88,8 +88,9 @@ PyResultOf<std::pair<Knots, Value>> read_knots_and_point(const Value& x, const V
   return std::pair{Knots{std::move(xs), std::move(ys), pair[0], pair[1]}, std::move(t)};
 }
 
+// Rounded once; a value beyond the largest float is refused with its size, not shown as inf.
 PyResult value_dict(const Value& exact) {
-  QV_TRY(value, py::py_float(exact));
+  QV_TRY(value, la_float_answers(exact, "value"));
   return py::make_dict({{py::make_str("value"), std::move(value)}});
 }
 

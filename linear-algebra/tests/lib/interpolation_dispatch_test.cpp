@@ -65,6 +65,10 @@ TEST(LagrangeInterpolation, AnswersAndRefusals) {
        R"([["value",0.49]])", 0.0},
       {"60 points", "lagrange_interpolation", R"({"x": )" + ramp(60) + R"(, "y": )" + ramp(60) + R"(, "at": 61.5})",
        R"([["value",61.5]])", 0.0},
+      {"a value beyond the largest float", "lagrange_interpolation",
+       R"({"x": [1e-300, 2e-300], "y": [1e300, -1e300], "at": 1e300})",
+       "refused: with these inputs, value comes out at about 1e900, larger than the largest number this program can "
+       "represent (about 1e308)"},
       {"a repeated x", "lagrange_interpolation", R"({"x": [1, 1, 2], "y": [1, 3, 2], "at": 1.5})", kNotDistinct},
       {"1 and 1.0 are the same x", "lagrange_interpolation", R"({"x": [1, 1.0], "y": [1, 3], "at": 1.5})",
        kNotDistinct},
@@ -90,6 +94,10 @@ TEST(NewtonDividedDifferences, AnswersAndRefusals) {
        R"([["coefficients",[16.0,6.0,1.0]]])", 0.0},
       {"exact until the end: 1/3", "newton_divided_differences", R"({"x": [0, 3], "y": [0, 1]})",
        R"([["coefficients",[0.0,0.3333333333333333]]])", 0.0},
+      {"a difference beyond the largest float", "newton_divided_differences",
+       R"({"x": [1e-300, 2e-300, 3e-300], "y": [1e300, 2, -1e300]})",
+       "refused: with these inputs, coefficients comes out at about 1e599, larger than the largest number this program "
+       "can represent (about 1e308)"},
       {"a repeated x", "newton_divided_differences", R"({"x": [1, 1, 3], "y": [1, 2, 3]})", kNotDistinct},
       {"y too short", "newton_divided_differences", R"({"x": [1, 2, 3], "y": [1, 2]})", kLengths},
       {"an infinite y", "newton_divided_differences", R"({"x": [1, 2], "y": [1, 1e999]})",
@@ -114,6 +122,10 @@ TEST(InterpolatingPolynomial, AnswersAndRefusals) {
        R"([["coefficients",[0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]]])", 0.0},
       {"16 points", "interpolating_polynomial", R"({"x": )" + ramp(16) + R"(, "y": )" + cubes(16) + "}",
        "refused: at most 15 points (the coefficients of a higher-degree interpolant are ill conditioned)"},
+      {"a coefficient beyond the largest float", "interpolating_polynomial",
+       R"({"x": [1e-300, 2e-300, 3e-300], "y": [1, 2, 4]})",
+       "refused: with these inputs, coefficients comes out at about 1e599, larger than the largest number this program "
+       "can represent (about 1e308)"},
       {"1 and 1.0 are the same x", "interpolating_polynomial", R"({"x": [1, 1.0], "y": [1, 2]})", kNotDistinct},
       {"x given as a matrix", "interpolating_polynomial", R"({"x": [[1, 2]], "y": [1, 2]})",
        "refused: x must be a list of numbers", 0, false},

@@ -37,6 +37,9 @@ TEST(PolynomialEvaluation, AnswersAndRefusals) {
       {"14 coefficients, even with a leading 0", "polynomial_evaluation",
        R"({"coefficients": [0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1], "x": 1})",
        "refused: coefficients allows at most 13 entries"},
+      {"a value beyond the largest float", "polynomial_evaluation", R"({"coefficients": [1e300, 0, 0], "x": 1e300})",
+       "refused: with these inputs, value comes out at about 1e900, larger than the largest number this program can "
+       "represent (about 1e308)"},
       {"no coefficients", "polynomial_evaluation", R"({"coefficients": [], "x": 1})",
        "refused: coefficients needs at least 1 entries"},
       {"nested coefficients", "polynomial_evaluation", R"({"coefficients": [[1, 2], [3, 4]], "x": 1})",
