@@ -17,11 +17,6 @@
 namespace qv::app {
 namespace {
 
-// Filled so in both themes; the hovered and pressed shades only give the click its feedback.
-constexpr std::uint32_t kComputeFill = rgb(0xe0306f);
-constexpr std::uint32_t kComputeHovered = rgb(0xe8487f);
-constexpr std::uint32_t kComputeActive = rgb(0xc8295f);
-constexpr std::uint32_t kComputeText = rgb(0xffffff);
 
 constexpr float kDefaultSize = 14.5f;
 
@@ -174,10 +169,10 @@ void app_form_buttons(AppState& state, const CapabilityScreen& screen, const Pal
     const ImVec2 size = button_size("Compute", ImVec2(110.0f, 30.0f));
     row.place(size.x);
     ImGui::BeginDisabled(screen.busy);
-    ImGui::PushStyleColor(ImGuiCol_Button, kComputeFill);
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kComputeHovered);
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, kComputeActive);
-    ImGui::PushStyleColor(ImGuiCol_Text, kComputeText);
+    ImGui::PushStyleColor(ImGuiCol_Button, kComputeButton.fill);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kComputeButton.hovered);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, kComputeButton.active);
+    ImGui::PushStyleColor(ImGuiCol_Text, kComputeButton.text);
     if (ImGui::Button("Compute", size)) requests.compute = true;
     ImGui::PopStyleColor(4);
     ImGui::EndDisabled();

@@ -78,4 +78,15 @@ constexpr WidgetFills widget_fills(bool dark) {
           composite(scale_colour(p.accent, dark ? 0.20f : 0.10f), p.card)};
 }
 
+// The Compute button, filled so in both themes. The hovered and pressed shades only give the click
+// its feedback; both are darker than the fill, so the white label reads at 4.8:1 and 5.3:1 on them
+// (a lighter hovered shade left it at 3.7:1).
+struct ComputeButtonColours {
+  std::uint32_t fill;
+  std::uint32_t hovered;
+  std::uint32_t active;
+  std::uint32_t text;
+};
+inline constexpr ComputeButtonColours kComputeButton{rgb(0xe0306f), rgb(0xd32d68), rgb(0xc8295f), rgb(0xffffff)};
+
 }  // namespace qv::app

@@ -131,6 +131,14 @@ TEST_F(TextOnFills, EveryTextColourOnEveryFillOfBothThemes) {
   }
 }
 
+TEST(ComputeButton, ItsLabelReadsOnTheHoveredAndPressedShades) {
+  EXPECT_GE(contrast(rgb_of(kComputeButton.text), rgb_of(kComputeButton.hovered)), 4.5);
+  EXPECT_GE(contrast(rgb_of(kComputeButton.text), rgb_of(kComputeButton.active)), 4.5);
+  // The fill itself is the given accent pink, white on it 4.36:1.
+  EXPECT_EQ(kComputeButton.fill, rgb(0xe0306f));
+  EXPECT_NEAR(contrast(rgb_of(kComputeButton.text), rgb_of(kComputeButton.fill)), 4.36, 0.005);
+}
+
 TEST(WidgetFills, TheCardTintedTowardTheAccent) {
   // Accent times the factor (premultiplied), laid over the card colour.
   EXPECT_EQ(widget_fills(false), (WidgetFills{rgb(0xfdf3f7), rgb(0xfbeaf0)}));
