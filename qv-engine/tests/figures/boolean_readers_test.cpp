@@ -2,6 +2,8 @@
 // it reports, and every way a text is refused.
 #include "figures/boolean_readers.hpp"
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,66 @@ TEST(BooleanReaders, Formulas) {
     }
   }
   EXPECT_TRUE(figures_scan_formula("a and b" + std::string(393, ' ')).has_value());
+}
+
+}  // namespace
+}  // namespace qv::figures
+
+namespace qv::figures {
+namespace {
+
+// Texts made of the readers' own characters, in random order: whatever either reader accepts must
+// keep its invariants (spans inside the text that spell what they claim, distinct names, sorted
+// variables), and nothing may crash.
+TEST(BooleanReaders, InvariantsOnMixedTexts) {
+  const std::vector<std::string> pieces = {"a",  "A",  "b", "x1", "_", "0", "1", "2",  " ", "\t", "\v", "=", ":",
+                                           ",",  ";",  "-", ">",  "<", "(", ")", "&",  "|", "!",  ".", "and",
+                                           "or", "tRuE", "f", "\u00AC", "\u2227", "\u2192", "\u03B1", "\xff"};
+  std::mt19937 random(20201);
+  std::size_t assignments = 0;
+  std::size_t formulas = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    if (round % 2 == 0) {
+      const int length = static_cast<int>(random() % 12);
+      for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+    } else {
+      // Lists of pairs, some of them broken.
+      static const char* const names[] = {"a", "A", "b", "x1", "_c", "d", "e", "f"};
+      static const char* const signs[] = {"=", " = ", ":", ": ", "=="};
+      static const char* const values[] = {"1", "0", "t", "F", "true", "TRUE", "2", "yes", "1b"};
+      static const char* const separators[] = {", ", ";", " ", "", "\v", "\n"};
+      const int count = 1 + static_cast<int>(random() % 7);
+      for (int i = 0; i < count; ++i) {
+        text += std::string(names[random() % 8]) + signs[random() % 5] + values[random() % 9] + separators[random() % 6];
+      }
+    }
+    if (const auto pairs = figures_read_assignment(text)) {
+      ++assignments;
+      ASSERT_LE(pairs->size(), kBooleanVariablesMax);
+      for (std::size_t i = 0; i < pairs->size(); ++i) {
+        const AssignmentPair& pair = (*pairs)[i];
+        ASSERT_LT(pair.value_start, pair.value_end);
+        ASSERT_LE(pair.value_end, text.size());
+        for (std::size_t j = 0; j < i; ++j) ASSERT_NE((*pairs)[j].name, pair.name) << text;
+      }
+    }
+    if (const auto scan = figures_scan_formula(text)) {
+      ++formulas;
+      ASSERT_FALSE(scan->variables.empty());
+      ASSERT_LE(scan->variables.size(), kBooleanVariablesMax);
+      ASSERT_TRUE(std::is_sorted(scan->variables.begin(), scan->variables.end()));
+      ASSERT_EQ(std::adjacent_find(scan->variables.begin(), scan->variables.end()), scan->variables.end());
+      for (const VariableOccurrence& occurrence : scan->occurrences) {
+        ASSERT_LE(occurrence.end, text.size());
+        ASSERT_EQ(text.substr(occurrence.start, occurrence.end - occurrence.start), occurrence.name) << text;
+        ASSERT_TRUE(std::binary_search(scan->variables.begin(), scan->variables.end(), occurrence.name));
+      }
+    }
+  }
+  // The mix reaches both readers' accepting paths.
+  EXPECT_GT(assignments, 20u);
+  EXPECT_GT(formulas, 200u);
 }
 
 }  // namespace
