@@ -3,6 +3,7 @@
 // computed root, and the pass-or-fail root test. The Sturm sequence is exact,
 // so a count never depends on rounding; the other two run in floats on the
 // coefficients as typed.
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,11 @@ PyResult la_count_roots_sturm(const Value& coefficients, const Value& a, const V
   return py::py_sub(count_a, count_b);
 }
 
+// The runtime's ** and fsum raise where a float result would overflow; the size of the terms follows
+// float rules instead. A power beyond the float range is formed from the coefficient one factor |x|
+// at a time, so that a small coefficient brings the term back into range (1e-300 x^2 at 1e300), and
+// a term or a sum that still overflows is inf, which judges the root ill conditioned rather than
+// failing the computation. Within the float range the results are those of ** and fsum.
 PyResult la_eval_abs_polynomial(const Value& coefficients, const Value& x) {
   QV_TRY(items, py::py_iter_collect(coefficients));
   QV_TRY(size, py::py_abs(x));
@@ -146,11 +152,24 @@ PyResult la_eval_abs_polynomial(const Value& coefficients, const Value& x) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     QV_TRY(c, py::py_abs(items[i]));
     QV_TRY(exponent, py::py_sub(Value::int64(top), Value::int64(static_cast<std::int64_t>(i))));
-    QV_TRY(power, py::py_pow(size, exponent));
-    QV_TRY(term, py::py_mul(c, power));
+    PyResult power = py::py_pow(size, exponent);
+    if (!power && power.error().kind == py::PyErrorKind::Overflow) {
+      Value term = c;
+      for (std::int64_t k = 0; k < top - static_cast<std::int64_t>(i); ++k) {
+        QV_TRY(next, py::py_mul(term, size));
+        term = std::move(next);
+      }
+      terms.push_back(std::move(term));
+      continue;
+    }
+    if (!power) return power;
+    QV_TRY(term, py::py_mul(c, *power));
     terms.push_back(std::move(term));
   }
-  return pymath::py_fsum(py::make_list(std::move(terms)));
+  PyResult total = pymath::py_fsum(py::make_list(std::move(terms)));
+  if (!total && total.error().kind == py::PyErrorKind::Overflow)
+    return Value::float64(std::numeric_limits<double>::infinity());
+  return total;
 }
 
 PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) {

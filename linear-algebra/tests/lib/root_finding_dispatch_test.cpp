@@ -130,6 +130,9 @@ TEST(BisectionRoot, AnswersAndRefusals) {
       // not.
       {"a bracket at the top of the float range", "bisection_root",
        R"({"coefficients": [0.25, -2.5e307], "a": 9e307, "b": 1.7e308})", R"([["root",1e+308]])", 0.0},
+      // The size of the terms at the root, 1e-300 (1e300)^2 + 1e300, is formed without overflowing.
+      {"a root at 1e300", "bisection_root", R"({"coefficients": [1e-300, 0, -1e300], "a": 1, "b": 1e301})",
+       R"([["root",1e+300]])", 0.0},
       {"x^2 - 2 on [2, 3]: no sign change", "bisection_root", R"({"coefficients": [1, 0, -2], "a": 2, "b": 3})",
        "refused: p(a) and p(b) must have opposite signs"},
       {"x^3 - x on [-2, 2]: three roots", "bisection_root", R"({"coefficients": [1, 0, -1, 0], "a": -2, "b": 2})",

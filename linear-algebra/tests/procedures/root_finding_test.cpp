@@ -61,6 +61,11 @@ TEST(WellConditionedRoot, SlopeAgainstTheRoundingOfTheTerms) {
         << c.name;
   EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({1, -3}), Value::int64(-2))), "5.0");
   EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({2, 0, -1}), Value::float64(-0.5))), "1.5");
+  // Where ** or fsum would overflow: the term formed factor by factor, a sum beyond the range inf.
+  EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({1e-300, 0, 0}), Value::float64(1e300))), "1e+300");
+  EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({1.7e308, 1.7e308}), Value::float64(1))), "inf");
+  EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({1, 0, 0}), Value::float64(1e300))), "inf");
+  EXPECT_EQ(text_of(la_is_well_conditioned_root(floats({1e-300, 0, -1e300}), Value::float64(1e300))), "True");
 }
 
 TEST(PolynomialRootTest, ValueSignChangeAndInterval) {
