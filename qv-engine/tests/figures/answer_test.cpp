@@ -3,10 +3,13 @@
 // admissible-range plans, and the time limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/solve.hpp"
 #include "figures/admissible.hpp"
 #include "figures/candidates.hpp"
 #include "figures/figures.hpp"
+#include "golden.hpp"
 #include "sample_pack.hpp"
 
 namespace qv::figures {
@@ -79,6 +82,24 @@ TEST(FiguresAnswer, AMatrixAnswerGetsItsHeatMapAndNeverMoreThanFour) {
   bool heat_map = false;
   for (const Figure& f : figures) heat_map = heat_map || f.title == "The doubled matrix, as computed (2 x 2)";
   EXPECT_TRUE(heat_map);
+}
+
+TEST(FiguresAnswer, ComplexRootsTracedAlongTheSweep) {
+  const std::vector<engine::NamedInput> inputs{text_input("t", "0.5")};
+  const std::vector<Figure> figures = figures_for_answer_with_clock(sample_pack(), "turned_roots", inputs, std::nullopt,
+                                                                    std::nullopt, std::nullopt, nullptr, frozen_clock());
+  const auto roots = std::ranges::find_if(figures, [](const Figure& f) { return f.title.starts_with("The roots"); });
+  ASSERT_NE(roots, figures.end());
+  EXPECT_EQ(roots->title, "The roots in the complex plane as t varies");
+  EXPECT_NE(roots->caption.find("Your inputs give l1 = 0.8776 + 0.4794i, l2 = 0.8776 - 0.4794i. The lines trace each root as "
+                                "t runs from"),
+            std::string::npos)
+      << roots->caption;
+  EXPECT_NE(roots->caption.find(" Dashed: the unit circle."), std::string::npos);
+  EXPECT_NE(roots->svg.find("<path class=\"qvp-c\""), std::string::npos);
+  EXPECT_NE(roots->svg.find("<path class=\"qvp-c2\""), std::string::npos);
+  EXPECT_NE(roots->svg.find("stroke-dasharray=\"5 4\""), std::string::npos);
+  testing::expect_golden("complex_roots_traced.svg", roots->svg);
 }
 
 TEST(FiguresCandidates, NumberWithUnit) {
@@ -193,6 +214,9 @@ TEST(FiguresAdmissible, UnitStepPlanWalksOutwardWithinTheBounds) {
   ASSERT_TRUE(content);
   const std::vector<double> expected{2, 4, 1, 5, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   EXPECT_EQ(sample_counts_seen(), expected);
+  std::vector<Figure> figures;
+  figures_push_document(" Your inputs: k = 2, n = 3.", "scaled-count", figures, content);
+  testing::expect_golden("admissible_range.svg", figures[0].svg);
   EXPECT_EQ(content->title, "The scaled count as n varies");
   EXPECT_EQ(content->caption,
             "The scaled count as n runs from 0 to 15, every other input as you entered it (16 solutions). "

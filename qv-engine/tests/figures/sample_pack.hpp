@@ -1,6 +1,8 @@
 // A small pack for the figure tests with toy native procedures: scaled_count (a number k and a
 // whole count n, answering y = k n and whether y exceeds 10, refusing n above 20, costing n * 100
-// runtime steps) and toy_matrix (a matrix A, answering 2A, its diagonal and its trace).
+// runtime steps), toy_matrix (a matrix A, answering 2A, its diagonal and its trace) and
+// turned_roots (an angle t, answering the complex pair cos t +- i sin t on the unit circle
+// and a radius 1 + sin^2 t that follows t).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "libm/libm.hpp"
 #include "num/float_text.hpp"
 #include "pack/pack.hpp"
 #include "py/work.hpp"
@@ -52,6 +55,19 @@ inline pack::NativeResult sample_compute(std::string_view key, const pack::Input
       }
     }
     return pack::Solved{{{"M", std::move(m)}, {"eig", std::move(diagonal)}, {"tr", json_number(trace)}}, 0.0};
+  }
+  if (key == "turned_roots") {
+    const double t = std::get<double>(inputs.at("t"));
+    if (!py::work_step_many(10)) return pack::NotHandled{};
+    auto root = [](double re, double im) {
+      json::JsonValue z = json::JsonValue::object();
+      z.append_member("re", json_number(re));
+      z.append_member("im", json_number(im));
+      return z;
+    };
+    const double c = libm::libm_cos(t);
+    const double s = libm::libm_sin(t);
+    return pack::Solved{{{"l1", root(c, s)}, {"l2", root(c, -s)}, {"radius", json_number(1.0 + s * s)}}, 0.0};
   }
   return pack::NotHandled{};
 }
