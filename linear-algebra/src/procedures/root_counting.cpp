@@ -1,8 +1,7 @@
-// What the root finders share about a polynomial's roots: the exact Sturm count
-// of distinct roots in an interval, the floating-point conditioning test of a
-// computed root, and the pass-or-fail root test. The Sturm sequence is exact,
-// so a count never depends on rounding; the other two run in floats on the
-// coefficients as typed.
+// What the root finders share about a polynomial's roots: the exact Sturm count of distinct roots
+// in an interval, the floating-point conditioning test of a computed root, and the pass-or-fail
+// root test. The Sturm sequence is exact, so a count never depends on rounding; the other two run
+// in floats on the coefficients as typed.
 #include <limits>
 #include <utility>
 #include <vector>
@@ -33,12 +32,10 @@ using py::Value;
 
 using Member = std::vector<Value>;
 
-// The relative distance on either side of a claimed root across which p must
-// change sign.
+// The relative distance on either side of a claimed root across which p must change sign.
 constexpr double kRootSideDistance = 1e-12;
-// The conditioning test: the rounding error of evaluating p is taken as 1000
-// units of 2.2e-16 (the constant as written, a little below the machine
-// epsilon) times the size of its terms.
+// The conditioning test: the rounding error of evaluating p is taken as 1000 units of 2.2e-16 (the
+// constant as written, a little below the machine epsilon) times the size of its terms.
 constexpr double kRoundingUnits = 1000.0;
 constexpr double kRoundingUnit = 2.2e-16;
 constexpr double kTinyScale = 1e-300;
@@ -48,16 +45,14 @@ PyResult larger(Value a, Value b) {
   return py::py_min_max(pair, true);
 }
 
-// The members of the sequence with the leading zeros of a remainder dropped:
-// r[1:] while r[0] == 0.
+// The members of the sequence with the leading zeros of a remainder dropped: r[1:] while r[0] == 0.
 Member strip_leading_zeros(Member r) {
   std::size_t start = 0;
   while (start < r.size() && py::py_eq(r[start], Value::int64(0))) ++start;
   return Member(r.begin() + static_cast<std::ptrdiff_t>(start), r.end());
 }
 
-// The remainder of dividing r by d (len(d) <= len(r) on entry), highest power
-// first.
+// The remainder of dividing r by d (len(d) <= len(r) on entry), highest power first.
 PyResultOf<Member> remainder(Member r, const Member& d) {
   while (d.size() <= r.size()) {
     QV_TRY(q, py::py_truediv(r[0], d[0]));
@@ -101,8 +96,8 @@ PyResultOf<std::vector<Member>> sturm_sequence(const Value& coefficients) {
   return seq;
 }
 
-// V(x): the sign changes along the members evaluated at the exact x by explicit
-// powers, zeros left out.
+// V(x): the sign changes along the members evaluated at the exact x by explicit powers, zeros left
+// out.
 PyResult la_count_sign_changes(const std::vector<Member>& seq, const Value& x) {
   std::vector<Value> nonzero;
   for (const Member& member : seq) {
@@ -138,11 +133,11 @@ PyResult la_count_roots_sturm(const Value& coefficients, const Value& a, const V
   return py::py_sub(count_a, count_b);
 }
 
-// The runtime's ** and fsum raise where a float result would overflow; the size of the terms follows
-// float rules instead. A power beyond the float range is formed from the coefficient one factor |x|
-// at a time, so that a small coefficient brings the term back into range (1e-300 x^2 at 1e300), and
-// a term or a sum that still overflows is inf, which judges the root ill conditioned rather than
-// failing the computation. Within the float range the results are those of ** and fsum.
+// The runtime's ** and fsum raise where a float result would overflow; the size of the terms
+// follows float rules instead. A power beyond the float range is formed from the coefficient one
+// factor |x| at a time, so that a small coefficient brings the term back into range (1e-300 x^2 at
+// 1e300), and a term or a sum that still overflows is inf, which judges the root ill conditioned
+// rather than failing the computation. Within the float range the results are those of ** and fsum.
 PyResult la_eval_abs_polynomial(const Value& coefficients, const Value& x) {
   QV_TRY(items, py::py_iter_collect(coefficients));
   QV_TRY(size, py::py_abs(x));

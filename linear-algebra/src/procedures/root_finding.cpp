@@ -1,8 +1,7 @@
-// The polynomial capabilities, each compute beside its check: exact evaluation,
-// the Newton and secant iterations under one driver, and bisection of a bracket
-// proved to hold exactly one root. The iterations run in floats on the
-// coefficients as typed; an answer is given only when it passes the same root
-// test that the checks apply.
+// The polynomial capabilities, each compute beside its check: exact evaluation, the Newton and
+// secant iterations under one driver, and bisection of a bracket proved to hold exactly one root.
+// The iterations run in floats on the coefficients as typed; an answer is given only when it passes
+// the same root test that the checks apply.
 #include "procedures/root_finding.hpp"
 
 #include <utility>
@@ -47,19 +46,15 @@ constexpr std::string_view kNotOneRoot = "the interval must contain exactly one 
 constexpr std::string_view kIllConditionedBisection =
     "the root is too ill-conditioned (a multiple or nearly multiple root)";
 
-// The iteration's step cap; a simple root is reached in far fewer, a multiple
-// one never.
+// The iteration's step cap; a simple root is reached in far fewer, a multiple one never.
 constexpr int kMostSteps = 200;
-// "Below the last bit of x": 4.4e-16 is two units of rounding relative to the
-// iterate.
+// "Below the last bit of x": 4.4e-16 is two units of rounding relative to the iterate.
 constexpr double kLastBit = 4.4e-16;
 constexpr double kTinyScale = 1e-300;
-// A polishing step longer than this relative to the iterate is not a polish and
-// is not taken.
+// A polishing step longer than this relative to the iterate is not a polish and is not taken.
 constexpr double kPolishStep = 1e-12;
 constexpr int kPolishSteps = 3;
-// With finite ends the bracket reaches two adjacent floats in some 2100
-// halvings.
+// With finite ends the bracket reaches two adjacent floats in some 2100 halvings.
 constexpr int kMostHalvings = 3000;
 
 PyResult coefficients_of(const Value& value) { return la_read_coefficients(value, py::make_str("coefficients")); }
@@ -76,8 +71,7 @@ PyResult larger(Value a, Value b) {
 
 PyResult root_dict(Value root) { return py::make_dict({{py::make_str("root"), std::move(root)}}); }
 
-// The next Newton iterate from the derivative list d and the coefficients c;
-// x_prev is not used.
+// The next Newton iterate from the derivative list d and the coefficients c; x_prev is not used.
 PyResult la_newton_step(const Value& d, const Value& c, const Value& x) {
   QV_TRY(dv, la_eval_polynomial(d, x));
   if (py::py_eq(dv, Value::int64(0))) return la_refuse(kNewtonBreaksDown);
@@ -101,8 +95,7 @@ PyResult la_secant_step(const Value& c, const Value& x, const Value& x_prev) {
   return py::py_sub(x, step);
 }
 
-// Up to three Newton steps from the coefficients themselves, each taken only
-// when finite and short.
+// Up to three Newton steps from the coefficients themselves, each taken only when finite and short.
 PyResult polish(const Value& c, Value x) {
   for (int k = 0; k < kPolishSteps; ++k) {
     QV_TRY(dl, la_derivative_coefficients(c));
@@ -125,10 +118,9 @@ PyResult polish(const Value& c, Value x) {
   return x;
 }
 
-// The midpoint of the bracket. The sum is formed first, as the method states;
-// when it is not finite (both ends near the largest float) the halves are added
-// instead, since a sum that overflowed would give an infinite midpoint and end
-// the halving of a valid bracket.
+// The midpoint of the bracket. The sum is formed first, as the method states; when it is not finite
+// (both ends near the largest float) the halves are added instead, since a sum that overflowed
+// would give an infinite midpoint and end the halving of a valid bracket.
 PyResult midpoint(const Value& lo, const Value& hi) {
   QV_TRY(sum, py::py_add(lo, hi));
   QV_TRY(finite, is_finite(sum));

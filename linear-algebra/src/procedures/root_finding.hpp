@@ -1,7 +1,6 @@
-// The polynomial capabilities: exact evaluation with the derivative carried
-// along, and the three root finders (Newton, secant, bisection) with what they
-// share: the exact Sturm root count, the floating-point conditioning test of a
-// computed root and the pass-or-fail root test.
+// The polynomial capabilities: exact evaluation with the derivative carried along, and the three
+// root finders (Newton, secant, bisection) with what they share: the exact Sturm root count, the
+// floating-point conditioning test of a computed root and the pass-or-fail root test.
 #pragma once
 
 #include <functional>
@@ -12,42 +11,36 @@
 
 namespace qv::la {
 
-// inputs: coefficients (1 to 13, highest power first), x. {"value": p(x),
-// "derivative": p'(x)}, both computed exactly at the decimals the inputs print
-// as and rounded once.
+// inputs: coefficients (1 to 13, highest power first), x. {"value": p(x), "derivative": p'(x)},
+// both computed exactly at the decimals the inputs print as and rounded once.
 py::PyResult la_polynomial_evaluation_compute(std::span<const py::Value> inputs);
 pack::NativeResult la_polynomial_evaluation_check(py::PyResult computed, const pack::InputMap& inputs);
 
-// V(a) - V(b) over the exact Sturm sequence of the coefficients (leading
-// coefficient nonzero when there are two or more): the number of distinct real
-// roots in (a, b] when neither end is a root. The ends are read exactly, a
-// float at its shortest decimal text.
+// V(a) - V(b) over the exact Sturm sequence of the coefficients (leading coefficient nonzero when
+// there are two or more): the number of distinct real roots in (a, b] when neither end is a root.
+// The ends are read exactly, a float at its shortest decimal text.
 py::PyResult la_count_roots_sturm(const py::Value& coefficients, const py::Value& a, const py::Value& b);
 
 // sum |c_i| |x|^(n-i) by fsum: the size of the terms of p(x).
 py::PyResult la_eval_abs_polynomial(const py::Value& coefficients, const py::Value& x);
 
-// Bool: whether 1000 * 2.2e-16 * max(G, 1e-300) < |p'(x)| * 1e-12 * max(1, |x|)
-// with G the size of the terms, i.e. the rounding error of p at x moves the
-// root by less than 1e-12 relative. A zero slope (a multiple root) or a NaN
-// gives false.
+// Bool: whether 1000 * 2.2e-16 * max(G, 1e-300) < |p'(x)| * 1e-12 * max(1, |x|) with G the size of
+// the terms, i.e. the rounding error of p at x moves the root by less than 1e-12 relative. A zero
+// slope (a multiple root) or a NaN gives false.
 py::PyResult la_is_well_conditioned_root(const py::Value& coefficients, const py::Value& x);
 
-// 0.0 when outputs["root"] is a root of inputs["coefficients"] (p is 0 there,
-// or changes sign or reaches 0 across the relative distance 1e-12 on either
-// side) and lies in the interval when one is given (a pair, both ends
-// inclusive); FAIL_RESIDUAL otherwise.
+// 0.0 when outputs["root"] is a root of inputs["coefficients"] (p is 0 there, or changes sign or
+// reaches 0 across the relative distance 1e-12 on either side) and lies in the interval when one is
+// given (a pair, both ends inclusive); FAIL_RESIDUAL otherwise.
 py::PyResult la_check_polynomial_root(const py::Value& inputs, const py::Value& outputs, const py::Value& interval);
 
-// One iteration step: the next iterate from the current and the previous one
-// (None before the first Newton step), None when the current point is already a
-// root, or a refusal.
+// One iteration step: the next iterate from the current and the previous one (None before the first
+// Newton step), None when the current point is already a root, or a refusal.
 using RootStep = std::function<py::PyResult(const py::Value& x, const py::Value& x_prev)>;
 
-// At most 200 steps until the step is below the last bit of x (or p is 0 at the
-// iterate), then up to three polishing Newton steps, then the answer only when
-// it is a simple, well-conditioned root that passes the root test. Success is
-// the root as a Float.
+// At most 200 steps until the step is below the last bit of x (or p is 0 at the iterate), then up
+// to three polishing Newton steps, then the answer only when it is a simple, well-conditioned root
+// that passes the root test. Success is the root as a Float.
 py::PyResult la_iterate_polynomial_root(const py::Value& coefficients, const RootStep& step, py::Value x,
                                         py::Value x_prev);
 
@@ -58,8 +51,7 @@ py::PyResult la_secant_root_compute(std::span<const py::Value> inputs);
 // The check of both iterations: the root test without an interval.
 pack::NativeResult la_secant_root_check(py::PyResult computed, const pack::InputMap& inputs);
 
-// inputs: coefficients, a, b. {"root": r} for a bracket holding exactly one
-// root, counted exactly.
+// inputs: coefficients, a, b. {"root": r} for a bracket holding exactly one root, counted exactly.
 py::PyResult la_bisection_root_compute(std::span<const py::Value> inputs);
 // The root test with the interval [a, b].
 pack::NativeResult la_bisection_root_check(py::PyResult computed, const pack::InputMap& inputs);

@@ -1,6 +1,6 @@
-// The polynomial capabilities end to end: each worked example, the edge cases
-// that decide their answers, every refusal text, and the residual of the
-// answer, through la_dispatch and through the engine's JSON entry.
+// The polynomial capabilities end to end: each worked example, the edge cases that decide their
+// answers, every refusal text, and the residual of the answer, through la_dispatch and through the
+// engine's JSON entry.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,8 +88,7 @@ TEST(SecantRoot, AnswersAndRefusals) {
   const CapabilityCase cases[] = {
       {"worked example: x^3 - 2x - 5 from 2 and 3", "secant_root",
        R"({"coefficients": [1, 0, -2, -5], "x0": 2, "x1": 3})", kRoot, 0.0},
-      // The last secant step lands one unit below the rounded square root; both
-      // pass the root test.
+      // The last secant step lands one unit below the rounded square root; both pass the root test.
       {"x^2 - 2 from 1 and 2", "secant_root", R"({"coefficients": [1, 0, -2], "x0": 1, "x1": 2})",
        R"([["root",1.414213562373095]])", 0.0},
       {"both starting values are roots: the second", "secant_root",
@@ -114,8 +113,8 @@ TEST(BisectionRoot, AnswersAndRefusals) {
   const std::string ill = "refused: the root is too ill-conditioned (a multiple or nearly multiple root)";
   const std::string unordered = "refused: the interval must have a < b";
   const CapabilityCase cases[] = {
-      // One unit in the last place below the rounded square root of 2: the last
-      // midpoint rounds down.
+      // One unit in the last place below the rounded square root of 2: the last midpoint rounds
+      // down.
       {"worked example: x^2 - 2 on [1, 2]", "bisection_root", R"({"coefficients": [1, 0, -2], "a": 1, "b": 2})",
        R"([["root",1.414213562373095]])", 0.0},
       {"x^3 - x - 2 on [1, 2]", "bisection_root", R"({"coefficients": [1, 0, -1, -2], "a": 1, "b": 2})",
@@ -126,8 +125,7 @@ TEST(BisectionRoot, AnswersAndRefusals) {
        R"({"coefficients": [2.0, -1.0], "a": 0, "b": 1})", R"([["root",0.5]])", 0.0},
       {"a very wide interval", "bisection_root", R"({"coefficients": [1, 0, -2], "a": 1, "b": 1e300})",
        R"([["root",1.414213562373095]])", 0.0},
-      // Both ends near the largest float: their sum overflows, their halves do
-      // not.
+      // Both ends near the largest float: their sum overflows, their halves do not.
       {"a bracket at the top of the float range", "bisection_root",
        R"({"coefficients": [0.25, -2.5e307], "a": 9e307, "b": 1.7e308})", R"([["root",1e+308]])", 0.0},
       // The size of the terms at the root, 1e-300 (1e300)^2 + 1e300, is formed without overflowing.

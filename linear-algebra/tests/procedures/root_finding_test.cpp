@@ -1,7 +1,7 @@
-// The shared root services (the exact Sturm count, the conditioning test, the
-// root test) on cases whose answers are known independently, and the polynomial
-// checks fed answers directly: a right answer passes, a wrong or malformed one
-// is withheld. The computes' own answers are tested end to end in tests/lib.
+// The shared root services (the exact Sturm count, the conditioning test, the root test) on cases
+// whose answers are known independently, and the polynomial checks fed answers directly: a right
+// answer passes, a wrong or malformed one is withheld. The computes' own answers are tested end to
+// end in tests/lib.
 #include "procedures/root_finding.hpp"
 
 #include <gtest/gtest.h>
@@ -31,8 +31,7 @@ TEST(SturmCount, CountsDistinctRootsExactly) {
       {"(x - 1)^3 over (0, 2]: one distinct root", floats({1, -3, 3, -1}), Value::int64(0), Value::int64(2), "1"},
       {"a constant: none", floats({5}), Value::int64(-10), Value::int64(10), "0"},
       {"x^2 + 1: none", floats({1, 0, 1}), Value::int64(-10), Value::int64(10), "0"},
-      // The float 0.3 lies below 3/10; read exactly, the end is the root itself
-      // and is counted.
+      // The float 0.3 lies below 3/10; read exactly, the end is the root itself and is counted.
       {"x - 0.3 over (0, 0.3]: the end is read as 3/10", floats({1, -0.3}), Value::int64(0), Value::float64(0.3), "1"},
       {"(x - 1)^2 (x + 2) over (-3, 3]: two distinct roots", floats({1, 0, -3, 2}), Value::int64(-3), Value::int64(3),
        "2"},
