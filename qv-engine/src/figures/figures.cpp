@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/answer_context.hpp"
 #include "figures/candidates.hpp"
 #include "figures/kinds.hpp"
 #include "figures/labels.hpp"
@@ -32,7 +33,9 @@ std::string primary_output(const pack::Pack& pack, std::string_view key, const e
   return outcome.solved_for.value_or(std::string());
 }
 
-std::vector<TrackedQuantity> tracked_quantities(std::span<const AnswerValue> values, std::string_view primary) {
+}  // namespace
+
+std::vector<TrackedQuantity> figures_tracked_quantities(std::span<const AnswerValue> values, std::string_view primary) {
   std::vector<std::pair<const AnswerValue*, double>> numeric;
   for (const AnswerValue& v : values)
     if (const std::optional<double> x = figures_json_finite(v.value)) numeric.emplace_back(&v, *x);
@@ -70,15 +73,15 @@ std::vector<TrackedQuantity> tracked_quantities(std::span<const AnswerValue> val
   return tracked;
 }
 
-std::optional<std::string> display_output(std::span<const AnswerValue> values) {
+std::optional<std::string> figures_display_output(std::span<const AnswerValue> values) {
   for (const AnswerValue& v : values)
     if (figures_json_short_text(v.value) && !v.symbol.ends_with("_exact") && v.symbol.find("form") == std::string::npos)
       return v.symbol;
   return std::nullopt;
 }
 
-std::string summary_of(std::span<const AnswerValue> values, std::string_view primary,
-                       std::span<const TrackedQuantity> tracked) {
+std::string figures_summary(std::span<const AnswerValue> values, std::string_view primary,
+                            std::span<const TrackedQuantity> tracked) {
   const AnswerValue* main = nullptr;
   if (const AnswerValue* p = figures_find_value(values, primary); p != nullptr && figures_value_phrase(*p)) main = p;
   if (main == nullptr && !tracked.empty() && !tracked[0].index) main = figures_find_value(values, tracked[0].symbol);
@@ -106,7 +109,7 @@ std::string summary_of(std::span<const AnswerValue> values, std::string_view pri
   return figures_truncate(main_phrase, kSummaryMax);
 }
 
-std::string inputs_note(std::span<const engine::NamedInput> inputs) {
+std::string figures_inputs_note(std::span<const engine::NamedInput> inputs) {
   if (inputs.empty()) return {};
   std::string note = " Your inputs: ";
   for (std::size_t i = 0; i < inputs.size() && i < kInputsNoted; ++i) {
@@ -116,6 +119,8 @@ std::string inputs_note(std::span<const engine::NamedInput> inputs) {
   }
   return note + ".";
 }
+
+namespace {
 
 // The samples the first admissible range may take: 40 percent of what is left, at least 9 when
 // that many are left, at most 41.
@@ -153,14 +158,14 @@ std::vector<Figure> figures_for_answer_with_clock(const pack::Pack& pack, std::s
   context.answer_values = figures_answer_values(pack, key, *base);
   if (context.answer_values.empty()) return figures;
   context.primary_output = primary_output(pack, key, *base);
-  context.tracked = tracked_quantities(context.answer_values, context.primary_output);
-  context.display_output = display_output(context.answer_values);
-  context.summary = summary_of(context.answer_values, context.primary_output, context.tracked);
+  context.tracked = figures_tracked_quantities(context.answer_values, context.primary_output);
+  context.display_output = figures_display_output(context.answer_values);
+  context.summary = figures_summary(context.answer_values, context.primary_output, context.tracked);
   context.inputs = figures_inputs_of(pack, key);
   context.named_inputs = inputs;
 
   // Step 3: the note, the set name and the swept-input candidates.
-  const std::string note = inputs_note(inputs);
+  const std::string note = figures_inputs_note(inputs);
   const std::string set_name = figures_set_name(key);
   std::vector<SweepSpec> candidates = figures_sweep_candidates(budget, context);
   auto push = [&](std::optional<FigureContent> content) {
