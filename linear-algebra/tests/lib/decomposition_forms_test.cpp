@@ -90,13 +90,13 @@ TEST(DecompositionForms, EveryDocumentedQuestionSolvesOrIsRefusedAsDocumented) {
     }
   }
   EXPECT_EQ(refused_seen.size(), kRefused.size());
-  // A refused form carries its question only; every one of them is among the capabilities' questions.
+  // A refused form carries its question only: every question documented as refused is one, so the
+  // reader refuses it as a documented question rather than reading it as the capability's form.
   for (const json::JsonValue& form : la_get_model().forms) {
     if (pack::json_string_field(form, "outcome") != "INVALID_INPUT") continue;
-    const std::string q = pack::json_string_field(form, "q");
-    if (kRefused.contains(q)) refused_seen.erase(q);
+    refused_seen.erase(pack::json_string_field(form, "q"));
   }
-  EXPECT_EQ(refused_seen.size(), 4u) << "the LU, Cholesky and condition-number refusals are questions, not forms";
+  EXPECT_TRUE(refused_seen.empty()) << *refused_seen.begin() << " is no refused form";
 }
 
 }  // namespace
