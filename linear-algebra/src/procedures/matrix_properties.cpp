@@ -2,6 +2,7 @@
 // each compute beside its check.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
+#include "py/work.hpp"
 #include "pyfrac/fraction_new.hpp"
 
 namespace qv::la {
@@ -36,8 +38,43 @@ using py::Value;
 
 // |p - i| / max(1.0, scale) for every entry p of the n x n `product` and i of the identity, appended
 // to `deviations`.
+// The n x n Floats of `matrix` row by row, or nothing when it holds anything else.
+std::optional<std::vector<double>> float_entries(const Value& matrix, std::int64_t n) {
+  if (!matrix.is(py::ValueKind::List)) return std::nullopt;
+  const std::vector<Value>& rows = py::seq_record(matrix).items;
+  if (static_cast<std::int64_t>(rows.size()) != n) return std::nullopt;
+  std::vector<double> out;
+  out.reserve(static_cast<std::size_t>(n * n));
+  for (const Value& row : rows) {
+    if (!row.is(py::ValueKind::List)) return std::nullopt;
+    const std::vector<Value>& items = py::seq_record(row).items;
+    if (static_cast<std::int64_t>(items.size()) != n) return std::nullopt;
+    for (const Value& x : items) {
+      if (!x.is(py::ValueKind::Float)) return std::nullopt;
+      out.push_back(x.float_value());
+    }
+  }
+  return out;
+}
+
 py::PyResultOf<void> append_identity_deviations(const Value& product, const Value& identity, const Value& scale,
                                                 std::int64_t n, std::vector<Value>& deviations) {
+  // Floats throughout (what the float products and la_make_identity give): the same operations on
+  // plain doubles, each entry's three counted steps (the -, max's comparison and the /) charged at once.
+  if (scale.is(py::ValueKind::Float)) {
+    const std::optional<std::vector<double>> p = float_entries(product, n);
+    const std::optional<std::vector<double>> e = p ? float_entries(identity, n) : std::nullopt;
+    if (p && e) {
+      if (!py::work_step_many(3 * p->size())) return std::unexpected(py::work_limit_error());
+      const double s = scale.float_value();
+      const double denominator = s > 1.0 ? s : 1.0;  // max(1.0, scale): the first of equals, 1.0 for a NaN
+      for (std::size_t k = 0; k < p->size(); ++k) {
+        const double difference = (*p)[k] - (*e)[k];
+        deviations.push_back(Value::float64((difference < 0.0 ? -difference : difference) / denominator));
+      }
+      return {};
+    }
+  }
   for (std::int64_t i = 0; i < n; ++i) {
     for (std::int64_t j = 0; j < n; ++j) {
       auto p = entry(product, i, j);

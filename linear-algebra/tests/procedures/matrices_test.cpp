@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "procedures/capability.hpp"
+#include "procedures/check.hpp"
+#include "procedures/kernels_float.hpp"
 #include "py/json_bridge.hpp"
+#include "py/arith.hpp"
 #include "py/records.hpp"
+#include "py/work.hpp"
 #include "py/repr.hpp"
 
 namespace qv::la {
@@ -423,6 +427,67 @@ TEST(MatrixChecks, WithholdWrongAnswers) {
     const pack::NativeResult result = c.capability->check(c.forged, map_of(c.inputs));
     ASSERT_TRUE(std::holds_alternative<pack::Solved>(result)) << c.name;
     expect_residual(std::get<pack::Solved>(result).residual, c.residual, c.name);
+  }
+}
+
+
+// The inverse check's deviations are computed on plain doubles with their steps charged at once: per
+// entry the same value and the same three steps as the Value operations (p - e, then
+// abs(d) / max(1.0, scale)), a NaN or small scale included.
+TEST(MatrixInverseCheck, DeviationsOnDoublesMatchTheValueOperations) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double scale : {0.5, 1.0, 7.25, 1e300, nan}) {
+    for (const auto& [p, e] : std::initializer_list<std::pair<double, double>>{{1.0000000000000002, 1.0}, {-3e-17, 0.0}, {2.5, 1.0}}) {
+      const std::uint64_t before = py::work_steps();
+      auto d = py::py_sub(Value::float64(p), Value::float64(e));
+      ASSERT_TRUE(d);
+      auto deviation = matrix_access::scaled_deviation(*d, Value::float64(scale));
+      ASSERT_TRUE(deviation);
+      EXPECT_EQ(py::work_steps() - before, 3u);
+      const double difference = p - e;
+      const double denominator = scale > 1.0 ? scale : 1.0;
+      EXPECT_EQ(deviation->float_value(), (difference < 0 ? -difference : difference) / denominator);
+    }
+  }
+  // The whole residual: its count, and at every limit below it the work-limit failure.
+  const Value A = py::make_list({py::make_list({Value::float64(2.0), Value::float64(1.0)}),
+                                 py::make_list({Value::float64(1.0), Value::float64(3.0)})});
+  const Value X = py::make_list({py::make_list({Value::float64(0.6), Value::float64(-0.2)}),
+                                 py::make_list({Value::float64(-0.2), Value::float64(0.4)})});
+  const Value inputs = py::make_dict({{py::make_str("A"), A}});
+  const Value outputs = py::make_dict({{py::make_str("inverse"), X}});
+  const std::uint64_t start = py::work_steps();
+  auto residual = la_measure_inverse_residual(inputs, outputs);
+  ASSERT_TRUE(residual);
+  const std::uint64_t full = py::work_steps() - start;
+  EXPECT_LT(residual->float_value(), 1e-15);
+  // The count, piece by piece: both norms and their product, both float products, three steps per
+  // deviation and the maximum of the eight deviations.
+  auto steps_of = [](auto&& run) {
+    const std::uint64_t before = py::work_steps();
+    EXPECT_TRUE(run());
+    return py::work_steps() - before;
+  };
+  std::vector<Value> eight(8, Value::float64(0.0));
+  const std::uint64_t pieces = steps_of([&] { return la_compute_frobenius_norm(A); }) +
+                               steps_of([&] { return la_compute_frobenius_norm(X); }) + 1 +
+                               steps_of([&] { return la_multiply_matrices_float(A, X); }) +
+                               steps_of([&] { return la_multiply_matrices_float(X, A); }) + 8 * 3 +
+                               steps_of([&] { return la_max_residual(eight); });
+  EXPECT_EQ(full, pieces);
+  for (std::uint64_t limit = 0; limit < full; ++limit) {
+    const std::uint64_t at = py::work_steps();
+    py::clear_work_limit_hit();
+    py::set_work_limit(at + limit);
+    auto limited = la_measure_inverse_residual(inputs, outputs);
+    const std::uint64_t ended = py::work_steps() - at;
+    const bool hit = py::work_limit_hit();
+    py::set_work_limit(UINT64_MAX);
+    py::clear_work_limit_hit();
+    ASSERT_FALSE(limited) << limit;
+    EXPECT_EQ(limited.error().message, "work limit");
+    EXPECT_EQ(ended, limit + 1) << limit;
+    EXPECT_TRUE(hit);
   }
 }
 
