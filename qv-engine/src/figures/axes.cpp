@@ -94,4 +94,15 @@ std::vector<double> figures_axis_ticks(const AxisScale& scale) {
   return scale.log ? log_ticks(scale.lo, scale.hi) : linear_ticks(scale.lo, scale.hi);
 }
 
+std::pair<double, double> figures_extent(std::span<const double> values) {
+  double lo = INFINITY;
+  double hi = -INFINITY;
+  for (const double v : values)
+    if (!std::isnan(v)) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  return {lo, hi};
+}
+
 }  // namespace qv::figures

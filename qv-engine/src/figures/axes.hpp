@@ -2,6 +2,8 @@
 // tick values (1, 2 or 5 times a power of ten; whole decades on a logarithmic axis).
 #pragma once
 
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace qv::figures {
@@ -39,5 +41,8 @@ double figures_axis_map(const AxisScale& scale, double v);
 // Logarithmic: the decades inside lo..hi, every stride-th so about six remain, or the geometric
 // middle when no decade lies inside.
 std::vector<double> figures_axis_ticks(const AxisScale& scale);
+
+// The smallest and largest of the values that are no NaN; (inf, -inf) when there are none.
+std::pair<double, double> figures_extent(std::span<const double> values);
 
 }  // namespace qv::figures

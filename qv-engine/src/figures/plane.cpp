@@ -63,18 +63,8 @@ std::vector<std::pair<double, double>> first_two_columns(const std::vector<std::
 
 // The equal-unit scales over the data; the larger span takes 1/1.16 of the plot height.
 std::pair<AxisScale, AxisScale> data_scales(std::span<const double> xs, std::span<const double> ys) {
-  auto extent = [](std::span<const double> values) {
-    double lo = INFINITY;
-    double hi = -INFINITY;
-    for (double v : values)
-      if (!std::isnan(v)) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      }
-    return std::pair{lo, hi};
-  };
-  const auto [xmin, xmax] = extent(xs);
-  const auto [ymin, ymax] = extent(ys);
+  const auto [xmin, xmax] = figures_extent(xs);
+  const auto [ymin, ymax] = figures_extent(ys);
   double span = -INFINITY;
   if (!std::isnan(xmax - xmin)) span = std::max(span, xmax - xmin);
   if (!std::isnan(ymax - ymin)) span = std::max(span, ymax - ymin);

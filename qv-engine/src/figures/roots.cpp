@@ -92,18 +92,8 @@ std::optional<FigureContent> figures_complex_roots(FigureBudget& budget, const F
     xs.insert(xs.end(), {-1.0, 1.0});
     ys.insert(ys.end(), {-1.0, 1.0});
   }
-  auto extent = [](const std::vector<double>& values) {
-    double lo = INFINITY;
-    double hi = -INFINITY;
-    for (double v : values)
-      if (!std::isnan(v)) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      }
-    return std::pair{lo, hi};
-  };
-  const auto [xmin, xmax] = extent(xs);
-  const auto [ymin, ymax] = extent(ys);
+  const auto [xmin, xmax] = figures_extent(xs);
+  const auto [ymin, ymax] = figures_extent(ys);
   const double span = std::max({xmax - xmin, ymax - ymin, kTiny});
   const double cx = (xmin + xmax) / 2.0;
   const double cy = (ymin + ymax) / 2.0;
