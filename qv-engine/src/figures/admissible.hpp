@@ -15,7 +15,7 @@
 
 namespace qv::figures {
 
-// One sample: the swept position, one tracked value per tracked quantity of the spec, the label
+// One sample: the swept position, one tracked value per tracked quantity of the sweep, the label
 // text of the label output. Answered when a value is present or it has a label.
 struct RangeSample {
   double position = 0.0;

@@ -17,7 +17,7 @@ inline constexpr std::size_t kTwoInputGridSideMin = 5;
 inline constexpr std::size_t kTwoInputCellsMax = 121;
 inline constexpr std::size_t kTwoInputTextsMax = 4;
 
-// The map of the first spec's label output over the first (horizontal) and second (vertical)
+// The map of the first sweep's label output over the first (horizontal) and second (vertical)
 // swept inputs; none when the budget allows no 5 x 5 grid, a fifth text appears, or fewer than 8
 // cells with at least 2 texts answered.
 std::optional<FigureContent> figures_two_input_map(FigureBudget& budget, const FigureContext& context,
