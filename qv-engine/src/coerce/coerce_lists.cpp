@@ -4,6 +4,7 @@
 #include "coerce/coerce_lists.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "coerce/coerce_internal.hpp"
 #include "unicode/unicode.hpp"
@@ -125,15 +126,22 @@ class MatrixBuilder {
 
 // The entries are counted before any is read, so an oversized matrix costs one pass over its text.
 CoerceResult matrix_from_text(const InputSpec& spec, std::string_view text) {
-  const std::string_view t = trim(text);
+  struct RowText {
+    std::string_view text;
+    std::size_t tokens;
+  };
+  std::vector<RowText> rows;
   std::size_t count = 0;
-  for_each_matrix_row(t, [&](std::string_view row) { count += token_count(row); });
+  for_each_matrix_row(trim(text), [&](std::string_view row) {
+    rows.push_back({row, token_count(row)});
+    count += rows.back().tokens;
+  });
   if (count > kMatrixEntriesMax) return refuse(too_many_entries(spec, count));
   MatrixBuilder builder(spec);
-  for_each_matrix_row(t, [&](std::string_view row) {
-    builder.start_row(token_count(row));
-    for_each_number_token(row, [&](std::string_view token) { builder.add(text_ref(token)); });
-  });
+  for (const RowText& row : rows) {
+    builder.start_row(row.tokens);
+    for_each_number_token(row.text, [&](std::string_view token) { builder.add(text_ref(token)); });
+  }
   return std::move(builder).finish();
 }
 

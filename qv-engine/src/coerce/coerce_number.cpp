@@ -87,6 +87,8 @@ using json::JsonValue;
 // in "1,5", makes it no number: the list readers have already cut lists at commas), then Python's
 // float syntax.
 std::optional<double> parse_number_text(std::string_view text) {
+  // Without a comma and without the first byte of U+2212 there is nothing to clean.
+  if (text.find_first_of(",\xE2") == std::string_view::npos) return num::coerce_parse_float(text);
   std::string cleaned;
   cleaned.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {

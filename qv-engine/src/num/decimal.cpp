@@ -1,5 +1,6 @@
 // Decimal digits of a double through std::to_chars in scientific form, whose shortest and precision
-// modes are both correctly rounded; the conversion text is taken apart in place.
+// modes are both correctly rounded; the conversion text is taken apart in place. Short decimals,
+// the numbers people type, take a path of a few double operations first.
 #include "num/decimal.hpp"
 
 #include <cassert>
@@ -29,10 +30,48 @@ void split_scientific(DecimalDigits& out, const char* end) {
   }
 }
 
+// 10^0 to 10^17, each exact in a double.
+constexpr std::array<double, 18> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                                 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+// The digits of a ScaledDecimal written out as num_decimal_shortest writes them.
+DecimalDigits digits_of(ScaledDecimal scaled) {
+  DecimalDigits out;
+  std::uint64_t digits = scaled.digits;
+  int exponent = -static_cast<int>(scaled.places);
+  while (digits % 10 == 0) {  // only a whole number (no places) can end in zeros
+    digits /= 10;
+    ++exponent;
+  }
+  char* const first = out.text.data();
+  const auto result = std::to_chars(first, first + out.text.size(), digits);
+  out.count = static_cast<unsigned>(result.ptr - first);
+  out.exponent = exponent + static_cast<int>(out.count) - 1;
+  return out;
+}
+
 }  // namespace
+
+std::optional<ScaledDecimal> num_decimal_few_places(double magnitude) {
+  assert(std::isfinite(magnitude) && magnitude > 0.0);
+  // For each number of places k, in increasing order: the only whole number m that can read back
+  // as magnitude at k places is the one nearest magnitude * 10^k, and m / 10^k reads back exactly
+  // when the correctly rounded division (both operands exact) gives magnitude again. Below 2^49
+  // the product is off by at most 2^-5 and the interval of decimals that read back is narrower
+  // than 2^-3 (in units of 10^-k), so a decimal that reads back is never missed and is the only one
+  // at its k; the first k that has one gives the fewest digits, as the shortest conversion's.
+  for (unsigned k = 0; k < kPowersOfTen.size(); ++k) {
+    const double scaled = magnitude * kPowersOfTen[k];
+    if (!(scaled < 0x1p49)) return std::nullopt;
+    const auto m = static_cast<std::uint64_t>(scaled + 0.5);
+    if (m != 0 && static_cast<double>(m) / kPowersOfTen[k] == magnitude) return ScaledDecimal{m, k};
+  }
+  return std::nullopt;
+}
 
 DecimalDigits num_decimal_shortest(double magnitude) {
   assert(std::isfinite(magnitude) && magnitude > 0.0);
+  if (const std::optional<ScaledDecimal> few = num_decimal_few_places(magnitude)) return digits_of(*few);
   DecimalDigits out;
   char* const first = out.text.data();
   const auto result = std::to_chars(first, first + out.text.size(), magnitude, std::chars_format::scientific);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qv::num {
@@ -26,6 +28,18 @@ struct DecimalDigits {
 // The fewest digits whose value reads back (correctly rounded) as `magnitude`, and among those the
 // one nearest the exact value; never with trailing zeros. `magnitude` must be finite and above zero.
 DecimalDigits num_decimal_shortest(double magnitude);
+
+// The shortest digits of a short decimal as a whole number over a power of ten: `magnitude` is
+// the double nearest to digits / 10^places, and no decimal with fewer places reads back as it.
+struct ScaledDecimal {
+  std::uint64_t digits = 0;  // below 2^49
+  unsigned places = 0;       // at most 17
+};
+
+// The shortest digits of `magnitude` (finite, above zero) as a ScaledDecimal when they make a whole
+// number below 2^49 (every decimal of up to 14 digits) over at most 17 places, as typed numbers
+// ("2.5", "-0.125", "1234.567") do; otherwise none. Exact arithmetic on doubles, no conversion text.
+std::optional<ScaledDecimal> num_decimal_few_places(double magnitude);
 
 // Exactly n digits (trailing zeros kept): the exact binary value of `magnitude` correctly rounded,
 // ties to the even digit; a carry raises the exponent (9.9996 to 4 digits is 1.000 times 10^1).

@@ -330,13 +330,20 @@ double mpz_to_double(mpz_srcptr n) {
 Rational rational_of_shortest_decimal(double x) {
   assert(std::isfinite(x));
   if (x == 0.0) return Rational();
-  const num::DecimalDigits decimal = num::num_decimal_shortest(std::fabs(x));
-  // At most 17 digits, so the digit string is below 10^17 and fits a machine word.
+  const double magnitude = std::fabs(x);
+  // x = +-digits * 10^scale; at most 17 digits, so the digit string fits a machine word.
   std::uint64_t digits = 0;
-  for (char d : decimal.digits()) digits = digits * 10 + static_cast<std::uint64_t>(d - '0');
-  const int scale = decimal.exponent - static_cast<int>(decimal.count) + 1;  // x = +-digits * 10^scale
+  int scale = 0;
+  if (const std::optional<num::ScaledDecimal> few = num::num_decimal_few_places(magnitude)) {
+    digits = few->digits;
+    scale = -static_cast<int>(few->places);
+  } else {
+    const num::DecimalDigits decimal = num::num_decimal_shortest(magnitude);
+    for (char d : decimal.digits()) digits = digits * 10 + static_cast<std::uint64_t>(d - '0');
+    scale = decimal.exponent - static_cast<int>(decimal.count) + 1;
+  }
   const std::int64_t sign = x < 0 ? -1 : 1;
-  Mpz num, den(1);
+  Mpz num, den;
   if (scale >= 0) {
     // Within a machine word up to 10^18: the usual case, without GMP.
     std::uint64_t value = digits;
@@ -347,9 +354,10 @@ Rational rational_of_shortest_decimal(double x) {
     mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(scale));
     mpz_set_ui(num.get(), digits);
     mpz_mul(num.get(), num.get(), power.get());
+    mpz_set_ui(den.get(), 1);
   } else {
-    // The denominator 10^k = 2^k 5^k shares only twos or fives with the digits (which end in no 0):
-    // take those out and the fraction is in lowest terms without a gcd.
+    // The denominator 10^k = 2^k 5^k shares only twos or fives with the digits: take those out
+    // (as many as k allows) and the fraction is in lowest terms without a gcd.
     const unsigned k = static_cast<unsigned>(-scale);
     const unsigned twos = std::min<unsigned>(static_cast<unsigned>(std::countr_zero(digits)), k);
     digits >>= twos;

@@ -55,9 +55,8 @@ UCaseMap* root_case_map() {
 
 }  // namespace
 
-CodePoint unicode_decode(std::string_view text) {
+CodePoint detail::decode_multibyte(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text.front());
-  if (lead < 0x80) return {lead, 1};
   std::size_t length = 0;
   char32_t value = 0;
   char32_t smallest = 0;  // below it the sequence is overlong
@@ -112,9 +111,7 @@ std::size_t unicode_length(std::string_view text) {
   return count;
 }
 
-bool unicode_is_white_space(char32_t c) {
-  // The ASCII answer first: the readers ask this of every character of a typed matrix.
-  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+bool detail::is_white_space_beyond_ascii(char32_t c) {
   return std::ranges::any_of(kWhiteSpace, [c](CodePointRange r) { return c >= r.first && c <= r.last; });
 }
 

@@ -19,8 +19,18 @@ struct CodePoint {
   std::size_t length = 0;
 };
 
-// The code point that `text` (not empty) starts with.
-CodePoint unicode_decode(std::string_view text);
+namespace detail {
+CodePoint decode_multibyte(std::string_view text);
+bool is_white_space_beyond_ascii(char32_t c);
+}  // namespace detail
+
+// The code point that `text` (not empty) starts with. Inline for ASCII: the readers decode every
+// character of a typed matrix.
+inline CodePoint unicode_decode(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  if (lead < 0x80) return {lead, 1};
+  return detail::decode_multibyte(text);
+}
 // The code point that `text` (not empty) ends with.
 CodePoint unicode_decode_last(std::string_view text);
 // Appends the UTF-8 form of a scalar value (0 to U+10FFFF outside the surrogates).
@@ -35,7 +45,10 @@ constexpr bool unicode_is_scalar(long long n) { return n >= 0 && n <= 0x10FFFF &
 // U+200A, U+2028, U+2029, U+202F, U+205F, U+3000. The list is fixed rather than read from the
 // database so that it cannot move with the library's version; U+001C to U+001F are not in it,
 // although Python's str.isspace counts them.
-bool unicode_is_white_space(char32_t c);
+inline bool unicode_is_white_space(char32_t c) {
+  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  return detail::is_white_space_beyond_ascii(c);
+}
 // The text without its leading and trailing White_Space; ill-formed bytes stop the trimming.
 std::string_view unicode_trim_white_space(std::string_view text);
 // ASCII letters, and from U+00AA on the Alphabetic property.

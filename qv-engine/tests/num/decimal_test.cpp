@@ -159,5 +159,67 @@ TEST(NumDecimalTest, ShortestDigitsAreTheFewestThatReadBack) {
   }
 }
 
+
+// The shortest digits as std::to_chars writes them in scientific form, taken apart by hand.
+ExactDecimal to_chars_shortest(double x) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+  const std::string text(buffer, result.ptr);
+  const std::size_t e = text.find('e');
+  std::string digits = text.substr(0, e);
+  if (digits.size() > 1) digits.erase(1, 1);
+  return {digits, std::stoi(text.substr(e + 1))};
+}
+
+double next_up(double x) { return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) + 1); }
+double next_down(double x) { return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) - 1); }
+
+// The short-decimal path gives what the general conversion gives, on typed decimals of every
+// length and scale, their neighbours one unit in the last place away, whole numbers up to 2^53,
+// values beside powers of ten and arbitrary bit patterns; and it answers for every typed decimal
+// whose digits make a whole number below 2^49 over at most 17 places.
+TEST(NumDecimalTest, ShortDecimalsTakeTheDigitsOfTheGeneralConversion) {
+  std::mt19937_64 random(20261215);
+  std::vector<double> values;
+  std::vector<double> typed;
+  for (int n = 0; n < 300000; ++n) {
+    const int length = 1 + static_cast<int>(random() % 17);
+    std::uint64_t digits = random() % 100000000000000000ull;
+    for (int k = length; k < 17; ++k) digits /= 10;
+    if (digits == 0) digits = 1;
+    const int places = static_cast<int>(random() % 24);
+    const double x = std::stod(std::to_string(digits) + "e-" + std::to_string(places));
+    values.insert(values.end(), {x, next_up(x), next_down(x)});
+    if (digits < (std::uint64_t{1} << 49) && places <= 17) typed.push_back(x);
+  }
+  for (int n = 0; n < 100000; ++n) {
+    values.push_back(static_cast<double>(random() >> (11 + random() % 50)) + 1.0);
+    const double bits = std::bit_cast<double>(random() >> 1);
+    if (std::isfinite(bits) && bits > 0.0) values.push_back(bits);
+  }
+  for (int p = -30; p <= 30; ++p) {
+    const double power = std::stod("1e" + std::to_string(p));
+    for (double x = power, y = power, i = 0; i < 50; ++i, x = next_up(x), y = next_down(y)) values.insert(values.end(), {x, y});
+  }
+  for (const double x : values) {
+    const ExactDecimal expected = to_chars_shortest(x);
+    const DecimalDigits shortest = num_decimal_shortest(x);
+    ASSERT_EQ(shortest.digits(), expected.digits) << std::hexfloat << x;
+    ASSERT_EQ(shortest.exponent, expected.exponent) << std::hexfloat << x;
+    if (const auto few = num_decimal_few_places(x)) {
+      ASSERT_LT(few->digits, std::uint64_t{1} << 49);
+      EXPECT_EQ(static_cast<double>(few->digits) / std::stod("1e" + std::to_string(few->places)), x);
+      std::string written = std::to_string(few->digits);
+      const int exponent = static_cast<int>(written.size()) - 1 - static_cast<int>(few->places);
+      while (written.size() > 1 && written.back() == '0') written.pop_back();
+      ASSERT_EQ(written, expected.digits) << std::hexfloat << x;
+      ASSERT_EQ(exponent, expected.exponent) << std::hexfloat << x;
+    }
+  }
+  for (const double x : typed) {
+    EXPECT_TRUE(num_decimal_few_places(x).has_value()) << std::hexfloat << x;
+  }
+}
+
 }  // namespace
 }  // namespace qv::num
