@@ -2,6 +2,7 @@
 // the passage between matrices of Fractions and integer matrices over one common denominator.
 #include "procedures/integer_matrix.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <numeric>
 
@@ -154,6 +155,84 @@ double double_of_ratio(const IntegerEntry& n, const IntegerEntry& d) {
   mpz_roinit_n(magnitude, mpz_limbs_read(dv), static_cast<mp_size_t>(mpz_size(dv)));
   return -py::ratio_to_double(nv, magnitude) + 0.0;
 }
+
+namespace {
+
+// A few stores of at most 64K cells are kept, and no entry keeps more than 4096 bits of limbs: what a
+// run of ordinary kernels reuses, without holding on to what one huge product grew.
+constexpr std::size_t kSpareStores = 4;
+constexpr std::size_t kSpareCellsMost = std::size_t{1} << 16;
+constexpr int kSpareLimbsMost = 64;
+
+// The thread's spare cell stores. The pointer is set while the thread's store is alive, so that a
+// matrix released during the thread's exit, after the store is gone, frees its cells instead.
+using CellStore = std::vector<IntegerEntry>;
+struct SpareCells {
+  std::vector<CellStore> stores;
+  SpareCells();
+  ~SpareCells();
+};
+thread_local std::vector<CellStore>* spare_stores = nullptr;
+SpareCells::SpareCells() {
+  stores.reserve(kSpareStores);  // so that giving a store back never allocates
+  spare_stores = &stores;
+}
+SpareCells::~SpareCells() { spare_stores = nullptr; }
+
+CellStore take_cells(std::size_t count) {
+  thread_local SpareCells spare;  // constructed on the thread's first matrix
+  CellStore cells;
+  if (count > 0 && spare_stores != nullptr && !spare_stores->empty()) {
+    cells = std::move(spare_stores->back());
+    spare_stores->pop_back();
+    for (std::size_t k = 0; k < std::min(count, cells.size()); ++k) cells[k].set(std::int64_t{0});
+  }
+  if (cells.size() < count) cells.resize(count);
+  return cells;
+}
+
+void give_cells(CellStore&& cells) {
+  if (cells.empty() || spare_stores == nullptr || spare_stores->size() >= kSpareStores ||
+      cells.size() > kSpareCellsMost)
+    return;
+  for (IntegerEntry& cell : cells)
+    if (cell.storage()->_mp_alloc > kSpareLimbsMost) cell = IntegerEntry();
+  spare_stores->push_back(std::move(cells));
+}
+
+}  // namespace
+
+IntegerMatrix::IntegerMatrix(std::size_t rows, std::size_t cols)
+    : rows_(rows), cols_(cols), cells_(take_cells(rows * cols)), order_(rows) {
+  for (std::size_t i = 0; i < rows; ++i) order_[i] = i;
+}
+
+IntegerMatrix::IntegerMatrix(const IntegerMatrix& other)
+    : rows_(other.rows_), cols_(other.cols_), cells_(take_cells(other.rows_ * other.cols_)), order_(other.order_) {
+  for (std::size_t k = 0; k < rows_ * cols_; ++k) cells_[k] = other.cells_[k];
+}
+
+IntegerMatrix& IntegerMatrix::operator=(const IntegerMatrix& other) {
+  if (this != &other) *this = IntegerMatrix(other);
+  return *this;
+}
+
+IntegerMatrix::IntegerMatrix(IntegerMatrix&& other) noexcept
+    : rows_(other.rows_), cols_(other.cols_), cells_(std::move(other.cells_)), order_(std::move(other.order_)) {
+  other.rows_ = other.cols_ = 0;
+  other.cells_.clear();
+  other.order_.clear();
+}
+
+IntegerMatrix& IntegerMatrix::operator=(IntegerMatrix&& other) noexcept {
+  std::swap(rows_, other.rows_);
+  std::swap(cols_, other.cols_);
+  cells_.swap(other.cells_);
+  order_.swap(other.order_);
+  return *this;
+}
+
+IntegerMatrix::~IntegerMatrix() { give_cells(std::move(cells_)); }
 
 ScaledMatrix scale_to_integers(const RationalGrid& grid) {
   assert(grid.entries.size() == grid.rows * grid.cols);

@@ -111,12 +111,18 @@ py::Rational ratio_of(const IntegerEntry& n, const IntegerEntry& d);
 // lowest terms cost: a correctly rounded quotient does not depend on the fraction's form.
 double double_of_ratio(const IntegerEntry& n, const IntegerEntry& d);
 
-// A rows x cols matrix of entries with a row order that exchanges cost nothing.
+// A rows x cols matrix of entries with a row order that exchanges cost nothing. The cells come from,
+// and go back to, a few spare cell stores kept per thread: entries keep their GMP limbs there, so a
+// kernel run after another allocates nothing for the integers its elimination grows.
 class IntegerMatrix {
  public:
-  IntegerMatrix(std::size_t rows, std::size_t cols) : rows_(rows), cols_(cols), cells_(rows * cols), order_(rows) {
-    for (std::size_t i = 0; i < rows; ++i) order_[i] = i;
-  }
+  IntegerMatrix(std::size_t rows, std::size_t cols);
+  IntegerMatrix(const IntegerMatrix& other);
+  IntegerMatrix& operator=(const IntegerMatrix& other);
+  IntegerMatrix(IntegerMatrix&& other) noexcept;
+  IntegerMatrix& operator=(IntegerMatrix&& other) noexcept;
+  ~IntegerMatrix();
+
   std::size_t rows() const noexcept { return rows_; }
   std::size_t cols() const noexcept { return cols_; }
   IntegerEntry& at(std::size_t i, std::size_t j) noexcept { return cells_[order_[i] * cols_ + j]; }
@@ -125,7 +131,7 @@ class IntegerMatrix {
 
  private:
   std::size_t rows_, cols_;
-  std::vector<IntegerEntry> cells_;
+  std::vector<IntegerEntry> cells_;  // at least rows * cols; the first rows * cols are the matrix's
   std::vector<std::size_t> order_;
 };
 

@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -160,42 +163,86 @@ Outcome engine_outcome_from_result(const pack::Procedure& procedure, std::vector
 
 Outcome outcome_clone(const Outcome& outcome) { return outcome; }
 
-void json_write_assumptions(json::JsonValue& object, std::span<const std::string> assumptions) {
-  json::JsonValue list = json::JsonValue::array();
-  for (const std::string& text : assumptions) list.push(json::JsonValue::string(text));
-  object.append_member("assumptions", std::move(list));
-}
 
-json::JsonValue outcome_to_json(const Outcome& outcome) {
+namespace {
+
+// The members of an outcome's JSON form, in their order: member(key, value) for each one, and
+// values(outcome.values) where the "values" member stands, so that the text can be written from
+// the values in place rather than from copies (an answer's matrix is most of its text).
+template <class Member, class Values>
+void for_each_outcome_member(const Outcome& outcome, Member&& member, Values&& values) {
   using json::JsonValue;
-  JsonValue object = JsonValue::object();
-  object.append_member("outcome", JsonValue::string(outcome.outcome));
-  object.append_member("message", JsonValue::string(outcome.message));
-  object.append_member("value", outcome.value ? float_json(*outcome.value) : JsonValue());
-  object.append_member("unit", outcome.unit ? JsonValue::string(*outcome.unit) : JsonValue());
-  if (outcome.solved_for) object.append_member("solved_for", JsonValue::string(*outcome.solved_for));
+  member("outcome", JsonValue::string(outcome.outcome));
+  member("message", JsonValue::string(outcome.message));
+  member("value", outcome.value ? float_json(*outcome.value) : JsonValue());
+  member("unit", outcome.unit ? JsonValue::string(*outcome.unit) : JsonValue());
+  if (outcome.solved_for) member("solved_for", JsonValue::string(*outcome.solved_for));
   if (!outcome.si.empty()) {
     JsonValue list = JsonValue::array();
     for (const SiValue& entry : outcome.si) {
       list.push(JsonValue::array({JsonValue::string(entry.symbol), float_json(entry.value)}));
     }
-    object.append_member("si", std::move(list));
+    member("si", std::move(list));
   }
-  if (!outcome.values.empty()) {
+  if (!outcome.values.empty()) values(outcome.values);
+  if (outcome.target) member("target", JsonValue::string(*outcome.target));
+  if (!outcome.phrase.empty()) member("phrase", JsonValue::string(outcome.phrase));
+  if (!outcome.assumptions.empty()) {
     JsonValue list = JsonValue::array();
-    for (const OutputValue& entry : outcome.values) {
-      list.push(JsonValue::array({JsonValue::string(entry.symbol), entry.value, JsonValue::string(entry.unit)}));
-    }
-    object.append_member("values", std::move(list));
+    for (const std::string& text : outcome.assumptions) list.push(JsonValue::string(text));
+    member("assumptions", std::move(list));
   }
-  if (outcome.target) object.append_member("target", JsonValue::string(*outcome.target));
-  if (!outcome.phrase.empty()) object.append_member("phrase", JsonValue::string(outcome.phrase));
-  if (!outcome.assumptions.empty()) json_write_assumptions(object, outcome.assumptions);
-  if (!outcome.name.empty()) object.append_member("name", JsonValue::string(outcome.name));
-  if (!outcome.equation.empty()) object.append_member("equation", JsonValue::string(outcome.equation));
+  if (!outcome.name.empty()) member("name", JsonValue::string(outcome.name));
+  if (!outcome.equation.empty()) member("equation", JsonValue::string(outcome.equation));
+}
+
+}  // namespace
+
+json::JsonValue outcome_to_json(const Outcome& outcome) {
+  using json::JsonValue;
+  JsonValue object = JsonValue::object();
+  for_each_outcome_member(
+      outcome, [&](std::string_view key, JsonValue value) { object.append_member(std::string(key), std::move(value)); },
+      [&](std::span<const OutputValue> values) {
+        JsonValue list = JsonValue::array();
+        for (const OutputValue& entry : values) {
+          list.push(JsonValue::array({JsonValue::string(entry.symbol), entry.value, JsonValue::string(entry.unit)}));
+        }
+        object.append_member("values", std::move(list));
+      });
   return object;
 }
 
-std::string outcome_json_text(const Outcome& outcome) { return json::json_write(outcome_to_json(outcome)); }
+std::string outcome_json_text(const Outcome& outcome) {
+  // The same text as json_write(outcome_to_json(outcome)), written member by member.
+  std::string out = "{";
+  auto key = [&](std::string_view name) {
+    if (out.size() > 1) out += ',';
+    json::json_write_to(out, json::JsonValue::string(std::string(name)));
+    out += ':';
+  };
+  for_each_outcome_member(
+      outcome,
+      [&](std::string_view name, const json::JsonValue& value) {
+        key(name);
+        json::json_write_to(out, value);
+      },
+      [&](std::span<const OutputValue> values) {
+        key("values");
+        out += '[';
+        for (const OutputValue& entry : values) {
+          if (&entry != values.data()) out += ',';
+          out += '[';
+          json::json_write_to(out, json::JsonValue::string(entry.symbol));
+          out += ',';
+          json::json_write_to(out, entry.value);
+          out += ',';
+          json::json_write_to(out, json::JsonValue::string(entry.unit));
+          out += ']';
+        }
+        out += ']';
+      });
+  return out + '}';
+}
 
 }  // namespace qv::engine

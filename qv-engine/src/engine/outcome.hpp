@@ -141,7 +141,4 @@ Outcome outcome_clone(const Outcome& outcome);
 json::JsonValue outcome_to_json(const Outcome& outcome);
 std::string outcome_json_text(const Outcome& outcome);
 
-// Appends the "assumptions" entry to an object under construction; called for a non-empty list.
-void json_write_assumptions(json::JsonValue& object, std::span<const std::string> assumptions);
-
 }  // namespace qv::engine

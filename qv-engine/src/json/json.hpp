@@ -111,6 +111,8 @@ std::expected<JsonValue, JsonError> json_parse(std::string_view text);
 // short escapes and \u00XX for the other control characters, everything else as raw UTF-8 (a byte
 // that is not part of valid UTF-8 is written as U+FFFD, so the output always reads back).
 std::string json_write(const JsonValue& value);
+// The same text appended to `out`.
+void json_write_to(std::string& out, const JsonValue& value);
 
 // The text of object's member named key when that member is a JSON string; empty when it is
 // missing, is no string, or object is no object.

@@ -116,6 +116,11 @@ void write_start(std::string& out, const JsonValue& value, std::vector<Frame>& s
 
 std::string json_write(const JsonValue& value) {
   std::string out;
+  json_write_to(out, value);
+  return out;
+}
+
+void json_write_to(std::string& out, const JsonValue& value) {
   std::vector<Frame> stack;
   write_start(out, value, stack);
   while (!stack.empty()) {
@@ -140,7 +145,6 @@ std::string json_write(const JsonValue& value) {
       write_start(out, member.value, stack);
     }
   }
-  return out;
 }
 
 }  // namespace qv::json

@@ -1,6 +1,6 @@
 // Decimal digits of a double through std::to_chars in scientific form, whose shortest and precision
-// modes are both correctly rounded; the conversion text is taken apart in place. Short decimals,
-// the numbers people type, take a path of a few double operations first.
+// modes are both correctly rounded; the conversion text is taken apart in place. The exact value of
+// a short decimal, as people type numbers, has a path of a few double operations of its own.
 #include "num/decimal.hpp"
 
 #include <cassert>
@@ -34,22 +34,6 @@ void split_scientific(DecimalDigits& out, const char* end) {
 constexpr std::array<double, 18> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                                  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
 
-// The digits of a ScaledDecimal written out as num_decimal_shortest writes them.
-DecimalDigits digits_of(ScaledDecimal scaled) {
-  DecimalDigits out;
-  std::uint64_t digits = scaled.digits;
-  int exponent = -static_cast<int>(scaled.places);
-  while (digits % 10 == 0) {  // only a whole number (no places) can end in zeros
-    digits /= 10;
-    ++exponent;
-  }
-  char* const first = out.text.data();
-  const auto result = std::to_chars(first, first + out.text.size(), digits);
-  out.count = static_cast<unsigned>(result.ptr - first);
-  out.exponent = exponent + static_cast<int>(out.count) - 1;
-  return out;
-}
-
 }  // namespace
 
 std::optional<ScaledDecimal> num_decimal_few_places(double magnitude) {
@@ -71,7 +55,6 @@ std::optional<ScaledDecimal> num_decimal_few_places(double magnitude) {
 
 DecimalDigits num_decimal_shortest(double magnitude) {
   assert(std::isfinite(magnitude) && magnitude > 0.0);
-  if (const std::optional<ScaledDecimal> few = num_decimal_few_places(magnitude)) return digits_of(*few);
   DecimalDigits out;
   char* const first = out.text.data();
   const auto result = std::to_chars(first, first + out.text.size(), magnitude, std::chars_format::scientific);

@@ -174,7 +174,7 @@ ExactDecimal to_chars_shortest(double x) {
 double next_up(double x) { return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) + 1); }
 double next_down(double x) { return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) - 1); }
 
-// The short-decimal path gives what the general conversion gives, on typed decimals of every
+// The short-decimal path gives what the shortest conversion gives, on typed decimals of every
 // length and scale, their neighbours one unit in the last place away, whole numbers up to 2^53,
 // values beside powers of ten and arbitrary bit patterns; and it answers for every typed decimal
 // whose digits make a whole number below 2^49 over at most 17 places.
