@@ -49,9 +49,11 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # The program run under a sanitizer build must not fail on the GL driver's own leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
+# Xvfb picks a free display itself and writes its number once it accepts clients. Without -noreset
+# it would reset itself whenever its last client (a probe of xdotool) leaves, and a program that
+# connects during the reset finds no display.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1400x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1400x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do

@@ -277,7 +277,9 @@ TEST(MathLayout, BigOperatorsAndAccents) {
     EXPECT_EQ(lines.size(), c.polylines) << c.accent;
     EXPECT_EQ(shapes<MathDot>(box).size(), c.dots) << c.accent;
     EXPECT_EQ(shapes<MathRing>(box).size(), c.rings) << c.accent;
-    if (!lines.empty()) EXPECT_EQ(lines[0]->points.size(), c.first_points) << c.accent;
+    if (!lines.empty()) {
+      EXPECT_EQ(lines[0]->points.size(), c.first_points) << c.accent;
+    }
   }
   // The wave rises first: its second point lies above its first.
   const MathBox tilde = lay(R"j(["a","",["i","x"]])j");

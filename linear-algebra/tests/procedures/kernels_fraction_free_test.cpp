@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../qv-engine/tests/py/core_test_support.hpp"
@@ -240,6 +241,26 @@ TEST(FractionFreeKernels, EveryLimitOnLargeEntries) {
       const Value b = source.second(kernel.second, 4, 4, Entries::Large, Shape::Random);
       compare(kernel, A, b, true, std::string(kernel.name) + " large " + std::to_string(trial));
     }
+}
+
+// Integer matrices reuse per-thread cell stores: on threads of their own, with large entries (whose
+// grown cells are not kept) between ordinary ones, every kernel still agrees with the classical
+// one, and each thread's stores go with it (the sanitizer build checks that nothing leaks).
+TEST(FractionFreeKernels, ReusedCellsOnSeveralThreadsAgreeWithTheClassicalKernel) {
+  std::vector<std::thread> threads;
+  for (std::uint64_t t = 0; t < 3; ++t)
+    threads.emplace_back([t] {
+      MatrixSource source(99 + t);
+      for (int trial = 0; trial < 120; ++trial) {
+        const KernelPair& kernel = kKernels[static_cast<std::size_t>(trial) % std::size(kKernels)];
+        const auto n = static_cast<std::size_t>(source.between(1, kernel.second == Second::Exponent ? 4 : 8));
+        const Entries kind = trial % 3 == 0 ? Entries::Large : Entries::Decimals;
+        const Value A = source.matrix(n, n, kind, Shape::Random);
+        const Value b = source.second(kernel.second, n, n, kind, Shape::Random);
+        compare(kernel, A, b, false, std::string(kernel.name) + " thread " + std::to_string(t));
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
 }
 
 // A limit already passed before the call: the first charge fails and moves the counter by one, as

@@ -48,7 +48,11 @@ std::optional<ScaledDecimal> num_decimal_few_places(double magnitude) {
     const double scaled = magnitude * kPowersOfTen[k];
     if (!(scaled < 0x1p49)) return std::nullopt;
     const auto m = static_cast<std::uint64_t>(scaled + 0.5);
-    if (m != 0 && static_cast<double>(m) / kPowersOfTen[k] == magnitude) return ScaledDecimal{m, k};
+    if (m == 0) continue;
+    // A decimal that reads back lies within 3/32 of `scaled`, so the division is tried only then
+    // (the difference is exact: m and `scaled` are within a factor of two of each other).
+    const double gap = scaled - static_cast<double>(m);
+    if (gap > -0.125 && gap < 0.125 && static_cast<double>(m) / kPowersOfTen[k] == magnitude) return ScaledDecimal{m, k};
   }
   return std::nullopt;
 }
