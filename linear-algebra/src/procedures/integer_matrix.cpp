@@ -158,10 +158,11 @@ double double_of_ratio(const IntegerEntry& n, const IntegerEntry& d) {
 
 namespace {
 
-// A few stores of at most 64K cells are kept, and no entry keeps more than 4096 bits of limbs: what a
-// run of ordinary kernels reuses, without holding on to what one huge product grew.
+// At most 4 stores of at most 4096 cells (a 64 x 64 matrix) are kept, and no entry keeps more than
+// 4096 bits of limbs: what a run of ordinary kernels reuses, at most about 9 MB a thread, without
+// holding on to what one huge matrix or product grew.
 constexpr std::size_t kSpareStores = 4;
-constexpr std::size_t kSpareCellsMost = std::size_t{1} << 16;
+constexpr std::size_t kSpareCellsMost = 4096;
 constexpr int kSpareLimbsMost = 64;
 
 // The thread's spare cell stores. The pointer is set while the thread's store is alive, so that a
