@@ -50,13 +50,7 @@ std::vector<std::string> grid(std::size_t n, std::int64_t step_thousandths) {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-struct Request {
-  std::string name;
-  std::string key;
-  std::string inputs;
-};
-
-std::vector<Request> requests() {
+std::vector<qv::bench::SolveRequest> requests() {
   // Unevenly spaced increasing x for the trapezoid: steps from 0.001 to 0.999.
   std::vector<std::string> uneven;
   std::int64_t at = 0;
@@ -94,14 +88,6 @@ std::vector<Request> requests() {
   };
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  for (const Request& r : requests()) {
-    const std::string request = R"({"key": ")" + r.key + R"(", "inputs": )" + r.inputs + R"(, "target": null})";
-    benchmark::RegisterBenchmark(r.name.c_str(), [request](benchmark::State& state) {
-      qv::bench::run_solve_json(state, request);
-    })->Unit(benchmark::kMicrosecond);
-  }
-  return true;
-}();
+[[maybe_unused]] const bool kRegistered = qv::bench::register_solve_requests(requests());
 
 }  // namespace

@@ -55,13 +55,7 @@ std::vector<std::string> values(std::size_t n, std::uint32_t seed) {
   return y;
 }
 
-struct Request {
-  std::string name;
-  std::string key;
-  std::string inputs;
-};
-
-std::vector<Request> requests() {
+std::vector<qv::bench::SolveRequest> requests() {
   // x^12 + 0.1 x^11 + ... + 1.1 x - 20: one positive root (one sign change), near 1.2.
   const std::string degree12 = R"("1, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, -20")";
   const std::string x60 = list_text(increasing(60, 1u));
@@ -101,14 +95,6 @@ std::vector<Request> requests() {
   };
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  for (const Request& r : requests()) {
-    const std::string request = R"({"key": ")" + r.key + R"(", "inputs": )" + r.inputs + R"(, "target": null})";
-    benchmark::RegisterBenchmark(r.name.c_str(), [request](benchmark::State& state) {
-      qv::bench::run_solve_json(state, request);
-    })->Unit(benchmark::kMicrosecond);
-  }
-  return true;
-}();
+[[maybe_unused]] const bool kRegistered = qv::bench::register_solve_requests(requests());
 
 }  // namespace

@@ -1,10 +1,12 @@
-// What the benchmarks of engine_solve_json share: a square matrix written as request text, and the
-// timed loop that solves one request once first and reports a request that does not solve.
+// What the benchmarks of engine_solve_json share: a square matrix written as request text, the
+// timed loop that solves one request once first and reports a request that does not solve, and the
+// registration of a table of named requests.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "lib/model.hpp"
 #include "lib/solve_json.hpp"
@@ -40,6 +42,24 @@ inline void run_solve_json(benchmark::State& state, const std::string& request) 
     benchmark::DoNotOptimize(outcome);
   }
   state.SetLabel(std::to_string(request.size()) + " B request, " + std::to_string(first.size()) + " B outcome");
+}
+
+// One benchmark: its name, the capability's key and the request's "inputs" object as JSON text.
+struct SolveRequest {
+  std::string name;
+  std::string key;
+  std::string inputs;
+};
+
+// Registers one benchmark per request, timed in microseconds; returns true, for a registering constant.
+inline bool register_solve_requests(const std::vector<SolveRequest>& requests) {
+  for (const SolveRequest& r : requests) {
+    const std::string request = R"({"key": ")" + r.key + R"(", "inputs": )" + r.inputs + R"(, "target": null})";
+    benchmark::RegisterBenchmark(r.name.c_str(), [request](benchmark::State& state) {
+      run_solve_json(state, request);
+    })->Unit(benchmark::kMicrosecond);
+  }
+  return true;
 }
 
 }  // namespace qv::bench

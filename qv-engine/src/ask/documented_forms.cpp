@@ -7,6 +7,7 @@
 #include <map>
 #include <ranges>
 #include <set>
+#include <span>
 
 #include "ask/forms.hpp"
 #include "ask/text_ops.hpp"
@@ -401,38 +402,52 @@ Tokens trimmed_tokens(std::string_view question) {
   return Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
+// A check variant written as its form with exactly one token changed: its tokens, the place of
+// that token and its documented inputs.
+struct OneTokenVariant {
+  Tokens tokens;
+  std::size_t changed = 0;
+  const json::JsonValue* inputs = nullptr;
+};
+
+std::vector<OneTokenVariant> one_token_variants(const json::JsonValue& checks, const Tokens& form_tokens) {
+  std::vector<OneTokenVariant> variants;
+  for (const json::JsonValue& check : checks.items()) {
+    const json::JsonValue* check_q = check.find("q");
+    const json::JsonValue* check_inputs = check.find("inputs");
+    if (check_q == nullptr || !check_q->is_string() || check_inputs == nullptr || !check_inputs->is_object()) continue;
+    Tokens tokens = trimmed_tokens(check_q->as_string());
+    if (tokens.size() != form_tokens.size()) continue;
+    std::vector<std::size_t> differ;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (tokens[i].text != form_tokens[i].text) differ.push_back(i);
+    if (differ.size() == 1) variants.push_back({std::move(tokens), differ[0], check_inputs});
+  }
+  return variants;
+}
+
 // A value written at two places ("2-point" and "to 2" for n = 2 and b = 2, the 1 of "1-D" and
 // "L = 1") pairs both inputs with both tokens and so leaves both without a slot. A variant that
 // changes one of those tokens and one input only, and reads that input's new value there, shows
 // which input the token holds. Each pairing so shown is kept alone (the other pairings of its
 // input and the other inputs' pairings at its place are dropped) and is returned; pairings shown
 // for one input at two places, or for two inputs at one place, are given up.
-std::vector<ValueSlot> shown_by_variants(const FormReader& reader, const json::JsonValue* checks,
+std::vector<ValueSlot> shown_by_variants(const FormReader& reader, std::span<const OneTokenVariant> variants,
                                          const DocumentedForm& form, const json::JsonValue& inputs, bool si,
                                          std::vector<ValueSlot>& pairings) {
   std::vector<ValueSlot> shown;
-  if (checks == nullptr || !checks->is_array()) return shown;
-  for (const json::JsonValue& check : checks->items()) {
-    const json::JsonValue* check_q = check.find("q");
-    const json::JsonValue* check_inputs = check.find("inputs");
-    if (check_q == nullptr || !check_q->is_string() || check_inputs == nullptr || !check_inputs->is_object()) continue;
-    const Tokens check_tokens = trimmed_tokens(check_q->as_string());
-    if (check_tokens.size() != form.tokens.size()) continue;
-    std::vector<std::size_t> differ;
-    for (std::size_t i = 0; i < check_tokens.size(); ++i)
-      if (check_tokens[i].text != form.tokens[i].text) differ.push_back(i);
-    if (differ.size() != 1) continue;
-    const std::set<std::string> differing = inputs_differing(inputs, *check_inputs, si);
+  for (const OneTokenVariant& variant : variants) {
+    const std::set<std::string> differing = inputs_differing(inputs, *variant.inputs, si);
     if (differing.size() != 1) continue;
     const std::string& symbol = *differing.begin();
     std::vector<const ValueSlot*> here;
     for (const ValueSlot& p : pairings)
-      if (p.symbol == symbol && p.covers(differ[0]) &&
-          element_differs(p, form.tokens[differ[0]], check_tokens[differ[0]]))
+      if (p.symbol == symbol && p.covers(variant.changed) &&
+          element_differs(p, form.tokens[variant.changed], variant.tokens[variant.changed]))
         here.push_back(&p);
     if (here.size() != 1) continue;
-    const json::JsonValue* documented = check_inputs->find(symbol);
-    const auto read = reader.read_through(*here[0], check_tokens, form.key);
+    const json::JsonValue* documented = variant.inputs->find(symbol);
+    const auto read = reader.read_through(*here[0], variant.tokens, form.key);
     if (read && documented != nullptr && expected_values_match(*read, *documented, si) &&
         std::ranges::none_of(shown, [&](const ValueSlot& s) { return FormReader::same_pairing(s, *here[0]); }))
       shown.push_back(*here[0]);
@@ -478,32 +493,28 @@ std::optional<DocumentedForm> documented_form_read(const json::JsonValue& entry,
   drop_coincident_elements(pairings, form.tokens);
   drop_coincident_spreads(pairings);
   const json::JsonValue* checks = entry.find("checks");
-  const std::vector<ValueSlot> shown = shown_by_variants(reader, checks, form, *inputs, si, pairings);
+  const bool has_checks = checks != nullptr && checks->is_array();
+  const std::vector<OneTokenVariant> variants =
+      has_checks ? one_token_variants(*checks, form.tokens) : std::vector<OneTokenVariant>();
+  const std::vector<ValueSlot> shown = shown_by_variants(reader, variants, form, *inputs, si, pairings);
   std::map<std::string, ValueSlot> slots = reader.slots(pairings, shown);
 
-  if (checks != nullptr && checks->is_array()) {
+  if (has_checks) {
     std::set<std::string> confirmed, refuted;
-    for (const json::JsonValue& check : checks->items()) {
-      const json::JsonValue* check_q = check.find("q");
-      const json::JsonValue* check_inputs = check.find("inputs");
-      if (check_q == nullptr || !check_q->is_string() || check_inputs == nullptr || !check_inputs->is_object()) continue;
-      const Tokens check_tokens = trimmed_tokens(check_q->as_string());
-      if (check_tokens.size() != form.tokens.size()) continue;
-      std::vector<std::size_t> differ;
-      for (std::size_t i = 0; i < check_tokens.size(); ++i)
-        if (check_tokens[i].text != form.tokens[i].text) differ.push_back(i);
-      if (differ.size() != 1) continue;
+    for (const OneTokenVariant& variant : variants) {
       std::vector<const ValueSlot*> here;
       for (const auto& [symbol, slot] : slots)
-        if (slot.covers(differ[0]) && element_differs(slot, form.tokens[differ[0]], check_tokens[differ[0]]))
+        if (slot.covers(variant.changed) &&
+            element_differs(slot, form.tokens[variant.changed], variant.tokens[variant.changed]))
           here.push_back(&slot);
       if (here.empty()) continue;
-      const std::set<std::string> differing = inputs_differing(*inputs, *check_inputs, si);
+      const std::set<std::string> differing = inputs_differing(*inputs, *variant.inputs, si);
       if (differing.size() != here.size()) continue;
       bool passes = true;
       for (const ValueSlot* slot : here) {
-        const json::JsonValue* documented = check_inputs->find(slot->symbol);
-        const auto read = differing.contains(slot->symbol) ? reader.read_through(*slot, check_tokens, form.key) : std::nullopt;
+        const json::JsonValue* documented = variant.inputs->find(slot->symbol);
+        const auto read =
+            differing.contains(slot->symbol) ? reader.read_through(*slot, variant.tokens, form.key) : std::nullopt;
         if (!read || documented == nullptr || !expected_values_match(*read, *documented, si)) {
           passes = false;
           break;

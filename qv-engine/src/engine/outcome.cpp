@@ -163,7 +163,6 @@ Outcome engine_outcome_from_result(const pack::Procedure& procedure, std::vector
 
 Outcome outcome_clone(const Outcome& outcome) { return outcome; }
 
-
 namespace {
 
 // The members of an outcome's JSON form, in their order: member(key, value) for each one, and

@@ -134,15 +134,6 @@ std::string unit_suffix(std::string_view unit) {
   return " " + std::string(unit);
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 bool RangeSample::answered() const {
@@ -284,7 +275,7 @@ std::optional<FigureContent> figures_admissible_range(FigureBudget& budget, cons
     std::vector<std::string> shown(distinct.begin(), distinct.begin() + std::min(distinct.size(), kLabelsMax));
     caption += " Shaded by " +
                figures_sentence_case(figures_output_label(context.answer_values, spec.label_output.value_or(""))) +
-               ": " + join(shown, ", ") + ".";
+               ": " + figures_join(shown, ", ") + ".";
   }
   content.caption = std::move(caption);
   return content;

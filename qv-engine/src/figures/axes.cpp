@@ -94,6 +94,22 @@ std::vector<double> figures_axis_ticks(const AxisScale& scale) {
   return scale.log ? log_ticks(scale.lo, scale.hi) : linear_ticks(scale.lo, scale.hi);
 }
 
+std::pair<AxisScale, AxisScale> figures_equal_unit_axes(double cx, double cy, double span) {
+  const double half = 0.58 * span;
+  const double half_x = kPlotWidth * half / kPlotHeight;
+  auto widen = [](double lo, double hi) {
+    if (!(lo < hi && std::isfinite(hi - lo))) {
+      const double d = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
+      lo -= d;
+      hi += d;
+    }
+    return std::pair{lo, hi};
+  };
+  const auto [xlo, xhi] = widen(cx - half_x, cx + half_x);
+  const auto [ylo, yhi] = widen(cy - half, cy + half);
+  return {figures_horizontal_axis(xlo, xhi), figures_vertical_axis(ylo, yhi)};
+}
+
 std::pair<double, double> figures_extent(std::span<const double> values) {
   double lo = INFINITY;
   double hi = -INFINITY;

@@ -42,6 +42,11 @@ double figures_axis_map(const AxisScale& scale, double v);
 // middle when no decade lies inside.
 std::vector<double> figures_axis_ticks(const AxisScale& scale);
 
+// Equal-unit axes centred on (cx, cy): the vertical one spans 1.16 times `span`, the horizontal one
+// as much as the plot's width holds at the same unit. A range that is empty or not finite is widened
+// by a tenth of its start on each side (by 1 when it starts at 0).
+std::pair<AxisScale, AxisScale> figures_equal_unit_axes(double cx, double cy, double span);
+
 // The smallest and largest of the values that are no NaN; (inf, -inf) when there are none.
 std::pair<double, double> figures_extent(std::span<const double> values);
 

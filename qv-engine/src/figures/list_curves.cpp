@@ -52,15 +52,6 @@ std::pair<double, double> padded_range(double lo, double hi) {
   return {lo - w, hi + w};
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
 FigureContent xy_mode(const FigureContext& context, const Track& x, const std::vector<const Track*>& ys) {
   const std::string x_title = figures_output_axis_title(context.answer_values, {x.value->symbol, std::nullopt});
   const std::string y_title = ys.size() == 1
@@ -105,7 +96,7 @@ FigureContent xy_mode(const FigureContext& context, const Track& x, const std::v
   }
   content.title = figures_truncate(figures_strip_parenthetical(y_title), kTitlePartMax) + " against " +
                   figures_sentence_case(figures_truncate(figures_strip_parenthetical(x_title), kTitlePartMax));
-  content.caption = "The computed " + join(symbols, " and ") + " plotted against " + x.value->symbol + " (" +
+  content.caption = "The computed " + figures_join(symbols, " and ") + " plotted against " + x.value->symbol + " (" +
                     std::to_string(x.numbers.size()) + " points, from your inputs).";
   return content;
 }
@@ -159,12 +150,12 @@ FigureContent entries_mode(const FigureContext& context, const std::vector<Track
                                        context.summary, true, false);
   }
   content.title = chosen.size() == 1 ? figures_computed_title(figures_strip_parenthetical(y_title))
-                                     : "The computed " + join(symbols, ", ");
+                                     : "The computed " + figures_join(symbols, ", ");
   std::vector<std::string> shown;
   for (std::size_t i = 0; i < n && i < kCaptionEntries; ++i) shown.push_back(figures_number(first.numbers[i]));
-  content.caption = "Every entry of " + join(symbols, ", ") + " as computed for your inputs (" + std::to_string(n) +
+  content.caption = "Every entry of " + figures_join(symbols, ", ") + " as computed for your inputs (" + std::to_string(n) +
                     " entries" + (chosen.size() >= 2 ? ", " + first.value->symbol + " first" : std::string()) + ": " +
-                    join(shown, ", ") + (n > kCaptionEntries ? ", ..." : "") + ").";
+                    figures_join(shown, ", ") + (n > kCaptionEntries ? ", ..." : "") + ").";
   return content;
 }
 

@@ -69,21 +69,7 @@ std::pair<AxisScale, AxisScale> data_scales(std::span<const double> xs, std::spa
   if (!std::isnan(xmax - xmin)) span = std::max(span, xmax - xmin);
   if (!std::isnan(ymax - ymin)) span = std::max(span, ymax - ymin);
   if (!(span >= kTiny)) span = kTiny;
-  const double half = 0.58 * span;
-  const double half_x = kPlotWidth * half / kPlotHeight;
-  const double cx = (xmax + xmin) / 2.0;
-  const double cy = (ymax + ymin) / 2.0;
-  auto widen = [](double lo, double hi) {
-    if (!(lo < hi && std::isfinite(hi - lo))) {
-      const double d = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
-      lo -= d;
-      hi += d;
-    }
-    return std::pair{lo, hi};
-  };
-  const auto [xlo, xhi] = widen(cx - half_x, cx + half_x);
-  const auto [ylo, yhi] = widen(cy - half, cy + half);
-  return {figures_horizontal_axis(xlo, xhi), figures_vertical_axis(ylo, yhi)};
+  return figures_equal_unit_axes((xmax + xmin) / 2.0, (ymax + ymin) / 2.0, span);
 }
 
 std::string coordinates(double x, double y) { return "(" + figures_number(x) + ", " + figures_number(y) + ")"; }

@@ -95,22 +95,7 @@ std::optional<FigureContent> figures_complex_roots(FigureBudget& budget, const F
   const auto [xmin, xmax] = figures_extent(xs);
   const auto [ymin, ymax] = figures_extent(ys);
   const double span = std::max({xmax - xmin, ymax - ymin, kTiny});
-  const double cx = (xmin + xmax) / 2.0;
-  const double cy = (ymin + ymax) / 2.0;
-  const double h = 0.58 * span;
-  const double w = h * kPlotWidth / kPlotHeight;
-  auto widen = [](double lo, double hi) {
-    if (!(lo < hi && std::isfinite(hi - lo))) {
-      const double d = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
-      lo -= d;
-      hi += d;
-    }
-    return std::pair{lo, hi};
-  };
-  const auto [xlo, xhi] = widen(cx - w, cx + w);
-  const auto [ylo, yhi] = widen(cy - h, cy + h);
-  const AxisScale x_scale = figures_horizontal_axis(xlo, xhi);
-  const AxisScale y_scale = figures_vertical_axis(ylo, yhi);
+  const auto [x_scale, y_scale] = figures_equal_unit_axes((xmin + xmax) / 2.0, (ymin + ymax) / 2.0, span);
 
   FigureContent content;
   std::string& body = content.body;

@@ -32,6 +32,15 @@ bool is_lower_for_word(char32_t c) {
 
 }  // namespace
 
+std::string figures_join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
 std::string figures_truncate(std::string_view text, std::size_t n) {
   if (unicode::unicode_length(text) <= n) return std::string(text);
   const std::size_t keep = n >= 3 ? n - 3 : 0;

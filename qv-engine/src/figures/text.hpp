@@ -5,8 +5,12 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::figures {
+
+// The parts with the separator between each two.
+std::string figures_join(const std::vector<std::string>& parts, std::string_view separator);
 
 // The limits the figure writers shorten their texts to.
 inline constexpr std::size_t kLegendLabelMax = 22;

@@ -21,15 +21,6 @@ constexpr std::size_t kNamedMembersMax = 30;
 constexpr std::size_t kMemberCategoryMax = 10;
 constexpr std::size_t kMatrixNameMax = 60;
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string figures_computed_title(std::string_view label) {
@@ -84,7 +75,7 @@ std::optional<FigureContent> figures_values_side_by_side(const FigureContext& co
     content.title = "The computed values side by side";
     lead = "Every answer of one unit";
   }
-  content.caption = lead + " for your inputs: " + join(rows, "; ") + ".";
+  content.caption = lead + " for your inputs: " + figures_join(rows, "; ") + ".";
   return content;
 }
 
@@ -113,7 +104,7 @@ std::optional<FigureContent> figures_named_values(const FigureContext& context, 
     if (content.body.empty()) return std::nullopt;
     const std::string plain = figures_strip_parenthetical(axis);
     content.title = figures_computed_title(plain);
-    content.caption = figures_capitalize(plain) + " for your inputs: " + join(listed, ", ") + ".";
+    content.caption = figures_capitalize(plain) + " for your inputs: " + figures_join(listed, ", ") + ".";
     return content;
   }
   return std::nullopt;
