@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "num/float_text.hpp"
@@ -11,7 +12,7 @@
 namespace qv::explain {
 namespace {
 
-// Explanations write every non-integer number to this many significant digits.
+// Explanations write every number that is not whole to this many significant digits.
 constexpr unsigned kExplainDigits = 6;
 
 constexpr std::array<std::string_view, 4> kKinds = {"in", "out", "val", "unit"};
@@ -26,6 +27,18 @@ bool is_identifier(std::string_view name) {
   return true;
 }
 
+// Below 2^53 every whole number is a double, so such a number is written with all its digits (at
+// most 16): six significant digits would show the length of (1234567, 0) as 1.23457e+06 and an
+// exact determinant 5177542208 as 5.17754e+09. Beyond it doubles are no longer every integer, and
+// the six digits say as much as the value does.
+constexpr double kWholeDigitsBelow = 9007199254740992.0;
+constexpr unsigned kWholeDigitsMax = 16;
+
+std::string number_text(double x) {
+  const bool whole = std::fabs(x) < kWholeDigitsBelow && static_cast<double>(static_cast<std::int64_t>(x)) == x;
+  return num::num_format_sig(whole ? kWholeDigitsMax : kExplainDigits, x);
+}
+
 // A number text that cannot be read (none can, once json_parse accepted it) counts as NaN.
 double number_as_double(const json::JsonValue& number) {
   return num::coerce_parse_float(number.number_text()).value_or(std::numeric_limits<double>::quiet_NaN());
@@ -33,7 +46,7 @@ double number_as_double(const json::JsonValue& number) {
 
 std::string format_number(const json::JsonValue& number) {
   const std::string& text = number.number_text();
-  if (text.find_first_of(".eE") != std::string::npos) return num::num_format_sig(kExplainDigits, number_as_double(number));
+  if (text.find_first_of(".eE") != std::string::npos) return number_text(number_as_double(number));
   return text == "-0" ? std::string("0") : text;
 }
 
@@ -42,8 +55,7 @@ std::optional<std::string> format_complex(const json::JsonValue& re, const json:
   const double imaginary = number_as_double(im);
   // A negative zero imaginary part keeps its sign, as the runtime prints complex numbers.
   const char* sign = std::signbit(imaginary) ? " - " : " + ";
-  return num::num_format_sig(kExplainDigits, number_as_double(re)) + sign +
-         num::num_format_sig(kExplainDigits, std::fabs(imaginary)) + "i";
+  return number_text(number_as_double(re)) + sign + number_text(std::fabs(imaginary)) + "i";
 }
 
 // The complex parts of an object that has exactly the members "re" and "im", in either order.

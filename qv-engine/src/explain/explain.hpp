@@ -35,8 +35,10 @@ std::optional<std::string> explain_fill(std::string_view template_text, const js
 
 // The display text of one answer value, or none when it (or anything inside it) has none: null has
 // none; booleans are "yes"/"no"; an integer's text is kept exactly ("-0" becomes "0"), any other
-// number is written to 6 significant digits; a text is itself; a list is "[a, b]"; {"re", "im"} is
-// a complex number "1 - 2i" (none unless both parts are numbers); any other object "{k: v, ...}".
+// number is written with all its digits when it is whole and below 2^53 in magnitude (1234567.0 is
+// "1234567"), else to 6 significant digits; a text is itself; a list is "[a, b]"; {"re", "im"} is a
+// complex number "1 - 2i" whose parts follow the same rule (none unless both parts are numbers);
+// any other object "{k: v, ...}".
 std::optional<std::string> explain_format_value(const json::JsonValue& value);
 
 }  // namespace qv::explain
