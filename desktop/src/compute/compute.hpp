@@ -29,9 +29,10 @@ using ExplainFill = std::optional<std::string> (*)(std::string_view template_tex
 //   text           the compact request {"key": ..., "inputs": {symbol: text, ...}, "target": text or
 //                  null}; every value goes as the text typed, which the engine reads itself.
 //   answer_inputs  {symbol: {"value": typed value, "unit": text}, ...} for the explanation: "true"
-//                  or "false" in any case of a boolean row as a boolean, a signed run of digits as an
-//                  integer without leading zeros ("-000" is -0), another decimal literal that is a
-//                  finite float as its shortest number text, anything else as the text.
+//                  or "false" in any case of a boolean row as a boolean, a vector or matrix row that
+//                  reads as one as its list of numbers (explain_read_input), a signed run of digits
+//                  as an integer without leading zeros ("-000" is -0), another decimal literal that
+//                  is a finite float as its shortest number text, anything else as the text.
 // Rows that are blank after trimming, or whose symbol is the target, are in neither; a unit typed
 // for an input whose kind has a real unit is appended after one blank ("2 m"), otherwise ignored.
 // A symbol that comes twice keeps its first place and takes the later value.

@@ -1,12 +1,13 @@
 // The request of a capability form: rows trimmed, blank and target rows left out, units joined to
 // their values. The request carries every value as a JSON text, which the engine reads itself; the
-// answer inputs carry the same values typed, for the explanation.
+// answer inputs carry the same values typed (vectors and matrices as read), for the explanation.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
 #include "compute/compute.hpp"
+#include "explain/inputs.hpp"
 #include "json/json.hpp"
 #include "num/float_text.hpp"
 #include "num/parse_float.hpp"
@@ -51,6 +52,10 @@ std::optional<json::JsonValue> float_value(std::string_view value) {
 }
 
 json::JsonValue typed_value(std::string_view value_type, std::string_view value) {
+  // A vector or matrix is explained as the engine reads it, never with the separators or line
+  // breaks the user typed; a text it cannot read is kept, as the engine's refusal will show it.
+  if (std::optional<json::JsonValue> read = explain::explain_read_input(value_type, std::string(value)))
+    return std::move(*read);
   if (value_type == "boolean") {
     if (pack::equals_ignoring_ascii_case(value, "true")) return json::JsonValue::boolean(true);
     if (pack::equals_ignoring_ascii_case(value, "false")) return json::JsonValue::boolean(false);

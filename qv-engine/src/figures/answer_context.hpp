@@ -27,8 +27,10 @@ std::optional<std::string> figures_display_output(std::span<const AnswerValue> v
 std::string figures_summary(std::span<const AnswerValue> values, std::string_view primary,
                             std::span<const TrackedQuantity> tracked);
 
-// "" without inputs, else " Your inputs: A = [[1, 2], [3, 4]], b = 1, 2." (the first 8, each value
-// cut to 28 characters, "(list)" for a value without a short text).
-std::string figures_inputs_note(std::span<const engine::NamedInput> inputs);
+// "" without inputs, else " Your inputs: A = [[1, 2], [3, 4]], b = [1, 2]." (the first 8, each value
+// cut to 28 characters, "(list)" for a value without a short text). An input declared a vector or
+// a matrix is shown as the value it was read as, so the user's separators and line breaks never
+// reach the figure's description.
+std::string figures_inputs_note(std::span<const engine::NamedInput> inputs, std::span<const FigureInput> declared = {});
 
 }  // namespace qv::figures

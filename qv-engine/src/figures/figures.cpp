@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "explain/explain.hpp"
+#include "explain/inputs.hpp"
 #include "figures/answer_context.hpp"
 #include "figures/candidates.hpp"
 #include "figures/kinds.hpp"
@@ -109,12 +111,17 @@ std::string figures_summary(std::span<const AnswerValue> values, std::string_vie
   return figures_truncate(main_phrase, kSummaryMax);
 }
 
-std::string figures_inputs_note(std::span<const engine::NamedInput> inputs) {
+std::string figures_inputs_note(std::span<const engine::NamedInput> inputs, std::span<const FigureInput> declared) {
   if (inputs.empty()) return {};
   std::string note = " Your inputs: ";
   for (std::size_t i = 0; i < inputs.size() && i < kInputsNoted; ++i) {
     if (i > 0) note += ", ";
-    const std::optional<std::string> text = figures_input_text(inputs[i].value);
+    const auto input = std::find_if(declared.begin(), declared.end(),
+                                    [&](const FigureInput& d) { return d.symbol == inputs[i].name; });
+    const std::optional<json::JsonValue> read =
+        input != declared.end() ? explain::explain_read_input(input->type, inputs[i].value) : std::nullopt;
+    const std::optional<std::string> text =
+        read ? explain::explain_format_value(*read) : figures_input_text(inputs[i].value);
     note += inputs[i].name + " = " + (text ? figures_truncate(*text, kInputTextMax) : std::string("(list)"));
   }
   return note + ".";
@@ -165,7 +172,7 @@ std::vector<Figure> figures_for_answer_with_clock(const pack::Pack& pack, std::s
   context.named_inputs = inputs;
 
   // Step 3: the note, the set name and the swept-input candidates.
-  const std::string note = figures_inputs_note(inputs);
+  const std::string note = figures_inputs_note(inputs, context.inputs);
   const std::string set_name = figures_set_name(key);
   std::vector<SweepSpec> candidates = figures_sweep_candidates(budget, context);
   auto push = [&](std::optional<FigureContent> content) {

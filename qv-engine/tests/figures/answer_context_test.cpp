@@ -87,5 +87,20 @@ TEST(FiguresAnswerContext, InputsNote) {
   EXPECT_TRUE(figures_inputs_note(inputs).ends_with("e3 = 2.5."));
 }
 
+// A vector or matrix input is noted as it was read, whatever separators and line breaks were typed;
+// one that does not read, or an input of another type, keeps its text.
+TEST(FiguresAnswerContext, InputsNoteShowsVectorsAndMatricesAsRead) {
+  std::vector<FigureInput> declared(4);
+  declared[0].symbol = "A", declared[0].type = "matrix";
+  declared[1].symbol = "v", declared[1].type = "vector";
+  declared[2].symbol = "w", declared[2].type = "vector";
+  declared[3].symbol = "t", declared[3].type = "text";
+  const std::vector<engine::NamedInput> inputs{{"A", engine::InputValue(std::string("1 2\n3 4"))},
+                                               {"v", engine::InputValue(std::string("3, 0"))},
+                                               {"w", engine::InputValue(std::string("1, x"))},
+                                               {"t", engine::InputValue(std::string("1, 2"))}};
+  EXPECT_EQ(figures_inputs_note(inputs, declared), " Your inputs: A = [[1, 2], [3, 4]], v = [3, 0], w = 1, x, t = 1, 2.");
+}
+
 }  // namespace
 }  // namespace qv::figures
