@@ -3,6 +3,7 @@
 // order) is tested exactly and first, every entry before any verdict; then the claimed factors are
 // measured against A in floating point, relative to max(1, |A|_F). None of them factors A again
 // except where a second computation on a reordered matrix is the independent reference.
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_expm.hpp"
 #include "procedures/kernels_float.hpp"
+#include "procedures/kernels_svd.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
@@ -233,7 +235,9 @@ PyResult la_compute_gram_power_traces(const Value& A, std::int64_t k) {
 // The power sums s_1^(2j) + ... + s_k^(2j) of the claimed values equal tr(G^j), and both are at most
 // |A|_F^(2j), the scale of the j-th comparison. The comparison is made exactly and rounded once:
 // formed in floats the j-th powers of entries around 1e16 overflow, and a correct answer would be
-// withheld as a failed verification.
+// withheld as a failed verification. The scale is |A|_F^2 itself, not max(1, |A|_F^2): a floor of 1
+// passed any claim for a matrix of entries near 1e-170. Only a zero matrix has nothing to scale by,
+// and keeps 1.
 PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& outputs) {
   QV_TRY(A, lookup(inputs, "A"));
   QV_TRY(claimed, lookup(outputs, "singular_values"));
@@ -266,8 +270,7 @@ PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& ou
       squares.push_back(std::move(square));
     }
   QV_TRY(frobenius_squared, py::py_sum(py::make_list(std::move(squares)), exact_zero()));
-  const Value scale_candidates[] = {Value::int64(1), frobenius_squared};
-  QV_TRY(scale, py::py_min_max(scale_candidates, true));
+  const Value scale = py::py_truthy(frobenius_squared) ? frobenius_squared : Value::int64(1);
   std::vector<Value> errors;
   for (std::int64_t j = 1; j <= k; ++j) {
     std::vector<Value> powers;
@@ -290,21 +293,32 @@ PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& ou
 
 // ---- polar: U orthogonal, P exactly symmetric and positive definite, U P = A ---------------------
 
+// P and A are measured scaled by the power of two that brings the largest entry of A near 1: the
+// Cholesky test squares entries of P, which overflowed from 1e155 on, and the reconstruction error
+// is then relative to |A| at every size.
+
 PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   QV_TRY(A, lookup(inputs, "A"));
   QV_TRY(U, lookup(outputs, "U"));
   QV_TRY(P, lookup(outputs, "P"));
   QV_TRY(n, length(A));
   if (!la_has_shape(U, n, n) || !la_has_shape(P, n, n) || !is_exactly_symmetric(P, n)) return la_get_fail_residual();
-  QV_TRY(factor, decomposition_support::cholesky_factor(P, n, true));
+  const int e = la_scale_exponent(A);
+  QV_TRY(P_scaled, la_shift_entries(P, -e));
+  QV_TRY(A_scaled, la_shift_entries(A, -e));
+  QV_TRY(factor, decomposition_support::cholesky_factor(P_scaled, n, true));
   if (!factor) return la_get_fail_residual();
   QV_TRY(e_orth, orthogonality_error(U, n));
-  QV_TRY(UP, la_multiply_matrices_float(U, P));
-  QV_TRY(e_rec, reconstruction_error(UP, A));
+  QV_TRY(UP, la_multiply_matrices_float(U, P_scaled));
+  QV_TRY(e_rec, reconstruction_error(UP, A_scaled));
   return larger(e_orth, e_rec);
 }
 
 // ---- low-rank: the same answer recomputed with the columns of A in reverse order ------------------
+
+// The deviations are measured on everything scaled by the power of two that brings the largest
+// entry of A near 1, so they are relative to |A|_F at every size (max(1, |A|_F) alone passed any
+// claim for a matrix of entries near 1e-170).
 
 PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs) {
   QV_TRY(A, lookup(inputs, "A"));
@@ -315,19 +329,27 @@ PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs
   QV_TRY(reference, la_low_rank_approximation_compute(args));
   QV_TRY(reference_approximation, lookup(reference, "approximation"));
   QV_TRY(mirrored, rows_reversed(reference_approximation));
-  QV_TRY(scale, frobenius_scale(A));
+  const int e = la_scale_exponent(A);
+  QV_TRY(A_scaled, la_shift_entries(A, -e));
+  QV_TRY(scale, frobenius_scale(A_scaled));
   QV_TRY(approximation, lookup(outputs, "approximation"));
   QV_TRY(rows, length(A));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(columns, length(first_row));
   if (!la_has_shape(approximation, rows, columns)) return la_get_fail_residual();
-  QV_TRY(d_approx, largest_deviation(approximation, mirrored));
+  QV_TRY(approximation_scaled, la_shift_entries(approximation, -e));
+  QV_TRY(mirrored_scaled, la_shift_entries(mirrored, -e));
+  QV_TRY(d_approx, largest_deviation(approximation_scaled, mirrored_scaled));
   std::vector<Value> deviations;
   QV_TRY(d_approx_scaled, py::py_truediv(d_approx, scale));
   deviations.push_back(std::move(d_approx_scaled));
   for (std::string_view key : {"error2", "errorF"}) {
-    QV_TRY(claimed, lookup(outputs, key));
-    QV_TRY(expected, lookup(reference, key));
+    QV_TRY(claimed_value, lookup(outputs, key));
+    QV_TRY(expected_value, lookup(reference, key));
+    QV_TRY(claimed_float, py::py_as_f64(claimed_value));
+    QV_TRY(expected_float, py::py_as_f64(expected_value));
+    const Value claimed = Value::float64(std::ldexp(claimed_float, -e));
+    const Value expected = Value::float64(std::ldexp(expected_float, -e));
     QV_TRY(difference, py::py_sub(claimed, expected));
     QV_TRY(magnitude, py::py_abs(difference));
     QV_TRY(scaled, py::py_truediv(magnitude, scale));

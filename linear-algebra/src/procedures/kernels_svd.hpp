@@ -5,16 +5,47 @@
 
 #include <string_view>
 
+#include "py/error.hpp"
+
 #include "py/value.hpp"
 
 namespace qv::la {
 
 inline constexpr std::string_view kSvdNotConverged = "the Jacobi SVD did not converge";
 
-// The Tuple (W, S, V) with A[i][j] = sum over k of S[k] W[k][i] V[k][j]: S the n singular values
-// (n = len(A[0])), largest first, equal values in column order; W[k] the unit left vector of S[k]
-// (m zeros when S[k] is 0), V[k] the right vector. The callers pass m >= n. After 80 sweeps that
-// still rotate a pair the Value error kSvdNotConverged. A is only read.
+// The decomposition of 2^-exponent A, the power of two that brings the largest entry of A into
+// [0.5, 1) (0 for a zero matrix, or one with a NaN or an infinity): A[i][j] = 2^exponent times the
+// sum over k of S[k] W[k][i] V[k][j]. S holds the n singular values of the scaled matrix (n =
+// len(A[0])), largest first, equal values in column order; W[k] the unit left vector of S[k] (m
+// zeros when S[k] is 0), V[k] the right vector. The callers pass m >= n. After 80 sweeps that still
+// rotate a pair the Value error kSvdNotConverged. A is only read. With `resolve_tiny_columns` a
+// column whose squared length is below the normal range is still rotated and measured (lifted by a
+// power of two), so a smallest singular value far below the largest keeps its relative accuracy;
+// without it such a column is left alone and its length is the plain one (a rounding residue of a
+// rank-deficient matrix comes out as 0.0).
+struct ScaledSvd {
+  py::Value W, S, V;
+  int exponent = 0;
+};
+py::PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const py::Value& A, bool resolve_tiny_columns = false);
+
+// The Tuple (W, S, V) of la_jacobi_svd_scaled with S multiplied back by 2^exponent, so a singular
+// value beyond the range of floats is inf or has lost its bits; the capabilities use the scaled form.
 py::PyResult la_jacobi_svd(const py::Value& A);
+
+// The exponent e that brings the largest |entry| of a matrix of numbers into [0.5, 1) when the matrix
+// is multiplied by 2^-e; 0 for a zero matrix, a NaN or infinite entry, or anything not a matrix. The
+// checks measure their residuals on the problem scaled so, which makes them relative at every size.
+int la_scale_exponent(const py::Value& M);
+
+// M with every entry a Float times 2^shift, as new Lists (exact, except that an entry far below the
+// largest may round into the subnormal range).
+py::PyResult la_shift_entries(const py::Value& M, int shift);
+
+// The Float x 2^exponent, or when that is beyond the largest float or nonzero below the normal range
+// the Value error that every answer out of range gives, with its exact decimal order: "with these
+// inputs, <symbol> comes out at about 1e309, larger than the largest number this program can
+// represent (about 1e308)".
+py::PyResult la_scaled_float_answer(double x, int exponent, std::string_view symbol);
 
 }  // namespace qv::la

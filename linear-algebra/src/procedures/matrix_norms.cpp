@@ -2,10 +2,19 @@
 // infinity-norms and the 1-norm condition number are exact sums over the entries' decimal values,
 // rounded once; the 2-norm quantities come from the one-sided Jacobi SVD. Each check decomposes a
 // reordered matrix with the same singular values, so the sweeps meet the columns in another order.
+//
+// Sizes: a sum of squares beyond the range of floats is rounded after dividing out a power of four,
+// and every answer that no float holds is refused with its size, as the determinant is. The checks
+// compare the claims on the problem scaled by the power of two that brings the largest entry of A
+// near 1, so a wrong norm of a matrix of entries near 1e-170 fails as it fails near 1.
+#include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/outcome.hpp"
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
@@ -21,7 +30,9 @@
 #include "py/error.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
+#include "py/pow.hpp"
 #include "py/subscript.hpp"
+#include "pyfrac/fraction_new.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -68,9 +79,52 @@ PyResult largest_column_sum(const Value& M, std::int64_t columns) {
   return decomposition_support::largest_of(std::move(sums));
 }
 
+// The exact Fraction of a Float.
+PyResult exact_of(double x) {
+  const Value v = Value::float64(x);
+  return pyfrac::pyfrac_new(std::span<const Value>(&v, 1));
+}
+
+// The exact 2^exponent.
+PyResult exact_power_of_two(int exponent) {
+  const Value two = Value::int64(2);
+  QV_TRY(exact_two, pyfrac::pyfrac_new(std::span<const Value>(&two, 1)));
+  return py::py_pow(exact_two, Value::int64(exponent));
+}
+
+// sqrt(float(sum)) of an exact non-negative sum of squares. While the sum lies within 2^-1000 ..
+// 2^1000 it is rounded as it is; beyond, float() would overflow (an Overflow error, the
+// engine-defect message) or lose its bits, so a power of four is divided out exactly and its root,
+// a power of two, multiplied back: the answer, or the refusal of one no float holds.
+PyResult root_of_exact_sum(const Value& sum, std::string_view symbol) {
+  QV_TRY(exact, pyfrac::pyfrac_new(std::span<const Value>(&sum, 1)));
+  const py::Rational& q = py::fraction_value(exact);
+  const long bits = static_cast<long>(q.numerator().bit_length()) - static_cast<long>(q.denominator().bit_length());
+  if (q.numerator().bit_length() == 0 || (bits > -1000 && bits < 1000)) {
+    QV_TRY(rounded, py::py_float(sum));
+    return pymath::pymath_call("sqrt", rounded);
+  }
+  const int half = static_cast<int>(bits / 2);
+  QV_TRY(power, exact_power_of_two(-2 * half));
+  QV_TRY(reduced, py::py_mul(exact, power));
+  QV_TRY(rounded, py::py_float(reduced));
+  QV_TRY(root, pymath::pymath_call("sqrt", rounded));
+  return la_scaled_float_answer(root.float_value(), half, symbol);
+}
+
+// The scaled SVD of A, or of its transpose when A is wide (m >= n for the kernel).
+py::PyResultOf<ScaledSvd> tall_scaled_svd(const Value& A) {
+  QV_TRY(m, length(A));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(n, length(first_row));
+  if (m >= n) return la_jacobi_svd_scaled(A);
+  QV_TRY(T, la_transpose_matrix(A));
+  return la_jacobi_svd_scaled(T);
+}
+
 // The largest singular value of a matrix with the same singular values as A that the compute did
-// not decompose: the transpose of a wide A, else A with every row reversed.
-PyResult independent_sigma_max(const Value& A) {
+// not decompose (the transpose of a wide A, else A with every row reversed), times 2^-shift.
+PyResult independent_sigma_max(const Value& A, int shift) {
   QV_TRY(m, length(A));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
@@ -86,8 +140,9 @@ PyResult independent_sigma_max(const Value& A) {
     }
     M = py::make_list(std::move(reversed));
   }
-  QV_TRY(svd, la_jacobi_svd(M));
-  return item(py::tuple_items(svd)[1], 0);
+  QV_TRY(svd, la_jacobi_svd_scaled(M));
+  QV_TRY(top, item(svd.S, 0));
+  return Value::float64(std::ldexp(top.float_value(), svd.exponent - shift));
 }
 
 // float(|E|_1 |E^-1|_1), both norms and their product exact.
@@ -96,17 +151,50 @@ PyResult exact_cond1(const Value& E) {
   QV_TRY(norm_e, la_compute_matrix_norm1(E));
   QV_TRY(norm_inverse, la_compute_matrix_norm1(inverse));
   QV_TRY(product, py::py_mul(norm_e, norm_inverse));
-  return py::py_float(product);
+  return la_float_answer(product, "cond1");
 }
 
-// S[0] / S[-1] of the SVD of M.
+// A nonsingular matrix whose columns are proportional as floats (the decimal entries 0.1 and
+// 0.30000000000000004 against 1 and 3): its smallest singular value is exactly 0 in floating point.
+constexpr std::string_view kConditionBeyondFloats =
+    "the matrix is singular to working precision: its 2-norm condition number cannot be computed in floating point";
+
+// S[0] / S[-1] of the SVD of M, from the scaled singular values (the ratio does not depend on the
+// scale); a ratio beyond the largest float is refused with its size, and a smallest singular value
+// of 0.0 (the division failed with ZeroDivision, the engine-defect message) with kConditionBeyondFloats.
 PyResult sigma_ratio(const Value& M) {
-  QV_TRY(svd, la_jacobi_svd(M));
-  const Value& S = py::tuple_items(svd)[1];
-  QV_TRY(top, item(S, 0));
-  QV_TRY(bottom, item(S, -1));
-  return py::py_truediv(top, bottom);
+  QV_TRY(svd, la_jacobi_svd_scaled(M, true));
+  QV_TRY(top, item(svd.S, 0));
+  QV_TRY(bottom, item(svd.S, -1));
+  if (bottom.float_value() == 0.0 && top.float_value() != 0.0) return refuse(kConditionBeyondFloats);
+  QV_TRY(ratio, py::py_truediv(top, bottom));
+  if (!std::isinf(ratio.float_value())) return ratio;
+  QV_TRY(exact_top, exact_of(top.float_value()));
+  QV_TRY(exact_bottom, exact_of(bottom.float_value()));
+  QV_TRY(exact_ratio, py::py_truediv(exact_top, exact_bottom));
+  QV_TRY(order, la_decimal_order(exact_ratio));
+  return std::unexpected(py::value_error(engine::engine_out_of_range_text("cond2", static_cast<double>(order))));
 }
+
+// The four norms of a result dict, each times 2^shift, as a new dict of Floats.
+PyResult shifted_norms(const Value& norms, int shift) {
+  std::vector<std::pair<Value, Value>> items;
+  for (std::string_view key : {"frobenius", "norm1", "norm_inf", "norm2"}) {
+    QV_TRY(x, lookup(norms, key));
+    QV_TRY(d, py::py_as_f64(x));
+    items.emplace_back(py::make_str(key), Value::float64(std::ldexp(d, shift)));
+  }
+  return py::make_dict(std::move(items));
+}
+
+// How far two independent 2-norm condition numbers may differ, per unit of the condition number,
+// before a claim counts as wrong: the smallest singular value that both divide by is found to about
+// n eps sigma_max, so two correct ratios differ by about n eps cond2 relative to each other, a
+// difference that passes the engine's 1e-9 at once for cond2 above 1e7. The residual of a large
+// condition number is that difference measured against this allowance, never against more than
+// kConditionSlackCap: a claim off by 1% or more always fails.
+constexpr double kConditionSlackPerUnit = 1e-5;
+constexpr double kConditionSlackCap = 1e6;
 
 }  // namespace
 
@@ -133,18 +221,16 @@ PyResult la_matrix_norms_compute(std::span<const Value> inputs) {
     row_sums.push_back(std::move(row_sum));
   }
   QV_TRY(sum_of_squares, py::py_sum(py::make_list(std::move(squares)), exact_zero()));
-  QV_TRY(sum_float, py::py_float(sum_of_squares));
-  QV_TRY(frobenius, pymath::pymath_call("sqrt", sum_float));
+  QV_TRY(frobenius, root_of_exact_sum(sum_of_squares, "frobenius"));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
   QV_TRY(norm1_exact, largest_column_sum(E, n));
-  QV_TRY(norm1, py::py_float(norm1_exact));
+  QV_TRY(norm1, la_float_answer(norm1_exact, "norm1"));
   QV_TRY(norm_inf_exact, decomposition_support::largest_of(std::move(row_sums)));
-  QV_TRY(norm_inf, py::py_float(norm_inf_exact));
-  const Value args[] = {A};
-  QV_TRY(singular, la_singular_values_compute(args));
-  QV_TRY(values, lookup(singular, "singular_values"));
-  QV_TRY(norm2, item(values, 0));
+  QV_TRY(norm_inf, la_float_answer(norm_inf_exact, "norm_inf"));
+  QV_TRY(svd, tall_scaled_svd(A));
+  QV_TRY(top, item(svd.S, 0));
+  QV_TRY(norm2, la_scaled_float_answer(top.float_value(), svd.exponent, "norm2"));
   return py::make_dict({{py::make_str("frobenius"), frobenius},
                         {py::make_str("norm1"), norm1},
                         {py::make_str("norm_inf"), norm_inf},
@@ -156,8 +242,11 @@ pack::NativeResult la_matrix_norms_check(PyResult computed, const pack::InputMap
     QV_TRY(A, lookup(in, "A"));
     const Value args[] = {A};
     QV_TRY(recomputed, la_matrix_norms_compute(args));
-    QV_TRY(sigma_max, independent_sigma_max(A));
-    return la_measure_matrix_norms_residual(out, recomputed, sigma_max);
+    const int e = la_scale_exponent(A);
+    QV_TRY(sigma_max, independent_sigma_max(A, e));
+    QV_TRY(claimed, shifted_norms(out, -e));
+    QV_TRY(reference, shifted_norms(recomputed, -e));
+    return la_measure_matrix_norms_residual(claimed, reference, sigma_max);
   });
 }
 
@@ -190,7 +279,9 @@ pack::NativeResult la_condition_number_check(PyResult computed, const pack::Inpu
     Value r2 = Value::float64(1.0);
     if (positive) {
       QV_TRY(measured, la_measure_scalar_residual(claimed2, ratio));
-      r2 = std::move(measured);
+      const double allowance =
+          std::fmin(std::fmax(1.0, ratio.float_value() * kConditionSlackPerUnit), kConditionSlackCap);
+      r2 = Value::float64(measured.float_value() / allowance);
     } else {
       QV_TRY(fail, la_get_fail_residual());
       r2 = std::move(fail);

@@ -1,7 +1,13 @@
 // The capabilities that rest on the one-sided Jacobi SVD A = W S V^T: the singular values, the
 // polar decomposition A = U P and the best rank-k approximation, each compute beside its check.
 // A wide matrix is decomposed through its transpose, so the kernel always sees m >= n.
+//
+// The kernel decomposes A scaled by a power of two; each answer is formed at that scale and
+// multiplied back at the end, so it is the same bits as when formed from the unscaled values, and an
+// answer whose size no float holds (a singular value above 1e308 from entries near it, or a whole
+// answer below the normal range) is refused with its size instead of coming out as inf or null.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,9 +43,11 @@ using py::PyResult;
 using py::PyResultOf;
 using py::Value;
 
-// The SVD of A itself when it has no more columns than rows, else of its transpose; and which.
+// The SVD of A itself when it has no more columns than rows, else of its transpose; and which. S
+// is the scaled one: A = 2^exponent W S V^T.
 struct TallSvd {
   Value W, S, V;
+  int exponent = 0;
   bool transposed = false;
 };
 
@@ -53,9 +61,32 @@ PyResultOf<TallSvd> tall_svd(const Value& A) {
     QV_TRY(T, la_transpose_matrix(A));
     M = std::move(T);
   }
-  QV_TRY(svd, la_jacobi_svd(M));
-  const auto& wsv = py::tuple_items(svd);
-  return TallSvd{wsv[0], wsv[1], wsv[2], transposed};
+  QV_TRY(svd, la_jacobi_svd_scaled(M));
+  return TallSvd{svd.W, svd.S, svd.V, svd.exponent, transposed};
+}
+
+double float_at(const Value& list, std::size_t k) { return py::seq_record(list).items[k].float_value(); }
+
+// The largest |x| over the Float entries of a matrix.
+double largest_magnitude(const Value& M) {
+  double largest = 0.0;
+  for (const Value& row : py::seq_record(M).items)
+    for (const Value& x : py::seq_record(row).items) largest = std::fmax(largest, std::fabs(x.float_value()));
+  return largest;
+}
+
+// The matrix M formed at the kernel's scale, multiplied back by 2^exponent; refused as `symbol` when
+// its largest entry does not fit a float. Smaller entries round as they must.
+PyResult scaled_back_matrix(const Value& M, int exponent, std::string_view symbol) {
+  QV_TRY_VOID(la_scaled_float_answer(largest_magnitude(M), exponent, symbol));
+  return la_shift_entries(M, exponent);
+}
+
+// x 2^exponent for an answer that may be tiny beside the others (an error of a good approximation):
+// refused only beyond the largest float.
+PyResult scaled_back_scalar(double x, int exponent, std::string_view symbol) {
+  if (std::isinf(std::ldexp(x, exponent))) return la_scaled_float_answer(x, exponent, symbol);
+  return Value::float64(std::ldexp(x, exponent));
 }
 
 // fsum over t of (left(t, i) * right(t, j)) for every i < rows, j < columns: a sum of rank-one
@@ -77,6 +108,24 @@ PyResult sum_of_rank_one_terms(std::int64_t rows, std::int64_t columns, std::int
     result.push_back(py::make_list(std::move(row)));
   }
   return py::make_list(std::move(result));
+}
+
+// sqrt(fsum(S[t] * S[t] for t = k .. r - 1)) of the scaled values; when the squares of the tail
+// leave the normal range (its values tiny beside sigma_1) they are lifted by a power of two first.
+PyResult tail_length(const Value& S, std::int64_t k, std::int64_t r, int lift = 0) {
+  std::vector<Value> squares;
+  for (std::int64_t t = k; t < r; ++t) {
+    const Value x = Value::float64(std::ldexp(float_at(S, static_cast<std::size_t>(t)), lift));
+    QV_TRY(square, py::py_mul(x, x));
+    squares.push_back(std::move(square));
+  }
+  QV_TRY(tail, pymath::py_fsum(py::make_list(std::move(squares))));
+  QV_TRY(root, pymath::pymath_call("sqrt", tail));
+  const double first = k < r ? float_at(S, static_cast<std::size_t>(k)) : 0.0;
+  if (lift != 0 || !(first > 0.0) || tail.float_value() >= 0x1p-960) return Value::float64(std::ldexp(root.float_value(), -lift));
+  int e = 0;
+  std::frexp(first, &e);
+  return tail_length(S, k, r, -e);
 }
 
 const Value& at(const Value& list, std::int64_t k) { return py::seq_record(list).items[static_cast<std::size_t>(k)]; }
@@ -108,7 +157,14 @@ std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
 PyResult la_singular_values_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
   QV_TRY(svd, tall_svd(A));
-  return py::make_dict({{py::make_str("singular_values"), svd.S}});
+  const auto& scaled = py::seq_record(svd.S).items;
+  std::vector<Value> values;
+  for (std::size_t k = 0; k < scaled.size(); ++k) {
+    // The largest value decides whether the answer fits; a smaller one rounds like any component.
+    if (k == 0) QV_TRY_VOID(la_scaled_float_answer(scaled[0].float_value(), svd.exponent, "singular_values"));
+    values.push_back(Value::float64(std::ldexp(scaled[k].float_value(), svd.exponent)));
+  }
+  return py::make_dict({{py::make_str("singular_values"), py::make_list(std::move(values))}});
 }
 
 pack::NativeResult la_singular_values_check(PyResult computed, const pack::InputMap& inputs) {
@@ -122,9 +178,8 @@ PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
   QV_TRY(exact, la_make_exact_matrix(A));
   QV_TRY(det, la_compute_determinant(exact));
   if (py::py_eq(det, Value::int64(0))) return refuse(kPolarSingular);
-  QV_TRY(svd, la_jacobi_svd(A));
-  const auto& wsv = py::tuple_items(svd);
-  const Value &W = wsv[0], &S = wsv[1], &V = wsv[2];
+  QV_TRY(svd, la_jacobi_svd_scaled(A, true));
+  const Value &W = svd.W, &S = svd.S, &V = svd.V;
   QV_TRY(n, length(A));
   QV_TRY(U, sum_of_rank_one_terms(n, n, n, [&](std::int64_t k, std::int64_t i, std::int64_t j) {
            return py::py_mul(at(at(W, k), i), at(at(V, k), j));
@@ -133,7 +188,8 @@ PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
            QV_TRY(scaled, py::py_mul(at(at(V, k), i), at(S, k)));
            return py::py_mul(scaled, at(at(V, k), j));
          }));
-  QV_TRY(P, decomposition_support::symmetrized(P0));
+  QV_TRY(P_scaled, decomposition_support::symmetrized(P0));
+  QV_TRY(P, scaled_back_matrix(P_scaled, svd.exponent, "P"));
   return py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P}});
 }
 
@@ -156,10 +212,10 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   QV_TRY(svd, tall_svd(A));
   const Value &W = svd.W, &S = svd.S, &V = svd.V;
   if (k < r) {
+    // Relative to sigma_1 at every size: the scaled values keep the gap's ratio to sigma_1 exactly.
+    // (An absolute floor of 1e-9 called every gap of a matrix of entries near 1e-60 a tie.)
     QV_TRY(gap, py::py_sub(at(S, k - 1), at(S, k)));
-    const Value candidates[] = {Value::float64(1.0), at(S, 0)};
-    QV_TRY(largest, py::py_min_max(candidates, true));
-    QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), largest));
+    QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), at(S, 0)));
     QV_TRY(tie, py::py_le(gap, tolerance));
     if (tie) return refuse(kLowRankTie);
   }
@@ -169,20 +225,18 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
            QV_TRY(scaled, py::py_mul(at(S, t), at(at(W, t), i)));
            return py::py_mul(scaled, at(at(V, t), j));
          }));
-  Value approximation = B;
+  QV_TRY(approximation, scaled_back_matrix(B, svd.exponent, "approximation"));
   if (svd.transposed) {
-    QV_TRY(back, la_transpose_matrix(B));
+    QV_TRY(back, la_transpose_matrix(approximation));
     approximation = std::move(back);
   }
   Value error2 = Value::float64(0.0);
-  if (k < r) error2 = at(S, k);
-  std::vector<Value> squares;
-  for (std::int64_t t = k; t < r; ++t) {
-    QV_TRY(square, py::py_mul(at(S, t), at(S, t)));
-    squares.push_back(std::move(square));
+  if (k < r) {
+    QV_TRY(scaled, scaled_back_scalar(float_at(S, static_cast<std::size_t>(k)), svd.exponent, "error2"));
+    error2 = std::move(scaled);
   }
-  QV_TRY(tail, pymath::py_fsum(py::make_list(std::move(squares))));
-  QV_TRY(errorF, pymath::pymath_call("sqrt", tail));
+  QV_TRY(errorF_scaled, tail_length(S, k, r));
+  QV_TRY(errorF, scaled_back_scalar(errorF_scaled.float_value(), svd.exponent, "errorF"));
   return py::make_dict({{py::make_str("approximation"), approximation},
                         {py::make_str("error2"), error2},
                         {py::make_str("errorF"), errorF}});

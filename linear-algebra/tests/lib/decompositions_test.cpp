@@ -147,9 +147,9 @@ TEST(ConditionNumber, AnswersAndRefusals) {
        "refused: the matrix is singular: its condition number is infinite"},
       {"zero 1x1", "condition_number", R"({"A": [[0]]})",
        "refused: the matrix is singular: its condition number is infinite"},
-      // The determinant is exactly 1e-400, but the singular values underflow to 0.0 and cond2 divides
-      // by zero: no answer rather than a refusal.
-      {"underflowing singular values", "condition_number", R"({"A": [[1e-200, 0], [0, 1e-200]]})", "not handled"},
+      // The determinant is exactly 1e-400; the singular values, once underflowing to 0.0 (cond2 divided
+      // by zero), are found on the matrix scaled by a power of two.
+      {"tiny entries", "condition_number", R"({"A": [[1e-200, 0], [0, 1e-200]]})", R"([["cond2",1.0],["cond1",1.0]])"},
       {"singular on the decimals", "condition_number", R"({"A": [[0.1, 0.2], [0.3, 0.6]]})",
        "refused: the matrix is singular: its condition number is infinite"},
       {"not square", "condition_number", R"({"A": [[1, 2]]})", "refused: A must be square"},

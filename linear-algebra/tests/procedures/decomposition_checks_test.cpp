@@ -117,6 +117,11 @@ TEST(DecompositionChecks, SingularValuePowerSums) {
        0.0, 1e-15},
       {"large entries, wrong", la_singular_values_check, with_a({{1e200, 0}, {0, 2e200}}), sv(floats({2e200, 0.9e200})),
        0.03, 0.05},
+      // Relative to |A|_F^2 itself: with a floor of 1 any claim passed for entries near 1e-170.
+      {"tiny entries, right", la_singular_values_check, with_a({{3e-170, 0}, {4e-170, 5e-170}}),
+       sv(floats({6.708203932499369e-170, 2.2360679774997895e-170})), 0.0, 1e-15},
+      {"tiny entries, zeros claimed", la_singular_values_check, with_a({{3e-170, 0}, {4e-170, 5e-170}}),
+       sv(floats({0.0, 0.0})), kFail, kFail},
   };
   run_check_cases(cases);
 }
@@ -141,6 +146,12 @@ TEST(DecompositionChecks, PolarFactors) {
       // U P is A exactly; the residual is U's unscaled departure from orthogonality, 1.21 - 1.
       {"U not orthogonal", la_polar_decomposition_check, with_a({{1.1, 0}, {0, 1.1}}),
        up(rows({{1.1, 0}, {0, 1.1}}), I), 0.2100000000000002, 0.2100000000000002},
+      // P is measured scaled: its Cholesky test squared 1e200 and overflowed, withholding a right answer;
+      // at 1e-170 a wrong P fails as it does at 1.
+      {"large entries, right", la_polar_decomposition_check, with_a({{2e200, 0}, {0, 3e200}}),
+       up(I, rows({{2e200, 0}, {0, 3e200}})), 0.0, 0.0},
+      {"tiny entries, P off", la_polar_decomposition_check, with_a({{2e-170, 0}, {0, 3e-170}}),
+       up(I, rows({{2e-170, 0}, {0, 2e-170}})), 0.2, 0.3},
   };
   run_check_cases(cases);
 }
@@ -151,17 +162,22 @@ TEST(DecompositionChecks, LowRankByReversal) {
   };
   const pack::InputMap A{{"A", InputMatrix{{3, 0}, {0, 1}}}, {"k", std::int64_t{1}}};
   const pack::InputMap tie{{"A", InputMatrix{{1, 0}, {0, 1}}}, {"k", std::int64_t{1}}};
+  const pack::InputMap tiny{{"A", InputMatrix{{3e-170, 0}, {0, 1e-170}}}, {"k", std::int64_t{1}}};
   const Value B = rows({{3, 0}, {0, 0}});
   const CheckCase cases[] = {
       {"worked example", la_low_rank_approximation_check, A, answer(B, 1.0, 1.0), 0.0, 1e-15},
       {"wrong shape", la_low_rank_approximation_check, A, answer(rows({{3, 0}}), 1.0, 1.0), kFail, kFail},
-      // Against max(1, |A|_F) = sqrt(10).
-      {"wrong error2", la_low_rank_approximation_check, A, answer(B, 2.0, 1.0), 1 / std::sqrt(10.0),
-       1 / std::sqrt(10.0)},
-      {"wrong approximation", la_low_rank_approximation_check, A, answer(rows({{3, 0}, {0, 1}}), 1.0, 1.0),
-       1 / std::sqrt(10.0), 1 / std::sqrt(10.0)},
+      // Measured on A / 4 (its largest entry brought into [0.5, 1)): the deviation 1 becomes 0.25, against
+      // max(1, |A / 4|_F) = 1.
+      {"wrong error2", la_low_rank_approximation_check, A, answer(B, 2.0, 1.0), 0.25, 0.25},
+      {"wrong approximation", la_low_rank_approximation_check, A, answer(rows({{3, 0}, {0, 1}}), 1.0, 1.0), 0.25,
+       0.25},
       {"the recomputation refuses", la_low_rank_approximation_check, tie, answer(rows({{1, 0}, {0, 0}}), 1.0, 1.0),
        kFail, kFail},
+      {"tiny entries, right", la_low_rank_approximation_check, tiny, answer(rows({{3e-170, 0}, {0, 0}}), 1e-170, 1e-170),
+       0.0, 1e-15},
+      {"tiny entries, wrong error2", la_low_rank_approximation_check, tiny,
+       answer(rows({{3e-170, 0}, {0, 0}}), 2e-170, 1e-170), 0.2, 0.35},
   };
   run_check_cases(cases);
 }
@@ -214,18 +230,27 @@ TEST(DecompositionChecks, NormsAndConditionNumbers) {
   };
   const auto A = with_a({{1, -2}, {3, 4}});
   const auto D = with_a({{2, 0}, {0, 0.5}});
+  const auto ill = with_a({{1, 2, 3}, {4, 5, 6}, {7, 8, 9.000001}});
   const CheckCase cases[] = {
       {"norms", la_matrix_norms_check, A, norms(5.477225575051661, 6, 7, 5.116672736016926), 0.0, 1e-15},
-      {"norm1 off by one", la_matrix_norms_check, A, norms(5.477225575051661, 5, 7, 5.116672736016926), 1 / 6.0,
-       1 / 6.0},
-      {"norm2 the Frobenius norm", la_matrix_norms_check, A, norms(5.477225575051661, 6, 7, 5.477225575051661), 0.06,
-       0.07},
+      // Measured on A / 8, its largest entry brought into [0.5, 1): 5/8 against 6/8.
+      {"norm1 off by one", la_matrix_norms_check, A, norms(5.477225575051661, 5, 7, 5.116672736016926), 0.125,
+       0.125},
+      {"norm2 the Frobenius norm", la_matrix_norms_check, A, norms(5.477225575051661, 6, 7, 5.477225575051661), 0.045,
+       0.046},
       {"zero, norm2 off", la_matrix_norms_check, with_a({{0, 0}, {0, 0}}), norms(0, 0, 0, 1e-10), 1e-10, 1e-10},
       {"cond", la_condition_number_check, D, cond(4, 4), 0.0, 0.0},
       {"cond2 zero", la_condition_number_check, D, cond(0, 4), kFail, kFail},
       {"cond2 negative", la_condition_number_check, D, cond(-4, 4), kFail, kFail},
       {"cond1 wrong", la_condition_number_check, D, cond(4, 5), 0.2, 0.2},
       {"singular A in the check", la_condition_number_check, with_a({{1, 2}, {2, 4}}), cond(1e16, 1e16), kFail, kFail},
+      {"tiny entries, norm1 off", la_matrix_norms_check, with_a({{1e-170, -2e-170}, {3e-170, 4e-170}}),
+       norms(5.477225575051661e-170, 5e-170, 7e-170, 5.116672736016926e-170), 0.1, 0.2},
+      // cond2 about 1.01e8: two decompositions agree to about n eps cond2, which the check allows for;
+      // a claim 1% off still fails.
+      {"large cond2", la_condition_number_check, ill, cond(101088603.82720979, 143999989.999999), 0.0, 1e-9},
+      {"large cond2 1% off", la_condition_number_check, ill, cond(1.01 * 101088603.82720979, 143999989.999999),
+       1e-8, 1e-2},
   };
   run_check_cases(cases);
 }
