@@ -2,6 +2,9 @@
 // the power sums of claimed eigenvalues against the exact traces of A^k, and claimed eigenpairs by
 // their eigen-equation residual, orthonormality and the QR spectrum's extreme modulus. A claim of the
 // promised form but wrong values gets a large residual; one of the wrong form FAIL_RESIDUAL at once.
+// Each judges A and the claim scaled together by the power of two that the computes scale A by (a
+// largest entry below 1 or beyond 2^400 brought into [1, 2)), so its scale max(1, |A|_F) is A's own
+// size and a claim at 1e-170 fails as one at 1 does.
 #include "procedures/eigen_checks.hpp"
 
 #include <cmath>
@@ -13,6 +16,7 @@
 #include "libm/libm.hpp"
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
+#include "procedures/eigen_scaling.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "procedures/kernels_eigenpair.hpp"
@@ -165,9 +169,12 @@ PyResultOf<bool> is_unit_eigenvector(const Value& v, std::int64_t n) {
 
 // The power and inverse iteration reference; `is_max` chooses the modulus the claim is held to.
 PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool is_max) {
-  QV_TRY(A, lookup(inputs, "A"));
-  QV_TRY(lambda, lookup(outputs, "eigenvalue"));
+  QV_TRY(input, lookup(inputs, "A"));
+  QV_TRY(claimed, lookup(outputs, "eigenvalue"));
   QV_TRY(v, lookup(outputs, "eigenvector"));
+  QV_TRY(e, eigen_scaling::largest_exponent(input));
+  QV_TRY(A, eigen_scaling::scaled_matrix(input, -e));
+  QV_TRY(lambda, eigen_scaling::times_power_of_two(claimed, -e));
   QV_TRY(n, length(A));
   QV_TRY(well_formed, is_unit_eigenvector(v, n));
   if (!well_formed) return fail_residual();
@@ -195,10 +202,13 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
 
 }  // namespace
 
-PyResult la_check_eigenvalue_power_sums(const Value& A, const Value& claimed) {
-  QV_TRY(n, length(A));
-  QV_TRY(count, length(claimed));
+PyResult la_check_eigenvalue_power_sums(const Value& input, const Value& claimed_input) {
+  QV_TRY(n, length(input));
+  QV_TRY(count, length(claimed_input));
   if (count != n) return fail_residual();
+  QV_TRY(e, eigen_scaling::largest_exponent(input));
+  QV_TRY(A, eigen_scaling::scaled_matrix(input, -e));
+  QV_TRY(claimed, eigen_scaling::scaled_list(claimed_input, -e));
   QV_TRY(E, la_make_exact_matrix(A));
   QV_TRY(traces, exact_power_traces(E, n));
   QV_TRY(norm, la_compute_frobenius_norm(A));
@@ -223,12 +233,15 @@ PyResult la_separate_claimed_eigenvalues(const Value& claimed, const Value& A) {
 }
 
 PyResult la_check_orthonormal_eigenpairs(const Value& inputs, const Value& outputs) {
-  QV_TRY(A, lookup(inputs, "A"));
-  QV_TRY(lambdas, lookup(outputs, "eigenvalues"));
+  QV_TRY(input, lookup(inputs, "A"));
+  QV_TRY(claimed, lookup(outputs, "eigenvalues"));
   QV_TRY(V, lookup(outputs, "eigenvectors"));
-  QV_TRY(n, length(A));
-  QV_TRY(count, length(lambdas));
+  QV_TRY(n, length(input));
+  QV_TRY(count, length(claimed));
   if (count != n) return fail_residual();
+  QV_TRY(e, eigen_scaling::largest_exponent(input));
+  QV_TRY(A, eigen_scaling::scaled_matrix(input, -e));
+  QV_TRY(lambdas, eigen_scaling::scaled_list(claimed, -e));
   QV_TRY(shape, la_get_shape(V));
   if (!py::py_eq(shape, py::make_tuple({Value::int64(n), Value::int64(n)}))) return fail_residual();
   QV_TRY(ascending, py::py_sorted(lambdas, false));

@@ -11,6 +11,7 @@
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_checks.hpp"
+#include "procedures/eigen_scaling.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "procedures/kernels_eigenpair.hpp"
@@ -123,13 +124,24 @@ py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w) {
   return repeated;
 }
 
+// The eigenpair of the scaled matrix as A's: the eigenvalue scaled back, the unit eigenvector as it is.
+PyResult unscaled_eigenpair(const Value& pair, int e) {
+  if (e == 0) return pair;
+  QV_TRY(lambda, lookup(pair, "eigenvalue"));
+  QV_TRY(v, lookup(pair, "eigenvector"));
+  QV_TRY(eigenvalue, eigen_scaling::unscaled_answer(lambda, e, "eigenvalue"));
+  return py::make_dict({{py::make_str("eigenvalue"), std::move(eigenvalue)}, {py::make_str("eigenvector"), v}});
+}
+
 }  // namespace
 
 // ---- general_eigenvalues -------------------------------------------------------------------------
 
 PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_square(py::py_arg(inputs, 0)));
-  QV_TRY(eigs, la_compute_eigenvalues_qr(A));
+  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+  QV_TRY(eigs, la_compute_eigenvalues_qr(scaled));
   std::vector<Value> eigenvalues;
   for (const Value& z : py::seq_record(eigs).items) {
     if (z.is(py::ValueKind::Complex)) {
@@ -139,22 +151,34 @@ PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
     QV_TRY(real, py::py_float(z));
     eigenvalues.push_back(std::move(real));
   }
-  QV_TRY(radius, largest_modulus(eigs));
-  return py::make_dict({{py::make_str("eigenvalues"), py::make_list(std::move(eigenvalues))},
-                        {py::make_str("spectral_radius"), std::move(radius)}});
+  QV_TRY(unscaled, eigen_scaling::unscaled_answers(py::make_list(std::move(eigenvalues)), e, "eigenvalues"));
+  PyResult radius = largest_modulus(unscaled);
+  // Parts within the floats can still have a modulus beyond them.
+  if (!radius && radius.error().kind == py::PyErrorKind::Overflow) {
+    QV_TRY(scaled_radius, largest_modulus(eigs));
+    radius = eigen_scaling::unscaled_answer(scaled_radius, e, "spectral_radius");
+  }
+  if (!radius) return radius;
+  return py::make_dict({{py::make_str("eigenvalues"), std::move(unscaled)},
+                        {py::make_str("spectral_radius"), std::move(*radius)}});
 }
 
 pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
-    QV_TRY(A, lookup(in, "A"));
-    QV_TRY(claimed, lookup(out, "eigenvalues"));
+    // Judged on A scaled as the compute scales it, so every tolerance is relative to A's size.
+    QV_TRY(input, lookup(in, "A"));
+    QV_TRY(e, eigen_scaling::largest_exponent(input));
+    QV_TRY(A, eigen_scaling::scaled_matrix(input, -e));
+    QV_TRY(claimed_input, lookup(out, "eigenvalues"));
+    QV_TRY(claimed, eigen_scaling::scaled_list(claimed_input, -e));
     QV_TRY(count, length(claimed));
     QV_TRY(n, length(A));
     if (count != n) return la_get_fail_residual();
     QV_TRY(canonical, is_canonical(claimed, A));
     if (!canonical) return la_get_fail_residual();
     QV_TRY(power_sums, la_check_eigenvalue_power_sums(A, claimed));
-    QV_TRY(radius, lookup(out, "spectral_radius"));
+    QV_TRY(claimed_spectral_radius, lookup(out, "spectral_radius"));
+    QV_TRY(radius, eigen_scaling::times_power_of_two(claimed_spectral_radius, -e));
     QV_TRY(claimed_radius, largest_modulus(claimed));
     QV_TRY(radius_residual, la_measure_scalar_residual(radius, claimed_radius));
     return extreme_of({power_sums, radius_residual}, true);
@@ -165,9 +189,12 @@ pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::I
 
 PyResult la_symmetric_eigenvalues_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
-  QV_TRY(diagonalised, la_diagonalize_symmetric(A));
+  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+  QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   QV_TRY(ascending, py::py_sorted(py::tuple_items(diagonalised)[0], false));
-  return matrix_access::with_output("eigenvalues", std::move(ascending));
+  QV_TRY(eigenvalues, eigen_scaling::unscaled_answers(ascending, e, "eigenvalues"));
+  return matrix_access::with_output("eigenvalues", std::move(eigenvalues));
 }
 
 pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack::InputMap& inputs) {
@@ -186,7 +213,9 @@ pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack:
 
 PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
-  QV_TRY(diagonalised, la_diagonalize_symmetric(A));
+  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+  QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   const Value& w = py::tuple_items(diagonalised)[0];
   const Value& V = py::tuple_items(diagonalised)[1];
   QV_TRY(n, length(A));
@@ -199,15 +228,18 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
     QV_TRY(lambda, py::py_getitem(w, k));
     ascending.push_back(std::move(lambda));
   }
+  // The gaps are measured on the scaled eigenvalues, whose largest magnitude is at least the largest
+  // entry of the scaled A, 1 or more: the test is relative to A's size.
   QV_TRY(repeated, has_repeated_eigenvalue(ascending));
   if (repeated) return refuse(kRepeatedEigenvalue);
+  QV_TRY(eigenvalues, eigen_scaling::unscaled_answers(py::make_list(std::move(ascending)), e, "eigenvalues"));
   std::vector<Value> vectors;
   for (const Value& k : py::seq_record(order).items) {
     QV_TRY(column, py::py_as_i64(k));
     QV_TRY(u, unit_eigenvector(V, n, column));
     vectors.push_back(std::move(u));
   }
-  return py::make_dict({{py::make_str("eigenvalues"), py::make_list(std::move(ascending))},
+  return py::make_dict({{py::make_str("eigenvalues"), std::move(eigenvalues)},
                         {py::make_str("eigenvectors"), py::make_list(std::move(vectors))}});
 }
 
@@ -218,10 +250,13 @@ pack::NativeResult la_symmetric_eigenvectors_check(PyResult computed, const pack
 // ---- power_iteration and inverse_iteration -------------------------------------------------------
 
 PyResult la_power_iteration_compute(std::span<const Value> inputs) {
-  QV_TRY(A, read_square(py::py_arg(inputs, 0)));
+  QV_TRY(read, read_square(py::py_arg(inputs, 0)));
+  QV_TRY(e, eigen_scaling::largest_exponent(read));
+  QV_TRY(A, eigen_scaling::scaled_matrix(read, -e));
   const Value apply_matrix = py::make_function(
       [A](std::span<const Value> args) { return la_multiply_matrix_vector(A, py::py_arg(args, 0)); });
-  return la_iterate_extreme_eigenpair(A, apply_matrix, "max");
+  QV_TRY(pair, la_iterate_extreme_eigenpair(A, apply_matrix, "max"));
+  return unscaled_eigenpair(pair, e);
 }
 
 pack::NativeResult la_power_iteration_check(PyResult computed, const pack::InputMap& inputs) {
@@ -234,8 +269,11 @@ PyResult la_inverse_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(exact, la_make_exact_matrix(A));
   QV_TRY(det, la_compute_determinant(exact));
   if (py::py_eq(det, Value::int64(0))) return refuse(kSingularForInverseIteration);
-  QV_TRY(solve, la_make_lu_solver(A));
-  return la_iterate_extreme_eigenpair(A, solve, "min");
+  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+  QV_TRY(solve, la_make_lu_solver(scaled));
+  QV_TRY(pair, la_iterate_extreme_eigenpair(scaled, solve, "min"));
+  return unscaled_eigenpair(pair, e);
 }
 
 pack::NativeResult la_inverse_iteration_check(PyResult computed, const pack::InputMap& inputs) {

@@ -5,6 +5,8 @@
 // an exact number beyond the float range is refused rather than shown rounded to 0.0 or infinity.
 #include "procedures/eigenvalues.hpp"
 
+#include <gmp.h>
+
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
+#include "procedures/eigen_scaling.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -22,6 +25,7 @@
 #include "py/collections.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
+#include "py/exact.hpp"
 #include "py/iter.hpp"
 #include "py/methods.hpp"
 #include "py/numeric_builtins.hpp"
@@ -111,6 +115,26 @@ PyResultOf<std::pair<Value, Value>> trace_and_determinant(const Value& M) {
   return std::pair{std::move(tr), std::move(det)};
 }
 
+// The exact matrix M times 2^k, entry by entry; M itself when k is 0.
+PyResult exactly_scaled(const Value& M, int k) {
+  if (k == 0) return M;
+  py::Mpz power(1);
+  mpz_mul_2exp(power.get(), power.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
+  py::Mpz one(1);
+  const Value factor = py::make_fraction(k < 0 ? py::Rational::from_parts(one.get(), power.get())
+                                               : py::Rational::from_mpz(power.get()));
+  std::vector<Value> rows;
+  for (const Value& row : py::seq_record(M).items) {
+    std::vector<Value> scaled_row;
+    for (const Value& x : py::seq_record(row).items) {
+      QV_TRY(y, py::py_mul(x, factor));
+      scaled_row.push_back(std::move(y));
+    }
+    rows.push_back(py::make_list(std::move(scaled_row)));
+  }
+  return py::make_list(std::move(rows));
+}
+
 // The two real roots of l^2 - tr l + det = 0, disc = tr^2 - 4 det >= 0, in ascending order: the root of
 // larger magnitude without cancellation (q), the other from the product of the roots (det / q).
 PyResult real_roots(const Value& tr, const Value& det, const Value& disc) {
@@ -179,7 +203,12 @@ PyResult la_eigenvalues_2x2_compute(std::span<const Value> inputs) {
   QV_TRY(limit, la_get_max_dim());
   QV_TRY(read, la_read_matrix(py::py_arg(inputs, 0), py::make_str("A"), Value::boolean(true), Value::int64(2),
                               Value::none(), limit));
-  QV_TRY(M, la_make_exact_matrix(read));
+  QV_TRY(exact, la_make_exact_matrix(read));
+  // The roots are homogeneous in A: they are found for A scaled exactly as the float eigen-solvers
+  // scale it (a largest entry below 1 or beyond 2^400 brought into [1, 2)), so the float
+  // discriminant, trace and determinant neither overflow nor underflow, and are scaled back at the end.
+  QV_TRY(e, eigen_scaling::largest_exponent(read));
+  QV_TRY(M, exactly_scaled(exact, -e));
   QV_TRY(trace_det, trace_and_determinant(M));
   const auto& [tr, det] = trace_det;
   QV_TRY(tr2, py::py_mul(tr, tr));
@@ -203,15 +232,27 @@ PyResult la_eigenvalues_2x2_compute(std::span<const Value> inputs) {
     lambda1 = Value::complex(re.float_value(), im.float_value());
     lambda2 = Value::complex(re.float_value(), -im.float_value());
   }
-  return py::make_dict({{py::make_str("lambda1"), std::move(lambda1)}, {py::make_str("lambda2"), std::move(lambda2)}});
+  // Only the root of larger modulus can leave the floats (or both, a pair): it names the refusal.
+  QV_TRY(size1, eigen_access::modulus(lambda1));
+  QV_TRY(size2, eigen_access::modulus(lambda2));
+  QV_TRY(second_larger, py::py_lt(size1, size2));
+  QV_TRY(roots, eigen_scaling::unscaled_answers(py::make_list({lambda1, lambda2}), e,
+                                                second_larger ? "lambda2" : "lambda1"));
+  const auto& scaled_back = py::seq_record(roots).items;
+  return py::make_dict({{py::make_str("lambda1"), scaled_back[0]}, {py::make_str("lambda2"), scaled_back[1]}});
 }
 
 PyResult la_check_eigenvalue_pair(const Value& inputs, const Value& outputs) {
-  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(input, lookup(inputs, "A"));
   QV_TRY(claimed1, lookup(outputs, "lambda1"));
   QV_TRY(claimed2, lookup(outputs, "lambda2"));
-  QV_TRY(l1, complex_of(claimed1));
-  QV_TRY(l2, complex_of(claimed2));
+  QV_TRY(z1, complex_of(claimed1));
+  QV_TRY(z2, complex_of(claimed2));
+  // A and the claim scaled together, so that the scale max(1, ...) below is A's own size.
+  QV_TRY(e, eigen_scaling::largest_exponent(input));
+  QV_TRY(A, eigen_scaling::scaled_matrix(input, -e));
+  QV_TRY(l1, eigen_scaling::times_power_of_two(z1, -e));
+  QV_TRY(l2, eigen_scaling::times_power_of_two(z2, -e));
   QV_TRY(trace_det, trace_and_determinant(A));
   const auto& [tr, det] = trace_det;
   QV_TRY(l1_size, py::py_abs(l1));

@@ -5,12 +5,15 @@
 // step test ends their iteration as it does for a positive one.
 #include "procedures/kernels_eigenpair.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "procedures/eigen_access.hpp"
+#include "procedures/eigen_scaling.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "procedures/kernels_float.hpp"
@@ -130,6 +133,24 @@ PyResult iterate_from(const Value& op, const Value& start) {
   return x;
 }
 
+// |v| for the iterates: a nearly singular solve returns entries whose squares leave the floats (1e160
+// and beyond, or below 1e-160), where the plain norm is infinite or 0. Then the norm is formed on v
+// scaled by a power of two that brings its largest entry into [1, 2) and scaled back, which gives
+// the plain norm's bits wherever the plain form is exact; in between the plain norm is used as it is.
+PyResult length_without_overflow(const Value& v) {
+  QV_TRY(entries, py::py_iter_collect(v));
+  double largest = 0.0;
+  for (const Value& x : entries)
+    if (x.is(py::ValueKind::Float) && std::isfinite(x.float_value()))
+      largest = std::max(largest, std::fabs(x.float_value()));
+  constexpr double kSafeLow = 0x1p-450, kSafeHigh = 0x1p450;
+  if (largest == 0.0 || (largest >= kSafeLow && largest <= kSafeHigh)) return la_compute_vector_norm(v);
+  QV_TRY(e, eigen_scaling::largest_exponent(py::make_list({py::make_list(entries)})));
+  QV_TRY(scaled, eigen_scaling::scaled_list(py::make_list(std::move(entries)), -e));
+  QV_TRY(size, la_compute_vector_norm(scaled));
+  return eigen_scaling::times_power_of_two(size, e);
+}
+
 PyResult eigenpair_dict(Value eigenvalue, Value eigenvector) {
   return py::make_dict({{py::make_str("eigenvalue"), std::move(eigenvalue)},
                         {py::make_str("eigenvector"), std::move(eigenvector)}});
@@ -182,7 +203,7 @@ PyResult la_has_fixed_sign(const Value& v, const Value& tol) {
 }
 
 PyResult la_normalize_vector(const Value& v) {
-  QV_TRY(size, la_compute_vector_norm(v));
+  QV_TRY(size, length_without_overflow(v));
   QV_TRY(entries, py::py_iter_collect(v));
   std::vector<Value> unit;
   for (const Value& x : entries) {

@@ -1,6 +1,7 @@
 // The matrix functions: the principal square root of a symmetric positive definite matrix, from
 // its Jacobi eigendecomposition, and the exponential by scaling and squaring, each compute beside
 // its check.
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
+#include "procedures/eigen_scaling.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_expm.hpp"
 #include "procedures/kernels_jacobi.hpp"
@@ -42,7 +44,14 @@ PyResult la_matrix_square_root_compute(std::span<const Value> inputs) {
   QV_TRY(E, la_make_exact_matrix(A));
   QV_TRY(definite, decomposition_support::leading_minors_positive(E));
   if (!definite) return refuse(kSquareRootNotDefinite);
-  QV_TRY(eigen, la_diagonalize_symmetric(A));
+  // The root has degree 1/2 in A: where the eigen-solvers would scale A by 2^-e, it is scaled by the
+  // power of four 4^-floor(e/2) instead (an exact step, bringing its largest entry into [1, 4)), and
+  // the root found for it is scaled back by 2^floor(e/2). Neither the rotations' squares nor the
+  // eigenvalues then leave the float range.
+  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  const int half = e >= 0 ? e / 2 : -((1 - e) / 2);  // floor(e / 2)
+  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -2 * half));
+  QV_TRY(eigen, la_diagonalize_symmetric(scaled));
   const Value& lambda = py::tuple_items(eigen)[0];
   const Value& Q = py::tuple_items(eigen)[1];
   QV_TRY(n, length(A));
@@ -68,12 +77,27 @@ PyResult la_matrix_square_root_compute(std::span<const Value> inputs) {
     }
     rows.push_back(py::make_list(std::move(row)));
   }
-  QV_TRY(X, decomposition_support::symmetrized(py::make_list(std::move(rows))));
+  QV_TRY(root, decomposition_support::symmetrized(py::make_list(std::move(rows))));
+  QV_TRY(X, eigen_scaling::scaled_matrix(root, half));
   return py::make_dict({{py::make_str("sqrt"), X}});
 }
 
 pack::NativeResult la_matrix_square_root_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs, la_measure_square_root_residual);
+  // A and the claimed root are scaled as the compute scales them (by 4^-k and 2^-k), so that the
+  // residual, relative to max(1, |A|_F), is relative to A's own size at every scale.
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(A, decomposition_support::lookup(in, "A"));
+    QV_TRY(X, decomposition_support::lookup(out, "sqrt"));
+    QV_TRY(e, eigen_scaling::largest_exponent(A));
+    const int half = e >= 0 ? e / 2 : -((1 - e) / 2);
+    if (half == 0) return la_measure_square_root_residual(in, out);
+    QV_TRY(scaled_A, eigen_scaling::scaled_matrix(A, -2 * half));
+    // A claim that is no matrix of numbers is left for the reference to judge.
+    PyResult scaled_X = eigen_scaling::scaled_matrix(X, -half);
+    const Value scaled_in = py::make_dict({{py::make_str("A"), scaled_A}});
+    const Value scaled_out = py::make_dict({{py::make_str("sqrt"), scaled_X ? *scaled_X : X}});
+    return la_measure_square_root_residual(scaled_in, scaled_out);
+  });
 }
 
 // ---- matrix_exponential -------------------------------------------------------------------------
@@ -81,6 +105,13 @@ pack::NativeResult la_matrix_square_root_check(PyResult computed, const pack::In
 PyResult la_matrix_exponential_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), true));
   QV_TRY(n, length(A));
+  // The 1-norm is at least every entry's magnitude, so an entry above the limit refuses the matrix
+  // before the column sums are formed: entries near the largest float would overflow them.
+  for (const Value& row : py::seq_record(A).items)
+    for (const Value& x : py::seq_record(row).items) {
+      QV_TRY(f, py::py_float(x));
+      if (std::fabs(f.float_value()) > static_cast<double>(kLargestNorm)) return refuse(kExponentialNorm);
+    }
   std::vector<Value> column_sums;
   for (std::int64_t i = 0; i < n; ++i) {
     std::vector<Value> magnitudes;
