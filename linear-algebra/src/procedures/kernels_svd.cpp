@@ -21,7 +21,7 @@
 // value matters (a condition number, a polar factor, both only of nonsingular matrices, where no
 // column ever gets that small unless sigma_min itself is), such a column is rotated and measured
 // from its pair lifted by a power of two, which leaves the rotation unchanged; only a column below
-// 2^-900 of its partner is left alone, since its rotation angle is no longer representable.
+// 2^-1000 of its partner is left alone, since its rotation angle is no longer safely representable.
 
 #include "procedures/kernels_svd.hpp"
 
@@ -121,9 +121,12 @@ constexpr double kNormalMin = DBL_MIN;
 // entries at full precision; below it the pair is judged from lengths computed with a scale.
 constexpr double kSquaredLengthFloor = 0x1p-960;
 // A column whose length is below this fraction of its partner's is left alone: the rotation that
-// would remove its component along the partner has an angle under 2^-900, whose tangent and the
-// quotient that forms it are no longer safely inside the range of doubles.
-constexpr double kNegligibleRatio = 0x1p-900;
+// would remove its component along the partner has a tangent near the bottom of the normal range, and
+// the condition numbers that such a column stands for (above 1e300) are beyond the answers' range.
+constexpr double kNegligibleRatio = 0x1p-1000;
+// Beyond this |zeta| the tangent 1 / (|zeta| + hypot(1, zeta)) is 1 / (2 zeta) to working precision,
+// and is formed as gamma / (beta - alpha): zeta itself may overflow for a tiny column.
+constexpr double kLargeZeta = 0x1p100;
 
 // The exponent e with 2^(e-1) <= x < 2^e for a positive finite x.
 int binary_exponent(double x) {
@@ -192,6 +195,13 @@ PyResultOf<std::optional<std::pair<Value, Value>>> pair_rotation(const Value& up
   const double bound = tau.float_value() * std::ldexp(np, -k) * std::ldexp(nq, -k);
   const double g_k = gamma_k.float_value();
   if (g_k == 0.0 || std::fabs(g_k) <= bound) return Rotation{};
+  const double difference = beta_k.float_value() - alpha_k.float_value();
+  if (std::fabs(difference) > kLargeZeta * 2.0 * std::fabs(g_k)) {
+    // c = 1 / hypot(1, t) is 1 exactly for so small a t, and s = c t = t.
+    const double t = g_k / difference;
+    if (t == 0.0) return Rotation{};
+    return Rotation{std::pair{Value::float64(1.0), Value::float64(t)}};
+  }
   QV_TRY(cs, rotation(alpha_k, beta_k, gamma_k));
   return Rotation{std::move(cs)};
 }
