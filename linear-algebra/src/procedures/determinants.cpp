@@ -8,14 +8,15 @@
 #include <expected>
 #include <initializer_list>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/kernels_exact.hpp"
+#include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
@@ -270,13 +271,14 @@ PyResult la_adjugate_compute(std::span<const Value> inputs) {
       if (!minor) return minor;
       PyResult cofactor = py::py_mul(*sign, *minor);
       if (!cofactor) return cofactor;
-      PyResult value = py::py_float(*cofactor);
-      if (!value) return value;
-      row.push_back(std::move(*value));
+      row.push_back(std::move(*cofactor));
     }
     rows.push_back(py::make_list(std::move(row)));
   }
-  return py::make_dict({{py::make_str("adjugate"), py::make_list(std::move(rows))}});
+  // Each exact cofactor rounded once; one beyond the float range, or all of them below it, refused
+  // with its size instead of shown as an infinity or as zeros.
+  QV_TRY(adjugate, la_float_answers(py::make_list(std::move(rows)), "adjugate"));
+  return py::make_dict({{py::make_str("adjugate"), std::move(adjugate)}});
 }
 
 pack::NativeResult la_adjugate_check(PyResult computed, const pack::InputMap& inputs) {

@@ -2,6 +2,8 @@
 // fixed-point driver, and conjugate gradients with two restarts. Whether an iteration may run is
 // decided exactly on the inputs as typed (dominance, symmetry, leading minors); the iteration itself
 // is IEEE arithmetic, every sum one correctly rounded fsum.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "procedures/linear_systems.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
+#include "procedures/recompute.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -180,13 +183,162 @@ PyResult true_residual(const Value& A, const Value& x, const Value& b) {
   return la_subtract_entries(b, product);
 }
 
+// A system whose largest entries lie far from 1 is solved scaled by powers of two: A / 2^a and
+// b / 2^c, a and c the binary exponents of max |A_ij| and max |b_i|, its solution x' 2^(c - a).
+// The sweeps and the gradient steps are exact under such a scaling, so only the stopping tests see
+// it: they compare a change against max(1, |x|), which is an absolute floor for a tiny solution, and
+// conjugate gradients square residuals, which overflow above about 1e154 and vanish below 1e-154.
+// Systems whose entries lie within 2^-64 .. 2^64 (and, for the sweeps, whose b is no more than 2^20
+// times smaller than A) are iterated as typed, so their answers stay what they were.
+constexpr int kOrdinaryExponent = 64;
+constexpr int kSmallestSolutionExponent = -20;
+
+struct SystemScale {
+  bool scaled = false;
+  int a = 0;
+  int c = 0;
+};
+
+// The binary exponent e of max |x| over the doubles of `rows` (largest = m 2^e, m in [0.5, 1)).
+int binary_exponent(std::span<const double> values) {
+  double largest = 0.0;
+  for (double x : values) largest = std::max(largest, std::fabs(x));
+  int e = 0;
+  if (largest > 0.0) std::frexp(largest, &e);
+  return e;
+}
+
+py::PyResultOf<std::vector<double>> doubles_of(const Value& values) {
+  QV_TRY(entries, py::py_iter_collect(values));
+  std::vector<double> out;
+  for (const Value& e : entries) {
+    QV_TRY(f, py::py_as_f64(e));
+    out.push_back(f);
+  }
+  return out;
+}
+
+py::PyResultOf<std::vector<double>> matrix_doubles(const Value& A) {
+  QV_TRY(rows, py::py_iter_collect(A));
+  std::vector<double> out;
+  for (const Value& row : rows) {
+    QV_TRY(entries, doubles_of(row));
+    out.insert(out.end(), entries.begin(), entries.end());
+  }
+  return out;
+}
+
+py::PyResultOf<SystemScale> system_scale(const Value& A, const Value& b, bool stationary) {
+  QV_TRY(A_entries, matrix_doubles(A));
+  QV_TRY(b_entries, doubles_of(b));
+  SystemScale scale;
+  scale.a = binary_exponent(A_entries);
+  scale.c = binary_exponent(b_entries);
+  const bool b_zero = std::all_of(b_entries.begin(), b_entries.end(), [](double x) { return x == 0.0; });
+  auto far = [](int e) { return e < -kOrdinaryExponent || e > kOrdinaryExponent; };
+  scale.scaled =
+      !b_zero && (far(scale.a) || far(scale.c) || (stationary && scale.c - scale.a < kSmallestSolutionExponent));
+  if (!scale.scaled) scale.a = scale.c = 0;
+  if (b_zero) scale.c = 0;
+  return scale;
+}
+
+// The entries of A / 2^a in new rows of Floats (every entry a float first, as float_copy makes it).
+PyResult scaled_matrix(const Value& A, int a) {
+  QV_TRY(rows, py::py_iter_collect(A));
+  std::vector<Value> copy;
+  for (const Value& row : rows) {
+    QV_TRY(entries, doubles_of(row));
+    std::vector<Value> floats;
+    for (double x : entries) floats.push_back(Value::float64(std::ldexp(x, -a)));
+    copy.push_back(py::make_list(std::move(floats)));
+  }
+  return py::make_list(std::move(copy));
+}
+
+PyResult scaled_vector(const Value& b, int c) {
+  QV_TRY(entries, doubles_of(b));
+  std::vector<Value> floats;
+  for (double x : entries) floats.push_back(Value::float64(std::ldexp(x, -c)));
+  return py::make_list(std::move(floats));
+}
+
+// The solution of the scaled system, x' 2^(c - a), refused with its size when no float holds it.
+PyResult unscaled_solution(const Value& solved, const SystemScale& scale) {
+  if (!scale.scaled) return solved;
+  QV_TRY(x, la_input(solved, "solution"));
+  QV_TRY(entries, doubles_of(x));
+  QV_TRY(answer, la_scaled_float_answers(entries, scale.c - scale.a, "solution"));
+  return py::make_dict({{py::make_str("solution"), std::move(answer)}});
+}
+
 // The stationary iterations after their admission test: the sweep built by `make_sweep` over
-// (n, b, the float copy of A), iterated from x = 0.
+// (n, b, the float copy of A), iterated from x = 0, on the system scaled as system_scale says.
 PyResult iterate_from_zero(const Value& A, const Value& b, Value (*make_sweep)(std::int64_t, Value, Value)) {
   QV_TRY(n, py::py_len(A));
-  QV_TRY(F, float_copy(A));
+  QV_TRY(scale, system_scale(A, b, true));
+  QV_TRY(F, scale.scaled ? scaled_matrix(A, scale.a) : float_copy(A));
+  QV_TRY(rhs, scale.scaled ? scaled_vector(b, scale.c) : PyResult(b));
   QV_TRY(x0, zeros(n));
-  QV_TRY(x, la_iterate_linear_sweeps(make_sweep(n.int_value(), b, F), x0));
+  QV_TRY(x, la_iterate_linear_sweeps(make_sweep(n.int_value(), rhs, F), x0));
+  return unscaled_solution(py::make_dict({{py::make_str("solution"), x}}), scale);
+}
+
+// Conjugate gradients on the positive definite `read` and b, scaled as `by` says: one pass and
+// two restarts from the true residual.
+PyResult conjugate_gradient_steps(const Value& read, const Value& typed_b, const SystemScale& by) {
+  QV_TRY(n, py::py_len(read));
+  QV_TRY(A, by.scaled ? scaled_matrix(read, by.a) : float_copy(read));
+  QV_TRY(b, by.scaled ? scaled_vector(typed_b, by.c) : PyResult(typed_b));
+
+  QV_TRY(x, zeros(n));
+  QV_TRY(norm_b, la_compute_vector_norm(b));
+  if (py::py_eq(norm_b, Value::int64(0))) return py::make_dict({{py::make_str("solution"), x}});
+
+  for (std::int64_t pass = 0; pass < kGradientPasses; ++pass) {
+    // Each pass restarts from the true residual, which removes the drift of the updated one.
+    QV_TRY(r, true_residual(A, x, b));
+    QV_TRY(r_copy, py::py_iter_collect(r));
+    Value p = py::make_list(std::move(r_copy));
+    QV_TRY(rho, la_dot_product(r, r));
+    QV_TRY(cap, py::py_mul(Value::int64(kGradientStepFactor), n));
+    for (std::int64_t step = 0; step < cap.int_value(); ++step) {
+      QV_TRY(residual_norm, pymath::pymath_call("sqrt", rho));
+      QV_TRY(stop_bound, py::py_mul(Value::float64(kGradientStopFactor), norm_b));
+      QV_TRY(small_enough, py::py_le(residual_norm, stop_bound));
+      if (small_enough) break;
+      QV_TRY(q, la_multiply_matrix_vector(A, p));
+      QV_TRY(curvature, la_dot_product(p, q));
+      QV_TRY(alpha, py::py_truediv(rho, curvature));
+      QV_TRY(x_next, axpy(x, alpha, p, +1));
+      x = std::move(x_next);
+      QV_TRY(r_next, axpy(r, alpha, q, -1));
+      r = std::move(r_next);
+      QV_TRY(rho_next, la_dot_product(r, r));
+      // p = r + (rho' / rho) p, the quotient formed afresh for every entry.
+      QV_TRY(r_entries, py::py_iter_collect(r));
+      QV_TRY(p_entries, py::py_iter_collect(p));
+      std::vector<Value> p_next;
+      for (std::size_t i = 0; i < r_entries.size() && i < p_entries.size(); ++i) {
+        QV_TRY(beta, py::py_truediv(rho_next, rho));
+        QV_TRY(scaled, py::py_mul(beta, p_entries[i]));
+        QV_TRY(direction, py::py_add(r_entries[i], scaled));
+        p_next.push_back(std::move(direction));
+      }
+      p = py::make_list(std::move(p_next));
+      rho = std::move(rho_next);
+    }
+  }
+
+  QV_TRY(r, true_residual(A, x, b));
+  QV_TRY(norm_A, la_compute_frobenius_norm(A));
+  QV_TRY(norm_x, la_compute_vector_norm(x));
+  QV_TRY(product, py::py_mul(norm_A, norm_x));
+  QV_TRY(scale, py::py_add(product, norm_b));
+  QV_TRY(bound, py::py_mul(Value::float64(kGradientAcceptFactor), scale));
+  QV_TRY(norm_r, la_compute_vector_norm(r));
+  QV_TRY(too_far, py::py_lt(bound, norm_r));
+  if (too_far) return la_refuse(kGradientsNotConverged);
   return py::make_dict({{py::make_str("solution"), x}});
 }
 
@@ -290,60 +442,12 @@ PyResult la_gauss_seidel_compute(std::span<const Value> inputs) {
 
 PyResult la_conjugate_gradient_compute(std::span<const Value> inputs) {
   QV_TRY(system, read_square_system(inputs));
-  auto& [read, b] = system;
+  auto& [read, typed_b] = system;
   QV_TRY(definite, la_is_positive_definite(read));
   if (!py::py_truthy(definite)) return la_refuse(kNotPositiveDefinite);
-  QV_TRY(n, py::py_len(read));
-  QV_TRY(A, float_copy(read));
-  QV_TRY(x, zeros(n));
-  QV_TRY(norm_b, la_compute_vector_norm(b));
-  if (py::py_eq(norm_b, Value::int64(0))) return py::make_dict({{py::make_str("solution"), x}});
-
-  for (std::int64_t pass = 0; pass < kGradientPasses; ++pass) {
-    // Each pass restarts from the true residual, which removes the drift of the updated one.
-    QV_TRY(r, true_residual(A, x, b));
-    QV_TRY(r_copy, py::py_iter_collect(r));
-    Value p = py::make_list(std::move(r_copy));
-    QV_TRY(rho, la_dot_product(r, r));
-    QV_TRY(cap, py::py_mul(Value::int64(kGradientStepFactor), n));
-    for (std::int64_t step = 0; step < cap.int_value(); ++step) {
-      QV_TRY(residual_norm, pymath::pymath_call("sqrt", rho));
-      QV_TRY(stop_bound, py::py_mul(Value::float64(kGradientStopFactor), norm_b));
-      QV_TRY(small_enough, py::py_le(residual_norm, stop_bound));
-      if (small_enough) break;
-      QV_TRY(q, la_multiply_matrix_vector(A, p));
-      QV_TRY(curvature, la_dot_product(p, q));
-      QV_TRY(alpha, py::py_truediv(rho, curvature));
-      QV_TRY(x_next, axpy(x, alpha, p, +1));
-      x = std::move(x_next);
-      QV_TRY(r_next, axpy(r, alpha, q, -1));
-      r = std::move(r_next);
-      QV_TRY(rho_next, la_dot_product(r, r));
-      // p = r + (rho' / rho) p, the quotient formed afresh for every entry.
-      QV_TRY(r_entries, py::py_iter_collect(r));
-      QV_TRY(p_entries, py::py_iter_collect(p));
-      std::vector<Value> p_next;
-      for (std::size_t i = 0; i < r_entries.size() && i < p_entries.size(); ++i) {
-        QV_TRY(beta, py::py_truediv(rho_next, rho));
-        QV_TRY(scaled, py::py_mul(beta, p_entries[i]));
-        QV_TRY(direction, py::py_add(r_entries[i], scaled));
-        p_next.push_back(std::move(direction));
-      }
-      p = py::make_list(std::move(p_next));
-      rho = std::move(rho_next);
-    }
-  }
-
-  QV_TRY(r, true_residual(A, x, b));
-  QV_TRY(norm_A, la_compute_frobenius_norm(A));
-  QV_TRY(norm_x, la_compute_vector_norm(x));
-  QV_TRY(product, py::py_mul(norm_A, norm_x));
-  QV_TRY(scale, py::py_add(product, norm_b));
-  QV_TRY(bound, py::py_mul(Value::float64(kGradientAcceptFactor), scale));
-  QV_TRY(norm_r, la_compute_vector_norm(r));
-  QV_TRY(too_far, py::py_lt(bound, norm_r));
-  if (too_far) return la_refuse(kGradientsNotConverged);
-  return py::make_dict({{py::make_str("solution"), x}});
+  QV_TRY(scale, system_scale(read, typed_b, false));
+  QV_TRY(solved, conjugate_gradient_steps(read, typed_b, scale));
+  return unscaled_solution(solved, scale);
 }
 
 }  // namespace qv::la

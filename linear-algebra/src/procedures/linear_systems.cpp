@@ -4,7 +4,10 @@
 // arithmetic (a typed 0.1 is 1/10) and every answered number is the float of an exact value.
 #include "procedures/linear_systems.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,6 +55,75 @@ PyResult read_b(const Value& b, const Value& length) {
   return la_read_vector(b, py::make_str("b"), length, Value::int64(1), Value::none());
 }
 
+// The entries of a vector, or of a matrix's rows, as doubles; nullopt when one is no real number
+// that a float holds.
+std::optional<std::vector<std::vector<double>>> float_rows(const Value& values, bool matrix) {
+  std::vector<std::vector<double>> rows;
+  const std::vector<Value>* items = values.is(py::ValueKind::List) ? &py::seq_record(values).items : nullptr;
+  if (items == nullptr) return std::nullopt;
+  if (!matrix) rows.emplace_back();
+  for (const Value& item : *items) {
+    if (matrix) {
+      if (!item.is(py::ValueKind::List)) return std::nullopt;
+      std::vector<double> row;
+      for (const Value& x : py::seq_record(item).items) {
+        const py::PyResultOf<double> f = py::py_as_f64(x);
+        if (!f || !std::isfinite(*f)) return std::nullopt;
+        row.push_back(*f);
+      }
+      rows.push_back(std::move(row));
+    } else {
+      const py::PyResultOf<double> f = py::py_as_f64(item);
+      if (!f || !std::isfinite(*f)) return std::nullopt;
+      rows.front().push_back(*f);
+    }
+  }
+  return rows;
+}
+
+// The binary exponent e of the largest |entry| (largest = m 2^e with m in [0.5, 1)); 0 for zeros.
+int binary_exponent(const std::vector<std::vector<double>>& rows) {
+  double largest = 0.0;
+  for (const auto& row : rows)
+    for (double x : row) largest = std::max(largest, std::fabs(x));
+  int e = 0;
+  if (largest > 0.0) std::frexp(largest, &e);
+  return e;
+}
+
+Value scaled_values(const std::vector<std::vector<double>>& rows, int e, bool matrix) {
+  std::vector<Value> out;
+  for (const auto& row : rows) {
+    std::vector<Value> entries;
+    for (double x : row) entries.push_back(Value::float64(std::ldexp(x, -e)));
+    if (!matrix) return py::make_list(std::move(entries));
+    out.push_back(py::make_list(std::move(entries)));
+  }
+  return py::make_list(std::move(out));
+}
+
+// A x = b scaled by powers of two, exactly: A / 2^a, x / 2^c and b / 2^(a + c), with a and c the
+// binary exponents of the largest |A_ij| and |x_j|. The residual ratio is the same as unscaled
+// wherever no square or product leaves the float range, and measurable at 1e-300 and at 1e300,
+// where the norms' squares would underflow to zero or overflow to infinity. Nothing when an entry
+// is no finite float (the check then measures the system as it is).
+struct ScaledSystem {
+  Value A;
+  Value x;
+  Value b;
+};
+
+std::optional<ScaledSystem> scaled_system(const Value& A, const Value& x, const Value& b) {
+  const auto A_rows = float_rows(A, true);
+  const auto x_rows = float_rows(x, false);
+  const auto b_rows = float_rows(b, false);
+  if (!A_rows || !x_rows || !b_rows) return std::nullopt;
+  const int a = binary_exponent(*A_rows);
+  const int c = binary_exponent(*x_rows);
+  return ScaledSystem{scaled_values(*A_rows, a, true), scaled_values(*x_rows, c, false),
+                      scaled_values(*b_rows, a + c, false)};
+}
+
 }  // namespace
 
 PyResult la_solve_linear_system_compute(std::span<const Value> inputs) {
@@ -66,13 +138,17 @@ PyResult la_solve_linear_system_compute(std::span<const Value> inputs) {
 }
 
 PyResult la_check_solution_residual(const Value& inputs, const Value& outputs, const Value& key) {
-  QV_TRY(A, la_input(inputs, "A"));
-  QV_TRY(b, la_input(inputs, "b"));
-  QV_TRY(x, py::py_getitem(outputs, key));
-  QV_TRY(x_length, py::py_len(x));
-  QV_TRY(first_row, item(A, 0));
+  QV_TRY(A_typed, la_input(inputs, "A"));
+  QV_TRY(b_typed, la_input(inputs, "b"));
+  QV_TRY(x_claimed, py::py_getitem(outputs, key));
+  QV_TRY(x_length, py::py_len(x_claimed));
+  QV_TRY(first_row, item(A_typed, 0));
   QV_TRY(columns, py::py_len(first_row));
   if (!py::py_eq(x_length, columns)) return la_get_fail_residual();
+  const std::optional<ScaledSystem> scaled = scaled_system(A_typed, x_claimed, b_typed);
+  const Value& A = scaled ? scaled->A : A_typed;
+  const Value& x = scaled ? scaled->x : x_claimed;
+  const Value& b = scaled ? scaled->b : b_typed;
   QV_TRY(y, la_multiply_matrix_vector(A, x));
   QV_TRY(r, la_subtract_entries(y, b));
   QV_TRY(numerator, la_compute_vector_norm(r));
@@ -113,13 +189,15 @@ PyResult la_solve_cramer(const Value& A, const Value& b, const Value& n) {
     }
     QV_TRY(D_j, la_compute_determinant(py::make_list(std::move(replaced))));
     QV_TRY(quotient, py::py_truediv(D_j, D));
-    QV_TRY(x_j, la_float_answers(quotient, "solution"));
-    solution.push_back(std::move(x_j));
+    solution.push_back(std::move(quotient));
   }
+  // The components rounded together: a tiny one rounds beside larger ones, a solution all of whose
+  // components lie below the float range is refused with its size.
+  QV_TRY(floats, la_float_answers(py::make_list(std::move(solution)), "solution"));
   // The determinant is refused when no float holds it: 1e-400 shown as 0.0 would call the matrix
   // singular beside its unique solution.
   QV_TRY(det, la_float_answer(D, "det"));
-  return py::make_dict({{py::make_str("solution"), py::make_list(std::move(solution))}, {py::make_str("det"), det}});
+  return py::make_dict({{py::make_str("solution"), std::move(floats)}, {py::make_str("det"), det}});
 }
 
 PyResult la_solve_2x2_system_compute(std::span<const Value> inputs) {

@@ -2,8 +2,10 @@
 // multiple, each compute beside its check, and the shape test and deviation measure the checks share.
 // The computes work over Fractions; the checks re-derive the answer independently in floating point.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/matrices.hpp"
+#include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
@@ -116,6 +119,45 @@ PyResult exact_entry(const Value& x, const Value& y, PyResult (*exact)(const Val
   return py::py_float(r);
 }
 
+// Whether a matrix of rounded entries shows its exact answer: no entry beyond the largest float,
+// and its largest entry a full-precision float (all entries below that may be an exact zero matrix,
+// or a nonzero one that would show as zeros, which only the exact entries tell apart).
+bool shows_exact_answer(const std::vector<Value>& rows) {
+  double largest = 0.0;
+  for (const Value& row : rows) {
+    for (const Value& x : py::seq_record(row).items) {
+      const double magnitude = std::fabs(x.float_value());
+      if (std::isinf(magnitude)) return false;
+      if (magnitude > largest) largest = magnitude;
+    }
+  }
+  return largest >= std::numeric_limits<double>::min();
+}
+
+// The exact matrix [[exact(x, y) for the pairs of a row] for the rows], x from `xs` and y from `ys`
+// (a scalar k stands for every entry of `xs` when `scalar` is set), to be rounded with its refusal.
+PyResult exact_entrywise(const std::vector<Value>& xs, const std::vector<Value>& ys, const Value* scalar,
+                         PyResult (*exact)(const Value&, const Value&), const Value& entry_name) {
+  std::vector<Value> rows;
+  for (std::size_t i = 0; i < ys.size(); ++i) {
+    QV_TRY(y_entries, py::py_iter_collect(ys[i]));
+    std::vector<Value> x_entries;
+    if (scalar == nullptr) {
+      QV_TRY(collected, py::py_iter_collect(xs[i]));
+      x_entries = std::move(collected);
+    }
+    std::vector<Value> row;
+    for (std::size_t j = 0; j < y_entries.size(); ++j) {
+      QV_TRY(X, la_make_exact(scalar != nullptr ? *scalar : x_entries[j], entry_name));
+      QV_TRY(Y, la_make_exact(y_entries[j], entry_name));
+      QV_TRY(r, exact(X, Y));
+      row.push_back(std::move(r));
+    }
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  return py::make_list(std::move(rows));
+}
+
 PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& operation) {
   const Value no_limit = Value::int64(0);
   auto A = read_matrix(py::py_arg(inputs, 0), "A", false, no_limit);
@@ -147,6 +189,12 @@ PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& 
       row.push_back(std::move(rounded));
     }
     result.push_back(py::make_list(std::move(row)));
+  }
+  // A sum beyond the largest float is refused with its size, not answered as an infinity.
+  if (!shows_exact_answer(result)) {
+    QV_TRY(exact, exact_entrywise(*rows_a, *rows_b, nullptr, operation.exact, entry_name));
+    QV_TRY(answer, la_float_answers(exact, operation.output));
+    return with_output(operation.output, std::move(answer));
   }
   return with_output(operation.output, py::make_list(std::move(result)));
 }
@@ -278,11 +326,10 @@ PyResult la_matrix_multiplication_compute(std::span<const Value> inputs) {
   if (!exact_b) return exact_b;
   auto product = la_multiply_matrices(*exact_a, *exact_b);
   if (!product) return product;
-  // No finiteness test: an entry beyond the float range is answered as an infinity, and the check's
-  // NaN deviation for it withholds the answer.
-  auto floats = la_convert_to_float(*product);
-  if (!floats) return floats;
-  return with_output("product", std::move(*floats));
+  // An entry beyond the float range, or a product all of whose entries lie below it, is refused with
+  // its size: an infinity would be withheld by the check without a reason, zeros would be wrong.
+  QV_TRY(floats, la_float_answers(*product, "product"));
+  return with_output("product", std::move(floats));
 }
 
 PyResult la_check_matrix_product(const Value& inputs, const Value& outputs) {
@@ -370,7 +417,10 @@ PyResult la_matrix_power_compute(std::span<const Value> inputs) {
   auto finite = all_finite(*floats);
   if (!finite) return std::unexpected(finite.error());
   if (!*finite) return refuse(kPowerTooLarge);
-  return with_output("power", std::move(*floats));
+  // A power all of whose entries lie below the float range is refused with its size, not shown as
+  // zeros.
+  QV_TRY(answer, la_float_answers(*power, "power"));
+  return with_output("power", std::move(answer));
 }
 
 pack::NativeResult la_matrix_power_check(PyResult computed, const pack::InputMap& inputs) {
@@ -425,13 +475,14 @@ PyResult la_kronecker_product_compute(std::span<const Value> inputs) {
       if (!b) return b;
       auto product = py::py_mul(*a, *b);
       if (!product) return product;
-      auto rounded = py::py_float(*product);
-      if (!rounded) return rounded;
-      row.push_back(std::move(*rounded));
+      row.push_back(std::move(*product));
     }
     rows.push_back(py::make_list(std::move(row)));
   }
-  return with_output("kron", py::make_list(std::move(rows)));
+  // Each exact product rounded once; one beyond the float range, or all below it, refused with its
+  // size.
+  QV_TRY(kron, la_float_answers(py::make_list(std::move(rows)), "kron"));
+  return with_output("kron", std::move(kron));
 }
 
 pack::NativeResult la_kronecker_product_check(PyResult computed, const pack::InputMap& inputs) {
@@ -492,6 +543,13 @@ PyResult la_scalar_matrix_multiplication_compute(std::span<const Value> inputs) 
       new_row.push_back(std::move(rounded));
     }
     result.push_back(py::make_list(std::move(new_row)));
+  }
+  // A multiple beyond the float range, or one all of whose entries lie below it, is refused with its
+  // size rather than shown as infinities or zeros.
+  if (!shows_exact_answer(result)) {
+    QV_TRY(exact, exact_entrywise({}, *rows, &k, py::py_mul, entry_name));
+    QV_TRY(answer, la_float_answers(exact, "product"));
+    return with_output("product", std::move(answer));
   }
   return with_output("product", py::make_list(std::move(result)));
 }

@@ -6,6 +6,7 @@
 #include "procedures/poisson.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -116,8 +117,9 @@ PyResult la_poisson_1d_compute(std::span<const Value> inputs) {
     QV_TRY(ui, py::py_sub(d_sweep[k], carried));
     u[k] = std::move(ui);
   }
-  QV_TRY(u_float, la_convert_to_float(py::make_list(std::move(u))));
-  QV_TRY(h_float, py::py_float(h));
+  // An answer beyond the float range, or all below it (u grows as L^2 f), is refused with its size.
+  QV_TRY(u_float, la_float_answers(py::make_list(std::move(u)), "u"));
+  QV_TRY(h_float, la_float_answers(h, "h"));
   return py::make_dict({{py::make_str("u"), std::move(u_float)}, {py::make_str("h"), std::move(h_float)}});
 }
 
@@ -142,8 +144,10 @@ PyResult la_poisson_1d_residual(const Value& inputs, const Value& outputs) {
     QV_TRY(twice, py::py_mul(Value::int64(2), w[k]));
     QV_TRY(left, py::py_sub(twice, w[k - 1]));
     QV_TRY(both, py::py_sub(left, w[k + 1]));
-    QV_TRY(hh, py::py_mul(h, h));
-    QV_TRY(source, py::py_mul(hh, f[k - 1]));
+    // h (h f), not h^2 f: h^2 alone leaves the float range for an L near 1e-160 or 1e160 whose
+    // answer lies well inside it.
+    QV_TRY(hf, py::py_mul(h, f[k - 1]));
+    QV_TRY(source, py::py_mul(h, hf));
     QV_TRY(r, py::py_sub(both, source));
     defects.push_back(std::move(r));
   }
@@ -151,8 +155,8 @@ PyResult la_poisson_1d_residual(const Value& inputs, const Value& outputs) {
   QV_TRY(w_max, largest_magnitude(w));
   QV_TRY(f_max, largest_magnitude(f));
   QV_TRY(four_w, py::py_mul(Value::int64(4), w_max));
-  QV_TRY(hh, py::py_mul(h, h));
-  QV_TRY(hh_f, py::py_mul(hh, f_max));
+  QV_TRY(hf_max, py::py_mul(h, f_max));
+  QV_TRY(hh_f, py::py_mul(h, hf_max));
   QV_TRY(size, py::py_add(four_w, hh_f));
   QV_TRY(scale, larger_of(Value::float64(kTinyScale), size));
   QV_TRY(e1, py::py_truediv(r_max, scale));
@@ -181,7 +185,24 @@ PyResult la_poisson_2d_compute(std::span<const Value> inputs) {
   QV_TRY(m, length(first_row));
   const std::int64_t N = n * m;
   const std::int64_t p = m;
-  QV_TRY(h_float, py::py_float(h));
+  // The system is solved for h' = h / 2^p and f' = f / 2^q, p and q the binary exponents of h and of
+  // max |f_ij|, and its solution scaled back by 2^(2p + q): the elimination is exact under such a
+  // scaling, so the answer is the one of the unscaled system wherever h^2 f stays a full-precision
+  // float, and found where it does not (h near 1e-160 or 1e160).
+  QV_TRY(h_typed, py::py_as_f64(h));
+  int p_exponent = 0;
+  std::frexp(h_typed, &p_exponent);
+  double f_largest = 0.0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < m; ++j) {
+      QV_TRY(fij, entry(F, i, j));
+      QV_TRY(fij_typed, py::py_as_f64(fij));
+      f_largest = std::max(f_largest, std::fabs(fij_typed));
+    }
+  }
+  int q_exponent = 0;
+  if (f_largest > 0.0) std::frexp(f_largest, &q_exponent);
+  const Value h_float = Value::float64(std::ldexp(h_typed, -p_exponent));
   QV_TRY(h2, py::py_mul(h_float, h_float));
 
   // Dense rows, of which only the band |column - row| <= m is ever read or written.
@@ -194,8 +215,8 @@ PyResult la_poisson_2d_compute(std::span<const Value> inputs) {
   for (std::int64_t i = 0; i < n; ++i) {
     for (std::int64_t j = 0; j < m; ++j) {
       QV_TRY(fij, entry(F, i, j));
-      QV_TRY(fij_float, py::py_float(fij));
-      QV_TRY(bk, py::py_mul(h2, fij_float));
+      QV_TRY(fij_typed, py::py_as_f64(fij));
+      QV_TRY(bk, py::py_mul(h2, Value::float64(std::ldexp(fij_typed, -q_exponent))));
       b.push_back(std::move(bk));
     }
   }
@@ -250,10 +271,15 @@ PyResult la_poisson_2d_compute(std::span<const Value> inputs) {
     QV_TRY(xi, py::py_truediv(rest, aii));
     x[static_cast<std::size_t>(i)] = std::move(xi);
   }
+  std::vector<double> solved;
+  solved.reserve(x.size());
+  for (const Value& xi : x) solved.push_back(xi.float_value());
+  QV_TRY(scaled, la_scaled_float_answers(solved, 2 * p_exponent + q_exponent, "u"));
+  const std::vector<Value>& entries = py::seq_record(scaled).items;
   std::vector<Value> u;
   u.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i)
-    u.push_back(py::make_list(std::vector<Value>(x.begin() + i * m, x.begin() + (i + 1) * m)));
+    u.push_back(py::make_list(std::vector<Value>(entries.begin() + i * m, entries.begin() + (i + 1) * m)));
   return py::make_dict({{py::make_str("u"), py::make_list(std::move(u))}});
 }
 
@@ -284,9 +310,9 @@ PyResult la_poisson_2d_residual(const Value& inputs, const Value& outputs) {
         QV_TRY(less, py::py_sub(r, value));
         r = std::move(less);
       }
-      QV_TRY(hh, py::py_mul(h, h));
       QV_TRY(fij, entry(f, i, j));
-      QV_TRY(source, py::py_mul(hh, fij));
+      QV_TRY(hf, py::py_mul(h, fij));
+      QV_TRY(source, py::py_mul(h, hf));
       QV_TRY(rij, py::py_sub(r, source));
       defects.push_back(std::move(rij));
     }
@@ -307,8 +333,8 @@ PyResult la_poisson_2d_residual(const Value& inputs, const Value& outputs) {
   QV_TRY(u_max, largest_magnitude(u_entries));
   QV_TRY(f_max, largest_magnitude(f_entries));
   QV_TRY(eight_u, py::py_mul(Value::int64(8), u_max));
-  QV_TRY(hh, py::py_mul(h, h));
-  QV_TRY(hh_f, py::py_mul(hh, f_max));
+  QV_TRY(hf_max, py::py_mul(h, f_max));
+  QV_TRY(hh_f, py::py_mul(h, hf_max));
   QV_TRY(size, py::py_add(eight_u, hh_f));
   QV_TRY(scale, larger_of(Value::float64(kTinyScale), size));
   return py::py_truediv(r_max, scale);

@@ -1,16 +1,23 @@
 // The shared small values of the linear-system and sparse procedures.
 #include "procedures/procedure_values.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/outcome.hpp"
+#include "libm/libm.hpp"
 #include "procedures/answer_range.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
 #include "py/error.hpp"
 #include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
 #include "pyfrac/fraction_new.hpp"
 
@@ -34,21 +41,71 @@ py::PyResult la_subtract_entries(const py::Value& u, const py::Value& v) {
   return py::make_list(std::move(differences));
 }
 
+namespace {
+
+// The leaves of a number or of nested Lists of them, in order.
+void collect_leaves(const py::Value& value, std::vector<const py::Value*>& out) {
+  if (!value.is(py::ValueKind::List)) {
+    out.push_back(&value);
+    return;
+  }
+  for (const py::Value& item : py::seq_record(value).items) collect_leaves(item, out);
+}
+
+}  // namespace
+
 py::PyResult la_float_answers(const py::Value& exact, std::string_view symbol) {
   QV_TRY(rounded, la_convert_to_float(exact));
   if (rounded.is(py::ValueKind::Float)) {
-    if (std::isinf(rounded.float_value())) return la_float_answer(exact, symbol);
+    const double x = rounded.float_value();
+    if (std::isinf(x) || std::fabs(x) < std::numeric_limits<double>::min()) return la_float_answer(exact, symbol);
     return rounded;
   }
   if (!exact.is(py::ValueKind::List)) return rounded;
-  // Only a list that rounded to an infinity somewhere is walked again, to refuse its first such entry.
-  const std::vector<py::Value>& entries = py::seq_record(exact).items;
-  const std::vector<py::Value>& floats = py::seq_record(rounded).items;
+  std::vector<const py::Value*> entries;
+  std::vector<const py::Value*> floats;
+  collect_leaves(exact, entries);
+  collect_leaves(rounded, floats);
+  // An entry beyond the largest float refuses the answer; a tiny one rounds, unless every entry
+  // does: an answer whose largest entry no full-precision float holds is refused as that entry.
+  double largest = 0.0;
   for (std::size_t i = 0; i < entries.size() && i < floats.size(); ++i) {
-    const bool nested = floats[i].is(py::ValueKind::List);
-    if (nested || std::isinf(floats[i].float_value())) QV_TRY_VOID(la_float_answers(entries[i], symbol));
+    if (!floats[i]->is(py::ValueKind::Float)) continue;
+    const double x = std::fabs(floats[i]->float_value());
+    if (std::isinf(x)) QV_TRY_VOID(la_float_answer(*entries[i], symbol));
+    if (x > largest) largest = x;
   }
+  if (largest >= std::numeric_limits<double>::min()) return rounded;
+  const py::Value* vanishing = nullptr;
+  for (const py::Value* entry : entries) {
+    if (!py::py_truthy(*entry)) continue;
+    if (vanishing == nullptr) {
+      vanishing = entry;
+      continue;
+    }
+    QV_TRY(magnitude, py::py_abs(*entry));
+    QV_TRY(current, py::py_abs(*vanishing));
+    QV_TRY(larger, py::py_lt(current, magnitude));
+    if (larger) vanishing = entry;
+  }
+  if (vanishing != nullptr) QV_TRY_VOID(la_float_answer(*vanishing, symbol));
   return rounded;
+}
+
+py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol) {
+  double largest = 0.0;
+  for (double x : values) largest = std::max(largest, std::fabs(x));
+  std::vector<py::Value> answers;
+  answers.reserve(values.size());
+  for (double x : values) answers.push_back(py::Value::float64(std::ldexp(x, e)));
+  const double scaled = std::ldexp(largest, e);
+  if (largest == 0.0 || (!std::isinf(scaled) && scaled >= std::numeric_limits<double>::min())) {
+    return py::make_list(std::move(answers));
+  }
+  // The decimal order of largest 2^e, to the unit the refusal names ("about 1e-400").
+  constexpr double kLog10Of2 = 0.30102999566398120;
+  const double order = libm::libm_floor(libm::libm_log10(largest) + static_cast<double>(e) * kLog10Of2);
+  return std::unexpected(py::value_error(engine::engine_out_of_range_text(symbol, order)));
 }
 
 }  // namespace qv::la

@@ -3,6 +3,7 @@
 // floats with the refusal of one that no float holds.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "py/value.hpp"
@@ -22,6 +23,14 @@ py::PyResult la_subtract_entries(const py::Value& u, const py::Value& v);
 // beyond the largest float is refused as la_float_answer words it for the output `symbol`, not
 // handed out as inf for the check to withhold without a reason. A tiny entry still rounds (to 0.0
 // at the end of the range): in a vector or matrix that is a component's rounding, not a verdict.
+// An answer all of whose entries are that tiny (a single number among them) is refused as its
+// largest entry, as "smaller than the smallest number": shown as zeros it would be a wrong answer.
 py::PyResult la_float_answers(const py::Value& exact, std::string_view symbol);
+
+// The Floats x_i 2^e of the doubles `values` (a solution computed on a system scaled by a power of
+// two), refused for the output `symbol` with the engine's out-of-range wording when one of them
+// exceeds the largest float, or when they are not all zero yet the largest lies below the smallest
+// full-precision float.
+py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol);
 
 }  // namespace qv::la

@@ -269,10 +269,12 @@ PyResult la_sparse_matvec_compute(std::span<const Value> inputs) {
     }
     QV_TRY(zero, la_fraction_zero());
     QV_TRY(sum, py::py_sum(py::make_list(std::move(terms)), zero));
-    QV_TRY(y_r, la_float_answers(sum, "product"));
-    product.push_back(std::move(y_r));
+    product.push_back(std::move(sum));
   }
-  return py::make_dict({{py::make_str("product"), py::make_list(std::move(product))}});
+  // The exact sums rounded together: a tiny entry rounds beside larger ones, a product all of whose
+  // entries lie below the float range is refused with its size.
+  QV_TRY(floats, la_float_answers(py::make_list(std::move(product)), "product"));
+  return py::make_dict({{py::make_str("product"), std::move(floats)}});
 }
 
 pack::NativeResult la_sparse_matvec_check(PyResult computed, const pack::InputMap& inputs) {

@@ -36,9 +36,6 @@ using json::JsonValue;
 // [kRangeLow, kRangeHigh], the answer must be given; beyond, a refusal is as good as a right answer.
 constexpr long double kRangeLow = 1e-290L;
 constexpr long double kRangeHigh = 1e290L;
-// Entries below this fraction of their output's largest are rounding noise of a zero (an exact zero
-// computed as 1e-17) and do not decide whether the answer is within range.
-constexpr long double kSignificant = 1e-12L;
 // The scales tried: every 20 across the range, and those where squares and products first leave the
 // float range (1e77 squared overflows near 1e154, 1e-150 squared underflows below 1e-300).
 constexpr int kScales[] = {-300, -290, -280, -260, -240, -220, -200, -180, -162, -160, -155, -150, -140, -120, -100,
@@ -137,7 +134,9 @@ JsonValue scaled_inputs(const JsonValue& inputs, const std::vector<std::string>&
     const bool scaled = std::find(group.begin(), group.end(), member.key) != group.end();
     const int by = scaled ? s : 0;
     if (member.value.is_string()) {
-      out.append_member(member.key, JsonValue::string(scale_text(member.value.as_string(), by, extent)));
+      // An input left as it is keeps its text; only its extent is taken.
+      const std::string scaled_text = scale_text(member.value.as_string(), by, extent);
+      out.append_member(member.key, scaled ? JsonValue::string(scaled_text) : member.value);
     } else if (member.value.is_number()) {
       out.append_member(member.key, JsonValue::number(scaled ? scale_text(member.value.number_text(), by, extent)
                                                              : member.value.number_text()));
@@ -243,10 +242,12 @@ Expected expected_output(const JsonValue& unscaled, const Degree& degree, int s,
   return e;
 }
 
+// Every nonzero entry counts: one that no float holds may be refused even when it is far below
+// the output's largest entry (a characteristic polynomial's constant term at 1e-600).
 bool expected_within_range(const Expected& e) {
   Extent extent;
   for (const auto& x : e.numbers) {
-    if (x && (*x < 0 ? -*x : *x) >= kSignificant * e.largest) extent.add(*x);
+    if (x) extent.add(*x);
   }
   return extent.within_range();
 }

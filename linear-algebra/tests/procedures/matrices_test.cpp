@@ -1,6 +1,6 @@
 // The ten matrix capabilities run as the dispatcher runs them (inputs in the pack's order, compute,
-// then check): answers, refusal texts and residuals, overflowed answers withheld, and every check
-// shown to withhold a wrong answer handed straight to it.
+// then check): answers, refusal texts and residuals, answers beyond the float range refused with
+// their size, and every check shown to withhold a wrong answer handed straight to it.
 #include "procedures/matrices.hpp"
 
 #include <gtest/gtest.h>
@@ -145,12 +145,22 @@ TEST(MatrixProduct, AnswersAndRefusals) {
        "refused: B must be rectangular (rows of equal length)"},
       {"bad A whatever B is", &kProduct, {{"A", InputMatrix{{kNan}}}, {"B", InputMatrix{}}},
        "refused: A must contain finite real numbers"},
-      // The exact product 10^400 is answered as an infinity, and the check withholds it.
-      {"overflow withheld", &kProduct, {{"A", InputMatrix{{1e200}}}, {"B", InputMatrix{{1e200}}}},
-       "{'product': [[inf]]}", 1.0},
-      {"overflow in a later row withheld", &kProduct,
+      // The exact product 10^400 is refused with its size, neither shown as an infinity nor withheld.
+      {"overflow refused", &kProduct, {{"A", InputMatrix{{1e200}}}, {"B", InputMatrix{{1e200}}}},
+       "refused: with these inputs, product comes out at about 1e400, larger than the largest number this program "
+       "can represent (about 1e308)"},
+      {"overflow in a later row refused", &kProduct,
        {{"A", InputMatrix{{1, 0}, {0, 1e200}}}, {"B", InputMatrix{{1, 0}, {0, 1e200}}}},
-       "{'product': [[1.0, 0.0], [0.0, inf]]}", 1.0},
+       "refused: with these inputs, product comes out at about 1e400, larger than the largest number this program "
+       "can represent (about 1e308)"},
+      // A product all of whose entries lie below the float range is no zero matrix; one tiny entry
+      // beside larger ones rounds.
+      {"underflow refused", &kProduct, {{"A", InputMatrix{{1e-200, 2e-200}}}, {"B", InputMatrix{{1e-200}, {1e-200}}}},
+       "refused: with these inputs, product comes out at about 1e-400, smaller than the smallest number this program "
+       "can represent (about 1e-308): it is effectively zero"},
+      {"a tiny entry rounds", &kProduct,
+       {{"A", InputMatrix{{1, 0}, {0, 1e-200}}}, {"B", InputMatrix{{1, 0}, {0, 1e-200}}}},
+       "{'product': [[1.0, 0.0], [0.0, 0.0]]}"},
   };
   for (const Case& c : cases) run(c);
 }
@@ -207,7 +217,12 @@ TEST(KroneckerProduct, AnswersAndRefusals) {
       {"empty B", &kKron, {{"A", kTwoByTwo}, {"B", InputMatrix{}}}, "refused: B must be a matrix (a list of rows)"},
       {"bad A whatever B is", &kKron, {{"A", InputMatrix{{1}, {1, 2}}}, {"B", InputMatrix{}}},
        "refused: A must be rectangular (rows of equal length)"},
-      {"overflow withheld", &kKron, {{"A", InputMatrix{{1e200}}}, {"B", InputMatrix{{1e200}}}}, "{'kron': [[inf]]}", 1.0},
+      {"overflow refused", &kKron, {{"A", InputMatrix{{1e200}}}, {"B", InputMatrix{{1e200}}}},
+       "refused: with these inputs, kron comes out at about 1e400, larger than the largest number this program "
+       "can represent (about 1e308)"},
+      {"underflow refused", &kKron, {{"A", InputMatrix{{1e-200}}}, {"B", InputMatrix{{3e-200, 0}}}},
+       "refused: with these inputs, kron comes out at about 1e-400, smaller than the smallest number this program "
+       "can represent (about 1e-308): it is effectively zero"},
   };
   for (const Case& c : cases) run(c);
 }
@@ -238,12 +253,17 @@ TEST(MatrixSumAndDifference, AnswersAndRefusals) {
        "refused: A must contain finite real numbers"},
       {"NaN entry", &kDifference, {{"A", InputMatrix{{1}}}, {"B", InputMatrix{{kNan}}}},
        "refused: B must contain finite real numbers"},
-      {"overflow withheld", &kSum, {{"A", InputMatrix{{1e308}}}, {"B", InputMatrix{{1e308}}}}, "{'sum': [[inf]]}", 1.0},
+      {"overflow refused", &kSum, {{"A", InputMatrix{{1e308}}}, {"B", InputMatrix{{1e308}}}},
+       "refused: with these inputs, sum comes out at about 1e308, larger than the largest number this program "
+       "can represent (about 1e308)"},
       // The overflowed entry is not the first deviation: the maximum must not pass over it.
-      {"overflow after an exact entry withheld", &kSum, {{"A", InputMatrix{{1, 1e308}}}, {"B", InputMatrix{{1, 1e308}}}},
-       "{'sum': [[2.0, inf]]}", 1.0},
-      {"difference overflow withheld", &kDifference,
-       {{"A", InputMatrix{{1, -1e308}}}, {"B", InputMatrix{{1, 1e308}}}}, "{'difference': [[0.0, -inf]]}", 1.0},
+      {"overflow after an exact entry refused", &kSum, {{"A", InputMatrix{{1, 1e308}}}, {"B", InputMatrix{{1, 1e308}}}},
+       "refused: with these inputs, sum comes out at about 1e308, larger than the largest number this program "
+       "can represent (about 1e308)"},
+      {"difference overflow refused", &kDifference,
+       {{"A", InputMatrix{{1, -1e308}}}, {"B", InputMatrix{{1, 1e308}}}},
+       "refused: with these inputs, difference comes out at about 1e308, larger than the largest number this program "
+       "can represent (about 1e308)"},
   };
   for (const Case& c : cases) run(c);
 }
@@ -263,7 +283,12 @@ TEST(ScalarMultiple, AnswersAndRefusals) {
       {"NaN k", &kScalar, {{"k", kNan}, {"A", kTwoByTwo}}, "refused: k must contain finite real numbers"},
       {"ragged A before a bad k", &kScalar, {{"k", kNan}, {"A", InputMatrix{{1}, {1, 2}}}},
        "refused: A must be rectangular (rows of equal length)"},
-      {"overflow withheld", &kScalar, {{"k", 1e308}, {"A", InputMatrix{{10}}}}, "{'product': [[inf]]}", 1.0},
+      {"overflow refused", &kScalar, {{"k", 1e308}, {"A", InputMatrix{{10}}}},
+       "refused: with these inputs, product comes out at about 1e309, larger than the largest number this program "
+       "can represent (about 1e308)"},
+      {"underflow refused", &kScalar, {{"k", 1e-200}, {"A", InputMatrix{{1e-200, 0}}}},
+       "refused: with these inputs, product comes out at about 1e-400, smaller than the smallest number this program "
+       "can represent (about 1e-308): it is effectively zero"},
   };
   for (const Case& c : cases) run(c);
 }
