@@ -182,10 +182,17 @@ json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::
   }
   const auto best = std::ranges::find_if(readings, &Reading::complete);
   if (best == readings.end()) {
+    // A reading whose values its capability's readers would refuse (a matrix that is not
+    // symmetric for the symmetric eigenvalues, a 3 x 3 matrix for the 2 x 2 determinant, a vector
+    // for the matrix norms) gives way to the first that fits and reads some value; when none does,
+    // the first is offered (a reading of nothing tells the user no more than the first).
+    const auto fitting = std::ranges::find_if(readings, [](const Reading& r) { return r.inputs_fit && !r.inputs.empty(); });
+    const std::size_t offered =
+        fitting == readings.end() || readings[0].inputs_fit ? 0 : static_cast<std::size_t>(fitting - readings.begin());
     std::vector<std::string> keys;
-    for (std::size_t i = 1; i < readings.size() && keys.size() < kAlternatives; ++i)
-      if (readings[i].key != readings[0].key) keys.push_back(readings[i].key);
-    return answer_build(pack, readings[0], "reader", keys);
+    for (std::size_t i = offered + 1; i < readings.size() && keys.size() < kAlternatives; ++i)
+      if (readings[i].key != readings[offered].key) keys.push_back(readings[i].key);
+    return answer_build(pack, readings[offered], "reader", keys);
   }
   std::vector<std::string> rivals;
   for (auto it = best + 1; it != readings.end(); ++it)

@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::size_t kMaxWrittenList = 2000;
 
+// A matrix input whose rows are the vectors a question lists ("the vectors, one per row").
+constexpr std::string_view kRowsMeaning = "one per row";
+
 bool is_list_type(std::string_view type) { return type == "vector" || type == "matrix" || type == "edges"; }
 bool is_number_type(std::string_view type) { return type == "number" || type == "integer" || type.empty(); }
 
@@ -49,6 +52,29 @@ struct ValueReader {
 
   void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
 
+  // A Number token that the text around it continues into a longer number: "1_000" (the engine's
+  // number reader takes the underscore, the tokens here stop before it) or digits beyond ASCII
+  // such as "٣4" and "3½". Reading the ASCII part alone would answer another question, so such a
+  // number is never a value: it counts as a stated value that is not placed.
+  bool part_of_number(std::size_t i) const {
+    if (tokens[i].kind != TokenKind::Number) return false;
+    const auto numeric_symbol = [](const Token& t) {
+      return t.kind == TokenKind::Symbol && unicode::unicode_is_numeric(unicode::unicode_decode(t.text).value);
+    };
+    if (i > 0 && !tokens[i].after_space && numeric_symbol(tokens[i - 1])) return true;
+    if (i + 1 >= tokens.size() || tokens[i + 1].after_space) return false;
+    const Token& next = tokens[i + 1];
+    return numeric_symbol(next) || (next.is_word() && next.text.starts_with("_"));
+  }
+
+  void numbers_read_in_part() {
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (part_of_number(i)) {
+        consumed[i] = true;
+        ++reading.unplaced;
+      }
+  }
+
   bool is_read(const pack::InputDecl& input) const { return read.contains(input.symbol); }
 
   void store(const pack::InputDecl& input, engine::InputValue value, bool twice_doubt) {
@@ -69,6 +95,9 @@ struct ValueReader {
             (value.kind == TokenKind::Number || value.kind == TokenKind::Group)) {
           consumed[i + 2] = true;
           ++reading.unplaced;
+          if (value.kind == TokenKind::Group)
+            if (auto list = read_group_value(value.text); list && !some_input_takes(list_depth(*list)))
+              reading.inputs_fit = false;
         }
         continue;
       }
@@ -87,7 +116,7 @@ struct ValueReader {
           }
           break;
         case TokenKind::Number:
-          if (!is_number_type(input->type)) break;
+          if (!is_number_type(input->type) || part_of_number(i + 2)) break;
           if (dim) {
             if (unit && unit->unit.dim == *dim) {
               for (std::size_t k = 0; k < unit->span; ++k) consumed[i + 3 + k] = true;
@@ -108,7 +137,13 @@ struct ValueReader {
           break;
         case TokenKind::Group:
           if (is_number_type(input->type)) break;
-          if (auto list = read_group_value(value.text)) made = engine::InputValue(std::move(*list));
+          if (auto list = read_group_value(value.text)) {
+            // A list of another shape is no value of a list input (a matrix written as "B = ..."
+            // for the vector b): the capability's reader would refuse it. It stays a stated list
+            // for the steps that place lists.
+            if (!is_list_type(input->type) || shape_fits(*input, *list)) made = engine::InputValue(std::move(*list));
+            else reading.inputs_fit = false;
+          }
           break;
         case TokenKind::Symbol: break;
       }
@@ -141,16 +176,46 @@ struct ValueReader {
     candidates.push_back({start, json::JsonValue::array(std::move(numbers))});
   }
 
+  // The one open list input when it is a matrix whose rows are the listed vectors.
+  const pack::InputDecl* rows_input() const {
+    const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
+    if (open.size() != 1 || open[0]->type != "matrix" ||
+        unicode::unicode_to_lower(open[0]->meaning).find(kRowsMeaning) == std::string::npos)
+      return nullptr;
+    return open[0];
+  }
+
+  // Parenthesised groups are points, not lists of values, when there are more of them than the
+  // open list inputs take, or when they are pairs for the columns x and y of a table (two points
+  // (x0, y0), (x1, y1) would otherwise be read as the columns x = (x0, y0) and y = (x1, y1)).
+  // Vectors written in parentheses for as many vector inputs are the vectors themselves.
+  bool points_written_as_pairs() const {
+    std::size_t groups = 0;
+    bool pairs = true;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (!consumed[i] && tokens[i].kind == TokenKind::Group && tokens[i].text.starts_with("(")) {
+        ++groups;
+        pairs = pairs && std::ranges::count(tokens[i].text, ',') == 1;
+      }
+    if (groups < 2) return false;
+    const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
+    if (rows_input() == nullptr && groups > open.size()) return true;
+    const auto open_symbol = [&](std::string_view symbol) {
+      return std::ranges::any_of(open,
+                                 [&](const pack::InputDecl* in) { return unicode::unicode_to_lower(in->symbol) == symbol; });
+    };
+    return pairs && open_symbol("x") && open_symbol("y");
+  }
+
   void list_candidates() {
     const bool has_list_input =
         std::ranges::any_of(procedure.inputs, [](const pack::InputDecl& in) { return is_list_type(in.type); });
-    const auto paren_groups = std::ranges::count_if(
-        tokens, [](const Token& t) { return t.kind == TokenKind::Group && t.text.starts_with("("); });
+    const bool points = points_written_as_pairs();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       if (consumed[i]) continue;
       const Token& token = tokens[i];
       if (token.kind == TokenKind::Group) {
-        if (token.text.starts_with("(") && paren_groups >= 2) doubt("points written as pairs are read only by a documented form");
+        if (token.text.starts_with("(") && points) doubt("points written as pairs are read only by a documented form");
         if (auto list = read_group_value(token.text)) candidates.push_back({i, std::move(*list)});
         else doubt("a list that is not a list of numbers");
         consumed[i] = true;
@@ -165,6 +230,15 @@ struct ValueReader {
     for (const pack::InputDecl& input : procedure.inputs)
       if (type_test(input.type) && !is_read(input)) open.push_back(&input);
     return open;
+  }
+
+  // Whether some list input of the capability takes a list of this depth. A list that none could
+  // ever take (a vector for a capability of matrices) makes the reading no reading of the question;
+  // a list left over once the inputs of its shape are filled is only surplus.
+  bool some_input_takes(std::size_t depth) const {
+    return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
+      return (in.type == "vector" && depth == 1) || ((in.type == "matrix" || in.type == "edges") && depth == 2);
+    });
   }
 
   static bool shape_fits(const pack::InputDecl& input, const json::JsonValue& list) {
@@ -195,9 +269,11 @@ struct ValueReader {
       }
       if (any) doubt("which list is which is not clear from the words before them");
     }
+    if (stack_rows()) return;
     std::size_t position = 0;
     for (ListCandidate& candidate : candidates) {
       const std::size_t depth = list_depth(candidate.value);
+      if (!some_input_takes(depth)) reading.inputs_fit = false;
       bool taken = false;
       while (position < open.size()) {
         const pack::InputDecl& input = *open[position];
@@ -213,6 +289,20 @@ struct ValueReader {
       }
       if (!taken) ++reading.unplaced;
     }
+  }
+
+  // Several vectors of one length listed for a matrix of vectors, one per row, are its rows.
+  bool stack_rows() {
+    const pack::InputDecl* input = rows_input();
+    if (input == nullptr || candidates.size() < 2) return false;
+    const std::size_t length = candidates[0].value.items().size();
+    for (const ListCandidate& candidate : candidates)
+      if (list_depth(candidate.value) != 1 || candidate.value.items().size() != length || length == 0) return false;
+    std::vector<json::JsonValue> rows;
+    for (ListCandidate& candidate : candidates) rows.push_back(std::move(candidate.value));
+    store(*input, json::JsonValue::array(std::move(rows)), false);
+    candidates.clear();
+    return true;
   }
 
   bool number_fits(const pack::InputDecl& input, const Token& number, const std::optional<UnitReading>& unit,
@@ -248,11 +338,17 @@ struct ValueReader {
       rows.push_back(std::move(row));
     }
     MarginAssignment assignment = assign_by_margin(scores, 1.5f);
-    lone_number(assignment, scores, rows, free, open);
+    const auto lone = lone_number(assignment, scores, rows, free, open);
     for (const auto& [r, c] : assignment.assigned) {
       const pack::InputDecl& input = *open[c];
       const Token& number = tokens[free[r]];
       const float as_input = cue_score(rows[r].context, cue_words(input.meaning, input.symbol), index);
+      // The lone number was tested against the outputs' words already; an output's symbol may
+      // still be among its words ("to the power 3" for the result named power).
+      if (lone && lone->first == r && lone->second == c) {
+        store(input, number_value(input, number, rows[r].unit, rows[r].percent), false);
+        continue;
+      }
       for (const pack::OutputDecl& output : procedure.outputs)
         if (cue_score(rows[r].context, cue_words(output.meaning, output.symbol), index) > as_input) {
           doubt("the words before " + number.text + " describe a result, not " + input.symbol);
@@ -263,10 +359,12 @@ struct ValueReader {
     reading.unplaced += assignment.open_rows.size();
   }
 
+  // The pair given to the one open required input by lone_number, if any.
   template <typename Rows>
-  void lone_number(MarginAssignment& assignment, const ScoreMatrix& scores, const Rows& rows,
-                   const std::vector<std::size_t>& free, const std::vector<const pack::InputDecl*>& open) {
-    if (assignment.open_rows.size() != 1) return;
+  std::optional<std::pair<std::size_t, std::size_t>> lone_number(MarginAssignment& assignment, const ScoreMatrix& scores,
+                                                                 const Rows& rows, const std::vector<std::size_t>& free,
+                                                                 const std::vector<const pack::InputDecl*>& open) {
+    if (assignment.open_rows.size() != 1) return std::nullopt;
     std::optional<std::size_t> column;
     std::size_t required = 0;
     for (std::size_t c : assignment.open_columns)
@@ -275,18 +373,20 @@ struct ValueReader {
         column = c;
       }
     const std::size_t r = assignment.open_rows[0];
-    if (required != 1 || std::ranges::any_of(scores[r], [](float s) { return s != 0.0f; })) return;
+    if (required != 1 || std::ranges::any_of(scores[r], [](float s) { return s != 0.0f; })) return std::nullopt;
     const pack::InputDecl& input = *open[*column];
     const auto& row = rows[r];
     const Token& number = tokens[free[r]];
-    if (dimension_of(input) || (row.unit && !row.unit->unit.dim.is_dimensionless())) return;
-    if (input.type == "integer" && number.number != std::trunc(number.number)) return;
-    for (const std::string& word : content_words(input.meaning))
-      if (!is_dataset_noun(word) && unicode::unicode_length(word) != 1) return;
+    if (dimension_of(input) || (row.unit && !row.unit->unit.dim.is_dimensionless())) return std::nullopt;
+    if (input.type == "integer" && number.number != std::trunc(number.number)) return std::nullopt;
+    // The one number left fits the one input left, whatever the input's meaning says: its words
+    // cannot score when the input's name is a stop word ("at 4") or the question names it in other
+    // words ("to the power 3" for the exponent k).
     for (const pack::OutputDecl& output : procedure.outputs)
-      if (cue_score(row.context, word_set_from(content_words(output.meaning)), index) > 0.0f) return;
+      if (cue_score(row.context, word_set_from(content_words(output.meaning)), index) > 0.0f) return std::nullopt;
     assignment.assigned.emplace_back(r, *column);
     assignment.open_rows.clear();
+    return std::pair{r, *column};
   }
 
   engine::InputValue number_value(const pack::InputDecl& input, const Token& number,
@@ -347,12 +447,14 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
   Reading reading;
   reading.key = procedure.key;
   ValueReader reader{index, pack, procedure, tokens, reading, {}, std::vector<bool>(tokens.size(), false), {}};
+  reader.numbers_read_in_part();
   reader.written_assignments();
   reader.list_candidates();
   reader.place_lists();
   reader.place_numbers();
   reader.choices();
   reader.collect();
+  if (!inputs_keep_stated_conditions(procedure, reading.inputs)) reading.inputs_fit = false;
   reading_checks(index, pack, procedure, tokens, reading);
   return reading;
 }

@@ -27,6 +27,9 @@ struct Reading {
   std::size_t unplaced = 0;
   float score = 0.0f;
   float target_bonus = 0.0f;
+  // False when a read value breaks a condition its input states, or a stated list has the shape of
+  // no open list input: the capability's readers would refuse what the question gives it.
+  bool inputs_fit = true;
 
   bool complete() const { return needs.empty() && unplaced == 0 && doubts.empty(); }
 };
@@ -36,6 +39,10 @@ struct Reading {
 // value or a doubt.
 Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pack::Procedure& procedure,
                     std::span<const Token> tokens);
+
+// Whether every read list keeps what its input states: a vector's declared lengths, the shape a
+// matrix input's meaning gives ("a 2 x 2 matrix", "(up to 10 x 10)", "square", "symmetric").
+bool inputs_keep_stated_conditions(const pack::Procedure& procedure, std::span<const engine::NamedInput> inputs);
 
 // The output symbol the question's own words ask for, or none when they do not single one out.
 std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens);

@@ -125,8 +125,20 @@ TEST(AskQuestion, TheReaderReadsValuesAndNamesItsDoubts) {
        R"({"u":[1,2],"v":[3,4]})", nullptr},
       {"Find the dot product of the vector [1, 2] and the vector [3, 4].", "vector_dot", R"({"u":[1,2],"v":[3,4]})",
        "which list is which is not clear from the words before them"},
-      {"Find the dot product of (1, 2) and (3, 4).", "vector_dot", nullptr,
-       "points written as pairs are read only by a documented form; points written as pairs"},
+      // Two vectors in parentheses for two vector inputs are the vectors; a third has no input to
+      // take it, so the groups may be points and are read only by a documented form.
+      {"Find the dot product of (1, 2) and (3, 4).", "vector_dot", R"({"u":[1,2],"v":[3,4]})", nullptr},
+      {"Find the dot product of (1, 2), (3, 4) and (5, 6).", "vector_dot", nullptr,
+       "points written as pairs are read only by a documented form; points written as pairs are read only by a "
+       "documented form; points written as pairs"},
+      // A number read in part is no value: "1_000" is one number to the engine, "٣4" is written with
+      // a digit beyond ASCII. The group is not read and the reading is not complete.
+      {"Find the dot product of (1, 2) and (3, 1_000).", "vector_dot", R"({"u":[1,2]})",
+       "it needs: v; 2 stated value(s) could not be placed"},
+      {"Find the dot product of (1, 2) and (\u0663" "4, 5).", "vector_dot", R"({"u":[1,2]})",
+       "it needs: v; 2 stated value(s) could not be placed"},
+      {"Find the dot product of u = [1, 2] and v = [3, 1_000].", "vector_dot", R"({"u":[1,2]})",
+       "a list that is not a list of numbers"},
       {"Find the dot product of [a, b] and [3, 4].", "vector_dot", nullptr, "a list that is not a list of numbers"},
       {"Find the dot product of 1, 2 and 3 and [4, 5].", "vector_dot", R"({"u":[1.0,2.0,3.0],"v":[4,5]})", nullptr},
       {"Find the dot product of 1, 2 and 3, 4.", "vector_dot", nullptr,
