@@ -16,6 +16,10 @@ namespace qv::app {
 // panel, the central panel and the About window, laid out from the display size.
 void app_update(AppState& state, const FrameKeys& keys);
 
+// The ask box's hint: the model's first documented question, which the model answers.
+inline constexpr std::string_view kAskHintLead = "Ask in words, e.g. ";
+inline constexpr std::string_view kAskHint = "Ask in words, e.g. Find the adjugate of [[1, 2], [3, 4]].";
+
 // Top bar (product word, ask box, "Ask", About and the theme switch) and the About window's content.
 void app_top_bar_panel(AppState& state, const Palette& palette);
 void app_about_contents(std::uint32_t muted, std::uint32_t accent);

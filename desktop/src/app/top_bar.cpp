@@ -16,7 +16,6 @@
 namespace qv::app {
 namespace {
 
-constexpr const char* kAskHint = "Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?";
 constexpr float kProductWordSize = 19.0f;
 const ImVec2 kAskBoxPadding{8.0f, 5.0f};
 
@@ -83,7 +82,7 @@ void app_top_bar(AppState& state, std::uint32_t accent) {
   centre_in_row(row_top, row_height, field_height);
   ImGui::SetNextItemWidth(ask_box_width(ImGui::GetContentRegionAvail().x));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, kAskBoxPadding);
-  ImGui::InputTextWithHint("##ask", kAskHint, &state.question);
+  ImGui::InputTextWithHint("##ask", kAskHint.data(), &state.question);
   ImGui::PopStyleVar();
   // A single-line field gives up the focus on Enter, so "lost focus with Enter this frame" is Enter
   // in the box, and not Enter meant for another widget.

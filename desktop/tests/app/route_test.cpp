@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/screens.hpp"
+
 #include "data/model_document.hpp"
 #include "search/search.hpp"
 #include "json/json.hpp"
@@ -213,6 +215,16 @@ TEST(RouteQuestion, EveryDocumentedQuestionRoutesToItsCapability) {
     EXPECT_FALSE(route.inputs.empty()) << cap.question;
   }
   EXPECT_GE(asked, 15u);
+}
+
+// The ask box's hint shows a question that the model answers when it is typed as shown.
+TEST(RouteQuestion, TheAskHintsExampleIsAnswered) {
+  ASSERT_TRUE(kAskHint.starts_with(kAskHintLead));
+  const RouteResult result = route_question(kAskHint.substr(kAskHintLead.size()));
+  ASSERT_TRUE(std::holds_alternative<Route>(result));
+  const Route& route = std::get<Route>(result);
+  EXPECT_EQ(route.row.key, "adjugate");
+  EXPECT_EQ(route.outcome, "SOLVED") << route.message;
 }
 
 }  // namespace
