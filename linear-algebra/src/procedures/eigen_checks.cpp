@@ -3,8 +3,8 @@
 // their eigen-equation residual, orthonormality and the QR spectrum's extreme modulus. A claim of the
 // promised form but wrong values gets a large residual; one of the wrong form FAIL_RESIDUAL at once.
 // Each judges A and the claim scaled together by the power of two that the computes scale A by (a
-// largest entry below 1 or beyond 2^400 brought into [1, 2)), so its scale max(1, |A|_F) is A's own
-// size and a claim at 1e-170 fails as one at 1 does.
+// largest entry below 1 brought into [1, 2), one of 2^500 or more to just below 2^500), so its scale
+// max(1, |A|_F) is A's own size and a claim at 1e-170 fails as one at 1 does.
 #include "procedures/eigen_checks.hpp"
 
 #include <cmath>

@@ -27,11 +27,12 @@ using py::PyResult;
 using py::Value;
 
 constexpr int kLowestExponent = -1022;  // 2^1022 and 2^-1022 are both normal
-constexpr int kHighestExponent = 1023;  // 2^-1023 is subnormal, but an exact power all the same
-// Matrices whose largest entry lies in [1, 2^400) are left as they are: their squares and products
-// stay far inside the floats, and every max(1, ...) floor of the methods' tolerances is already the
-// matrix's own size there.
-constexpr int kUnscaledLimit = 400;
+// Below a scale of 2^-970 the subnormals' spacing 2^-1074 is coarser than a float method's rounding.
+constexpr int kFinestScale = -970;
+// Matrices whose largest entry lies in [1, 2^500) are left as they are: the squares and products of
+// their entries, and sums of a hundred of them, stay below 2^1007, inside the floats, and every
+// max(1, ...) floor of the methods' tolerances is already the matrix's own size there.
+constexpr int kUnscaledLimit = 500;
 
 // 2^k as a double, for k in [-1074, 1023].
 double power_of_two(int k) {
@@ -69,7 +70,10 @@ PyResult refuse_size(double x, int k, std::string_view symbol) {
 }
 
 // The larger magnitude of the parts of a Float or Complex, and whether x 2^k leaves the floats: above
-// them (an infinite part) or, the number being nonzero, below the normal floats.
+// them (an infinite part) or, the number being nonzero, below the normal floats while the problem's
+// own scale 2^k is so small that a float method's rounding, about 2^(k - 52), is finer than the
+// subnormals' spacing. On a larger scale a result below the normal floats is below the method's
+// rounding as well: it is shown as computed, as any float answer that small would be.
 struct Verdict {
   double largest_part;
   bool beyond;
@@ -82,7 +86,7 @@ Verdict judge(const Value& x, int k) {
   const double part = std::fabs(re) >= std::fabs(im) ? re : im;
   const double y = scaled(part, k);
   const bool beyond = std::isinf(scaled(re, k)) || std::isinf(scaled(im, k));
-  const bool below = part != 0.0 && std::fabs(y) < std::numeric_limits<double>::min();
+  const bool below = part != 0.0 && std::fabs(y) < std::numeric_limits<double>::min() && k < kFinestScale;
   return {part, beyond, below};
 }
 
@@ -114,7 +118,10 @@ py::PyResultOf<int> largest_exponent(const Value& M) {
   if (largest == 0.0) return 0;
   const int e = binary_exponent(largest);
   if (e >= 0 && e < kUnscaledLimit) return 0;
-  return e < kLowestExponent ? kLowestExponent : (e > kHighestExponent ? kHighestExponent : e);
+  // A large matrix is brought just below the limit, not down to 1: entries far below its largest then
+  // keep what they can of their value instead of vanishing below the floats.
+  if (e >= kUnscaledLimit) return e - (kUnscaledLimit - 1);
+  return e < kLowestExponent ? kLowestExponent : e;
 }
 
 PyResult times_power_of_two(const Value& x, int k) {

@@ -1,9 +1,9 @@
 // Scaling by powers of two for the float eigen-solvers and matrix functions. A matrix whose largest
-// entry is below 1, or beyond 2^400, is brought into [1, 2) by an exact power of two: every square,
-// product and tolerance of the float methods then stays inside the float range, and the tolerances'
-// floors of max(1, |A|) are relative to A's own size. The answers are scaled back by the same power
-// (exact in binary floating point). A matrix whose largest entry lies in [1, 2^400) needs neither and
-// is computed exactly as it always was.
+// entry is below 1 is brought into [1, 2), one whose largest entry is 2^500 or more into
+// [2^499, 2^500), by an exact power of two: every square, product and tolerance of the float methods
+// then stays inside the float range, and the tolerances' floors of max(1, |A|) are relative to A's own
+// size. The answers are scaled back by the same power (exact in binary floating point). A matrix
+// whose largest entry lies in [1, 2^500) needs neither and is computed exactly as it always was.
 #pragma once
 
 #include <string_view>
@@ -12,10 +12,10 @@
 
 namespace qv::la::eigen_scaling {
 
-// The exponent e of the scaling M 2^-e: 0 when the largest |entry| over the rows of M (numbers of any
-// real kind) lies in [1, 2^400), or M is zero, which has nothing to scale by; otherwise the e with
-// 2^e <= the largest |entry| < 2^(e + 1), clamped to [-1022, 1023] so that 2^e and 2^-e are both
-// exact doubles. A non-number entry is the Type error of float().
+// The exponent e of the scaling M 2^-e: 0 when the largest |entry| m over the rows of M (numbers of
+// any real kind) lies in [1, 2^500), or M is zero, which has nothing to scale by; for a larger m the e
+// that brings it into [2^499, 2^500); for a smaller one the e with 2^e <= m < 2^(e + 1), at least
+// -1022 so that 2^e and 2^-e are both exact doubles. A non-number entry is the Type error of float().
 py::PyResultOf<int> largest_exponent(const py::Value& M);
 
 // x * 2^k for a real number (as a Float) or a Complex (both parts); x itself when k is 0. Exact
@@ -28,7 +28,8 @@ py::PyResult scaled_matrix(const py::Value& M, int k);
 
 // The answer x * 2^k (x a Float or Complex computed on the scaled problem) for the output `symbol`:
 // the scaled-back number, or the engine's size refusal when it is beyond the largest float or, x
-// being nonzero, below the normal floats.
+// being nonzero, below the normal floats on a scale 2^k below 2^-970 (on a larger scale such a value
+// is below the method's own rounding and is shown as computed).
 py::PyResult unscaled_answer(const py::Value& x, int k, std::string_view symbol);
 // The same for a list of answers: refused when one of them is beyond the largest float or when the
 // largest of them falls below the normal floats; smaller entries beside a representable largest one

@@ -205,8 +205,9 @@ PyResult la_eigenvalues_2x2_compute(std::span<const Value> inputs) {
                               Value::none(), limit));
   QV_TRY(exact, la_make_exact_matrix(read));
   // The roots are homogeneous in A: they are found for A scaled exactly as the float eigen-solvers
-  // scale it (a largest entry below 1 or beyond 2^400 brought into [1, 2)), so the float
-  // discriminant, trace and determinant neither overflow nor underflow, and are scaled back at the end.
+  // scale it (a largest entry below 1 brought into [1, 2), one of 2^500 or more to just below 2^500),
+  // so the float discriminant, trace and determinant neither overflow nor underflow, and are scaled
+  // back at the end.
   QV_TRY(e, eigen_scaling::largest_exponent(read));
   QV_TRY(M, exactly_scaled(exact, -e));
   QV_TRY(trace_det, trace_and_determinant(M));

@@ -45,7 +45,7 @@ PyResult la_matrix_square_root_compute(std::span<const Value> inputs) {
   QV_TRY(definite, decomposition_support::leading_minors_positive(E));
   if (!definite) return refuse(kSquareRootNotDefinite);
   // The root has degree 1/2 in A: where the eigen-solvers would scale A by 2^-e, it is scaled by the
-  // power of four 4^-floor(e/2) instead (an exact step, bringing its largest entry into [1, 4)), and
+  // power of four 4^-floor(e/2) instead (an exact step, within a factor 2 of that scaling), and
   // the root found for it is scaled back by 2^floor(e/2). Neither the rotations' squares nor the
   // eigenvalues then leave the float range.
   QV_TRY(e, eigen_scaling::largest_exponent(A));

@@ -30,15 +30,15 @@ TEST(EigenScaling, ExponentOfTheLargestEntry) {
     int want;
   };
   const Case cases[] = {
-      // [1, 2^400): left alone.
+      // [1, 2^500): left alone.
       {row_matrix({1.0, 0.5}), 0},
       {row_matrix({-3.0, 1e-300}), 0},
-      {row_matrix({0x1.fffffffffffffp399}), 0},
-      // Below 1 and from 2^400 on: the largest entry into [1, 2).
+      {row_matrix({0x1.fffffffffffffp499}), 0},
+      // Below 1: the largest entry into [1, 2); from 2^500 on: into [2^499, 2^500).
       {row_matrix({0.75, -0.1}), -1},
       {row_matrix({1e-170, -3e-170}), -564},
-      {row_matrix({0x1p400}), 400},
-      {row_matrix({1.7e308}), 1023},
+      {row_matrix({0x1p500}), 1},
+      {row_matrix({1.7e308}), 524},
       // A subnormal largest entry is scaled as far as an exact power of two reaches.
       {row_matrix({5e-324}), -1022},
       // Nothing to scale by.
@@ -86,7 +86,9 @@ TEST(EigenScaling, AnswersScaledBackOrRefusedWithTheirSize) {
       {"zero stays zero", {0.0, 1.0}, -1000, ""},
       {"a small entry beside a representable largest one", {1e-30, 1.0}, -1000, ""},
       {"one entry beyond the floats", {1.0, 3.0}, 1023, above},
-      {"the largest below the normal floats", {1e-17, 1.0}, -1100 + 40, below},
+      {"the largest below the normal floats on a scale below 2^-970", {1e-17, 1.0}, -1100 + 40, below},
+      // Relative to a problem of size 2^-965 these are below rounding: shown as computed.
+      {"below the normal floats and below the rounding", {1e-20, 1e-18}, -965, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
