@@ -72,6 +72,9 @@ constexpr Case kMendedReadings[] = {
      "NEEDS_INPUT", R"({"x": [1, 3, 5], "y": [2, 6, 4], "at": 4})", nullptr},
     {"Raise [[2, 1], [0, 1]] to the power 3.", "matrix_power", "NEEDS_INPUT", R"({"A": [[2, 1], [0, 1]], "k": 3})",
      nullptr},
+    // A noun right after the number names what it counts: 4 decimals are no rank k.
+    {"What is the best rank approximation of [[3, 0], [0, 1]] to 4 decimals?", "low_rank_approximation", "NEEDS_INPUT",
+     R"({"A": [[3, 0], [0, 1]]})", nullptr, "it needs: k"},
     // A matrix written as "B = ..." is no value of the vector b of an iteration, and a vector no
     // reading of the matrix norms.
     {"Add A = [[1, 2], [0, 1]] and B = [[3, 0], [1, 1]].", "matrix_addition", "NEEDS_INPUT",

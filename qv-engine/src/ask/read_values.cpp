@@ -379,9 +379,19 @@ struct ValueReader {
     const Token& number = tokens[free[r]];
     if (dimension_of(input) || (row.unit && !row.unit->unit.dim.is_dimensionless())) return std::nullopt;
     if (input.type == "integer" && number.number != std::trunc(number.number)) return std::nullopt;
-    // The one number left fits the one input left, whatever the input's meaning says: its words
-    // cannot score when the input's name is a stop word ("at 4") or the question names it in other
-    // words ("to the power 3" for the exponent k).
+    // The one number left fits the one input left also when the input's meaning is specific: its
+    // words cannot score when the input's name is a stop word ("at 4") or the question names it in
+    // other words ("to the power 3" for the exponent k). Such a number is not taken when a noun
+    // right after it names what it counts ("to 4 decimals", "in 3 steps") and that noun is not
+    // the input's own word; an input of a generic meaning takes it as it always has.
+    const bool generic = std::ranges::all_of(content_words(input.meaning), [](const std::string& word) {
+      return is_dataset_noun(word) || unicode::unicode_length(word) == 1;
+    });
+    const std::size_t after = free[r] + 1 + (row.percent ? 1 : (row.unit ? row.unit->span : 0));
+    if (!generic && after < tokens.size() && tokens[after].is_word()) {
+      const std::string noun = word_stem(without_apostrophes(tokens[after].lower));
+      if (!is_stop_word(noun) && !word_set_contains(cue_words(input.meaning, input.symbol), noun)) return std::nullopt;
+    }
     for (const pack::OutputDecl& output : procedure.outputs)
       if (cue_score(row.context, word_set_from(content_words(output.meaning)), index) > 0.0f) return std::nullopt;
     assignment.assigned.emplace_back(r, *column);
