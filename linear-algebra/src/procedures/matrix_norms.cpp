@@ -257,9 +257,15 @@ PyResult la_condition_number_compute(std::span<const Value> inputs) {
   QV_TRY(E, la_make_exact_matrix(A));
   QV_TRY(det, la_compute_determinant(E));
   if (py::py_eq(det, Value::int64(0))) return refuse(kConditionSingular);
-  QV_TRY(cond2, sigma_ratio(A));
+  PyResult cond2 = sigma_ratio(A);
+  if (!cond2 && cond2.error().message == kConditionBeyondFloats) {
+    // An entry that vanished when A was scaled (entries 1e300 and 1e-300) leaves a smallest singular
+    // value of 0.0; the exact cond1 then says how far beyond the floats the answer is.
+    QV_TRY_VOID(exact_cond1(E));
+  }
+  if (!cond2) return cond2;
   QV_TRY(cond1, exact_cond1(E));
-  return py::make_dict({{py::make_str("cond2"), cond2}, {py::make_str("cond1"), cond1}});
+  return py::make_dict({{py::make_str("cond2"), *cond2}, {py::make_str("cond1"), cond1}});
 }
 
 pack::NativeResult la_condition_number_check(PyResult computed, const pack::InputMap& inputs) {

@@ -134,5 +134,91 @@ TEST(JacobiSvdTest, RebuildsRotatedMatrices) {
   }
 }
 
+// The kernel decomposes A times the power of two that brings its largest entry into [0.5, 1). Every
+// step commutes exactly with that scaling, so A and A times 2^600 or 2^-600 give the same W and V bits
+// and singular values that differ by exactly the power: the decomposition of an ordinary matrix is
+// what it was before the scaling, and one at the ends of the range is the same decomposition.
+TEST(JacobiSvdTest, ScaledByAPowerOfTwoExactly) {
+  const std::vector<std::vector<double>> cases[] = {
+      {{3, 0}, {4, 5}},
+      {{1, 2}, {3, 4}, {5, 6}},
+      {{1, 0.5, 1 / 3.0, 0.25}, {0.5, 1 / 3.0, 0.25, 0.2}, {1 / 3.0, 0.25, 0.2, 1 / 6.0}, {0.25, 0.2, 1 / 6.0, 1 / 7.0}},
+  };
+  for (const auto& A : cases) {
+    auto plain = la_jacobi_svd_scaled(matrix(A));
+    ASSERT_TRUE(plain);
+    for (int shift : {600, -600, 1000, -1000}) {
+      std::vector<std::vector<double>> scaled = A;
+      for (auto& row : scaled)
+        for (double& x : row) x = std::ldexp(x, shift);
+      auto got = la_jacobi_svd_scaled(matrix(scaled));
+      ASSERT_TRUE(got);
+      EXPECT_EQ(got->exponent, plain->exponent + shift);
+      EXPECT_TRUE(identical(got->S, plain->S)) << shift;
+      EXPECT_TRUE(identical(got->W, plain->W)) << shift;
+      EXPECT_TRUE(identical(got->V, plain->V)) << shift;
+    }
+  }
+  // [[3, 0], [4, 5]] is decomposed as A / 8; la_jacobi_svd multiplies its values back.
+  auto worked = la_jacobi_svd_scaled(matrix({{3, 0}, {4, 5}}));
+  ASSERT_TRUE(worked);
+  EXPECT_EQ(worked->exponent, 3);
+  EXPECT_TRUE(matches(la_jacobi_svd(matrix({{3, 0}, {4, 5}})),
+                      ok(svd(worked->W, float_list({6.708203932499369, 2.2360679774997894}), worked->V))));
+}
+
+TEST(JacobiSvdTest, SmallColumnsAtTheEndOfTheRange) {
+  auto values = [](const std::vector<std::vector<double>>& A, bool resolve) -> std::vector<double> {
+    auto got = la_jacobi_svd_scaled(matrix(A), resolve);
+    EXPECT_TRUE(got);
+    if (!got) return {};
+    std::vector<double> out;
+    for (const Value& s : seq_record(got->S).items) out.push_back(std::ldexp(s.float_value(), got->exponent));
+    return out;
+  };
+  // Two columns near 1e-100 beside one of 1: their squared lengths are normal, their product is not,
+  // and the bound tau sqrt(alpha beta) was 0: the pair was rotated until the sweeps ran out.
+  const std::vector<std::vector<double>> underflowing_product{{1, 0, 0}, {0, 3e-100, 1e-100}, {0, 1e-100, 2e-100}};
+  for (bool resolve : {false, true}) {
+    const auto s = values(underflowing_product, resolve);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0], 1.0);
+    EXPECT_NEAR(s[1], 3.618033988749895e-100, 1e-114);  // (5 + sqrt(5)) / 2 1e-100
+    EXPECT_NEAR(s[2], 1.381966011250105e-100, 1e-114);
+  }
+  // A column whose squares vanish: left alone and measured as 0.0 by default (the rounding residue
+  // of a rank-deficient matrix keeps coming out as 0.0); rotated and measured lifted on request, which
+  // finds sigma_min = det / sigma_max = 1e-170 / 5.
+  const std::vector<std::vector<double>> tiny_column{{1e-170, 3}, {1e-170, 4}};
+  EXPECT_EQ(values(tiny_column, false), (std::vector<double>{5.0, 0.0}));
+  const auto resolved = values(tiny_column, true);
+  ASSERT_EQ(resolved.size(), 2u);
+  EXPECT_NEAR(resolved[0], 5.0, 1e-15);
+  EXPECT_NEAR(resolved[1], 2e-171, 1e-185);
+  // Rank deficient in exact arithmetic: the residue column stays at 0.0 by default.
+  EXPECT_EQ(values({{0, 1, 2}, {2, -1, 2}, {0, 1, 2}}, false),
+            (std::vector<double>{3.711064789606719, 2.286481604417852, 0.0}));
+}
+
+TEST(JacobiSvdTest, ScaleExponentAndAnswersBeyondTheFloats) {
+  EXPECT_EQ(la_scale_exponent(matrix({{3, 0}, {4, -5}})), 3);
+  EXPECT_EQ(la_scale_exponent(matrix({{0.5}})), 0);
+  EXPECT_EQ(la_scale_exponent(matrix({{0, 0}})), 0);
+  EXPECT_EQ(la_scale_exponent(matrix({{1, std::nan("")}})), 0);
+  EXPECT_EQ(la_scale_exponent(list({list({s("x")})})), 0);
+  EXPECT_TRUE(matches(la_scaled_float_answer(0.75, 3, "x"), ok(f(6.0))));
+  EXPECT_TRUE(matches(la_scaled_float_answer(0.0, 2000, "x"), ok(f(0.0))));
+  EXPECT_TRUE(matches(la_scaled_float_answer(0.5, 1025, "norm2"),
+                      err(PyErrorKind::Value, "with these inputs, norm2 comes out at about 1e308, larger than the "
+                                              "largest number this program can represent (about 1e308)")));
+  EXPECT_TRUE(matches(la_scaled_float_answer(0.75, 1100, "P"),
+                      err(PyErrorKind::Value, "with these inputs, P comes out at about 1e331, larger than the "
+                                              "largest number this program can represent (about 1e308)")));
+  EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1030, "P"),
+                      err(PyErrorKind::Value, "with these inputs, P comes out at about 1e-311, smaller than the "
+                                              "smallest number this program can represent (about 1e-308): it is "
+                                              "effectively zero")));
+}
+
 }  // namespace
 }  // namespace qv::la
