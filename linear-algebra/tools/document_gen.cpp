@@ -65,7 +65,7 @@ bool ordered(const JsonValue& record, std::span<const std::string_view> fields, 
 
 constexpr std::array<std::string_view, 11> kCapFields = {
     "name", "kind", "purpose", "eq", "math", "conditions", "cond_math", "outputs", "question", "target", "example"};
-constexpr std::array<std::string_view, 2> kExplainFields = {"standard", "short"};
+constexpr std::array<std::string_view, 4> kExplainFields = {"standard", "short", "forms", "cases"};
 constexpr std::array<std::string_view, 6> kHeaderFields = {"id", "dist", "display", "field", "summary", "version"};
 
 struct Capability {

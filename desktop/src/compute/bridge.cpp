@@ -142,15 +142,6 @@ ComputeResult internal_error(std::string request_text, std::string message) {
 
 }  // namespace
 
-std::optional<std::string> compute_explanation(const data::Explain& templates, const json::JsonValue& answer_object,
-                                               ExplainFill fill) {
-  for (const std::optional<std::string>* text : {&templates.short_form, &templates.standard}) {
-    if (!*text || (*text)->empty()) continue;
-    if (std::optional<std::string> filled = fill(**text, answer_object)) return std::move(*filled);
-  }
-  return std::nullopt;
-}
-
 const InstalledModel& compute_installed_linear_algebra() { return data::data_installed_linear_algebra(); }
 
 // The catch-all is deliberate: this is the worker's boundary, and an answer that never arrives

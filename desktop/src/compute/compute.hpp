@@ -45,8 +45,10 @@ BuiltRequest compute_build_request(const ComputeRequest& request);
 // compute_build_request(request).text.
 std::string compute_request_text(const ComputeRequest& request);
 
-// The worked explanation from a capability's templates: "short", then "standard", skipping an
-// absent or empty one; the first that fills is the explanation, and none when neither does.
+// The worked explanation from a capability's templates: those of the first case whose outputs
+// all show the case's texts, else the capability's own; "short", then "standard", skipping an
+// absent or empty one; the first that fills is the explanation, and none when neither does. An
+// output value whose display text has a form is filled in as the form's words.
 std::optional<std::string> compute_explanation(const data::Explain& templates, const json::JsonValue& answer_object,
                                                ExplainFill fill);
 

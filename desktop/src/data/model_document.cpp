@@ -144,12 +144,53 @@ bool read_cap(const JsonValue& value, CapData& cap) {
          read_optional_text(target, cap.target) && read_example(example, cap.example);
 }
 
-constexpr std::array<std::string_view, 2> kExplainFields = {"standard", "short"};
+// An object of texts, in its own order; a key given twice is a fault.
+bool read_text_pairs(const JsonValue& value, std::vector<std::pair<std::string, std::string>>& out) {
+  if (!value.is_object()) return false;
+  for (const auto& member : value.members()) {
+    if (!member.value.is_string()) return false;
+    for (const auto& [key, text] : out)
+      if (key == member.key) return false;
+    out.emplace_back(member.key, member.value.as_string());
+  }
+  return true;
+}
+
+bool read_forms(const JsonValue* value, ExplainForms& out) {
+  if (value == nullptr) return true;
+  if (!value->is_object()) return false;
+  for (const auto& member : value->members()) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (!read_text_pairs(member.value, pairs) || out.contains(member.key)) return false;
+    out[member.key] = {pairs.begin(), pairs.end()};
+  }
+  return true;
+}
+
+constexpr std::array<std::string_view, 3> kCaseFields = {"when", "standard", "short"};
+
+bool read_cases(const JsonValue* value, std::vector<ExplainCase>& out) {
+  if (value == nullptr) return true;
+  if (!value->is_array()) return false;
+  for (const JsonValue& item : value->items()) {
+    std::array<const JsonValue*, 3> slots;
+    ExplainCase explain_case;
+    if (!read_fields(item, kCaseFields, 1, slots) || !read_text_pairs(*slots[0], explain_case.when) ||
+        explain_case.when.empty() || !read_optional_text(slots[1], explain_case.standard) ||
+        !read_optional_text(slots[2], explain_case.short_form))
+      return false;
+    out.push_back(std::move(explain_case));
+  }
+  return true;
+}
+
+constexpr std::array<std::string_view, 4> kExplainFields = {"standard", "short", "forms", "cases"};
 
 bool read_explain(const JsonValue& value, Explain& explain) {
-  std::array<const JsonValue*, 2> slots;
+  std::array<const JsonValue*, 4> slots;
   return read_fields(value, kExplainFields, 0, slots) && read_optional_text(slots[0], explain.standard) &&
-         read_optional_text(slots[1], explain.short_form);
+         read_optional_text(slots[1], explain.short_form) && read_forms(slots[2], explain.forms) &&
+         read_cases(slots[3], explain.cases);
 }
 
 // A map from capability key to record; a key repeated in it keeps its last record, but every

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "json/json.hpp"
@@ -59,10 +60,28 @@ struct CapData {
   bool operator==(const CapData&) const = default;
 };
 
-// A capability's explanation templates; a missing or null template is absent.
+// The words an output value is filled in as where its display text would not read in the
+// sentences: output symbol -> display text ("no", "[]", "none") -> words ("linearly dependent").
+using ExplainForms = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
+
+// Templates of their own for the answers whose outputs all have the display texts of `when`
+// (output symbol, display text), where the general sentences cannot be made to read (an empty
+// result, a count of one); a missing or null template is absent.
+struct ExplainCase {
+  std::vector<std::pair<std::string, std::string>> when;
+  std::optional<std::string> standard;
+  std::optional<std::string> short_form;
+
+  bool operator==(const ExplainCase&) const = default;
+};
+
+// A capability's explanation templates; a missing or null template is absent. forms and cases may
+// be empty.
 struct Explain {
   std::optional<std::string> standard;
   std::optional<std::string> short_form;  // the document's "short"
+  ExplainForms forms;
+  std::vector<ExplainCase> cases;  // the first whose `when` holds replaces both templates
 
   bool operator==(const Explain&) const = default;
 };

@@ -250,6 +250,34 @@ TEST(ComputeExplanation, TriesTheShortTemplateThenTheStandardOne) {
   }
 }
 
+// A case replaces both templates when every output it names shows its text; a form puts an output
+// value in the words that fit the sentence, in the case's templates as in the general ones.
+TEST(ComputeExplanation, CasesAndFormsFollowTheOutputs) {
+  data::Explain templates{"Standard {out:n}.", "There are {out:n} items, {out:ok}."};
+  templates.forms["ok"] = {{"yes", "all fine"}, {"no", "not fine"}};
+  templates.cases.push_back({{{"n", "0"}}, std::nullopt, "There is nothing, {out:ok}."});
+  templates.cases.push_back({{{"n", "1"}, {"ok", "yes"}}, std::nullopt, "There is one item, {out:ok}."});
+  struct Case {
+    const char* name;
+    const char* outputs;
+    std::optional<std::string> explanation;
+  };
+  const Case cases[] = {
+      {"general templates, form filled", R"({"n": {"value": 5}, "ok": {"value": false}})", "There are 5 items, not fine."},
+      {"a value without a form", R"({"n": {"value": 5}, "ok": {"value": "maybe"}})", "There are 5 items, maybe."},
+      {"the first case that holds", R"({"n": {"value": 0.0}, "ok": {"value": true}})", "There is nothing, all fine."},
+      {"every named output must hold", R"({"n": {"value": 1}, "ok": {"value": false}})", "There are 1 items, not fine."},
+      {"a case with both", R"({"n": {"value": 1}, "ok": {"value": true}})", "There is one item, all fine."},
+      {"a case whose templates fail gives none", R"({"n": {"value": 0}})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json::JsonValue object = json::JsonValue::object();
+    object.append_member("outputs", json::json_parse(c.outputs).value());
+    EXPECT_EQ(compute_explanation(templates, object, &explain::explain_fill), c.explanation);
+  }
+}
+
 // The answer object holds the typed inputs and the engine's outputs; only a solved answer of the
 // linear-algebra entry is explained.
 TEST(ComputeRequest, ExplainsFromTheTypedInputsAndTheOutputs) {

@@ -70,7 +70,14 @@ TEST(CompiledInData, DocumentPackAndIndexAgree) {
       const Explain* explain = document.find_explain(key);
       ASSERT_NE(explain, nullptr);
       const std::set<std::string> output_set(outputs.begin(), outputs.end());
-      for (const std::optional<std::string>* text : {&explain->standard, &explain->short_form}) {
+      std::vector<const std::optional<std::string>*> texts = {&explain->standard, &explain->short_form};
+      for (const ExplainCase& explain_case : explain->cases) {
+        texts.push_back(&explain_case.standard);
+        texts.push_back(&explain_case.short_form);
+        for (const auto& [symbol, shown] : explain_case.when) EXPECT_TRUE(output_set.contains(symbol)) << symbol;
+      }
+      for (const auto& [symbol, words] : explain->forms) EXPECT_TRUE(output_set.contains(symbol)) << symbol;
+      for (const std::optional<std::string>* text : texts) {
         ASSERT_TRUE(text->has_value());
         for (const std::string& symbol : placeholders(**text, "in")) EXPECT_TRUE(inputs.contains(symbol)) << symbol;
         for (const std::string& symbol : placeholders(**text, "out"))

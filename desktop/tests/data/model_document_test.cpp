@@ -48,6 +48,11 @@ TEST(ModelDocumentReader, FaultsGiveTheEmptyDocument) {
       {"record without name", document(R"("k":{"kind":"procedure"})")},
       {"name twice", document(R"("k":{"name":"N","name":"N"})")},
       {"name null", document(R"("k":{"name":null})")},
+      {"a form that is no text", document("", R"(,"explain":{"k":{"forms":{"x":{"yes":1}}}})")},
+      {"forms not an object", document("", R"(,"explain":{"k":{"forms":[]}})")},
+      {"a case without when", document("", R"(,"explain":{"k":{"cases":[{"short":"s"}]}})")},
+      {"a case with an empty when", document("", R"(,"explain":{"k":{"cases":[{"when":{},"short":"s"}]}})")},
+      {"a when that is no text", document("", R"(,"explain":{"k":{"cases":[{"when":{"n":0}}]}})")},
       {"record neither object nor array", document(R"("k":"N")")},
       {"array record without name", document(R"("k":[])")},
       {"array record with too many values", document(R"("k":["N","","",[],null,[],[],[],"",null,{},"extra"])")},
@@ -160,6 +165,10 @@ TEST(ModelDocumentReader, DocumentMembersAndTemplates) {
       {"templates as an array", document("", R"(,"explain":{"k":["l"]})"), "", "", {{"k", {"l", std::nullopt}}}},
       {"key twice keeps the second", document("", R"(,"explain":{"k":{"short":"1"},"k":{"short":"2"}})"), "", "",
        {{"k", {std::nullopt, "2"}}}},
+      {"forms and cases",
+       document("", R"(,"explain":{"k":{"short":"s","forms":{"x":{"yes":"fine","no":"not fine"}},)"
+                    R"("cases":[{"when":{"n":"0","x":"no"},"short":"none"}]}})"),
+       "", "", {{"k", {std::nullopt, "s", {{"x", {{"yes", "fine"}, {"no", "not fine"}}}}, {{{{"n", "0"}, {"x", "no"}}, std::nullopt, "none"}}}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
