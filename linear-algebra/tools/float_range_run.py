@@ -9,9 +9,11 @@
 # Each request starts from a worked example's inputs (the capability data's solved forms and their
 # variants), its float entries perturbed by up to 30%, then scaled in one of two ways:
 # - uniform: the inputs of one homogeneous group (scale_property_cases.json beside the tests) multiplied
-#   by 2^k. Binary scaling is exact, so the true answer is the unscaled request's answer times
-#   2^(k * degree): a SOLVED answer is wrong when, scaled back, it differs from the unscaled one by more
-#   than the tolerance relative to that output's largest entry.
+#   by 10^k, written by shifting each number's decimal exponent, so the typed inputs are exactly 10^k
+#   times the unscaled ones (the exact capabilities read a typed 0.1 as 1/10, so a binary scaling would
+#   not be one for them). The true answer is the unscaled request's answer times 10^(k * degree): a
+#   SOLVED answer is wrong when, scaled back, it differs from the unscaled one by more than the
+#   tolerance relative to that output's largest entry.
 # - mixed: every float entry multiplied by its own 2^k. The answer is checked by reconstruction in exact
 #   rational arithmetic where the outputs allow it (A x = b, A X = I, Q R = A, P A = L U, L L^T = A,
 #   A v = lambda v, U P = A, orthonormal columns, unit length) and by recomputing exact capabilities
@@ -74,7 +76,17 @@ def parse_matrix(text):
 
 
 def number_text(x):
-    return repr(float(x))
+    # A decimal text already scaled stays as it is.
+    return x if isinstance(x, str) else repr(float(x))
+
+
+def shifted(x, k):
+    """The decimal text of x with its exponent raised by k: exactly 10^k x."""
+    if x == 0:
+        return 0.0
+    text = repr(float(x))
+    mantissa, _, exponent = text.partition("e")
+    return f"{mantissa}e{int(exponent or 0) + k}"
 
 
 def write_matrix(m):
@@ -133,7 +145,7 @@ def inputs_json(seed):
         elif kind == "vector":
             out[symbol] = write_vector(value)
         elif kind == "number":
-            out[symbol] = float(value)
+            out[symbol] = value if isinstance(value, str) else float(value)
         else:
             out[symbol] = value
     return out
@@ -175,17 +187,17 @@ def perturb(seed, rng):
     return out
 
 
-def scale_seed(seed, symbols, power_of_entry):
+def scale_seed(seed, symbols, scale_entry):
     out = {}
     for symbol, (kind, value) in seed.items():
         if symbol not in symbols or kind == "raw":
             out[symbol] = (kind, value)
         elif kind == "matrix":
-            out[symbol] = (kind, [[ldexp(x, power_of_entry()) for x in row] for row in value])
+            out[symbol] = (kind, [[scale_entry(x) for x in row] for row in value])
         elif kind == "vector":
-            out[symbol] = (kind, [ldexp(x, power_of_entry()) for x in value])
+            out[symbol] = (kind, [scale_entry(x) for x in value])
         else:
-            out[symbol] = (kind, ldexp(value, power_of_entry()))
+            out[symbol] = (kind, scale_entry(value))
     return out
 
 
@@ -261,9 +273,8 @@ def unscaled_matches(key, symbol, got, base, spec, k, seed, tolerance):
             if x != y:
                 return False
             continue
-        d = degree_of(spec, position, seed) * k
-        shift = int(d)
-        cx = complex(ldexp(cx.real, -shift), ldexp(cx.imag, -shift))
+        shift = int(degree_of(spec, position, seed) * k)
+        cx = complex(float(Fraction(cx.real) / Fraction(10) ** shift), float(Fraction(cx.imag) / Fraction(10) ** shift))
         pairs.append((cx, cy))
         scale = max(scale, abs(cy))
     return all(abs(x - y) <= tolerance * scale for x, y in pairs)
@@ -286,7 +297,8 @@ def unscaled_matches_up_to_sign(got, base, tolerance):
 # ---- reconstruction checks in exact rational arithmetic --------------------------------------------
 
 def fr(x):
-    return Fraction(x)
+    # A float input is read by the exact capabilities as its shortest decimal, as typed.
+    return Fraction(repr(x)) if isinstance(x, float) else Fraction(x)
 
 
 def fmat(m):
@@ -318,12 +330,35 @@ def flat_fr(m):
     return [x for row in m for x in row]
 
 
+def exact_solution(A, b):
+    # Gauss-Jordan elimination in Fractions; None for a singular A.
+    n = len(A)
+    M = [list(A[i]) + [b[i]] for i in range(n)]
+    for c in range(n):
+        p = next((r for r in range(c, n) if M[r][c] != 0), None)
+        if p is None:
+            return None
+        M[c], M[p] = M[p], M[c]
+        for r in range(n):
+            if r != c and M[r][c] != 0:
+                f = M[r][c] / M[c][c]
+                M[r] = [M[r][j] - f * M[c][j] for j in range(n + 1)]
+    return [M[i][n] / M[i][i] for i in range(n)]
+
+
 def check_solution(A, b, x, tolerance=1e-8):
-    # Backward error: |A x - b| against |A| |x| + |b|.
+    # Backward error |A x - b| against |A| |x| + |b|, or forward error against the exact solution
+    # relative to its largest entry: a correctly rounded solution of a badly scaled system may have a
+    # component rounded to zero whose product with a huge entry still shows in the residual.
     A, b, x = fmat(A), [fr(v) for v in b], [fr(v) for v in x]
     r = [sum(A[i][j] * x[j] for j in range(len(x))) - b[i] for i in range(len(b))]
     size = max((sum(abs(A[i][j] * x[j]) for j in range(len(x))) + abs(b[i])) for i in range(len(b)))
-    return relative(max_abs(r), size, Fraction(tolerance))
+    if relative(max_abs(r), size, Fraction(tolerance)):
+        return True
+    exact = exact_solution(A, b) if len(A) == len(A[0]) else None
+    if exact is None:
+        return False
+    return relative(max_abs([x[i] - exact[i] for i in range(len(x))]), max_abs(exact), Fraction(tolerance))
 
 
 def check_product(X, Y, Z, tolerance=1e-9):
@@ -435,7 +470,7 @@ def reconstruct(key, seed, out):
             size = sum(abs(fr(g("A")[i][i])) for i in range(len(g("A"))))
             return abs(fr(out["trace"]) - exact) <= Fraction(1e-15) * size
         if key == "matrix_transpose":
-            return out["transpose"] == transpose(g("A"))
+            return out["transpose"] == [[float(x) for x in row] for row in transpose(g("A"))]
         if key in ("determinant", "determinant_2x2", "determinant_3x3"):
             exact = exact_det(g("A"))
             return close_exact(out["det"], exact) if exact != 0 else out["det"] == 0
@@ -498,13 +533,13 @@ def main():
         if groups and rng.random() < 0.7:
             group = rng.choice(groups)
             half = any(isinstance(d, float) and d != int(d) for d in group["degrees"].values())
-            k = rng.randint(-990, 990)
+            k = rng.randint(-300, 300)
             if half:
                 k -= k % 2
-            scaled = scale_seed(base, set(group["inputs"]), lambda: k)
+            scaled = scale_seed(base, set(group["inputs"]), lambda x: shifted(x, k))
             plans.append((key, base, scaled, group, k))
         else:
-            scaled = scale_seed(base, set(float_inputs), lambda: rng.randint(-995, 995))
+            scaled = scale_seed(base, set(float_inputs), lambda x: ldexp(x, rng.randint(-995, 995)))
             plans.append((key, base, scaled, None, 0))
 
     lines = sorted({request_line(key, s) for key, b, s, _, _ in plans} |

@@ -4,12 +4,15 @@
 // Everything is floating point through the runtime's operators, in the order the formulas are
 // bracketed, so every node and weight is fixed to the last bit.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/outcome.hpp"
+#include "libm/libm.hpp"
 #include "procedures/check.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/polynomials.hpp"
@@ -307,6 +310,14 @@ PyResult la_gauss_legendre_integral_compute(std::span<const Value> inputs) {
   }
   QV_TRY(sum, fsum_of(std::move(terms)));
   QV_TRY(integral, py::py_mul(half, sum));
+  // A finite half-width times a finite sum beyond the largest float is refused with its size,
+  // instead of answered as an infinity for the check to withhold without a reason.
+  if (integral.is(py::ValueKind::Float) && std::isinf(integral.float_value()) && half.is(py::ValueKind::Float) &&
+      sum.is(py::ValueKind::Float) && std::isfinite(half.float_value()) && std::isfinite(sum.float_value())) {
+    const double order = libm::libm_floor(libm::libm_log10(std::fabs(half.float_value())) +
+                                          libm::libm_log10(std::fabs(sum.float_value())));
+    return std::unexpected(py::value_error(engine::engine_out_of_range_text("integral", order)));
+  }
   return py::make_dict({{py::make_str("integral"), std::move(integral)}});
 }
 

@@ -183,19 +183,29 @@ PyResult true_residual(const Value& A, const Value& x, const Value& b) {
   return la_subtract_entries(b, product);
 }
 
-// A system whose largest entries lie far from 1 is solved scaled by powers of two: A / 2^a and
-// b / 2^c, a and c the binary exponents of max |A_ij| and max |b_i|, its solution x' 2^(c - a).
-// The sweeps and the gradient steps are exact under such a scaling, so only the stopping tests see
-// it: they compare a change against max(1, |x|), which is an absolute floor for a tiny solution, and
-// conjugate gradients square residuals, which overflow above about 1e154 and vanish below 1e-154.
-// Systems whose entries lie within 2^-64 .. 2^64 (and, for the sweeps, whose b is no more than 2^20
-// times smaller than A) are iterated as typed, so their answers stay what they were.
+// A system whose entries lie far from 1 is solved scaled by powers of two, exact in binary, and its
+// solution scaled back; systems whose entries lie within 2^-64 .. 2^64 (and, for the sweeps, whose
+// solution is not far below 1) are iterated as typed, so their answers stay what they were.
+// - Conjugate gradients square residuals, which overflow above about 1e154 and vanish below 1e-154:
+//   they run on A / 2^a and b / 2^c, a and c the binary exponents of max |A_ij| and max |b_i|, and
+//   answer x' 2^(c - a). Every step is exact under such a scaling.
+// - A sweep is unchanged by dividing a row of A and its b_i by one power of two, and scales with b:
+//   it runs on row i of A divided by 2^r_i (r_i the binary exponent of A_ii, which dominance and
+//   definiteness keep nonzero, so no small diagonal underflows) and on b_i / 2^(r_i + c), c the
+//   largest binary exponent of b_i / A_ii, and answers x' 2^c. Only the stopping test sees the
+//   scaling: it compares a change against max(1, |x|), an absolute floor for a tiny solution.
 constexpr int kOrdinaryExponent = 64;
 constexpr int kSmallestSolutionExponent = -20;
 
 struct SystemScale {
   bool scaled = false;
   int a = 0;
+  int c = 0;
+};
+
+struct RowScale {
+  bool scaled = false;
+  std::vector<int> rows;
   int c = 0;
 };
 
@@ -228,7 +238,7 @@ py::PyResultOf<std::vector<double>> matrix_doubles(const Value& A) {
   return out;
 }
 
-py::PyResultOf<SystemScale> system_scale(const Value& A, const Value& b, bool stationary) {
+py::PyResultOf<SystemScale> system_scale(const Value& A, const Value& b) {
   QV_TRY(A_entries, matrix_doubles(A));
   QV_TRY(b_entries, doubles_of(b));
   SystemScale scale;
@@ -236,11 +246,53 @@ py::PyResultOf<SystemScale> system_scale(const Value& A, const Value& b, bool st
   scale.c = binary_exponent(b_entries);
   const bool b_zero = std::all_of(b_entries.begin(), b_entries.end(), [](double x) { return x == 0.0; });
   auto far = [](int e) { return e < -kOrdinaryExponent || e > kOrdinaryExponent; };
-  scale.scaled =
-      !b_zero && (far(scale.a) || far(scale.c) || (stationary && scale.c - scale.a < kSmallestSolutionExponent));
+  scale.scaled = !b_zero && (far(scale.a) || far(scale.c));
   if (!scale.scaled) scale.a = scale.c = 0;
   if (b_zero) scale.c = 0;
   return scale;
+}
+
+int exponent_of(double x) {
+  int e = 0;
+  if (x != 0.0) std::frexp(x, &e);
+  return e;
+}
+
+py::PyResultOf<RowScale> row_scale(const Value& A, const Value& b) {
+  QV_TRY(rows, py::py_iter_collect(A));
+  QV_TRY(b_entries, doubles_of(b));
+  RowScale scale;
+  bool far = false;
+  bool found = false;
+  for (std::size_t i = 0; i < rows.size() && i < b_entries.size(); ++i) {
+    QV_TRY(entries, doubles_of(rows[i]));
+    const int r = exponent_of(entries[i]);
+    far = far || r < -kOrdinaryExponent || r > kOrdinaryExponent || binary_exponent(entries) > kOrdinaryExponent;
+    scale.rows.push_back(r);
+    if (b_entries[i] == 0.0) continue;
+    const int e = exponent_of(b_entries[i]);
+    far = far || e < -kOrdinaryExponent || e > kOrdinaryExponent;
+    scale.c = found ? std::max(scale.c, e - r) : e - r;
+    found = true;
+  }
+  scale.scaled = found && (far || scale.c < kSmallestSolutionExponent);
+  return scale;
+}
+
+// A with row i divided by 2^rows[i] and b_i by 2^(rows[i] + c), as new Floats.
+py::PyResultOf<std::pair<Value, Value>> row_scaled_system(const Value& A, const Value& b, const RowScale& scale) {
+  QV_TRY(rows, py::py_iter_collect(A));
+  QV_TRY(b_entries, doubles_of(b));
+  std::vector<Value> scaled_rows;
+  std::vector<Value> rhs;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    QV_TRY(entries, doubles_of(rows[i]));
+    std::vector<Value> floats;
+    for (double x : entries) floats.push_back(Value::float64(std::ldexp(x, -scale.rows[i])));
+    scaled_rows.push_back(py::make_list(std::move(floats)));
+    rhs.push_back(Value::float64(std::ldexp(b_entries[i], -(scale.rows[i] + scale.c))));
+  }
+  return std::pair{py::make_list(std::move(scaled_rows)), py::make_list(std::move(rhs))};
 }
 
 // The entries of A / 2^a in new rows of Floats (every entry a float first, as float_copy makes it).
@@ -263,25 +315,33 @@ PyResult scaled_vector(const Value& b, int c) {
   return py::make_list(std::move(floats));
 }
 
-// The solution of the scaled system, x' 2^(c - a), refused with its size when no float holds it.
-PyResult unscaled_solution(const Value& solved, const SystemScale& scale) {
-  if (!scale.scaled) return solved;
+// The solution of a scaled system, x' 2^e, refused with its size when no float holds it.
+PyResult unscaled_solution(const Value& solved, bool scaled, int e) {
+  if (!scaled) return solved;
   QV_TRY(x, la_input(solved, "solution"));
   QV_TRY(entries, doubles_of(x));
-  QV_TRY(answer, la_scaled_float_answers(entries, scale.c - scale.a, "solution"));
+  QV_TRY(answer, la_scaled_float_answers(entries, e, "solution"));
   return py::make_dict({{py::make_str("solution"), std::move(answer)}});
 }
 
 // The stationary iterations after their admission test: the sweep built by `make_sweep` over
-// (n, b, the float copy of A), iterated from x = 0, on the system scaled as system_scale says.
+// (n, b, the float copy of A), iterated from x = 0, on the rows scaled as row_scale says.
 PyResult iterate_from_zero(const Value& A, const Value& b, Value (*make_sweep)(std::int64_t, Value, Value)) {
   QV_TRY(n, py::py_len(A));
-  QV_TRY(scale, system_scale(A, b, true));
-  QV_TRY(F, scale.scaled ? scaled_matrix(A, scale.a) : float_copy(A));
-  QV_TRY(rhs, scale.scaled ? scaled_vector(b, scale.c) : PyResult(b));
+  QV_TRY(scale, row_scale(A, b));
+  Value F;
+  Value rhs = b;
+  if (scale.scaled) {
+    QV_TRY(system, row_scaled_system(A, b, scale));
+    F = std::move(system.first);
+    rhs = std::move(system.second);
+  } else {
+    QV_TRY(copy, float_copy(A));
+    F = std::move(copy);
+  }
   QV_TRY(x0, zeros(n));
   QV_TRY(x, la_iterate_linear_sweeps(make_sweep(n.int_value(), rhs, F), x0));
-  return unscaled_solution(py::make_dict({{py::make_str("solution"), x}}), scale);
+  return unscaled_solution(py::make_dict({{py::make_str("solution"), x}}), scale.scaled, scale.c);
 }
 
 // Conjugate gradients on the positive definite `read` and b, scaled as `by` says: one pass and
@@ -445,9 +505,9 @@ PyResult la_conjugate_gradient_compute(std::span<const Value> inputs) {
   auto& [read, typed_b] = system;
   QV_TRY(definite, la_is_positive_definite(read));
   if (!py::py_truthy(definite)) return la_refuse(kNotPositiveDefinite);
-  QV_TRY(scale, system_scale(read, typed_b, false));
+  QV_TRY(scale, system_scale(read, typed_b));
   QV_TRY(solved, conjugate_gradient_steps(read, typed_b, scale));
-  return unscaled_solution(solved, scale);
+  return unscaled_solution(solved, scale.scaled, scale.c - scale.a);
 }
 
 }  // namespace qv::la

@@ -49,8 +49,9 @@ constexpr std::int64_t kMostSubintervals = 1000;
 // The derivative's largest number of samples.
 constexpr std::int64_t kMostSamples = 200;
 
+// The exact integral rounded once, refused with its size when no full-precision float holds it.
 PyResult with_integral(const Value& exact) {
-  QV_TRY(integral, py::py_float(exact));
+  QV_TRY(integral, la_float_answers(exact, "integral"));
   return py::make_dict({{py::make_str("integral"), std::move(integral)}});
 }
 
@@ -253,7 +254,9 @@ PyResult la_numerical_derivative_compute(std::span<const Value> inputs) {
   QV_TRY(end, one_sided(-1, -2));
   QV_TRY(head, py::py_add(py::make_list({std::move(start)}), py::make_list(std::move(inner))));
   QV_TRY(all, py::py_add(head, py::make_list({std::move(end)})));
-  QV_TRY(derivative, la_convert_to_float(all));
+  // Slopes beyond the float range (a huge y over a tiny h), or all below it, are refused with
+  // their size.
+  QV_TRY(derivative, la_float_answers(all, "derivative"));
   return py::make_dict({{py::make_str("derivative"), std::move(derivative)}});
 }
 

@@ -116,6 +116,14 @@ TEST(IterativeSolvers, ConvergeToTheExactSolution) {
        1e-14},
       {"Gauss-Seidel positive definite, not dominant", &kSeidel, system({{2, 1}, {1, 1}}, {3, 2}), {1, 1}, 1e-13},
       {"gradients 3 x 3 form", &kGradients, system({{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}}, {1, 0, 1}), {1, 1, 1}, 1e-14},
+      // Far from 1 the systems are scaled by powers of two: a row's own size must not underflow
+      // another row's diagonal, and a tiny solution is still stopped relative to itself.
+      {"Jacobi rows of very different sizes", &kJacobi, system({{4e-200, 1e-200}, {2e200, 5e200}}, {6e-200, 12e200}),
+       {1, 2}, 1e-14},
+      {"Gauss-Seidel solution near 1e-300", &kSeidel, system({{4, 1}, {2, 5}}, {6e-300, 12e-300}), {1e-300, 2e-300},
+       1e-314},
+      {"gradients entries near 1e200", &kGradients, system({{4e200, 1e200}, {1e200, 3e200}}, {5e200, 4e200}), {1, 1},
+       1e-14},
       // Ended by the second stopping test, once the changes stop shrinking at the rounding level.
       {"Jacobi slow but within the cap",
        &kJacobi,
