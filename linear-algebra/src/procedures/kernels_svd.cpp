@@ -7,15 +7,16 @@
 // and the singular values are handed back with that exponent. Every operation of the sweeps commutes
 // exactly with a power-of-two scaling as long as nothing overflows or lands below the normal range,
 // so for matrices of ordinary size the results are the same bits as without it; the scaling only
-// decides what happens at the ends of the range, where squares of entries near 1e160 overflowed
-// (the orthogonality bound became inf and every pair passed) and squares near 1e-160 vanished (the
-// bound became 0 and no pair ever passed). The scaling is done on plain doubles: it costs no counted
-// step, so the work of a decomposition is what it was.
+// decides what happens at the ends of the range, where the product of two squared column lengths
+// overflowed from entries near 1e77 on (the orthogonality bound became inf and every pair passed,
+// leaving the column lengths as singular values), squares overflowed from 1e154 on, and squares
+// vanished below 1e-162. The scaling is done on plain doubles: it costs no counted step, so the work
+// of a decomposition is what it was.
 //
 // Squares can still leave the normal range for a column far below the largest entry. A pair whose
 // two squared lengths are normal but whose product is not is judged by sqrt(alpha) sqrt(beta):
 // the product underflowed to 0 and the pair was rotated without end. A column whose own squared
-// length is below the normal range (2^-1022 of the largest entry squared) is, by default, left alone
+// length is at or below the normal range (some 1e-154 of the largest entry) is, by default, left alone
 // and measured as the plain iteration measures it: a rank-deficient matrix's rounding residue lands
 // there and comes out as 0.0, as it always has. Where the relative accuracy of the smallest singular
 // value matters (a condition number, a polar factor, both only of nonsingular matrices, where no
@@ -315,7 +316,8 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
 PyResult la_jacobi_svd(const Value& A) {
   QV_TRY(svd, la_jacobi_svd_scaled(A));
   std::vector<Value> S;
-  for (const Value& s : py::seq_record(svd.S).items) S.push_back(Value::float64(std::ldexp(s.float_value(), svd.exponent)));
+  for (const Value& s : py::seq_record(svd.S).items)
+    S.push_back(Value::float64(std::ldexp(s.float_value(), svd.exponent)));
   return py::make_tuple({svd.W, py::make_list(std::move(S)), svd.V});
 }
 

@@ -187,12 +187,14 @@ PyResult shifted_norms(const Value& norms, int shift) {
   return py::make_dict(std::move(items));
 }
 
-// How far two independent 2-norm condition numbers may differ, per unit of the condition number,
-// before a claim counts as wrong: the smallest singular value that both divide by is found to about
-// n eps sigma_max, so two correct ratios differ by about n eps cond2 relative to each other, a
-// difference that passes the engine's 1e-9 at once for cond2 above 1e7. The residual of a large
-// condition number is that difference measured against this allowance, never against more than
-// kConditionSlackCap: a claim off by 1% or more always fails.
+// How far two independent 2-norm condition numbers may differ before a claim counts as wrong. The
+// smallest singular value that both divide by is found only to about n eps sigma_max, so two correct
+// ratios differ by up to about n eps cond2 relative to each other: more than the engine's 1e-9 once
+// cond2 passes about 1e7, where a fixed comparison withheld every answer. The relative difference is
+// therefore divided by max(1, cond2 kConditionSlackPerUnit), which allows 1e-14 cond2 (some 45 eps
+// cond2) and changes nothing below cond2 = 1e5, but by no more than kConditionSlackCap: a claim off
+// by 0.1% or more always fails, and an answer whose two decompositions disagree that much (cond2
+// beyond about 1e13) is withheld.
 constexpr double kConditionSlackPerUnit = 1e-5;
 constexpr double kConditionSlackCap = 1e6;
 

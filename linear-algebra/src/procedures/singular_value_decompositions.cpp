@@ -122,7 +122,8 @@ PyResult tail_length(const Value& S, std::int64_t k, std::int64_t r, int lift = 
   QV_TRY(tail, pymath::py_fsum(py::make_list(std::move(squares))));
   QV_TRY(root, pymath::pymath_call("sqrt", tail));
   const double first = k < r ? float_at(S, static_cast<std::size_t>(k)) : 0.0;
-  if (lift != 0 || !(first > 0.0) || tail.float_value() >= 0x1p-960) return Value::float64(std::ldexp(root.float_value(), -lift));
+  if (lift != 0 || !(first > 0.0) || tail.float_value() >= 0x1p-960)
+    return Value::float64(std::ldexp(root.float_value(), -lift));
   int e = 0;
   std::frexp(first, &e);
   return tail_length(S, k, r, -e);

@@ -174,8 +174,8 @@ TEST(DecompositionChecks, LowRankByReversal) {
        0.25},
       {"the recomputation refuses", la_low_rank_approximation_check, tie, answer(rows({{1, 0}, {0, 0}}), 1.0, 1.0),
        kFail, kFail},
-      {"tiny entries, right", la_low_rank_approximation_check, tiny, answer(rows({{3e-170, 0}, {0, 0}}), 1e-170, 1e-170),
-       0.0, 1e-15},
+      {"tiny entries, right", la_low_rank_approximation_check, tiny,
+       answer(rows({{3e-170, 0}, {0, 0}}), 1e-170, 1e-170), 0.0, 1e-15},
       {"tiny entries, wrong error2", la_low_rank_approximation_check, tiny,
        answer(rows({{3e-170, 0}, {0, 0}}), 2e-170, 1e-170), 0.2, 0.35},
   };

@@ -142,7 +142,10 @@ TEST(JacobiSvdTest, ScaledByAPowerOfTwoExactly) {
   const std::vector<std::vector<double>> cases[] = {
       {{3, 0}, {4, 5}},
       {{1, 2}, {3, 4}, {5, 6}},
-      {{1, 0.5, 1 / 3.0, 0.25}, {0.5, 1 / 3.0, 0.25, 0.2}, {1 / 3.0, 0.25, 0.2, 1 / 6.0}, {0.25, 0.2, 1 / 6.0, 1 / 7.0}},
+      {{1, 0.5, 1 / 3.0, 0.25},
+       {0.5, 1 / 3.0, 0.25, 0.2},
+       {1 / 3.0, 0.25, 0.2, 1 / 6.0},
+       {0.25, 0.2, 1 / 6.0, 1 / 7.0}},
   };
   for (const auto& A : cases) {
     auto plain = la_jacobi_svd_scaled(matrix(A));

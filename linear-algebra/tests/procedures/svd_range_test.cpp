@@ -142,7 +142,8 @@ TEST(SvdRange, RequestsOnceAnsweredWrongRefusedOrDefective) {
        "with these inputs, singular_values comes out at about 1e-321, smaller than the smallest number this program "
        "can represent (about 1e-308): it is effectively zero"},
       // sigma = sqrt(1e310) = inf, W = 0: the approximation inf * 0 was answered as [[null]].
-      {"rank one of 1e155", &kLowRank, {{1e155}}, 1, {{"approximation", {1e155}}, {"error2", {0}}, {"errorF", {0}}}, ""},
+      {"rank one of 1e155", &kLowRank, {{1e155}}, 1,
+       {{"approximation", {1e155}}, {"error2", {0}}, {"errorF", {0}}}, ""},
       // Withheld by their checks, which squared 1e200.
       {"norms of 1e200",
        &kMatrixNorms,
