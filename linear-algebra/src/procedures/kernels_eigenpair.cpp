@@ -134,9 +134,10 @@ PyResult iterate_from(const Value& op, const Value& start) {
 }
 
 // |v| for the iterates: a nearly singular solve returns entries whose squares leave the floats (1e160
-// and beyond, or below 1e-160), where the plain norm is infinite or 0. Then the norm is formed on v
-// scaled by a power of two that brings its largest entry into [1, 2) and scaled back, which gives
-// the plain norm's bits wherever the plain form is exact; in between the plain norm is used as it is.
+// and beyond, or below 1e-160), where the plain norm is infinite or 0. Beyond 2^450 either way the
+// norm is formed on v scaled by a power of two (as the eigen capabilities scale a matrix) and scaled
+// back, which gives the plain norm's bits wherever the plain form is exact; in between the plain
+// norm is used as it is.
 PyResult length_without_overflow(const Value& v) {
   QV_TRY(entries, py::py_iter_collect(v));
   double largest = 0.0;
