@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/outcome.hpp"
-#include "libm/libm.hpp"
 #include "procedures/check.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/polynomials.hpp"
@@ -145,6 +143,29 @@ PyResult mapped_term(const Value& coefficients, const Value& mid, const Value& h
 }
 
 PyResult fsum_of(std::vector<Value> terms) { return pymath::py_fsum(py::make_list(std::move(terms))); }
+
+// The exact integral of the polynomial (coefficients highest power first) over [a, b], from its
+// antiderivative: the size a refusal names once the float sum has overflowed.
+PyResult exact_polynomial_integral(const Value& coefficients, const Value& a, const Value& b) {
+  const Value name = py::make_str(kExactEntryName);
+  QV_TRY(A, la_make_exact(a, name));
+  QV_TRY(B, la_make_exact(b, name));
+  QV_TRY(entries, py::py_iter_collect(coefficients));
+  QV_TRY(total, la_fraction_zero());
+  const auto m = static_cast<std::int64_t>(entries.size());
+  for (std::int64_t k = 0; k < m; ++k) {
+    const Value power = Value::int64(m - k);
+    QV_TRY(c, la_make_exact(entries[static_cast<std::size_t>(k)], name));
+    QV_TRY(upper, py::py_pow(B, power));
+    QV_TRY(lower, py::py_pow(A, power));
+    QV_TRY(rise, py::py_sub(upper, lower));
+    QV_TRY(scaled, py::py_mul(c, rise));
+    QV_TRY(term, py::py_truediv(scaled, power));
+    QV_TRY(sum, py::py_add(total, term));
+    total = std::move(sum);
+  }
+  return total;
+}
 
 }  // namespace
 
@@ -310,13 +331,12 @@ PyResult la_gauss_legendre_integral_compute(std::span<const Value> inputs) {
   }
   QV_TRY(sum, fsum_of(std::move(terms)));
   QV_TRY(integral, py::py_mul(half, sum));
-  // A finite half-width times a finite sum beyond the largest float is refused with its size,
-  // instead of answered as an infinity for the check to withhold without a reason.
-  if (integral.is(py::ValueKind::Float) && std::isinf(integral.float_value()) && half.is(py::ValueKind::Float) &&
-      sum.is(py::ValueKind::Float) && std::isfinite(half.float_value()) && std::isfinite(sum.float_value())) {
-    const double order = libm::libm_floor(libm::libm_log10(std::fabs(half.float_value())) +
-                                          libm::libm_log10(std::fabs(sum.float_value())));
-    return std::unexpected(py::value_error(engine::engine_out_of_range_text("integral", order)));
+  // A sum that has left the float range on finite inputs is refused with the size of the exact
+  // integral when that lies beyond the floats too, instead of answered as an infinity or a NaN for the
+  // check to withhold without a reason.
+  if (integral.is(py::ValueKind::Float) && !std::isfinite(integral.float_value())) {
+    QV_TRY(exact, exact_polynomial_integral(c, a, b));
+    QV_TRY_VOID(la_float_answers(exact, "integral"));
   }
   return py::make_dict({{py::make_str("integral"), std::move(integral)}});
 }

@@ -58,7 +58,9 @@ PyResult fraction_of(std::int64_t n) {
 }
 
 // The answers are rounded once; one beyond the largest float is refused with its size rather than
-// shown as inf (which its check could only withhold without a reason). A tiny one rounds to 0.0.
+// shown as inf (which its check could only withhold without a reason). A value, or coefficients
+// all of them, below the smallest full-precision float are refused as effectively zero; a tiny
+// coefficient beside larger ones rounds.
 PyResult value_dict(const Value& exact) {
   QV_TRY(value, la_float_answers(exact, "value"));
   return py::make_dict({{py::make_str("value"), std::move(value)}});
