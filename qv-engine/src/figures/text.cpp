@@ -112,8 +112,11 @@ std::string figures_sentence_case(std::string_view text) {
 
 std::string figures_strip_parenthetical(std::string_view text) {
   const std::size_t at = text.rfind(" (");
-  if (at != std::string_view::npos && text.ends_with(')')) return std::string(text.substr(0, at));
-  return std::string(text);
+  if (at == std::string_view::npos || !text.ends_with(')')) return std::string(text);
+  // A parenthesis right after an operator is its operand, not a remark: stripped, "u . (v x w)"
+  // and "nnz / (rows x columns)" would leave a title ending in "u ." or "nnz /".
+  if (at > 0 && std::string_view("+-*/.=<>^").find(text[at - 1]) != std::string_view::npos) return std::string(text);
+  return std::string(text.substr(0, at));
 }
 
 }  // namespace qv::figures

@@ -27,6 +27,11 @@ std::string figures_computed_title(std::string_view label) {
   const std::string t = figures_truncate(label, kComputedTitleMax);
   if (unicode::unicode_to_lower(t.substr(0, std::min<std::size_t>(t.size(), 8))).starts_with("the "))
     return figures_capitalize(t) + ", as computed";
+  // A comma that closes the first word ends it rather than belonging to it, so "Eigenvalues,
+  // ascending" is lowered as "Eigenvalues" alone would be, not kept as "The computed Eigenvalues".
+  const std::size_t comma = t.find(", ");
+  if (comma != std::string::npos && t.find_first_of(" \t") == comma + 1)
+    return "The computed " + figures_sentence_case(t.substr(0, comma)) + t.substr(comma);
   return "The computed " + figures_sentence_case(t);
 }
 

@@ -47,6 +47,8 @@ TEST(FiguresKinds, ComputedTitles) {
   EXPECT_EQ(figures_computed_title("the determinant ad - bc"), "The determinant ad - bc, as computed");
   EXPECT_EQ(figures_computed_title("The trace"), "The trace, as computed");
   EXPECT_EQ(figures_computed_title("RREF"), "The computed RREF");
+  EXPECT_EQ(figures_computed_title("Eigenvalues, ascending"), "The computed eigenvalues, ascending");
+  EXPECT_EQ(figures_computed_title("LU factors, packed"), "The computed LU factors, packed");
 }
 
 TEST(FiguresKinds, ValuesSideBySide) {

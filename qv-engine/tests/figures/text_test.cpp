@@ -70,6 +70,8 @@ TEST(FiguresText, StripParenthetical) {
   const Case cases[] = {
       {"Rank (of A)", "Rank"}, {"f(x)", "f(x)"},     {"Rank (of A) here", "Rank (of A) here"},
       {"Sum (a (b))", "Sum (a"}, {" (x)", ""},       {"Speed (m/s)", "Speed"},
+      // An operand after an operator is no remark.
+      {"u . (v x w)", "u . (v x w)"}, {"nnz / (rows x columns)", "nnz / (rows x columns)"}, {"a - (b)", "a - (b)"},
   };
   for (const Case& c : cases) EXPECT_EQ(figures_strip_parenthetical(c.in), c.out) << c.in;
 }
