@@ -113,13 +113,14 @@ void fraction_free_update(IntegerEntry& a, const IntegerEntry& p, const IntegerE
     a.set(d.divide(x));
     return;
   }
-  // The views are taken before the first write: a big `a` is read through its own storage, which
-  // GMP's products accept as their output too.
+  // The product goes to a per-thread scratch integer, not to `a`'s own storage: GMP allocates a
+  // fresh product for an output that is also an input, and those allocations were most of the
+  // time of a long elimination. The quotient then lands in `a`'s limbs.
+  thread_local py::Mpz scratch;
   MpzView pv(p), av(a), fv(f), bv(b), dv(d.value());
-  mpz_ptr out = a.storage();
-  mpz_mul(out, pv, av);
-  if (!f.is_zero()) mpz_submul(out, fv, bv);
-  mpz_divexact(out, out, dv);
+  mpz_mul(scratch.get(), pv, av);
+  if (!f.is_zero()) mpz_submul(scratch.get(), fv, bv);
+  mpz_divexact(a.storage(), scratch.get(), dv);
   a.settle();
 }
 
@@ -235,13 +236,17 @@ IntegerMatrix& IntegerMatrix::operator=(IntegerMatrix&& other) noexcept {
 
 IntegerMatrix::~IntegerMatrix() { give_cells(std::move(cells_)); }
 
-ScaledMatrix scale_to_integers(const RationalGrid& grid) {
-  assert(grid.entries.size() == grid.rows * grid.cols);
-  ScaledMatrix out{IntegerMatrix(grid.rows, grid.cols), py::Mpz(1)};
+namespace {
+
+// Rows [first, last) of `grid` times the least common denominator of their entries, written to the
+// same rows of `out`; `denominator` becomes that least common denominator.
+void scale_rows(const RationalGrid& grid, std::size_t first, std::size_t last, IntegerMatrix& out,
+                py::Mpz& denominator) {
   // The least common denominator in a machine word while it stays one.
   std::uint64_t small_lcm = 1;
   bool small = true;
-  for (const py::Rational* q : grid.entries) {
+  for (std::size_t k = first * grid.cols; k < last * grid.cols; ++k) {
+    const py::Rational* q = grid.entries[k];
     if (small && q->is_small()) {
       const auto den = static_cast<std::uint64_t>(q->small_den());
       std::uint64_t next = 0;
@@ -252,28 +257,47 @@ ScaledMatrix scale_to_integers(const RationalGrid& grid) {
     }
     if (small) {
       small = false;
-      mpz_set_ui(out.denominator.get(), small_lcm);
+      mpz_set_ui(denominator.get(), small_lcm);
     }
     const py::Mpz den = q->denominator();
-    mpz_lcm(out.denominator.get(), out.denominator.get(), den.get());
+    mpz_lcm(denominator.get(), denominator.get(), den.get());
   }
-  if (small) out.denominator.set(static_cast<std::int64_t>(small_lcm));
+  if (small) denominator.set(static_cast<std::int64_t>(small_lcm));
 
   py::Mpz scratch;
-  for (std::size_t i = 0; i < grid.rows; ++i)
+  for (std::size_t i = first; i < last; ++i)
     for (std::size_t j = 0; j < grid.cols; ++j) {
       const py::Rational& q = *grid.entries[i * grid.cols + j];
-      IntegerEntry& cell = out.numerators.at(i, j);
+      IntegerEntry& cell = out.at(i, j);
       if (small && q.is_small()) {
         const std::int64_t multiple = static_cast<std::int64_t>(small_lcm) / q.small_den();
         cell.set(static_cast<i128>(q.small_num()) * multiple);
         continue;
       }
       py::Mpz num = q.numerator(), den = q.denominator();
-      mpz_divexact(scratch.get(), out.denominator.get(), den.get());
+      mpz_divexact(scratch.get(), denominator.get(), den.get());
       mpz_mul(scratch.get(), scratch.get(), num.get());
       cell.take(scratch.get());
     }
+}
+
+}  // namespace
+
+ScaledMatrix scale_to_integers(const RationalGrid& grid) {
+  assert(grid.entries.size() == grid.rows * grid.cols);
+  ScaledMatrix out{IntegerMatrix(grid.rows, grid.cols), py::Mpz(1)};
+  scale_rows(grid, 0, grid.rows, out.numerators, out.denominator);
+  return out;
+}
+
+RowScaledMatrix scale_rows_to_integers(const RationalGrid& grid) {
+  assert(grid.entries.size() == grid.rows * grid.cols);
+  RowScaledMatrix out{IntegerMatrix(grid.rows, grid.cols), std::vector<IntegerEntry>(grid.rows)};
+  py::Mpz denominator;
+  for (std::size_t i = 0; i < grid.rows; ++i) {
+    scale_rows(grid, i, i + 1, out.numerators, denominator);
+    out.denominators[i].set(denominator.get());
+  }
   return out;
 }
 

@@ -149,6 +149,15 @@ struct ScaledMatrix {
 };
 ScaledMatrix scale_to_integers(const RationalGrid& grid);
 
+// The integer matrix N and one positive integer D_i per row with row i of grid = N_i / D_i, D_i the
+// least common denominator of that row alone: much smaller entries than one common denominator
+// when the rows' denominators differ (a spline system's right-hand sides, each over its own widths).
+struct RowScaledMatrix {
+  IntegerMatrix numerators;
+  std::vector<IntegerEntry> denominators;
+};
+RowScaledMatrix scale_rows_to_integers(const RationalGrid& grid);
+
 // The rows of a List, or nothing for any other value.
 const std::vector<py::Value>* list_rows(const py::Value& A);
 

@@ -57,39 +57,105 @@ std::uint64_t nonzero_rows(const IntegerMatrix& N, std::size_t column, std::size
   return count;
 }
 
-// The reduced form of N: its pivot columns, and N left holding den times the reduced matrix in
-// every column that is no pivot column. False when the work limit stopped it.
+bool same_integer(const IntegerEntry& a, const IntegerEntry& b) noexcept {
+  return a.sign() == b.sign() && compare_magnitudes(a, b) == 0;
+}
+
+// |a| / |g| compared with |b| / |h|, by cross products unless the divisors are the same.
+int compare_quotients(const IntegerEntry& a, const IntegerEntry& g, const IntegerEntry& b, const IntegerEntry& h) {
+  if (compare_magnitudes(g, h) == 0) return compare_magnitudes(a, b);
+  if (a.is_zero() || b.is_zero()) return !a.is_zero() - !b.is_zero();
+  MpzView av(a), gv(g), bv(b), hv(h);
+  py::Mpz left, right;
+  mpz_mul(left.get(), av, hv);
+  mpz_mul(right.get(), bv, gv);
+  return mpz_cmpabs(left.get(), right.get());
+}
+
+// The reduced form of N: its pivot columns, and every row i of N left holding divisors[i] times
+// that row of the reduced matrix in every column that is no pivot column. False when the work
+// limit stopped it.
+//
+// Each row keeps its own divisor, so that a row whose entry in the pivot column is zero is left
+// alone: the classical kernel skips it, and so the one common divisor of Bareiss's elimination,
+// which would multiply such a row by every pivot, made sparse and banded systems grow entries for
+// nothing. Row i of the working matrix W of the classical kernel is N_i / (scale_i * den_i):
+// scale_i is the row's own common denominator until it has been a pivot row and 1 after, den_i
+// the pivot at the row's last update (1 at the start). Bareiss's value of the row at the current
+// pivot den is N_i * den / den_i, an integer; eliminating with the up-to-date pivot row gives the
+// new Bareiss value (p N_i - f N_r) / den_i, so that division is exact. The pivot rule compares
+// the keys |N_i[c]| / |scale_i den_i|, which are the classical |W_i[c]|, so it picks the same rows.
 struct Reduction {
   std::vector<std::size_t> pivots;
   std::vector<bool> is_pivot;  // per column
-  IntegerEntry den;
+  std::vector<IntegerEntry> divisors;  // per row: scale_i * den_i
 };
 
-bool reduce(IntegerMatrix& N, Reduction& out) {
+struct RowState {
+  IntegerEntry scale, den;
+};
+
+std::size_t pivot_row(const IntegerMatrix& N, const std::vector<IntegerEntry>& divisors, std::size_t column,
+                      std::size_t start) {
+  std::size_t best = start;
+  for (std::size_t i = start + 1; i < N.rows(); ++i) {
+    const IntegerEntry& entry = N.at(i, column);
+    if (entry.is_zero()) continue;
+    if (compare_quotients(entry, divisors[i], N.at(best, column), divisors[best]) > 0) best = i;
+  }
+  return best;
+}
+
+bool reduce(RowScaledMatrix& scaled, Reduction& out) {
+  IntegerMatrix& N = scaled.numerators;
   const std::size_t rows = N.rows(), cols = N.cols();
   out.is_pivot.assign(cols, false);
-  out.den.set(std::int64_t{1});
+  std::vector<RowState> state(rows);
+  out.divisors = std::move(scaled.denominators);
+  for (std::size_t i = 0; i < rows; ++i) {
+    state[i].scale = out.divisors[i];
+    state[i].den.set(std::int64_t{1});
+  }
+  IntegerEntry den, zero;
+  den.set(std::int64_t{1});
+  py::Mpz product;
   std::size_t r = 0;
   for (std::size_t c = 0; c < cols && r < rows; ++c) {
     // The pivot search: one < per candidate after the first.
     if (!py::work_step_many(rows - 1 - r)) return false;
-    const std::size_t p = pivot_row(N, c, r);
+    const std::size_t p = pivot_row(N, out.divisors, c, r);
     if (N.at(p, c).is_zero()) continue;
     N.exchange_rows(r, p);
+    std::swap(state[r], state[p]);
+    out.divisors[r].swap(out.divisors[p]);
     // The pivot row divided by its pivot (one / per entry), each other row with a nonzero entry in
     // the column eliminated (one x and one - per entry), and r + 1.
     const std::uint64_t eliminated = nonzero_rows(N, c, 0, r);
     if (!py::work_step_many(cols + 2 * cols * eliminated + 1)) return false;
+    // The pivot row brought to the current den: its Bareiss value, an integer.
+    if (!same_integer(state[r].den, den)) {
+      const ExactDivisor lag(state[r].den);
+      for (std::size_t j = 0; j < cols; ++j)
+        if (!out.is_pivot[j]) fraction_free_update(N.at(r, j), den, zero, zero, lag);
+      state[r].den = den;
+    }
     const IntegerEntry& pv = N.at(r, c);
-    const ExactDivisor divisor(out.den);
     for (std::size_t i = 0; i < rows; ++i) {
-      if (i == r) continue;
       IntegerEntry& f = N.at(i, c);
+      if (i == r || f.is_zero()) continue;
+      const ExactDivisor divisor(state[i].den);
       for (std::size_t j = 0; j < cols; ++j)
         if (j != c && !out.is_pivot[j]) fraction_free_update(N.at(i, j), pv, f, N.at(r, j), divisor);
       f.set(std::int64_t{0});
+      state[i].den = pv;
+      MpzView sv(state[i].scale), pvv(pv);
+      mpz_mul(product.get(), sv, pvv);
+      out.divisors[i].set(product.get());
     }
-    out.den = pv;
+    den = pv;
+    state[r].scale.set(std::int64_t{1});
+    state[r].den = pv;
+    out.divisors[r] = pv;
     out.is_pivot[c] = true;
     out.pivots.push_back(c);
     ++r;
@@ -97,13 +163,13 @@ bool reduce(IntegerMatrix& N, Reduction& out) {
   return true;
 }
 
-// Entry (i, j) of the reduced matrix: 1 or 0 in a pivot column, N / den elsewhere.
+// Entry (i, j) of the reduced matrix: 1 or 0 in a pivot column, N / divisor elsewhere.
 Value reduced_entry(const IntegerMatrix& N, const Reduction& form, std::size_t i, std::size_t j) {
   if (form.is_pivot[j]) {
     const bool one = i < form.pivots.size() && form.pivots[i] == j;
     return fraction_value_of(Rational(one ? 1 : 0));
   }
-  return fraction_value_of(ratio_of(N.at(i, j), form.den));
+  return fraction_value_of(ratio_of(N.at(i, j), form.divisors[i]));
 }
 
 // The pivots are exactly 0, 1, ..., n - 1 among the first n.
@@ -197,10 +263,10 @@ std::optional<PyResult> la_compute_determinant_fraction_free(const Value& A) {
 std::optional<PyResult> la_compute_rref_fraction_free(const Value& A) {
   std::optional<RationalGrid> grid = rectangular_fractions(A);
   if (!grid) return std::nullopt;
-  // The reduced form does not change when the matrix is scaled, so D plays no further part.
-  IntegerMatrix N = scale_to_integers(*grid).numerators;
+  RowScaledMatrix scaled = scale_rows_to_integers(*grid);
+  const IntegerMatrix& N = scaled.numerators;
   Reduction form;
-  if (!reduce(N, form)) return work_limit_failure();
+  if (!reduce(scaled, form)) return work_limit_failure();
   std::vector<Value> reduced_rows;
   reduced_rows.reserve(N.rows());
   for (std::size_t i = 0; i < N.rows(); ++i) {
@@ -217,9 +283,9 @@ std::optional<PyResult> la_compute_rref_fraction_free(const Value& A) {
 std::optional<PyResult> la_compute_rank_fraction_free(const Value& A) {
   std::optional<RationalGrid> grid = rectangular_fractions(A);
   if (!grid) return std::nullopt;
-  IntegerMatrix N = scale_to_integers(*grid).numerators;
+  RowScaledMatrix scaled = scale_rows_to_integers(*grid);
   Reduction form;
-  if (!reduce(N, form)) return work_limit_failure();
+  if (!reduce(scaled, form)) return work_limit_failure();
   return Value::int64(static_cast<std::int64_t>(form.pivots.size()));
 }
 
@@ -231,9 +297,11 @@ std::optional<PyResult> la_solve_square_system_fraction_free(const Value& A, con
   const std::size_t n = left->rows;
   // One + per augmented row (the row's list joined with [v]).
   if (!py::work_step_many(n)) return work_limit_failure();
-  IntegerMatrix N = scale_to_integers(augmented(*left, 1, [&](std::size_t i, std::size_t) { return right[i]; })).numerators;
+  RowScaledMatrix scaled =
+      scale_rows_to_integers(augmented(*left, 1, [&](std::size_t i, std::size_t) { return right[i]; }));
+  const IntegerMatrix& N = scaled.numerators;
   Reduction form;
-  if (!reduce(N, form)) return work_limit_failure();
+  if (!reduce(scaled, form)) return work_limit_failure();
   if (!leading_pivots_complete(form, n)) return std::unexpected(py::value_error(std::string(kSingularSystem)));
   std::vector<Value> x;
   x.reserve(n);
@@ -249,10 +317,11 @@ std::optional<PyResult> inverse_reduction(const Value& A, IntegerMatrix& N, Redu
   if (!left) return std::nullopt;
   const std::size_t n = left->rows;
   if (!py::work_step_many(n)) return work_limit_failure();
-  N = scale_to_integers(augmented(*left, n, [](std::size_t i, std::size_t k) {
-        return i == k ? &one_rational() : &zero_rational();
-      })).numerators;
-  if (!reduce(N, form)) return work_limit_failure();
+  RowScaledMatrix scaled = scale_rows_to_integers(augmented(*left, n, [](std::size_t i, std::size_t k) {
+    return i == k ? &one_rational() : &zero_rational();
+  }));
+  if (!reduce(scaled, form)) return work_limit_failure();
+  N = std::move(scaled.numerators);
   if (!leading_pivots_complete(form, n)) return std::unexpected(py::value_error(std::string(kSingularMatrix)));
   return PyResult(Value::none());
 }
@@ -287,7 +356,7 @@ std::optional<PyResult> la_invert_matrix_to_floats_fraction_free(const Value& A)
   if (auto failed = inverse_reduction(A, N, form); !failed || !*failed) return failed;
   // The inverse is square, so every answer column is no pivot column: each entry is N / den.
   return inverse_rows(N, form, [](const IntegerMatrix& M, const Reduction& f, std::size_t i, std::size_t j) {
-    return Value::float64(double_of_ratio(M.at(i, j), f.den));
+    return Value::float64(double_of_ratio(M.at(i, j), f.divisors[i]));
   });
 }
 
