@@ -85,6 +85,8 @@ constexpr Case kMendedReadings[] = {
     // pairs for the columns x and y.
     {"Are (1, 1, 0), (0, 1, 1) and (1, 0, 1) linearly independent?", "linear_independence", "NEEDS_INPUT",
      R"({"vectors": [[1, 1, 0], [0, 1, 1], [1, 0, 1]]})", nullptr},
+    {"Are (1, 2) and (1, 2, 3) linearly independent?", "linear_independence", "NEEDS_INPUT",
+     R"({"vectors": [[1, 2], [1, 2, 3]]})", nullptr},
     {"Find the dot product of (1, 2), (3, 4) and (5, 6).", "dot_product", "NEEDS_INPUT",
      R"({"u": [1, 2], "v": [3, 4]})", nullptr, "points written as pairs are read only by a documented form"},
     {"Interpolate linearly through the points (0, 1) and (2, 3) at 1.", "linear_interpolation", "NEEDS_INPUT",

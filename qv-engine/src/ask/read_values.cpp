@@ -291,13 +291,14 @@ struct ValueReader {
     }
   }
 
-  // Several vectors of one length listed for a matrix of vectors, one per row, are its rows.
+  // Several vectors listed for a matrix of vectors, one per row, are its rows. Vectors of unequal
+  // lengths are its rows too: the capability's reader refuses them with its own reason, as it
+  // refuses them typed into the form.
   bool stack_rows() {
     const pack::InputDecl* input = rows_input();
     if (input == nullptr || candidates.size() < 2) return false;
-    const std::size_t length = candidates[0].value.items().size();
     for (const ListCandidate& candidate : candidates)
-      if (list_depth(candidate.value) != 1 || candidate.value.items().size() != length || length == 0) return false;
+      if (list_depth(candidate.value) != 1 || candidate.value.items().empty()) return false;
     std::vector<json::JsonValue> rows;
     for (ListCandidate& candidate : candidates) rows.push_back(std::move(candidate.value));
     store(*input, json::JsonValue::array(std::move(rows)), false);
