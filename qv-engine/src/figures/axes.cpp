@@ -25,6 +25,8 @@ double figures_axis_map(const AxisScale& scale, double v) {
     u = (libm::libm_log10(v) - l) / (libm::libm_log10(scale.hi) - l);
   } else {
     u = (v - scale.lo) / (scale.hi - scale.lo);
+    if (!std::isfinite(scale.hi - scale.lo) && std::isfinite(scale.lo) && std::isfinite(scale.hi))
+      u = (v / 2.0 - scale.lo / 2.0) / (scale.hi / 2.0 - scale.lo / 2.0);
   }
   return scale.px_lo + u * (scale.px_hi - scale.px_lo);
 }
@@ -57,14 +59,17 @@ double power_of_ten(std::int64_t e) {
 
 std::vector<double> linear_ticks(double lo, double hi) {
   const double d = hi - lo;
-  if (!(d > 0.0) || std::isinf(d)) return {lo};
-  const double raw = d / 5.0;
+  // Finite ends more than the largest float apart: the step from the halved range, and no tick
+  // beyond the largest float.
+  const bool wide = std::isinf(d) && std::isfinite(lo) && std::isfinite(hi);
+  if (!(d > 0.0) || (std::isinf(d) && !wide)) return {lo};
+  const double raw = wide ? (hi / 2.0 - lo / 2.0) / 2.5 : d / 5.0;
   const double mag = libm::libm_pow(10.0, std::floor(libm::libm_log10(raw)));
   const double f = raw / mag;
   const double nice = f < 1.5 ? 1.0 : f < 3.0 ? 2.0 : f < 7.0 ? 5.0 : 10.0;
   const double step = mag * nice;
   const double eps = 1e-9 * step;
-  const double limit = hi + eps;
+  const double limit = wide ? hi : hi + eps;
   std::vector<double> ticks;
   double t = std::ceil(lo / step) * step;
   for (int k = 0; k < kTicksMax; ++k) {
@@ -108,6 +113,13 @@ std::pair<AxisScale, AxisScale> figures_equal_unit_axes(double cx, double cy, do
   const auto [xlo, xhi] = widen(cx - half_x, cx + half_x);
   const auto [ylo, yhi] = widen(cy - half, cy + half);
   return {figures_horizontal_axis(xlo, xhi), figures_vertical_axis(ylo, yhi)};
+}
+
+std::pair<double, double> figures_add_margin(double lo, double hi, double share) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const double range = hi - lo;
+  const double w = std::isfinite(range) ? share * range : 2.0 * (share * (hi / 2.0 - lo / 2.0));
+  return {std::max(lo - w, -kMax), std::min(hi + w, kMax)};
 }
 
 std::pair<double, double> figures_extent(std::span<const double> values) {

@@ -32,7 +32,8 @@ AxisScale figures_vertical_axis(double lo, double hi, bool log = false);
 
 // The document coordinate of v. Nothing is clamped: outside lo..hi maps outside the axis, and a
 // non-positive value on a logarithmic axis maps to a non-finite coordinate (a point that cannot be
-// drawn).
+// drawn). Finite ends more than the largest float apart map by their halves, so the coordinate of
+// a finite value stays finite.
 double figures_axis_map(const AxisScale& scale, double v);
 
 // At most 12 tick values in increasing order. Linear: multiples of a nice step near (hi - lo) / 5
@@ -46,6 +47,11 @@ std::vector<double> figures_axis_ticks(const AxisScale& scale);
 // as much as the plot's width holds at the same unit. A range that is empty or not finite is widened
 // by a tenth of its start on each side (by 1 when it starts at 0).
 std::pair<AxisScale, AxisScale> figures_equal_unit_axes(double cx, double cy, double span);
+
+// lo - m and hi + m for the margin m = share x (hi - lo), lo <= hi finite: where hi - lo passes the
+// largest float the margin is taken of the halved range (halving is exact), and ends beyond the
+// float range are the largest float, so a range at the top of the floats keeps finite ends.
+std::pair<double, double> figures_add_margin(double lo, double hi, double share);
 
 // The smallest and largest of the values that are no NaN; (inf, -inf) when there are none.
 std::pair<double, double> figures_extent(std::span<const double> values);

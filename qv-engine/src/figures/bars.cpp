@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "figures/axes.hpp"
 #include "figures/frame.hpp"
@@ -61,14 +62,12 @@ std::string figures_bar_chart(std::span<const std::string> categories, std::span
   } else {
     double top = std::max(max, 0.0);
     double bottom = std::min(min, 0.0);
-    if (!(top > bottom && std::isfinite(top - bottom))) {
+    if (!(top > bottom && std::isfinite(top) && std::isfinite(bottom))) {
       const double pad = bottom == 0.0 ? 1.0 : 0.1 * std::fabs(bottom);
       top += pad;
       bottom -= pad;
     }
-    const double w = kLinearMargin * (top - bottom);
-    lo = bottom - w;
-    hi = top + w;
+    std::tie(lo, hi) = figures_add_margin(bottom, top, kLinearMargin);
   }
   const AxisScale y_scale = figures_vertical_axis(lo, hi, log);
 

@@ -2,6 +2,7 @@
 #include "figures/frame.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "figures/labels.hpp"
 #include "figures/svg.hpp"
@@ -16,6 +17,50 @@ namespace {
 // starts a new subpath.
 constexpr double kJumpMax = 0.6 * kPlotHeight;
 constexpr std::size_t kLegendEntriesMax = 4;
+// The legend runs leftwards from the plot's right edge and must end inside the figure.
+constexpr double kLegendRoom = kPlotRight - kFigureTextMargin;
+
+// An entry's estimated width: its label at 7 units a character plus 22 (a 12-unit swatch, a 4-unit
+// gap and 6 units of spacing).
+double entry_width(std::string_view label) { return 7.0 * static_cast<double>(unicode::unicode_length(label)) + 22.0; }
+
+double legend_width(const std::vector<std::string>& labels) {
+  double width = 0.0;
+  for (const std::string& label : labels) width += entry_width(label);
+  return width;
+}
+
+// The label of at most n characters ending in "…" (back) or starting with it (front).
+std::string shortened(std::string_view label, std::size_t n, bool front) {
+  const std::size_t length = unicode::unicode_length(label);
+  if (length <= n) return std::string(label);
+  if (!front) return figures_fit_width(label, figures_text_style("qvp-lt"), 7.0 * static_cast<double>(n));
+  std::size_t at = 0;
+  for (std::size_t skipped = 0; skipped < length - (n - 1); ++skipped) at += unicode::unicode_decode(label.substr(at)).length;
+  return "…" + std::string(label.substr(at));
+}
+
+bool all_distinct(const std::vector<std::string>& labels) {
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    for (std::size_t j = i + 1; j < labels.size(); ++j)
+      if (labels[i] == labels[j]) return false;
+  return true;
+}
+
+// Labels too long for the legend's room, all shortened to the longest common length that fits:
+// each cut at its end, unless that makes two of them the same (coefficients[1] ... [4]), when
+// each keeps its end instead.
+std::vector<std::string> fitted_legend_labels(const std::vector<std::string>& labels) {
+  std::vector<std::string> fitted = labels;
+  for (std::size_t n = kLegendLabelMax - 1; n >= 2; --n) {
+    for (const bool front : {false, true}) {
+      for (std::size_t k = 0; k < labels.size(); ++k) fitted[k] = shortened(labels[k], n, front);
+      if (all_distinct(fitted) || front) break;
+    }
+    if (legend_width(fitted) <= kLegendRoom) break;
+  }
+  return fitted;
+}
 
 }  // namespace
 
@@ -41,7 +86,8 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
   svg_empty(body, "rect", {{"class", "qvp-f"}, {"x", "96"}, {"y", "44"}, {"width", "408"}, {"height", "234"}});
   if (!x_title.empty())
     svg_text_element(body, "text", {{"class", "qvp-l"}, {"x", "300.0"}, {"y", "326"}, {"text-anchor", "middle"}},
-                     figures_truncate(x_title, kHorizontalTitleMax));
+                     figures_fit_width(figures_truncate(x_title, kHorizontalTitleMax), figures_text_style("qvp-l"),
+                                       figures_room_at(300.0, "middle")));
   if (!y_title.empty())
     svg_text_element(body, "text",
                      {{"class", "qvp-l"}, {"transform", "translate(16,161.0) rotate(-90)"}, {"text-anchor", "middle"}},
@@ -51,21 +97,25 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
 
 void figures_write_headline(std::string& body, std::string_view headline) {
   if (headline.empty()) return;
-  svg_text_element(body, "text", {{"class", "qvp-mt"}, {"x", "96"}, {"y", "20"}}, headline);
+  svg_text_element(body, "text", {{"class", "qvp-mt"}, {"x", "96"}, {"y", "20"}},
+                   figures_fit_width(headline, figures_text_style("qvp-mt"), figures_room_at(kPlotLeft, "start")));
 }
 
 void figures_write_legend(std::string& body, std::span<const LegendEntry> entries) {
-  double x = kPlotRight;
-  std::size_t written = 0;
-  for (auto it = entries.rbegin(); it != entries.rend() && written < kLegendEntriesMax; ++it) {
+  std::vector<const LegendEntry*> shown;  // rightmost first
+  std::vector<std::string> labels;
+  for (auto it = entries.rbegin(); it != entries.rend() && shown.size() < kLegendEntriesMax; ++it) {
     if (it->label.empty()) continue;
-    const std::string label = figures_truncate(it->label, kLegendLabelMax);
-    const double c = static_cast<double>(unicode::unicode_length(label));
-    x -= 7.0 * c + 22.0;
+    shown.push_back(&*it);
+    labels.push_back(figures_truncate(it->label, kLegendLabelMax));
+  }
+  if (legend_width(labels) > kLegendRoom) labels = fitted_legend_labels(labels);
+  double x = kPlotRight;
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    x -= entry_width(labels[k]);
     svg_empty(body, "rect",
-              {{"class", it->css_class}, {"x", figures_one_decimal(x)}, {"y", "28"}, {"width", "12"}, {"height", "10"}});
-    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", figures_one_decimal(x + 16.0)}, {"y", "37"}}, label);
-    ++written;
+              {{"class", shown[k]->css_class}, {"x", figures_one_decimal(x)}, {"y", "28"}, {"width", "12"}, {"height", "10"}});
+    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", figures_one_decimal(x + 16.0)}, {"y", "37"}}, labels[k]);
   }
 }
 

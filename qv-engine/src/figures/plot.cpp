@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "figures/bars.hpp"
 #include "figures/svg.hpp"
@@ -26,18 +27,14 @@ constexpr double kMarkerCharWidth = 9.0;
 
 // Widens an empty or non-finite range by 1 at zero, else a tenth of its low end.
 void pad_degenerate(double& low, double& high) {
-  if (high <= low || !std::isfinite(high - low)) {
+  if (high <= low || !std::isfinite(high) || !std::isfinite(low)) {
     const double pad = low == 0.0 ? 1.0 : 0.1 * std::fabs(low);
     low -= pad;
     high += pad;
   }
 }
 
-void add_margin(double& low, double& high) {
-  const double w = kLinearMargin * (high - low);
-  low -= w;
-  high += w;
-}
+void add_margin(double& low, double& high) { std::tie(low, high) = figures_add_margin(low, high, kLinearMargin); }
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 // Shortening and case changes of figure texts, counted in characters.
 #include "figures/text.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "py/methods.hpp"
 #include "unicode/unicode.hpp"
 
@@ -30,7 +33,54 @@ bool is_lower_for_word(char32_t c) {
   return c >= 0xAA && c <= 0x1EBFF && unicode::unicode_is_lowercase(c);
 }
 
+constexpr double kMonospaceAdvance = 0.6;
+constexpr double kProportionalAdvance = 7.0 / 13.0;
+
+struct ClassStyle {
+  std::string_view css_class;
+  FigureTextStyle style;
+};
+
+// The text classes of the style sheet with their size and family.
+constexpr std::array<ClassStyle, 7> kClassStyles = {{
+    {"qvp-t", {14.0, true}},
+    {"qvp-l", {15.0, false}},
+    {"qvp-mt", {15.0, true}},
+    {"qvp-bt", {13.0, false}},
+    {"qvp-lt", {13.0, false}},
+    {"qvp-vt", {13.0, true}},
+    {"qvp-ht", {12.0, true}},
+}};
+
 }  // namespace
+
+FigureTextStyle figures_text_style(std::string_view css_class) {
+  for (const ClassStyle& entry : kClassStyles)
+    if (entry.css_class == css_class) return entry.style;
+  return {};
+}
+
+double figures_text_width(std::string_view text, const FigureTextStyle& style) {
+  const double advance = style.monospace ? kMonospaceAdvance : kProportionalAdvance;
+  return static_cast<double>(unicode::unicode_length(text)) * advance * style.size;
+}
+
+std::string figures_fit_width(std::string_view text, const FigureTextStyle& style, double width) {
+  if (figures_text_width(text, style) <= width) return std::string(text);
+  const double advance = (style.monospace ? kMonospaceAdvance : kProportionalAdvance) * style.size;
+  const double fits = width / advance;
+  const std::size_t keep = fits >= 2.0 ? static_cast<std::size_t>(fits) - 1 : 0;
+  std::string out(py::str_trim_end(text.substr(0, prefix_bytes(text, keep))));
+  out += "…";
+  return out;
+}
+
+double figures_room_at(double x, std::string_view anchor) {
+  const double left = x - kFigureTextMargin;
+  const double right = kFigureWidth - kFigureTextMargin - x;
+  if (anchor == "middle") return 2.0 * std::max(std::min(left, right), 0.0);
+  return std::max(anchor == "end" ? left : right, 0.0);
+}
 
 std::string figures_join(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;

@@ -19,6 +19,34 @@ inline constexpr std::size_t kOutputTitleMax = 48;
 inline constexpr std::size_t kInputTitleMax = 52;
 inline constexpr std::size_t kHorizontalTitleMax = 62;
 
+// ---- the width model --------------------------------------------------------------------------
+// No font is measured: a text of c characters in a style of size s is estimated c x 0.6 s wide in
+// the monospaced styles (the advance of the figures' monospaced face, 9 units at 15 px, as marker
+// labels are placed) and c x 7/13 s in the proportional ones (7 units at 13 px, as legends are laid
+// out). The figure is 520 x 340; a text is kept inside it with kFigureTextMargin to spare.
+inline constexpr double kFigureWidth = 520.0;
+inline constexpr double kFigureHeight = 340.0;
+inline constexpr double kFigureTextMargin = 2.0;
+
+struct FigureTextStyle {
+  double size = 12.0;
+  bool monospace = false;
+};
+
+// The style of a text class of the style sheet ("qvp-mt": 15 px monospaced); the document's own
+// 12 px proportional for another class.
+FigureTextStyle figures_text_style(std::string_view css_class);
+
+// The estimated width of text in a style.
+double figures_text_width(std::string_view text, const FigureTextStyle& style);
+
+// The text shortened from the back to at most `width` units: whole when it fits, else its longest
+// start (trailing white space removed) followed by "…" that does; "…" alone when nothing else fits.
+std::string figures_fit_width(std::string_view text, const FigureTextStyle& style, double width);
+
+// The room for a text anchored at x ("start", "middle" or "end") inside the figure's width.
+double figures_room_at(double x, std::string_view anchor);
+
 // The text when it has at most n characters; else its first n - 3 characters, trailing white
 // space removed, and "..." (so at most n characters). n >= 4.
 std::string figures_truncate(std::string_view text, std::size_t n);

@@ -68,5 +68,29 @@ TEST(FiguresAxes, Mapping) {
   EXPECT_EQ(figures_axis_map(figures_horizontal_axis(0, 1), 2), 912.0);
 }
 
+TEST(FiguresAxes, EndsAtTheTopOfTheFloatRange) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  // A margin of 6% beyond 1.7e308 passes the largest float: the end is the largest float itself.
+  const auto [lo, hi] = figures_add_margin(0.0, 1.7e308, 0.06);
+  EXPECT_EQ(hi, kMax);
+  EXPECT_EQ(lo, -0.06 * 1.7e308);
+  // A range wider than the largest float takes its margin from the halves.
+  const auto [wide_lo, wide_hi] = figures_add_margin(-1.7e308, 1.7e308, 0.06);
+  EXPECT_EQ(wide_lo, -kMax);
+  EXPECT_EQ(wide_hi, kMax);
+  // Ordinary ranges keep the plain arithmetic.
+  EXPECT_EQ(figures_add_margin(0.0, 2.0, 0.06), (std::pair{-0.12, 2.12}));
+
+  const AxisScale scale = figures_vertical_axis(-kMax, kMax);
+  EXPECT_EQ(figures_axis_map(scale, 0.0), 161.0);
+  EXPECT_EQ(figures_axis_map(scale, kMax), 44.0);
+  const std::vector<double> ticks = figures_axis_ticks(scale);
+  EXPECT_GE(ticks.size(), 3u);
+  for (double t : ticks) {
+    EXPECT_TRUE(std::isfinite(t)) << t;
+    EXPECT_TRUE(std::isfinite(figures_axis_map(scale, t))) << t;
+  }
+}
+
 }  // namespace
 }  // namespace qv::figures

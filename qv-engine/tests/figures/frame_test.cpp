@@ -35,8 +35,52 @@ TEST(FiguresFrame, LongTitlesAreShortened) {
   const std::string long_title(80, 'x');
   std::string body;
   figures_write_axes(body, std::nullopt, std::nullopt, long_title, long_title, "");
-  EXPECT_NE(body.find(">" + std::string(59, 'x') + "...</text>"), std::string::npos);
+  // The horizontal one is cut to 62 characters, then to the 436 units around x 300 (53 characters
+  // at 15 x 7/13 units); the vertical one to 34.
+  EXPECT_NE(body.find(">" + std::string(52, 'x') + "…</text>"), std::string::npos);
   EXPECT_NE(body.find(">" + std::string(31, 'x') + "...</text>"), std::string::npos);
+}
+
+TEST(FiguresFrame, TheHeadlineFitsTheFigure) {
+  struct Case {
+    const char* name;
+    std::string headline;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"fits", "det = -2", "det = -2"},
+      // 46 characters of 9 units fill the 422 units from x 96 to the edge's margin.
+      {"exactly", std::string(46, 'a'), std::string(46, 'a')},
+      {"one more", std::string(47, 'a'), std::string(45, 'a') + "…"},
+      {"blank before the cut", "solution = [0.3333, 0.3333];  residual_norm = 1.155",
+       "solution = [0.3333, 0.3333];  residual_norm =…"},
+  };
+  for (const Case& c : cases) {
+    std::string body;
+    figures_write_headline(body, c.headline);
+    EXPECT_EQ(body, "<text class=\"qvp-mt\" x=\"96\" y=\"20\">" + c.shown + "</text>") << c.name;
+  }
+}
+
+TEST(FiguresFrame, ALegendTooWideIsShortenedToFit) {
+  std::vector<LegendEntry> entries;
+  for (char c = '1'; c <= '4'; ++c) entries.push_back({std::string("coefficients[") + c + "]", "qvp-b"});
+  std::string body;
+  figures_write_legend(body, entries);
+  // Four labels of 15 characters need 508 units of the 502 left of x 504: cut to 14 each, from the
+  // front, since cutting their ends would make them all "coefficients…".
+  EXPECT_NE(body.find(">…efficients[4]</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">…efficients[1]</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<rect class=\"qvp-b\" x=\"24.0\""), std::string::npos) << body;
+
+  body.clear();
+  const std::vector<LegendEntry> distinct{{"first series of values", "qvp-b"}, {"second series of values", "qvp-b2"},
+                                          {"third series of values", "qvp-b3"}, {"fourth series of values", "qvp-b4"}};
+  figures_write_legend(body, distinct);
+  // Cut to 15, each end trimmed of its blank before the "…".
+  EXPECT_NE(body.find(">first series o…</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">second series…</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<rect class=\"qvp-b\" x=\"10.0\""), std::string::npos) << body;
 }
 
 TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {

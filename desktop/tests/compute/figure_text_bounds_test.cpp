@@ -1,0 +1,176 @@
+// Every text of every figure lies inside the 520 x 340 figure by the figures' own width model, so
+// does every rectangle, and no coordinate is NaN or infinite: over each worked example's figures and over answers whose texts
+// or values are at the edges (long headlines, tiny complex parts, long legend labels, huge bars).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compute/compute.hpp"
+#include "data/example_inputs.hpp"
+#include "data/model_index.hpp"
+#include "figures/text.hpp"
+#include "json/json.hpp"
+#include "lib/figures_json.hpp"
+
+namespace qv::compute {
+namespace {
+
+// The estimated ascent and descent of a text, as shares of its size.
+constexpr double kAscent = 0.76;
+constexpr double kDescent = 0.24;
+
+std::optional<std::string> attribute(std::string_view tag, std::string_view name) {
+  const std::string key = " " + std::string(name) + "=\"";
+  const std::size_t at = tag.find(key);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t start = at + key.size();
+  return std::string(tag.substr(start, tag.find('"', start) - start));
+}
+
+std::string unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      const std::size_t end = text.find(';', i);
+      const std::string_view entity = text.substr(i + 1, end - i - 1);
+      out += entity == "amp" ? "&" : entity == "lt" ? "<" : entity == "gt" ? ">" : "\"";
+      i = end;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The faults of one document: each text whose estimated box leaves the figure, each coordinate
+// attribute that holds a NaN or an infinity.
+std::vector<std::string> figure_faults(std::string_view svg) {
+  std::vector<std::string> faults;
+  for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
+    const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+    for (const char* name : {"x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r", "width", "height", "d", "points",
+                             "transform", "font-size"}) {
+      const std::optional<std::string> value = attribute(tag, name);
+      if (value && (value->find("nan") != std::string::npos || value->find("NaN") != std::string::npos ||
+                    value->find("inf") != std::string::npos))
+        faults.push_back(std::string(name) + "=\"" + *value + "\" in " + std::string(tag.substr(0, 60)));
+    }
+    // Rectangles outside the plot's clip group (legend swatches, cells, frames) lie inside too.
+    if (tag.starts_with("<rect ") && !tag.starts_with("<rect x=")) {
+      const double x = std::stod(attribute(tag, "x").value_or("0"));
+      const double y = std::stod(attribute(tag, "y").value_or("0"));
+      const double w = std::stod(attribute(tag, "width").value_or("0"));
+      const double h = std::stod(attribute(tag, "height").value_or("0"));
+      if (!(x >= 0.0 && y >= 0.0 && x + w <= figures::kFigureWidth && y + h <= figures::kFigureHeight))
+        faults.push_back("rectangle " + std::string(tag.substr(0, 80)));
+    }
+    if (!tag.starts_with("<text ")) continue;
+    const std::size_t content = at + tag.size() + 1;
+    const std::string text = unescape(svg.substr(content, svg.find("</text>", content) - content));
+    figures::FigureTextStyle style = figures::figures_text_style(attribute(tag, "class").value_or(""));
+    if (const auto size = attribute(tag, "font-size")) style.size = std::stod(*size);
+    const double width = figures::figures_text_width(text, style);
+    const std::string anchor = attribute(tag, "text-anchor").value_or("start");
+    const double before = anchor == "middle" ? width / 2.0 : anchor == "end" ? width : 0.0;
+    double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
+    if (const auto transform = attribute(tag, "transform")) {
+      // translate(x,y) rotate(-90): the text runs upwards from (x, y).
+      double x = 0.0, y = 0.0;
+      if (std::sscanf(transform->c_str(), "translate(%lf,%lf) rotate(-90)", &x, &y) != 2) {
+        faults.push_back("unknown transform " + *transform);
+        continue;
+      }
+      left = x - kAscent * style.size;
+      right = x + kDescent * style.size;
+      bottom = y + before;
+      top = bottom - width;
+    } else {
+      const double x = std::stod(attribute(tag, "x").value_or("0"));
+      const double y = std::stod(attribute(tag, "y").value_or("0"));
+      left = x - before;
+      right = left + width;
+      top = y - kAscent * style.size;
+      bottom = y + kDescent * style.size;
+    }
+    if (!(left >= 0.0 && right <= figures::kFigureWidth && top >= 0.0 && bottom <= figures::kFigureHeight))
+      faults.push_back("text \"" + text + "\" spans x " + std::to_string(left) + ".." + std::to_string(right) +
+                       ", y " + std::to_string(top) + ".." + std::to_string(bottom));
+  }
+  return faults;
+}
+
+// The figures of a capability's worked example with some rows given other values.
+std::vector<json::JsonValue> figures_of(std::string_view key,
+                                        const std::vector<std::pair<std::string, std::string>>& values) {
+  std::optional<ComputeRequest> form = data::data_example_inputs(key);
+  if (!form) return {};
+  for (const auto& [symbol, value] : values)
+    for (FormInput& row : form->rows)
+      if (row.symbol == symbol) row.value_text = value;
+  const ComputeResult result = compute_request(compute_installed_linear_algebra(), *form);
+  if (!result.solved) return {};
+  const auto list = json::json_parse(la::engine_figures_json(la::la_get_model(), result.request_text));
+  if (!list || !list->is_array()) return {};
+  return {list->items().begin(), list->items().end()};
+}
+
+void expect_no_faults(const std::vector<json::JsonValue>& figures) {
+  for (const json::JsonValue& figure : figures) {
+    const std::string& slug = figure.find("slug")->as_string();
+    for (const std::string& fault : figure_faults(figure.find("svg")->as_string())) ADD_FAILURE() << slug << ": " << fault;
+  }
+}
+
+TEST(FigureTextBounds, TheCheckFindsFaults) {
+  const std::string inside = "<svg><text class=\"qvp-mt\" x=\"96\" y=\"20\">det = 2</text></svg>";
+  EXPECT_TRUE(figure_faults(inside).empty());
+  const std::string wide = "<svg><text class=\"qvp-mt\" x=\"96\" y=\"20\">" + std::string(48, 'a') + "</text></svg>";
+  EXPECT_EQ(figure_faults(wide).size(), 1u);
+  EXPECT_EQ(figure_faults("<svg><text class=\"qvp-lt\" x=\"-4.0\" y=\"37\">a</text></svg>").size(), 1u);
+  EXPECT_EQ(figure_faults("<svg><rect class=\"qvp-b\" x=\"1\" y=\"NaN\" width=\"2\" height=\"inf\"/></svg>").size(), 3u);
+  EXPECT_EQ(figure_faults("<svg><rect class=\"qvp-b\" x=\"-4.0\" y=\"28\" width=\"12\" height=\"10\"/></svg>").size(), 1u);
+  const std::string tall = "<svg><text class=\"qvp-l\" transform=\"translate(16,161.0) rotate(-90)\" "
+                           "text-anchor=\"middle\">" + std::string(50, 'a') + "</text></svg>";
+  EXPECT_EQ(figure_faults(tall).size(), 1u);
+}
+
+TEST(FigureTextBounds, EveryWorkedExampleFigureKeepsItsTextsInside) {
+  const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
+  ASSERT_NE(row, nullptr);
+  for (const data::IndexTopic& topic : row->topics)
+    for (const auto& triple : topic.caps) {
+      SCOPED_TRACE(triple[0]);
+      expect_no_faults(figures_of(triple[0], {}));
+    }
+}
+
+TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
+  struct Case {
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+  const Case cases[] = {
+      // Complex roots whose imaginary parts are tiny: long labels beside the markers.
+      {"eigenvalues_2x2", {{"A", "[[1, -1e-9], [1e-9, 1]]"}}},
+      // A repeated root: a legend of long labels.
+      {"characteristic_polynomial", {{"A", "[[1, 0, 0], [0, 1, 0], [0, 0, 1]]"}}},
+      // Bars at the top of the float range.
+      {"determinant", {{"A", "[[1.7e308, 1], [1, 1]]"}}},
+      {"determinant", {{"A", "[[-1.7e308, 1], [1, 1]]"}}},
+      {"determinant_2x2", {{"A", "[[1.7e308, 0], [0, 1]]"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::vector<json::JsonValue> figures = figures_of(c.key, c.values);
+    EXPECT_FALSE(figures.empty());
+    expect_no_faults(figures);
+  }
+}
+
+}  // namespace
+}  // namespace qv::compute
