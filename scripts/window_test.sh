@@ -2,14 +2,20 @@
 # The program's window under a virtual display: opened on the 2 x 2 determinant, it must show a
 # window titled "QELVON Linear Algebra" with the computed answer drawn (the "Answer" label in the
 # theme's success colour), in the default, light and dark themes, and end with status 0 when the
-# window is closed; without a display it must fail with status 1 and its message.
-# usage: window_test.sh <qelvon> <qv_close_window>   (exit 77: skipped, Xvfb is not installed)
+# window is closed; without a display it must fail with status 1 and its message. Then capabilities
+# given the longest inputs they take (pasted into the first value box, or a question of the longest
+# length read) are computed and their answers scrolled through to the end: no text the window draws,
+# however long, may stop it.
+# usage: window_test.sh <qelvon> <qv_close_window> <qv_hold_clipboard>   (exit 77: skipped, Xvfb is
+# not installed)
 # WINDOW_TEST_SHOTS=<folder> keeps the last screenshot of each run there. The program shows its window
 # only once the first frame is drawn, so the time to the window being mapped is the start-up time.
 set -uo pipefail
 
-qelvon=${1:?usage: window_test.sh <qelvon> <qv_close_window>}
-closer=${2:?usage: window_test.sh <qelvon> <qv_close_window>}
+usage="usage: window_test.sh <qelvon> <qv_close_window> <qv_hold_clipboard>"
+qelvon=${1:?$usage}
+closer=${2:?$usage}
+clipboard=${3:?$usage}
 title="QELVON Linear Algebra"
 open_arg="linear_algebra/determinant_2x2"
 # The success colour's pixels of the bold "Answer" label; a label this size gives several hundred,
@@ -23,15 +29,17 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed"
   exit 77
 fi
-for tool in xdotool import convert "$closer"; do
+for tool in xdotool import convert python3 "$closer" "$clipboard"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+clipboard_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$clipboard_pid" ] && kill "$clipboard_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -136,6 +144,155 @@ run_case() {
 run_case default "#3dd69b"
 run_case light "#128a5e" --theme light
 run_case dark "#3dd69b" --theme dark
+
+# ---- Long inputs ----
+
+# The window of a running program, waited for; empty when it did not appear.
+find_window() {
+  local start window=""
+  start=$(now_ms)
+  while [ $(($(now_ms) - start)) -lt $((map_limit_s * 1000)) ]; do
+    window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "$window"
+}
+
+# A key held for a moment: the toolkit reads which keys are down once a frame, so a press released
+# before the next frame would go unseen.
+press() {
+  xdotool keydown "$1"
+  sleep 0.1
+  xdotool keyup "$1"
+  sleep 0.1
+}
+
+# Scrolls the central column from the top to its end a few lines at a time, a frame drawn at each
+# step, so that every card and row of the answer is drawn at least once.
+scroll_through() {
+  xdotool mousemove 900 500 click --repeat "$scroll_steps" --delay 25 5
+  sleep 0.3
+}
+
+# Closes the program's window and checks that it ran to the end: alive after the scroll and status 0
+# once closed (an abort of the toolkit is status 134).
+close_and_check() {
+  local name=$1 window=$2 status
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    wait "$app_pid"
+    status=$?
+    app_pid=""
+    fail "$name: the program stopped with status $status while the answer was drawn"
+    tail -n 5 "$work/$name.err"
+    return
+  fi
+  [ -n "${WINDOW_TEST_SHOTS:-}" ] && import -window root "$WINDOW_TEST_SHOTS/window_${name}.png" 2>/dev/null
+  "$closer" "$window" || fail "$name: the close request could not be sent"
+  for _ in $(seq $((close_limit_s * 10))); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && kill "$app_pid" 2>/dev/null
+  wait "$app_pid"
+  status=$?
+  app_pid=""
+  if [ "$status" -eq 0 ]; then
+    echo "$name: computed and drawn to the end"
+  else
+    fail "$name: exit status $status"
+    tail -n 5 "$work/$name.err"
+  fi
+}
+
+# long_case <name> <capability> <file with the value of its first input>: the capability opened,
+# the value pasted into its first value box (a click in the column, Tab to the box, select all,
+# paste), computed with Enter and scrolled through.
+long_case() {
+  local name=$1 key=$2 value=$3 window
+  "$qelvon" --open "linear_algebra/$key" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  window=$(find_window)
+  if [ -z "$window" ]; then
+    fail "$name: no window"
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=""
+    return
+  fi
+  sleep 0.5
+  "$clipboard" "$value" 20 >"$work/clipboard.out" 2>&1 &
+  clipboard_pid=$!
+  for _ in $(seq 50); do
+    grep -q ready "$work/clipboard.out" 2>/dev/null && break
+    sleep 0.05
+  done
+  xdotool mousemove 700 150 click 1
+  press Tab
+  press ctrl+a
+  press ctrl+v
+  press Return
+  kill "$clipboard_pid" 2>/dev/null
+  wait "$clipboard_pid" 2>/dev/null
+  clipboard_pid=""
+  # The answer, its explanation and its figures (each within its 250 ms budget).
+  sleep "$answer_wait_s"
+  scroll_through
+  close_and_check "$name" "$window"
+}
+
+# ask_case <name> <file with a question>: the question read with --ask (the reader takes at most
+# 2000 characters), so its values are echoed in the route banner too, then scrolled through.
+ask_case() {
+  local name=$1 question=$2 window
+  "$qelvon" --ask "$(cat "$question")" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  window=$(find_window)
+  if [ -z "$window" ]; then
+    fail "$name: no window"
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=""
+    return
+  fi
+  sleep "$answer_wait_s"
+  scroll_through
+  close_and_check "$name" "$window"
+}
+
+scroll_steps=60
+answer_wait_s=2
+# The values: numbers with all seventeen digits a float keeps, so that results and explanations
+# are as long as those inputs make them.
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+def number(i):
+    return "%.17g" % ((i * 7919 % 1000 + 1) / 997.0)
+def matrix(n, m, diagonal=0.0):
+    return "[" + ", ".join("[" + ", ".join(number(i * m + j) if i != j else repr(diagonal + n) for j in range(m)) + "]" for i in range(n)) + "]"
+values = {
+    "vector": ", ".join(number(i) for i in range(3000)),
+    "matrix10": matrix(10, 10, 10.0),
+    "matrix50": matrix(50, 50, 50.0),
+}
+for name, text in values.items():
+    open(f"{work}/{name}.txt", "w").write(text)
+entries = []
+question = "Find the unit vector of [{}]."
+while len(question.format(", ".join(entries + [number(len(entries))]))) <= 2000:
+    entries.append(number(len(entries)))
+open(f"{work}/question.txt", "w").write(question.format(", ".join(entries)))
+PY
+
+# A vector has no length limit: 3000 entries give a result row, its tooltip and an explanation far
+# past what one text item of the toolkit can hold. The largest matrices: 50 x 50 in sparse form,
+# 10 x 10 elsewhere.
+long_case unit_vector unit_vector "$work/vector.txt"
+long_case csr_format csr_format "$work/matrix50.txt"
+long_case matrix_inverse matrix_inverse "$work/matrix10.txt"
+ask_case question "$work/question.txt"
 
 # Without a display the window cannot open.
 env -u DISPLAY -u WAYLAND_DISPLAY "$qelvon" --open "$open_arg" >"$work/nodisplay.out" 2>"$work/nodisplay.err"

@@ -99,7 +99,7 @@ void app_result_value(const compute::ResultRow& row, const Palette& palette, flo
   if (ImGui::IsItemHovered()) {
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40.0f);
-    ImGui::TextUnformatted(row.full.data(), row.full.data() + row.full.size());
+    app_long_text(row.full);
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
   }
@@ -157,7 +157,7 @@ void app_answer_card(const ShownAnswer& shown, const Palette& palette) {
 
 void app_explanation_card(std::string_view explanation) {
   app_text("What this means", app_bold_font(17.0f), ImGui::GetColorU32(ImGuiCol_Text));
-  app_body_text(explanation);
+  app_body_text(app_cut_value(explanation));
 }
 
 void app_figures_section(const CapabilityScreen& screen, const Palette& palette) {

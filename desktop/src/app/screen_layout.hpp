@@ -135,7 +135,8 @@ std::string app_computed_in_text(double elapsed_ms);
 // "Assumes: {}" with the assumptions joined by "; "; empty when there are none.
 std::string app_assumptions_text(const std::vector<std::string>& assumptions);
 
-// Longest value shown whole, in Unicode scalar values; longer ones are cut and marked " …".
+// Longest value, and longest explanation, shown whole, in Unicode scalar values; longer ones are
+// cut and marked " …".
 inline constexpr std::size_t kValueShownLimit = 1500;
 std::string app_cut_value(std::string_view value);
 // A shown value cut into the pieces the answer card keeps whole on one line: each ends after the

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/screen_layout.hpp"
 #include "math/math.hpp"
@@ -65,6 +67,11 @@ class PushedTextColour {
 
 void unformatted(std::string_view text) { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
 
+// The most bytes one wrapped text item holds. The toolkit indexes the vertices of a draw list in 16
+// bits and draws every glyph of a wrapped text item (four vertices each, those below the window
+// too), so an item of more than 16,384 glyphs aborts the program; 4096 bytes stay far below that.
+constexpr std::size_t kTextItemBytesMax = 4096;
+
 // The toolkit puts a text's first line on a whole pixel and each further line one font size lower,
 // so at 14.5, 13.5 or 11.5 points every other line would sit half a pixel off and be drawn blurred.
 // Glyph quads keep their pixel height, so moving every vertex drawn since first_vertex to the nearest
@@ -78,11 +85,45 @@ void snap_to_pixel_rows(ImDrawList& draw_list, int first_vertex) {
   }
 }
 
+// A text cut into items of whole lines as the toolkit wraps them at wrap_width with the current font
+// (break where the font says, a line break ending a line too; then skip the blanks and the one line
+// break that follow), each at most kTextItemBytesMax bytes. A single line longer than that (only
+// glyphs without width make one) is cut at a character boundary.
+std::vector<std::string_view> text_items(std::string_view text, float wrap_width) {
+  const ImFont* font = ImGui::GetFont();
+  const float scale = ImGui::GetFontSize() / font->FontSize;
+  const char* end = text.data() + text.size();
+  std::vector<std::string_view> items;
+  const char* item = text.data();
+  const char* s = text.data();
+  while (s < end) {
+    const char* line = s;
+    const char* eol = font->CalcWordWrapPositionA(scale, s, end, wrap_width);
+    if (const void* newline = std::memchr(s, '\n', static_cast<std::size_t>(eol - s)))
+      eol = static_cast<const char*>(newline);
+    s = eol == s ? s + 1 : eol;
+    while (s < end && (*s == ' ' || *s == '\t')) ++s;
+    if (s < end && *s == '\n' && s[-1] != '\n') ++s;
+    if (static_cast<std::size_t>(s - item) > kTextItemBytesMax && line > item) {
+      items.emplace_back(item, static_cast<std::size_t>(line - item));
+      item = line;
+    }
+    while (static_cast<std::size_t>(s - item) > kTextItemBytesMax) {
+      const char* cut = item + kTextItemBytesMax;
+      while (cut > item + 1 && (static_cast<unsigned char>(*cut) & 0xC0) == 0x80) --cut;
+      items.emplace_back(item, static_cast<std::size_t>(cut - item));
+      item = cut;
+    }
+  }
+  items.emplace_back(item, static_cast<std::size_t>(end - item));
+  return items;
+}
+
 void wrapped(std::string_view text) {
   ImDrawList& draw_list = *ImGui::GetWindowDrawList();
   const int first_vertex = draw_list.VtxBuffer.Size;
   ImGui::PushTextWrapPos(0.0f);
-  unformatted(text);
+  app_long_text(text);
   ImGui::PopTextWrapPos();
   snap_to_pixel_rows(draw_list, first_vertex);
 }
@@ -166,6 +207,30 @@ ImFont* app_body_font() { return math::math_font(math::FontFamily::Proportional,
 ImFont* app_small_font() { return math::math_font(math::FontFamily::Proportional, 12.0f); }
 ImFont* app_monospace_font() { return math::math_font(math::FontFamily::Monospace, 14.0f); }
 ImFont* app_italic_font() { return math::math_font(math::FontFamily::Italic, 14.5f); }
+
+void app_long_text(std::string_view text) {
+  if (text.size() <= kTextItemBytesMax) {
+    unformatted(text);
+    return;
+  }
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float wrap_width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, window->DC.TextWrapPos);
+  // Unwrapped, the toolkit draws a long text line by line and only the lines in view.
+  if (!(wrap_width > 0.0f)) {
+    unformatted(text);
+    return;
+  }
+  const std::vector<std::string_view> items = text_items(text, wrap_width);
+  // One group, so that the items read as one (hover, size), with no space between their lines.
+  ImGui::BeginGroup();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const bool last = i + 1 == items.size();
+    if (!last) ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
+    unformatted(items[i]);
+    if (!last) ImGui::PopStyleVar();
+  }
+  ImGui::EndGroup();
+}
 
 void app_text(std::string_view text, ImFont* font, std::uint32_t colour) {
   PushedFont pushed_font(font);

@@ -67,6 +67,10 @@ void app_text(std::string_view text, ImFont* font, std::uint32_t colour);
 void app_text_wrapped(std::string_view text, ImFont* font, std::uint32_t colour);
 // Body text in the style's own text colour, wrapped at the available width.
 void app_body_text(std::string_view text);
+// Text in the current font and colour, wrapped at the current text wrap position. A long text is
+// drawn as several items of whole lines inside one group (the toolkit cannot draw one text item of
+// more than about 16,000 glyphs), so no text of any length can stop the program.
+void app_long_text(std::string_view text);
 
 // A section caption: the text upper-cased, bold at 11.5, in colour.
 void app_section_heading(std::uint32_t colour, std::string_view text);

@@ -161,6 +161,37 @@ TEST_F(WidgetsTest, WrappedLinesSitOnWholePixels) {
   }
 }
 
+TEST_F(WidgetsTest, ALongTextIsDrawnInItemsTheToolkitCanIndex) {
+  // The toolkit indexes a draw list's vertices in 16 bits, starting afresh for a primitive that
+  // would pass that only where the renderer says it can (as the window's renderer does).
+  ImGui::End();
+  ImGui::EndFrame();
+  ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  SetUp();
+  std::string text;
+  for (int i = 0; text.size() < 60000; ++i) text += std::to_string(i * 7919 % 100003) + (i % 97 == 0 ? ",\n" : ", ");
+  struct Case {
+    const char* name;
+    float width;
+  };
+  const Case cases[] = {{"wide", 900.0f}, {"narrow", 120.0f}};
+  for (const Case& c : cases) {
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    app_width_group(c.width, [&] { app_text_wrapped(text, app_body_font(), 0xffffffffu); });
+    ImGui::PushFont(app_body_font());
+    const ImVec2 expected = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size(), false, c.width);
+    ImGui::PopFont();
+    // The lines of one text, in as many items as it takes (each item starts on a whole pixel, so
+    // the height may lose up to half a pixel at each of the 15 or so items of 4096 bytes).
+    EXPECT_NEAR(ImGui::GetItemRectSize().y, expected.y, 0.5f * static_cast<float>(text.size() / 4096 + 1)) << c.name;
+    EXPECT_LT(list._VtxCurrentIdx, 1u << 16) << c.name;
+  }
+  ImGui::End();
+  ImGui::EndFrame();
+  ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
+  SetUp();
+}
+
 TEST_F(WidgetsTest, AClickReachesOnlyTheLinkUnderThePointer) {
   // Two rows in different scopes with the same label, as the notice card and the route banner can
   // have: a press and release on the second must not click the first.
