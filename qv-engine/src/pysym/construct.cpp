@@ -233,7 +233,7 @@ std::optional<Expr> pysym_pow_number(const Rational& b, const Rational& e) {
 
 std::pair<Mpz, Mpz> pysym_root_split(const Mpz& x, std::uint64_t q) {
   Mpz k(1), m(x);
-  Mpz t, quotient, remainder;
+  Mpz t;
   for (std::uint64_t d = 2; d < 100000; ++d) {
     if (mpz_cmp_ui(m.get(), d * d) < 0) break;
     // Once d**q exceeds what is left, no larger trial divisor divides it either: stop before
@@ -242,12 +242,12 @@ std::pair<Mpz, Mpz> pysym_root_split(const Mpz& x, std::uint64_t q) {
     if (q * (d_bits - 1) >= m.bit_length()) break;
     mpz_ui_pow_ui(t.get(), d, q);
     if (mpz_cmp(t.get(), m.get()) > 0) break;
-    for (;;) {
-      mpz_tdiv_qr(quotient.get(), remainder.get(), m.get(), t.get());
-      if (remainder.sign() != 0) break;
-      std::swap(m, quotient);
-      mpz_mul_ui(k.get(), k.get(), d);
-    }
+    if (mpz_divisible_p(m.get(), t.get()) == 0) continue;
+    // Every copy of d**q at once (by divisions by its repeated squares): one pass per copy divided
+    // the whole number each time, minutes for the square root of 2**1000000.
+    const mp_bitcnt_t copies = mpz_remove(m.get(), m.get(), t.get());
+    mpz_ui_pow_ui(t.get(), d, copies);
+    mpz_mul(k.get(), k.get(), t.get());
   }
   Mpz s, back;
   mpz_root(s.get(), m.get(), q);
