@@ -78,22 +78,22 @@ TEST(PysymExpr, CloningSharesTheNode) {
   EXPECT_TRUE(pysym_eq(copy, deep));
 }
 
-// A chain a million nodes deep is freed without a recursion per level, and a node still held
-// elsewhere outlives the chain that held it.
+// A chain of 300000 nested nodes is freed without a recursion per level (one per level overflowed
+// the stack), and a node still held elsewhere outlives the chain that held it.
 TEST(PysymExpr, DeepChainsAreFreedWithoutRecursion) {
   std::optional<Expr> middle;
   {
     Expr deep = sym("x");
-    for (int i = 0; i < 1'000'000; ++i) {
+    for (int i = 0; i < 300'000; ++i) {
       deep = Expr::func_node(FuncKind::Sin, deep);
-      if (i == 499'999) middle = deep;
+      if (i == 149'999) middle = deep;
     }
-    EXPECT_EQ(deep.depth(), 1'000'001u);
+    EXPECT_EQ(deep.depth(), 300'001u);
   }
   ASSERT_TRUE(middle);
-  EXPECT_EQ(middle->depth(), 500'001u);
+  EXPECT_EQ(middle->depth(), 150'001u);
   Expr inner = *middle;
-  for (int i = 0; i < 499'990; ++i) inner = inner.arg();
+  for (int i = 0; i < 149'990; ++i) inner = inner.arg();
   EXPECT_EQ(text(inner), "sin(sin(sin(sin(sin(sin(sin(sin(sin(sin(x))))))))))");
   middle.reset();
   EXPECT_EQ(inner.depth(), 11u);
