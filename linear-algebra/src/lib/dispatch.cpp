@@ -1,8 +1,10 @@
 // The dispatch table and la_dispatch.
 #include "lib/dispatch.hpp"
 
+#include <variant>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/decompositions.hpp"
 #include "procedures/determinants.hpp"
 #include "procedures/eigenvalues.hpp"
@@ -19,6 +21,7 @@
 #include "procedures/vector_spaces.hpp"
 #include "procedures/vectors.hpp"
 #include "py/json_bridge.hpp"
+#include "py/typed_input.hpp"
 
 namespace qv::la {
 
@@ -161,6 +164,29 @@ constexpr DispatchRow kDispatchTable[] = {
     {"vector_subtraction", kuv, la_vector_subtraction_compute, la_vector_subtraction_check},
 };
 
+bool is_finite(double x) { return x - x == 0.0; }
+
+// Whether every number of the input is finite (an edge without a weight has none to test).
+bool input_is_finite(const py::TypedInput& input) {
+  const auto all_finite = [](const py::InputVector& v) {
+    for (double x : v)
+      if (!is_finite(x)) return false;
+    return true;
+  };
+  if (const auto* x = std::get_if<double>(&input)) return is_finite(*x);
+  if (const auto* v = std::get_if<py::InputVector>(&input)) return all_finite(*v);
+  if (const auto* m = std::get_if<py::InputMatrix>(&input)) {
+    for (const py::InputVector& row : *m)
+      if (!all_finite(row)) return false;
+    return true;
+  }
+  if (const auto* edges = std::get_if<py::InputEdges>(&input)) {
+    for (const py::InputEdge& edge : *edges)
+      if (edge.weight && !is_finite(*edge.weight)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::span<const DispatchRow> la_dispatch_table() { return kDispatchTable; }
@@ -176,12 +202,17 @@ pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& input
   if (row == nullptr) return pack::NotHandled{};
   std::vector<py::Value> values;
   values.reserve(row->inputs.size());
+  bool finite = true;
   for (std::string_view symbol : row->inputs) {
     auto found = inputs.find(symbol);
     if (found == inputs.end()) return pack::NotHandled{};
+    finite = finite && input_is_finite(found->second);
     values.push_back(py::py_from_input(found->second));
   }
   py::PyResult computed = row->compute(values);
+  // From finite inputs an overflow (raised, or an infinite float answered) means an answer or a
+  // step beyond the float range: a refusal that says so, not a null shown or a defect reported.
+  if (finite) computed = la_answer_in_range(std::move(computed));
   return row->check(std::move(computed), inputs);
 }
 

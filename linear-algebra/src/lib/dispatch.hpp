@@ -24,7 +24,9 @@ std::span<const DispatchRow> la_dispatch_table();
 
 // Exact key match (no trimming, no case folding). No row, or a declared input missing from the
 // map: NotHandled, and no compute runs. Otherwise the declared inputs become fresh Values in row
-// order, the compute runs once and the row's check's answer is returned as it is. Keeps no state.
+// order, the compute runs once and the row's check's answer is returned as it is. When every
+// declared input is finite, the compute's result passes la_answer_in_range first, so an overflow is
+// refused with its size. Keeps no state.
 pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& inputs);
 
 }  // namespace qv::la

@@ -1,5 +1,6 @@
-// The range test of an answer rounded to a float, and the exact decimal order that its refusal
-// names. The order is found with integers only: no logarithm, so no rounding can misplace it.
+// The range test of an answer rounded to a float, the exact decimal order that its refusal names,
+// and the refusal of a float answer that overflowed. The order is found with integers only: no
+// logarithm, so no rounding can misplace it.
 #include "procedures/answer_range.hpp"
 
 #include <gmp.h>
@@ -8,11 +9,14 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/outcome.hpp"
 #include "py/convert.hpp"
 #include "py/exact.hpp"
+#include "py/error.hpp"
 #include "py/numeric_builtins.hpp"
+#include "py/repr.hpp"
 #include "py/records.hpp"
 #include "pyfrac/fraction_new.hpp"
 
@@ -38,7 +42,46 @@ bool power_of_ten_at_most(long k, const py::Mpz& a, const py::Mpz& b) {
   return mpz_cmp(lhs.get(), rhs.get()) <= 0;
 }
 
+// The subject of an Overflow error, which names no output.
+constexpr std::string_view kIntermediateValue = "a value on the way to the answer";
+
+bool is_finite(double x) { return x - x == 0.0; }
+
+// Whether a float in `v` (a number, or a List or Tuple of them at any depth) is infinite or NaN.
+bool holds_non_finite(const Value& v) {
+  switch (v.kind()) {
+    case py::ValueKind::Float: return !is_finite(v.float_value());
+    case py::ValueKind::Complex: return !is_finite(v.re()) || !is_finite(v.im());
+    case py::ValueKind::List:
+    case py::ValueKind::Tuple: {
+      const auto& items = v.is(py::ValueKind::List) ? py::seq_record(v).items : py::tuple_items(v);
+      for (const Value& x : items)
+        if (holds_non_finite(x)) return true;
+      return false;
+    }
+    default: return false;
+  }
+}
+
+std::string beyond_largest_text(std::string_view subject) {
+  return "with these inputs, " + std::string(subject) +
+         " comes out larger than the largest number this program can represent (about 1e308)";
+}
+
 }  // namespace
+
+PyResult la_answer_in_range(PyResult computed) {
+  if (!computed) {
+    if (computed.error().kind != py::PyErrorKind::Overflow) return computed;
+    return std::unexpected(py::value_error(beyond_largest_text(kIntermediateValue)));
+  }
+  if (!computed->is(py::ValueKind::Dict)) return computed;
+  for (const auto& [key, value] : py::dict_record(*computed).items) {
+    if (holds_non_finite(value) && key.is(py::ValueKind::Str))
+      return std::unexpected(py::value_error(beyond_largest_text(py::py_str(key))));
+  }
+  return computed;
+}
 
 py::PyResultOf<long> la_decimal_order(const Value& value) {
   QV_TRY(exact, pyfrac::pyfrac_new(std::span<const Value>(&value, 1)));

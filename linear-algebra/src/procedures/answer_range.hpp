@@ -17,6 +17,15 @@ namespace qv::la {
 // than the largest number this program can represent (about 1e308)". A zero stays +0.0.
 py::PyResult la_float_answer(const py::Value& value, std::string_view symbol);
 
+// The compute's result as its capability answers it, for inputs that are all finite: an Overflow
+// error, or a result dict with an infinite or NaN float among its outputs (in a list, at any depth),
+// becomes the Value error of an answer beyond the largest float, naming the output ("with these
+// inputs, coordinates comes out larger than the largest number this program can represent (about
+// 1e308)"). From finite inputs such a float can only come from a value too large for a float, and
+// the refusal says so where the engine would show a null or report a defect. Anything else is
+// returned as it is.
+py::PyResult la_answer_in_range(py::PyResult computed);
+
 // floor(log10 |value|) of a nonzero Int, BigInt or Fraction, computed exactly.
 py::PyResultOf<long> la_decimal_order(const py::Value& value);
 

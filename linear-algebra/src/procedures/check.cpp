@@ -49,11 +49,12 @@ bool is_nan_deviation(const Value& v) {
   return c && (std::isnan(c->first) || std::isnan(c->second));
 }
 
-// abs(x) / max(1.0, the moduli in `scale`...): the relative deviation shared by both measures.
-PyResult relative_deviation(const Value& difference, std::span<const Value> scale) {
+// abs(x) / max(floor, the moduli in `scale`...): the relative deviation shared by the measures.
+PyResult relative_deviation(const Value& difference, std::span<const Value> scale,
+                            const Value& floor = Value::float64(1.0)) {
   PyResult deviation = py::py_abs(difference);
   if (!deviation) return deviation;
-  std::vector<Value> candidates{Value::float64(1.0)};
+  std::vector<Value> candidates{floor};
   for (const Value& x : scale) {
     PyResult modulus = py::py_abs(x);
     if (!modulus) return modulus;
@@ -171,7 +172,24 @@ PyResult la_max_residual(std::span<const Value> residuals) {
   return *largest;
 }
 
+PyResult measure_residual_with_floor(const Value& a, const Value& b, const Value& floor);
+
 PyResult la_measure_residual(const Value& a, const Value& b) {
+  return measure_residual_with_floor(a, b, Value::float64(1.0));
+}
+
+PyResult la_measure_residual_within(const Value& a, const Value& b, const Value& size) {
+  QV_TRY(magnitude, py::py_float(size));
+  const double s = magnitude.float_value();
+  return measure_residual_with_floor(a, b, Value::float64(s > 0.0 && s < 1.0 ? s : 1.0));
+}
+
+PyResult la_residual_scale(const Value& size) {
+  QV_TRY(positive, py::py_lt(Value::int64(0), size));
+  return positive ? size : Value::float64(1.0);
+}
+
+PyResult measure_residual_with_floor(const Value& a, const Value& b, const Value& floor) {
   const bool a_sequence = is_sequence(a);
   const bool b_sequence = is_sequence(b);
   if (a_sequence || b_sequence) {
@@ -187,7 +205,7 @@ PyResult la_measure_residual(const Value& a, const Value& b) {
     std::vector<Value> residuals;
     residuals.reserve(a_items->size());
     for (std::size_t i = 0; i < a_items->size(); ++i) {
-      PyResult r = la_measure_residual((*a_items)[i], (*b_items)[i]);
+      PyResult r = measure_residual_with_floor((*a_items)[i], (*b_items)[i], floor);
       if (!r) return r;
       residuals.push_back(std::move(*r));
     }
@@ -195,7 +213,14 @@ PyResult la_measure_residual(const Value& a, const Value& b) {
   }
   if (a.is(ValueKind::Bool) || b.is(ValueKind::Bool) || a.is(ValueKind::Str) || b.is(ValueKind::Str))
     return py::py_eq(a, b) ? Value::float64(0.0) : la_get_fail_residual();
-  return la_measure_scalar_residual(a, b);
+  PyResult x = complex_of(a);
+  if (!x) return x;
+  PyResult y = complex_of(b);
+  if (!y) return y;
+  PyResult difference = py::py_sub(*x, *y);
+  if (!difference) return difference;
+  const Value scale[] = {*x, *y};
+  return relative_deviation(*difference, scale, floor);
 }
 
 PyResult la_measure_scalar_residual(const Value& a, const Value& b) {

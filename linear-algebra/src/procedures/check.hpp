@@ -44,6 +44,19 @@ py::PyResult la_measure_residual(const py::Value& a, const py::Value& b);
 // error "unsupported operand for complex", a being read first.
 py::PyResult la_measure_scalar_residual(const py::Value& a, const py::Value& b);
 
+// la_measure_residual for results of a problem of size `size` (a norm of its inputs): each
+// denominator is max(f, |a|, |b|) with f = min(1.0, size), and f = 1.0 for a size of 0 or NaN, a
+// problem of zeros having nothing to scale by. From size 1 on this is la_measure_residual itself;
+// below, the floor follows the problem down, so that a deviation of 1e-170 in results of a problem
+// of size 1e-160 fails as one of 1e-10 fails at size 1.
+py::PyResult la_measure_residual_within(const py::Value& a, const py::Value& b, const py::Value& size);
+
+// The size that a residual of a problem is measured against, in place of max(1.0, size): `size` (a
+// norm or modulus of the problem) when it is above 0, else 1.0, since a problem of zeros has
+// nothing to scale by (NaN gives 1.0, as the max did). Equal to max(1.0, size) from 1 on, and
+// relative below, so that a check can fail at 1e-170 as it fails at 1.
+py::PyResult la_residual_scale(const py::Value& size);
+
 // |claimed - det(A)| / max(1.0, |det(A)|), the determinant computed exactly from input "A" and the
 // claim read from outputs[key]. Any error on the way is the result.
 py::PyResult la_measure_determinant_residual(const py::Value& inputs, const py::Value& outputs,

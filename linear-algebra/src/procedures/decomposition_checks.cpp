@@ -187,14 +187,19 @@ PyResult la_cholesky_check_reference(const Value& inputs, const Value& outputs) 
 
 // ---- QR: Q m x n with orthonormal columns, R upper triangular with a positive diagonal ------------
 
+// A and R are measured scaled by the power of two that brings the largest entry of A near 1, so the
+// reconstruction error is relative to |A|_F at every size and Q R forms no square beyond the floats.
 PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
-  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(A_in, lookup(inputs, "A"));
   QV_TRY(Q, lookup(outputs, "Q"));
-  QV_TRY(R, lookup(outputs, "R"));
-  QV_TRY(m, length(A));
-  QV_TRY(first_row, item(A, 0));
+  QV_TRY(R_out, lookup(outputs, "R"));
+  QV_TRY(m, length(A_in));
+  QV_TRY(first_row, item(A_in, 0));
   QV_TRY(n, length(first_row));
-  if (!la_has_shape(Q, m, n) || !la_has_shape(R, n, n)) return la_get_fail_residual();
+  if (!la_has_shape(Q, m, n) || !la_has_shape(R_out, n, n)) return la_get_fail_residual();
+  const int scale = la_scale_exponent(A_in);
+  QV_TRY(A, la_shift_entries(A_in, -scale));
+  QV_TRY(R, la_shift_entries(R_out, -scale));
   QV_TRY(below, any_in_triangle(n, true, nonzero_in(R)));
   if (below) return la_get_fail_residual();
   QV_TRY(bad_diagonal, some_diagonal_not_positive(R, n));

@@ -3,8 +3,21 @@
 // exact product (of Fractions or integers) is rounded once, when fsum reads it as a float. The
 // matrix product and the Frobenius norm have fast paths on plain doubles for matrices of Floats and
 // small Ints: the same products, the same fsum and the same steps, without a runtime value per term.
+//
+// The norms keep a scale, as the reference libraries' nrm2 does: a sum of squares overflows for
+// entries above about 1e154 and loses its digits to underflow below about 1e-154. Where the literal
+// sum's root is above 2^486 (or the sum overflowed), or above 0 but below 2^-486, the entries are
+// scaled by the power of two that brings the largest near 1, squared and summed, and the root is
+// scaled back. Inside that band the literal result is returned, so every norm of ordinary size is
+// unchanged bit for bit; the band's ends leave a sum of at least 2^-972, where a subnormal square's
+// rounding is below 2^-100 of it. A sum whose every square underflowed to 0 stays 0: inside a
+// problem of ordinary size such a vector (every entry below 2^-537) is rounding debris (the third
+// column of a rank-deficient matrix's rotations), and a capability whose whole input is that small
+// scales it near 1 before it starts (la_balancing_exponent).
 #include "procedures/kernels_float.hpp"
 
+#include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -12,6 +25,8 @@
 #include "procedures/kernels_access.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
+#include "py/convert.hpp"
+#include "py/exact.hpp"
 #include "py/iter.hpp"
 #include "py/records.hpp"
 #include "py/work.hpp"
@@ -44,6 +59,110 @@ PyResult paired_fsum(const Value& u, const Value& v) { return kernel_access::pai
 PyResult square_root(const PyResult& sum) {
   if (!sum) return sum;
   return pymath::pymath_call("sqrt", *sum);
+}
+
+// Roots of literal sums of squares inside [kLowestLiteralRoot, kHighestLiteralRoot] are kept.
+constexpr double kLowestLiteralRoot = 0x1p-486;
+constexpr double kHighestLiteralRoot = 0x1p486;
+
+bool literal_norm_holds(const PyResult& norm) {
+  if (!norm) return norm.error().kind != py::PyErrorKind::Overflow;
+  if (!norm->is(py::ValueKind::Float)) return true;
+  const double x = norm->float_value();
+  return x == 0.0 || (x >= kLowestLiteralRoot && x <= kHighestLiteralRoot);
+}
+
+// 2^k for -1022 <= k <= 1023, built from its bits.
+double power_of_two(int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
+
+// Below this magnitude, or above its inverse, la_balancing_exponent scales.
+constexpr double kBalancedBelow = 0x1p200;
+constexpr double kBalancedAbove = 0x1p-200;
+
+bool finite(double x) { return x - x == 0.0; }
+
+// The largest magnitude of a finite number in x, as a float; 0 when there is none.
+double largest_magnitude(const Value& x) {
+  switch (x.kind()) {
+    case py::ValueKind::List:
+    case py::ValueKind::Tuple: {
+      double largest = 0.0;
+      const auto& items = x.is(py::ValueKind::List) ? py::seq_record(x).items : py::tuple_items(x);
+      for (const Value& item : items) largest = std::max(largest, largest_magnitude(item));
+      return largest;
+    }
+    case py::ValueKind::Float:
+    case py::ValueKind::Int:
+    case py::ValueKind::BigInt:
+    case py::ValueKind::Fraction: {
+      auto d = py::py_as_f64(x);
+      if (!d || !finite(*d)) return 0.0;
+      return *d < 0 ? -*d : *d;
+    }
+    default: return 0.0;
+  }
+}
+
+Value exact_power_of_two(int k) {
+  py::Mpz z(1);
+  mpz_mul_2exp(z.get(), z.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
+  const py::Rational power = py::Rational::from_mpz(z.get());
+  return py::make_fraction(k < 0 ? py::Rational(1) / power : power);
+}
+
+PyResult scaled_by(const Value& x, int k, const Value& exact_factor) {
+  switch (x.kind()) {
+    case py::ValueKind::List:
+    case py::ValueKind::Tuple: {
+      const auto& items = x.is(py::ValueKind::List) ? py::seq_record(x).items : py::tuple_items(x);
+      std::vector<Value> out;
+      out.reserve(items.size());
+      for (const Value& item : items) {
+        QV_TRY(scaled, scaled_by(item, k, exact_factor));
+        out.push_back(std::move(scaled));
+      }
+      return py::make_list(std::move(out));
+    }
+    case py::ValueKind::Float: return Value::float64(la_times_power_of_two(x.float_value(), k));
+    case py::ValueKind::Int:
+    case py::ValueKind::BigInt:
+    case py::ValueKind::Fraction: return py::py_mul(x, exact_factor);
+    default: return x;
+  }
+}
+
+// The norm of `values` with a scale kept: 2^e sqrt(fsum((x 2^-e)^2)), 2^e near the largest
+// magnitude. An entry that no float can hold (an Int or Fraction beyond 1e308) leaves `literal`,
+// the unscaled result, as the answer; so does a vector of zeros.
+PyResult scaled_norm(const std::vector<Value>& values, PyResult literal) {
+  std::vector<double> entries;
+  entries.reserve(values.size());
+  double largest = 0.0;
+  for (const Value& x : values) {
+    auto d = py::py_as_f64(x);
+    if (!d || !(*d - *d == 0.0)) return literal;
+    entries.push_back(*d);
+    largest = std::max(largest, *d < 0 ? -*d : *d);
+  }
+  if (largest == 0.0) return literal;
+  const int e = la_binary_exponent(largest);
+  for (double& x : entries) {
+    const double scaled = la_times_power_of_two(x, -e);
+    x = scaled * scaled;
+  }
+  if (!py::work_step_many(entries.size())) return std::unexpected(py::work_limit_error());
+  auto sum = pymath::pymath_fsum_doubles(entries);
+  if (!sum) return std::unexpected(sum.error());
+  QV_TRY(root, pymath::pymath_call("sqrt", Value::float64(*sum)));
+  return Value::float64(la_times_power_of_two(root.float_value(), e));
+}
+
+// The entries of a vector, as a for-loop visits them.
+PyResultOf<void> append_entries(const Value& sequence, std::vector<Value>& out) {
+  auto it = py::py_iter(sequence);
+  if (!it) return std::unexpected(it.error());
+  while (auto x = py::py_iter_next(*it)) out.push_back(std::move(*x));
+  return {};
 }
 
 // An entry whose products the runtime forms exactly as a double multiplication does: a Float, or an
@@ -123,20 +242,61 @@ std::optional<PyResult> frobenius_norm_of_plain_doubles(const Value& A) {
 
 }  // namespace
 
+int la_binary_exponent(double x) {
+  if (x < 0) x = -x;
+  if (x == 0.0 || !finite(x)) return 0;
+  int offset = 0;
+  if (x < 0x1p-1022) {
+    x *= 0x1p54;
+    offset = 54;
+  }
+  const auto biased = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF);
+  return biased - 1022 - offset;
+}
+
+double la_times_power_of_two(double x, int k) {
+  const int half = k / 2;
+  return x * power_of_two(half) * power_of_two(k - half);
+}
+
+int la_balancing_exponent(const Value& x) {
+  const double largest = largest_magnitude(x);
+  if (largest == 0.0 || (largest >= kBalancedAbove && largest <= kBalancedBelow)) return 0;
+  return la_binary_exponent(largest);
+}
+
+PyResult la_scaled_by_power_of_two(const Value& x, int k) {
+  if (k == 0) return x;
+  return scaled_by(x, k, exact_power_of_two(k));
+}
+
 PyResult la_compute_vector_norm(const Value& v) {
   std::vector<Value> terms;
   if (auto done = append_squares(v, terms); !done) return std::unexpected(done.error());
-  return square_root(fsum_of(std::move(terms)));
+  PyResult literal = square_root(fsum_of(std::move(terms)));
+  if (literal_norm_holds(literal)) return literal;
+  std::vector<Value> values;
+  if (auto done = append_entries(v, values); !done) return literal;
+  return scaled_norm(values, std::move(literal));
 }
 
 PyResult la_compute_frobenius_norm(const Value& A) {
-  if (auto fast = frobenius_norm_of_plain_doubles(A)) return std::move(*fast);
+  PyResult literal = [&A]() -> PyResult {
+    if (auto fast = frobenius_norm_of_plain_doubles(A)) return std::move(*fast);
+    auto rows = py::py_iter(A);
+    if (!rows) return std::unexpected(rows.error());
+    std::vector<Value> terms;
+    while (auto row = py::py_iter_next(*rows))
+      if (auto done = append_squares(*row, terms); !done) return std::unexpected(done.error());
+    return square_root(fsum_of(std::move(terms)));
+  }();
+  if (literal_norm_holds(literal)) return literal;
+  std::vector<Value> values;
   auto rows = py::py_iter(A);
-  if (!rows) return std::unexpected(rows.error());
-  std::vector<Value> terms;
+  if (!rows) return literal;
   while (auto row = py::py_iter_next(*rows))
-    if (auto done = append_squares(*row, terms); !done) return std::unexpected(done.error());
-  return square_root(fsum_of(std::move(terms)));
+    if (auto done = append_entries(*row, values); !done) return literal;
+  return scaled_norm(values, std::move(literal));
 }
 
 PyResult la_dot_product(const Value& u, const Value& v) { return paired_fsum(u, v); }

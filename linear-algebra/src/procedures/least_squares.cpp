@@ -19,6 +19,7 @@
 #include "procedures/matrices.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/subspace_measures.hpp"
+#include "procedures/vectors.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -67,8 +68,6 @@ PyResult read_vector(const Value& value, std::string_view name, const Value& len
                      const Value& max_length) {
   return la_read_vector(value, py::make_str(name), length, Value::int64(min_length), max_length);
 }
-
-PyResult sqrt_of(const Value& x) { return pymath::pymath_call("sqrt", x); }
 
 // numerator / max(floor, denominator).
 PyResult relative_to(const Value& numerator, double floor, const Value& denominator) {
@@ -226,8 +225,8 @@ PyResult la_least_squares_solution_compute(std::span<const Value> inputs) {
     squares.push_back(std::move(square));
   }
   QV_TRY(sum_of_squares, la_exact_sum(std::move(squares)));
-  QV_TRY(sum_float, py::py_float(sum_of_squares));
-  QV_TRY(residual_norm, sqrt_of(sum_float));
+  // The root of the exact sum, scaled where the sum itself is beyond or below the floats.
+  QV_TRY(residual_norm, la_sqrt_exact(sum_of_squares));
   QV_TRY(solution, la_convert_to_float(x));
   return py::make_dict({{py::make_str("solution"), std::move(solution)},
                         {py::make_str("residual_norm"), std::move(residual_norm)}});
@@ -235,20 +234,30 @@ PyResult la_least_squares_solution_compute(std::span<const Value> inputs) {
 
 pack::NativeResult la_least_squares_solution_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
-    QV_TRY(A, lookup(in, "A"));
-    QV_TRY(b, lookup(in, "b"));
-    QV_TRY(x, lookup(out, "solution"));
-    QV_TRY(unknowns, length(x));
-    QV_TRY(n, la_count_columns(A));
+    QV_TRY(A_in, lookup(in, "A"));
+    QV_TRY(b_in, lookup(in, "b"));
+    QV_TRY(x_out, lookup(out, "solution"));
+    QV_TRY(claimed_out, lookup(out, "residual_norm"));
+    QV_TRY(unknowns, length(x_out));
+    QV_TRY(n, la_count_columns(A_in));
     if (unknowns != n) return la_get_fail_residual();
+    // Both measures are unchanged when A is scaled by 2^-a and b by 2^-c, x then by 2^(a-c) and the
+    // residual norm by 2^-c: inputs of entries near 1e-170 or 1e200 are judged scaled near 1, so
+    // that no product leaves the floats.
+    const int a = la_balancing_exponent(A_in);
+    const int c = la_balancing_exponent(b_in);
+    QV_TRY(A, la_scaled_by_power_of_two(A_in, -a));
+    QV_TRY(b, la_scaled_by_power_of_two(b_in, -c));
+    QV_TRY(x, la_scaled_by_power_of_two(x_out, a - c));
+    QV_TRY(claimed, la_scaled_by_power_of_two(claimed_out, -c));
     QV_TRY(r, fit_residual(A, b, x));
     QV_TRY(e1, normal_equations_deviation(A, b, x, r));
     QV_TRY(norm_r, la_compute_vector_norm(r));
-    QV_TRY(claimed, lookup(out, "residual_norm"));
     QV_TRY(difference, py::py_sub(claimed, norm_r));
     QV_TRY(deviation, py::py_abs(difference));
     QV_TRY(norm_b, la_compute_vector_norm(b));
-    QV_TRY(e2, relative_to(deviation, 1.0, norm_b));
+    QV_TRY(e2_scale, la_residual_scale(norm_b));
+    QV_TRY(e2, py::py_truediv(deviation, e2_scale));
     const Value measures[] = {e1, e2};
     return la_max_residual(measures);
   });

@@ -2,13 +2,14 @@
 // angle between vectors and parallelogram area, each compute beside its check, and the root of an
 // exact sum of squares that keeps tiny nonzero lengths nonzero.
 //
-// Tiny vectors. The methods take a length as sqrt(float(S)) of an exact sum of squares S, and the
-// angle normalises floats whose squares may underflow. Taken literally, a vector such as (1e-200, 0)
-// would have length 0.0 and no direction. Here such an S is scaled by an exact power of 4 before the
-// root is taken (la_sqrt_exact), the angle's compute lifts a vector whose float squares underflow by
+// Tiny and huge vectors. The methods take a length as sqrt(float(S)) of an exact sum of squares S,
+// and the angle normalises floats whose squares may underflow. Taken literally, a vector such as
+// (1e-200, 0) would have length 0.0 and no direction, and (1e200, 0) an infinite length. Here such
+// an S is scaled by an exact power of 4 before the root is taken (la_sqrt_exact), the angle's compute lifts a vector whose float squares underflow by
 // the exact factor 2^600 before normalising it, and the angle's check lifts each exact squared length
 // below 1 by a power of 4. Exact powers of two commute with rounding, so every input whose arithmetic
 // stays in the normal range gives the same bits as the literal method.
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -86,10 +87,21 @@ std::int64_t binary_exponent(const Rational& q) {
          static_cast<std::int64_t>(q.denominator().bit_length());
 }
 
-// The a >= 0 with q 4^a in [1, 8) for 0 < q < 1; 0 for every other q.
+// Squared lengths from this size on are brought down as the small ones are lifted.
+constexpr std::int64_t kLargeSquareExponent = 600;
+
+// The a with q 4^a in [1, 8) for 0 < q < 1 or q >= 2^600 (a < 0 for those); 0 for every other q.
 std::int64_t lift_exponent(const Rational& q) {
-  if (q.sign() <= 0 || compare(q, Rational(1)) >= 0) return 0;
-  return (2 - binary_exponent(q)) / 2;
+  if (q.sign() <= 0) return 0;
+  const std::int64_t e = binary_exponent(q);
+  if (e > kLargeSquareExponent) return -((e - 1) / 2);
+  if (compare(q, Rational(1)) >= 0) return 0;
+  return (2 - e) / 2;
+}
+
+// q 2^k, for k of either sign.
+Rational times_power_of_two(const Rational& q, std::int64_t k) {
+  return k >= 0 ? q * power_of_two(k) : q / power_of_two(-k);
 }
 
 Value exact_value(Rational q) { return py::make_fraction(std::move(q)); }
@@ -105,12 +117,26 @@ PyResult sign_penalty(const Value& length) {
   return non_negative ? PyResult(Value::float64(0.0)) : la_get_fail_residual();
 }
 
-// |x ** 2 - S| / max(1.0, S): a length verified through its square.
+// |x'^2 - S'| / S' for x' = x 2^-k and S' = S 4^-k (S exact or a float), 2^k near x: a length
+// verified through its square, relative to it at every scale (S' = 0 measures |x'^2| itself). The
+// powers of two are exact, so no square of a huge or tiny length leaves the floats.
 PyResult squared_gap(const Value& x, const Value& S) {
-  QV_TRY(square, py::py_pow(x, Value::int64(2)));
-  QV_TRY(gap, py::py_sub(square, S));
-  QV_TRY(denominator, at_least_one(S));
-  return magnitude_over(gap, denominator);
+  const int k = x.is(py::ValueKind::Float) ? la_binary_exponent(x.float_value()) : 0;
+  QV_TRY(x_scaled, la_scaled_by_power_of_two(x, -k));
+  QV_TRY(S_exact_scaled, la_scaled_by_power_of_two(S, -2 * k));
+  QV_TRY(S_scaled, py::py_float(S_exact_scaled));
+  QV_TRY(square, py::py_pow(x_scaled, Value::int64(2)));
+  QV_TRY(gap, py::py_sub(square, S_scaled));
+  QV_TRY(denominator, la_residual_scale(S_scaled));
+  QV_TRY(relative_gap, magnitude_over(gap, denominator));
+  if (!x.is(py::ValueKind::Float) || x.float_value() == 0.0 || !(std::fabs(x.float_value()) < kSmallestNormal))
+    return relative_gap;
+  // A subnormal length cannot come nearer than its own spacing, 2^-1074: its square may miss S by
+  // 2 |x| 2^-1074, that is 2^-1073 / |x| of S, without being wrong.
+  const double spacing = 0x1p-1073 / std::fabs(x.float_value());
+  QV_TRY(beyond_spacing, py::py_sub(relative_gap, Value::float64(spacing)));
+  QV_TRY(positive, py::py_lt(Value::float64(0.0), beyond_spacing));
+  return positive ? beyond_spacing : Value::float64(0.0);
 }
 
 // [f(x) for x in values].
@@ -167,14 +193,16 @@ PyResult call_holding(const Value& result, PyResult (*routine)(const Value&, con
 PyResult la_sqrt_exact(const Value& S) {
   QV_TRY(rounded, py::py_float(S));
   const std::optional<Rational> exact = py::py_as_exact(S);
-  const bool tiny = exact && exact->sign() > 0 && rounded.float_value() < kSmallestNormal;
-  if (!tiny) return pymath::pymath_call("sqrt", rounded);
+  const double x = rounded.float_value();
+  const bool tiny = exact && exact->sign() > 0 && x < kSmallestNormal;
+  const bool huge = exact && exact->sign() > 0 && x - x != 0.0;
+  if (!tiny && !huge) return pymath::pymath_call("sqrt", rounded);
   // S 4^k lies in (1/2, 4), so its float is normal; root 2^-k is rounded once, from its exact value.
   const std::int64_t k = (1 - binary_exponent(*exact)) / 2;
-  const Rational scaled = *exact * power_of_two(2 * k);
+  const Rational scaled = times_power_of_two(*exact, 2 * k);
   QV_TRY(root, pymath::pymath_call("sqrt", Value::float64(scaled.to_double())));
   QV_TRY(root_exact, py::float_as_ratio(root.float_value()));
-  return Value::float64((root_exact / power_of_two(k)).to_double());
+  return Value::float64(times_power_of_two(root_exact, -k).to_double());
 }
 
 // ---- vector_norm ------------------------------------------------------------------------------------
@@ -204,9 +232,8 @@ pack::NativeResult la_vector_norm_check(PyResult computed, const pack::InputMap&
     QV_TRY(items, entries(e));
     QV_TRY(squared, squares(items));
     QV_TRY(exact_S, exact_sum(py::seq_record(squared).items));
-    QV_TRY(S, py::py_float(exact_S));
     QV_TRY(norm, lookup(out, "norm"));
-    QV_TRY(r_norm, squared_gap(norm, S));
+    QV_TRY(r_norm, squared_gap(norm, exact_S));
     QV_TRY(sizes, magnitudes(items));
     QV_TRY(total, py::py_sum(sizes));
     QV_TRY(expected_1, py::py_float(total));
@@ -245,7 +272,7 @@ pack::NativeResult la_unit_vector_check(PyResult computed, const pack::InputMap&
     QV_TRY(n_u, la_compute_vector_norm(u));
     QV_TRY(off_one, py::py_sub(n_u, Value::float64(1.0)));
     QV_TRY(r_len, py::py_abs(off_one));
-    QV_TRY(denominator, at_least_one(n_v));
+    QV_TRY(denominator, la_residual_scale(n_v));
     std::vector<Value> residuals{r_len};
     const Value sources[] = {u, v};
     QV_TRY(pairs, py::py_zip(sources));
@@ -286,12 +313,26 @@ pack::NativeResult la_distance_between_points_check(PyResult computed, const pac
     QV_TRY(a, la_make_exact_vector(p));
     QV_TRY(b, la_make_exact_vector(r));
     QV_TRY(exact_S, exact_squared_distance(a, b));
-    QV_TRY(S, py::py_float(exact_S));
-    return call_holding(out, la_measure_distance_residual, S);
+    return call_holding(out, la_measure_distance_residual, exact_S);
   });
 }
 
 // ---- vector_projection ----------------------------------------------------------------------------
+
+namespace {
+
+// float(t) |v|, or, where float(t) is no normal float while the product may be one, the exact t
+// times the float |v| rounded once.
+PyResult scalar_projection(const Value& t, const Value& t_float, const Value& norm_v) {
+  const double x = t_float.float_value();
+  const double size = x < 0 ? -x : x;
+  if (x == 0.0 || (size >= kSmallestNormal && x - x == 0.0)) return py::py_mul(t_float, norm_v);
+  QV_TRY(norm_exact, py::float_as_ratio(norm_v.float_value()));
+  QV_TRY(product, py::py_mul(t, py::make_fraction(std::move(norm_exact))));
+  return py::py_float(product);
+}
+
+}  // namespace
 
 PyResult la_vector_projection_compute(std::span<const Value> inputs) {
   QV_TRY(pair, read_same_length(inputs, "u", "v", kSameLength));
@@ -308,17 +349,26 @@ PyResult la_vector_projection_compute(std::span<const Value> inputs) {
            return py::py_float(exact);
          }));
   QV_TRY(t_float, py::py_float(t));
-  QV_TRY(vv_float, py::py_float(vv));
-  QV_TRY(norm_v, pymath::pymath_call("sqrt", vv_float));
-  QV_TRY(scalar, py::py_mul(t_float, norm_v));
+  QV_TRY(norm_v, la_sqrt_exact(vv));
+  QV_TRY(scalar, scalar_projection(t, t_float, norm_v));
   return py::make_dict(
       {{py::make_str("projection"), std::move(projection)}, {py::make_str("scalar_projection"), std::move(scalar)}});
 }
 
 PyResult la_measure_projection_residual(const Value& in, const Value& out) {
-  QV_TRY(u, lookup(in, "u"));
-  QV_TRY(v, lookup(in, "v"));
-  QV_TRY(p, lookup(out, "projection"));
+  QV_TRY(u_in, lookup(in, "u"));
+  QV_TRY(v_in, lookup(in, "v"));
+  QV_TRY(p_out, lookup(out, "projection"));
+  QV_TRY(s_out, lookup(out, "scalar_projection"));
+  // Every measure below is homogeneous of degree 0 in u (with p and s) and in v apart: each is run
+  // on them scaled near 1 by exact powers of two, so that no product or square leaves the floats.
+  const Value u_and_p[] = {u_in, p_out, s_out};
+  const int a = la_balancing_exponent(py::make_list(std::vector<Value>(std::begin(u_and_p), std::end(u_and_p))));
+  const int b = la_balancing_exponent(v_in);
+  QV_TRY(u, la_scaled_by_power_of_two(u_in, -a));
+  QV_TRY(v, la_scaled_by_power_of_two(v_in, -b));
+  QV_TRY(p, la_scaled_by_power_of_two(p_out, -a));
+  QV_TRY(s, la_scaled_by_power_of_two(s_out, -a));
   QV_TRY(np, length(p));
   QV_TRY(nv_count, length(v));
   if (np != nv_count) return la_get_fail_residual();
@@ -327,7 +377,7 @@ PyResult la_measure_projection_residual(const Value& in, const Value& out) {
   QV_TRY(nv2, py::py_mul(nv, nv));
   QV_TRY(t, py::py_truediv(pv, nv2));
   QV_TRY(norm_u, la_compute_vector_norm(u));
-  QV_TRY(scale, at_least_one(norm_u));
+  QV_TRY(scale, la_residual_scale(norm_u));
   QV_TRY(r, paired(u, p, py::py_sub));
   QV_TRY(rv, la_dot_product(r, v));
   QV_TRY(scale_nv, py::py_mul(scale, nv));
@@ -344,7 +394,6 @@ PyResult la_measure_projection_residual(const Value& in, const Value& out) {
     QV_TRY(e2, magnitude_over(d, scale));
     residuals.push_back(std::move(e2));
   }
-  QV_TRY(s, lookup(out, "scalar_projection"));
   QV_TRY(pv_again, la_dot_product(p, v));
   QV_TRY(along, py::py_truediv(pv_again, nv));
   QV_TRY(gap, py::py_sub(s, along));
@@ -410,15 +459,16 @@ PyResult la_measure_angle_residual(const Value& in, const Value& out) {
   QV_TRY(uu_value, exact_dot(u, u));
   QV_TRY(vv_value, exact_dot(v, v));
   QV_TRY(uv_value, exact_dot(u, v));
-  // Each squared length below 1 is lifted into [1, 8) by an exact power of 4 (and u . v by the
-  // matching power of 2): every ratio below is unchanged, and no product of tiny lengths underflows.
+  // Each squared length below 1, or huge, is brought into [1, 8) by an exact power of 4 (and u . v
+  // by the matching power of 2): every ratio below is unchanged, and no product of lengths
+  // underflows or overflows.
   const Rational uu0 = *py::py_as_exact(uu_value);
   const Rational vv0 = *py::py_as_exact(vv_value);
   const std::int64_t i = lift_exponent(uu0);
   const std::int64_t j = lift_exponent(vv0);
-  const Value uu = exact_value(uu0 * power_of_two(2 * i));
-  const Value vv = exact_value(vv0 * power_of_two(2 * j));
-  const Value uv = exact_value(*py::py_as_exact(uv_value) * power_of_two(i + j));
+  const Value uu = exact_value(times_power_of_two(uu0, 2 * i));
+  const Value vv = exact_value(times_power_of_two(vv0, 2 * j));
+  const Value uv = exact_value(times_power_of_two(*py::py_as_exact(uv_value), i + j));
 
   QV_TRY(uu_float, py::py_float(uu));
   QV_TRY(root_uu, pymath::pymath_call("sqrt", uu_float));
@@ -489,14 +539,20 @@ PyResult la_parallelogram_area_compute(std::span<const Value> inputs) {
 
 PyResult la_measure_parallelogram_residual(const Value& result, const Value& reference) {
   const Value two = Value::int64(2);
-  QV_TRY(area, lookup(result, "area"));
-  QV_TRY(reference_area, lookup(reference, "area"));
+  QV_TRY(claimed_area, lookup(result, "area"));
+  QV_TRY(reference_area_in, lookup(reference, "area"));
+  QV_TRY(claimed_triangle, lookup(result, "triangle_area"));
+  // Areas scaled near 1 by the same exact power of two, so that their squares stay floats and the
+  // comparison is relative at every scale.
+  const int k = reference_area_in.is(py::ValueKind::Float) ? la_binary_exponent(reference_area_in.float_value()) : 0;
+  QV_TRY(area, la_scaled_by_power_of_two(claimed_area, -k));
+  QV_TRY(reference_area, la_scaled_by_power_of_two(reference_area_in, -k));
+  QV_TRY(triangle, la_scaled_by_power_of_two(claimed_triangle, -k));
   QV_TRY(claimed_square, py::py_pow(area, two));
   QV_TRY(reference_square, py::py_pow(reference_area, two));
   QV_TRY(gap, py::py_sub(claimed_square, reference_square));
-  QV_TRY(denominator, at_least_one(reference_square));
+  QV_TRY(denominator, la_residual_scale(reference_square));
   QV_TRY(r1, magnitude_over(gap, denominator));
-  QV_TRY(triangle, lookup(result, "triangle_area"));
   QV_TRY(half, py::py_truediv(area, two));
   QV_TRY(r2, la_measure_scalar_residual(triangle, half));
   QV_TRY(r3, sign_penalty(area));

@@ -107,7 +107,8 @@ PyResult divided(const Value& w, const Value& r) {
   return py::make_list(std::move(out));
 }
 
-// |B^T c - v|_max / max(1.0, |B|_F |c| + |v|): how well the coordinates rebuild v.
+// |B^T c - v|_max / (|B|_F |c| + |v|) (1.0 for a problem of zeros): how well the coordinates rebuild
+// v, relative to the problem at every scale.
 PyResult reconstruction_residual(const Value& B, const Value& c, const Value& v) {
   QV_TRY(count_c, length(c));
   QV_TRY(count_v, length(v));
@@ -120,7 +121,7 @@ PyResult reconstruction_residual(const Value& B, const Value& c, const Value& v)
   QV_TRY(norm_v, la_compute_vector_norm(v));
   QV_TRY(bc, py::py_mul(norm_b, norm_c));
   QV_TRY(size, py::py_add(bc, norm_v));
-  QV_TRY(denominator, la_at_least(1.0, size));
+  QV_TRY(denominator, la_residual_scale(size));
   return py::py_truediv(numerator, denominator);
 }
 
@@ -218,7 +219,10 @@ PyResult la_gram_schmidt_compute(std::span<const Value> inputs) {
   std::vector<Value> orthonormal;
   orthonormal.reserve(rows.size());
   for (const Value& v : rows) {
-    QV_TRY(w, la_convert_to_float(v));
+    // The orthonormal vector does not change when v is scaled: a v of entries near 1e-308 or 1e300
+    // is orthogonalised scaled near 1 by a power of two, and one of ordinary size as it is.
+    QV_TRY(w_as_typed, la_convert_to_float(v));
+    QV_TRY(w, la_scaled_by_power_of_two(w_as_typed, -la_balancing_exponent(w_as_typed)));
     for (int pass = 0; pass < kOrthogonalisationPasses; ++pass) {
       for (const Value& e : orthonormal) {
         QV_TRY(c, la_dot_product(e, w));
@@ -226,7 +230,7 @@ PyResult la_gram_schmidt_compute(std::span<const Value> inputs) {
         w = std::move(reduced);
       }
     }
-    // A remainder whose squares underflow has norm 0.0: the runtime's ZeroDivision, passed on.
+    // A remainder whose squares all underflow has norm 0.0: the runtime's ZeroDivision, passed on.
     QV_TRY(r, la_compute_vector_norm(w));
     QV_TRY(e, divided(w, r));
     orthonormal.push_back(std::move(e));
@@ -235,7 +239,9 @@ PyResult la_gram_schmidt_compute(std::span<const Value> inputs) {
 }
 
 PyResult la_check_orthonormal_basis(const Value& inputs, const Value& outputs) {
-  QV_TRY(V, lookup(inputs, "vectors"));
+  QV_TRY(V_in, lookup(inputs, "vectors"));
+  // Every measure is unchanged when V is scaled: it is judged scaled near 1 by a power of two.
+  QV_TRY(V, la_scaled_by_power_of_two(V_in, -la_balancing_exponent(V_in)));
   QV_TRY(Q, lookup(outputs, "orthonormal"));
   QV_TRY(k, length(V));
   QV_TRY(n, la_count_columns(V));
@@ -249,7 +255,7 @@ PyResult la_check_orthonormal_basis(const Value& inputs, const Value& outputs) {
   QV_TRY(Vt, la_transpose_matrix(V));
   QV_TRY(P, la_multiply_matrices_float(Q, Vt));
   QV_TRY(norm_v, la_compute_frobenius_norm(V));
-  QV_TRY(s, la_at_least(1.0, norm_v));
+  QV_TRY(s, la_residual_scale(norm_v));
   std::vector<Value> below_diagonal;
   for (std::int64_t i = 0; i < k; ++i) {
     for (std::int64_t j = 0; j < i; ++j) {

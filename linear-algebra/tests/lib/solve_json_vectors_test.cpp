@@ -112,16 +112,26 @@ TEST(VectorRequests, RefusalsAndWithheldAnswers) {
       {"an 11 x 1 matrix", "matrix_vector_product",
        R"({"A": "[[1], [1], [1], [1], [1], [1], [1], [1], [1], [1], [1]]", "x": "1"})", "INVALID_INPUT",
        "Matrix times vector (image under a linear map): A may have at most 10 rows and columns."},
-      // Answers beyond the float range: computed, then withheld by their checks.
-      {"sum beyond the floats", "vector_addition", R"({"u": "1e308", "v": "1e308"})", "INTERNAL_ERROR",
-       std::string(kWithheld)},
-      {"norm beyond the floats", "vector_norm", R"({"v": "1e200, 1"})", "INTERNAL_ERROR", std::string(kWithheld)},
-      {"distance beyond the floats", "distance_between_points", R"({"p": "1e200", "r": "-1e200"})", "INTERNAL_ERROR",
-       std::string(kWithheld)},
-      {"area beyond the floats", "parallelogram_area", R"({"u": "1e160, 0", "v": "0, 1e160"})", "INTERNAL_ERROR",
-       std::string(kWithheld)},
-      {"projection onto a v whose float norm is 0", "vector_projection", R"({"u": "1, 0", "v": "1e-170, 0"})",
-       "INTERNAL_ERROR", std::string(kWithheld)},
+      // An answer beyond the float range is refused with its size.
+      {"sum beyond the floats", "vector_addition", R"({"u": "1e308", "v": "1e308"})", "INVALID_INPUT",
+       "Sum of two vectors: with these inputs, sum comes out larger than the largest number this program can "
+       "represent (about 1e308)."},
+      {"coordinates beyond the floats", "change_of_basis", R"({"basis": "1e-10, 0; 0, 1", "v": "1e300, 1"})",
+       "INVALID_INPUT",
+       "Coordinates of a vector in a basis: with these inputs, coordinates comes out larger than the largest "
+       "number this program can represent (about 1e308)."},
+      // Squares beyond the float range, answers inside it: answered.
+      {"norm of squares beyond the floats", "vector_norm", R"({"v": "1e200, 1"})", "SOLVED", ""},
+      {"distance of squares beyond the floats", "distance_between_points", R"({"p": "1e200", "r": "-1e200"})",
+       "SOLVED", ""},
+      {"area of squares beyond the floats", "parallelogram_area", R"({"u": "1e160, 0", "v": "0, 1e140"})", "SOLVED",
+       ""},
+      {"area beyond the floats", "parallelogram_area", R"({"u": "1e160, 0", "v": "0, 1e160"})", "INVALID_INPUT",
+       "Area of the parallelogram (and triangle) spanned by two vectors: with these inputs, area comes out larger "
+       "than the largest number this program can represent (about 1e308)."},
+      {"projection onto a v whose float norm underflows", "vector_projection", R"({"u": "1, 0", "v": "1e-170, 0"})",
+       "SOLVED", ""},
+      {"unit vector of three 1e308", "unit_vector", R"({"v": "1e308, 1e308, 1e308"})", "SOLVED", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

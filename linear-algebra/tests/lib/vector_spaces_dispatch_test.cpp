@@ -135,8 +135,14 @@ TEST(GramSchmidt, AnswersAndRefusals) {
        "refused: vectors must be rectangular (rows of equal length)", 0, false},
       {"an infinite entry", "gram_schmidt", R"({"vectors": [[1e999, 1]]})",
        "refused: vectors must contain finite real numbers", 0, false},
-      // The squares of the entries underflow, the norm is 0.0 and the division fails: no answer.
-      {"a vector too small to normalise", "gram_schmidt", R"({"vectors": [[1e-170, 1e-170]]})", "not handled"},
+      // Vectors whose squares underflow or overflow are orthonormalised scaled near 1.
+      {"vectors whose squares underflow", "gram_schmidt", R"({"vectors": [[1e-170, 1e-170]]})",
+       R"([["orthonormal",[[0.7071067811865475,0.7071067811865475]]]])", 1e-15},
+      {"a subnormal vector", "gram_schmidt", R"({"vectors": [[1e-308]]})", R"([["orthonormal",[[1.0]]]])", 0.0},
+      {"worked example times 1e160", "gram_schmidt", R"({"vectors": [[3e160, 4e160], [1e160, 0]]})",
+       R"([["orthonormal",[[0.6,0.8],[0.8000000000000002,-0.6000000000000001]]]])", 1e-15},
+      {"worked example times 1e-170", "gram_schmidt", R"({"vectors": [[3e-170, 4e-170], [1e-170, 0]]})",
+       R"([["orthonormal",[[0.6,0.7999999999999999],[0.7999999999999999,-0.5999999999999999]]]])", 1e-15},
   };
   run_capability_cases(cases);
 }

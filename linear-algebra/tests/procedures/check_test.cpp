@@ -96,6 +96,39 @@ TEST(MeasureScalarResidual, AbsoluteForSmallRelativeForLarge) {
   for (const auto& c : cases) EXPECT_EQ(describe(la_measure_scalar_residual(c.a, c.b)), c.expected) << c.name;
 }
 
+struct WithinCase {
+  const char* name;
+  Value a;
+  Value b;
+  double size;
+  std::string expected;
+};
+
+// From size 1 on the measure is la_measure_residual's; below, its floor follows the problem's size,
+// so a deviation that is large for the problem fails at 1e-160 as it does at 1.
+TEST(MeasureResidualWithin, FloorFollowsTheProblem) {
+  const WithinCase cases[] = {
+      {"size 1 as la_measure_residual", list({f(0.5), f(0.0)}), list({f(0.5), f(0.25)}), 1.0, "0.25"},
+      {"large size as la_measure_residual", list({f(3.0)}), list({f(4.0)}), 1e10, "0.25"},
+      {"small values at size 1 absolute", list({f(3e-170)}), list({f(4e-170)}), 1.0, "9.999999999999998e-171"},
+      {"small values at their size relative", list({f(3e-170)}), list({f(4e-170)}), 5e-170, "0.19999999999999996"},
+      {"zero entry measured against the size", list({f(2e-160), f(1e-176)}), list({f(2e-160), f(0.0)}), 2e-160,
+       "5e-17"},
+      {"zero problem floors at 1", list({f(0.0)}), list({f(1e-20)}), 0.0, "1e-20"},
+      {"NaN size floors at 1", list({f(0.0)}), list({f(1e-20)}), kNan, "1e-20"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(describe(la_measure_residual_within(c.a, c.b, f(c.size))), c.expected) << c.name;
+}
+
+TEST(ResidualScale, TheSizeAboveZeroOneForNone) {
+  EXPECT_EQ(describe(la_residual_scale(f(2.5))), "2.5");
+  EXPECT_EQ(describe(la_residual_scale(f(1e-170))), "1e-170");
+  EXPECT_EQ(describe(la_residual_scale(frac(1, 3))), "Fraction(1, 3)");
+  EXPECT_EQ(describe(la_residual_scale(f(0.0))), "1.0");
+  EXPECT_EQ(describe(la_residual_scale(f(kNan))), "1.0");
+}
+
 struct MaxCase {
   const char* name;
   std::vector<Value> residuals;

@@ -89,7 +89,11 @@ TEST(DecompositionChecks, QrFactors) {
        qr(rows({{0.6, -0.8}, {0.8, 0.6}}), rows({{5}})), kFail, kFail},
       {"R with m rows", la_qr_decomposition_check, with_a({{3}, {4}}), qr(rows({{0.6}, {0.8}}), rows({{5}, {0}})),
        kFail, kFail},
-      {"orthonormal but not A", la_qr_decomposition_check, with_a({{2}}), qr(rows({{1}}), rows({{1}})), 0.5, 0.5},
+      // Measured on A and R scaled by 2^-2: |0.25 - 0.5| / max(1, 0.5).
+      {"orthonormal but not A", la_qr_decomposition_check, with_a({{2}}), qr(rows({{1}}), rows({{1}})), 0.25, 0.25},
+      // The same wrong claim at 1e-170 fails as it does at 1.
+      {"orthonormal but not a tiny A", la_qr_decomposition_check, with_a({{2e-170}}), qr(rows({{1}}), rows({{1e-170}})),
+       0.25, 0.5},
       {"NaN throughout", la_qr_decomposition_check, with_a({{1e300}}), qr(rows({{nan}}), rows({{nan}})), kFail, kFail},
   };
   run_check_cases(cases);

@@ -46,7 +46,8 @@ TEST(FloatKernelsTest, Results) {
       {"norm_of_3_4", vector_norm, {list({i(3), i(4)})}, ok(f(5.0)), 2},
       {"norm_of_empty", vector_norm, {list()}, ok(f(0.0)), 0},
       {"norm_of_tuple", vector_norm, {tuple({f(-1.0), i(0)})}, ok(f(1.0)), 2},
-      {"norm_huge_int_overflows", vector_norm, {list({ten_pow(200)})}, err(PyErrorKind::Overflow), 1},
+      // The square of 10^200 is no float, but its root is: the scaled sum, one more step per entry.
+      {"norm_huge_int_scaled", vector_norm, {list({ten_pow(200)})}, ok(f(1e200)), 2},
       {"norm_of_text", vector_norm, {list({s("a")})}, operand_err("*"), 1},
       {"norm_not_iterable", vector_norm, {i(5)}, type_err("object is not iterable"), 0},
 
@@ -105,6 +106,57 @@ TEST(FloatKernelsTest, Results) {
   }
 }
 
+struct ScaledNormCase {
+  const char* name;
+  std::vector<double> entries;
+  double norm;
+};
+
+// Entries whose squares overflow or underflow: the norm is the one of the entries scaled to near 1,
+// scaled back, so it is right wherever it is a float; a Frobenius norm of the same entries agrees.
+TEST(FloatKernelsTest, NormsKeepAScale) {
+  const ScaledNormCase cases[] = {
+      {"3 2^600 and 4 2^600", {3 * 0x1p600, 4 * 0x1p600}, 5 * 0x1p600},
+      {"3 2^-520 and 4 2^-520", {3 * 0x1p-520, 4 * 0x1p-520}, 5 * 0x1p-520},
+      {"squares in part subnormal", {3e-160, 4e-160}, 5e-160},
+      // Every square underflows: rounding debris beside a problem of ordinary size stays 0.
+      {"every square underflows", {3e-170, 4e-170}, 0.0},
+      {"a square just above the smallest", {0x1p-537}, 0x1p-537},
+      {"largest float", {1.7976931348623157e308, 0.0}, 1.7976931348623157e308},
+      {"three of 1e308", {1e308, 1e308, 1e308}, 1.7320508075688772e308},
+      {"beyond the largest float", {1.5e308, 1.5e308}, kInf},
+      {"tiny beside zero", {0.0, -2e-160, 0.0}, 2e-160},
+      {"ordinary entries unchanged", {0.1, 0.2, 0.3}, 0.37416573867739417},
+      {"zeros", {0.0, -0.0}, 0.0},
+  };
+  for (const auto& c : cases) {
+    std::vector<Value> v;
+    for (double x : c.entries) v.push_back(f(x));
+    const Value vector = make_list(std::vector<Value>(v));
+    EXPECT_TRUE(matches(la_compute_vector_norm(vector), ok(f(c.norm)))) << c.name;
+    const Value matrix = list({make_list(std::vector<Value>(v))});
+    EXPECT_TRUE(matches(la_compute_frobenius_norm(matrix), ok(f(c.norm)))) << c.name << " (Frobenius)";
+  }
+}
+
+// The scaled path is exact in its powers of two: scaling the entries by 2^k scales the norm by 2^k.
+TEST(FloatKernelsTest, ScaledNormsFollowPowersOfTwo) {
+  std::mt19937_64 rng(26);
+  std::uniform_real_distribution<double> entry(-1.0, 1.0);
+  for (int trial = 0; trial < 50; ++trial) {
+    std::vector<double> x(1 + trial % 7);
+    for (double& e : x) e = entry(rng);
+    auto norm_of = [&x](double scale) {
+      std::vector<Value> v;
+      for (double e : x) v.push_back(f(e * scale));
+      return la_compute_vector_norm(make_list(std::vector<Value>(v)))->float_value();
+    };
+    const double at_one = norm_of(1.0);
+    EXPECT_EQ(norm_of(0x1p-520), at_one * 0x1p-520) << trial;
+    EXPECT_EQ(norm_of(0x1p600), at_one * 0x1p600) << trial;
+  }
+}
+
 // The results are new lists: the transpose of a one-row matrix shares entries, not rows.
 TEST(FloatKernelsTest, ResultsAreNewLists) {
   const Value row = list({i(7)});
@@ -147,18 +199,12 @@ TEST(FloatProduct, PlainDoublesAgreeWithTheValueLevelProduct) {
     }
     return make_list(std::move(out));
   };
-  // The Frobenius norm written out on the runtime's values: sqrt(fsum(x * x for every entry)).
+  // The Frobenius norm on the runtime's values: the same matrix with Tuple rows, which the double
+  // fast path does not take (its scaled path included, where the literal sum leaves the float range).
   auto value_level_norm = [](const Value& A) -> PyResult {
-    std::vector<Value> squares;
-    for (const Value& row : seq_record(A).items)
-      for (const Value& x : seq_record(row).items) {
-        auto square = py_mul(x, x);
-        if (!square) return square;
-        squares.push_back(*square);
-      }
-    auto sum = pymath::py_fsum(make_list(std::move(squares)));
-    if (!sum) return sum;
-    return pymath::pymath_call("sqrt", *sum);
+    std::vector<Value> rows;
+    for (const Value& row : seq_record(A).items) rows.push_back(make_tuple(std::vector<Value>(seq_record(row).items)));
+    return la_compute_frobenius_norm(make_list(std::move(rows)));
   };
   for (int trial = 0; trial < 500; ++trial) {
     const std::size_t m = 1 + random() % 6, k = 1 + random() % 6, p = 1 + random() % 6;
@@ -208,7 +254,7 @@ TEST(FloatProduct, AnOverflowingSumEndsAfterItsOwnProducts) {
   const std::uint64_t start = work_steps();
   const PyResult r = la_multiply_matrices_float(A, B);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), (PyError{PyErrorKind::Overflow, "intermediate overflow in fsum"}));
+  EXPECT_EQ(r.error(), overflow_error());
   EXPECT_EQ(work_steps() - start, 6u);  // row 0 (2 entries of 2 products), then the first entry of row 1
 }
 

@@ -48,9 +48,8 @@ TEST(HouseholderQrTest, Results) {
       {"column_without_reflection", list({list({i(1), i(0)}), list({i(0), i(0)})}),
        ok(tuple({list({float_list({1.0, 0.0}), float_list({-0.0, 1.0})}),
                  list({float_list({1.0, -0.0}), float_list({0.0, 0.0})})}))},
-      // Squares overflow: the reflector is inf / inf, and NaN < 0 is false, so no sign fix either.
-      {"overflow_gives_nan", list({list({f(1e300)})}),
-       ok(tuple({list({float_list({kNan})}), list({float_list({kNan})})}))},
+      // The squares overflow, but the norms keep a scale: the reflector is exact.
+      {"squares_overflow", list({list({f(1e300)})}), ok(tuple({list({float_list({1.0})}), list({float_list({1e300})})}))},
       {"fraction_entries", list({list({frac(3, 1)}), list({frac(4, 1)})}),
        ok(tuple(
            {list({float_list({0.5999999999999999}), float_list({0.7999999999999999})}), list({float_list({5.0})})}))},

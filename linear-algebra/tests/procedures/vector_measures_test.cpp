@@ -44,8 +44,8 @@ TEST(VectorNormAndUnitVector, AnswersAndRefusals) {
       {"norm of negative entries", &kNorm, {{"v", InputVector{-3, -4}}}, "Solved 0 norm=5.0 norm1=7.0 norm_inf=4.0"},
       {"norm of one entry", &kNorm, {{"v", InputVector{-2}}}, "Solved 0 norm=2.0 norm1=2.0 norm_inf=2.0"},
       {"norm of the zero vector", &kNorm, {{"v", InputVector{0, 0, 0}}}, "Solved 0 norm=0.0 norm1=0.0 norm_inf=0.0"},
-      {"norm overflow withheld", &kNorm, {{"v", InputVector{1e200, 1}}},
-       "Solved 1 norm=null norm1=1e+200 norm_inf=1e+200"},
+      {"norm of squares beyond the floats", &kNorm, {{"v", InputVector{1e200, 1}}},
+       "Solved 0 norm=1e+200 norm1=1e+200 norm_inf=1e+200"},
       {"norm empty", &kNorm, {{"v", InputVector{}}}, "Refused v needs at least 1 entries"},
       {"norm infinite entry", &kNorm, {{"v", InputVector{1, kInf}}}, "Refused v must contain finite real numbers"},
       {"norm of a matrix", &kNorm, {{"v", InputMatrix{{3, 4}}}}, "Refused v must be a list of numbers"},
@@ -60,8 +60,7 @@ TEST(VectorNormAndUnitVector, AnswersAndRefusals) {
        "Refused the zero vector has no direction, so it has no unit vector"},
       {"unit of negative zeros", &kUnit, {{"v", InputVector{-0.0}}},
        "Refused the zero vector has no direction, so it has no unit vector"},
-      // An infinite length turns every entry into a zero, whose length is not 1.
-      {"unit overflow withheld", &kUnit, {{"v", InputVector{1e200, -1}}}, "Solved 1 unit=[0.0,0.0]"},
+      {"unit of squares beyond the floats", &kUnit, {{"v", InputVector{1e200, -1}}}, "Solved 0 unit=[1.0,-1e-200]"},
       {"unit NaN", &kUnit, {{"v", InputVector{kNan}}}, "Refused v must contain finite real numbers"},
       {"unit empty", &kUnit, {{"v", InputVector{}}}, "Refused v needs at least 1 entries"},
   };
@@ -92,8 +91,8 @@ TEST(DistanceBetweenPoints, AnswersAndRefusals) {
        "Refused r must contain finite real numbers"},
       {"p a matrix", &kDistance, {{"p", InputMatrix{{1}}}, {"r", InputVector{1}}},
        "Refused p must be a list of numbers"},
-      {"overflow withheld", &kDistance, {{"p", InputVector{1e200}}, {"r", InputVector{-1e200}}},
-       "Solved 1 distance=null"},
+      {"square beyond the floats", &kDistance, {{"p", InputVector{1e200}}, {"r", InputVector{-1e200}}},
+       "Solved 0 distance=2e+200"},
   };
   expect_cases(cases);
 }
@@ -123,12 +122,16 @@ TEST(VectorProjection, AnswersAndRefusals) {
        "Refused u must be a list of numbers"},
       {"empty u before v", &kProjection, {{"u", InputVector{}}, {"v", InputVector{}}},
        "Refused u needs at least 1 entries"},
-      // v . v is beyond the floats although |v| is not: the scalar is infinite and withheld.
-      {"v . v overflows", &kProjection, {{"u", InputVector{1e300, 1e300}}, {"v", InputVector{1e300, 0}}},
-       "Solved 1 projection=[1e+300,0.0] scalar_projection=null"},
-      // Not the zero vector exactly, but its float norm is 0: the check cannot verify it.
-      {"tiny v withheld", &kProjection, {{"u", InputVector{1, 0}}, {"v", InputVector{1e-170, 0}}},
-       "Solved 1 projection=[1.0,0.0] scalar_projection=0.0"},
+      // v . v is beyond the floats although |v| is not: the length comes from the exact v . v, and
+      // the check measures on v scaled near 1.
+      {"v . v beyond the floats", &kProjection, {{"u", InputVector{1e300, 1e300}}, {"v", InputVector{1e300, 0}}},
+       "Solved 0.0000000000000001051479739723696 projection=[1e+300,0.0] scalar_projection=9.999999999999999e+299"},
+      // v . v is no normal float, yet |v| is: projected and checked as at every other scale.
+      {"tiny v", &kProjection, {{"u", InputVector{1, 0}}, {"v", InputVector{1e-170, 0}}},
+       "Solved 0 projection=[1.0,0.0] scalar_projection=1.0"},
+      {"scalar projection of tiny vectors", &kProjection,
+       {{"u", InputVector{2e-160, 3e-160}}, {"v", InputVector{1e-160, 1e-160}}},
+       "Solved 0 projection=[2.5e-160,2.5e-160] scalar_projection=3.5355339059327374e-160"},
   };
   expect_cases(cases);
 }
@@ -162,9 +165,11 @@ TEST(AngleBetweenVectors, AnswersAndRefusals) {
       {"lengths differ", &kAngle, {{"u", InputVector{1, 2}}, {"v", InputVector{1, 2, 3}}},
        "Refused u and v must have the same number of entries"},
       {"empty u", &kAngle, {{"u", InputVector{}}, {"v", InputVector{1}}}, "Refused u needs at least 1 entries"},
-      // The squares overflow: whatever angle the floats give, the check withholds it.
-      {"overflow withheld", &kAngle, {{"u", InputVector{1e200, 1e200}}, {"v", InputVector{1, 1}}},
-       "Solved 1 ..."},
+      // The squares overflow, but the norms keep a scale and the check lowers the exact squares.
+      {"squares beyond the floats", &kAngle, {{"u", InputVector{1e200, 1e200}}, {"v", InputVector{1, 1}}},
+       "Solved 0.00000000000000016996415770136544 angle_degrees=0.0 angle_radians=0.0"},
+      {"tiny and huge", &kAngle, {{"u", InputVector{1e-300, 0}}, {"v", InputVector{1e300, 1e300}}},
+       "Solved 0.00000000000000015700924586837752 angle_degrees=45.0 angle_radians=0.7853981633974483"},
   };
   expect_cases(cases);
 }
@@ -259,7 +264,7 @@ TEST(TinyVectors, SquareRootOfAnExactNumber) {
       {"below the normal floats", ratio(tiny.c_str()), "1e-200"},
       {"a subnormal root", ratio(subnormal.c_str()), "1e-320"},
       {"a root below every float", ratio(below.c_str()), "0.0"},
-      {"beyond the floats", ratio(beyond.c_str()), "inf"},
+      {"beyond the floats", ratio(beyond.c_str()), "1e+200"},
   };
   for (const Case& c : cases) {
     const py::PyResult root = la_sqrt_exact(c.S);
@@ -318,7 +323,7 @@ TEST(VectorMeasureChecks, WithholdWrongAnswers) {
       {"area negative", &kArea, sides, result_dict({{"area", f(-6)}, {"triangle_area", f(-3)}}),
        "Solved 1 area=-6.0 triangle_area=-3.0"},
       {"triangle not half", &kArea, sides, result_dict({{"area", f(6)}, {"triangle_area", f(6)}}),
-       "Solved 0.5 area=6.0 triangle_area=6.0"},
+       "Solved 0.375 area=6.0 triangle_area=6.0"},
   };
   expect_forged(cases);
 }
