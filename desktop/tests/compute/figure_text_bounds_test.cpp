@@ -3,6 +3,7 @@
 // or values are at the edges (long headlines, tiny complex parts, long legend labels, huge bars).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -147,6 +148,41 @@ TEST(FigureTextBounds, EveryWorkedExampleFigureKeepsItsTextsInside) {
       SCOPED_TRACE(triple[0]);
       expect_no_faults(figures_of(triple[0], {}));
     }
+}
+
+// The text with every number written with a suffix: "e300" makes 2, 3.5 into 2e300, 3.5e300.
+std::string with_suffix(std::string_view text, std::string_view suffix) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.')) ++j;
+    out.append(text.substr(i, j - i)).append(suffix);
+    i = j;
+  }
+  return out;
+}
+
+// Every worked example with its numbers near the ends of the float range or with many digits:
+// long tick labels at the plot's ends, long coordinates beside points near the edges.
+TEST(FigureTextBounds, ScaledWorkedExamplesKeepTheirTextsInside) {
+  const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
+  ASSERT_NE(row, nullptr);
+  for (const char* suffix : {"e300", "e-300", "123456789"})
+    for (const data::IndexTopic& topic : row->topics)
+      for (const auto& triple : topic.caps) {
+        SCOPED_TRACE(triple[0] + " with " + suffix);
+        std::optional<ComputeRequest> form = data::data_example_inputs(triple[0]);
+        ASSERT_TRUE(form.has_value());
+        std::vector<std::pair<std::string, std::string>> values;
+        for (const FormInput& input : form->rows)
+          if (input.value_type == "matrix" || input.value_type == "vector" || input.value_type == "number")
+            values.emplace_back(input.symbol, with_suffix(input.value_text, suffix));
+        expect_no_faults(figures_of(triple[0], values));
+      }
 }
 
 TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {

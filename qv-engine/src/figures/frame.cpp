@@ -69,10 +69,18 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
                         std::string_view headline) {
   if (x_scale)
     for (double t : figures_axis_ticks(*x_scale)) {
-      const std::string x = figures_one_decimal(figures_axis_map(*x_scale, t));
+      const double mapped = figures_axis_map(*x_scale, t);
+      const std::string x = figures_one_decimal(mapped);
       svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", x}, {"y1", "44"}, {"x2", x}, {"y2", "278"}});
-      svg_text_element(body, "text", {{"class", "qvp-t"}, {"x", x}, {"y", "298"}, {"text-anchor", "middle"}},
-                       figures_number(t));
+      // Centred on its tick, moved in where the plot's end would put it past the figure's edge.
+      const std::string label = figures_number(t);
+      const double centre = figures_centre_inside(mapped, figures_text_width(label, figures_text_style("qvp-t")));
+      svg_text_element(body, "text",
+                       {{"class", "qvp-t"},
+                        {"x", centre == mapped ? x : figures_one_decimal(centre)},
+                        {"y", "298"},
+                        {"text-anchor", "middle"}},
+                       label);
     }
   if (y_scale)
     for (double t : figures_axis_ticks(*y_scale)) {

@@ -10,9 +10,13 @@
 #include "figures/cells.hpp"
 #include "figures/frame.hpp"
 #include "figures/labels.hpp"
+#include "figures/text.hpp"
 
 namespace qv::figures {
 namespace {
+
+// The gap between a vector's point and its label, to the side and above.
+constexpr double kLabelGap = 7.0;
 
 constexpr std::size_t kVectorsMax = 5;
 constexpr std::size_t kPointRowsMin = 3;
@@ -131,9 +135,18 @@ std::optional<FigureContent> vector_mode(const FigureContext& context, std::vect
               {{"class", line}, {"x1", ox}, {"y1", oy}, {"x2", figures_one_decimal(tx)}, {"y2", figures_one_decimal(ty)}});
     svg_empty(body, "circle",
               {{"class", dot}, {"cx", figures_one_decimal(tx)}, {"cy", figures_one_decimal(ty)}, {"r", "4.5"}});
-    svg_text_element(body, "text",
-                     {{"class", "qvp-bt"}, {"x", figures_one_decimal(tx + 7.0)}, {"y", figures_one_decimal(ty - 7.0)}},
-                     p.name + " " + coordinates(p.x, p.y));
+    // Beside its point, on the side where it fits.
+    const BesideLabel label =
+        figures_label_beside(p.name + " " + coordinates(p.x, p.y), figures_text_style("qvp-bt"), tx, kLabelGap);
+    const std::string label_y = figures_one_decimal(ty - kLabelGap);
+    if (label.anchor.empty())
+      svg_text_element(body, "text", {{"class", "qvp-bt"}, {"x", figures_one_decimal(label.x)}, {"y", label_y}},
+                       label.text);
+    else
+      svg_text_element(
+          body, "text",
+          {{"class", "qvp-bt"}, {"x", figures_one_decimal(label.x)}, {"y", label_y}, {"text-anchor", label.anchor}},
+          label.text);
     items.push_back(p.name + " = " + coordinates(p.x, p.y));
     answer_drawn = answer_drawn || p.answer;
   }

@@ -36,27 +36,6 @@ std::optional<std::pair<double, double>> root_of(std::span<const AnswerValue> va
   return figures_json_complex(v->value);
 }
 
-// A root's label beside its marker at (x, y): to the right of it when it fits there, else ending to
-// its left, else shortened with "…" on the wider side (a root near the right edge with a long
-// value, 1 + 1e-09i). An empty anchor is the default start.
-struct RootLabel {
-  std::string text;
-  double x = 0.0;
-  double y = 0.0;
-  std::string_view anchor;
-};
-
-RootLabel root_label(const std::string& text, double x, double y) {
-  const FigureTextStyle style = figures_text_style("qvp-mt");
-  const double right = figures_room_at(x + kLabelGap, "start");
-  const double left = figures_room_at(x - kLabelGap, "end");
-  const double width = figures_text_width(text, style);
-  if (width <= right) return {text, x + kLabelGap, y, ""};
-  if (width <= left) return {text, x - kLabelGap, y, "end"};
-  if (right >= left) return {figures_fit_width(text, style, right), x + kLabelGap, y, ""};
-  return {figures_fit_width(text, style, left), x - kLabelGap, y, "end"};
-}
-
 }  // namespace
 
 std::optional<FigureContent> figures_complex_roots(FigureBudget& budget, const FigureContext& context,
@@ -148,18 +127,17 @@ std::optional<FigureContent> figures_complex_roots(FigureBudget& budget, const F
     const std::string text = base[i].symbol + " = " + figures_format_complex(base[i].re, base[i].im);
     svg_empty(body, "circle",
               {{"class", "qvp-m"}, {"cx", figures_one_decimal(x)}, {"cy", figures_one_decimal(y)}, {"r", "6"}});
-    const RootLabel label = root_label(text, x, y - 8.0 + 16.0 * static_cast<double>(i));
+    // Beside its marker, on the side where it fits (1 + 1e-09i near the right edge goes left).
+    const BesideLabel label = figures_label_beside(text, figures_text_style("qvp-mt"), x, kLabelGap);
+    const std::string label_y = figures_one_decimal(y - 8.0 + 16.0 * static_cast<double>(i));
     if (label.anchor.empty())
-      svg_text_element(body, "text",
-                       {{"class", "qvp-mt"}, {"x", figures_one_decimal(label.x)}, {"y", figures_one_decimal(label.y)}},
+      svg_text_element(body, "text", {{"class", "qvp-mt"}, {"x", figures_one_decimal(label.x)}, {"y", label_y}},
                        label.text);
     else
-      svg_text_element(body, "text",
-                       {{"class", "qvp-mt"},
-                        {"x", figures_one_decimal(label.x)},
-                        {"y", figures_one_decimal(label.y)},
-                        {"text-anchor", label.anchor}},
-                       label.text);
+      svg_text_element(
+          body, "text",
+          {{"class", "qvp-mt"}, {"x", figures_one_decimal(label.x)}, {"y", label_y}, {"text-anchor", label.anchor}},
+          label.text);
     items.push_back(text);
   }
   content.title = candidate != nullptr ? "The roots in the complex plane as " + figures_sweep_label(*candidate) + " varies"

@@ -82,6 +82,23 @@ double figures_room_at(double x, std::string_view anchor) {
   return std::max(anchor == "end" ? left : right, 0.0);
 }
 
+BesideLabel figures_label_beside(std::string_view text, const FigureTextStyle& style, double x, double gap) {
+  const double right = figures_room_at(x + gap, "start");
+  const double left = figures_room_at(x - gap, "end");
+  const double width = figures_text_width(text, style);
+  if (width <= right) return {std::string(text), x + gap, ""};
+  if (width <= left) return {std::string(text), x - gap, "end"};
+  if (right >= left) return {figures_fit_width(text, style, right), x + gap, ""};
+  return {figures_fit_width(text, style, left), x - gap, "end"};
+}
+
+double figures_centre_inside(double x, double width) {
+  const double half = width / 2.0;
+  if (x + half > kFigureWidth - kFigureTextMargin) x = kFigureWidth - kFigureTextMargin - half;
+  if (x - half < kFigureTextMargin) x = kFigureTextMargin + half;
+  return x;
+}
+
 std::string figures_join(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -47,6 +47,20 @@ std::string figures_fit_width(std::string_view text, const FigureTextStyle& styl
 // The room for a text anchored at x ("start", "middle" or "end") inside the figure's width.
 double figures_room_at(double x, std::string_view anchor);
 
+// A label beside a point at x: starting `gap` to its right when it fits the figure there, else
+// ending `gap` to its left, else shortened with "…" on the wider side. An empty anchor is the
+// default start.
+struct BesideLabel {
+  std::string text;
+  double x = 0.0;
+  std::string_view anchor;
+};
+BesideLabel figures_label_beside(std::string_view text, const FigureTextStyle& style, double x, double gap);
+
+// The centre of a text of `width` centred at x, moved only as far as keeps it inside the figure's
+// width (a tick label at the plot's right end, 3.5e+15).
+double figures_centre_inside(double x, double width);
+
 // The text when it has at most n characters; else its first n - 3 characters, trailing white
 // space removed, and "..." (so at most n characters). n >= 4.
 std::string figures_truncate(std::string_view text, std::size_t n);

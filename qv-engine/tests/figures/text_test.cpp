@@ -76,5 +76,46 @@ TEST(FiguresText, StripParenthetical) {
   for (const Case& c : cases) EXPECT_EQ(figures_strip_parenthetical(c.in), c.out) << c.in;
 }
 
+TEST(FiguresText, WidthsFitAndPlacesInsideTheFigure) {
+  const FigureTextStyle headline = figures_text_style("qvp-mt");
+  EXPECT_EQ(headline.size, 15.0);
+  EXPECT_TRUE(headline.monospace);
+  EXPECT_DOUBLE_EQ(figures_text_width("det = -2", headline), 72.0);
+  // 7 units a character at 13 px, as the legend is laid out; "…" counts as one.
+  EXPECT_DOUBLE_EQ(figures_text_width("ab…", figures_text_style("qvp-lt")), 21.0);
+  EXPECT_EQ(figures_text_style("no such class").size, 12.0);
+
+  EXPECT_EQ(figures_fit_width("abcdef", headline, 54.0), "abcdef");
+  EXPECT_EQ(figures_fit_width("abcdefg", headline, 54.0), "abcde…");
+  EXPECT_EQ(figures_fit_width("abc defg", headline, 45.0), "abc…");
+  EXPECT_EQ(figures_fit_width("abc", headline, 5.0), "…");
+
+  EXPECT_DOUBLE_EQ(figures_room_at(96.0, "start"), 422.0);
+  EXPECT_DOUBLE_EQ(figures_room_at(90.0, "end"), 88.0);
+  EXPECT_DOUBLE_EQ(figures_room_at(300.0, "middle"), 436.0);
+
+  struct Case {
+    const char* name;
+    double x;
+    std::string text;
+    BesideLabel expected;
+  };
+  const Case cases[] = {
+      {"right of the point", 300.0, "l1 = 2", {"l1 = 2", 309.0, ""}},
+      {"left when the right is short", 410.0, "lambda1 = 1 + 1e-09i", {"lambda1 = 1 + 1e-09i", 401.0, "end"}},
+      {"cut on the wider side", 260.0, std::string(40, 'a'), {std::string(26, 'a') + "…", 269.0, ""}},
+  };
+  for (const Case& c : cases) {
+    const BesideLabel label = figures_label_beside(c.text, headline, c.x, 9.0);
+    EXPECT_EQ(label.text, c.expected.text) << c.name;
+    EXPECT_EQ(label.x, c.expected.x) << c.name;
+    EXPECT_EQ(label.anchor, c.expected.anchor) << c.name;
+  }
+
+  EXPECT_EQ(figures_centre_inside(300.0, 100.0), 300.0);
+  EXPECT_EQ(figures_centre_inside(504.0, 67.2), 518.0 - 33.6);
+  EXPECT_EQ(figures_centre_inside(10.0, 40.0), 22.0);
+}
+
 }  // namespace
 }  // namespace qv::figures
