@@ -183,6 +183,21 @@ PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) 
   return Value::boolean(below);
 }
 
+namespace {
+
+// Whether p(r - h) p(r + h) <= 0 for h = kRootSideDistance * scale: a sign change (or a zero) across r.
+py::PyResultOf<bool> changes_sign_around(const Value& coefficients, const Value& r, const Value& scale) {
+  QV_TRY(h, py::py_mul(Value::float64(kRootSideDistance), scale));
+  QV_TRY(left, py::py_sub(r, h));
+  QV_TRY(at_left, la_eval_polynomial(coefficients, left));
+  QV_TRY(right, py::py_add(r, h));
+  QV_TRY(at_right, la_eval_polynomial(coefficients, right));
+  QV_TRY(product, py::py_mul(at_left, at_right));
+  return py::py_le(product, Value::int64(0));
+}
+
+}  // namespace
+
 PyResult la_check_polynomial_root(const Value& inputs, const Value& outputs, const Value& interval) {
   QV_TRY(given, py::py_getitem(inputs, py::make_str("coefficients")));
   QV_TRY(entries, py::py_iter_collect(given));
@@ -211,14 +226,17 @@ PyResult la_check_polynomial_root(const Value& inputs, const Value& outputs, con
   if (py::py_eq(at_root, Value::int64(0))) return Value::float64(0.0);
   QV_TRY(size, py::py_abs(r));
   QV_TRY(scale, larger(Value::float64(1.0), size));
-  QV_TRY(h, py::py_mul(Value::float64(kRootSideDistance), scale));
-  QV_TRY(left, py::py_sub(r, h));
-  QV_TRY(at_left, la_eval_polynomial(coefficients, left));
-  QV_TRY(right, py::py_add(r, h));
-  QV_TRY(at_right, la_eval_polynomial(coefficients, right));
-  QV_TRY(product, py::py_mul(at_left, at_right));
-  QV_TRY(changes, py::py_le(product, Value::int64(0)));
+  QV_TRY(changes, changes_sign_around(coefficients, r, scale));
   if (changes) return Value::float64(0.0);
+  // A root far below 1 (8.6e-151 of 1.4e188 x^2 - 1e-112) changes sign within its own relative
+  // distance, not within 1e-12 of the origin: that window is tried too, so a root the absolute
+  // window misses is not withheld; every root the absolute window passes still passes.
+  QV_TRY(below_one, py::py_lt(size, Value::float64(1.0)));
+  QV_TRY(positive, py::py_lt(Value::float64(0.0), size));
+  if (below_one && positive) {
+    QV_TRY(relative_changes, changes_sign_around(coefficients, r, size));
+    if (relative_changes) return Value::float64(0.0);
+  }
   return la_get_fail_residual();
 }
 

@@ -85,6 +85,11 @@ TEST(PolynomialRootTest, ValueSignChangeAndInterval) {
       {"on an end of the interval", dict({{"coefficients", floats({1, -1})}}), 1.0,
        py::make_tuple({Value::int64(1), Value::int64(2)}), "0.0"},
       {"leading zeros are dropped", dict({{"coefficients", floats({0, 0, 1, -3})}}), 3.0, none, "0.0"},
+      // Its sign change lies within 1e-12 of the root itself, not within 1e-12 of the origin.
+      {"a root near 1e-151", dict({{"coefficients", floats({1.392346379889586e+188, 0, -1.03954097656449e-112})}}),
+       8.640664874895768e-151, none, "0.0"},
+      {"beside a root near 1e-151", dict({{"coefficients", floats({1.392346379889586e+188, 0, -1.03954097656449e-112})}}),
+       8.7e-151, none, "1.0"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(text_of(la_check_polynomial_root(c.inputs, dict({{"root", Value::float64(c.root)}}), c.interval)),
