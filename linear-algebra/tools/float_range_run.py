@@ -16,7 +16,8 @@
 #   tolerance relative to that output's largest entry.
 # - mixed: every float entry multiplied by its own 2^k. The answer is checked by reconstruction in exact
 #   rational arithmetic where the outputs allow it (A x = b, A X = I, Q R = A, P A = L U, L L^T = A,
-#   A v = lambda v, U P = A, orthonormal columns, unit length) and by recomputing exact capabilities
+#   A v = lambda v, U P = A, A X A = A, the normal equations, orthonormal columns, unit length) and by
+#   recomputing exact capabilities
 #   (arithmetic, products, determinants, traces).
 # Counted per capability: requests, SOLVED, refusals, checked SOLVED answers, wrong and null SOLVED values, engine
 # defect messages and answers withheld by their checks; --show prints the first failing requests of each kind,
@@ -426,6 +427,29 @@ def reconstruct(key, seed, out):
                 if i + 1 < n:
                     A[i][i + 1] = g("sup")[i]
             return check_solution(A, g("d"), out["solution"])
+        if key == "change_of_basis":
+            # One basis vector per row: sum_i c_i row_i = v.
+            return check_solution(transpose(g("basis")), g("v"), out["coordinates"])
+        if key == "least_squares_solution":
+            # The normal equations A^T (A x - b) = 0, normwise: against m n |A| (n |A| |x| + |b|), the
+            # size a backward stable solution's gradient is rounded to.
+            A, b, x = fmat(g("A")), [fr(v) for v in g("b")], [fr(v) for v in out["solution"]]
+            m, n = len(b), len(x)
+            r = [sum(A[i][j] * x[j] for j in range(n)) - b[i] for i in range(m)]
+            g_r = [sum(A[i][j] * r[i] for i in range(m)) for j in range(n)]
+            a_max = max_abs(flat_fr(A))
+            size = m * n * a_max * (n * a_max * max_abs(x) + max_abs(b))
+            return max_abs(g_r) <= Fraction(1e-8) * size
+        if key == "pseudoinverse":
+            # The first Penrose condition A X A = A, against |A| |X| |A|.
+            A, X = g("A"), out["pseudoinverse"]
+            AX = matmul(fmat(A), fmat(X))
+            AXA = matmul(AX, fmat(A))
+            absA = [[abs(v) for v in row] for row in fmat(A)]
+            absX = [[abs(v) for v in row] for row in fmat(X)]
+            size = max_abs(flat_fr(matmul(matmul(absA, absX), absA)))
+            dev = max_abs([AXA[i][j] - fmat(A)[i][j] for i in range(len(A)) for j in range(len(A[0]))])
+            return dev <= Fraction(1e-8) * size
         if key == "matrix_inverse":
             return check_product(g("A"), out["inverse"], identity(len(g("A"))), 1e-8)
         if key == "qr_decomposition":
