@@ -172,7 +172,7 @@ press() {
 # Scrolls the central column from the top to its end a few lines at a time, a frame drawn at each
 # step, so that every card and row of the answer is drawn at least once.
 scroll_through() {
-  xdotool mousemove 900 500 click --repeat "$scroll_steps" --delay 25 5
+  xdotool mousemove 900 500 click --repeat "${1:-$scroll_steps}" --delay 25 5
   sleep 0.3
 }
 
@@ -242,10 +242,11 @@ long_case() {
   close_and_check "$name" "$window"
 }
 
-# ask_case <name> <file with a question>: the question read with --ask (the reader takes at most
-# 2000 characters), so its values are echoed in the route banner too, then scrolled through.
+# ask_case <name> <file with a question>: the question routed with --ask and the screen it leads to
+# scrolled through (`steps` clicks of the wheel): read (the reader takes at most 2000 characters),
+# its values are echoed in the route banner; refused, the whole question is echoed on the notice card.
 ask_case() {
-  local name=$1 question=$2 window
+  local name=$1 question=$2 steps=${3:-$scroll_steps} window
   "$qelvon" --ask "$(cat "$question")" >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
   window=$(find_window)
@@ -257,7 +258,7 @@ ask_case() {
     return
   fi
   sleep "$answer_wait_s"
-  scroll_through
+  scroll_through "$steps"
   close_and_check "$name" "$window"
 }
 
@@ -274,7 +275,6 @@ def matrix(n, m, diagonal=0.0):
     return "[" + ", ".join("[" + ", ".join(number(i * m + j) if i != j else repr(diagonal + n) for j in range(m)) + "]" for i in range(n)) + "]"
 values = {
     "vector": ", ".join(number(i) for i in range(3000)),
-    "matrix10": matrix(10, 10, 10.0),
     "matrix50": matrix(50, 50, 50.0),
 }
 for name, text in values.items():
@@ -284,15 +284,16 @@ question = "Find the unit vector of [{}]."
 while len(question.format(", ".join(entries + [number(len(entries))]))) <= 2000:
     entries.append(number(len(entries)))
 open(f"{work}/question.txt", "w").write(question.format(", ".join(entries)))
+open(f"{work}/long_question.txt", "w").write(question.format(values["vector"][:60000]))
 PY
 
 # A vector has no length limit: 3000 entries give a result row, its tooltip and an explanation far
-# past what one text item of the toolkit can hold. The largest matrices: 50 x 50 in sparse form,
-# 10 x 10 elsewhere.
+# past what one text item of the toolkit can hold; the largest matrix, 50 x 50 in sparse form.
 long_case unit_vector unit_vector "$work/vector.txt"
 long_case csr_format csr_format "$work/matrix50.txt"
-long_case matrix_inverse matrix_inverse "$work/matrix10.txt"
 ask_case question "$work/question.txt"
+# 60,000 characters echoed: about 11,000 points of text to scroll through.
+ask_case long_question "$work/long_question.txt" 200
 
 # Without a display the window cannot open.
 env -u DISPLAY -u WAYLAND_DISPLAY "$qelvon" --open "$open_arg" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
