@@ -3,6 +3,7 @@
 // an abscissa typed as 0.1 is exactly 1/10; only the answer is rounded.
 #include "procedures/interpolation.hpp"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -229,6 +230,25 @@ PyResult la_interpolating_polynomial_compute(std::span<const Value> inputs) {
   return coefficients_dict(std::move(entries));
 }
 
+namespace {
+
+// c x^k in floats; when x^k alone leaves the float range (an abscissa of 1e200 squared, raised or
+// answered as an infinity) while c x^k need not, the term is formed exactly and rounded once.
+PyResult checked_term(const Value& c, const Value& x, std::int64_t k) {
+  PyResult power = py::py_pow(x, Value::int64(k));
+  const bool beyond = power ? power->is(py::ValueKind::Float) && std::isinf(power->float_value())
+                            : power.error().kind == py::PyErrorKind::Overflow;
+  if (!beyond) return power ? py::py_mul(c, *power) : power;
+  const Value name = py::make_str(kExactEntryName);
+  QV_TRY(exact_c, la_make_exact(c, name));
+  QV_TRY(exact_x, la_make_exact(x, name));
+  QV_TRY(exact_power, py::py_pow(exact_x, Value::int64(k)));
+  QV_TRY(exact_term, py::py_mul(exact_c, exact_power));
+  return py::py_float(exact_term);
+}
+
+}  // namespace
+
 PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& outputs) {
   QV_TRY(coefficients, la_input(outputs, "coefficients"));
   QV_TRY(x, la_input(inputs, "x"));
@@ -248,8 +268,7 @@ PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& 
     std::vector<Value> terms;
     std::vector<Value> sizes;
     for (std::size_t k = 0; k < cs.size(); ++k) {
-      QV_TRY(power, py::py_pow(xy[0], Value::int64(static_cast<std::int64_t>(k))));
-      QV_TRY(term, py::py_mul(cs[k], power));
+      QV_TRY(term, checked_term(cs[k], xy[0], static_cast<std::int64_t>(k)));
       QV_TRY(size, py::py_abs(term));
       terms.push_back(std::move(term));
       sizes.push_back(std::move(size));
@@ -258,9 +277,10 @@ PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& 
     QV_TRY(difference, py::py_sub(p, xy[1]));
     QV_TRY(d, py::py_abs(difference));
     QV_TRY(s, pymath::py_fsum(py::make_list(std::move(sizes))));
-    const Value scale_candidates[] = {Value::float64(1.0), s};
-    QV_TRY(scale, py::py_min_max(scale_candidates, true));
-    QV_TRY(r, py::py_truediv(d, scale));
+    // Relative to the terms' own size, so that a misfit shows at 1e-170 as at 1; 1.0 only for a
+    // polynomial whose terms are all zero there.
+    QV_TRY(positive, py::py_lt(Value::float64(0.0), s));
+    QV_TRY(r, py::py_truediv(d, positive ? s : Value::float64(1.0)));
     misfits.push_back(std::move(r));
   }
   return la_max_residual(misfits);

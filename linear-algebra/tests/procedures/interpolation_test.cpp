@@ -32,6 +32,8 @@ TEST(InterpolationChecks, PassTheRightAnswerAndWithholdWrongOnes) {
   const pack::InputMap parabola{{"x", InputVector{0, 1, 2}}, {"y", InputVector{1, 3, 2}}, {"at", 1.5}};
   const pack::InputMap squares{{"x", InputVector{1, 2, 4}}, {"y", InputVector{1, 4, 16}}};
   const pack::InputMap quadratic{{"x", InputVector{0, 1, 2}}, {"y", InputVector{1, 3, 7}}};
+  const pack::InputMap tiny_quadratic{{"x", InputVector{0, 1, 2}}, {"y", InputVector{1e-200, 3e-200, 7e-200}}};
+  const pack::InputMap far_abscissae{{"x", InputVector{-2e200, 0, 1e150}}, {"y", InputVector{4e100, 0, 1}}};
   const auto linear = la_linear_interpolation_check;
   const auto lagrange = la_lagrange_interpolation_check;
   const auto newton = la_newton_divided_differences_check;
@@ -53,6 +55,11 @@ TEST(InterpolationChecks, PassTheRightAnswerAndWithholdWrongOnes) {
       {"power basis: x^2 doubled", power, quadratic, dict({{"coefficients", floats({1, 1, 2})}}), 4.0 / 11 - 1e-12,
        4.0 / 11 + 1e-12},
       {"power basis: not a list", power, quadratic, dict({{"coefficients", Value::float64(1)}}), 1, 1},
+      // The misfit is relative to the terms at every size, and x^k beyond the floats is no failure.
+      {"power basis: x^2 doubled at 1e-200", power, tiny_quadratic,
+       dict({{"coefficients", floats({1e-200, 1e-200, 2e-200})}}), 4.0 / 11 - 1e-12, 4.0 / 11 + 1e-12},
+      {"power basis: 1e-300 x^2 through x = -2e200", power, far_abscissae,
+       dict({{"coefficients", floats({0, 0, 1e-300})}}), 0, 1e-15},
   };
   run_check_cases(cases);
 }
