@@ -12,6 +12,7 @@
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/iter.hpp"
+#include "py/work.hpp"
 
 namespace qv::py {
 namespace {
@@ -130,6 +131,54 @@ PyResult float_sum(const Value& start, std::span<const Value> rest) {
   return Value::float64(c != 0.0 && std::isfinite(c) ? s + c : s);
 }
 
+bool is_exact_run_kind(ValueKind k) {
+  return k == ValueKind::Int || k == ValueKind::BigInt || k == ValueKind::Fraction;
+}
+
+// A run of Int, BigInt and Fraction terms added to a Fraction, on one common denominator with one
+// reduction at the end, where adding term by term reduces every partial sum: the same rational and
+// the same Fraction, since the sum of exact values does not depend on how it is formed. One work
+// step per term is charged at once, and the limit stops it as the addition that passed it would.
+// `rest` is advanced past the run.
+PyResult exact_run_sum(const Rational& start, std::span<const Value>& rest) {
+  std::size_t count = 0;
+  while (count < rest.size() && is_exact_run_kind(rest[count].kind())) ++count;
+  if (!work_step_many(count)) return std::unexpected(work_limit_error());
+  Mpz num = start.numerator(), den = start.denominator(), p, q, g, cofactor;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Value& term = rest[k];
+    if (term.is(ValueKind::Int)) {
+      p.set(term.int_value());
+      q.set(std::int64_t{1});
+    } else if (term.is(ValueKind::BigInt)) {
+      mpz_set(p.get(), bigint_value(term));
+      q.set(std::int64_t{1});
+    } else {
+      const Rational& r = fraction_value(term);
+      if (r.is_small()) {
+        p.set(r.small_num());
+        q.set(r.small_den());
+      } else {
+        p = r.numerator();
+        q = r.denominator();
+      }
+    }
+    if (mpz_cmp(q.get(), den.get()) == 0) {
+      mpz_add(num.get(), num.get(), p.get());
+      continue;
+    }
+    // num/den + p/q = (num (q/g) + p (den/g)) / (den (q/g)), g = gcd(den, q).
+    mpz_gcd(g.get(), den.get(), q.get());
+    mpz_divexact(cofactor.get(), q.get(), g.get());
+    mpz_mul(num.get(), num.get(), cofactor.get());
+    mpz_mul(den.get(), den.get(), cofactor.get());
+    mpz_divexact(g.get(), den.get(), q.get());
+    mpz_addmul(num.get(), p.get(), g.get());
+  }
+  rest = rest.subspan(count);
+  return make_fraction(Rational::from_parts(num.get(), den.get()));
+}
+
 }  // namespace
 
 PyResult py_min_max(std::span<const Value> args, bool is_max) {
@@ -200,6 +249,13 @@ PyResult py_sum(const Value& iterable, const std::optional<Value>& start) {
     rest = rest.subspan(1);
   }
   if (rest.empty()) return total;
+  if (total.is(ValueKind::Fraction) || (is_exact_run_kind(total.kind()) && rest.front().is(ValueKind::Fraction))) {
+    std::optional<Rational> converted = py_as_exact(total);
+    auto run = exact_run_sum(*converted, rest);
+    if (!run) return run;
+    total = std::move(*run);
+    if (rest.empty()) return total;
+  }
   if (is_float_path_kind(total.kind()) &&
       std::ranges::all_of(rest, [](const Value& x) { return is_float_path_kind(x.kind()); }))
     return float_sum(total, rest);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core_test_support.hpp"
+#include "py/arith.hpp"
+#include "py/compare.hpp"
 #include "py/work.hpp"
 
 namespace qv::py {
@@ -253,6 +255,10 @@ TEST(PyCollectionsTest, Sum) {
        ok(f(2305843009213693952.0)), 2},
       {"fractions_stay_fractions", list({frac(1, 3), frac(2, 3)}), std::nullopt, ok(frac(1, 1)), 2},
       {"fraction_start", list({i(1), frac(1, 2)}), frac(0, 1), ok(frac(3, 2)), 2},
+      {"fraction_run_over_denominators", list({frac(1, 6), frac(1, 10), i(2), frac(-1, 15)}), std::nullopt,
+       ok(frac(11, 5)), 4},
+      {"fraction_run_then_float", list({frac(1, 2), frac(1, 4), f(0.25)}), std::nullopt, ok(f(1.0)), 4},
+      {"fraction_run_then_bool", list({frac(1, 2), b(true)}), std::nullopt, ok(frac(3, 2)), 2},
       {"texts", list({s("a"), s("b")}), s(""), ok(s("ab")), 2},
       {"lists", list({list({i(1)}), list({i(2)})}), list(), ok(list({i(1), i(2)})), 2},
       {"complex", list({c(1, 1), i(1)}), std::nullopt, ok(c(2, 1)), 2},
@@ -269,6 +275,52 @@ TEST(PyCollectionsTest, Sum) {
     PyResult got;
     EXPECT_EQ(steps_of([&] { got = py_sum(c.iterable, c.start); }), c.steps) << c.name;
     EXPECT_TRUE(matches(got, c.want)) << c.name;
+  }
+}
+
+// A run of exact terms is summed on one common denominator: on mixed random lists, and at every
+// work limit of each, the result and the count are those of adding term by term.
+TEST(PyCollectionsTest, ExactSumsAgreeWithAddingTermByTerm) {
+  std::uint64_t state = 20261215;
+  auto next = [&state](std::uint64_t bound) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % bound;
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<Value> items;
+    const std::uint64_t count = next(12);
+    for (std::uint64_t k = 0; k < count; ++k) {
+      const auto n = static_cast<std::int64_t>(next(2001)) - 1000;
+      switch (next(8)) {
+        case 0: items.push_back(i(n)); break;
+        case 1: items.push_back(pow2(64 + next(40))); break;
+        case 2: items.push_back(b(next(2) == 1)); break;
+        case 3: items.push_back(f(static_cast<double>(n) / 8.0)); break;
+        default: items.push_back(frac(n, static_cast<std::int64_t>(next(1000)) + 1)); break;
+      }
+    }
+    const Value xs = make_list(items);
+    // A Fraction start: an integer one would send a list of floats to the float path, which counts nothing.
+    const Value start = next(3) == 0 ? frac(1, 3) : frac(0, 1);
+    const std::uint64_t before = work_steps();
+    PyResult folded(start);
+    for (const Value& x : items)
+      if (folded) folded = py_add(*folded, x);
+    const std::uint64_t fold_steps = work_steps() - before;
+    PyResult summed;
+    EXPECT_EQ(steps_of([&] { summed = py_sum(xs, start); }), fold_steps) << "trial " << trial;
+    ASSERT_TRUE(summed && folded) << "trial " << trial;
+    EXPECT_EQ(summed->kind(), folded->kind()) << "trial " << trial;
+    EXPECT_TRUE(py_eq(*summed, *folded)) << "trial " << trial;
+    const std::uint64_t saved = work_limit();
+    for (std::uint64_t budget = 0; budget < fold_steps; ++budget) {
+      set_work_limit(work_steps() + budget);
+      const std::uint64_t at = work_steps();
+      EXPECT_TRUE(matches(py_sum(xs, start), err(PyErrorKind::Unsupported, "work limit"))) << trial << " " << budget;
+      EXPECT_EQ(work_steps() - at, budget + 1) << trial << " " << budget;
+      set_work_limit(saved);
+      clear_work_limit_hit();
+    }
   }
 }
 
