@@ -199,6 +199,10 @@ TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
       {"determinant", {{"A", "[[1.7e308, 1], [1, 1]]"}}},
       {"determinant", {{"A", "[[-1.7e308, 1], [1, 1]]"}}},
       {"determinant_2x2", {{"A", "[[1.7e308, 0], [0, 1]]"}}},
+      // Points and values spread across the whole float range.
+      {"vector_addition", {{"u", "1e308, -1e308"}, {"v", "-1e308, 1e308"}}},
+      {"vector_subtraction", {{"u", "1.7e308, -1.7e308"}, {"v", "1, 1"}}},
+      {"matrix_transpose", {{"A", "[[1.7e308, -1.7e308], [-1.7e308, 1.7e308]]"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

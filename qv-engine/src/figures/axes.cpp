@@ -103,7 +103,12 @@ std::pair<AxisScale, AxisScale> figures_equal_unit_axes(double cx, double cy, do
   const double half = 0.58 * span;
   const double half_x = kPlotWidth * half / kPlotHeight;
   auto widen = [](double lo, double hi) {
-    if (!(lo < hi && std::isfinite(hi - lo))) {
+    // A window reaching past the float range ends at its largest float (the unit then differs
+    // slightly between the axes, which only values near the top of the floats can show).
+    constexpr double kMax = std::numeric_limits<double>::max();
+    lo = std::max(lo, -kMax);
+    hi = std::min(hi, kMax);
+    if (!(lo < hi && (std::isfinite(hi - lo) || (std::isfinite(lo) && std::isfinite(hi))))) {
       const double d = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
       lo -= d;
       hi += d;
@@ -120,6 +125,11 @@ std::pair<double, double> figures_add_margin(double lo, double hi, double share)
   const double range = hi - lo;
   const double w = std::isfinite(range) ? share * range : 2.0 * (share * (hi / 2.0 - lo / 2.0));
   return {std::max(lo - w, -kMax), std::min(hi + w, kMax)};
+}
+
+double figures_middle(double lo, double hi) {
+  const double middle = (lo + hi) / 2.0;
+  return std::isfinite(middle) ? middle : lo / 2.0 + hi / 2.0;
 }
 
 std::pair<double, double> figures_extent(std::span<const double> values) {

@@ -44,14 +44,18 @@ double figures_axis_map(const AxisScale& scale, double v);
 std::vector<double> figures_axis_ticks(const AxisScale& scale);
 
 // Equal-unit axes centred on (cx, cy): the vertical one spans 1.16 times `span`, the horizontal one
-// as much as the plot's width holds at the same unit. A range that is empty or not finite is widened
-// by a tenth of its start on each side (by 1 when it starts at 0).
+// as much as the plot's width holds at the same unit. Ends beyond the float range are the largest
+// float; a range that is still empty or not finite is widened by a tenth of its start on each side
+// (by 1 when it starts at 0).
 std::pair<AxisScale, AxisScale> figures_equal_unit_axes(double cx, double cy, double span);
 
 // lo - m and hi + m for the margin m = share x (hi - lo), lo <= hi finite: where hi - lo passes the
 // largest float the margin is taken of the halved range (halving is exact), and ends beyond the
 // float range are the largest float, so a range at the top of the floats keeps finite ends.
 std::pair<double, double> figures_add_margin(double lo, double hi, double share);
+
+// (lo + hi) / 2, taken of the halves where the sum passes the largest float.
+double figures_middle(double lo, double hi);
 
 // The smallest and largest of the values that are no NaN; (inf, -inf) when there are none.
 std::pair<double, double> figures_extent(std::span<const double> values);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/axes.hpp"
 #include "figures/bars.hpp"
 #include "figures/labels.hpp"
 #include "figures/plot.hpp"
@@ -41,15 +42,15 @@ bool strictly_increasing(const std::vector<double>& xs) {
   return true;
 }
 
-// min and max, an empty or non-finite span padded, then a 6 percent margin.
+// min and max, an empty range or one with a non-finite end padded, then a 6 percent margin (ends
+// past the float range are the largest float).
 std::pair<double, double> padded_range(double lo, double hi) {
-  if (hi <= lo || !std::isfinite(hi - lo)) {
+  if (hi <= lo || !std::isfinite(hi) || !std::isfinite(lo)) {
     const double pad = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
     lo -= pad;
     hi += pad;
   }
-  const double w = 0.06 * (hi - lo);
-  return {lo - w, hi + w};
+  return figures_add_margin(lo, hi, 0.06);
 }
 
 FigureContent xy_mode(const FigureContext& context, const Track& x, const std::vector<const Track*>& ys) {

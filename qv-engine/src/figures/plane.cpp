@@ -73,7 +73,7 @@ std::pair<AxisScale, AxisScale> data_scales(std::span<const double> xs, std::spa
   if (!std::isnan(xmax - xmin)) span = std::max(span, xmax - xmin);
   if (!std::isnan(ymax - ymin)) span = std::max(span, ymax - ymin);
   if (!(span >= kTiny)) span = kTiny;
-  return figures_equal_unit_axes((xmax + xmin) / 2.0, (ymax + ymin) / 2.0, span);
+  return figures_equal_unit_axes(figures_middle(xmin, xmax), figures_middle(ymin, ymax), span);
 }
 
 std::string coordinates(double x, double y) { return "(" + figures_number(x) + ", " + figures_number(y) + ")"; }

@@ -98,7 +98,7 @@ std::optional<FigureContent> figures_complex_roots(FigureBudget& budget, const F
   const auto [xmin, xmax] = figures_extent(xs);
   const auto [ymin, ymax] = figures_extent(ys);
   const double span = std::max({xmax - xmin, ymax - ymin, kTiny});
-  const auto [x_scale, y_scale] = figures_equal_unit_axes((xmin + xmax) / 2.0, (ymin + ymax) / 2.0, span);
+  const auto [x_scale, y_scale] = figures_equal_unit_axes(figures_middle(xmin, xmax), figures_middle(ymin, ymax), span);
 
   FigureContent content;
   std::string& body = content.body;

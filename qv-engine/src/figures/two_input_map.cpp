@@ -27,18 +27,18 @@ std::uint64_t integer_sqrt(std::uint64_t n) {
   return root;
 }
 
-// The range of the sample values with a 6 percent margin; an empty or non-finite one is widened
-// first, by 1 at 0 and otherwise by a tenth of its first value.
+// The range of the sample values with a 6 percent margin (its ends within the float range); an
+// empty one or one with a non-finite end is widened first, by 1 at 0 and otherwise by a tenth of
+// its first value.
 std::pair<double, double> padded_range(std::span<const double> values) {
   double lo = values.front();
   double hi = values.back();
-  if (!(hi > lo) || !std::isfinite(hi - lo)) {
+  if (!(hi > lo) || !std::isfinite(hi) || !std::isfinite(lo)) {
     const double pad = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
     lo -= pad;
     hi += pad;
   }
-  const double margin = 0.06 * (hi - lo);
-  return {lo - margin, hi + margin};
+  return figures_add_margin(lo, hi, 0.06);
 }
 
 // The extent of sample i: from the midpoint with its lower neighbour to the midpoint with its upper
