@@ -119,6 +119,15 @@ PyResult exact_entry(const Value& x, const Value& y, PyResult (*exact)(const Val
   return py::py_float(r);
 }
 
+// abs(difference) / scale, 1.0 standing in only for a zero or NaN scale: the product check's
+// deviation is relative at every size, so that a wrong product fails at 1e-170 as at 1 (the
+// entrywise checks compare each entry with its own size instead).
+PyResult relative_deviation(const Value& difference, const Value& scale) {
+  QV_TRY(deviation, py::py_abs(difference));
+  QV_TRY(positive, py::py_lt(Value::float64(0.0), scale));
+  return py::py_truediv(deviation, positive ? scale : Value::float64(1.0));
+}
+
 // Whether a matrix of rounded entries shows its exact answer: no entry beyond the largest float,
 // and its largest entry a full-precision float (all entries below that may be an exact zero matrix,
 // or a nonzero one that would show as zeros, which only the exact entries tell apart).
@@ -375,7 +384,7 @@ PyResult la_check_matrix_product(const Value& inputs, const Value& outputs) {
       const auto& lr = py::tuple_items(*pair);
       auto difference = py::py_sub(lr[0], lr[1]);
       if (!difference) return difference;
-      auto d = scaled_deviation(*difference, *scale);
+      auto d = relative_deviation(*difference, *scale);
       if (!d) return d;
       deviations.push_back(std::move(*d));
     }

@@ -418,6 +418,11 @@ TEST(MatrixChecks, WithholdWrongAnswers) {
   const ForgedCase cases[] = {
       {"product one entry off", &kProduct, product_inputs,
        dict("product", floats({{19, 22}, {43, 51}})), kFails},
+      // Measured relative to the product's size: a wrong product of entries near 1e-100 fails as one near 1.
+      {"product one entry off at 1e-200", &kProduct,
+       {{"A", InputMatrix{{1e-100, 2e-100}, {3e-100, 4e-100}}},
+        {"B", InputMatrix{{5e-100, 6e-100}, {7e-100, 8e-100}}}},
+       dict("product", floats({{19e-200, 22e-200}, {43e-200, 51e-200}})), kFails},
       {"product a row short", &kProduct, product_inputs, dict("product", floats({{19, 22}})), 1.0},
       {"product a later row short", &kProduct, product_inputs, dict("product", floats({{19, 22}, {43}})), 1.0},
       {"product key missing", &kProduct, product_inputs, dict("sum", floats({{19, 22}, {43, 50}})), 1.0},
