@@ -9,10 +9,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/screen_layout.hpp"
 #include "app/screens.hpp"
 #include "app/styles.hpp"
 #include "math/math.hpp"
@@ -190,6 +192,19 @@ TEST_F(WidgetsTest, ALongTextIsDrawnInItemsTheToolkitCanIndex) {
   ImGui::EndFrame();
   ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
   SetUp();
+}
+
+TEST_F(WidgetsTest, TheExplanationIsCutAsTheRowsAre) {
+  std::string explanation;
+  for (int i = 0; explanation.size() < 20000; ++i) explanation += std::to_string(i) + ", ";
+  const auto height = [](const std::function<void()>& draw) {
+    app_width_group(600.0f, draw);
+    return ImGui::GetItemRectSize().y;
+  };
+  const float drawn = height([&] { app_explanation_card(explanation); });
+  // The card shows the first 1500 characters and " …", as a long result value.
+  EXPECT_EQ(drawn, height([&] { app_explanation_card(app_cut_value(explanation)); }));
+  EXPECT_LT(drawn, height([&] { app_body_text(explanation); }) / 5.0f);
 }
 
 TEST_F(WidgetsTest, AClickReachesOnlyTheLinkUnderThePointer) {
