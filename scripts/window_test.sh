@@ -29,7 +29,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed"
   exit 77
 fi
-for tool in xdotool import convert python3 "$closer" "$clipboard"; do
+for tool in xdotool import convert "$closer" "$clipboard"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -266,26 +266,25 @@ scroll_steps=60
 answer_wait_s=2
 # The values: numbers with all seventeen digits a float keeps, so that results and explanations
 # are as long as those inputs make them.
-python3 - "$work" <<'PY'
-import sys
-work = sys.argv[1]
-def number(i):
-    return "%.17g" % ((i * 7919 % 1000 + 1) / 997.0)
-def matrix(n, m, diagonal=0.0):
-    return "[" + ", ".join("[" + ", ".join(number(i * m + j) if i != j else repr(diagonal + n) for j in range(m)) + "]" for i in range(n)) + "]"
-values = {
-    "vector": ", ".join(number(i) for i in range(3000)),
-    "matrix50": matrix(50, 50, 50.0),
-}
-for name, text in values.items():
-    open(f"{work}/{name}.txt", "w").write(text)
-entries = []
-question = "Find the unit vector of [{}]."
-while len(question.format(", ".join(entries + [number(len(entries))]))) <= 2000:
-    entries.append(number(len(entries)))
-open(f"{work}/question.txt", "w").write(question.format(", ".join(entries)))
-open(f"{work}/long_question.txt", "w").write(question.format(values["vector"][:60000]))
-PY
+awk -v work="$work" '
+  function number(i) { return sprintf("%.17g", ((i * 7919) % 1000 + 1) / 997.0) }
+  BEGIN {
+    vector = number(0)
+    for (i = 1; i < 3000; i++) vector = vector ", " number(i)
+    printf "%s", vector > (work "/vector.txt")
+    matrix = "["
+    for (i = 0; i < 50; i++) {
+      row = "["
+      for (j = 0; j < 50; j++) row = row (j ? ", " : "") (i == j ? "100.0" : number(i * 50 + j))
+      matrix = matrix (i ? ", " : "") row "]"
+    }
+    printf "%s]", matrix > (work "/matrix50.txt")
+    # The longest question the reader takes (2000 characters), and one thirty times longer.
+    entries = number(0)
+    for (i = 1; length("Find the unit vector of [" entries ", " number(i) "].") <= 2000; i++) entries = entries ", " number(i)
+    printf "Find the unit vector of [%s].", entries > (work "/question.txt")
+    printf "Find the unit vector of [%s].", substr(vector, 1, 60000) > (work "/long_question.txt")
+  }'
 
 # A vector has no length limit: 3000 entries give a result row, its tooltip and an explanation far
 # past what one text item of the toolkit can hold; the largest matrix, 50 x 50 in sparse form.
