@@ -10,8 +10,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/outcome.hpp"
+#include "py/arith.hpp"
+#include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/exact.hpp"
 #include "py/error.hpp"
@@ -97,6 +100,11 @@ py::PyResultOf<long> la_decimal_order(const Value& value) {
   while (!power_of_ten_at_most(k, a, b)) --k;
   while (power_of_ten_at_most(k + 1, a, b)) ++k;
   return k;
+}
+
+PyResult la_refuse_out_of_range(std::string_view symbol, long order) {
+  return std::unexpected(
+      py::value_error(engine::engine_out_of_range_text(symbol, static_cast<double>(order))));
 }
 
 PyResult la_float_answer(const Value& value, std::string_view symbol) {

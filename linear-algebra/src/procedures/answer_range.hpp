@@ -26,6 +26,9 @@ py::PyResult la_float_answer(const py::Value& value, std::string_view symbol);
 // returned as it is.
 py::PyResult la_answer_in_range(py::PyResult computed);
 
+// The size refusal of an answer whose exact decimal order is `order`, worded as la_float_answer's.
+py::PyResult la_refuse_out_of_range(std::string_view symbol, long order);
+
 // floor(log10 |value|) of a nonzero Int, BigInt or Fraction, computed exactly.
 py::PyResultOf<long> la_decimal_order(const py::Value& value);
 

@@ -259,6 +259,8 @@ double la_times_power_of_two(double x, int k) {
   return x * power_of_two(half) * power_of_two(k - half);
 }
 
+int la_largest_exponent(const Value& x) { return la_binary_exponent(largest_magnitude(x)); }
+
 int la_balancing_exponent(const Value& x) {
   const double largest = largest_magnitude(x);
   if (largest == 0.0 || (largest >= kBalancedAbove && largest <= kBalancedBelow)) return 0;

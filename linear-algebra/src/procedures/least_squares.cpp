@@ -347,9 +347,16 @@ PyResult la_least_squares_line_compute(std::span<const Value> inputs) {
 
 PyResult la_check_line_fit(const Value& inputs, const Value& outputs) {
   QV_TRY(x_list, lookup(inputs, "x"));
-  QV_TRY(y_list, lookup(inputs, "y"));
-  QV_TRY(a, lookup(outputs, "intercept"));
-  QV_TRY(b, lookup(outputs, "slope"));
+  QV_TRY(y_in, lookup(inputs, "y"));
+  QV_TRY(a_out, lookup(outputs, "intercept"));
+  QV_TRY(b_out, lookup(outputs, "slope"));
+  // y, the intercept and the slope scale together and R^2 not at all: they are measured with y
+  // scaled near 1 by a power of two, so that the squares of the residuals stay floats and every
+  // measure is relative to the data at every size.
+  const int c = la_largest_exponent(y_in);
+  QV_TRY(y_list, la_scaled_by_power_of_two(y_in, -c));
+  QV_TRY(a, la_scaled_by_power_of_two(a_out, -c));
+  QV_TRY(b, la_scaled_by_power_of_two(b_out, -c));
   QV_TRY(x, py::py_iter_collect(x_list));
   QV_TRY(y, py::py_iter_collect(y_list));
   const std::size_t n = std::min(x.size(), y.size());

@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/matrices.hpp"
+#include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/vectors.hpp"
 #include "py/arith.hpp"
@@ -93,20 +95,27 @@ PyResult la_matrix_vector_product_compute(std::span<const Value> inputs) {
       products.push_back(std::move(product));
     }
     QV_TRY(sum, exact_sum(std::move(products)));
-    QV_TRY(rounded, py::py_float(sum));
-    image.push_back(std::move(rounded));
+    image.push_back(std::move(sum));
   }
-  return with_output("image", py::make_list(std::move(image)));
+  QV_TRY(rounded, la_float_answers(py::make_list(std::move(image)), "image"));
+  return with_output("image", std::move(rounded));
 }
 
 pack::NativeResult la_matrix_vector_product_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
-    QV_TRY(image, lookup(out, "image"));
-    QV_TRY(A, lookup(in, "A"));
-    QV_TRY(x, lookup(in, "x"));
-    QV_TRY(entries_count, length(image));
-    QV_TRY(rows_count, length(A));
+    QV_TRY(image_out, lookup(out, "image"));
+    QV_TRY(A_in, lookup(in, "A"));
+    QV_TRY(x_in, lookup(in, "x"));
+    QV_TRY(entries_count, length(image_out));
+    QV_TRY(rows_count, length(A_in));
     if (entries_count != rows_count) return la_get_fail_residual();
+    // Measured with A scaled by 2^-a, x by 2^-b and the image by 2^-(a+b), each near 1: the
+    // deviations are then relative to |row| |x| at every size.
+    const int a = la_largest_exponent(A_in);
+    const int b = la_largest_exponent(x_in);
+    QV_TRY(A, la_scaled_by_power_of_two(A_in, -a));
+    QV_TRY(x, la_scaled_by_power_of_two(x_in, -b));
+    QV_TRY(image, la_scaled_by_power_of_two(image_out, -a - b));
     QV_TRY(norm_x, la_compute_vector_norm(x));
     const Value sources[] = {A, image};
     QV_TRY(pairs, py::py_zip(sources));
@@ -156,16 +165,20 @@ PyResult la_rotate_vector_2d_compute(std::span<const Value> inputs) {
 }
 
 PyResult la_measure_rotation_residual(const Value& in, const Value& result) {
-  QV_TRY(v, lookup(in, "v"));
-  QV_TRY(r, lookup(result, "rotated"));
-  QV_TRY(count, length(r));
+  QV_TRY(v_in, lookup(in, "v"));
+  QV_TRY(r_out, lookup(result, "rotated"));
+  QV_TRY(count, length(r_out));
   if (count != kPlaneDimension) return la_get_fail_residual();
+  // v and r scaled alike near 1: their squares stay floats and every gap is relative to |v|^2.
+  const int k = la_largest_exponent(v_in);
+  QV_TRY(v, la_scaled_by_power_of_two(v_in, -k));
+  QV_TRY(r, la_scaled_by_power_of_two(r_out, -k));
   QV_TRY(angle, lookup(in, "angle"));
   QV_TRY(cs, la_cos_sin_degrees(angle));
   const Value& c = py::tuple_items(cs)[0];
   const Value& s = py::tuple_items(cs)[1];
   QV_TRY(vv, la_dot_product(v, v));
-  QV_TRY(S, vector_access::at_least_one(vv));
+  QV_TRY(S, la_residual_scale(vv));
 
   // t1: the length is kept; t2, t3: the cosine and the sine of the turn from v to r, the sine from
   // the plane's cross product v0 r1 - v1 r0.

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "procedures/capability.hpp"
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/matrices.hpp"
+#include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/vectors.hpp"
 #include "py/arith.hpp"
@@ -186,13 +188,13 @@ PyResult la_scalar_vector_multiplication_compute(std::span<const Value> inputs) 
   QV_TRY(k, la_make_exact(py::py_arg(inputs, 0), py::make_str("k")));
   QV_TRY(b, la_make_exact_vector(v));
   QV_TRY(items, entries(b));
-  std::vector<Value> result;
+  std::vector<Value> exact_product;
   for (const Value& x : items) {
     QV_TRY(exact, py::py_mul(k, x));
-    QV_TRY(rounded, py::py_float(exact));
-    result.push_back(std::move(rounded));
+    exact_product.push_back(std::move(exact));
   }
-  return with_output("product", py::make_list(std::move(result)));
+  QV_TRY(product, la_float_answers(py::make_list(std::move(exact_product)), "product"));
+  return with_output("product", std::move(product));
 }
 
 pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, const pack::InputMap& inputs) {
@@ -225,7 +227,8 @@ PyResult la_dot_product_compute(std::span<const Value> inputs) {
   QV_TRY(a, la_make_exact_vector(py::tuple_items(pair)[0]));
   QV_TRY(b, la_make_exact_vector(py::tuple_items(pair)[1]));
   QV_TRY(s, exact_dot(a, b));
-  QV_TRY(dot, py::py_float(s));
+  // Rounded once; an answer that no normal float holds is refused with its size.
+  QV_TRY(dot, la_float_answer(s, "dot"));
   return with_output("dot", std::move(dot));
 }
 
@@ -261,12 +264,12 @@ PyResult la_outer_product_compute(std::span<const Value> inputs) {
     std::vector<Value> row;
     for (const Value& y : columns_of) {
       QV_TRY(exact, py::py_mul(x, y));
-      QV_TRY(rounded, py::py_float(exact));
-      row.push_back(std::move(rounded));
+      row.push_back(std::move(exact));
     }
     rows.push_back(py::make_list(std::move(row)));
   }
-  return with_output("outer", py::make_list(std::move(rows)));
+  QV_TRY(outer, la_float_answers(py::make_list(std::move(rows)), "outer"));
+  return with_output("outer", std::move(outer));
 }
 
 PyResult la_measure_outer_residual(const Value& in, const Value& out) {
@@ -316,10 +319,10 @@ PyResult la_cross_product_compute(std::span<const Value> inputs) {
     QV_TRY(first, py::py_mul(x[j], y[k]));
     QV_TRY(second, py::py_mul(x[k], y[j]));
     QV_TRY(exact, py::py_sub(first, second));
-    QV_TRY(rounded, py::py_float(exact));
-    cross.push_back(std::move(rounded));
+    cross.push_back(std::move(exact));
   }
-  return with_output("cross", py::make_list(std::move(cross)));
+  QV_TRY(rounded, la_float_answers(py::make_list(std::move(cross)), "cross"));
+  return with_output("cross", std::move(rounded));
 }
 
 namespace {
@@ -340,16 +343,24 @@ PyResult ratio_of_magnitude(const Value& numerator, const Value& denominator) {
 }  // namespace
 
 PyResult la_measure_cross_residual(const Value& in, const Value& out) {
-  QV_TRY(u, lookup(in, "u"));
-  QV_TRY(v, lookup(in, "v"));
-  QV_TRY(c, lookup(out, "cross"));
-  QV_TRY(count, length(c));
+  QV_TRY(u_in, lookup(in, "u"));
+  QV_TRY(v_in, lookup(in, "v"));
+  QV_TRY(c_out, lookup(out, "cross"));
+  QV_TRY(count, length(c_out));
   if (count != kSpaceDimension) return la_get_fail_residual();
+  // Every measure is unchanged when u is scaled by 2^-a, v by 2^-b and c by 2^-(a+b): they are
+  // taken with u and v scaled near 1, so that their fourth powers stay inside the floats and each
+  // is relative to |u| |v| at every size.
+  const int a = la_largest_exponent(u_in);
+  const int b = la_largest_exponent(v_in);
+  QV_TRY(u, la_scaled_by_power_of_two(u_in, -a));
+  QV_TRY(v, la_scaled_by_power_of_two(v_in, -b));
+  QV_TRY(c, la_scaled_by_power_of_two(c_out, -a - b));
 
   QV_TRY(norm_u, la_compute_vector_norm(u));
   QV_TRY(norm_v, la_compute_vector_norm(v));
   QV_TRY(norms, py::py_mul(norm_u, norm_v));
-  QV_TRY(S, at_least_one(norms));
+  QV_TRY(S, la_residual_scale(norms));
   const Value two = Value::int64(2);
   QV_TRY(uu, py::py_pow(norm_u, two));
   QV_TRY(vv, py::py_pow(norm_v, two));
@@ -378,11 +389,11 @@ PyResult la_measure_cross_residual(const Value& in, const Value& out) {
   QV_TRY(T, pymath::py_fsum(py::make_list({t0, t1, t2})));
 
   QV_TRY(cu, la_dot_product(c, u));
-  QV_TRY(su, at_least_one(norm_u));
+  QV_TRY(su, la_residual_scale(norm_u));
   QV_TRY(scale_u, py::py_mul(S, su));
   QV_TRY(r1, ratio_of_magnitude(cu, scale_u));
   QV_TRY(cv, la_dot_product(c, v));
-  QV_TRY(sv, at_least_one(norm_v));
+  QV_TRY(sv, la_residual_scale(norm_v));
   QV_TRY(scale_v, py::py_mul(S, sv));
   QV_TRY(r2, ratio_of_magnitude(cv, scale_v));
   QV_TRY(cc, la_dot_product(c, c));
@@ -410,7 +421,7 @@ PyResult la_triple_scalar_product_compute(std::span<const Value> inputs) {
   QV_TRY(b, la_make_exact_vector(v));
   QV_TRY(c, la_make_exact_vector(w));
   QV_TRY(det, la_compute_determinant(py::make_list({a, b, c})));
-  QV_TRY(triple, py::py_float(det));
+  QV_TRY(triple, la_float_answer(det, "triple"));
   QV_TRY(magnitude, py::py_abs(det));
   QV_TRY(volume, py::py_float(magnitude));
   return py::make_dict({{py::make_str("triple"), std::move(triple)}, {py::make_str("volume"), std::move(volume)}});

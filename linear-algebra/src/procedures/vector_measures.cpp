@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
@@ -87,10 +88,11 @@ std::int64_t binary_exponent(const Rational& q) {
          static_cast<std::int64_t>(q.denominator().bit_length());
 }
 
-// Squared lengths from this size on are brought down as the small ones are lifted.
-constexpr std::int64_t kLargeSquareExponent = 600;
+// Squared lengths from 2^500 on are brought down as the small ones are lifted, so that the product
+// of two stays below the largest float.
+constexpr std::int64_t kLargeSquareExponent = 500;
 
-// The a with q 4^a in [1, 8) for 0 < q < 1 or q >= 2^600 (a < 0 for those); 0 for every other q.
+// The a with q 4^a in [1, 8) for 0 < q < 1 or q > 2^500 (a < 0 for those); 0 for every other q.
 std::int64_t lift_exponent(const Rational& q) {
   if (q.sign() <= 0) return 0;
   const std::int64_t e = binary_exponent(q);
@@ -533,6 +535,11 @@ PyResult la_parallelogram_area_compute(std::span<const Value> inputs) {
   // Never negative (Cauchy-Schwarz, exactly); 0 exactly for parallel sides or a zero side.
   QV_TRY(s, py::py_sub(uuvv, uv2));
   QV_TRY(area, la_sqrt_exact(s));
+  // An area of nonzero sides that no normal float holds is refused with its size, half the order of s.
+  if (py::py_truthy(s) && !(std::fabs(area.float_value()) >= kSmallestNormal)) {
+    QV_TRY(order, la_decimal_order(s));
+    return la_refuse_out_of_range("area", order >= 0 ? order / 2 : -((1 - order) / 2));
+  }
   QV_TRY(triangle, py::py_truediv(area, Value::int64(2)));
   return py::make_dict({{py::make_str("area"), std::move(area)}, {py::make_str("triangle_area"), std::move(triangle)}});
 }

@@ -140,9 +140,11 @@ TEST(LeastSquaresLine, AnswersAndRefusals) {
        "refused: x must contain finite real numbers", 0, false},
       {"y given as a matrix", "least_squares_line", R"({"x": [1, 2], "y": [[1, 2]]})",
        "refused: y must be a list of numbers", 0, false},
-      // The exact fit answers, but Syy underflows to 0 in the check: the answer is withheld.
-      {"a y spread that underflows", "least_squares_line", R"({"x": [0, 1], "y": [0, 1e-300]})",
-       R"(withheld: [["slope",1e-300],["intercept",0.0],["r_squared",1.0]])"},
+      // Syy of the floats underflows; the check measures y scaled near 1 and passes the exact fit.
+      {"a y spread whose square underflows", "least_squares_line", R"({"x": [0, 1], "y": [0, 1e-300]})",
+       R"([["slope",1e-300],["intercept",0.0],["r_squared",1.0]])", 0.0},
+      {"a y spread whose square overflows", "least_squares_line", R"({"x": [0, 1, 2], "y": [1e300, 3e300, 2e300]})",
+       R"([["slope",5e+299],["intercept",1.5e+300],["r_squared",0.25]])", 1e-15},
   };
   run_capability_cases(cases);
 }

@@ -69,8 +69,8 @@ TEST(MatrixVectorProduct, AnswersAndRefusals) {
        "Refused x must contain finite real numbers"},
       {"x a matrix", &kImage, {{"A", InputMatrix{{1}}}, {"x", InputMatrix{{1}}}},
        "Refused x must be a list of numbers"},
-      {"overflow withheld", &kImage, {{"A", InputMatrix{{1e200, 0}, {0, 1}}}, {"x", InputVector{1e200, 1}}},
-       "Solved 1 image=[null,1.0]"},
+      {"answer beyond the floats refused", &kImage, {{"A", InputMatrix{{1e200, 0}, {0, 1}}}, {"x", InputVector{1e200, 1}}},
+       "Refused with these inputs, image comes out at about 1e400, larger than the largest number this program can represent (about 1e308)"},
   };
   expect_cases(cases);
 }
@@ -111,8 +111,9 @@ TEST(RotateVector2d, AnswersAndRefusals) {
        "Refused v must contain finite real numbers"},
       {"infinite angle", &kRotate, {{"v", e1}, {"angle", kInf}}, "Refused angle must contain finite real numbers"},
       {"boolean angle", &kRotate, {{"v", e1}, {"angle", true}}, "Refused angle must contain finite real numbers"},
-      {"overflow withheld", &kRotate, {{"v", InputVector{1e200, 1e200}}, {"angle", 30.0}},
-       "Solved 1 rotated=[3.6602540378443875e+199,1.3660254037844385e+200]"},
+      // The squares of v overflow; the check measures v and the answer scaled near 1.
+      {"squares beyond the floats", &kRotate, {{"v", InputVector{1e200, 1e200}}, {"angle", 30.0}},
+       "Solved 0.000000000000000130099152433305 rotated=[3.6602540378443875e+199,1.3660254037844385e+200]"},
   };
   expect_cases(cases);
 }

@@ -91,7 +91,8 @@ TEST(ScalarVectorMultiple, AnswersAndRefusals) {
        "Refused v must contain finite real numbers"},
       {"infinite k", &kScalar, {{"k", kInf}, {"v", InputVector{1}}}, "Refused k must contain finite real numbers"},
       {"boolean k", &kScalar, {{"k", true}, {"v", InputVector{1}}}, "Refused k must contain finite real numbers"},
-      {"overflow withheld", &kScalar, {{"k", 1e308}, {"v", InputVector{1, 10}}}, "Solved 1 product=[1e+308,null]"},
+      {"answer beyond the floats refused", &kScalar, {{"k", 1e308}, {"v", InputVector{1, 10}}},
+       "Refused with these inputs, product comes out at about 1e309, larger than the largest number this program can represent (about 1e308)"},
   };
   expect_cases(cases);
 }
@@ -114,8 +115,11 @@ TEST(DotProduct, AnswersAndRefusals) {
       {"empty u", &kDot, {{"u", InputVector{}}, {"v", InputVector{1}}}, "Refused u needs at least 1 entries"},
       {"NaN in u", &kDot, {{"u", InputVector{kNan}}, {"v", InputVector{1, 2}}},
        "Refused u must contain finite real numbers"},
-      {"overflow withheld", &kDot, {{"u", InputVector{1e200, 1e200}}, {"v", InputVector{1e200, 1e200}}},
-       "Solved 1 dot=null"},
+      {"answer beyond the floats refused", &kDot, {{"u", InputVector{1e200, 1e200}}, {"v", InputVector{1e200, 1e200}}},
+       "Refused with these inputs, dot comes out at about 1e400, larger than the largest number this program can represent (about 1e308)"},
+      {"answer below the floats refused", &kDot, {{"u", InputVector{1e-200, 1e-200}}, {"v", InputVector{1e-200, 1e-200}}},
+       "Refused with these inputs, dot comes out at about 1e-400, smaller than the smallest number this program can "
+       "represent (about 1e-308): it is effectively zero"},
   };
   expect_cases(cases);
 }
@@ -139,8 +143,8 @@ TEST(OuterProduct, AnswersAndRefusals) {
       {"u's size before v's shape", &kOuter, {{"u", ones(11)}, {"v", InputVector{}}},
        "Refused u allows at most 10 entries"},
       {"empty v", &kOuter, {{"u", InputVector{1}}, {"v", InputVector{}}}, "Refused v needs at least 1 entries"},
-      {"overflow withheld", &kOuter, {{"u", InputVector{1e200}}, {"v", InputVector{1, 1e200}}},
-       "Solved 1 outer=[[1e+200,null]]"},
+      {"answer beyond the floats refused", &kOuter, {{"u", InputVector{1e200}}, {"v", InputVector{1, 1e200}}},
+       "Refused with these inputs, outer comes out at about 1e400, larger than the largest number this program can represent (about 1e308)"},
   };
   expect_cases(cases);
 }
@@ -201,9 +205,9 @@ TEST(TripleScalarProduct, AnswersAndRefusals) {
        "Refused v needs at least 1 entries"},
       {"NaN in u", &kTriple, {{"u", InputVector{kNan, 0, 0}}, {"v", e2}, {"w", e3}},
        "Refused u must contain finite real numbers"},
-      {"overflow withheld", &kTriple,
+      {"answer beyond the floats refused", &kTriple,
        {{"u", InputVector{1e200, 0, 0}}, {"v", InputVector{0, 1e200, 0}}, {"w", InputVector{0, 0, 1e200}}},
-       "Solved 1 triple=null volume=null"},
+       "Refused with these inputs, triple comes out at about 1e600, larger than the largest number this program can represent (about 1e308)"},
   };
   expect_cases(cases);
 }
