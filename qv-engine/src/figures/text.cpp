@@ -35,6 +35,12 @@ bool is_lower_for_word(char32_t c) {
 
 constexpr double kMonospaceAdvance = 0.6;
 constexpr double kProportionalAdvance = 7.0 / 13.0;
+constexpr double kBoldAdvance = 0.58;
+
+// The estimated width of one character, in units.
+double advance(const FigureTextStyle& style) {
+  return (style.monospace ? kMonospaceAdvance : style.bold ? kBoldAdvance : kProportionalAdvance) * style.size;
+}
 
 struct ClassStyle {
   std::string_view css_class;
@@ -44,9 +50,9 @@ struct ClassStyle {
 // The text classes of the style sheet with their size and family.
 constexpr std::array<ClassStyle, 7> kClassStyles = {{
     {"qvp-t", {14.0, true}},
-    {"qvp-l", {15.0, false}},
+    {"qvp-l", {15.0, false, true}},
     {"qvp-mt", {15.0, true}},
-    {"qvp-bt", {13.0, false}},
+    {"qvp-bt", {13.0, false, true}},
     {"qvp-lt", {13.0, false}},
     {"qvp-vt", {13.0, true}},
     {"qvp-ht", {12.0, true}},
@@ -61,14 +67,12 @@ FigureTextStyle figures_text_style(std::string_view css_class) {
 }
 
 double figures_text_width(std::string_view text, const FigureTextStyle& style) {
-  const double advance = style.monospace ? kMonospaceAdvance : kProportionalAdvance;
-  return static_cast<double>(unicode::unicode_length(text)) * advance * style.size;
+  return static_cast<double>(unicode::unicode_length(text)) * advance(style);
 }
 
 std::string figures_fit_width(std::string_view text, const FigureTextStyle& style, double width) {
   if (figures_text_width(text, style) <= width) return std::string(text);
-  const double advance = (style.monospace ? kMonospaceAdvance : kProportionalAdvance) * style.size;
-  const double fits = width / advance;
+  const double fits = width / advance(style);
   const std::size_t keep = fits >= 2.0 ? static_cast<std::size_t>(fits) - 1 : 0;
   std::string out(py::str_trim_end(text.substr(0, prefix_bytes(text, keep))));
   out += "…";

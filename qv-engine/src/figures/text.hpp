@@ -22,8 +22,10 @@ inline constexpr std::size_t kHorizontalTitleMax = 62;
 // ---- the width model --------------------------------------------------------------------------
 // No font is measured: a text of c characters in a style of size s is estimated c x 0.6 s wide in
 // the monospaced styles (the advance of the figures' monospaced face, 9 units at 15 px, as marker
-// labels are placed) and c x 7/13 s in the proportional ones (7 units at 13 px, as legends are laid
-// out). The figure is 520 x 340; a text is kept inside it with kFigureTextMargin to spare.
+// labels are placed), c x 7/13 s in the proportional ones (7 units at 13 px, as legends are laid
+// out) and c x 0.58 s in the bold proportional ones (axis titles, bar texts: the bold face's
+// letters, digits and blanks average that). The figure is 520 x 340; a text is kept inside it with
+// kFigureTextMargin to spare.
 inline constexpr double kFigureWidth = 520.0;
 inline constexpr double kFigureHeight = 340.0;
 inline constexpr double kFigureTextMargin = 2.0;
@@ -31,6 +33,7 @@ inline constexpr double kFigureTextMargin = 2.0;
 struct FigureTextStyle {
   double size = 12.0;
   bool monospace = false;
+  bool bold = false;
 };
 
 // The style of a text class of the style sheet ("qvp-mt": 15 px monospaced); the document's own

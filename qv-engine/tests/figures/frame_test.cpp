@@ -35,9 +35,9 @@ TEST(FiguresFrame, LongTitlesAreShortened) {
   const std::string long_title(80, 'x');
   std::string body;
   figures_write_axes(body, std::nullopt, std::nullopt, long_title, long_title, "");
-  // The horizontal one is cut to 62 characters, then to the 436 units around x 300 (53 characters
-  // at 15 x 7/13 units); the vertical one to 34.
-  EXPECT_NE(body.find(">" + std::string(52, 'x') + "…</text>"), std::string::npos);
+  // The horizontal one is cut to 62 characters, then to the 436 units around x 300 (50 characters
+  // at 15 x 0.58 units); the vertical one to 34.
+  EXPECT_NE(body.find(">" + std::string(49, 'x') + "…</text>"), std::string::npos);
   EXPECT_NE(body.find(">" + std::string(31, 'x') + "...</text>"), std::string::npos);
 }
 

@@ -83,6 +83,8 @@ TEST(FiguresText, WidthsFitAndPlacesInsideTheFigure) {
   EXPECT_DOUBLE_EQ(figures_text_width("det = -2", headline), 72.0);
   // 7 units a character at 13 px, as the legend is laid out; "…" counts as one.
   EXPECT_DOUBLE_EQ(figures_text_width("ab…", figures_text_style("qvp-lt")), 21.0);
+  // 0.58 of the size for the bold proportional styles (axis titles at 15 px).
+  EXPECT_DOUBLE_EQ(figures_text_width("abcd", figures_text_style("qvp-l")), 4.0 * 0.58 * 15.0);
   EXPECT_EQ(figures_text_style("no such class").size, 12.0);
 
   EXPECT_EQ(figures_fit_width("abcdef", headline, 54.0), "abcdef");
