@@ -64,9 +64,14 @@ std::string figures_request_key(const json::JsonValue& request) {
   for (std::string_view member : {"key", "inputs", "target"}) {
     const json::JsonValue* value = request.is_object() ? request.find(member) : nullptr;
     if (key.size() > 1) key += ',';
-    key += value != nullptr ? json::json_write(*value) : "null";
+    if (value != nullptr) {
+      json::json_write_to(key, *value);
+    } else {
+      key += "null";
+    }
   }
-  return key + "]";
+  key += ']';
+  return key;
 }
 
 std::string engine_solve_json(const Model& model, std::string_view request_text) {

@@ -254,7 +254,7 @@ TEST(FloatProduct, AnOverflowingSumEndsAfterItsOwnProducts) {
   const std::uint64_t start = work_steps();
   const PyResult r = la_multiply_matrices_float(A, B);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), overflow_error());
+  EXPECT_EQ(r.error(), (PyError{PyErrorKind::Overflow, "intermediate overflow in fsum"}));
   EXPECT_EQ(work_steps() - start, 6u);  // row 0 (2 entries of 2 products), then the first entry of row 1
 }
 

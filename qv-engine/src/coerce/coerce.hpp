@@ -49,6 +49,9 @@ using CoerceResult = std::expected<py::TypedInput, CoerceRefusal>;
 // entry, so at this size a request stays well under a second and 200 MB; every other matrix input
 // has a limit of its own far below it (at most 50 x 50).
 inline constexpr std::size_t kMatrixEntriesMax = 250'000;
+// A vector input takes the same limit, with the same refusal, counted on its text or its JSON list
+// before any entry is read; the vectors with a limit of their own stay far below it (at most 1000).
+inline constexpr std::size_t kVectorEntriesMax = kMatrixEntriesMax;
 
 // Reads `value` by spec.type; neither argument is changed. Never Float (the solve driver makes
 // Float itself for number inputs).

@@ -202,7 +202,25 @@ std::optional<std::vector<std::vector<RowItem>>> json_element_rows(const InputVa
   return rows;
 }
 
+// The entries of a vector value without reading any: its tokens, or the items or keys of a JSON
+// list or object; none for a value that has no entries to count (coerce_json_row refuses it).
+std::optional<std::size_t> vector_entry_count(const InputValue& value) {
+  if (input_value_kind(value) == InputValueKind::Text) return token_count(std::get<1>(value));
+  if (input_value_kind(value) != InputValueKind::Json) return std::nullopt;
+  const json::JsonValue& j = std::get<0>(value);
+  if (j.is_array()) return j.items().size();
+  if (j.is_object()) return j.members().size();
+  return std::nullopt;
+}
+
 CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
+  // A vector takes the matrices' entry limit, counted before any entry is read: four million
+  // entries otherwise cost seconds and gigabytes before the count is looked at. Past the limit a
+  // declared maximum, always below it, is the bound the message names.
+  if (const std::optional<std::size_t> count = vector_entry_count(value); count && *count > kVectorEntriesMax) {
+    const std::size_t most = spec.max_length ? std::min<std::uint64_t>(*spec.max_length, kVectorEntriesMax) : kVectorEntriesMax;
+    return refuse(message({spec.symbol, ": allows at most ", std::to_string(most), " entries, got ", std::to_string(*count)}));
+  }
   py::InputVector vector;
   auto add = [&](InputRef entry) -> std::optional<std::string> {
     auto x = coerce_number(entry, spec.symbol);

@@ -57,12 +57,17 @@ JsonValue::~JsonValue() {
   }
 }
 
+// Only the children that hold children of their own wait on the list; the rest are freed with
+// their parent's vector, so a list of four million numbers is not moved a second time to be freed.
 void JsonValue::move_children_to(std::vector<JsonValue>& pending) {
+  auto keep = [&](JsonValue& child) {
+    if (child.is_array() || child.is_object()) pending.push_back(std::move(child));
+  };
   if (auto* items = std::get_if<std::vector<JsonValue>>(&data_)) {
-    pending.insert(pending.end(), std::make_move_iterator(items->begin()), std::make_move_iterator(items->end()));
+    for (JsonValue& item : *items) keep(item);
     items->clear();
   } else if (auto* members = std::get_if<std::vector<JsonMember>>(&data_)) {
-    for (JsonMember& member : *members) pending.push_back(std::move(member.value));
+    for (JsonMember& member : *members) keep(member.value);
     members->clear();
   }
 }

@@ -8,7 +8,8 @@
 
 namespace qv::py {
 
-// Variants in their fixed order; ZeroDivision, Overflow and Index carry no message.
+// Variants in their fixed order; ZeroDivision and Index carry no message, and Overflow only where
+// Python words it (math.fsum's "intermediate overflow in fsum").
 enum class PyErrorKind : std::uint8_t { Value, ZeroDivision, Overflow, Type, Key, Index, Unsupported, Other };
 
 struct PyError {

@@ -87,6 +87,9 @@ class FsumTotal {
   bool any_special_ = false;
 };
 
+// Python words this one overflow, unlike the range errors of the other math functions.
+py::PyError intermediate_overflow() { return {py::PyErrorKind::Overflow, "intermediate overflow in fsum"}; }
+
 }  // namespace
 
 PyResult py_fsum(const Value& iterable) {
@@ -97,7 +100,7 @@ PyResult py_fsum(const Value& iterable) {
   for (const Value& element : *elements) {
     const py::PyResultOf<double> x = py::py_as_f64(element);
     if (!x) return std::unexpected(x.error());
-    if (!sum.add(*x)) return std::unexpected(py::overflow_error());
+    if (!sum.add(*x)) return std::unexpected(intermediate_overflow());
   }
   return Value::float64(sum.total());
 }
@@ -172,7 +175,7 @@ py::PyResultOf<double> pymath_fsum_doubles(std::span<const double> terms) {
   thread_local std::vector<double> partials;
   FsumTotal sum(partials);
   for (const double x : terms)
-    if (!sum.add(x)) return std::unexpected(py::overflow_error());
+    if (!sum.add(x)) return std::unexpected(intermediate_overflow());
   return sum.total();
 }
 

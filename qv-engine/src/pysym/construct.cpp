@@ -233,23 +233,33 @@ std::optional<Expr> pysym_pow_number(const Rational& b, const Rational& e) {
 
 std::pair<Mpz, Mpz> pysym_root_split(const Mpz& x, std::uint64_t q) {
   Mpz k(1), m(x);
-  Mpz t, quotient, remainder;
+  Mpz s, back;
+  // A perfect power is its root whatever the trial divisions would take out first (each divides
+  // the root's power by a power of the root's own factors), so one exact root test answers it.
+  if (mpz_root(s.get(), m.get(), q) != 0) return {std::move(s), Mpz(1)};
+  Mpz t;
   for (std::uint64_t d = 2; d < 100000; ++d) {
     if (mpz_cmp_ui(m.get(), d * d) < 0) break;
     // Once d**q exceeds what is left, no larger trial divisor divides it either: stop before
     // building a power of up to 2**32 times d's bits. d**q >= 2**(q * (bits(d) - 1)) > m.
     const auto d_bits = static_cast<std::uint64_t>(std::bit_width(d));
     if (q * (d_bits - 1) >= m.bit_length()) break;
-    mpz_ui_pow_ui(t.get(), d, q);
-    if (mpz_cmp(t.get(), m.get()) > 0) break;
-    for (;;) {
-      mpz_tdiv_qr(quotient.get(), remainder.get(), m.get(), t.get());
-      if (remainder.sign() != 0) break;
-      std::swap(m, quotient);
-      mpz_mul_ui(k.get(), k.get(), d);
+    // Every copy of d**q comes out at once: taken one at a time, each copy divided the whole
+    // number, minutes for 2**4194303. The twos are counted (their copies are the trailing zero
+    // bits over q); any other d by divisions by the repeated squares of d**q.
+    mp_bitcnt_t copies = 0;
+    if (d == 2) {
+      copies = mpz_scan1(m.get(), 0) / q;
+      mpz_tdiv_q_2exp(m.get(), m.get(), copies * q);
+    } else {
+      mpz_ui_pow_ui(t.get(), d, q);
+      if (mpz_cmp(t.get(), m.get()) > 0) break;
+      if (mpz_divisible_p(m.get(), t.get()) == 0) continue;
+      copies = mpz_remove(m.get(), m.get(), t.get());
     }
+    mpz_ui_pow_ui(t.get(), d, copies);
+    mpz_mul(k.get(), k.get(), t.get());
   }
-  Mpz s, back;
   mpz_root(s.get(), m.get(), q);
   mpz_pow_ui(back.get(), s.get(), q);
   if (mpz_cmp(back.get(), m.get()) == 0) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace qv::pysym {
 namespace {
@@ -12,6 +14,12 @@ ExprNode* new_node(ExprKind kind) {
   auto* node = new ExprNode;
   node->kind = kind;
   return node;
+}
+
+void set_depth(ExprNode* node) {
+  std::uint32_t deepest = 0;
+  for (const Expr& child : node->children) deepest = std::max(deepest, child.depth());
+  node->depth = deepest + 1;
 }
 
 int compare_lists(std::span<const Expr> a, std::span<const Expr> b) {
@@ -88,12 +96,14 @@ Expr Expr::symbol(std::string_view name) {
 Expr Expr::add_node(std::vector<Expr> terms) {
   ExprNode* node = new_node(ExprKind::Add);
   node->children = std::move(terms);
+  set_depth(node);
   return Expr(node);
 }
 
 Expr Expr::mul_node(std::vector<Expr> factors) {
   ExprNode* node = new_node(ExprKind::Mul);
   node->children = std::move(factors);
+  set_depth(node);
   return Expr(node);
 }
 
@@ -102,6 +112,7 @@ Expr Expr::pow_node(Expr base, Expr exponent) {
   node->children.reserve(2);
   node->children.push_back(std::move(base));
   node->children.push_back(std::move(exponent));
+  set_depth(node);
   return Expr(node);
 }
 
@@ -109,6 +120,7 @@ Expr Expr::func_node(FuncKind kind, Expr argument) {
   ExprNode* node = new_node(ExprKind::Func);
   node->func = kind;
   node->children.push_back(std::move(argument));
+  set_depth(node);
   return Expr(node);
 }
 
@@ -131,8 +143,32 @@ Expr& Expr::operator=(Expr&& other) noexcept {
 }
 
 Expr::~Expr() {
-  if (node_ != nullptr && --node_->refs == 0) delete node_;
+  if (node_ != nullptr && --node_->refs == 0) release(node_);
 }
+
+void Expr::release(ExprNode* node) noexcept {
+  // A node none of whose children goes with it is deleted at once: their handles only count down.
+  const bool holds_last = std::any_of(node->children.begin(), node->children.end(),
+                                      [](const Expr& child) { return child.node_->refs == 1; });
+  if (!holds_last) {
+    delete node;
+    return;
+  }
+  std::vector<ExprNode*> pending{node};
+  while (!pending.empty()) {
+    ExprNode* next = pending.back();
+    pending.pop_back();
+    // The children's handles give up their nodes here, so deleting this node frees nothing
+    // below it; the children whose count reaches zero wait on the list.
+    for (Expr& child : next->children) {
+      ExprNode* held = std::exchange(child.node_, nullptr);
+      if (--held->refs == 0) pending.push_back(held);
+    }
+    delete next;
+  }
+}
+
+std::uint32_t Expr::depth() const noexcept { return node_->depth; }
 
 ExprKind Expr::kind() const noexcept { return node_->kind; }
 

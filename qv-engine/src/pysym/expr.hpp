@@ -72,9 +72,14 @@ class Expr {
   const Expr& arg() const noexcept;
 
   bool same_node(const Expr& other) const noexcept { return node_ == other.node_; }
+  // The levels of nodes from this one down to its deepest leaf: 1 for a leaf.
+  std::uint32_t depth() const noexcept;
 
  private:
   explicit Expr(ExprNode* node) noexcept : node_(node) {}
+  // Frees a node whose last handle went, and every node that only it held, with a work list:
+  // a chain of a million nested nodes freed by recursion would overflow the stack.
+  static void release(ExprNode* node) noexcept;
   ExprNode* node_;
 };
 
@@ -84,6 +89,7 @@ struct ExprNode {
   std::uint64_t refs = 1;
   ExprKind kind = ExprKind::Number;
   FuncKind func = FuncKind::Sin;
+  std::uint32_t depth = 1;  // 1 + the largest depth of the children
   Rational number;
   std::string name;
   std::vector<Expr> children;

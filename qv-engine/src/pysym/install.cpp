@@ -23,7 +23,7 @@ constexpr std::size_t truthy_slot(ValueKind kind) {
   return static_cast<std::size_t>(kind) - static_cast<std::size_t>(ValueKind::Expr);
 }
 
-PyResult expr_neg(const Value& v) { return value_from_expr(pysym_neg(expr_of(v))); }
+PyResult expr_neg(const Value& v) { return pysym_result(pysym_neg(expr_of(v))); }
 PyResult poly_negate(const Value& v) { return value_from_poly(poly_neg(poly_of(v))); }
 
 py::PyResultOf<double> expr_as_f64(const Value& v) {

@@ -48,7 +48,7 @@ py::PyResultOf<Expr> integrate_function_term(const Expr& term, std::string_view 
     return std::unexpected(non_polynomial());
   }
   QV_TRY(expanded, pysym_expand(*u));
-  auto coeffs = poly_coeffs_of(expanded, x);
+  QV_TRY(coeffs, poly_coeffs_of(expanded, x));
   if (!coeffs || coeffs->size() != 2 || (*coeffs)[1].is_zero()) return std::unexpected(non_polynomial());
   const Expr& k = (*coeffs)[1];
 
@@ -66,7 +66,7 @@ PyResult definite_integral(const Expr& e, const std::vector<Value>& limits) {
   Expr difference = pysym_add({pysym_subs(antiderivative, variable, upper),
                                pysym_neg(pysym_subs(antiderivative, variable, lower))});
   QV_TRY(expanded, pysym_expand(difference));
-  return value_from_expr(std::move(expanded));
+  return pysym_result(std::move(expanded));
 }
 
 PyResult expr_integrate(const Expr& e, std::span<const Value> args) {
@@ -76,7 +76,7 @@ PyResult expr_integrate(const Expr& e, std::span<const Value> args) {
   QV_TRY(variable, pysym_variable_arg(arg));
   QV_TRY(antiderivative, pysym_integrate(e, variable));
   QV_TRY(expanded, pysym_expand(antiderivative));
-  return value_from_expr(std::move(expanded));
+  return pysym_result(std::move(expanded));
 }
 
 Value sqf_list_value(const Poly& p) {
@@ -148,10 +148,13 @@ py::PyResultOf<Expr> pysym_expand_mul(const Expr& a, const Expr& b) {
 
 py::PyResultOf<Expr> pysym_integrate(const Expr& e, std::string_view x) {
   QV_TRY(f, pysym_expand(e));
-  if (auto coeffs = poly_coeffs_of(f, x)) return pysym_integrate_coeffs(*coeffs, x);
+  const auto whole = poly_coeffs_of(f, x);
+  if (!whole) return std::unexpected(whole.error());
+  if (whole->has_value()) return pysym_integrate_coeffs(**whole, x);
   std::vector<Expr> pieces, polynomial_part;
   for (const Expr& term : terms_of(f)) {
-    if (poly_coeffs_of(term, x)) {
+    QV_TRY(term_coeffs, poly_coeffs_of(term, x));
+    if (term_coeffs) {
       polynomial_part.push_back(term);
       continue;
     }
@@ -159,7 +162,7 @@ py::PyResultOf<Expr> pysym_integrate(const Expr& e, std::string_view x) {
     pieces.push_back(std::move(piece));
   }
   if (!polynomial_part.empty()) {
-    auto coeffs = poly_coeffs_of(pysym_add(std::move(polynomial_part)), x);
+    QV_TRY(coeffs, poly_coeffs_of(pysym_add(std::move(polynomial_part)), x));
     if (!coeffs) return std::unexpected(non_polynomial());
     pieces.push_back(pysym_integrate_coeffs(*coeffs, x));
   }
@@ -244,7 +247,7 @@ std::optional<PyResult> pysym_expr_method(const Value& receiver, std::string_vie
   if (name == "expand") {
     auto expanded = pysym_expand(e);
     if (!expanded) return PyResult(std::unexpected(expanded.error()));
-    return value_from_expr(std::move(*expanded));
+    return pysym_result(std::move(*expanded));
   }
   if (name == "integrate") return expr_integrate(e, args);
   return std::nullopt;
@@ -259,7 +262,7 @@ std::optional<PyResult> pysym_poly_method(const Value& receiver, std::string_vie
       std::vector<Expr> terms;
       for (std::size_t i = 0; i < coeffs.size(); ++i)
         terms.push_back(pysym_mul({coeffs[i], pysym_pow(Expr::symbol(p.gen), Expr::integer(static_cast<std::int64_t>(i)))}));
-      return value_from_expr(pysym_add(std::move(terms)));
+      return pysym_result(pysym_add(std::move(terms)));
     }
     return std::nullopt;
   }

@@ -27,7 +27,7 @@ PyResult expression_fallback(const Value& a, const Value& b, std::string_view op
   if (!l) return std::unexpected(l.error());
   auto r = pysym_from_value(b);
   if (!r) return std::unexpected(r.error());
-  return value_from_expr(combine(*l, *r, op));
+  return pysym_result(combine(*l, *r, op));
 }
 
 // A Poly raised to an integer exponent 0..512, read through py_as_expr (so 2.0 and True count).
@@ -42,15 +42,22 @@ std::optional<std::uint32_t> polynomial_exponent(const Value& b) {
 PyResult polynomial_way(const Value& a, const Value& b, std::string_view op) {
   const std::string& gen = a.is(ValueKind::Poly) ? poly_of(a).gen : poly_of(b).gen;
   if (op == "+" || op == "-" || op == "*") {
-    auto l = poly_from_value(gen, a);
-    auto r = l ? poly_from_value(gen, b) : std::nullopt;
+    QV_TRY(l, poly_from_value(gen, a));
+    std::optional<Poly> r;
+    if (l) {
+      QV_TRY(read, poly_from_value(gen, b));
+      r = std::move(read);
+    }
     if (l && r) {
       if (op == "+") return value_from_poly(poly_add(*l, *r));
       if (op == "-") return value_from_poly(poly_add(*l, poly_neg(*r)));
       return value_from_poly(poly_mul(*l, *r));
     }
   } else if (op == "**" && a.is(ValueKind::Poly)) {
-    if (auto n = polynomial_exponent(b)) return value_from_poly(poly_pow(poly_of(a), *n));
+    if (auto n = polynomial_exponent(b)) {
+      QV_TRY(power, poly_pow(poly_of(a), *n));
+      return value_from_poly(std::move(power));
+    }
   }
   return expression_fallback(a, b, op);
 }
@@ -63,7 +70,7 @@ std::optional<PyResult> pysym_binary_op(const Value& a, const Value& b, std::str
   auto l = expr_from_exact_value(a);
   auto r = expr_from_exact_value(b);
   if (!l || !r) return std::unexpected(py::unsupported_operand(op));
-  return value_from_expr(combine(*l, *r, op));
+  return pysym_result(combine(*l, *r, op));
 }
 
 }  // namespace qv::pysym

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "py/convert.hpp"
+#include "py/records.hpp"
 #include "pysym/construct.hpp"
+#include "pysym/methods.hpp"
 #include "pysym/values.hpp"
 
 namespace qv::pysym {
@@ -22,45 +24,72 @@ std::vector<Expr> add_coeff_lists(std::vector<Expr> running, const std::vector<E
   return running;
 }
 
+// p times the one positive rational that makes its coefficients coprime integers: the least
+// common multiple of the denominators over the greatest common divisor of the numerators.
+Poly primitive_part(Poly p) {
+  if (p.is_zero()) return p;
+  py::Mpz denominators(std::int64_t{1}), numerators;
+  for (const Rational& c : p.coeffs) {
+    mpz_lcm(denominators.get(), denominators.get(), c.denominator().get());
+    mpz_gcd(numerators.get(), numerators.get(), c.numerator().get());
+  }
+  const Rational scale = Rational::from_parts(denominators.get(), numerators.get());
+  for (Rational& c : p.coeffs) c = c * scale;
+  return p;
+}
+
 }  // namespace
+
+py::PyResultOf<void> poly_power_size_check(std::size_t terms, std::uint32_t n) {
+  // The first multiplication, by 1, only copies the base.
+  if (n <= 1 || terms == 0) return {};
+  // The last of the multiplications is the largest: the n - 1st power's (n - 1)(terms - 1) + 1
+  // coefficients times the base's. Counted in 128 bits, so no coefficient list can wrap it.
+  const unsigned __int128 earlier = static_cast<unsigned __int128>(n - 1) * (terms - 1) + 1;
+  if (earlier * terms > kExpandTermLimit) return std::unexpected(py::unsupported_error(std::string(py::kBeyondSizeLimit)));
+  return {};
+}
 
 void poly_normalise(std::vector<Rational>& coeffs) {
   while (!coeffs.empty() && coeffs.back().is_zero()) coeffs.pop_back();
 }
 
-std::optional<std::vector<Expr>> poly_coeffs_of(const Expr& e, std::string_view gen) {
-  if (!pysym_has_symbol(e, gen)) return std::vector<Expr>{e};
+py::PyResultOf<std::optional<std::vector<Expr>>> poly_coeffs_of(const Expr& e, std::string_view gen) {
+  using Reading = std::optional<std::vector<Expr>>;
+  if (!pysym_has_symbol(e, gen)) return Reading(std::vector<Expr>{e});
   switch (e.kind()) {
-    case ExprKind::Symbol: return std::vector<Expr>{Expr::integer(0), Expr::integer(1)};
+    case ExprKind::Symbol: return Reading(std::vector<Expr>{Expr::integer(0), Expr::integer(1)});
     case ExprKind::Add: {
       std::vector<Expr> running{Expr::integer(0)};
       for (const Expr& t : e.items()) {
-        auto c = poly_coeffs_of(t, gen);
-        if (!c) return std::nullopt;
+        QV_TRY(c, poly_coeffs_of(t, gen));
+        if (!c) return Reading();
         running = add_coeff_lists(std::move(running), *c);
       }
-      return running;
+      return Reading(std::move(running));
     }
     case ExprKind::Mul: {
       std::vector<Expr> running{Expr::integer(1)};
       for (const Expr& f : e.items()) {
-        auto c = poly_coeffs_of(f, gen);
-        if (!c) return std::nullopt;
+        QV_TRY(c, poly_coeffs_of(f, gen));
+        if (!c) return Reading();
         running = poly_coeffs_mul(running, *c);
       }
-      return running;
+      return Reading(std::move(running));
     }
     case ExprKind::Pow: {
       const Expr& n = e.exponent();
       if (!is_integer_number(n) || n.value().sign() < 0 || compare(n.value(), Rational(kPolyPowerLimit)) > 0)
-        return std::nullopt;
-      auto base = poly_coeffs_of(e.base(), gen);
-      if (!base) return std::nullopt;
+        return Reading();
+      QV_TRY(base, poly_coeffs_of(e.base(), gen));
+      if (!base) return Reading();
+      const std::int64_t power = n.value().numerator().to_i64();
+      QV_TRY_VOID(poly_power_size_check(base->size(), static_cast<std::uint32_t>(power)));
       std::vector<Expr> running{Expr::integer(1)};
-      for (std::int64_t i = n.value().numerator().to_i64(); i > 0; --i) running = poly_coeffs_mul(running, *base);
-      return running;
+      for (std::int64_t i = power; i > 0; --i) running = poly_coeffs_mul(running, *base);
+      return Reading(std::move(running));
     }
-    default: return std::nullopt;
+    default: return Reading();
   }
 }
 
@@ -72,20 +101,21 @@ std::vector<Expr> poly_coeffs_mul(const std::vector<Expr>& a, const std::vector<
   return out;
 }
 
-std::optional<Poly> poly_from_value(std::string_view gen, const py::Value& v) {
-  if (v.is(py::ValueKind::Poly)) return poly_of(v);
+py::PyResultOf<std::optional<Poly>> poly_from_value(std::string_view gen, const py::Value& v) {
+  using Reading = std::optional<Poly>;
+  if (v.is(py::ValueKind::Poly)) return Reading(poly_of(v));
   auto e = expr_from_exact_value(v);
-  if (!e) return std::nullopt;
-  auto coeffs = poly_coeffs_of(*e, gen);
-  if (!coeffs) return std::nullopt;
+  if (!e) return Reading();
+  QV_TRY(coeffs, poly_coeffs_of(*e, gen));
+  if (!coeffs) return Reading();
   std::vector<Rational> rationals;
   rationals.reserve(coeffs->size());
   for (const Expr& c : *coeffs) {
-    if (!c.is(ExprKind::Number)) return std::nullopt;
+    if (!c.is(ExprKind::Number)) return Reading();
     rationals.push_back(c.value());
   }
   poly_normalise(rationals);
-  return Poly{std::move(rationals), std::string(gen), std::nullopt};
+  return Reading(Poly{std::move(rationals), std::string(gen), std::nullopt});
 }
 
 // The terms c_i * gen**i of the nonzero coefficients, in ascending i, summed.
@@ -124,7 +154,8 @@ Poly poly_mul(const Poly& a, const Poly& b) {
   return with_coeffs(a, std::move(out));
 }
 
-Poly poly_pow(const Poly& a, std::uint32_t n) {
+py::PyResultOf<Poly> poly_pow(const Poly& a, std::uint32_t n) {
+  QV_TRY_VOID(poly_power_size_check(a.size(), n));
   Poly out = with_coeffs(a, {Rational(1)});
   for (std::uint32_t i = 0; i < n; ++i) out = poly_mul(out, a);
   return out;
@@ -147,7 +178,10 @@ std::pair<Poly, Poly> poly_divmod(const Poly& a, const Poly& b) {
 Poly poly_gcd(const Poly& a, const Poly& b) {
   Poly x = a, y = b;
   while (!y.is_zero()) {
-    Poly r = poly_divmod(x, y).second;
+    // Each remainder is made primitive: a nonzero factor changes no common divisor, and the
+    // monic result is the same, while the remainders' own coefficients would grow without end
+    // (minutes for a dense polynomial of degree 200 and its derivative).
+    Poly r = primitive_part(poly_divmod(x, y).second);
     x = std::move(y);
     y = std::move(r);
   }

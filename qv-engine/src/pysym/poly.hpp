@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "py/error.hpp"
 #include "py/value.hpp"
 #include "pysym/expr.hpp"
 
@@ -27,17 +28,19 @@ struct Poly {
 void poly_normalise(std::vector<Rational>& coeffs);
 
 // A Poly value as it is (a copy), or a number or an Expr whose coefficients in gen are all
-// rational; nullopt for anything else.
-std::optional<Poly> poly_from_value(std::string_view gen, const py::Value& v);
-// The coefficient list of e in g (not normalised), or nullopt when e is no polynomial in g.
-std::optional<std::vector<Expr>> poly_coeffs_of(const Expr& e, std::string_view gen);
+// rational; nullopt for anything else; the size-limit error of a power in it (see below).
+py::PyResultOf<std::optional<Poly>> poly_from_value(std::string_view gen, const py::Value& v);
+// The coefficient list of e in g (not normalised), or nullopt when e is no polynomial in g. A
+// power in e that poly_power_size_check refuses makes the reading fail with its error.
+py::PyResultOf<std::optional<std::vector<Expr>>> poly_coeffs_of(const Expr& e, std::string_view gen);
 std::vector<Expr> poly_coeffs_mul(const std::vector<Expr>& a, const std::vector<Expr>& b);
 Expr poly_as_expr(const Poly& p);
 
 Poly poly_add(const Poly& a, const Poly& b);
 Poly poly_neg(const Poly& a);
 Poly poly_mul(const Poly& a, const Poly& b);
-Poly poly_pow(const Poly& a, std::uint32_t n);
+// Fails as poly_power_size_check does, before any multiplication.
+py::PyResultOf<Poly> poly_pow(const Poly& a, std::uint32_t n);
 // b must not be zero. (quotient, remainder), both with a's generator.
 std::pair<Poly, Poly> poly_divmod(const Poly& a, const Poly& b);
 Poly poly_gcd(const Poly& a, const Poly& b);
@@ -46,5 +49,11 @@ Poly poly_diff(const Poly& a);
 
 // The largest exponent to which a power is read as a polynomial, or a Poly raised.
 inline constexpr std::int64_t kPolyPowerLimit = 512;
+
+// A power of a polynomial of `terms` coefficients to the n is built by repeated multiplication;
+// it is refused with "a result beyond the size limit" when the last (largest) multiplication would
+// form more than kExpandTermLimit coefficient products, the bound expansion puts on each of its
+// multiplications. The exponent alone bounds nothing: (x**100 + 1)**512 forms five million there.
+py::PyResultOf<void> poly_power_size_check(std::size_t terms, std::uint32_t n);
 
 }  // namespace qv::pysym

@@ -12,6 +12,11 @@ py::Value value_from_expr(Expr e) {
   return py::adopt_object(py::ValueKind::Expr, std::make_unique<ExprRecord>(std::move(e)));
 }
 
+py::PyResult pysym_result(Expr e) {
+  if (e.depth() > kMaxExprDepth) return std::unexpected(py::nesting_error());
+  return value_from_expr(std::move(e));
+}
+
 py::Value value_from_poly(Poly p) {
   return py::adopt_object(py::ValueKind::Poly, std::make_unique<PolyRecord>(std::move(p)));
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "py/convert.hpp"
 #include "py/records.hpp"
 #include "pysym/expr.hpp"
 #include "pysym/poly.hpp"
@@ -21,6 +22,14 @@ struct PolyRecord final : py::ObjectRecord {
 };
 
 py::Value value_from_expr(Expr e);
+
+// The deepest expression a runtime value may hold, in levels of nodes. Printing, comparing and
+// walking an expression recurse once per level, so an operation whose result would be deeper
+// fails with the runtime's recursion error ("maximum recursion depth exceeded"), at the depth the
+// runtime allows nested containers.
+inline constexpr std::uint32_t kMaxExprDepth = py::kMaxNesting;
+// The result of an operation that built e: its value, or that error when e is too deep.
+py::PyResult pysym_result(Expr e);
 py::Value value_from_poly(Poly p);
 
 inline const Expr& expr_of(const py::Value& v) {

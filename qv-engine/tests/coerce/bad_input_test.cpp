@@ -50,7 +50,7 @@ TEST_F(CoerceTest, HostileInputGivesAnAnswerOrAMessage) {
   const std::string deep_json_repr = repeat("[", kDeep - 2) + "1" + repeat("]", kDeep - 2);
   const Case cases[] = {
       {"vector_million_letters", "vector", text(million_x), says("s: '" + million_x + "' is not a number")},
-      {"vector_million_entries", "vector", text(repeat("1 ", kMillion / 2)), vec(std::vector<double>(kMillion / 2, 1.0))},
+      {"vector_million_entries", "vector", text(repeat("1 ", kMillion / 2)), says("s: allows at most 250000 entries, got 500000")},
       {"vector_unclosed_brackets", "vector", text(open_brackets), says("s: '" + open_brackets + "' is not a number")},
       {"vector_deep_json", "vector", nested_json(kDeep, parse("1")), says("s: [" + deep_json_repr + "] is not a number")},
       {"matrix_unclosed_brackets", "matrix", text(open_brackets), says("s: expected a rectangular matrix (rows of equal length)")},

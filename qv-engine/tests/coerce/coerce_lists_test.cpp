@@ -166,6 +166,39 @@ TEST_F(CoerceTest, MatrixEntriesAreCountedBeforeTheyAreRead) {
   run(cases);
 }
 
+// A vector takes the matrices' entry limit, counted on the text or the JSON list before any entry
+// is read: past it an entry that is no number is not looked at, and a declared maximum below the
+// limit is the bound named.
+TEST_F(CoerceTest, VectorEntriesAreCountedBeforeTheyAreRead) {
+  const InputSpec v = spec("v", "vector");
+  const std::size_t most = kVectorEntriesMax;
+  ASSERT_EQ(most, kMatrixEntriesMax);
+  auto repeated = [](std::string_view piece, std::size_t n) {
+    std::string text;
+    text.reserve(piece.size() * n);
+    for (std::size_t i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  auto json_list = [&](std::string_view item, std::size_t n) {
+    std::string list = "[" + repeated(std::string(item) + ",", n);
+    list.back() = ']';
+    return from_json(list);
+  };
+  const std::string too_many = "v: allows at most 250000 entries, got 250001";
+  const Case cases[] = {
+      {"largest_text", v, text(repeated("7 ", most)), vec(std::vector<double>(most, 7.0))},
+      {"one_more_text_entry", v, text(repeated("7 ", most + 1)), says(too_many)},
+      {"text_counted_before_read", v, text("x " + repeated("7,", most)), says(too_many)},
+      {"largest_json_list", v, json_list("1", most), vec(std::vector<double>(most, 1.0))},
+      {"one_more_json_entry", v, json_list("1", most + 1), says(too_many)},
+      {"json_counted_before_read", v, json_list("true", most + 1), says(too_many)},
+      {"declared_maximum_named", with_lengths(v, {}, 1000), json_list("null", most + 1),
+       says("v: allows at most 1000 entries, got 250001")},
+      {"within_the_limit_entries_first", with_lengths(v, {}, 1000), json_list("null", most), says("v: None is not a number")},
+  };
+  run(cases);
+}
+
 TEST_F(CoerceTest, EdgesReadFromJson) {
   const InputSpec g = spec("g", "edges");
   const Case cases[] = {

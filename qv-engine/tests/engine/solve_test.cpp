@@ -557,7 +557,7 @@ TEST(EngineSolveTest, MalformedRequestsExpectedCodes) {
       {"nested 100000 deep", "A", kInvalidInput},
       {"million letters", "A", kInvalidInput},
       {"empty list", "b", kSolved},  // the empty vector is a vector
-      {"half a million entries", "b", kSolved},
+      {"half a million entries", "b", kInvalidInput},  // past the entry limit of a vector
       {"1e400", "k", kSolved},  // NaN reaches the computation, whose check judges it
       {"nan/1", "k", kSolved},
       {"million digits", "k", kSolved},

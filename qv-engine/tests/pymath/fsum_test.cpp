@@ -16,6 +16,8 @@ namespace {
 
 using namespace test;
 
+PyResult intermediate_overflow() { return fails(PyErrorKind::Overflow, "intermediate overflow in fsum"); }
+
 struct Case {
   const char* name;
   Value iterable;
@@ -42,10 +44,11 @@ TEST(PymathFsum, Sums) {
       {"an infinity among others", list({f(kInf), f(1.0)}), f(kInf)},
       {"infinities of one sign", list({f(-kInf), f(2.0), f(-kInf)}), f(-kInf)},
       {"opposite infinities", list({f(kInf), f(-kInf)}), f(kNan)},
-      {"intermediate overflow", list({f(1e308), f(1e308)}), overflow()},
+      // Python's own words for the one overflow it names.
+      {"intermediate overflow", list({f(1e308), f(1e308)}), intermediate_overflow()},
       {"overflow that later terms would undo is still an overflow", list({f(1e308), f(1e308), f(-1e308)}),
-       overflow()},
-      {"overflow after an infinity", list({f(kInf), f(1e308), f(1e308)}), overflow()},
+       intermediate_overflow()},
+      {"overflow after an infinity", list({f(kInf), f(1e308), f(1e308)}), intermediate_overflow()},
       {"a NaN element", list({f(1.0), f(kNan)}), f(kNan)},
       {"a NaN beside an infinity", list({f(kNan), f(kInf)}), f(kNan)},
       {"not iterable", i(5), fails(PyErrorKind::Type, "object is not iterable")},
@@ -101,7 +104,9 @@ TEST(PymathFsum, PlainDoublesSumAsThePartialsDo) {
     const PyResult partials = py_fsum(list(values));
     const py::PyResultOf<double> fast = pymath_fsum_doubles(std::span<const double>(terms));
     ASSERT_EQ(partials.has_value(), fast.has_value()) << round;
-    if (fast) {
+    if (!fast) {
+      ASSERT_EQ(partials.error(), fast.error()) << round;
+    } else {
       ASSERT_EQ(std::bit_cast<std::uint64_t>(partials->float_value()), std::bit_cast<std::uint64_t>(*fast)) << round;
     }
   }

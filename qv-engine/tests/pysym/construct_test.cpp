@@ -193,6 +193,44 @@ TEST(PysymConstruct, RootSplit) {
   EXPECT_EQ(text(pow(num(3 * p * p), num(1, 2))), "sqrt(30001800027)");
 }
 
+// Every copy of a trial divisor's power comes out at once: taken one at a time, the square root
+// of 2**1000000 took 15 s and of 10**1000000 two minutes, each copy a division of the whole number.
+TEST(PysymConstruct, RootSplitOfHugePowers) {
+  auto power = [](unsigned long base, unsigned long n) {
+    py::Mpz z;
+    mpz_ui_pow_ui(z.get(), base, n);
+    return z;
+  };
+  struct Case {
+    const char* name;
+    py::Mpz x;
+    std::uint64_t q;
+    py::Mpz k, m;
+  };
+  py::Mpz three_times(power(2, 1'000'000));
+  mpz_mul_ui(three_times.get(), three_times.get(), 3);
+  const Case cases[] = {
+      {"2**1000000, square", power(2, 1'000'000), 2, power(2, 500'000), py::Mpz(1)},
+      {"10**1000000, square", power(10, 1'000'000), 2, power(10, 500'000), py::Mpz(1)},
+      {"the largest integer power of two, square", power(2, 4'194'303), 2, power(2, 2'097'151), py::Mpz(2)},
+      {"2**1000000, cube", power(2, 1'000'000), 3, power(2, 333'333), py::Mpz(2)},
+      {"3 * 2**1000000, square", three_times, 2, power(2, 500'000), py::Mpz(3)},
+      {"6**100000 * 7, fifth", [&] {
+         py::Mpz z(power(6, 100'000));
+         mpz_mul_ui(z.get(), z.get(), 7);
+         return z;
+       }(), 5, power(6, 20'000), py::Mpz(7)},
+  };
+  for (const Case& c : cases) {
+    auto [k, m] = pysym_root_split(c.x, c.q);
+    EXPECT_EQ(mpz_cmp(k.get(), c.k.get()), 0) << c.name;
+    EXPECT_EQ(mpz_cmp(m.get(), c.m.get()), 0) << c.name;
+  }
+  const Expr root = pow(Expr::number(Rational::from_mpz(power(10, 1'000'000).get())), num(1, 2));
+  ASSERT_TRUE(root.is(ExprKind::Number));
+  EXPECT_EQ(mpz_cmp(root.value().numerator().get(), power(10, 500'000).get()), 0);
+}
+
 // Powers whose exact value would exceed the runtime's integer size limit stay unevaluated, and a
 // root of enormous order is split without building d**q for any trial divisor.
 TEST(PysymConstruct, HugeExactPowersStayUnevaluated) {

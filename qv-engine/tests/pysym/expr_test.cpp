@@ -1,6 +1,8 @@
 // The canonical order, structural equality, splitting off the coefficient and the free symbols.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "pysym_test_support.hpp"
 
 namespace qv::pysym {
@@ -74,6 +76,36 @@ TEST(PysymExpr, CloningSharesTheNode) {
   const Expr copy = pysym_clone(deep);
   EXPECT_TRUE(copy.same_node(deep));
   EXPECT_TRUE(pysym_eq(copy, deep));
+}
+
+// A chain of 300000 nested nodes is freed without a recursion per level (one per level overflowed
+// the stack), and a node still held elsewhere outlives the chain that held it.
+TEST(PysymExpr, DeepChainsAreFreedWithoutRecursion) {
+  std::optional<Expr> middle;
+  {
+    Expr deep = sym("x");
+    for (int i = 0; i < 300'000; ++i) {
+      deep = Expr::func_node(FuncKind::Sin, deep);
+      if (i == 149'999) middle = deep;
+    }
+    EXPECT_EQ(deep.depth(), 300'001u);
+  }
+  ASSERT_TRUE(middle);
+  EXPECT_EQ(middle->depth(), 150'001u);
+  Expr inner = *middle;
+  for (int i = 0; i < 149'990; ++i) inner = inner.arg();
+  EXPECT_EQ(text(inner), "sin(sin(sin(sin(sin(sin(sin(sin(sin(sin(x))))))))))");
+  middle.reset();
+  EXPECT_EQ(inner.depth(), 11u);
+}
+
+TEST(PysymExpr, DepthCountsLevelsOfNodes) {
+  const Expr x = sym("x");
+  EXPECT_EQ(x.depth(), 1u);
+  EXPECT_EQ(num(3).depth(), 1u);
+  EXPECT_EQ(add({x, num(1)}).depth(), 2u);
+  EXPECT_EQ(pow(add({x, num(1)}), num(2)).depth(), 3u);
+  EXPECT_EQ(mul({num(2), fn(FuncKind::Sin, pow(x, num(3)))}).depth(), 4u);
 }
 
 }  // namespace

@@ -111,6 +111,36 @@ TEST(PysymMethods, Polynomials) {
   EXPECT_TRUE(py::tuple_items(*lead)[0].is(py::ValueKind::Expr));
 }
 
+// Dense polynomials whose gcd remainders, left unreduced, grew coefficients for minutes: the
+// factors and multiplicities come out as Yun's algorithm gives them, each factor monic.
+TEST(PysymMethods, SquareFreeListOfDensePolynomials) {
+  std::uint64_t state = 20261215;
+  auto dense = [&](std::size_t degree) {
+    Poly p{{}, "x", std::nullopt};
+    for (std::size_t i = 0; i <= degree; ++i) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      const auto c = static_cast<std::int64_t>(state >> 59) - 15;  // -15 .. 16
+      p.coeffs.emplace_back(c == 0 || i == degree ? c + 17 : c);
+    }
+    return p;
+  };
+  const Poly a = dense(12), b = dense(9), c = dense(10), alone = dense(60);
+  const Poly p = poly_mul(poly_mul(a, poly_mul(b, b)), poly_mul(c, poly_mul(c, c)));
+  ASSERT_EQ(p.size(), 61u);
+  const auto [lc, factors] = poly_sqf_list(p);
+  EXPECT_TRUE(lc == p.coeffs.back());
+  ASSERT_EQ(factors.size(), 3u);
+  const Poly want[] = {poly_monic(a), poly_monic(b), poly_monic(c)};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(factors[i].second, static_cast<std::int64_t>(i + 1));
+    EXPECT_TRUE(factors[i].first.coeffs == want[i].coeffs) << i;
+  }
+  const auto [alone_lc, alone_factors] = poly_sqf_list(alone);
+  ASSERT_EQ(alone_factors.size(), 1u);
+  EXPECT_TRUE(alone_factors[0].first.coeffs == poly_monic(alone).coeffs);
+  EXPECT_TRUE(poly_sqf_part(p).coeffs == poly_mul(poly_mul(want[0], want[1]), want[2]).coeffs);
+}
+
 TEST(PysymMethods, ExpressionCoefficientPolynomials) {
   const Value p = poly_value(add({mul({y, x}), num(2)}), "x");  // coefficients 2 and y
   EXPECT_EQ(py::py_repr(*call(p, "degree")), "1");

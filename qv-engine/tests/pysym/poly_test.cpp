@@ -6,6 +6,7 @@
 
 #include "py/arith.hpp"
 #include "py/convert.hpp"
+#include "py/methods.hpp"
 #include "py/pow.hpp"
 #include "py/repr.hpp"
 #include "pysym/operands.hpp"
@@ -28,22 +29,68 @@ Poly poly(std::vector<std::int64_t> coeffs, std::string gen = "x") {
 std::string text(const Poly& p) { return pysym_print(poly_as_expr(p)); }
 using test::text;
 
+// The readings themselves; none of these meets the size limit.
+std::optional<std::vector<Expr>> coeffs_of(const Expr& e, std::string_view gen = "x") { return *poly_coeffs_of(e, gen); }
+std::optional<Poly> from_value(const Value& v) { return *poly_from_value("x", v); }
+
 TEST(PysymPoly, ReadingExpressions) {
-  EXPECT_TRUE(poly_from_value("x", expr_value(add({x, pysym_neg(x)})))->is_zero());
-  EXPECT_FALSE(poly_coeffs_of(pow(x, num(513)), "x").has_value());
-  EXPECT_EQ(poly_coeffs_of(pow(x, num(512)), "x")->size(), 513u);
+  EXPECT_TRUE(from_value(expr_value(add({x, pysym_neg(x)})))->is_zero());
+  EXPECT_FALSE(coeffs_of(pow(x, num(513))).has_value());
+  EXPECT_EQ(coeffs_of(pow(x, num(512)))->size(), 513u);
   for (const Expr& e : {pow(x, num(1, 2)), pow(x, y), pow(x, num(-1)), fn(FuncKind::Sin, x)})
-    EXPECT_FALSE(poly_coeffs_of(e, "x").has_value()) << text(e);
-  const auto yx = poly_coeffs_of(add({mul({y, x}), num(2)}), "x");
+    EXPECT_FALSE(coeffs_of(e).has_value()) << text(e);
+  const auto yx = coeffs_of(add({mul({y, x}), num(2)}));
   ASSERT_TRUE(yx && yx->size() == 2);
   EXPECT_EQ(text((*yx)[1]), "y");
-  EXPECT_FALSE(poly_from_value("x", expr_value(add({mul({y, x}), num(2)}))).has_value());
-  EXPECT_EQ(text(*poly_from_value("x", expr_value(mul({x, add({x, num(1)})})))), "x**2 + x");
-  const Poly square = *poly_from_value("x", expr_value(pow(add({mul({num(1, 2), x}), num(1)}), num(2))));
+  EXPECT_FALSE(from_value(expr_value(add({mul({y, x}), num(2)}))).has_value());
+  EXPECT_EQ(text(*from_value(expr_value(mul({x, add({x, num(1)})})))), "x**2 + x");
+  const Poly square = *from_value(expr_value(pow(add({mul({num(1, 2), x}), num(1)}), num(2))));
   EXPECT_EQ(text(square), "x**2/4 + x + 1");
-  EXPECT_TRUE(poly_from_value("x", Value::int64(0))->is_zero());
+  EXPECT_TRUE(from_value(Value::int64(0))->is_zero());
   EXPECT_EQ(text(poly({1, 0, 2})), "2*x**2 + 1");
   EXPECT_EQ(text(poly({})), "0");
+}
+
+// A power is refused before its first multiplication when its last would form more coefficient
+// products than an expansion may; the exponent limit alone let these run for minutes.
+TEST(PysymPoly, PowersBeyondTheSizeLimitAreRefused) {
+  const std::string beyond = "a result beyond the size limit";
+  std::vector<std::int64_t> forty(40, 1);
+  const Value forty_terms = value_from_poly(poly(forty));
+  const auto spread = poly_coeffs_of(pow(add({pow(x, num(100)), num(1)}), num(512)), "x");
+  ASSERT_FALSE(spread);
+  EXPECT_EQ(spread.error(), py::unsupported_error(beyond));
+  const auto dense = py::py_pow(forty_terms, Value::int64(512));
+  ASSERT_FALSE(dense);
+  EXPECT_EQ(dense.error(), py::unsupported_error(beyond));
+  // Read inside a sum, a product or a method, the refusal is the answer.
+  const Expr spread_power = pow(add({pow(x, num(100)), num(1)}), num(512));
+  EXPECT_FALSE(poly_from_value("x", expr_value(add({spread_power, x}))));
+  EXPECT_FALSE(py::py_mul(value_from_poly(poly({0, 1})), expr_value(spread_power)));
+  const auto integral = py::py_call_method(expr_value(spread_power), "integrate", std::vector{symbol_value("x")});
+  ASSERT_FALSE(integral);
+  EXPECT_EQ(integral.error().message, beyond);
+
+  // The bound on the last multiplication, at and past kExpandTermLimit products.
+  struct Case {
+    const char* name;
+    std::size_t terms;
+    std::uint32_t n;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"x**512 forms 1024", 2, 512, false},
+      {"any power 0", 1'000'000, 0, false},
+      {"any power 1 copies the base", 1'000'000, 1, false},
+      {"the zero polynomial", 0, 512, false},
+      {"a constant", 1, 512, false},
+      {"a square of 316 terms forms 99856", 316, 2, false},
+      {"a square of 317 terms forms 100489", 317, 2, true},
+      {"10 terms to the 1112th form exactly 100000", 10, 1112, false},
+      {"10 terms to the 1113th form 100090", 10, 1113, true},
+      {"(x**100 + 1)**512 forms 5161201", 101, 512, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(!poly_power_size_check(c.terms, c.n), c.refused) << c.name;
 }
 
 TEST(PysymPoly, Arithmetic) {
@@ -59,8 +106,8 @@ TEST(PysymPoly, Arithmetic) {
   EXPECT_TRUE(poly_gcd(poly({}), poly({})).is_zero());
   EXPECT_EQ(text(poly_monic(poly({6, 3}))), "x + 2");
   EXPECT_TRUE(poly_diff(poly({5})).is_zero());
-  EXPECT_EQ(text(poly_pow(poly({}), 0)), "1");
-  EXPECT_EQ(text(poly_pow(poly({1, 1}), 3)), "x**3 + 3*x**2 + 3*x + 1");
+  EXPECT_EQ(text(*poly_pow(poly({}), 0)), "1");
+  EXPECT_EQ(text(*poly_pow(poly({1, 1}), 3)), "x**3 + 3*x**2 + 3*x + 1");
 }
 
 struct OperatorCase {

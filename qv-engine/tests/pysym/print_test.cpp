@@ -1,6 +1,9 @@
 // The printer: numbers, the printing order of sums, products as fractions, powers and roots.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "py/arith.hpp"
 #include "pysym_test_support.hpp"
 
 namespace qv::pysym {
@@ -66,6 +69,33 @@ TEST(PysymPrint, TermDegree) {
   EXPECT_TRUE(pysym_term_degree(mul({num(5), x, pow(y, num(2))})) == Rational(3));
   EXPECT_TRUE(pysym_term_degree(fn(FuncKind::Sin, x)) == Rational(0));
   EXPECT_TRUE(pysym_term_degree(pow(add({x, num(1)}), num(2))) == Rational(0));
+}
+
+// No runtime value holds an expression deeper than the printer can walk: the operation that would
+// build one fails with the runtime's recursion error, and the deepest allowed prints. A hundred
+// thousand levels overflowed the printer's stack.
+TEST(PysymPrint, ValuesNestedBeyondTheLimitAreRefused) {
+  const py::PyError too_deep = py::nesting_error();
+  py::Value v = symbol_value("x");
+  const py::Value one = py::Value::int64(1);
+  std::optional<py::PyError> error;
+  int steps = 0;
+  for (; steps < 2 * static_cast<int>(kMaxExprDepth) && !error; ++steps) {
+    auto next = py::py_truediv(one, *py::py_add(v, one));  // 1/(v + 1): two levels more
+    if (next) {
+      v = std::move(*next);
+    } else {
+      error = next.error();
+    }
+  }
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, too_deep);
+  const Expr& deepest = expr_of(v);
+  EXPECT_EQ(deepest.depth(), kMaxExprDepth - 1);
+  EXPECT_TRUE(text(deepest).starts_with("1/(1/(1/("));
+  EXPECT_TRUE(py::py_neg(v));  // -v is one level more, the deepest allowed
+  EXPECT_EQ(pysym_result(Expr::func_node(FuncKind::Sin, Expr::func_node(FuncKind::Sin, deepest))).error(), too_deep);
+  EXPECT_TRUE(pysym_result(deepest));
 }
 
 }  // namespace

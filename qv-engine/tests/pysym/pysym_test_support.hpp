@@ -37,7 +37,7 @@ inline py::Value expr_value(Expr e) {
 // expression coefficients.
 inline py::Value poly_value(const Expr& e, std::string_view gen) {
   pysym_install();
-  auto coeffs = poly_coeffs_of(e, gen);
+  auto coeffs = *poly_coeffs_of(e, gen);
   Poly p{{}, std::string(gen), std::nullopt};
   bool rational = true;
   for (const Expr& c : *coeffs) rational = rational && c.is(ExprKind::Number);
