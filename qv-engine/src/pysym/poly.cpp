@@ -7,7 +7,6 @@
 #include "py/convert.hpp"
 #include "py/records.hpp"
 #include "pysym/construct.hpp"
-#include "pysym/methods.hpp"
 #include "pysym/values.hpp"
 
 namespace qv::pysym {
@@ -42,11 +41,16 @@ Poly primitive_part(Poly p) {
 
 py::PyResultOf<void> poly_power_size_check(std::size_t terms, std::uint32_t n) {
   // The first multiplication, by 1, only copies the base.
-  if (n <= 1 || terms == 0) return {};
-  // The last of the multiplications is the largest: the n - 1st power's (n - 1)(terms - 1) + 1
-  // coefficients times the base's. Counted in 128 bits, so no coefficient list can wrap it.
-  const unsigned __int128 earlier = static_cast<unsigned __int128>(n - 1) * (terms - 1) + 1;
-  if (earlier * terms > kExpandTermLimit) return std::unexpected(py::unsupported_error(std::string(py::kBeyondSizeLimit)));
+  if (n <= 1 || terms <= 1) return {};
+  const auto beyond = [] { return std::unexpected(py::unsupported_error(std::string(py::kBeyondSizeLimit))); };
+  // Multiplication i (from 0) forms (i (terms - 1) + 1) * terms products; their sum over the n
+  // multiplications is terms * n + terms (terms - 1) n (n - 1) / 2. A square alone passes the
+  // limit once terms exceeds 2**32, and below that the sum fits in 128 bits.
+  if (terms > (std::size_t{1} << 32)) return beyond();
+  const auto t = static_cast<unsigned __int128>(terms);
+  const auto m = static_cast<unsigned __int128>(n);
+  const unsigned __int128 products = t * m + t * (t - 1) * (m * (m - 1) / 2);
+  if (products > kPolyPowerProductLimit) return beyond();
   return {};
 }
 

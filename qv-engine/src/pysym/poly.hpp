@@ -50,10 +50,14 @@ Poly poly_diff(const Poly& a);
 // The largest exponent to which a power is read as a polynomial, or a Poly raised.
 inline constexpr std::int64_t kPolyPowerLimit = 512;
 
-// A power of a polynomial of `terms` coefficients to the n is built by repeated multiplication;
-// it is refused with "a result beyond the size limit" when the last (largest) multiplication would
-// form more than kExpandTermLimit coefficient products, the bound expansion puts on each of its
-// multiplications. The exponent alone bounds nothing: (x**100 + 1)**512 forms five million there.
+// A power of a polynomial of `terms` coefficients to the n is built by n multiplications; it is
+// refused with "a result beyond the size limit" (the error of a runaway expansion) before the first
+// when together they would form more than kPolyPowerProductLimit coefficient products. The
+// exponent limit alone bounds nothing: (x**100 + 1)**512 forms 1.3 billion, minutes of work, and a
+// limit on the last multiplication alone still let a base of ten terms run for a minute. The
+// limit keeps (x + 1)**512 (262656 products) and (x**2 + x + 1)**512 (786432), and refuses a
+// four-term base from the 409th power on and a ten-term one from the 150th.
+inline constexpr std::uint64_t kPolyPowerProductLimit = 1'000'000;
 py::PyResultOf<void> poly_power_size_check(std::size_t terms, std::uint32_t n);
 
 }  // namespace qv::pysym

@@ -51,8 +51,8 @@ TEST(PysymPoly, ReadingExpressions) {
   EXPECT_EQ(text(poly({})), "0");
 }
 
-// A power is refused before its first multiplication when its last would form more coefficient
-// products than an expansion may; the exponent limit alone let these run for minutes.
+// A power is refused before its first multiplication when its multiplications would form more
+// coefficient products than the stated limit; the exponent limit alone let these run for minutes.
 TEST(PysymPoly, PowersBeyondTheSizeLimitAreRefused) {
   const std::string beyond = "a result beyond the size limit";
   std::vector<std::int64_t> forty(40, 1);
@@ -71,7 +71,7 @@ TEST(PysymPoly, PowersBeyondTheSizeLimitAreRefused) {
   ASSERT_FALSE(integral);
   EXPECT_EQ(integral.error().message, beyond);
 
-  // The bound on the last multiplication, at and past kExpandTermLimit products.
+  // The bound on the products of all the multiplications together.
   struct Case {
     const char* name;
     std::size_t terms;
@@ -79,16 +79,18 @@ TEST(PysymPoly, PowersBeyondTheSizeLimitAreRefused) {
     bool refused;
   };
   const Case cases[] = {
-      {"x**512 forms 1024", 2, 512, false},
+      {"(x + 1)**512 forms 262656", 2, 512, false},
+      {"(x**2 + x + 1)**512 forms 786432", 3, 512, false},
+      {"a four-term base to the 408th forms 997968", 4, 408, false},
+      {"a four-term base to the 409th forms 1002868", 4, 409, true},
+      {"a square of 999 terms forms 999000", 999, 2, false},
+      {"a square of 1000 terms forms 1001000", 1000, 2, true},
       {"any power 0", 1'000'000, 0, false},
       {"any power 1 copies the base", 1'000'000, 1, false},
       {"the zero polynomial", 0, 512, false},
       {"a constant", 1, 512, false},
-      {"a square of 316 terms forms 99856", 316, 2, false},
-      {"a square of 317 terms forms 100489", 317, 2, true},
-      {"10 terms to the 1112th form exactly 100000", 10, 1112, false},
-      {"10 terms to the 1113th form 100090", 10, 1113, true},
-      {"(x**100 + 1)**512 forms 5161201", 101, 512, true},
+      {"a square too large to count in 128 bits", std::size_t{1} << 40, 2, true},
+      {"(x**100 + 1)**512 forms 1321293312", 101, 512, true},
   };
   for (const Case& c : cases) EXPECT_EQ(!poly_power_size_check(c.terms, c.n), c.refused) << c.name;
 }
