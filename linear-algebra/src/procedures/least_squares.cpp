@@ -17,6 +17,7 @@
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/matrices.hpp"
+#include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/subspace_measures.hpp"
 #include "procedures/vectors.hpp"
@@ -227,7 +228,7 @@ PyResult la_least_squares_solution_compute(std::span<const Value> inputs) {
   QV_TRY(sum_of_squares, la_exact_sum(std::move(squares)));
   // The root of the exact sum, scaled where the sum itself is beyond or below the floats.
   QV_TRY(residual_norm, la_sqrt_exact(sum_of_squares));
-  QV_TRY(solution, la_convert_to_float(x));
+  QV_TRY(solution, la_float_answers(x, "solution"));
   return py::make_dict({{py::make_str("solution"), std::move(solution)},
                         {py::make_str("residual_norm"), std::move(residual_norm)}});
 }

@@ -15,6 +15,7 @@
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/matrices.hpp"
+#include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/subspace_measures.hpp"
 #include "py/arith.hpp"
@@ -301,7 +302,8 @@ PyResult la_change_of_basis_compute(std::span<const Value> inputs) {
   PyResult c = la_change_of_basis_solve(basis, v);
   if (!c && c.error().kind == py::PyErrorKind::Value) return refuse(kDependentBasis);
   if (!c) return c;
-  QV_TRY(coordinates, la_convert_to_float(*c));
+  // Rounded once; coordinates whose largest no normal float holds are refused with their size.
+  QV_TRY(coordinates, la_float_answers(*c, "coordinates"));
   return with_output("coordinates", std::move(coordinates));
 }
 

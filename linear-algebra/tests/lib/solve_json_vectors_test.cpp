@@ -118,8 +118,8 @@ TEST(VectorRequests, RefusalsAndWithheldAnswers) {
        "represent (about 1e308)."},
       {"coordinates beyond the floats", "change_of_basis", R"({"basis": "1e-10, 0; 0, 1", "v": "1e300, 1"})",
        "INVALID_INPUT",
-       "Coordinates of a vector in a basis: with these inputs, coordinates comes out larger than the largest "
-       "number this program can represent (about 1e308)."},
+       "Coordinates of a vector in a basis: with these inputs, coordinates comes out at about 1e310, larger than the "
+       "largest number this program can represent (about 1e308)."},
       // Squares beyond the float range, answers inside it: answered.
       {"norm of squares beyond the floats", "vector_norm", R"({"v": "1e200, 1"})", "SOLVED", ""},
       {"distance of squares beyond the floats", "distance_between_points", R"({"p": "1e200", "r": "-1e200"})",

@@ -27,7 +27,14 @@ TEST(VectorFloatRange, RequestsAtTheEndsOfTheRange) {
   const CapabilityCase cases[] = {
       // The exact coordinate 1e310 is no float: refused with its size, never shown as null.
       {"coordinates beyond the floats", "change_of_basis", R"({"basis": [[1e-10, 0.0], [0.0, 1.0]], "v": [1e300, 1.0]})",
-       "refused: with these inputs, coordinates" + kBeyond},
+       "refused: with these inputs, coordinates comes out at about 1e310, larger than the largest number this "
+       "program can represent (about 1e308)"},
+      // Every exact coordinate below the floats: refused, never shown as zeros.
+      {"coordinates below the floats", "change_of_basis",
+       R"({"basis": [[5.288447750321989e+123, 9.242595204427927e-274], [3.8893845486632136e-62, -8.618206661096855e+214]],)"
+       R"( "v": [3.121871123894846e-258, 3.5910604374153675e-189]})",
+       "refused: with these inputs, coordinates comes out at about 1e-382, smaller than the smallest number this "
+       "program can represent (about 1e-308): it is effectively zero"},
       // v . v = 2e-320 is subnormal: the length comes from the exact sum, not its float.
       {"scalar projection of tiny vectors", "vector_projection", R"({"u": [2e-160, 3e-160], "v": [1e-160, 1e-160]})",
        R"([["projection",[2.5e-160,2.5e-160]],["scalar_projection",3.5355339059327374e-160]])", 1e-15},
