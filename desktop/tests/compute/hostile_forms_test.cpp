@@ -45,7 +45,6 @@ std::string digit_matrix(int n, int digits) {
   return text + "]";
 }
 
-constexpr std::string_view kNotShown = "I computed a value but it did not pass the checks, so I am not showing it.";
 
 TEST(HostileForms, EveryFormComesBackAsAnAnswer) {
   struct Case {
@@ -96,8 +95,8 @@ TEST(HostileForms, EveryFormComesBackAsAnAnswer) {
       {"determinant of 10 x 10 of 300 digits", request("determinant", {row("A", digit_matrix(10, 300))}),
        "INVALID_INPUT", "larger than the largest number this program can represent"},
       {"inverse of 10 x 10 of 300 digits", request("matrix_inverse", {row("A", digit_matrix(10, 300))}), "SOLVED", ""},
-      {"adjugate of 7 x 7 of 300 digits", request("adjugate", {row("A", digit_matrix(7, 300))}), std::nullopt,
-       std::string(kNotShown)},
+      {"adjugate of 7 x 7 of 300 digits", request("adjugate", {row("A", digit_matrix(7, 300))}), "INVALID_INPUT",
+       "comes out at about 1e1796, larger than the largest number this program can represent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
