@@ -1,7 +1,6 @@
 // The figures' fonts: the three DejaVu Sans faces compiled into the program, handed to the SVG
 // renderer through a private fontconfig configuration that knows no other font, so that a figure
 // looks the same on every machine and no system font is ever opened.
-#include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "compute/raster.hpp"
+#include "compute/raster_library.hpp"
 
 // Assembled into .rodata from the font files at build time (QV_DEJAVU_DIR comes from the build).
 #define QV_EMBED_FIGURE_FONT(symbol, file)                                                                \
@@ -84,24 +84,26 @@ std::string memory_font_file(const EmbeddedFace& face) {
 
 FigureSvgOptions compute_init_figure_fonts() {
   FigureSvgOptions options;
-  FcConfig* config = FcConfigCreate();
+  const RasterLibrary* lib = compute_raster_library();
+  if (lib == nullptr) return options;
+  FcConfig* config = lib->FcConfigCreate();
   if (config == nullptr) return options;
-  bool loaded = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcTrue) == FcTrue;
+  bool loaded = lib->FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcTrue) == FcTrue;
   for (const EmbeddedFace& face : kFigureFaces) {
     std::string file = memory_font_file(face);
     loaded = loaded && !file.empty() &&
-             FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str())) == FcTrue;
+             lib->FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str())) == FcTrue;
     options.font_files.push_back(std::move(file));
   }
   // No rescans: the configuration names no directory, and a rescan would load the system's fonts.
-  loaded = loaded && FcConfigSetRescanInterval(config, 0) == FcTrue;
+  loaded = loaded && lib->FcConfigSetRescanInterval(config, 0) == FcTrue;
   // The renderer's text layout asks fontconfig's current configuration; nothing else in the program
   // uses fontconfig (the GUI reads its embedded fonts through FreeType directly).
-  if (!loaded || FcConfigSetCurrent(config) != FcTrue) {
-    FcConfigDestroy(config);
+  if (!loaded || lib->FcConfigSetCurrent(config) != FcTrue) {
+    lib->FcConfigDestroy(config);
     return options;
   }
-  FcConfigDestroy(config);  // the current configuration keeps its own reference
+  lib->FcConfigDestroy(config);  // the current configuration keeps its own reference
   options.ready = true;
   return options;
 }

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The program's start-up against a bare GLFW + OpenGL window that draws one cleared frame: both are
+# started in turn on one virtual display, and each time runs from the launch until its window is
+# mapped (the program maps its window only once its first frame is drawn). Prints every time, both
+# medians and their ratio. Shared machines are noisy: compare ratios of one run, over several runs.
+# usage: startup_ratio.sh <qelvon> <bare_window> [runs]   (the bare window is the bench target
+# bare_window; needs Xvfb and xdotool)
+set -uo pipefail
+
+usage="usage: startup_ratio.sh <qelvon> <bare_window> [runs]"
+qelvon=${1:?$usage}
+bare=${2:?$usage}
+runs=${3:-7}
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "startup_ratio.sh: $tool is not installed" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+exec 3>"$work/display"
+Xvfb -displayfd 3 -noreset -screen 0 1400x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+cleanup() {
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "startup_ratio.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+
+now_us() { echo $(($(date +%s%N) / 1000)); }
+
+# Microseconds from the launch until a window titled by the pattern is mapped; "failed" when the
+# program ends first.
+time_to_map() {  # title pattern, command...
+  local name=$1
+  shift
+  local start window="" pid elapsed
+  start=$(now_us)
+  "$@" >/dev/null 2>&1 &
+  pid=$!
+  while :; do
+    window=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  elapsed=$(($(now_us) - start))
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  if [ -n "$window" ]; then echo "$elapsed"; else echo failed; fi
+}
+
+program_times=()
+bare_times=()
+for _ in $(seq "$runs"); do
+  bare_times+=("$(time_to_map "^Bare window$" "$bare")")
+  program_times+=("$(time_to_map "^QELVON Linear Algebra$" "$qelvon")")
+done
+if printf '%s\n' "${program_times[@]}" "${bare_times[@]}" | grep -q failed; then
+  echo "startup_ratio.sh: a window never appeared (program: ${program_times[*]}; bare: ${bare_times[*]})" >&2
+  exit 1
+fi
+
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+program_median=$(median "${program_times[@]}")
+bare_median=$(median "${bare_times[@]}")
+echo "qelvon: ${program_times[*]} us (median $program_median)"
+echo "bare:   ${bare_times[*]} us (median $bare_median)"
+awk -v q="$program_median" -v b="$bare_median" 'BEGIN {printf "ratio %.2f\n", q / b}'
