@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -146,7 +147,7 @@ std::string csr_arrays(Digits& d) {
 }
 
 struct Case {
-  std::string key;
+  std::string name;  // the capability's key, and after a slash the variant where a key has two
   std::function<std::string(Digits&)> inputs;  // the "inputs" object as JSON text
   std::string note;
 };
@@ -190,6 +191,8 @@ const std::vector<Case>& cases() {
     {"adjugate", [](D d) { return R"({"A": )" + general(d, 7, 7) + "}"; }, "7 x 7"},
     {"kronecker_product", [](D d) { return R"({"A": )" + general(d, 6, 6) + R"(, "B": )" + general(d, 6, 6) + "}"; }, "6 x 6 each"},
     {"matrix_power", [](D d) { return R"({"A": )" + general(d, 6, 6) + R"(, "k": 64})"; }, "6 x 6, k = 64"},
+    // Entries 1 and 1e-300: denominators of 10^300 raised to the 64th power.
+    {"matrix_power/1_and_1e-300", [](D d) { return R"({"A": )" + matrix(6, 6, [&](int, int) { return std::string(d.coin() ? "1" : "1e-300"); }) + R"(, "k": 64})"; }, "6 x 6 of 1 and 1e-300, k = 64"},
     // The general matrix capabilities: 10 x 10.
     {"determinant", [](D d) { return R"({"A": )" + general(d, 10, 10) + "}"; }, "10 x 10"},
     {"characteristic_polynomial", [](D d) { return R"({"A": )" + general(d, 10, 10) + "}"; }, "10 x 10"},
@@ -266,9 +269,11 @@ const std::vector<Case>& cases() {
 // clang-format on
 
 struct Timing {
-  std::string key;
+  std::string name;
   std::string note;
-  double ms = 0;
+  double ms = 0;      // real time per request
+  double cpu_ms = 0;  // this thread's CPU time per request: on a loaded machine the steadier figure
+  bool ran = false;  // a filter may leave it out
   bool solved = false;
 };
 
@@ -283,6 +288,7 @@ void run_case(benchmark::State& state, std::size_t index, const std::string& req
   const qv::la::Model& model = qv::la::la_get_model();
   const std::string first = qv::la::engine_solve_json(model, request);
   Timing& t = timings()[index];
+  t.ran = true;
   if (!first.starts_with(R"({"outcome":"SOLVED")")) {
     state.SkipWithError(first.substr(0, 400).c_str());
     return;
@@ -303,9 +309,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
       for (Timing& t : timings())
-        if (run.benchmark_name() == "largest/" + t.key)
-          t.ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit) /
-                 benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond);
+        if (run.benchmark_name() == "largest/" + t.name) {
+          const double to_ms = benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                               benchmark::GetTimeUnitMultiplier(run.time_unit);
+          t.ms = run.GetAdjustedRealTime() * to_ms;
+          t.cpu_ms = run.GetAdjustedCPUTime() * to_ms;
+        }
     }
   }
 };
@@ -314,28 +323,30 @@ constexpr double kFigureBudgetMs = 250;
 constexpr double kSplineBudgetMs = 100;
 
 void print_summary() {
-  std::vector<Timing> sorted = timings();
+  std::vector<Timing> sorted;
+  std::ranges::copy_if(timings(), std::back_inserter(sorted), [](const Timing& t) { return t.ran; });
   std::ranges::sort(sorted, [](const Timing& a, const Timing& b) { return a.ms > b.ms; });
-  std::printf("\n%-30s %12s  %s\n", "capability", "ms/request", "input");
+  std::printf("\n%-30s %12s %12s  %s\n", "capability", "ms/request", "CPU ms", "input");
   for (const Timing& t : sorted) {
-    const bool spline = t.key.ends_with("_spline");
+    const bool spline = t.name.ends_with("_spline");
     const char* flag = !t.solved                                   ? "  NOT SOLVED"
                        : t.ms > kFigureBudgetMs                    ? "  ABOVE 250 ms"
                        : spline && t.ms > kSplineBudgetMs          ? "  SPLINE ABOVE 100 ms"
                                                                    : "";
-    std::printf("%-30s %12.3f  %s%s\n", t.key.c_str(), t.ms, t.note.c_str(), flag);
+    std::printf("%-30s %12.3f %12.3f  %s%s\n", t.name.c_str(), t.ms, t.cpu_ms, t.note.c_str(), flag);
   }
-  if (!sorted.empty()) std::printf("slowest: %s, %.3f ms\n", sorted.front().key.c_str(), sorted.front().ms);
+  if (!sorted.empty()) std::printf("slowest: %s, %.3f ms\n", sorted.front().name.c_str(), sorted.front().ms);
 }
 
 void register_cases() {
   const std::vector<Case>& table = cases();
   for (std::size_t k = 0; k < table.size(); ++k) {
     Digits digits(0x5eed'0000u + k);
+    const std::string key = table[k].name.substr(0, table[k].name.find('/'));
     const std::string request =
-        R"({"key": ")" + table[k].key + R"(", "inputs": )" + table[k].inputs(digits) + R"(, "target": null})";
-    timings().push_back({table[k].key, table[k].note});
-    benchmark::RegisterBenchmark(("largest/" + table[k].key).c_str(), [k, request](benchmark::State& state) {
+        R"({"key": ")" + key + R"(", "inputs": )" + table[k].inputs(digits) + R"(, "target": null})";
+    timings().push_back({table[k].name, table[k].note});
+    benchmark::RegisterBenchmark(("largest/" + table[k].name).c_str(), [k, request](benchmark::State& state) {
       run_case(state, k, request);
     })->Unit(benchmark::kMillisecond);
   }
