@@ -54,6 +54,9 @@ TEST(PysymPoly, ReadingExpressions) {
 // A power is refused before its first multiplication when its multiplications would form more
 // coefficient products than the stated limit; the exponent limit alone let these run for minutes.
 TEST(PysymPoly, PowersBeyondTheSizeLimitAreRefused) {
+  // The runtime's ** reaches a Poly only through the installed symbolic paths, and this test may
+  // run alone in its process.
+  pysym_install();
   const std::string beyond = "a result beyond the size limit";
   std::vector<std::int64_t> forty(40, 1);
   const Value forty_terms = value_from_poly(poly(forty));
