@@ -45,7 +45,6 @@ std::string digit_matrix(int n, int digits) {
   return text + "]";
 }
 
-
 TEST(HostileForms, EveryFormComesBackAsAnAnswer) {
   struct Case {
     const char* name;
