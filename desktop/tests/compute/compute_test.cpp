@@ -244,7 +244,7 @@ TEST(ComputeExplanation, TriesTheShortTemplateThenTheStandardOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fill_calls = {};
-    const data::Explain templates{text(c.standard), text(c.short_form)};
+    const data::Explain templates{text(c.standard), text(c.short_form), {}, {}};
     EXPECT_EQ(compute_explanation(templates, json::JsonValue::object(), &echo_fill), c.explanation);
     EXPECT_EQ(fill_calls.templates, c.tried);
   }
@@ -253,7 +253,7 @@ TEST(ComputeExplanation, TriesTheShortTemplateThenTheStandardOne) {
 // A case replaces both templates when every output it names shows its text; a form puts an output
 // value in the words that fit the sentence, in the case's templates as in the general ones.
 TEST(ComputeExplanation, CasesAndFormsFollowTheOutputs) {
-  data::Explain templates{"Standard {out:n}.", "There are {out:n} items, {out:ok}."};
+  data::Explain templates{"Standard {out:n}.", "There are {out:n} items, {out:ok}.", {}, {}};
   templates.forms["ok"] = {{"yes", "all fine"}, {"no", "not fine"}};
   templates.cases.push_back({{{"n", "0"}}, std::nullopt, "There is nothing, {out:ok}."});
   templates.cases.push_back({{{"n", "1"}, {"ok", "yes"}}, std::nullopt, "There is one item, {out:ok}."});

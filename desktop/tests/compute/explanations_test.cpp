@@ -45,8 +45,9 @@ TEST(Explanations, EveryTemplateFillsForItsWorkedExample) {
       for (const Tried& t : tried) EXPECT_TRUE(t.filled) << t.text;
       const ComputeResult shown = compute_request(compute_installed_linear_algebra(), *form);
       ASSERT_TRUE(shown.answer.explanation.has_value());
-      if (templates->short_form && !templates->short_form->empty())
+      if (templates->short_form && !templates->short_form->empty()) {
         EXPECT_EQ(tried.front().text, *templates->short_form);
+      }
     }
   }
 }

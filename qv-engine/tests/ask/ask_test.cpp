@@ -60,8 +60,12 @@ TEST(AskQuestion, LimitsAndHostileInputGiveClearOutcomes) {
   };
   for (const auto& c : cases) {
     const json::JsonValue answer = ask(c.question);
-    if (c.outcome != nullptr) EXPECT_EQ(member(answer, "outcome"), c.outcome) << c.name << ": " << json::json_write(answer);
-    if (c.message != nullptr) EXPECT_EQ(member(answer, "message"), c.message) << c.name;
+    if (c.outcome != nullptr) {
+      EXPECT_EQ(member(answer, "outcome"), c.outcome) << c.name << ": " << json::json_write(answer);
+    }
+    if (c.message != nullptr) {
+      EXPECT_EQ(member(answer, "message"), c.message) << c.name;
+    }
     EXPECT_FALSE(member(answer, "message").empty()) << c.name;
   }
 }
@@ -160,8 +164,12 @@ TEST(AskQuestion, TheReaderReadsValuesAndNamesItsDoubts) {
   for (const auto& c : cases) {
     const json::JsonValue answer = ask(c.question);
     SCOPED_TRACE(c.question);
-    if (c.capability != nullptr) EXPECT_EQ(member(answer, "capability"), c.capability) << json::json_write(answer);
-    if (c.inputs != nullptr) EXPECT_EQ(member(answer, "inputs"), c.inputs);
+    if (c.capability != nullptr) {
+      EXPECT_EQ(member(answer, "capability"), c.capability) << json::json_write(answer);
+    }
+    if (c.inputs != nullptr) {
+      EXPECT_EQ(member(answer, "inputs"), c.inputs);
+    }
     if (c.doubt == nullptr) {
       EXPECT_NE(member(answer, "outcome"), "NEEDS_INPUT") << member(answer, "message");
       EXPECT_NE(member(answer, "outcome"), "AMBIGUOUS") << member(answer, "message");

@@ -54,8 +54,12 @@ TEST(RelationReadings, TargetsQuantitiesTagsAndDoubts) {
     const json::JsonValue answer = ask_question(relation_pack(), c.question);
     EXPECT_EQ(member(answer, "capability"), c.capability ? c.capability : "null") << json::json_write(answer);
     EXPECT_EQ(member(answer, "outcome"), c.outcome) << member(answer, "message");
-    if (c.inputs != nullptr) EXPECT_EQ(member(answer, "inputs"), c.inputs);
-    if (c.message != nullptr) EXPECT_NE(member(answer, "message").find(c.message), std::string::npos) << member(answer, "message");
+    if (c.inputs != nullptr) {
+      EXPECT_EQ(member(answer, "inputs"), c.inputs);
+    }
+    if (c.message != nullptr) {
+      EXPECT_NE(member(answer, "message").find(c.message), std::string::npos) << member(answer, "message");
+    }
   }
 }
 
