@@ -1,6 +1,8 @@
 // The app creator, in the order of start-up: fonts, theme, channel, warm-up, state, launch options.
 #include "shell/make_app.hpp"
 
+#include <imgui.h>
+
 #include <utility>
 
 #include "app/navigation.hpp"
@@ -11,7 +13,8 @@ namespace qv::shell {
 
 std::unique_ptr<app::AppState> make_app(const app::LaunchOptions& options, app::GuiContextHandle context,
                                         float pixel_scale) {
-  math::math_install_fonts(pixel_scale);
+  // The window may have loaded the atlas for this scale already, while the window system started.
+  if (ImGui::GetIO().Fonts->Fonts.empty()) math::math_install_fonts(pixel_scale);
   const bool dark = app::app_choose_dark(options.theme, app::app_toolkit_default_dark());
   app::app_apply_styles(dark);
   auto [result_tx, result_rx] = app::make_result_channel();

@@ -13,9 +13,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <thread>
 #include <utility>
 
 #include "app/palette.hpp"
+#include "math/math.hpp"
 #include "shell/frame_input.hpp"
 #include "shell/gl_gui_context.hpp"
 
@@ -52,6 +54,33 @@ struct ToolkitSession {
     if (platform) ImGui_ImplGlfw_Shutdown();
     if (context != nullptr) ImGui::DestroyContext(context);
   }
+};
+
+// The toolkit's context with the glyph atlas loaded for a pixel scale of 1 (X11's, the usual one),
+// made on a thread of its own while the window system starts and the window is made, the longest
+// waits of the start-up. The main thread touches the toolkit only after take(), which joins.
+class EarlyFonts {
+ public:
+  EarlyFonts()
+      : thread_([this] {
+          context_ = ImGui::CreateContext();
+          math::math_install_fonts(1.0f);
+        }) {}
+  EarlyFonts(const EarlyFonts&) = delete;
+  EarlyFonts& operator=(const EarlyFonts&) = delete;
+  ~EarlyFonts() {
+    if (ImGuiContext* context = take()) ImGui::DestroyContext(context);
+  }
+  // The context, current on the calling thread, handed over once; null afterwards.
+  ImGuiContext* take() {
+    if (thread_.joinable()) thread_.join();
+    if (context_ != nullptr) ImGui::SetCurrentContext(context_);
+    return std::exchange(context_, nullptr);
+  }
+
+ private:
+  ImGuiContext* context_ = nullptr;
+  std::thread thread_;
 };
 
 // Installed after the toolkit's own key callback: the shortcuts go to the collector, every other
@@ -163,6 +192,7 @@ constexpr int kSettleFrames = 3;
 
 std::expected<void, std::string> shell_run_window(const WindowOptions& options, const AppCreator& create,
                                                   const FrameUpdate& update) {
+  EarlyFonts early_fonts;
   const GlfwSession glfw;
   if (!glfw.ok) return std::unexpected(glfw_error("the window system could not be started"));
 
@@ -185,8 +215,7 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
   glfwSwapInterval(1);
 
   ToolkitSession toolkit;
-  toolkit.context = ImGui::CreateContext();
-  ImGui::SetCurrentContext(toolkit.context);
+  toolkit.context = early_fonts.take();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is saved between runs
   io.LogFilename = nullptr;
@@ -199,7 +228,10 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
 
   const auto gui = std::make_shared<GlGuiContext>();
   {
-    std::unique_ptr<app::AppState> state = create(gui, pixel_scale_of(window.get()));
+    const float pixel_scale = pixel_scale_of(window.get());
+    // Another scale needs its own atlas: the early one goes, and the creator loads the right one.
+    if (pixel_scale != 1.0f) io.Fonts->Clear();
+    std::unique_ptr<app::AppState> state = create(gui, pixel_scale);
     if (!upload_glyph_atlas()) {
       // Anything half made goes, and the renderer's first frame makes it all again its own way.
       ImGui_ImplOpenGL3_DestroyDeviceObjects();
