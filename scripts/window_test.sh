@@ -160,6 +160,18 @@ find_window() {
   echo "$window"
 }
 
+# Sets the caller's `window` to the started program's window; without one within the limit the case
+# fails and the program is stopped.
+await_window() {
+  window=$(find_window)
+  [ -n "$window" ] && return 0
+  fail "$1: no window"
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+  return 1
+}
+
 # A key held for a moment: the toolkit reads which keys are down once a frame, so a press released
 # before the next frame would go unseen.
 press() {
@@ -213,14 +225,7 @@ long_case() {
   local name=$1 key=$2 value=$3 window
   "$qelvon" --open "linear_algebra/$key" >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
-  window=$(find_window)
-  if [ -z "$window" ]; then
-    fail "$name: no window"
-    kill "$app_pid" 2>/dev/null
-    wait "$app_pid" 2>/dev/null
-    app_pid=""
-    return
-  fi
+  await_window "$name" || return
   sleep 0.5
   "$clipboard" "$value" 20 >"$work/clipboard.out" 2>&1 &
   clipboard_pid=$!
@@ -249,14 +254,7 @@ ask_case() {
   local name=$1 question=$2 steps=${3:-$scroll_steps} window
   "$qelvon" --ask "$(cat "$question")" >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
-  window=$(find_window)
-  if [ -z "$window" ]; then
-    fail "$name: no window"
-    kill "$app_pid" 2>/dev/null
-    wait "$app_pid" 2>/dev/null
-    app_pid=""
-    return
-  fi
+  await_window "$name" || return
   sleep "$answer_wait_s"
   scroll_through "$steps"
   close_and_check "$name" "$window"

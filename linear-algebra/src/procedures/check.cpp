@@ -174,6 +174,19 @@ PyResult la_max_residual(std::span<const Value> residuals) {
 
 PyResult measure_residual_with_floor(const Value& a, const Value& b, const Value& floor);
 
+namespace {
+
+// |a - b| / max(floor, |a|, |b|) for two numbers, complex ones included.
+PyResult scalar_deviation(const Value& a, const Value& b, const Value& floor) {
+  QV_TRY(x, complex_of(a));
+  QV_TRY(y, complex_of(b));
+  QV_TRY(difference, py::py_sub(x, y));
+  const Value scale[] = {x, y};
+  return relative_deviation(difference, scale, floor);
+}
+
+}  // namespace
+
 PyResult la_measure_residual(const Value& a, const Value& b) {
   return measure_residual_with_floor(a, b, Value::float64(1.0));
 }
@@ -213,25 +226,11 @@ PyResult measure_residual_with_floor(const Value& a, const Value& b, const Value
   }
   if (a.is(ValueKind::Bool) || b.is(ValueKind::Bool) || a.is(ValueKind::Str) || b.is(ValueKind::Str))
     return py::py_eq(a, b) ? Value::float64(0.0) : la_get_fail_residual();
-  PyResult x = complex_of(a);
-  if (!x) return x;
-  PyResult y = complex_of(b);
-  if (!y) return y;
-  PyResult difference = py::py_sub(*x, *y);
-  if (!difference) return difference;
-  const Value scale[] = {*x, *y};
-  return relative_deviation(*difference, scale, floor);
+  return scalar_deviation(a, b, floor);
 }
 
 PyResult la_measure_scalar_residual(const Value& a, const Value& b) {
-  PyResult x = complex_of(a);
-  if (!x) return x;
-  PyResult y = complex_of(b);
-  if (!y) return y;
-  PyResult difference = py::py_sub(*x, *y);
-  if (!difference) return difference;
-  const Value scale[] = {*x, *y};
-  return relative_deviation(*difference, scale);
+  return scalar_deviation(a, b, Value::float64(1.0));
 }
 
 PyResult la_measure_determinant_residual(const Value& inputs, const Value& outputs, const Value& key) {
