@@ -42,6 +42,10 @@ using py::Value;
 
 constexpr std::string_view kDependentVectors = "the vectors must be linearly independent";
 constexpr std::string_view kDependentBasis = "the basis vectors are linearly dependent, so they are not a basis";
+// Exactly independent vectors whose floats leave a remainder that rounds to nothing (entries of
+// 1e267 beside 1e-233 in one vector): no orthonormal vector can be formed from it.
+constexpr std::string_view kDependentInFloats =
+    "the vectors are dependent to working precision: their orthonormal basis cannot be computed in floating point";
 
 // Gram-Schmidt sweeps each vector twice: one pass of modified Gram-Schmidt leaves components of the
 // order of the rounding times the conditioning; the second removes them again.
@@ -231,8 +235,8 @@ PyResult la_gram_schmidt_compute(std::span<const Value> inputs) {
         w = std::move(reduced);
       }
     }
-    // A remainder whose squares all underflow has norm 0.0: the runtime's ZeroDivision, passed on.
     QV_TRY(r, la_compute_vector_norm(w));
+    if (r.is(py::ValueKind::Float) && r.float_value() == 0.0) return refuse(kDependentInFloats);
     QV_TRY(e, divided(w, r));
     orthonormal.push_back(std::move(e));
   }

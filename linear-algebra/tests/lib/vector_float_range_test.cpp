@@ -55,6 +55,11 @@ TEST(VectorFloatRange, RequestsAtTheEndsOfTheRange) {
       // The norm of 1e-308 was 0.0 and the division by it the engine's defect.
       {"Gram-Schmidt of a subnormal-square vector", "gram_schmidt", R"({"vectors": [[1e-308]]})",
        R"([["orthonormal",[[1.0]]]])", 0.0},
+      // Exactly independent, but the second remainder rounds to nothing beside 1e267: refused, where
+      // the division by its norm 0.0 was the engine's defect.
+      {"Gram-Schmidt of a remainder lost in floats", "gram_schmidt", R"({"vectors": [[1e267, 1e-233], [1e267, 2e-233]]})",
+       "refused: the vectors are dependent to working precision: their orthonormal basis cannot be computed in "
+       "floating point"},
       {"QR of huge entries", "qr_decomposition", R"({"A": [[3e160, 1e160], [4e160, 2e160]]})",
        R"([["Q",[[0.5999999999999999,-0.8],[0.8,0.5999999999999999]]],)"
        R"(["R",[[5e+160,2.1999999999999996e+160],[0.0,3.999999999999998e+159]]]])",
