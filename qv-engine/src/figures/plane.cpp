@@ -139,14 +139,7 @@ std::optional<FigureContent> vector_mode(const FigureContext& context, std::vect
     const BesideLabel label =
         figures_label_beside(p.name + " " + coordinates(p.x, p.y), figures_text_style("qvp-bt"), tx, kLabelGap);
     const std::string label_y = figures_one_decimal(ty - kLabelGap);
-    if (label.anchor.empty())
-      svg_text_element(body, "text", {{"class", "qvp-bt"}, {"x", figures_one_decimal(label.x)}, {"y", label_y}},
-                       label.text);
-    else
-      svg_text_element(
-          body, "text",
-          {{"class", "qvp-bt"}, {"x", figures_one_decimal(label.x)}, {"y", label_y}, {"text-anchor", label.anchor}},
-          label.text);
+    figures_write_beside_label(body, "qvp-bt", label, label_y);
     items.push_back(p.name + " = " + coordinates(p.x, p.y));
     answer_drawn = answer_drawn || p.answer;
   }

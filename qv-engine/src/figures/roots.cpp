@@ -130,14 +130,7 @@ std::optional<FigureContent> figures_complex_roots(FigureBudget& budget, const F
     // Beside its marker, on the side where it fits (1 + 1e-09i near the right edge goes left).
     const BesideLabel label = figures_label_beside(text, figures_text_style("qvp-mt"), x, kLabelGap);
     const std::string label_y = figures_one_decimal(y - 8.0 + 16.0 * static_cast<double>(i));
-    if (label.anchor.empty())
-      svg_text_element(body, "text", {{"class", "qvp-mt"}, {"x", figures_one_decimal(label.x)}, {"y", label_y}},
-                       label.text);
-    else
-      svg_text_element(
-          body, "text",
-          {{"class", "qvp-mt"}, {"x", figures_one_decimal(label.x)}, {"y", label_y}, {"text-anchor", label.anchor}},
-          label.text);
+    figures_write_beside_label(body, "qvp-mt", label, label_y);
     items.push_back(text);
   }
   content.title = candidate != nullptr ? "The roots in the complex plane as " + figures_sweep_label(*candidate) + " varies"

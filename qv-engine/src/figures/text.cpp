@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "figures/svg.hpp"
 #include "py/methods.hpp"
 #include "unicode/unicode.hpp"
 
@@ -94,6 +95,16 @@ BesideLabel figures_label_beside(std::string_view text, const FigureTextStyle& s
   if (width <= left) return {std::string(text), x - gap, "end"};
   if (right >= left) return {figures_fit_width(text, style, right), x + gap, ""};
   return {figures_fit_width(text, style, left), x - gap, "end"};
+}
+
+void figures_write_beside_label(std::string& body, std::string_view css_class, const BesideLabel& label,
+                                const std::string& y) {
+  const std::string x = figures_one_decimal(label.x);
+  if (label.anchor.empty())
+    svg_text_element(body, "text", {{"class", css_class}, {"x", x}, {"y", y}}, label.text);
+  else
+    svg_text_element(body, "text", {{"class", css_class}, {"x", x}, {"y", y}, {"text-anchor", label.anchor}},
+                     label.text);
 }
 
 double figures_centre_inside(double x, double width) {

@@ -59,6 +59,9 @@ struct BesideLabel {
   std::string_view anchor;
 };
 BesideLabel figures_label_beside(std::string_view text, const FigureTextStyle& style, double x, double gap);
+// The label as a text element of `css_class` at (label.x, y), with its anchor when it has one.
+void figures_write_beside_label(std::string& body, std::string_view css_class, const BesideLabel& label,
+                                const std::string& y);
 
 // The centre of a text of `width` centred at x, moved only as far as keeps it inside the figure's
 // width (a tick label at the plot's right end, 3.5e+15).
