@@ -10,10 +10,14 @@
 namespace qv::shell {
 
 // Installs the fonts (rasterised for pixel_scale), chooses and applies the theme, creates the
-// result channel, starts the warm-up thread (skipped silently when it cannot start), builds the
-// application state and applies the launch options ("--ask" before "--open"). UI thread only, with
-// the window's GUI context current.
+// result channel, builds the application state and applies the launch options ("--ask" before
+// "--open"). UI thread only, with the window's GUI context current.
 std::unique_ptr<app::AppState> make_app(const app::LaunchOptions& options, app::GuiContextHandle context,
                                         float pixel_scale);
+
+// Starts the warm-up thread, which builds the model and the search index (skipped silently when
+// it cannot start). Called once the first frame is on screen: the first frame needs neither, and
+// the thread's page faults, begun earlier, slowed the shader compile and atlas upload before it.
+void start_warm_up();
 
 }  // namespace qv::shell

@@ -42,7 +42,7 @@ int run_desktop(int argc, char** argv) {
       [&options](app::GuiContextHandle context, float pixel_scale) {
         return make_app(options, std::move(context), pixel_scale);
       },
-      &app::app_update);
+      &app::app_update, &start_warm_up);
   if (!run) {
     fmt::print(stderr, "QELVON could not open its window: {}\n", run.error());
     return 1;

@@ -191,7 +191,7 @@ constexpr int kSettleFrames = 3;
 }  // namespace
 
 std::expected<void, std::string> shell_run_window(const WindowOptions& options, const AppCreator& create,
-                                                  const FrameUpdate& update) {
+                                                  const FrameUpdate& update, const FirstFrameShown& shown) {
   EarlyFonts early_fonts;
   const GlfwSession glfw;
   if (!glfw.ok) return std::unexpected(glfw_error("the window system could not be started"));
@@ -245,6 +245,7 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
         // The renderer has its own copy of the glyph atlas now.
         io.Fonts->ClearTexData();
         first = false;
+        if (shown) shown();
       }
       if (settle > 0) {
         --settle;
