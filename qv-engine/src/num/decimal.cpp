@@ -3,6 +3,8 @@
 // a short decimal, as people type numbers, has a path of a few double operations of its own.
 #include "num/decimal.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -38,23 +40,52 @@ constexpr std::array<double, 18> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5
 
 std::optional<ScaledDecimal> num_decimal_few_places(double magnitude) {
   assert(std::isfinite(magnitude) && magnitude > 0.0);
-  // For each number of places k, in increasing order: the only whole number m that can read back
-  // as magnitude at k places is the one nearest magnitude * 10^k, and m / 10^k reads back exactly
-  // when the correctly rounded division (both operands exact) gives magnitude again. Below 2^49
-  // the product is off by at most 2^-5 and the interval of decimals that read back is narrower
-  // than 2^-3 (in units of 10^-k), so a decimal that reads back is never missed and is the only one
-  // at its k; the first k that has one gives the fewest digits, as the shortest conversion's.
-  for (unsigned k = 0; k < kPowersOfTen.size(); ++k) {
+  // At k places the only whole number m that can read back as magnitude is the one nearest
+  // magnitude * 10^k, and m / 10^k reads back exactly when the correctly rounded division (both
+  // operands exact) gives magnitude again. Below 2^49 the product is off by at most 2^-5 and the
+  // interval of decimals that read back is narrower than 2^-3 (in units of 10^-k), so a decimal
+  // that reads back is never missed and is the only one at its k. The answer is the fewest places
+  // that have one, among the k whose product stays below 2^49.
+  const auto reading_back = [magnitude](unsigned k) -> std::uint64_t {
     const double scaled = magnitude * kPowersOfTen[k];
-    if (!(scaled < 0x1p49)) return std::nullopt;
     const auto m = static_cast<std::uint64_t>(scaled + 0.5);
-    if (m == 0) continue;
+    if (m == 0) return 0;
     // A decimal that reads back lies within 3/32 of `scaled`, so the division is tried only then
     // (the difference is exact: m and `scaled` are within a factor of two of each other).
     const double gap = scaled - static_cast<double>(m);
-    if (gap > -0.125 && gap < 0.125 && static_cast<double>(m) / kPowersOfTen[k] == magnitude) return ScaledDecimal{m, k};
+    return gap > -0.125 && gap < 0.125 && static_cast<double>(m) / kPowersOfTen[k] == magnitude ? m : 0;
+  };
+  // The products below 2^49 are those of k = 0 to some `top`, since the product grows with k. With
+  // magnitude in [2^e, 2^(e+1)) and e < 49, every k <= (48 - e) log10(2) qualifies (0.30102 is
+  // below log10(2)); `top` is that or a little more.
+  const int e = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  if (e >= 49) return std::nullopt;
+  const unsigned last = static_cast<unsigned>(kPowersOfTen.size() - 1);
+  unsigned top = std::min<unsigned>(static_cast<unsigned>((48 - e) * 30102 / 100000), last);
+  while (top < last && magnitude * kPowersOfTen[top + 1] < 0x1p49) ++top;
+  // A decimal of k places is one of k + 1 places too, so the k that have one are those from the
+  // answer on: none at the top means none at all, and otherwise the fewest is found by bisection.
+  // A typed decimal of many digits has its answer at the top or just below, tried first.
+  std::uint64_t found = reading_back(top);
+  if (found == 0) return std::nullopt;
+  if (top == 0) return ScaledDecimal{found, 0};
+  const std::uint64_t below = reading_back(top - 1);
+  if (below == 0) return ScaledDecimal{found, top};
+  // Invariant: no decimal of `none` places reads back (none = -1 stands for "fewer than zero"),
+  // and `some` places have one, whose digits are `found`.
+  int none = -1;
+  unsigned some = top - 1;
+  found = below;
+  while (static_cast<int>(some) - none > 1) {
+    const unsigned middle = static_cast<unsigned>(none + (static_cast<int>(some) - none) / 2);
+    if (const std::uint64_t m = reading_back(middle); m != 0) {
+      some = middle;
+      found = m;
+    } else {
+      none = static_cast<int>(middle);
+    }
   }
-  return std::nullopt;
+  return ScaledDecimal{found, some};
 }
 
 DecimalDigits num_decimal_shortest(double magnitude) {

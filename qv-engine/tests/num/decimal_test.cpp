@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,6 +172,19 @@ ExactDecimal to_chars_shortest(double x) {
   return {digits, std::stoi(text.substr(e + 1))};
 }
 
+// The few-places digits found place by place from 0 up, as the definition reads: the bisection
+// must stop at the same places with the same digits, and give up on the same values.
+std::optional<ScaledDecimal> few_places_by_scan(double x) {
+  double power = 1.0;
+  for (unsigned k = 0; k <= 17; ++k, power *= 10.0) {
+    const double scaled = x * power;
+    if (!(scaled < 0x1p49)) return std::nullopt;
+    const auto m = static_cast<std::uint64_t>(scaled + 0.5);
+    if (m != 0 && static_cast<double>(m) / power == x) return ScaledDecimal{m, k};
+  }
+  return std::nullopt;
+}
+
 double next_up(double x) { return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) + 1); }
 double next_down(double x) { return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) - 1); }
 
@@ -206,7 +220,11 @@ TEST(NumDecimalTest, ShortDecimalsTakeTheDigitsOfTheGeneralConversion) {
     const DecimalDigits shortest = num_decimal_shortest(x);
     ASSERT_EQ(shortest.digits(), expected.digits) << std::hexfloat << x;
     ASSERT_EQ(shortest.exponent, expected.exponent) << std::hexfloat << x;
+    const auto scanned = few_places_by_scan(x);
+    ASSERT_EQ(num_decimal_few_places(x).has_value(), scanned.has_value()) << std::hexfloat << x;
     if (const auto few = num_decimal_few_places(x)) {
+      ASSERT_EQ(few->digits, scanned->digits) << std::hexfloat << x;
+      ASSERT_EQ(few->places, scanned->places) << std::hexfloat << x;
       ASSERT_LT(few->digits, std::uint64_t{1} << 49);
       EXPECT_EQ(static_cast<double>(few->digits) / std::stod("1e" + std::to_string(few->places)), x);
       std::string written = std::to_string(few->digits);
