@@ -16,6 +16,7 @@
 #include "procedures/matrices.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
+#include "procedures/vector_exact_sums.hpp"
 #include "procedures/vectors.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
@@ -224,9 +225,7 @@ pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, cons
 
 PyResult la_dot_product_compute(std::span<const Value> inputs) {
   QV_TRY(pair, read_same_length(inputs, "u", "v", kSameLength));
-  QV_TRY(a, la_make_exact_vector(py::tuple_items(pair)[0]));
-  QV_TRY(b, la_make_exact_vector(py::tuple_items(pair)[1]));
-  QV_TRY(s, exact_dot(a, b));
+  QV_TRY(s, vector_access::exact_dot_of(py::tuple_items(pair)[0], py::tuple_items(pair)[1]));
   // Rounded once; an answer that no normal float holds is refused with its size.
   QV_TRY(dot, la_float_answer(s, "dot"));
   return with_output("dot", std::move(dot));

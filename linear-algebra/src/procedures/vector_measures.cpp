@@ -23,6 +23,7 @@
 #include "procedures/kernels_float.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/readers.hpp"
+#include "procedures/vector_exact_sums.hpp"
 #include "procedures/vectors.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
@@ -47,11 +48,15 @@ using matrix_access::with_output;
 using py::PyResult;
 using py::Rational;
 using py::Value;
+using vector_access::at_least_one;
 using vector_access::entries;
 using vector_access::exact_dot;
-using vector_access::at_least_one;
-using vector_access::exact_sum;
+using vector_access::exact_dot_of;
+using vector_access::exact_magnitude_sum_of;
+using vector_access::exact_multiples_of;
+using vector_access::exact_squared_distance_of;
 using vector_access::kSameLength;
+using vector_access::largest_magnitude_of;
 using vector_access::read_same_length;
 using vector_access::read_vector;
 
@@ -152,12 +157,6 @@ PyResult mapped(const std::vector<Value>& values, F f) {
   return py::make_list(std::move(result));
 }
 
-PyResult squares(const std::vector<Value>& values) {
-  return mapped(values, [](const Value& x) { return py::py_mul(x, x); });
-}
-
-PyResult magnitudes(const std::vector<Value>& values) { return mapped(values, py::py_abs); }
-
 // [op(a_i, b_i) for a_i, b_i in zip(a, b)].
 PyResult paired(const Value& a, const Value& b, PyResult (*op)(const Value&, const Value&)) {
   const Value sources[] = {a, b};
@@ -169,17 +168,6 @@ PyResult paired(const Value& a, const Value& b, PyResult (*op)(const Value&, con
     result.push_back(std::move(y));
   }
   return py::make_list(std::move(result));
-}
-
-PyResult squared_difference(const Value& a, const Value& b) {
-  QV_TRY(d, py::py_sub(a, b));
-  return py::py_pow(d, Value::int64(2));
-}
-
-// The exact sum of (a_i - b_i) ** 2 over zip(a, b), from Fraction(0).
-PyResult exact_squared_distance(const Value& a, const Value& b) {
-  QV_TRY(terms, paired(a, b, squared_difference));
-  return exact_sum(py::seq_record(terms).items);
 }
 
 // A residual routine as a function value: it holds the result dict (one more reference) and is
@@ -211,17 +199,11 @@ PyResult la_sqrt_exact(const Value& S) {
 
 PyResult la_vector_norm_compute(std::span<const Value> inputs) {
   QV_TRY(v, read_vector(py::py_arg(inputs, 0), "v", Value::none(), 1, Value::none()));
-  QV_TRY(e, la_make_exact_vector(v));
-  QV_TRY(items, entries(e));
-  QV_TRY(squared, squares(items));
-  QV_TRY(S, exact_sum(py::seq_record(squared).items));
+  QV_TRY(S, exact_dot_of(v, v));
   QV_TRY(norm, la_sqrt_exact(S));
-  QV_TRY(sizes, magnitudes(items));
-  QV_TRY(total, py::py_sum(sizes));
+  QV_TRY(total, exact_magnitude_sum_of(v));
   QV_TRY(norm1, py::py_float(total));
-  QV_TRY(sizes_again, magnitudes(items));
-  QV_TRY(largest, py::py_min_max(std::span<const Value>(&sizes_again, 1), true));
-  QV_TRY(norm_inf, py::py_float(largest));
+  QV_TRY(norm_inf, largest_magnitude_of(v));
   return py::make_dict({{py::make_str("norm"), std::move(norm)},
                         {py::make_str("norm1"), std::move(norm1)},
                         {py::make_str("norm_inf"), std::move(norm_inf)}});
@@ -230,19 +212,14 @@ PyResult la_vector_norm_compute(std::span<const Value> inputs) {
 pack::NativeResult la_vector_norm_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
     QV_TRY(v, lookup(in, "v"));
-    QV_TRY(e, la_make_exact_vector(v));
-    QV_TRY(items, entries(e));
-    QV_TRY(squared, squares(items));
-    QV_TRY(exact_S, exact_sum(py::seq_record(squared).items));
+    QV_TRY(exact_S, exact_dot_of(v, v));
     QV_TRY(norm, lookup(out, "norm"));
     QV_TRY(r_norm, squared_gap(norm, exact_S));
-    QV_TRY(sizes, magnitudes(items));
-    QV_TRY(total, py::py_sum(sizes));
+    QV_TRY(total, exact_magnitude_sum_of(v));
     QV_TRY(expected_1, py::py_float(total));
     QV_TRY(norm1, lookup(out, "norm1"));
     QV_TRY(r_1, la_measure_scalar_residual(norm1, expected_1));
-    QV_TRY(largest, py::py_min_max(std::span<const Value>(&sizes, 1), true));
-    QV_TRY(expected_inf, py::py_float(largest));
+    QV_TRY(expected_inf, largest_magnitude_of(v));
     QV_TRY(norm_inf, lookup(out, "norm_inf"));
     QV_TRY(r_inf, la_measure_scalar_residual(norm_inf, expected_inf));
     QV_TRY(s, sign_penalty(norm));
@@ -293,9 +270,7 @@ pack::NativeResult la_unit_vector_check(PyResult computed, const pack::InputMap&
 
 PyResult la_distance_between_points_compute(std::span<const Value> inputs) {
   QV_TRY(pair, read_same_length(inputs, "p", "r", kPointsDiffer));
-  QV_TRY(a, la_make_exact_vector(py::tuple_items(pair)[0]));
-  QV_TRY(b, la_make_exact_vector(py::tuple_items(pair)[1]));
-  QV_TRY(S, exact_squared_distance(a, b));
+  QV_TRY(S, exact_squared_distance_of(py::tuple_items(pair)[0], py::tuple_items(pair)[1]));
   QV_TRY(distance, la_sqrt_exact(S));
   return with_output("distance", std::move(distance));
 }
@@ -312,9 +287,7 @@ pack::NativeResult la_distance_between_points_check(PyResult computed, const pac
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
     QV_TRY(p, lookup(in, "p"));
     QV_TRY(r, lookup(in, "r"));
-    QV_TRY(a, la_make_exact_vector(p));
-    QV_TRY(b, la_make_exact_vector(r));
-    QV_TRY(exact_S, exact_squared_distance(a, b));
+    QV_TRY(exact_S, exact_squared_distance_of(p, r));
     return call_holding(out, la_measure_distance_residual, exact_S);
   });
 }
@@ -338,18 +311,14 @@ PyResult scalar_projection(const Value& t, const Value& t_float, const Value& no
 
 PyResult la_vector_projection_compute(std::span<const Value> inputs) {
   QV_TRY(pair, read_same_length(inputs, "u", "v", kSameLength));
-  QV_TRY(u, la_make_exact_vector(py::tuple_items(pair)[0]));
-  QV_TRY(v, la_make_exact_vector(py::tuple_items(pair)[1]));
-  QV_TRY(vv, exact_dot(v, v));
+  const Value& u = py::tuple_items(pair)[0];
+  const Value& v = py::tuple_items(pair)[1];
+  QV_TRY(vv, exact_dot_of(v, v));
   // Exact: only a v of zeros is refused; a v of tiny entries passes.
   if (py::py_eq(vv, Value::int64(0))) return refuse(kZeroProjection);
-  QV_TRY(uv, exact_dot(u, v));
+  QV_TRY(uv, exact_dot_of(u, v));
   QV_TRY(t, py::py_truediv(uv, vv));
-  QV_TRY(items, entries(v));
-  QV_TRY(projection, mapped(items, [&t](const Value& x) -> PyResult {
-           QV_TRY(exact, py::py_mul(t, x));
-           return py::py_float(exact);
-         }));
+  QV_TRY(projection, exact_multiples_of(t, v));
   QV_TRY(t_float, py::py_float(t));
   QV_TRY(norm_v, la_sqrt_exact(vv));
   QV_TRY(scalar, scalar_projection(t, t_float, norm_v));
@@ -456,11 +425,9 @@ PyResult la_measure_angle_residual(const Value& in, const Value& out) {
   QV_TRY(u_in, lookup(in, "u"));
   QV_TRY(v_in, lookup(in, "v"));
   QV_TRY(theta, lookup(out, "angle_radians"));
-  QV_TRY(u, la_make_exact_vector(u_in));
-  QV_TRY(v, la_make_exact_vector(v_in));
-  QV_TRY(uu_value, exact_dot(u, u));
-  QV_TRY(vv_value, exact_dot(v, v));
-  QV_TRY(uv_value, exact_dot(u, v));
+  QV_TRY(uu_value, exact_dot_of(u_in, u_in));
+  QV_TRY(vv_value, exact_dot_of(v_in, v_in));
+  QV_TRY(uv_value, exact_dot_of(u_in, v_in));
   // Each squared length below 1, or huge, is brought into [1, 8) by an exact power of 4 (and u . v
   // by the matching power of 2): every ratio below is unchanged, and no product of lengths
   // underflows or overflows.
