@@ -36,33 +36,38 @@ void split_scientific(DecimalDigits& out, const char* end) {
 constexpr std::array<double, 18> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                                  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
 
+// The few-places form's digits stay below 2^51.
+constexpr std::uint64_t kLargestDigits = std::uint64_t{1} << 51;
+
 }  // namespace
 
 std::optional<ScaledDecimal> num_decimal_few_places(double magnitude) {
   assert(std::isfinite(magnitude) && magnitude > 0.0);
   // At k places the only whole number m that can read back as magnitude is the one nearest
   // magnitude * 10^k, and m / 10^k reads back exactly when the correctly rounded division (both
-  // operands exact) gives magnitude again. Below 2^49 the product is off by at most 2^-5 and the
-  // interval of decimals that read back is narrower than 2^-3 (in units of 10^-k), so a decimal
-  // that reads back is never missed and is the only one at its k. The answer is the fewest places
-  // that have one, among the k whose product stays below 2^49.
+  // operands exact) gives magnitude again. Below 2^51 the product is off by at most 2^-3 and a
+  // decimal that reads back lies within 2^-2 (in units of 10^-k) of the exact product, so within
+  // 3/8 of the rounded one: it is the nearest whole number, never missed and the only one at its
+  // k (and m < 2^51 is exact in a double). The answer is the fewest places that have one, among the
+  // k whose product stays below 2^51, which covers every decimal of up to 15 digits.
   const auto reading_back = [magnitude](unsigned k) -> std::uint64_t {
     const double scaled = magnitude * kPowersOfTen[k];
     const auto m = static_cast<std::uint64_t>(scaled + 0.5);
-    if (m == 0) return 0;
-    // A decimal that reads back lies within 3/32 of `scaled`, so the division is tried only then
+    // A product just below 2^51 may round up to it, past the digits this form holds.
+    if (m == 0 || m >= kLargestDigits) return 0;
+    // A decimal that reads back lies within 3/8 of `scaled`, so the division is tried only then
     // (the difference is exact: m and `scaled` are within a factor of two of each other).
     const double gap = scaled - static_cast<double>(m);
-    return gap > -0.125 && gap < 0.125 && static_cast<double>(m) / kPowersOfTen[k] == magnitude ? m : 0;
+    return gap > -0.375 && gap < 0.375 && static_cast<double>(m) / kPowersOfTen[k] == magnitude ? m : 0;
   };
-  // The products below 2^49 are those of k = 0 to some `top`, since the product grows with k. With
-  // magnitude in [2^e, 2^(e+1)) and e < 49, every k <= (48 - e) log10(2) qualifies (0.30102 is
+  // The products below 2^51 are those of k = 0 to some `top`, since the product grows with k. With
+  // magnitude in [2^e, 2^(e+1)) and e < 51, every k <= (50 - e) log10(2) qualifies (0.30102 is
   // below log10(2)); `top` is that or a little more.
   const int e = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-  if (e >= 49) return std::nullopt;
+  if (e >= 51) return std::nullopt;
   const unsigned last = static_cast<unsigned>(kPowersOfTen.size() - 1);
-  unsigned top = std::min<unsigned>(static_cast<unsigned>((48 - e) * 30102 / 100000), last);
-  while (top < last && magnitude * kPowersOfTen[top + 1] < 0x1p49) ++top;
+  unsigned top = std::min<unsigned>(static_cast<unsigned>((50 - e) * 30102 / 100000), last);
+  while (top < last && magnitude * kPowersOfTen[top + 1] < 0x1p51) ++top;
   // A decimal of k places is one of k + 1 places too, so the k that have one are those from the
   // answer on: none at the top means none at all, and otherwise the fewest is found by bisection.
   // A typed decimal of many digits has its answer at the top or just below, tried first.

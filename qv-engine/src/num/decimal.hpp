@@ -32,12 +32,12 @@ DecimalDigits num_decimal_shortest(double magnitude);
 // The shortest digits of a short decimal as a whole number over a power of ten: `magnitude` is
 // the double nearest to digits / 10^places, and no decimal with fewer places reads back as it.
 struct ScaledDecimal {
-  std::uint64_t digits = 0;  // below 2^49
+  std::uint64_t digits = 0;  // below 2^51
   unsigned places = 0;       // at most 17
 };
 
 // The shortest digits of `magnitude` (finite, above zero) as a ScaledDecimal when they make a whole
-// number below 2^49 (every decimal of up to 14 digits) over at most 17 places, as typed numbers
+// number below 2^51 (every decimal of up to 15 digits) over at most 17 places, as typed numbers
 // ("2.5", "-0.125", "1234.567") do; otherwise none. Exact arithmetic on doubles, no conversion text.
 std::optional<ScaledDecimal> num_decimal_few_places(double magnitude);
 

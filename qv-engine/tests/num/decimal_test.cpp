@@ -178,9 +178,9 @@ std::optional<ScaledDecimal> few_places_by_scan(double x) {
   double power = 1.0;
   for (unsigned k = 0; k <= 17; ++k, power *= 10.0) {
     const double scaled = x * power;
-    if (!(scaled < 0x1p49)) return std::nullopt;
+    if (!(scaled < 0x1p51)) return std::nullopt;
     const auto m = static_cast<std::uint64_t>(scaled + 0.5);
-    if (m != 0 && static_cast<double>(m) / power == x) return ScaledDecimal{m, k};
+    if (m != 0 && m < (std::uint64_t{1} << 51) && static_cast<double>(m) / power == x) return ScaledDecimal{m, k};
   }
   return std::nullopt;
 }
@@ -191,7 +191,7 @@ double next_down(double x) { return std::bit_cast<double>(std::bit_cast<std::uin
 // The short-decimal path gives what the shortest conversion gives, on typed decimals of every
 // length and scale, their neighbours one unit in the last place away, whole numbers up to 2^53,
 // values beside powers of ten and arbitrary bit patterns; and it answers for every typed decimal
-// whose digits make a whole number below 2^49 over at most 17 places.
+// whose digits make a whole number below 2^51 over at most 17 places.
 TEST(NumDecimalTest, ShortDecimalsTakeTheDigitsOfTheGeneralConversion) {
   std::mt19937_64 random(20261215);
   std::vector<double> values;
@@ -204,7 +204,7 @@ TEST(NumDecimalTest, ShortDecimalsTakeTheDigitsOfTheGeneralConversion) {
     const int places = static_cast<int>(random() % 24);
     const double x = std::stod(std::to_string(digits) + "e-" + std::to_string(places));
     values.insert(values.end(), {x, next_up(x), next_down(x)});
-    if (digits < (std::uint64_t{1} << 49) && places <= 17) typed.push_back(x);
+    if (digits < (std::uint64_t{1} << 51) && places <= 17) typed.push_back(x);
   }
   for (int n = 0; n < 100000; ++n) {
     values.push_back(static_cast<double>(random() >> (11 + random() % 50)) + 1.0);
@@ -225,7 +225,7 @@ TEST(NumDecimalTest, ShortDecimalsTakeTheDigitsOfTheGeneralConversion) {
     if (const auto few = num_decimal_few_places(x)) {
       ASSERT_EQ(few->digits, scanned->digits) << std::hexfloat << x;
       ASSERT_EQ(few->places, scanned->places) << std::hexfloat << x;
-      ASSERT_LT(few->digits, std::uint64_t{1} << 49);
+      ASSERT_LT(few->digits, std::uint64_t{1} << 51);
       EXPECT_EQ(static_cast<double>(few->digits) / std::stod("1e" + std::to_string(few->places)), x);
       std::string written = std::to_string(few->digits);
       const int exponent = static_cast<int>(written.size()) - 1 - static_cast<int>(few->places);
