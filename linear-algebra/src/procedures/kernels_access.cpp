@@ -2,13 +2,40 @@
 // terms are added up.
 #include "procedures/kernels_access.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "py/collections.hpp"
 #include "py/iter.hpp"
 #include "py/records.hpp"
 
 namespace qv::la::kernel_access {
+namespace {
+
+const std::vector<py::Value>* items_of(const py::Value& sequence) {
+  if (sequence.is(py::ValueKind::List)) return &py::seq_record(sequence).items;
+  if (sequence.is(py::ValueKind::Tuple)) return &py::tuple_items(sequence);
+  return nullptr;
+}
+
+}  // namespace
 
 py::PyResult paired_sum(const py::Value& u, const py::Value& v, SumOfTerms sum_of_terms) {
+  // Lists and Tuples are paired by position up to the shorter, as zip pairs them, without a Tuple
+  // made for every pair: the same products in the same order.
+  const std::vector<py::Value>* a = items_of(u);
+  const std::vector<py::Value>* b = items_of(v);
+  if (a != nullptr && b != nullptr) {
+    const std::size_t n = std::min(a->size(), b->size());
+    std::vector<py::Value> terms;
+    terms.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      auto term = py::py_mul((*a)[i], (*b)[i]);
+      if (!term) return term;
+      terms.push_back(std::move(*term));
+    }
+    return sum_of_terms(std::move(terms));
+  }
   const py::Value sources[] = {u, v};
   auto pairs = py::py_zip(sources);
   if (!pairs) return pairs;

@@ -9,6 +9,7 @@
 // the exact factor 2^600 before normalising it, and the angle's check lifts each exact squared length
 // below 1 by a power of 4. Exact powers of two commute with rounding, so every input whose arithmetic
 // stays in the normal range gives the same bits as the literal method.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <expected>
@@ -150,6 +151,7 @@ PyResult squared_gap(const Value& x, const Value& S) {
 template <class F>
 PyResult mapped(const std::vector<Value>& values, F f) {
   std::vector<Value> result;
+  result.reserve(values.size());
   for (const Value& x : values) {
     QV_TRY(y, f(x));
     result.push_back(std::move(y));
@@ -157,16 +159,45 @@ PyResult mapped(const std::vector<Value>& values, F f) {
   return py::make_list(std::move(result));
 }
 
-// [op(a_i, b_i) for a_i, b_i in zip(a, b)].
-PyResult paired(const Value& a, const Value& b, PyResult (*op)(const Value&, const Value&)) {
+// [f(x) for x in sequence]: a List's entries are read in place, without the copy that iteration
+// collects.
+template <class F>
+PyResult mapped_entries(const Value& sequence, F f) {
+  if (sequence.is(py::ValueKind::List)) return mapped(py::seq_record(sequence).items, f);
+  QV_TRY(items, entries(sequence));
+  return mapped(items, f);
+}
+
+// out += [f(a_i, b_i) for a_i, b_i in zip(a, b)]. Two Lists are paired by position up to the
+// shorter, as zip pairs them, without a Tuple made for every pair.
+template <class F>
+py::PyResultOf<void> append_paired(const Value& a, const Value& b, F f, std::vector<Value>& out) {
+  if (a.is(py::ValueKind::List) && b.is(py::ValueKind::List)) {
+    const std::vector<Value>& x = py::seq_record(a).items;
+    const std::vector<Value>& y = py::seq_record(b).items;
+    const std::size_t n = std::min(x.size(), y.size());
+    out.reserve(out.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+      QV_TRY(r, f(x[i], y[i]));
+      out.push_back(std::move(r));
+    }
+    return {};
+  }
   const Value sources[] = {a, b};
   QV_TRY(pairs, py::py_zip(sources));
-  std::vector<Value> result;
   for (const Value& pair : py::seq_record(pairs).items) {
     const auto& ab = py::tuple_items(pair);
-    QV_TRY(y, op(ab[0], ab[1]));
-    result.push_back(std::move(y));
+    QV_TRY(r, f(ab[0], ab[1]));
+    out.push_back(std::move(r));
   }
+  return {};
+}
+
+// [f(a_i, b_i) for a_i, b_i in zip(a, b)].
+template <class F>
+PyResult paired(const Value& a, const Value& b, F f) {
+  std::vector<Value> result;
+  QV_TRY_VOID(append_paired(a, b, f, result));
   return py::make_list(std::move(result));
 }
 
@@ -235,8 +266,7 @@ PyResult la_unit_vector_compute(std::span<const Value> inputs) {
   QV_TRY(N, la_vector_norm_compute(std::span<const Value>(&v, 1)));
   QV_TRY(n, lookup(N, "norm"));
   if (py::py_eq(n, Value::int64(0))) return refuse(kNoDirection);
-  QV_TRY(items, entries(v));
-  QV_TRY(unit, mapped(items, [&n](const Value& x) { return py::py_truediv(x, n); }));
+  QV_TRY(unit, mapped_entries(v, [&n](const Value& x) { return py::py_truediv(x, n); }));
   return with_output("unit", std::move(unit));
 }
 
@@ -253,15 +283,11 @@ pack::NativeResult la_unit_vector_check(PyResult computed, const pack::InputMap&
     QV_TRY(r_len, py::py_abs(off_one));
     QV_TRY(denominator, la_residual_scale(n_v));
     std::vector<Value> residuals{r_len};
-    const Value sources[] = {u, v};
-    QV_TRY(pairs, py::py_zip(sources));
-    for (const Value& pair : py::seq_record(pairs).items) {
-      const auto& uv = py::tuple_items(pair);
-      QV_TRY(t, py::py_mul(uv[0], n_v));
-      QV_TRY(d, py::py_sub(t, uv[1]));
-      QV_TRY(e, magnitude_over(d, denominator));
-      residuals.push_back(std::move(e));
-    }
+    QV_TRY_VOID(append_paired(u, v, [&](const Value& u_i, const Value& v_i) -> PyResult {
+      QV_TRY(t, py::py_mul(u_i, n_v));
+      QV_TRY(d, py::py_sub(t, v_i));
+      return magnitude_over(d, denominator);
+    }, residuals));
     return la_max_residual(residuals);
   });
 }
@@ -356,15 +382,11 @@ PyResult la_measure_projection_residual(const Value& in, const Value& out) {
   std::vector<Value> residuals{e1};
   // e2 is the largest |p_i - t v_i| over scale: each is scaled on its own (scale is positive) so
   // that la_max_residual sees a NaN among them.
-  const Value sources[] = {p, v};
-  QV_TRY(pairs, py::py_zip(sources));
-  for (const Value& pair : py::seq_record(pairs).items) {
-    const auto& pvi = py::tuple_items(pair);
-    QV_TRY(tv, py::py_mul(t, pvi[1]));
-    QV_TRY(d, py::py_sub(pvi[0], tv));
-    QV_TRY(e2, magnitude_over(d, scale));
-    residuals.push_back(std::move(e2));
-  }
+  QV_TRY_VOID(append_paired(p, v, [&](const Value& p_i, const Value& v_i) -> PyResult {
+    QV_TRY(tv, py::py_mul(t, v_i));
+    QV_TRY(d, py::py_sub(p_i, tv));
+    return magnitude_over(d, scale);
+  }, residuals));
   QV_TRY(pv_again, la_dot_product(p, v));
   QV_TRY(along, py::py_truediv(pv_again, nv));
   QV_TRY(gap, py::py_sub(s, along));
@@ -397,8 +419,7 @@ py::PyResultOf<std::pair<Value, Value>> normable(const Value& x) {
 }
 
 PyResult divided(const Value& x, const Value& n) {
-  QV_TRY(items, entries(x));
-  return mapped(items, [&n](const Value& e) { return py::py_truediv(e, n); });
+  return mapped_entries(x, [&n](const Value& e) { return py::py_truediv(e, n); });
 }
 
 }  // namespace
