@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "procedures/kernels_access.hpp"
@@ -53,8 +54,31 @@ PyResultOf<void> append_squares(const Value& sequence, std::vector<Value>& terms
   return {};
 }
 
-// fsum(a * b for a, b in zip(u, v)).
-PyResult paired_fsum(const Value& u, const Value& v) { return kernel_access::paired_sum(u, v, fsum_of); }
+std::optional<double> plain_double(const Value& v);
+PyResult fsum_of_doubles(std::span<const double> terms);
+
+// fsum(a * b for a, b in zip(u, v)); for two Lists of plain entries, the same products, steps and
+// fsum on doubles.
+PyResult paired_fsum(const Value& u, const Value& v) {
+  if (u.is(py::ValueKind::List) && v.is(py::ValueKind::List)) {
+    const auto& a = py::seq_record(u).items;
+    const auto& b = py::seq_record(v).items;
+    const std::size_t n = std::min(a.size(), b.size());
+    std::vector<double> products;
+    products.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto x = plain_double(a[i]);
+      const auto y = x ? plain_double(b[i]) : std::nullopt;
+      if (!y) break;
+      products.push_back(*x * *y);
+    }
+    if (products.size() == n) {
+      if (!py::work_step_many(n)) return std::unexpected(py::work_limit_error());
+      return fsum_of_doubles(products);
+    }
+  }
+  return kernel_access::paired_sum(u, v, fsum_of);
+}
 
 PyResult square_root(const PyResult& sum) {
   if (!sum) return sum;
@@ -240,6 +264,29 @@ std::optional<PyResult> frobenius_norm_of_plain_doubles(const Value& A) {
   return square_root(Value::float64(*sum));
 }
 
+// The squares append_squares forms, as doubles with their steps charged, where every entry of the
+// List qualifies; none otherwise.
+std::optional<PyResultOf<std::vector<double>>> plain_squares(const Value& v) {
+  if (!v.is(py::ValueKind::List)) return std::nullopt;
+  const auto& entries = py::seq_record(v).items;
+  std::vector<double> squares;
+  squares.reserve(entries.size());
+  for (const Value& x : entries) {
+    auto d = plain_double(x);
+    if (!d) return std::nullopt;
+    squares.push_back(*d * *d);
+  }
+  if (!py::work_step_many(squares.size())) return std::unexpected(py::work_limit_error());
+  return squares;
+}
+
+// fsum of the squares as fsum_of reads them: the Floats' doubles, bit for bit.
+PyResult fsum_of_doubles(std::span<const double> terms) {
+  auto sum = pymath::pymath_fsum_doubles(terms);
+  if (!sum) return std::unexpected(sum.error());
+  return Value::float64(*sum);
+}
+
 }  // namespace
 
 int la_binary_exponent(double x) {
@@ -273,9 +320,15 @@ PyResult la_scaled_by_power_of_two(const Value& x, int k) {
 }
 
 PyResult la_compute_vector_norm(const Value& v) {
-  std::vector<Value> terms;
-  if (auto done = append_squares(v, terms); !done) return std::unexpected(done.error());
-  PyResult literal = square_root(fsum_of(std::move(terms)));
+  PyResult literal = Value::none();
+  if (auto squares = plain_squares(v)) {
+    if (!*squares) return std::unexpected(squares->error());
+    literal = square_root(fsum_of_doubles(**squares));
+  } else {
+    std::vector<Value> terms;
+    if (auto done = append_squares(v, terms); !done) return std::unexpected(done.error());
+    literal = square_root(fsum_of(std::move(terms)));
+  }
   if (literal_norm_holds(literal)) return literal;
   std::vector<Value> values;
   if (auto done = append_entries(v, values); !done) return literal;

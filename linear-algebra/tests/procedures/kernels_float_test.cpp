@@ -247,6 +247,60 @@ TEST(FloatProduct, PlainDoublesAgreeWithTheValueLevelProduct) {
   }
 }
 
+// The double fast paths of the vector norm and the dot product against the runtime's values (the
+// same entries in Tuples, which those paths do not take): the same Floats bit for bit, the same
+// steps, and the same end at every work limit.
+TEST(FloatVector, PlainDoublesAgreeWithTheValueLevelNormAndDot) {
+  std::mt19937_64 random(2026);
+  auto entry = [&random]() -> Value {
+    switch (random() % 8) {
+      case 0: return i(static_cast<std::int64_t>(random() % 200) - 100);
+      case 1: return i((std::int64_t{1} << 26) - 1 - static_cast<std::int64_t>(random() % 2) * ((std::int64_t{1} << 27) - 2));
+      case 2: return i(std::int64_t{1} << 40);  // beyond the fast paths
+      case 3: {
+        static const double specials[] = {-0.0, 0.0, INFINITY, -INFINITY, NAN, 1e308, 5e-324, 1e-300};
+        return f(specials[random() % 8]);
+      }
+      default: return f(std::ldexp(static_cast<double>(random() % 2000001) - 1000000.0, static_cast<int>(random() % 80) - 40));
+    }
+  };
+  struct Outcome {
+    PyResult result;
+    std::uint64_t steps;
+    bool hit;
+  };
+  auto run = [](std::uint64_t budget, auto&& kernel) {
+    const std::uint64_t start = work_steps();
+    clear_work_limit_hit();
+    set_work_limit(budget == UINT64_MAX ? UINT64_MAX : start + budget);
+    PyResult r = kernel();
+    set_work_limit(UINT64_MAX);
+    Outcome out{std::move(r), work_steps() - start, work_limit_hit()};
+    clear_work_limit_hit();
+    return out;
+  };
+  auto expect_same = [](const Outcome& fast, const Outcome& reference, int trial) {
+    ASSERT_EQ(fast.steps, reference.steps) << trial;
+    ASSERT_EQ(fast.hit, reference.hit) << trial;
+    ASSERT_EQ(fast.result.has_value(), reference.result.has_value()) << trial;
+    if (fast.result) ASSERT_TRUE(identical(*fast.result, *reference.result)) << describe(*fast.result) << " against " << describe(*reference.result);
+    else ASSERT_EQ(fast.result.error(), reference.result.error());
+  };
+  for (int trial = 0; trial < 1000; ++trial) {
+    const std::size_t n = 1 + random() % 8;
+    std::vector<Value> a, b;
+    for (std::size_t k = 0; k < n; ++k) a.push_back(entry());
+    for (std::size_t k = 0; k < n + random() % 2; ++k) b.push_back(entry());
+    const Value u = make_list(a), v = make_list(b), u_tuple = make_tuple(a), v_tuple = make_tuple(b);
+    for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{n - 1}, std::uint64_t{n}, UINT64_MAX}) {
+      expect_same(run(budget, [&] { return la_compute_vector_norm(u); }),
+                  run(budget, [&] { return la_compute_vector_norm(u_tuple); }), trial);
+      expect_same(run(budget, [&] { return la_dot_product(u, v); }),
+                  run(budget, [&] { return la_dot_product(u_tuple, v_tuple); }), trial);
+    }
+  }
+}
+
 // An fsum that overflows ends the product with the Overflow error right after its entry's products.
 TEST(FloatProduct, AnOverflowingSumEndsAfterItsOwnProducts) {
   const Value A = list({list({f(1.0), f(2.0)}), list({f(1e308), f(1e308)}), list({f(3.0), f(4.0)})});
