@@ -68,29 +68,16 @@ std::optional<ScaledDecimal> num_decimal_few_places(double magnitude) {
   const unsigned last = static_cast<unsigned>(kPowersOfTen.size() - 1);
   unsigned top = std::min<unsigned>(static_cast<unsigned>((50 - e) * 30102 / 100000), last);
   while (top < last && magnitude * kPowersOfTen[top + 1] < 0x1p51) ++top;
-  // A decimal of k places is one of k + 1 places too, so the k that have one are those from the
-  // answer on: none at the top means none at all, and otherwise the fewest is found by bisection.
-  // A typed decimal of many digits has its answer at the top or just below, tried first.
-  std::uint64_t found = reading_back(top);
-  if (found == 0) return std::nullopt;
-  if (top == 0) return ScaledDecimal{found, 0};
-  const std::uint64_t below = reading_back(top - 1);
-  if (below == 0) return ScaledDecimal{found, top};
-  // Invariant: no decimal of `none` places reads back (none = -1 stands for "fewer than zero"),
-  // and `some` places have one, whose digits are `found`.
-  int none = -1;
-  unsigned some = top - 1;
-  found = below;
-  while (static_cast<int>(some) - none > 1) {
-    const unsigned middle = static_cast<unsigned>(none + (static_cast<int>(some) - none) / 2);
-    if (const std::uint64_t m = reading_back(middle); m != 0) {
-      some = middle;
-      found = m;
-    } else {
-      none = static_cast<int>(middle);
-    }
+  // A decimal of k places is one of k + 1 places too, so none at the top means none at all. One
+  // at k < top reads back at the top as m 10^(top - k), which is then the top's only candidate:
+  // the fewest places are the top's less the trailing zeros of its digits.
+  std::uint64_t digits = reading_back(top);
+  if (digits == 0) return std::nullopt;
+  while (top > 0 && digits % 10 == 0) {
+    digits /= 10;
+    --top;
   }
-  return ScaledDecimal{found, some};
+  return ScaledDecimal{digits, top};
 }
 
 DecimalDigits num_decimal_shortest(double magnitude) {
