@@ -82,15 +82,31 @@ std::optional<std::vector<MachineDecimal>> decimals_of(const Value& vector) {
   return decimals;
 }
 
-// Both vectors as machine decimals, of the same length; none sends the caller to its term-by-term form.
-std::optional<std::pair<std::vector<MachineDecimal>, std::vector<MachineDecimal>>> decimal_pair(const Value& u,
-                                                                                               const Value& v) {
-  auto a = decimals_of(u);
-  if (!a) return std::nullopt;
-  auto b = decimals_of(v);
-  if (!b || b->size() != a->size()) return std::nullopt;
-  return std::pair{std::move(*a), std::move(*b)};
-}
+// Both vectors as machine decimals, of the same length; none sends the caller to its term-by-term
+// form. A vector paired with itself (u . u) is converted once.
+class DecimalPair {
+ public:
+  static std::optional<DecimalPair> of(const Value& u, const Value& v) {
+    DecimalPair pair;
+    auto a = decimals_of(u);
+    if (!a) return std::nullopt;
+    pair.first_ = std::move(*a);
+    const bool same = u.is(py::ValueKind::List) && v.is(py::ValueKind::List) && &py::seq_record(u) == &py::seq_record(v);
+    if (!same) {
+      auto b = decimals_of(v);
+      if (!b || b->size() != pair.first_.size()) return std::nullopt;
+      pair.second_ = std::move(*b);
+    }
+    pair.same_ = same;
+    return pair;
+  }
+  const std::vector<MachineDecimal>& first() const { return first_; }
+  const std::vector<MachineDecimal>& second() const { return same_ ? first_ : second_; }
+
+ private:
+  std::vector<MachineDecimal> first_, second_;
+  bool same_ = false;
+};
 
 Mpz power_of_ten(unsigned long n) {
   Mpz power;
@@ -249,9 +265,10 @@ PyResult exact_dot_of_by_terms(const Value& u, const Value& v) {
 }
 
 PyResult exact_dot_of(const Value& u, const Value& v) {
-  const auto decimals = decimal_pair(u, v);
+  const auto decimals = DecimalPair::of(u, v);
   if (!decimals) return exact_dot_of_by_terms(u, v);
-  const auto& [a, b] = *decimals;
+  const auto& a = decimals->first();
+  const auto& b = decimals->second();
   // The n products, then the n additions of the sum.
   if (!charged(a.size()) || !charged(a.size())) return std::unexpected(py::work_limit_error());
   ExponentRange range;
@@ -284,9 +301,10 @@ PyResult exact_squared_distance_of_by_terms(const Value& p, const Value& r) {
 }
 
 PyResult exact_squared_distance_of(const Value& p, const Value& r) {
-  const auto decimals = decimal_pair(p, r);
+  const auto decimals = DecimalPair::of(p, r);
   if (!decimals) return exact_squared_distance_of_by_terms(p, r);
-  const auto& [a, b] = *decimals;
+  const auto& a = decimals->first();
+  const auto& b = decimals->second();
   // The n differences (the squares count no step), then the n additions.
   if (!charged(a.size()) || !charged(a.size())) return std::unexpected(py::work_limit_error());
   ExponentRange range;
