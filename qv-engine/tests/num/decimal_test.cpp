@@ -172,8 +172,8 @@ ExactDecimal to_chars_shortest(double x) {
   return {digits, std::stoi(text.substr(e + 1))};
 }
 
-// The few-places digits found place by place from 0 up, as the definition reads: the bisection
-// must stop at the same places with the same digits, and give up on the same values.
+// The few-places digits found place by place from 0 up, as the definition reads: the form taken from
+// the most places must give the same places and digits, and give up on the same values.
 std::optional<ScaledDecimal> few_places_by_scan(double x) {
   double power = 1.0;
   for (unsigned k = 0; k <= 17; ++k, power *= 10.0) {
