@@ -1,5 +1,5 @@
 // Exact decimals from Floats and Ints, their arithmetic with the exponents aligned, and their
-// rounding to doubles and conversion to Fractions.
+// rounding to doubles and conversion to Fractions, and the entry-wise step that rounds one of them.
 #include "procedures/exact_decimal.hpp"
 
 #include <gmp.h>
@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "num/decimal.hpp"
+#include "procedures/readers.hpp"
+#include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
+#include "py/work.hpp"
 
 namespace qv::la {
 namespace {
@@ -108,6 +111,22 @@ py::Rational la_decimal_to_rational(const ExactDecimal& value) {
   py::Mpz uncached;
   return py::Rational::from_parts(value.digits.get(),
                                   power_of_ten(static_cast<unsigned long>(-value.exponent), uncached).get());
+}
+
+py::PyResult la_exact_entry(const py::Value& x, const py::Value& y,
+                            py::PyResult (*exact)(const py::Value&, const py::Value&),
+                            ExactDecimal (*decimal)(const ExactDecimal&, const ExactDecimal&),
+                            const py::Value& entry_name) {
+  if (const std::optional<ExactDecimal> X = la_exact_decimal(x)) {
+    if (const std::optional<ExactDecimal> Y = la_exact_decimal(y)) {
+      if (!py::work_step()) return std::unexpected(py::work_limit_error());
+      return py::Value::float64(la_decimal_to_double(decimal(*X, *Y)));
+    }
+  }
+  QV_TRY(X, la_make_exact(x, entry_name));
+  QV_TRY(Y, la_make_exact(y, entry_name));
+  QV_TRY(r, exact(X, Y));
+  return py::py_float(r);
 }
 
 }  // namespace qv::la

@@ -33,4 +33,13 @@ double la_decimal_to_double(const ExactDecimal& value);
 // The Fraction of the same value, reduced.
 py::Rational la_decimal_to_rational(const ExactDecimal& value);
 
+// float(exact(x) op exact(y)), rounded once. Ints and Floats (every entry the engine sends) go
+// through exact decimals, charging the one step the runtime's operator counts; anything else goes
+// through Fractions made under `entry_name`, the reference path. Both round the same exact value,
+// so the answer and the steps are the same either way.
+py::PyResult la_exact_entry(const py::Value& x, const py::Value& y,
+                            py::PyResult (*exact)(const py::Value&, const py::Value&),
+                            ExactDecimal (*decimal)(const ExactDecimal&, const ExactDecimal&),
+                            const py::Value& entry_name);
+
 }  // namespace qv::la

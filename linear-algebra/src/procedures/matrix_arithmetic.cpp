@@ -101,24 +101,6 @@ struct EntryOperation {
 constexpr EntryOperation kSum{"sum", py::py_add, la_decimal_add, la_entry_sum};
 constexpr EntryOperation kDifference{"difference", py::py_sub, la_decimal_sub, la_entry_difference};
 
-// float(exact(x) op exact(y)), rounded once. Ints and Floats (every entry the engine sends) go
-// through exact decimals, charging the one step the runtime's operator counts; anything else goes
-// through Fractions, the reference path. Both round the same exact value, so the answer and the
-// steps are the same either way.
-PyResult exact_entry(const Value& x, const Value& y, PyResult (*exact)(const Value&, const Value&),
-                     ExactDecimal (*decimal)(const ExactDecimal&, const ExactDecimal&), const Value& entry_name) {
-  if (const std::optional<ExactDecimal> X = la_exact_decimal(x)) {
-    if (const std::optional<ExactDecimal> Y = la_exact_decimal(y)) {
-      if (!py::work_step()) return std::unexpected(py::work_limit_error());
-      return Value::float64(la_decimal_to_double(decimal(*X, *Y)));
-    }
-  }
-  QV_TRY(X, la_make_exact(x, entry_name));
-  QV_TRY(Y, la_make_exact(y, entry_name));
-  QV_TRY(r, exact(X, Y));
-  return py::py_float(r);
-}
-
 // abs(difference) / scale, 1.0 standing in only for a zero or NaN scale: the product check's
 // deviation is relative at every size, so that a wrong product fails at 1e-170 as at 1 (the
 // entrywise checks compare each entry with its own size instead).
@@ -194,7 +176,7 @@ PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& 
     row.reserve(xs->size());
     for (std::size_t j = 0; j < xs->size(); ++j) {
       // Rounding the exact result once gives +0.0 for a zero, where -0.0 + -0.0 in floats is -0.0.
-      QV_TRY(rounded, exact_entry((*xs)[j], (*ys)[j], operation.exact, operation.decimal, entry_name));
+      QV_TRY(rounded, la_exact_entry((*xs)[j], (*ys)[j], operation.exact, operation.decimal, entry_name));
       row.push_back(std::move(rounded));
     }
     result.push_back(py::make_list(std::move(row)));
@@ -548,7 +530,7 @@ PyResult la_scalar_matrix_multiplication_compute(std::span<const Value> inputs) 
     new_row.reserve(xs->size());
     for (const Value& x : *xs) {
       // An exact zero rounds to +0.0, where -2.0 * 0.0 in floats is -0.0.
-      QV_TRY(rounded, exact_entry(k, x, py::py_mul, la_decimal_mul, entry_name));
+      QV_TRY(rounded, la_exact_entry(k, x, py::py_mul, la_decimal_mul, entry_name));
       new_row.push_back(std::move(rounded));
     }
     result.push_back(py::make_list(std::move(new_row)));

@@ -1,8 +1,12 @@
 // The arithmetic vector capabilities: sum, difference and scalar multiple, the dot, outer, cross and
 // scalar triple products, each compute beside its check, and the reading steps the vector sources
 // share. The computes work over Fractions; the checks work in floating point on the inputs as given.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <expected>
+#include <limits>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "procedures/capability.hpp"
 #include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
+#include "procedures/exact_decimal.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -54,13 +59,37 @@ constexpr std::int64_t kSpaceDimension = 3;
 
 Value fraction_zero() { return py::make_fraction(py::Rational(0)); }
 
-// The tuples of zip(*sequences), as the lists of their entries.
-py::PyResultOf<std::vector<std::vector<Value>>> zipped(std::span<const Value> sequences) {
-  QV_TRY(rows, py::py_zip(sequences));
-  std::vector<std::vector<Value>> result;
-  for (const Value& tuple : py::seq_record(rows).items) result.push_back(py::tuple_items(tuple));
-  return result;
-}
+// zip(*sequences) read in place, without its tuples: a List's or a Tuple's elements are borrowed,
+// any other iterable's collected once, and there are as many rows as the shortest has elements.
+// The loops over it only read numbers, so no borrowed List changes while it is read.
+class Zipped {
+ public:
+  static py::PyResultOf<Zipped> of(std::span<const Value> sequences) {
+    Zipped zipped;
+    zipped.columns_.reserve(sequences.size());
+    zipped.collected_.reserve(sequences.size());
+    for (const Value& sequence : sequences) {
+      if (sequence.is(py::ValueKind::List)) {
+        zipped.columns_.push_back(py::seq_record(sequence).items);
+      } else if (sequence.is(py::ValueKind::Tuple)) {
+        zipped.columns_.push_back(py::tuple_items(sequence));
+      } else {
+        QV_TRY(items, py::py_iter_collect(sequence));
+        zipped.columns_.push_back(zipped.collected_.emplace_back(std::move(items)));
+      }
+      zipped.rows_ = zipped.columns_.size() == 1 ? zipped.columns_[0].size()
+                                                 : std::min(zipped.rows_, zipped.columns_.back().size());
+    }
+    return zipped;
+  }
+  std::size_t rows() const { return rows_; }
+  const Value& at(std::size_t row, std::size_t column) const { return columns_[column][row]; }
+
+ private:
+  std::vector<std::span<const Value>> columns_;
+  std::vector<std::vector<Value>> collected_;  // reserved up front, so the spans into it stay valid
+  std::size_t rows_ = 0;
+};
 
 PyResult absolute_sum(const Value& a, const Value& b) {
   QV_TRY(abs_a, py::py_abs(a));
@@ -69,25 +98,28 @@ PyResult absolute_sum(const Value& a, const Value& b) {
 }
 
 // The one difference between the sum and the difference: the operation (exact in the compute, in
-// floats in the check, the same runtime operator) and the output key.
+// floats in the check, the same runtime operator), its exact decimal form and the output key.
 struct EntryOperation {
   std::string_view output;
   PyResult (*operation)(const Value&, const Value&);
+  ExactDecimal (*decimal)(const ExactDecimal&, const ExactDecimal&);
 };
 
-constexpr EntryOperation kVectorSum{"sum", py::py_add};
-constexpr EntryOperation kVectorDifference{"difference", py::py_sub};
+constexpr EntryOperation kVectorSum{"sum", py::py_add, la_decimal_add};
+constexpr EntryOperation kVectorDifference{"difference", py::py_sub, la_decimal_sub};
 
+// float(exact(u_i) op exact(v_i)) for each i, the entries converted pair by pair: the vectors the
+// reader returns hold only finite numbers, whose exact conversion cannot fail, so converting them
+// all first (the order the reference procedure writes) would meet no failure this order misses.
 PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& op) {
   QV_TRY(pair, read_same_length(inputs, "u", "v", kSameLength));
-  QV_TRY(a, la_make_exact_vector(py::tuple_items(pair)[0]));
-  QV_TRY(b, la_make_exact_vector(py::tuple_items(pair)[1]));
-  const Value sources[] = {a, b};
-  QV_TRY(rows, zipped(sources));
+  const std::vector<Value>& us = py::seq_record(py::tuple_items(pair)[0]).items;
+  const std::vector<Value>& vs = py::seq_record(py::tuple_items(pair)[1]).items;
+  const Value entry_name = py::make_str(kExactEntryName);
   std::vector<Value> result;
-  for (const auto& ab : rows) {
-    QV_TRY(exact, op.operation(ab[0], ab[1]));
-    QV_TRY(rounded, py::py_float(exact));
+  result.reserve(us.size());
+  for (std::size_t i = 0; i < us.size(); ++i) {
+    QV_TRY(rounded, la_exact_entry(us[i], vs[i], op.operation, op.decimal, entry_name));
     result.push_back(std::move(rounded));
   }
   return with_output(op.output, py::make_list(std::move(result)));
@@ -103,12 +135,16 @@ PyResult entrywise_verification(const Value& in, const Value& out, const EntryOp
   if (ns != nu) return la_get_fail_residual();
   QV_TRY(v, lookup(in, "v"));
   const Value sources[] = {s, u, v};
-  QV_TRY(rows, zipped(sources));
+  QV_TRY(rows, Zipped::of(sources));
   std::vector<Value> deviations;
-  for (const auto& suv : rows) {
-    QV_TRY(t, op.operation(suv[1], suv[2]));
-    QV_TRY(d, py::py_sub(suv[0], t));
-    QV_TRY(w, absolute_sum(suv[1], suv[2]));
+  deviations.reserve(rows.rows());
+  for (std::size_t i = 0; i < rows.rows(); ++i) {
+    const Value& si = rows.at(i, 0);
+    const Value& ui = rows.at(i, 1);
+    const Value& vi = rows.at(i, 2);
+    QV_TRY(t, op.operation(ui, vi));
+    QV_TRY(d, py::py_sub(si, t));
+    QV_TRY(w, absolute_sum(ui, vi));
     QV_TRY(e, scaled_deviation(d, w));
     deviations.push_back(std::move(e));
   }
@@ -186,13 +222,30 @@ pack::NativeResult la_vector_subtraction_check(PyResult computed, const pack::In
 PyResult la_scalar_vector_multiplication_compute(std::span<const Value> inputs) {
   // v is read before k although k comes first in the pack: when both are bad, v's message wins.
   QV_TRY(v, read_vector(py::py_arg(inputs, 1), "v", Value::none(), 1, Value::none()));
-  QV_TRY(k, la_make_exact(py::py_arg(inputs, 0), py::make_str("k")));
-  QV_TRY(b, la_make_exact_vector(v));
-  QV_TRY(items, entries(b));
+  const Value& k = py::py_arg(inputs, 0);
+  QV_TRY(exact_k, la_make_exact(k, py::make_str("k")));
+  const std::vector<Value>& xs = py::seq_record(v).items;
+  const Value entry_name = py::make_str(kExactEntryName);
+  // Each exact product rounded once, the step of its * counted; as in the sum, converting every
+  // entry first would meet no failure that converting them one by one misses.
+  std::vector<Value> rounded;
+  rounded.reserve(xs.size());
+  for (const Value& x : xs) {
+    QV_TRY(product, la_exact_entry(k, x, py::py_mul, la_decimal_mul, entry_name));
+    rounded.push_back(std::move(product));
+  }
+  double largest = 0.0;
+  for (const Value& x : rounded) largest = std::max(largest, std::fabs(x.float_value()));
+  if (std::isfinite(largest) && largest >= std::numeric_limits<double>::min())
+    return with_output("product", py::make_list(std::move(rounded)));
+  // A product beyond the float range, or one all of whose entries lie below it, is refused with its
+  // size: the exact products are formed again (the same values, without counting their steps a
+  // second time) for la_float_answers to weigh.
   std::vector<Value> exact_product;
-  for (const Value& x : items) {
-    QV_TRY(exact, py::py_mul(k, x));
-    exact_product.push_back(std::move(exact));
+  exact_product.reserve(xs.size());
+  for (const Value& x : xs) {
+    QV_TRY(exact_x, la_make_exact(x, entry_name));
+    exact_product.push_back(py::make_fraction(py::fraction_value(exact_k) * py::fraction_value(exact_x)));
   }
   QV_TRY(product, la_float_answers(py::make_list(std::move(exact_product)), "product"));
   return with_output("product", std::move(product));
@@ -207,12 +260,13 @@ pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, cons
     if (np != nv) return la_get_fail_residual();
     QV_TRY(k, lookup(in, "k"));
     const Value sources[] = {p, v};
-    QV_TRY(rows, zipped(sources));
+    QV_TRY(rows, Zipped::of(sources));
     std::vector<Value> deviations;
-    for (const auto& pv : rows) {
-      QV_TRY(t, py::py_mul(k, pv[1]));
-      QV_TRY(d, py::py_sub(pv[0], t));
-      QV_TRY(again, py::py_mul(k, pv[1]));
+    deviations.reserve(rows.rows());
+    for (std::size_t i = 0; i < rows.rows(); ++i) {
+      QV_TRY(t, py::py_mul(k, rows.at(i, 1)));
+      QV_TRY(d, py::py_sub(rows.at(i, 0), t));
+      QV_TRY(again, py::py_mul(k, rows.at(i, 1)));
       QV_TRY(magnitude, py::py_abs(again));
       QV_TRY(e, scaled_deviation(d, magnitude));
       deviations.push_back(std::move(e));
