@@ -4,6 +4,7 @@
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -61,18 +62,85 @@ ExactDecimal aligned(const ExactDecimal& a, const ExactDecimal& b) {
 
 }  // namespace
 
-std::optional<ExactDecimal> la_exact_decimal(const py::Value& value) {
-  if (value.is(py::ValueKind::Int)) return ExactDecimal{py::Mpz(value.int_value()), 0};
+namespace {
+
+// digits x 10^exponent, the digits in a machine word.
+struct WordDecimal {
+  std::int64_t digits = 0;
+  long exponent = 0;
+};
+
+// The exact decimal of an Int or a finite Float with its digits in a word: a Float's shortest repr
+// has at most 17 digits.
+std::optional<WordDecimal> word_decimal(const py::Value& value) {
+  if (value.is(py::ValueKind::Int)) return WordDecimal{value.int_value(), 0};
   if (!value.is(py::ValueKind::Float)) return std::nullopt;
   const double x = value.float_value();
   if (!std::isfinite(x)) return std::nullopt;
-  if (x == 0.0) return ExactDecimal{};
-  // d1.d2...dn x 10^e is the integer d1d2...dn x 10^(e - n + 1); at most 17 digits fit an int64.
+  if (x == 0.0) return WordDecimal{};
+  // d1.d2...dn x 10^e is the integer d1d2...dn x 10^(e - n + 1).
   const num::DecimalDigits shortest = num::num_decimal_shortest(std::fabs(x));
   std::int64_t digits = 0;
   for (const char c : shortest.digits()) digits = digits * 10 + (c - '0');
-  return ExactDecimal{py::Mpz(x < 0.0 ? -digits : digits),
-                      static_cast<long>(shortest.exponent) - static_cast<long>(shortest.count) + 1};
+  return WordDecimal{x < 0.0 ? -digits : digits,
+                     static_cast<long>(shortest.exponent) - static_cast<long>(shortest.count) + 1};
+}
+
+ExactDecimal widened(const WordDecimal& w) { return ExactDecimal{py::Mpz(w.digits), w.exponent}; }
+
+// The powers of ten that doubles hold exactly: 10^22 < 2^53 5^22 is the last.
+constexpr long kExactPowersOfTen = 22;
+constexpr double kPowersOfTen[kExactPowersOfTen + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::int64_t kLargestExactInteger = std::int64_t{1} << 53;
+
+// a 10^ea + sign b 10^eb on one exponent, in words; none when a shifted digit string or the sum
+// overflows them.
+std::optional<WordDecimal> word_combination(std::int64_t a, long a_exponent, std::int64_t b, long b_exponent,
+                                            bool subtract) {
+  const long exponent = std::min(a_exponent, b_exponent);
+  auto shifted = [&](std::int64_t digits, long from) -> std::optional<std::int64_t> {
+    const long shift = from - exponent;
+    if (shift == 0 || digits == 0) return digits;
+    // 10^18 is the largest power of ten in an int64.
+    if (shift > 18) return std::nullopt;
+    std::int64_t power = 1;
+    for (long i = 0; i < shift; ++i) power *= 10;
+    std::int64_t result = 0;
+    if (__builtin_mul_overflow(digits, power, &result)) return std::nullopt;
+    return result;
+  };
+  const std::optional<std::int64_t> x = shifted(a, a_exponent);
+  const std::optional<std::int64_t> y = shifted(b, b_exponent);
+  if (!x || !y) return std::nullopt;
+  std::int64_t n = 0;
+  if (subtract ? __builtin_sub_overflow(*x, *y, &n) : __builtin_add_overflow(*x, *y, &n)) return std::nullopt;
+  return WordDecimal{n, exponent};
+}
+
+std::optional<double> rounded_in_words(const std::optional<WordDecimal>& w) {
+  if (!w || w->digits > kLargestExactInteger || w->digits < -kLargestExactInteger) return std::nullopt;
+  if (w->digits == 0) return 0.0;  // an exact zero is +0.0, as the Fraction 0 rounds
+  if (w->exponent < -kExactPowersOfTen || w->exponent > kExactPowersOfTen) return std::nullopt;
+  const auto n = static_cast<double>(w->digits);
+  return w->exponent < 0 ? n / kPowersOfTen[-w->exponent] : n * kPowersOfTen[w->exponent];
+}
+
+}  // namespace
+
+std::optional<ExactDecimal> la_exact_decimal(const py::Value& value) {
+  const std::optional<WordDecimal> word = word_decimal(value);
+  if (!word) return std::nullopt;
+  return widened(*word);
+}
+
+std::optional<double> la_word_sum_rounded(std::int64_t a, long a_exponent, std::int64_t b, long b_exponent) {
+  return rounded_in_words(word_combination(a, a_exponent, b, b_exponent, false));
+}
+
+std::optional<double> la_word_difference_rounded(std::int64_t a, long a_exponent, std::int64_t b, long b_exponent) {
+  return rounded_in_words(word_combination(a, a_exponent, b, b_exponent, true));
 }
 
 ExactDecimal la_decimal_add(const ExactDecimal& a, const ExactDecimal& b) { return aligned<mpz_add>(a, b); }
@@ -113,19 +181,21 @@ py::Rational la_decimal_to_rational(const ExactDecimal& value) {
                                   power_of_ten(static_cast<unsigned long>(-value.exponent), uncached).get());
 }
 
-py::PyResult la_exact_entry(const py::Value& x, const py::Value& y,
-                            py::PyResult (*exact)(const py::Value&, const py::Value&),
-                            ExactDecimal (*decimal)(const ExactDecimal&, const ExactDecimal&),
+py::PyResult la_exact_entry(const py::Value& x, const py::Value& y, const EntryArithmetic& op,
                             const py::Value& entry_name) {
-  if (const std::optional<ExactDecimal> X = la_exact_decimal(x)) {
-    if (const std::optional<ExactDecimal> Y = la_exact_decimal(y)) {
+  if (const std::optional<WordDecimal> X = word_decimal(x)) {
+    if (const std::optional<WordDecimal> Y = word_decimal(y)) {
       if (!py::work_step()) return std::unexpected(py::work_limit_error());
-      return py::Value::float64(la_decimal_to_double(decimal(*X, *Y)));
+      if (op.rounded_in_words != nullptr) {
+        if (const std::optional<double> r = op.rounded_in_words(X->digits, X->exponent, Y->digits, Y->exponent))
+          return py::Value::float64(*r);
+      }
+      return py::Value::float64(la_decimal_to_double(op.decimal(widened(*X), widened(*Y))));
     }
   }
   QV_TRY(X, la_make_exact(x, entry_name));
   QV_TRY(Y, la_make_exact(y, entry_name));
-  QV_TRY(r, exact(X, Y));
+  QV_TRY(r, op.exact(X, Y));
   return py::py_float(r);
 }
 

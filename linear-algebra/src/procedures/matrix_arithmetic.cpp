@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,13 +95,12 @@ PyResultOf<bool> all_finite(const Value& matrix) {
 // floating-point reference of the check and the output key.
 struct EntryOperation {
   std::string_view output;
-  PyResult (*exact)(const Value&, const Value&);
-  ExactDecimal (*decimal)(const ExactDecimal&, const ExactDecimal&);
+  const EntryArithmetic& arithmetic;
   PyResult (*reference)(const Value&, const Value&);
 };
 
-constexpr EntryOperation kSum{"sum", py::py_add, la_decimal_add, la_entry_sum};
-constexpr EntryOperation kDifference{"difference", py::py_sub, la_decimal_sub, la_entry_difference};
+constexpr EntryOperation kSum{"sum", kEntrySum, la_entry_sum};
+constexpr EntryOperation kDifference{"difference", kEntryDifference, la_entry_difference};
 
 // abs(difference) / scale, 1.0 standing in only for a zero or NaN scale: the product check's
 // deviation is relative at every size, so that a wrong product fails at 1e-170 as at 1 (the
@@ -176,22 +177,53 @@ PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& 
     row.reserve(xs->size());
     for (std::size_t j = 0; j < xs->size(); ++j) {
       // Rounding the exact result once gives +0.0 for a zero, where -0.0 + -0.0 in floats is -0.0.
-      QV_TRY(rounded, la_exact_entry((*xs)[j], (*ys)[j], operation.exact, operation.decimal, entry_name));
+      QV_TRY(rounded, la_exact_entry((*xs)[j], (*ys)[j], operation.arithmetic, entry_name));
       row.push_back(std::move(rounded));
     }
     result.push_back(py::make_list(std::move(row)));
   }
   // A sum beyond the largest float is refused with its size, not answered as an infinity.
   if (!shows_exact_answer(result)) {
-    QV_TRY(exact, exact_entrywise(*rows_a, *rows_b, nullptr, operation.exact, entry_name));
+    QV_TRY(exact, exact_entrywise(*rows_a, *rows_b, nullptr, operation.arithmetic.exact, entry_name));
     QV_TRY(answer, la_float_answers(exact, operation.output));
     return with_output(operation.output, std::move(answer));
   }
   return with_output(operation.output, py::make_list(std::move(result)));
 }
 
+// The rows of a List or Tuple of exactly `rows` Lists or Tuples of exactly `columns` elements each,
+// borrowed in place; none for any other shape. Over such a matrix m[i][j] is the element itself, so
+// a check may read it directly and leave the subscripts, with their errors, to every other shape.
+std::optional<std::vector<std::span<const Value>>> rows_in_place(const Value& m, std::int64_t rows,
+                                                                 std::int64_t columns) {
+  auto elements = [](const Value& v) -> std::optional<std::span<const Value>> {
+    if (v.is(ValueKind::List)) return std::span<const Value>(py::seq_record(v).items);
+    if (v.is(ValueKind::Tuple)) return std::span<const Value>(py::tuple_items(v));
+    return std::nullopt;
+  };
+  const std::optional<std::span<const Value>> outer = elements(m);
+  if (!outer || static_cast<std::int64_t>(outer->size()) != rows) return std::nullopt;
+  std::vector<std::span<const Value>> result;
+  result.reserve(outer->size());
+  for (const Value& row : *outer) {
+    const std::optional<std::span<const Value>> inner = elements(row);
+    if (!inner || static_cast<std::int64_t>(inner->size()) != columns) return std::nullopt;
+    result.push_back(*inner);
+  }
+  return result;
+}
+
 // Each entry against the operation on the input floats, scaled by |a| + |b| (for the difference
 // too: cancellation in a - b is the rounding the comparison must tolerate).
+PyResult entry_deviation(const Value& a, const Value& b, const Value& s, const EntryOperation& operation) {
+  QV_TRY(t, operation.reference(a, b));
+  QV_TRY(difference, py::py_sub(s, t));
+  QV_TRY(abs_a, py::py_abs(a));
+  QV_TRY(abs_b, py::py_abs(b));
+  QV_TRY(scale, py::py_add(abs_a, abs_b));
+  return scaled_deviation(difference, scale);
+}
+
 PyResult entrywise_verification(const Value& inputs, const Value& outputs, const EntryOperation& operation) {
   auto A = lookup(inputs, "A");
   if (!A) return A;
@@ -204,27 +236,26 @@ PyResult entrywise_verification(const Value& inputs, const Value& outputs, const
   const auto [rows, columns] = *shape;
   if (!la_has_shape(*S, rows, columns)) return la_get_fail_residual();
   std::vector<Value> deviations;
+  deviations.reserve(static_cast<std::size_t>(rows * columns));
+  const auto a_rows = rows_in_place(*A, rows, columns);
+  const auto b_rows = rows_in_place(*B, rows, columns);
+  const auto s_rows = rows_in_place(*S, rows, columns);
+  if (a_rows && b_rows && s_rows) {
+    for (std::size_t i = 0; i < a_rows->size(); ++i) {
+      for (std::size_t j = 0; j < (*a_rows)[i].size(); ++j) {
+        QV_TRY(e, entry_deviation((*a_rows)[i][j], (*b_rows)[i][j], (*s_rows)[i][j], operation));
+        deviations.push_back(std::move(e));
+      }
+    }
+    return la_max_residual(deviations);
+  }
   for (std::int64_t i = 0; i < rows; ++i) {
     for (std::int64_t j = 0; j < columns; ++j) {
-      auto a = entry(*A, i, j);
-      if (!a) return a;
-      auto b = entry(*B, i, j);
-      if (!b) return b;
-      auto s = entry(*S, i, j);
-      if (!s) return s;
-      auto t = operation.reference(*a, *b);
-      if (!t) return t;
-      auto difference = py::py_sub(*s, *t);
-      if (!difference) return difference;
-      auto abs_a = py::py_abs(*a);
-      if (!abs_a) return abs_a;
-      auto abs_b = py::py_abs(*b);
-      if (!abs_b) return abs_b;
-      auto scale = py::py_add(*abs_a, *abs_b);
-      if (!scale) return scale;
-      auto e = scaled_deviation(*difference, *scale);
-      if (!e) return e;
-      deviations.push_back(std::move(*e));
+      QV_TRY(a, entry(*A, i, j));
+      QV_TRY(b, entry(*B, i, j));
+      QV_TRY(s, entry(*S, i, j));
+      QV_TRY(e, entry_deviation(a, b, s, operation));
+      deviations.push_back(std::move(e));
     }
   }
   return la_max_residual(deviations);
@@ -530,7 +561,7 @@ PyResult la_scalar_matrix_multiplication_compute(std::span<const Value> inputs) 
     new_row.reserve(xs->size());
     for (const Value& x : *xs) {
       // An exact zero rounds to +0.0, where -2.0 * 0.0 in floats is -0.0.
-      QV_TRY(rounded, la_exact_entry(k, x, py::py_mul, la_decimal_mul, entry_name));
+      QV_TRY(rounded, la_exact_entry(k, x, kEntryProduct, entry_name));
       new_row.push_back(std::move(rounded));
     }
     result.push_back(py::make_list(std::move(new_row)));
@@ -557,22 +588,31 @@ pack::NativeResult la_scalar_matrix_multiplication_check(PyResult computed, cons
     if (!shape) return std::unexpected(shape.error());
     const auto [rows, columns] = *shape;
     if (!la_has_shape(*P, rows, columns)) return la_get_fail_residual();
+    auto deviation = [&](const Value& a, const Value& p) -> PyResult {
+      QV_TRY(t, py::py_mul(*k, a));
+      QV_TRY(difference, py::py_sub(p, t));
+      QV_TRY(magnitude, py::py_abs(t));
+      return scaled_deviation(difference, magnitude);
+    };
     std::vector<Value> deviations;
+    deviations.reserve(static_cast<std::size_t>(rows * columns));
+    const auto a_rows = rows_in_place(*A, rows, columns);
+    const auto p_rows = rows_in_place(*P, rows, columns);
+    if (a_rows && p_rows) {
+      for (std::size_t i = 0; i < a_rows->size(); ++i) {
+        for (std::size_t j = 0; j < (*a_rows)[i].size(); ++j) {
+          QV_TRY(e, deviation((*a_rows)[i][j], (*p_rows)[i][j]));
+          deviations.push_back(std::move(e));
+        }
+      }
+      return la_max_residual(deviations);
+    }
     for (std::int64_t i = 0; i < rows; ++i) {
       for (std::int64_t j = 0; j < columns; ++j) {
-        auto a = entry(*A, i, j);
-        if (!a) return a;
-        auto p = entry(*P, i, j);
-        if (!p) return p;
-        auto t = py::py_mul(*k, *a);
-        if (!t) return t;
-        auto difference = py::py_sub(*p, *t);
-        if (!difference) return difference;
-        auto magnitude = py::py_abs(*t);
-        if (!magnitude) return magnitude;
-        auto e = scaled_deviation(*difference, *magnitude);
-        if (!e) return e;
-        deviations.push_back(std::move(*e));
+        QV_TRY(a, entry(*A, i, j));
+        QV_TRY(p, entry(*P, i, j));
+        QV_TRY(e, deviation(a, p));
+        deviations.push_back(std::move(e));
       }
     }
     return la_max_residual(deviations);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,26 +151,36 @@ PyResult la_read_matrix(const Value& value, const Value& name, const Value& squa
   return py::make_list(std::move(result));
 }
 
-PyResult la_read_vector(const Value& value, const Value& name, const Value& length, const Value& min_length,
-                        const Value& max_length) {
-  if (!is_sequence(value)) return refuse(name, kNotVector);
-  QV_TRY(entries, items_of(value));
+py::PyResultOf<std::span<const Value>> la_vector_entries(const Value& value, const Value& name, const Value& length,
+                                                         const Value& min_length, const Value& max_length) {
+  if (!is_sequence(value)) return std::unexpected(refuse(name, kNotVector).error());
+  const std::span<const Value> entries =
+      value.is(ValueKind::List) ? std::span<const Value>(py::seq_record(value).items) : py::tuple_items(value);
   bool flat = true;
   for (const Value& entry : entries) flat = flat && !is_sequence(entry);
-  if (!flat) return refuse(name, kNotVector);
+  if (!flat) return std::unexpected(refuse(name, kNotVector).error());
 
-  for (const Value& entry : entries) QV_TRY_VOID(la_check_finite(entry, name));
+  for (const Value& entry : entries) {
+    if (auto finite = la_check_finite(entry, name); !finite) return std::unexpected(std::move(finite.error()));
+  }
 
+  auto refused = [](PyResult r) { return std::unexpected(std::move(r.error())); };
   const Value count = length_value(entries.size());
   QV_TRY(too_short, py::py_lt(count, min_length));
-  if (too_short) return refuse(name, " needs at least ", min_length, " entries");
+  if (too_short) return refused(refuse(name, " needs at least ", min_length, " entries"));
   if (!length.is(ValueKind::None) && !py::py_eq(count, length))
-    return refuse(name, " must have exactly ", length, " entries");
+    return refused(refuse(name, " must have exactly ", length, " entries"));
   if (!max_length.is(ValueKind::None)) {
     QV_TRY(too_long, py::py_lt(max_length, count));
-    if (too_long) return refuse(name, " allows at most ", max_length, " entries");
+    if (too_long) return refused(refuse(name, " allows at most ", max_length, " entries"));
   }
-  return py::make_list(std::move(entries));
+  return entries;
+}
+
+PyResult la_read_vector(const Value& value, const Value& name, const Value& length, const Value& min_length,
+                        const Value& max_length) {
+  QV_TRY(entries, la_vector_entries(value, name, length, min_length, max_length));
+  return py::make_list(std::vector<Value>(entries.begin(), entries.end()));
 }
 
 PyResult la_read_symmetric_matrix(const Value& value, const Value& name) {

@@ -3,6 +3,7 @@
 // to Floats, shape and identity, the per-thread size limit MAX_DIM and the value-lookup sort key.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "py/iter.hpp"
@@ -41,6 +42,13 @@ py::PyResult la_read_matrix(const py::Value& value, const py::Value& name, const
 // compared, so None there fails inside <.
 py::PyResult la_read_vector(const py::Value& value, const py::Value& name, const py::Value& length,
                             const py::Value& min_length, const py::Value& max_length);
+
+// la_read_vector's tests, in its order and with its messages and steps, on the entries in place: a
+// view of the value's own elements, valid while the value lives unchanged, for a caller that only
+// reads them.
+py::PyResultOf<std::span<const py::Value>> la_vector_entries(const py::Value& value, const py::Value& name,
+                                                             const py::Value& length, const py::Value& min_length,
+                                                             const py::Value& max_length);
 
 // The value itself when it is a finite Int, BigInt or Float. Bool is refused although it is an
 // integer elsewhere; a BigInt beyond the float range fails with the float conversion's Overflow.

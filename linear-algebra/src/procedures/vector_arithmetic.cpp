@@ -102,24 +102,25 @@ PyResult absolute_sum(const Value& a, const Value& b) {
 struct EntryOperation {
   std::string_view output;
   PyResult (*operation)(const Value&, const Value&);
-  ExactDecimal (*decimal)(const ExactDecimal&, const ExactDecimal&);
+  const EntryArithmetic& exact;
 };
 
-constexpr EntryOperation kVectorSum{"sum", py::py_add, la_decimal_add};
-constexpr EntryOperation kVectorDifference{"difference", py::py_sub, la_decimal_sub};
+constexpr EntryOperation kVectorSum{"sum", py::py_add, kEntrySum};
+constexpr EntryOperation kVectorDifference{"difference", py::py_sub, kEntryDifference};
 
 // float(exact(u_i) op exact(v_i)) for each i, the entries converted pair by pair: the vectors the
 // reader returns hold only finite numbers, whose exact conversion cannot fail, so converting them
 // all first (the order the reference procedure writes) would meet no failure this order misses.
 PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& op) {
-  QV_TRY(pair, read_same_length(inputs, "u", "v", kSameLength));
-  const std::vector<Value>& us = py::seq_record(py::tuple_items(pair)[0]).items;
-  const std::vector<Value>& vs = py::seq_record(py::tuple_items(pair)[1]).items;
+  // read_same_length's tests on the inputs in place: the entries are only read, never kept.
+  QV_TRY(us, la_vector_entries(py::py_arg(inputs, 0), py::make_str("u"), Value::none(), Value::int64(1), Value::none()));
+  QV_TRY(vs, la_vector_entries(py::py_arg(inputs, 1), py::make_str("v"), Value::none(), Value::int64(1), Value::none()));
+  if (us.size() != vs.size()) return refuse(kSameLength);
   const Value entry_name = py::make_str(kExactEntryName);
   std::vector<Value> result;
   result.reserve(us.size());
   for (std::size_t i = 0; i < us.size(); ++i) {
-    QV_TRY(rounded, la_exact_entry(us[i], vs[i], op.operation, op.decimal, entry_name));
+    QV_TRY(rounded, la_exact_entry(us[i], vs[i], op.exact, entry_name));
     result.push_back(std::move(rounded));
   }
   return with_output(op.output, py::make_list(std::move(result)));
@@ -221,17 +222,16 @@ pack::NativeResult la_vector_subtraction_check(PyResult computed, const pack::In
 
 PyResult la_scalar_vector_multiplication_compute(std::span<const Value> inputs) {
   // v is read before k although k comes first in the pack: when both are bad, v's message wins.
-  QV_TRY(v, read_vector(py::py_arg(inputs, 1), "v", Value::none(), 1, Value::none()));
+  QV_TRY(xs, la_vector_entries(py::py_arg(inputs, 1), py::make_str("v"), Value::none(), Value::int64(1), Value::none()));
   const Value& k = py::py_arg(inputs, 0);
   QV_TRY(exact_k, la_make_exact(k, py::make_str("k")));
-  const std::vector<Value>& xs = py::seq_record(v).items;
   const Value entry_name = py::make_str(kExactEntryName);
   // Each exact product rounded once, the step of its * counted; as in the sum, converting every
   // entry first would meet no failure that converting them one by one misses.
   std::vector<Value> rounded;
   rounded.reserve(xs.size());
   for (const Value& x : xs) {
-    QV_TRY(product, la_exact_entry(k, x, py::py_mul, la_decimal_mul, entry_name));
+    QV_TRY(product, la_exact_entry(k, x, kEntryProduct, entry_name));
     rounded.push_back(std::move(product));
   }
   double largest = 0.0;

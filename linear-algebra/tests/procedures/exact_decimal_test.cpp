@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "num/float_text.hpp"
@@ -127,6 +128,49 @@ TEST(ExactDecimal, EntrywiseCapabilitiesCountOneStepPerEntry) {
   const std::uint64_t start = py::work_steps();
   ASSERT_TRUE(la_matrix_addition_compute(args_big).has_value());
   EXPECT_EQ(py::work_steps() - start, 1u);
+}
+
+// Sums and differences whose aligned digits fit a word are rounded without GMP: on short decimals
+// of many magnitudes (the entries users type), Ints up to the 64-bit limits, and the edges of that
+// road (2^53, 10^22, 10^23, shifts of 18 and 19 places) every entry is the rounded Fraction result,
+// at one step each.
+TEST(ExactDecimal, EntriesRoundedFromWordsAreThoseOfTheFractions) {
+  std::vector<Value> xs = {Value::int64(0), Value::int64(INT64_MAX), Value::int64(INT64_MIN), Value::int64(-1),
+                           Value::int64(9007199254740992), Value::int64(9007199254740993),
+                           Value::float64(9007199254740992.0), Value::float64(1e22), Value::float64(1e23),
+                           Value::float64(1e-22), Value::float64(1e-23), Value::float64(-0.0), Value::float64(0.1),
+                           Value::float64(1e18), Value::float64(1e-18), Value::float64(5e-324)};
+  std::mt19937_64 generator(15u);
+  while (xs.size() < 400) {
+    // d digits at 10^e: "1.23456789012345"-like entries and their neighbours in size.
+    const int digits = 1 + static_cast<int>(generator() % 17);
+    std::int64_t n = 0;
+    for (int k = 0; k < digits; ++k) n = n * 10 + static_cast<std::int64_t>(generator() % 10);
+    const int exponent = static_cast<int>(generator() % 51) - 25;
+    const double x = std::stod(std::to_string(generator() % 2 == 0 ? n : -n) + "e" + std::to_string(exponent));
+    xs.push_back(Value::float64(x));
+  }
+  const Value name = py::make_str("x");
+  struct Operation {
+    const char* name;
+    const EntryArithmetic& arithmetic;
+  };
+  const Operation operations[] = {{"sum", kEntrySum}, {"difference", kEntryDifference}, {"product", kEntryProduct}};
+  std::mt19937 pick(5u);
+  for (const Operation& op : operations) {
+    for (int trial = 0; trial < 20000; ++trial) {
+      const Value& a = xs[pick() % xs.size()];
+      const Value& b = xs[pick() % xs.size()];
+      const std::uint64_t before = py::work_steps();
+      const auto got = la_exact_entry(a, b, op.arithmetic, name);
+      ASSERT_EQ(py::work_steps() - before, 1u);
+      ASSERT_TRUE(got.has_value());
+      const Value want = *py::py_float(*op.arithmetic.exact(*la_make_exact(a, name), *la_make_exact(b, name)));
+      EXPECT_TRUE(same_float(got->float_value(), want.float_value()))
+          << op.name << " of " << py::py_repr(a) << " and " << py::py_repr(b) << ": " << py::py_repr(*got) << " vs "
+          << py::py_repr(want);
+    }
+  }
 }
 
 }  // namespace
