@@ -1,6 +1,7 @@
 // The interpolation capabilities, each compute beside its check. The table is read once by the
-// shared reader and made exact, so every difference, product and quotient below is a Fraction and
-// an abscissa typed as 0.1 is exactly 1/10; only the answer is rounded.
+// shared reader and made exact, so every difference, product and quotient below and in the exact
+// sums of kernels_interpolation.hpp is a Fraction and an abscissa typed as 0.1 is exactly 1/10;
+// only the answer is rounded.
 #include "procedures/interpolation.hpp"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "procedures/check.hpp"
 #include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_interpolation.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/recompute.hpp"
@@ -23,7 +25,6 @@
 #include "py/pow.hpp"
 #include "py/records.hpp"
 #include "py/subscript.hpp"
-#include "pyfrac/fraction_new.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -51,11 +52,6 @@ PyResultOf<Table> read_table(const Value& x, const Value& y, std::int64_t min_co
   QV_TRY(xs, py::py_iter_collect(pair[0]));
   QV_TRY(ys, py::py_iter_collect(pair[1]));
   return Table{std::move(xs), std::move(ys)};
-}
-
-PyResult fraction_of(std::int64_t n) {
-  const Value whole = Value::int64(n);
-  return pyfrac::pyfrac_new(std::span<const Value>(&whole, 1));
 }
 
 // The answers are rounded once; one beyond the largest float is refused with its size rather than
@@ -123,48 +119,16 @@ pack::NativeResult la_linear_interpolation_check(PyResult computed, const pack::
 PyResult la_lagrange_interpolation_compute(std::span<const Value> inputs) {
   QV_TRY(table, read_table(py::py_arg(inputs, 0), py::py_arg(inputs, 1), 1, false));
   QV_TRY(t, la_make_exact(py::py_arg(inputs, 2), py::make_str("at")));
-  QV_TRY(total, la_fraction_zero());
-  const std::vector<Value>& xs = table.xs;
-  for (std::size_t i = 0; i < xs.size(); ++i) {
-    QV_TRY(term, fraction_of(1));
-    for (std::size_t j = 0; j < xs.size(); ++j) {
-      if (j == i) continue;
-      QV_TRY(numerator, py::py_sub(t, xs[j]));
-      QV_TRY(denominator, py::py_sub(xs[i], xs[j]));
-      QV_TRY(factor, py::py_truediv(numerator, denominator));
-      QV_TRY(next, py::py_mul(term, factor));
-      term = std::move(next);
-    }
-    QV_TRY(weighted, py::py_mul(table.ys[i], term));
-    QV_TRY(sum, py::py_iadd(total, weighted));
-    total = std::move(sum);
-  }
-  return value_dict(total);
+  QV_TRY(value, la_lagrange_sum_float_answer(table.xs, table.ys, t, "value"));
+  return py::make_dict({{py::make_str("value"), std::move(value)}});
 }
 
 PyResult la_lagrange_interpolation_reference(const Value& x, const Value& y, const Value& t) {
   QV_TRY(exact_x, la_make_exact_vector(x));
   QV_TRY(exact_y, la_make_exact_vector(y));
   QV_TRY(xs, py::py_iter_collect(exact_x));
-  QV_TRY(p, py::py_iter_collect(exact_y));
-  const std::size_t n = xs.size();
-  if (p.size() < n) return std::unexpected(py::index_error());
-  // p[i] holds the value at t of the interpolant through x_i .. x_(i+k); ascending i reads p[i+1]
-  // before it is replaced.
-  for (std::size_t k = 1; k < n; ++k) {
-    for (std::size_t i = 0; i + k < n; ++i) {
-      QV_TRY(a, py::py_sub(t, xs[i + k]));
-      QV_TRY(b, py::py_mul(a, p[i]));
-      QV_TRY(c, py::py_sub(xs[i], t));
-      QV_TRY(d, py::py_mul(c, p[i + 1]));
-      QV_TRY(numerator, py::py_add(b, d));
-      QV_TRY(denominator, py::py_sub(xs[i], xs[i + k]));
-      QV_TRY(next, py::py_truediv(numerator, denominator));
-      p[i] = std::move(next);
-    }
-  }
-  if (p.empty()) return std::unexpected(py::index_error());
-  return py::py_float(p[0]);
+  QV_TRY(ys, py::py_iter_collect(exact_y));
+  return la_neville_value(xs, ys, t);
 }
 
 pack::NativeResult la_lagrange_interpolation_check(PyResult computed, const pack::InputMap& inputs) {
@@ -186,22 +150,8 @@ pack::NativeResult la_lagrange_interpolation_check(PyResult computed, const pack
 
 PyResult la_newton_divided_differences_compute(std::span<const Value> inputs) {
   QV_TRY(table, read_table(py::py_arg(inputs, 0), py::py_arg(inputs, 1), 1, false));
-  const std::vector<Value>& xs = table.xs;
-  std::vector<Value> column = table.ys;
-  std::vector<Value> coefficients{column.front()};
-  for (std::size_t k = 1; k < xs.size(); ++k) {
-    std::vector<Value> next;
-    next.reserve(column.size() - 1);
-    for (std::size_t i = 0; i + 1 < column.size(); ++i) {
-      QV_TRY(rise, py::py_sub(column[i + 1], column[i]));
-      QV_TRY(run, py::py_sub(xs[i + k], xs[i]));
-      QV_TRY(difference, py::py_truediv(rise, run));
-      next.push_back(std::move(difference));
-    }
-    column = std::move(next);
-    coefficients.push_back(column.front());
-  }
-  return coefficients_dict(std::move(coefficients));
+  QV_TRY(coefficients, la_divided_differences_float_answers(table.xs, table.ys, "coefficients"));
+  return py::make_dict({{py::make_str("coefficients"), std::move(coefficients)}});
 }
 
 pack::NativeResult la_newton_divided_differences_check(PyResult computed, const pack::InputMap& inputs) {
