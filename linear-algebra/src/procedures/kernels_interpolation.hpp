@@ -1,6 +1,7 @@
 // The exact sums of the interpolation capabilities over a table already made exact: the divided
 // differences, the Lagrange form and Neville's recurrence at a point. Each plain name takes the
-// fraction-free path when every value is a Fraction and the abscissas are distinct, and the
+// fraction-free path when every value is a Fraction and the abscissas are distinct (and not mostly
+// decimal scale apart, as 1e290 beside 1e307), and the
 // value-level form (one counted operator per arithmetic step) for anything else.
 #pragma once
 
@@ -41,7 +42,8 @@ py::PyResult la_neville_value_classical(const std::vector<py::Value>& xs, const 
                                         const py::Value& t);
 
 // The fraction-free paths: nothing (std::nullopt) for an input they do not take (another kind than
-// Fraction, lengths that differ, no point, two equal abscissas), which the classical form then takes.
+// Fraction, lengths that differ, no point, two equal abscissas, abscissas whose differences are
+// mostly powers of ten), which the classical form then takes.
 // The exact ones give the classical forms' Fractions; the rounded ones round each answer from its
 // unreduced quotient and reduce it only for the refusals, which read the exact values.
 std::optional<py::PyResultOf<std::vector<py::Value>>> la_divided_differences_fraction_free(

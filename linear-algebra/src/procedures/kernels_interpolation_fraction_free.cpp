@@ -85,6 +85,30 @@ bool distinct(const std::vector<Mpz>& integers, std::size_t n) {
          sorted.end();
 }
 
+// Whether the factors 2 and 5 of the differences X_b - X_a make up most of their bits, as for
+// abscissas typed at very different decimal scales (9e307 beside 3e290): the value-level forms
+// cancel those factors at every step, where the products here would carry all of them, several
+// times slower. Such tables are left to the value-level forms. Below 16 points either form takes
+// well under a millisecond, and the fast one is kept.
+bool mostly_decimal_scale(const std::vector<Mpz>& X, std::size_t n) {
+  constexpr std::size_t kFewPoints = 16;
+  // The share above which the value-level forms were measured faster on 60-point tables.
+  constexpr double kMostShare = 0.7;
+  if (n < kFewPoints) return false;
+  constexpr double kBitsOfFive = 2.321928094887362;
+  double bits = 0.0, scale_bits = 0.0;
+  Mpz difference, rest;
+  const Mpz five(5);
+  for (std::size_t b = 0; b < n; ++b)
+    for (std::size_t a = 0; a < b; ++a) {
+      mpz_sub(difference.get(), X[b].get(), X[a].get());
+      bits += static_cast<double>(mpz_sizeinbase(difference.get(), 2));
+      scale_bits += static_cast<double>(mpz_scan1(difference.get(), 0));
+      scale_bits += kBitsOfFive * static_cast<double>(mpz_remove(rest.get(), difference.get(), five.get()));
+    }
+  return scale_bits > kMostShare * bits;
+}
+
 std::uint64_t table_entries(std::size_t n) { return static_cast<std::uint64_t>(n) * (n - 1) / 2; }
 
 // The products of differences that the table recurrences share, over the integers X, each started
@@ -186,7 +210,7 @@ std::optional<PyResultOf<std::vector<Quotient>>> divided_differences(const std::
   const auto y = x ? fractions_of(ys, nullptr) : std::nullopt;
   if (!y) return std::nullopt;
   const ScaledValues X = scale_to_integers(*x);
-  if (!distinct(X.integers, n)) return std::nullopt;
+  if (!distinct(X.integers, n) || mostly_decimal_scale(X.integers, n)) return std::nullopt;
   ScaledValues Y = scale_to_integers(*y);
   if (!py::work_step_many(3 * table_entries(n))) return std::unexpected(py::work_limit_error());
 
@@ -222,7 +246,7 @@ std::optional<PyResultOf<Quotient>> lagrange_sum(const std::vector<Value>& xs, c
   const auto y = x ? fractions_of(ys, nullptr) : std::nullopt;
   if (!y) return std::nullopt;
   const ScaledValues XT = scale_to_integers(*x);
-  if (!distinct(XT.integers, n)) return std::nullopt;
+  if (!distinct(XT.integers, n) || mostly_decimal_scale(XT.integers, n)) return std::nullopt;
   const ScaledValues Y = scale_to_integers(*y);
   const std::uint64_t steps = static_cast<std::uint64_t>(n) * (4 * (static_cast<std::uint64_t>(n) - 1) + 2);
   if (!py::work_step_many(steps)) return std::unexpected(py::work_limit_error());
@@ -323,7 +347,7 @@ std::optional<PyResult> la_neville_value_fraction_free(const std::vector<Value>&
   const auto y = x ? fractions_of(ys, nullptr) : std::nullopt;
   if (!y) return std::nullopt;
   ScaledValues XT = scale_to_integers(*x);
-  if (!distinct(XT.integers, n)) return std::nullopt;
+  if (!distinct(XT.integers, n) || mostly_decimal_scale(XT.integers, n)) return std::nullopt;
   ScaledValues Y = scale_to_integers(*y);
   if (!py::work_step_many(7 * table_entries(n))) return std::unexpected(py::work_limit_error());
 

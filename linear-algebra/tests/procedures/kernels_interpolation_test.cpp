@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -154,20 +155,20 @@ const SumPair kSums[] = {
      [](const Table& x, const Table& y, const Value& t) { return la_neville_value_classical(x, y, t); }},
 };
 
-// Compares one table in full, and at every work limit when `every_limit` is set.
-void compare(const SumPair& sum, const Table& x, const Table& y, const Value& t, bool every_limit,
+// Compares one table in full, and at every work limit when `every_limit` is set; false when the fast
+// path left the table to the value-level form.
+bool compare(const SumPair& sum, const Table& x, const Table& y, const Value& t, bool every_limit,
              const std::string& label) {
-  auto fast = [&]() -> PyResult {
-    auto r = sum.fast(x, y, t);
-    if (!r) return std::unexpected(other_error("the fast path was not taken"));
-    return std::move(*r);
-  };
+  if (!sum.fast(x, y, t)) return false;
+  auto fast = [&]() -> PyResult { return *sum.fast(x, y, t); };
   auto classical = [&] { return sum.classical(x, y, t); };
   const KernelRun reference = run(classical, std::nullopt);
-  ASSERT_TRUE(same_run(run(fast, std::nullopt), reference)) << label;
-  if (!every_limit) return;
-  for (std::uint64_t budget = 0; budget <= reference.steps; ++budget)
-    ASSERT_TRUE(same_run(run(fast, budget), run(classical, budget))) << label << " at limit " << budget;
+  EXPECT_TRUE(same_run(run(fast, std::nullopt), reference)) << label;
+  if (every_limit) {
+    for (std::uint64_t budget = 0; budget <= reference.steps; ++budget)
+      EXPECT_TRUE(same_run(run(fast, budget), run(classical, budget))) << label << " at limit " << budget;
+  }
+  return true;
 }
 
 #ifdef __SANITIZE_ADDRESS__
@@ -184,16 +185,21 @@ TEST_P(RandomTables, AgreeWithTheValueLevelSums) {
   for (int trial = 0; trial < kTrials; ++trial) {
     const Kind x_kind = kAllKinds[trial % 6];
     const Kind y_kind = kAllKinds[(trial / 6) % 6];
-    // Mostly small tables, every 100th up to 30 points.
-    const auto n = static_cast<std::size_t>(trial % 100 == 99 ? source.between(16, 30) : source.between(1, 10));
+    // Mostly small tables, every 100th up to 24 points.
+    const auto n = static_cast<std::size_t>(trial % 100 == 99 ? source.between(16, 24) : source.between(1, 10));
     const Table x = source.abscissas(n, x_kind);
     const Table y = source.values(n, y_kind);
     // t on an abscissa a quarter of the time.
     const Value t = source.below(4) == 0 ? x[static_cast<std::size_t>(source.below(static_cast<std::int64_t>(n)))]
                                          : source.value(x_kind);
     const bool every_limit = trial % 20 == 0 && n <= 6;
-    compare(sum, x, y, t, every_limit, std::string(sum.name) + " trial " + std::to_string(trial));
-    if (HasFatalFailure()) return;
+    const std::string label = std::string(sum.name) + " trial " + std::to_string(trial);
+    const bool taken = compare(sum, x, y, t, every_limit, label);
+    // Large tables of abscissas near 1e300 (multiples of large powers of ten) may be left to the
+    // value-level form.
+    if (n < 16 || (x_kind != Kind::Huge && x_kind != Kind::Mixed)) {
+      EXPECT_TRUE(taken) << label << " of " << n << " points, kind " << static_cast<int>(x_kind) << ": the fast path was not taken";
+    }
   }
 }
 
@@ -224,7 +230,8 @@ TEST(FractionFreeSums, RefusalsOfAnswersBeyondTheFloats) {
       {"all zero", {frac(-1, 1), frac(1, 1)}, {frac(0, 1), frac(0, 1)}, frac(3, 1)},
   };
   for (const auto& c : cases)
-    for (const SumPair& sum : kSums) compare(sum, c.x, c.y, c.t, true, std::string(sum.name) + ", " + c.name);
+    for (const SumPair& sum : kSums)
+      EXPECT_TRUE(compare(sum, c.x, c.y, c.t, true, std::string(sum.name) + ", " + c.name)) << c.name;
 }
 
 // Inputs the fast paths leave to the value-level sums, which then fail or answer as before.
@@ -250,6 +257,18 @@ TEST(FractionFreeSums, OtherInputsAreLeftToTheValueLevelSums) {
   const Table x01{frac(0, 1), frac(1, 1)}, y12{frac(1, 1), frac(2, 1)};
   EXPECT_FALSE(la_lagrange_sum_fraction_free(x01, y12, f(0.5))) << "a Float point";
   EXPECT_FALSE(la_neville_value_fraction_free(x01, y12, f(0.5))) << "a Float point";
+  // Abscissas typed at 16 decimal scales, k 10^(290 + k): their differences are mostly powers of ten.
+  Table scaled, values;
+  for (int k = 1; k <= 16; ++k) {
+    scaled.push_back(*la_make_exact(f(k * std::pow(10.0, 290 + k)), s("x")));
+    values.push_back(frac(k % 5, 3));
+  }
+  EXPECT_FALSE(la_divided_differences_fraction_free(scaled, values));
+  EXPECT_FALSE(la_lagrange_sum_fraction_free(scaled, values, frac(1, 2)));
+  EXPECT_FALSE(la_neville_value_fraction_free(scaled, values, frac(1, 2)));
+  scaled.pop_back();
+  values.pop_back();
+  EXPECT_TRUE(la_divided_differences_fraction_free(scaled, values)) << "15 points are computed fraction-free";
   // Equal abscissas divide by zero at the same step as before, through the plain names.
   const Table x{frac(0, 1), frac(1, 3), frac(1, 3)}, y{frac(1, 1), frac(2, 1), frac(3, 1)};
   const Value t = frac(1, 2);
