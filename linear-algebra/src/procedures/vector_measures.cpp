@@ -36,6 +36,7 @@
 #include "py/pow.hpp"
 #include "py/records.hpp"
 #include "py/subscript.hpp"
+#include "py/work.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -418,6 +419,47 @@ py::PyResultOf<std::pair<Value, Value>> normable(const Value& x) {
   return std::pair{lifted, lifted_norm};
 }
 
+// The entries of a List of Floats and Ints as the doubles the runtime's float operators read them
+// as (an Int through its nearest double); none for any other sequence or entry.
+std::optional<std::vector<double>> float_entries(const Value& x) {
+  if (!x.is(py::ValueKind::List)) return std::nullopt;
+  std::vector<double> out;
+  out.reserve(py::seq_record(x).items.size());
+  for (const Value& e : py::seq_record(x).items) {
+    if (e.is(py::ValueKind::Float)) out.push_back(e.float_value());
+    else if (e.is(py::ValueKind::Int)) out.push_back(static_cast<double>(e.int_value()));
+    else return std::nullopt;
+  }
+  return out;
+}
+
+// [op(a_i, b_i)] as a List of Floats, after the n steps of its n operators.
+template <class Op>
+PyResult float_pairs(const std::vector<double>& a, const std::vector<double>& b, Op op) {
+  if (!py::work_step_many(a.size())) return std::unexpected(py::work_limit_error());
+  std::vector<Value> out;
+  out.reserve(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) out.push_back(Value::float64(op(a[i], b[i])));
+  return py::make_list(std::move(out));
+}
+
+// The half angle's two lengths |a - b| and |a + b| of the unit vectors a = x / |x| and b = y / |y|,
+// where every entry is a Float or an Int: the same divisions, differences and sums as the Float
+// operators form them (both norms are nonzero Floats), with their steps in the same order, and the
+// same norm of each; only the unit vectors stay doubles instead of Lists.
+py::PyResultOf<std::pair<Value, Value>> half_angle_lengths(std::vector<double> a, double norm_a,
+                                                           std::vector<double> b, double norm_b) {
+  for (auto [entries, norm] : {std::pair{&a, norm_a}, std::pair{&b, norm_b}}) {
+    if (!py::work_step_many(entries->size())) return std::unexpected(py::work_limit_error());
+    for (double& e : *entries) e /= norm;
+  }
+  QV_TRY(differences, float_pairs(a, b, [](double x, double y) { return x - y; }));
+  QV_TRY(d, la_compute_vector_norm(differences));
+  QV_TRY(sums, float_pairs(a, b, [](double x, double y) { return x + y; }));
+  QV_TRY(s, la_compute_vector_norm(sums));
+  return std::pair{std::move(d), std::move(s)};
+}
+
 PyResult divided(const Value& x, const Value& n) {
   return mapped_entries(x, [&n](const Value& e) { return py::py_truediv(e, n); });
 }
@@ -429,12 +471,23 @@ PyResult la_angle_between_vectors_compute(std::span<const Value> inputs) {
   QV_TRY(u, normable(py::tuple_items(pair)[0]));
   QV_TRY(v, normable(py::tuple_items(pair)[1]));
   if (py::py_eq(u.second, Value::int64(0)) || py::py_eq(v.second, Value::int64(0))) return refuse(kZeroAngle);
-  QV_TRY(a, divided(u.first, u.second));
-  QV_TRY(b, divided(v.first, v.second));
-  QV_TRY(differences, paired(a, b, py::py_sub));
-  QV_TRY(d, la_compute_vector_norm(differences));
-  QV_TRY(sums, paired(a, b, py::py_add));
-  QV_TRY(s, la_compute_vector_norm(sums));
+  Value d, s;
+  std::optional<std::vector<double>> x = float_entries(u.first);
+  std::optional<std::vector<double>> y = x ? float_entries(v.first) : std::nullopt;
+  if (y && u.second.is(py::ValueKind::Float) && v.second.is(py::ValueKind::Float)) {
+    QV_TRY(lengths, half_angle_lengths(std::move(*x), u.second.float_value(), std::move(*y), v.second.float_value()));
+    d = std::move(lengths.first);
+    s = std::move(lengths.second);
+  } else {
+    QV_TRY(a, divided(u.first, u.second));
+    QV_TRY(b, divided(v.first, v.second));
+    QV_TRY(differences, paired(a, b, py::py_sub));
+    QV_TRY(d_value, la_compute_vector_norm(differences));
+    QV_TRY(sums, paired(a, b, py::py_add));
+    QV_TRY(s_value, la_compute_vector_norm(sums));
+    d = std::move(d_value);
+    s = std::move(s_value);
+  }
   QV_TRY(half, pymath::py_atan2(d, s));
   QV_TRY(theta, py::py_mul(Value::int64(2), half));
   QV_TRY(degrees, pymath::pymath_call("degrees", theta));
