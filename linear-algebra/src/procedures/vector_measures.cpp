@@ -353,6 +353,45 @@ PyResult la_vector_projection_compute(std::span<const Value> inputs) {
       {{py::make_str("projection"), std::move(projection)}, {py::make_str("scalar_projection"), std::move(scalar)}});
 }
 
+namespace {
+
+// The entries of a List of Floats as doubles; none for any other sequence or entry.
+std::optional<std::vector<double>> only_floats(const Value& x) {
+  if (!x.is(py::ValueKind::List)) return std::nullopt;
+  std::vector<double> out;
+  out.reserve(py::seq_record(x).items.size());
+  for (const Value& e : py::seq_record(x).items) {
+    if (!e.is(py::ValueKind::Float)) return std::nullopt;
+    out.push_back(e.float_value());
+  }
+  return out;
+}
+
+// |(u - p) . v| / (scale |v|) on Floats: the n differences and the dot product's n products and
+// fsum as la_dot_product forms them, with their steps, without the List of differences.
+PyResult orthogonality_of_floats(const std::vector<double>& u, const std::vector<double>& p,
+                                 const std::vector<double>& v, const Value& scale, const Value& nv) {
+  if (!py::work_step_many(u.size())) return std::unexpected(py::work_limit_error());
+  std::vector<double> products(u.size());
+  for (std::size_t i = 0; i < u.size(); ++i) products[i] = u[i] - p[i];
+  if (!py::work_step_many(u.size())) return std::unexpected(py::work_limit_error());
+  for (std::size_t i = 0; i < u.size(); ++i) products[i] *= v[i];
+  QV_TRY(rv, pymath::pymath_fsum_doubles(products));
+  QV_TRY(scale_nv, py::py_mul(scale, nv));
+  return magnitude_over(Value::float64(rv), scale_nv);
+}
+
+// out += [|p_i - t v_i| / scale] on Floats, t and scale Floats (scale positive): the product,
+// difference and division of each entry with their 3n steps.
+py::PyResultOf<void> append_multiple_gaps(const std::vector<double>& p, const std::vector<double>& v, double t,
+                                          double scale, std::vector<Value>& out) {
+  if (!py::work_step_many(3 * p.size())) return std::unexpected(py::work_limit_error());
+  for (std::size_t i = 0; i < p.size(); ++i) out.push_back(Value::float64(std::fabs(p[i] - t * v[i]) / scale));
+  return {};
+}
+
+}  // namespace
+
 PyResult la_measure_projection_residual(const Value& in, const Value& out) {
   QV_TRY(u_in, lookup(in, "u"));
   QV_TRY(v_in, lookup(in, "v"));
@@ -376,18 +415,28 @@ PyResult la_measure_projection_residual(const Value& in, const Value& out) {
   QV_TRY(t, py::py_truediv(pv, nv2));
   QV_TRY(norm_u, la_compute_vector_norm(u));
   QV_TRY(scale, la_residual_scale(norm_u));
-  QV_TRY(r, paired(u, p, py::py_sub));
-  QV_TRY(rv, la_dot_product(r, v));
-  QV_TRY(scale_nv, py::py_mul(scale, nv));
-  QV_TRY(e1, magnitude_over(rv, scale_nv));
-  std::vector<Value> residuals{e1};
-  // e2 is the largest |p_i - t v_i| over scale: each is scaled on its own (scale is positive) so
-  // that la_max_residual sees a NaN among them.
-  QV_TRY_VOID(append_paired(p, v, [&](const Value& p_i, const Value& v_i) -> PyResult {
-    QV_TRY(tv, py::py_mul(t, v_i));
-    QV_TRY(d, py::py_sub(p_i, tv));
-    return magnitude_over(d, scale);
-  }, residuals));
+  std::vector<Value> residuals;
+  const std::optional<std::vector<double>> u_floats = only_floats(u), p_floats = only_floats(p), v_floats = only_floats(v);
+  if (u_floats && p_floats && v_floats && u_floats->size() == v_floats->size() && p_floats->size() == v_floats->size() &&
+      t.is(py::ValueKind::Float) && scale.is(py::ValueKind::Float)) {
+    QV_TRY(e1, orthogonality_of_floats(*u_floats, *p_floats, *v_floats, scale, nv));
+    residuals.reserve(v_floats->size() + 2);
+    residuals.push_back(std::move(e1));
+    QV_TRY_VOID(append_multiple_gaps(*p_floats, *v_floats, t.float_value(), scale.float_value(), residuals));
+  } else {
+    QV_TRY(r, paired(u, p, py::py_sub));
+    QV_TRY(rv, la_dot_product(r, v));
+    QV_TRY(scale_nv, py::py_mul(scale, nv));
+    QV_TRY(e1, magnitude_over(rv, scale_nv));
+    residuals.push_back(std::move(e1));
+    // e2 is the largest |p_i - t v_i| over scale: each is scaled on its own (scale is positive) so
+    // that la_max_residual sees a NaN among them.
+    QV_TRY_VOID(append_paired(p, v, [&](const Value& p_i, const Value& v_i) -> PyResult {
+      QV_TRY(tv, py::py_mul(t, v_i));
+      QV_TRY(d, py::py_sub(p_i, tv));
+      return magnitude_over(d, scale);
+    }, residuals));
+  }
   QV_TRY(pv_again, la_dot_product(p, v));
   QV_TRY(along, py::py_truediv(pv_again, nv));
   QV_TRY(gap, py::py_sub(s, along));
