@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -167,26 +168,59 @@ struct NlohmannFault {
   std::string what;
 };
 
-// Containers under construction sit on a stack and are moved into their parent when they close;
-// keys wait on a stack of their own until their value is complete.
+// The number of items or members of each array and object, in the order they open, counted by
+// the commas at the container's own level. The builder reserves every container at its final size,
+// so a list of four million numbers is written once into memory it keeps, instead of being moved
+// through twenty-odd doublings that touch twice its memory and cost more than the reading itself.
+// Over a text that nlohmann goes on to refuse a count may be off, which costs no more than a
+// reservation left unused (a count never exceeds the text's length). The count stops where the
+// nesting passes kMaxDepth, as the builder does.
+std::vector<std::size_t> container_sizes(std::string_view text) {
+  std::vector<std::size_t> sizes;
+  std::vector<std::size_t> open;  // indices into sizes of the containers open at this token
+  bool just_opened = false;
+  TokenWalker walker(text);
+  for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
+    const char c = text[token.start];
+    if (just_opened && !closes(c)) sizes[open.back()] = 1;
+    just_opened = false;
+    if (opens(c)) {
+      if (open.size() == kMaxDepth) break;
+      open.push_back(sizes.size());
+      sizes.push_back(0);
+      just_opened = true;
+    } else if (closes(c)) {
+      if (open.empty()) break;
+      open.pop_back();
+    } else if (c == ',' && !open.empty()) {
+      ++sizes[open.back()];
+    }
+  }
+  return sizes;
+}
+
+// Containers under construction sit on a stack as the vectors they will hold, each reserved at
+// the size container_sizes counted, and become a JsonValue when they close. A key opens its member
+// with a null value, which the member's value then replaces.
 class Builder {
  public:
-  explicit Builder(std::string_view original) : numbers_(original), original_(original) {}
+  explicit Builder(std::string_view original)
+      : numbers_(original), original_(original), sizes_(container_sizes(original)) {}
 
   bool null() { return add(JsonValue()); }
   bool boolean(bool value) { return add(JsonValue::boolean(value)); }
-  bool number_integer(std::int64_t value) { return add_integer(std::to_string(value)); }
-  bool number_unsigned(std::uint64_t value) { return add_integer(std::to_string(value)); }
+  bool number_integer(std::int64_t value) { return add_integer(value); }
+  bool number_unsigned(std::uint64_t value) { return add_integer(value); }
   bool number_float(double, const std::string&) { return add(JsonValue::number(std::string(next_number()))); }
   bool string(std::string& text) { return add(JsonValue::string(std::move(text))); }
   bool binary(nlohmann::json::binary_t&) { return false; }  // only binary formats produce these
-  bool start_object(std::size_t) { return open(JsonValue::object()); }
+  bool start_object(std::size_t) { return open(false); }
   bool key(std::string& key) {
-    keys_.push_back(std::move(key));
+    open_.back().members.push_back(JsonMember{std::move(key), JsonValue()});
     return true;
   }
   bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(JsonValue::array()); }
+  bool start_array(std::size_t) { return open(true); }
   bool end_array() { return close(); }
   bool parse_error(std::size_t end, const std::string&, const nlohmann::detail::exception& ex) {
     fault_ = NlohmannFault{ex.id, end, ex.what()};
@@ -198,6 +232,12 @@ class Builder {
   const std::optional<NlohmannFault>& fault() const { return fault_; }
 
  private:
+  struct Open {
+    bool is_array;
+    std::vector<JsonValue> items;
+    std::vector<JsonMember> members;
+  };
+
   // The number nlohmann has just read, as written in the original text.
   std::string_view next_number() {
     for (Token token = numbers_.next(); token.start < original_.size(); token = numbers_.next()) {
@@ -209,10 +249,10 @@ class Builder {
   }
 
   // An integer token's text is its decimal value's, except that "-0" keeps its sign.
-  bool add_integer(const std::string& decimal) {
+  template <class Integer>
+  bool add_integer([[maybe_unused]] Integer value) {
     const std::string_view text = next_number();
-    assert(text == decimal || (decimal == "0" && text == "-0"));
-    static_cast<void>(decimal);
+    assert(text == std::to_string(value) || (value == 0 && text == "-0"));
     return add(JsonValue::number(std::string(text)));
   }
 
@@ -221,36 +261,43 @@ class Builder {
       root_ = std::move(value);
       return true;
     }
-    JsonValue& parent = open_.back();
-    if (parent.is_array()) {
-      parent.push(std::move(value));
+    Open& parent = open_.back();
+    if (parent.is_array) {
+      parent.items.push_back(std::move(value));
     } else {
-      parent.append_member(std::move(keys_.back()), std::move(value));
-      keys_.pop_back();
+      parent.members.back().value = std::move(value);
     }
     return true;
   }
 
-  bool open(JsonValue container) {
+  bool open(bool is_array) {
     if (open_.size() == kMaxDepth) {
       too_deep_ = true;
       return false;
     }
-    open_.push_back(std::move(container));
+    const std::size_t size = next_size_ < sizes_.size() ? sizes_[next_size_] : 0;
+    ++next_size_;
+    Open& container = open_.emplace_back(Open{is_array, {}, {}});
+    if (is_array) {
+      container.items.reserve(size);
+    } else {
+      container.members.reserve(size);
+    }
     return true;
   }
 
   bool close() {
-    JsonValue done = std::move(open_.back());
+    Open done = std::move(open_.back());
     open_.pop_back();
-    return add(std::move(done));
+    return add(done.is_array ? JsonValue::array(std::move(done.items)) : JsonValue::object(std::move(done.members)));
   }
 
   TokenWalker numbers_;
   std::string_view original_;
+  std::vector<std::size_t> sizes_;
+  std::size_t next_size_ = 0;
   JsonValue root_;
-  std::vector<JsonValue> open_;
-  std::vector<std::string> keys_;
+  std::vector<Open> open_;
   bool too_deep_ = false;
   std::optional<NlohmannFault> fault_;
 };
