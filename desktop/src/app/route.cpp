@@ -40,7 +40,7 @@ float ranking_score(std::string_view ranking_text, std::string_view key) {
     if (entry_key == nullptr || !entry_key->is_string() || entry_key->as_string() != key) continue;
     const json::JsonValue* score = item.find("score");
     if (score == nullptr || !score->is_number()) return 0.0f;
-    const std::string& text = score->number_text();
+    const std::string text(score->number_text());
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() ? static_cast<float>(value) : 0.0f;

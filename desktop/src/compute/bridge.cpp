@@ -82,7 +82,7 @@ ResultRow format_row(const data::CapData* cap, const ComputeRequest& request, co
   } else {
     row.shown = compact_text();
   }
-  row.full = raw.value.is_number()   ? raw.value.number_text()
+  row.full = raw.value.is_number()   ? std::string(raw.value.number_text())
              : raw.value.is_string() ? raw.value.as_string()
                                      : compact_text();
   row.unit = raw.unit == "1" ? std::string() : raw.unit;

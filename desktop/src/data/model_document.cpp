@@ -65,7 +65,7 @@ bool read_optional_text(const JsonValue* value, std::optional<std::string>& out)
 // refused along with 256 and -1.
 bool read_style(const JsonValue& value, std::uint8_t& out) {
   if (!value.is_number()) return false;
-  const std::string& text = value.number_text();
+  const std::string text(value.number_text());
   if (text.empty() || text.size() > 3) return false;
   unsigned style = 0;
   for (char c : text) {

@@ -79,7 +79,7 @@ MathBox spacer(float width) {
 float space_width(const JsonValue& node) {
   const std::span<const JsonValue> items = node.items();
   if (items.size() < 2 || !items[1].is_number()) return 0.0f;
-  const std::string& text = items[1].number_text();
+  const std::string text(items[1].number_text());
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return 0.0f;
@@ -91,7 +91,7 @@ float space_width(const JsonValue& node) {
 bool fraction_rule(const JsonValue& node) {
   const std::span<const JsonValue> items = node.items();
   if (items.size() < 4 || !items[3].is_number()) return true;
-  const std::string& text = items[3].number_text();
+  const std::string text(items[3].number_text());
   std::int64_t value = 1;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return !(error == std::errc() && end == text.data() + text.size() && value == 0);

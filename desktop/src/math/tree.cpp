@@ -39,7 +39,7 @@ bool is_text_tag(std::string_view tag) {
 
 bool is_finite_number(const JsonValue& value) {
   if (!value.is_number()) return false;
-  const std::string& text = value.number_text();
+  const std::string text(value.number_text());
   double number = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   return error == std::errc() && end == text.data() + text.size() && number - number == 0.0;

@@ -66,7 +66,7 @@ bool is_break_space(const JsonValue& child) {
   if (!child.is_array() || child.items().size() < 2 || !child.items()[0].is_string() ||
       child.items()[0].as_string() != "s" || !child.items()[1].is_number())
     return false;
-  const std::string& text = child.items()[1].number_text();
+  const std::string text(child.items()[1].number_text());
   double width = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width);
   return error == std::errc() && width >= kBreakSpace;

@@ -43,7 +43,7 @@ std::string_view trim_leading_white_space(std::string_view text) {
 
 std::optional<double> number_value(const json::JsonValue& value) {
   if (!value.is_number()) return std::nullopt;
-  const std::string& text = value.number_text();
+  const std::string text(value.number_text());
   double out = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
   // A written number beyond the double range (1e400) is out of range: not finite.

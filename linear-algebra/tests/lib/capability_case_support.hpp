@@ -41,10 +41,10 @@ inline json::JsonValue parse_json(std::string_view text) {
 // A JSON input as the engine's coercion would type it: an array of arrays is a matrix, any other
 // array a vector, a number without '.' or exponent an integer, a bool a Bool.
 inline py::TypedInput typed_input(const json::JsonValue& value) {
-  auto number = [](const json::JsonValue& v) { return std::strtod(v.number_text().c_str(), nullptr); };
+  auto number = [](const json::JsonValue& v) { return std::strtod(std::string(v.number_text()).c_str(), nullptr); };
   if (value.is_bool()) return value.as_bool();
   if (value.is_number()) {
-    const std::string& text = value.number_text();
+    const std::string text(value.number_text());
     if (text.find_first_of(".eE") == std::string::npos) return static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10));
     return number(value);
   }

@@ -33,7 +33,7 @@ json::JsonValue solve(const std::string& key, const std::string& matrix) {
   return outcome.value_or(json::JsonValue());
 }
 
-double number_of(const json::JsonValue& v) { return std::strtod(v.number_text().c_str(), nullptr); }
+double number_of(const json::JsonValue& v) { return std::strtod(std::string(v.number_text()).c_str(), nullptr); }
 
 // Every number of an output, complex ones ({"re", "im"}) included, in order; false when some entry
 // is no number (a null).

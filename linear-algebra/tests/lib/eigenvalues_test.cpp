@@ -31,7 +31,7 @@ const double r5 = 1 / std::sqrt(5.0);
 // Numbers within tol of each other at every position; everything else equal.
 bool near(const json::JsonValue& a, const json::JsonValue& b, double tol) {
   if (a.is_number() && b.is_number())
-    return std::abs(std::strtod(a.number_text().c_str(), nullptr) - std::strtod(b.number_text().c_str(), nullptr)) <=
+    return std::abs(std::strtod(std::string(a.number_text()).c_str(), nullptr) - std::strtod(std::string(b.number_text()).c_str(), nullptr)) <=
            tol;
   if (a.is_array() && b.is_array()) {
     if (a.items().size() != b.items().size()) return false;

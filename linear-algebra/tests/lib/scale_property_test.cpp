@@ -296,7 +296,7 @@ std::vector<KnownException> known_exceptions() {
   if (const JsonValue* list = cases_document().find("known_exceptions"); list != nullptr) {
     for (const JsonValue& item : list->items()) {
       KnownException k{member_text(item, "key"), member_text(item, "inputs"), {}};
-      for (const JsonValue& s : item.find("scales")->items()) k.scales.push_back(std::stoi(s.number_text()));
+      for (const JsonValue& s : item.find("scales")->items()) k.scales.push_back(std::stoi(std::string(s.number_text())));
       out.push_back(std::move(k));
     }
   }
@@ -373,7 +373,7 @@ TEST_P(ScaleProperty, ScaledInputsGiveTheScaledAnswerOrARefusal) {
         for (const json::JsonMember& degree : scaling.find("degrees")->members()) {
           const JsonValue* base = output_of(unscaled, degree.key);
           ASSERT_NE(base, nullptr) << degree.key;
-          Degree d{degree.value.is_number() ? degree.value.number_text() : degree.value.as_string()};
+          Degree d{degree.value.is_number() ? std::string(degree.value.number_text()) : degree.value.as_string()};
           expected.emplace_back(degree.key, expected_output(*base, d, s, example));
           in_range = in_range && expected_within_range(expected.back().second);
         }

@@ -165,6 +165,33 @@ TEST(VectorRequests, TinyVectorsAreAnswered) {
   }
 }
 
+// "[1,1,...]" of n ones, as callers write a JSON list.
+std::string ones(std::size_t n) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < n; ++i) list += i == 0 ? "1" : ",1";
+  return list + "]";
+}
+
+// A vector sent as a JSON list takes the entry limit that a typed one does, refused with the
+// count however long the list (an 8 MB request line at four million entries).
+TEST(VectorRequests, JsonListsPastTheEntryLimitAreRefusedWithTheirCount) {
+  struct Case {
+    std::string_view key;
+    std::string inputs;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"vector_norm", R"({"v": )" + ones(250'001) + "}", "v: allows at most 250000 entries, got 250001."},
+      {"vector_norm", R"({"v": )" + ones(4'000'000) + "}", "v: allows at most 250000 entries, got 4000000."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.message);
+    const json::JsonValue outcome = solve(request(c.key, c.inputs));
+    EXPECT_EQ(text_of(outcome, "outcome"), "INVALID_INPUT");
+    EXPECT_EQ(text_of(outcome, "message"), c.message);
+  }
+}
+
 bool in_these_topics(const std::string& key) {
   for (const pack::Procedure& procedure : la_get_model().procedures)
     if (procedure.key == key)

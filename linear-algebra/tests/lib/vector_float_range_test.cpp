@@ -107,7 +107,7 @@ pack::InputMap scaled_inputs(const ScaledExample& example, int k) {
 }
 
 double largest_number(const json::JsonValue& v) {
-  if (v.is_number()) return std::fabs(std::strtod(v.number_text().c_str(), nullptr));
+  if (v.is_number()) return std::fabs(std::strtod(std::string(v.number_text()).c_str(), nullptr));
   double largest = 0.0;
   for (const json::JsonValue& item : v.items()) largest = std::max(largest, largest_number(item));
   return largest;
@@ -118,8 +118,8 @@ void expect_scaled(const json::JsonValue& base, const json::JsonValue& scaled, i
                    const std::string& where) {
   if (base.is_number()) {
     ASSERT_TRUE(scaled.is_number()) << where;
-    const double b = std::strtod(base.number_text().c_str(), nullptr);
-    const double s = std::strtod(scaled.number_text().c_str(), nullptr);
+    const double b = std::strtod(std::string(base.number_text()).c_str(), nullptr);
+    const double s = std::strtod(std::string(scaled.number_text()).c_str(), nullptr);
     EXPECT_LE(std::fabs(s - la_times_power_of_two(b, shift)), tolerance)
         << where << ": " << base.number_text() << " against " << scaled.number_text();
     return;

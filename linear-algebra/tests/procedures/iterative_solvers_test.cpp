@@ -146,7 +146,7 @@ TEST(IterativeSolvers, ConvergeToTheExactSolution) {
     const json::JsonValue& x = solved->outputs[0].second;
     ASSERT_EQ(x.items().size(), c.exact.size());
     for (std::size_t i = 0; i < c.exact.size(); ++i)
-      EXPECT_NEAR(std::stod(x.items()[i].number_text()), c.exact[i], c.tolerance);
+      EXPECT_NEAR(std::stod(std::string(x.items()[i].number_text())), c.exact[i], c.tolerance);
   }
 }
 

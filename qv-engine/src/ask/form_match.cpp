@@ -40,7 +40,7 @@ std::string list_text(const json::JsonValue& list, bool brackets) {
   const auto row = [](const json::JsonValue& items) {
     std::string text;
     for (const json::JsonValue& item : items.items())
-      text += (text.empty() ? "" : ", ") + (item.is_number() ? item.number_text() : json::json_write(item));
+      text += (text.empty() ? "" : ", ") + (item.is_number() ? std::string(item.number_text()) : json::json_write(item));
     return text;
   };
   const bool nested = !list.items().empty() && list.items()[0].is_array();
@@ -58,7 +58,7 @@ std::optional<std::vector<std::string>> group_numbers(const Token& token) {
   std::vector<std::string> numbers;
   for (const json::JsonValue& item : list->items()) {
     if (!item.is_number()) return std::nullopt;
-    numbers.push_back(item.number_text());
+    numbers.emplace_back(item.number_text());
   }
   return numbers;
 }
@@ -93,7 +93,7 @@ std::optional<engine::InputValue> polynomial_value(const SlotReference& slot, co
   const auto polynomial = read_written_polynomial(tokens, slot.token, reading.variable);
   if (!polynomial || polynomial->span != slot.spread.size() + 1) return std::nullopt;
   std::vector<std::string> parts;
-  for (double c : polynomial->coefficients) parts.push_back(json_float(c == 0.0 ? 0.0 : c).number_text());
+  for (double c : polynomial->coefficients) parts.emplace_back(json_float(c == 0.0 ? 0.0 : c).number_text());
   return engine::InputValue(joined(parts, ", "));
 }
 

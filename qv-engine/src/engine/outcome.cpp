@@ -57,7 +57,7 @@ InputValue engine_input_from_json(const json::JsonValue& value) {
       // JSON number texts carry no "+", so from_chars taking the whole text is exactly "an optional
       // - and digits, in range": "1.0" and "1e3" stop early, and an integer past the range overflows;
       // both are read as floats.
-      const std::string& text = value.number_text();
+      const std::string_view text = value.number_text();
       std::int64_t n = 0;
       const char* end = text.data() + text.size();
       auto [stop, error] = std::from_chars(text.data(), end, n);

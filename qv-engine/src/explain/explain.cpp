@@ -45,7 +45,7 @@ double number_as_double(const json::JsonValue& number) {
 }
 
 std::string format_number(const json::JsonValue& number) {
-  const std::string& text = number.number_text();
+  const std::string text(number.number_text());
   if (text.find_first_of(".eE") != std::string::npos) return number_text(number_as_double(number));
   return text == "-0" ? std::string("0") : text;
 }

@@ -16,15 +16,20 @@ namespace qv::json {
 
 struct JsonMember;
 
-// A JSON value is a variant whose index is its Kind:
-//   Null    std::monostate
-//   Bool    bool
-//   Number  Number: its text, always a valid JSON number ("-0", "1e-6" and 1180591620717411303424
-//           stay as written; two numbers are equal only when their texts are)
-//   String  std::string, UTF-8
-//   Array   std::vector<JsonValue>
-//   Object  std::vector<JsonMember>, in written or insertion order; keys may repeat, find() sees
-//           the first
+// A JSON value is 24 bytes: its Kind in the first byte, then
+//   Null    nothing
+//   Bool    the second byte
+//   Number  its text, always a valid JSON number ("-0", "1e-6" and 1180591620717411303424 stay as
+//           written; two numbers are equal only when their texts are): a text of up to 22 bytes
+//           (every 64-bit integer, all but the longest shortest float reprs) in place after its
+//           length in the second byte; a longer one in a std::string of its own
+//   String  a std::string of its own, UTF-8
+//   Array   a std::vector<JsonValue> of its own
+//   Object  a std::vector<JsonMember> of its own, in written or insertion order; keys may repeat,
+//           find() sees the first
+// The owned parts sit behind a pointer in bytes 8 to 16, so a moved value is 24 bytes copied and a
+// list of a million small numbers is 24 MB with no allocation per number: writing a parsed list's
+// values into fresh memory is most of what parsing a large request costs.
 // The accessors assert the kind in debug builds; in release a value of another kind reads as
 // false, "" or no items, so a wrong guess never touches memory it does not own.
 // Destruction, equality and json_write walk deep values with a work list, not the call stack.
@@ -35,7 +40,7 @@ class JsonValue {
 
   JsonValue() noexcept = default;  // null
   static JsonValue boolean(bool value);
-  static JsonValue number(std::string text);  // text must be a JSON number (json_is_number_text)
+  static JsonValue number(std::string_view text);  // text must be a JSON number (json_is_number_text)
   static JsonValue string(std::string text);
   static JsonValue array(std::vector<JsonValue> items = {});
   static JsonValue object(std::vector<JsonMember> members = {});
@@ -46,7 +51,7 @@ class JsonValue {
   JsonValue& operator=(JsonValue&& other) noexcept;
   ~JsonValue();
 
-  Kind kind() const noexcept { return static_cast<Kind>(data_.index()); }
+  Kind kind() const noexcept { return static_cast<Kind>(bytes_[0]); }
   bool is_null() const noexcept { return kind() == Kind::Null; }
   bool is_bool() const noexcept { return kind() == Kind::Bool; }
   bool is_number() const noexcept { return kind() == Kind::Number; }
@@ -55,7 +60,7 @@ class JsonValue {
   bool is_object() const noexcept { return kind() == Kind::Object; }
 
   bool as_bool() const;
-  const std::string& number_text() const;
+  std::string_view number_text() const;
   const std::string& as_string() const;
   std::span<const JsonValue> items() const;
   std::span<JsonValue> items();
@@ -75,17 +80,22 @@ class JsonValue {
   friend bool operator==(const JsonValue& a, const JsonValue& b);
 
  private:
-  struct Number {
-    std::string text;
-    bool operator==(const Number&) const = default;
-  };
-  using Data = std::variant<std::monostate, bool, Number, std::string, std::vector<JsonValue>,
-                            std::vector<JsonMember>>;
+  static constexpr std::size_t kSize = 24;
+  static constexpr std::size_t kInlineTextMax = kSize - 2;
+  static constexpr std::uint8_t kTextApart = 0xFF;  // second byte of a Number held in a std::string
+  static constexpr std::size_t kPointerAt = 8;
 
-  explicit JsonValue(Data data) noexcept;
+  explicit JsonValue(Kind kind) noexcept { bytes_[0] = static_cast<unsigned char>(kind); }
+  bool holds_pointer() const noexcept;
+  void* pointer() const noexcept;
+  void set_pointer(void* owned) noexcept;
+  std::string* text_apart() const noexcept;
+  std::vector<JsonValue>* item_vector() const noexcept;
+  std::vector<JsonMember>* member_vector() const noexcept;
+  void free_owned() noexcept;
   void move_children_to(std::vector<JsonValue>& pending);
 
-  Data data_;
+  alignas(8) unsigned char bytes_[kSize] = {};
 };
 
 struct JsonMember {

@@ -211,7 +211,7 @@ class Builder {
   bool boolean(bool value) { return add(JsonValue::boolean(value)); }
   bool number_integer(std::int64_t value) { return add_integer(value); }
   bool number_unsigned(std::uint64_t value) { return add_integer(value); }
-  bool number_float(double, const std::string&) { return add(JsonValue::number(std::string(next_number()))); }
+  bool number_float(double, const std::string&) { return add(JsonValue::number(next_number())); }
   bool string(std::string& text) { return add(JsonValue::string(std::move(text))); }
   bool binary(nlohmann::json::binary_t&) { return false; }  // only binary formats produce these
   bool start_object(std::size_t) { return open(false); }
@@ -253,7 +253,7 @@ class Builder {
   bool add_integer([[maybe_unused]] Integer value) {
     const std::string_view text = next_number();
     assert(text == std::to_string(value) || (value == 0 && text == "-0"));
-    return add(JsonValue::number(std::string(text)));
+    return add(JsonValue::number(text));
   }
 
   bool add(JsonValue value) {

@@ -104,7 +104,7 @@ bool json_bool_field(const json::JsonValue& value, std::string_view name, bool o
 
 std::optional<InputLimit> read_input_limit(const json::JsonValue* value) {
   if (value == nullptr || !value->is_number()) return std::nullopt;
-  const std::string& text = value->number_text();
+  const std::string_view text = value->number_text();
   // An integral bound keeps its integer text ("50", not "50.0"), which the refusal messages quote.
   if (std::optional<std::int64_t> n = whole_text_as<std::int64_t>(text)) {
     return InputLimit{static_cast<double>(*n), std::to_string(*n)};
@@ -116,7 +116,7 @@ std::optional<InputLimit> read_input_limit(const json::JsonValue* value) {
 
 std::optional<std::uint64_t> read_count(const json::JsonValue* value) {
   if (value == nullptr || !value->is_number()) return std::nullopt;
-  const std::string& text = value->number_text();
+  const std::string_view text = value->number_text();
   for (char c : text) {
     if (!is_digit(c)) return std::nullopt;
   }

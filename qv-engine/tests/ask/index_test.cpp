@@ -93,7 +93,7 @@ TEST(AskRank, RanksForTextBeingTyped) {
   EXPECT_EQ(json::json_string_member(best, "key"), "vector_dot");
   EXPECT_EQ(json::json_string_member(best, "kind"), "procedure");
   EXPECT_EQ(json::json_string_member(best, "snippet"), "Find the dot product of u and v.");
-  const std::string& score = best.find("score")->number_text();
+  const std::string score(best.find("score")->number_text());
   EXPECT_LE(score.size() - score.find('.'), 4u) << "three decimals at most: " << score;
   EXPECT_EQ(json::json_parse(ask_rank(pack, "vector", 1))->items().size(), 1u);
   // Typing "rect" finds the rectangle by prefix; the name containing the text adds 3.

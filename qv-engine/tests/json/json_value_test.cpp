@@ -117,6 +117,44 @@ TEST(JsonValue, EditsInPlaceThroughFindAndSpans) {
   EXPECT_EQ(json_write(value), R"({"renamed":["one",2,true]})");
 }
 
+// Number texts up to 22 bytes are held in the value itself and longer ones apart; a copy or a
+// move of either keeps the text, and a copy is a value of its own.
+TEST(JsonValue, KeepsNumberTextsHeldInPlaceOrApart) {
+  const std::string texts[] = {"0", "-0", "1180591620717411303424", "-1180591620717411303424",
+                               "-2.2250738585072014e-308", "0.1000000000000000055511151231257827" + std::string(300, '1')};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    JsonValue original = JsonValue::number(text);
+    const JsonValue copy = original;
+    JsonValue assigned = JsonValue::string("replaced");
+    assigned = original;
+    JsonValue moved = std::move(original);
+    original = JsonValue::boolean(true);
+    const JsonValue* const kept[] = {&copy, &assigned, &moved};
+    for (const JsonValue* v : kept) {
+      EXPECT_TRUE(v->is_number());
+      EXPECT_EQ(v->number_text(), text);
+      EXPECT_EQ(json_write(*v), text);
+    }
+    EXPECT_EQ(copy, moved);
+    EXPECT_NE(copy, JsonValue::number(text + "0"));
+    EXPECT_TRUE(original.as_bool());
+  }
+}
+
+// A value takes one of its own children, moved or copied (the child is read before the parent is
+// freed), and a value assigned itself is unchanged.
+TEST(JsonValue, TakesItsOwnChildAndItself) {
+  JsonValue value = JsonValue::array({JsonValue::object({{"a", JsonValue::array({num("1"), JsonValue::string("x")})}}), num("2")});
+  value = std::move(value.items()[0]);
+  EXPECT_EQ(json_write(value), R"({"a":[1,"x"]})");
+  value = *value.find("a");
+  EXPECT_EQ(json_write(value), R"([1,"x"])");
+  const JsonValue& same = value;
+  value = same;
+  EXPECT_EQ(json_write(value), R"([1,"x"])");
+}
+
 struct NumberTextCase {
   const char* text;
   bool is_number;
