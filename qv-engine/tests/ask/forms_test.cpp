@@ -46,7 +46,9 @@ TEST(FormMatch, ComparesWordsSymbolsAndGroups) {
 // The value a one-slot form reads at token 1 of "x <value>".
 std::optional<json::JsonValue> read_at_slot(ValueReading reading, const char* form_value, const char* question_value) {
   DocumentedForm form = literal_form((std::string("x ") + form_value).c_str());
-  form.inputs.push_back({"s", SlotReference{std::move(reading), 1, {}}});
+  DocumentedInput& input = form.inputs.emplace_back();
+  input.symbol = "s";
+  input.expected = SlotReference{std::move(reading), 1, {}};
   const auto inputs = form_match(form, tokenize(std::string("x ") + question_value));
   if (!inputs) return std::nullopt;
   return input_value_to_json(inputs->front().value);
