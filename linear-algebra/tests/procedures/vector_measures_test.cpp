@@ -3,7 +3,9 @@
 // order, and every check shown to withhold a wrong answer handed straight to it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "py/exact.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"
+#include "py/subscript.hpp"
+#include "py/work.hpp"
 
 namespace qv::la {
 namespace {
@@ -326,6 +330,67 @@ TEST(VectorMeasureChecks, WithholdWrongAnswers) {
        "Solved 0.375 area=6.0 triangle_area=6.0"},
   };
   expect_forged(cases);
+}
+
+}  // namespace
+}  // namespace qv::la
+
+namespace qv::la {
+namespace {
+
+// The projection's check on Lists of Floats takes doubles; on the same entries in Tuples it takes
+// the runtime's values. Both give the same residual, the same steps and the same end under a work
+// limit, for projections right, wrong and of every scale.
+TEST(VectorMeasureChecks, ProjectionResidualOnDoublesIsTheValueLevelOne) {
+  std::mt19937_64 random(20261215u);
+  auto entry = [&random]() {
+    const double unit = static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) / 1e5;
+    return random() % 9 == 0 ? 0.0 : std::ldexp(unit, static_cast<int>(random() % 41) - 20);
+  };
+  auto dict = [](std::initializer_list<std::pair<const char*, Value>> entries) {
+    std::vector<std::pair<Value, Value>> items;
+    for (const auto& [key, value] : entries) items.emplace_back(py::make_str(key), value);
+    return py::make_dict(std::move(items));
+  };
+  struct Run {
+    std::string answer;
+    std::uint64_t steps;
+  };
+  auto run = [](const Value& in, const Value& out, std::uint64_t budget) {
+    const std::uint64_t start = py::work_steps();
+    py::set_work_limit(budget == UINT64_MAX ? UINT64_MAX : start + budget);
+    const py::PyResult r = la_measure_projection_residual(in, out);
+    py::set_work_limit(UINT64_MAX);
+    py::clear_work_limit_hit();
+    return Run{r ? py::py_repr(*r) : r.error().message, py::work_steps() - start};
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::size_t n = 1 + random() % 6;
+    std::vector<Value> u, v, p;
+    for (std::size_t i = 0; i < n; ++i) {
+      u.push_back(Value::float64(entry()));
+      v.push_back(Value::float64(entry()));
+      p.push_back(Value::float64(entry()));
+    }
+    if (trial % 2 == 0) {
+      // The computed projection itself, which passes.
+      const Value inputs[] = {py::make_list(u), py::make_list(v)};
+      const py::PyResult computed = la_vector_projection_compute(inputs);
+      if (!computed) continue;
+      p = py::seq_record(*py::py_getitem(*computed, py::make_str("projection"))).items;
+    }
+    const Value s = Value::float64(entry());
+    const Value lists_in = dict({{"u", py::make_list(u)}, {"v", py::make_list(v)}});
+    const Value lists_out = dict({{"projection", py::make_list(p)}, {"scalar_projection", s}});
+    const Value tuples_in = dict({{"u", py::make_tuple(u)}, {"v", py::make_tuple(v)}});
+    const Value tuples_out = dict({{"projection", py::make_tuple(p)}, {"scalar_projection", s}});
+    for (const std::uint64_t budget : {std::uint64_t{n}, std::uint64_t{3 * n}, std::uint64_t{5 * n + 3}, UINT64_MAX}) {
+      const Run fast = run(lists_in, lists_out, budget);
+      const Run reference = run(tuples_in, tuples_out, budget);
+      EXPECT_EQ(fast.answer, reference.answer) << trial << " budget " << budget;
+      EXPECT_EQ(fast.steps, reference.steps) << trial << " budget " << budget;
+    }
+  }
 }
 
 }  // namespace
