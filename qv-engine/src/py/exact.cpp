@@ -1,6 +1,7 @@
 // Exact rationals with machine-word fast paths, and the correctly rounded ratio-to-double conversion.
 #include "py/exact.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -97,10 +98,52 @@ Rational Rational::from_mpq(mpq_srcptr q) {
   return r;
 }
 
+namespace {
+
+// A denominator from this many limbs up is first tried as +-2^a 5^b, the denominator of an exact
+// decimal and of its powers: below it the gcd costs no more than the test.
+constexpr std::size_t kDecimalDenominatorLimbs = 16;
+
+// n / d in lowest terms into q when d = +-2^a 5^b (n nonzero), false for any other d. The factors
+// they share are found by a shift and by removing fives, with no gcd: the gcd of a power's
+// numerator with a denominator of 60,000 bits costs a millisecond, and may remove two bits.
+bool reduce_over_decimal_denominator(mpq_ptr q, mpz_srcptr n, mpz_srcptr d) {
+  Mpz odd, rest;
+  const Mpz five(5);
+  const mp_bitcnt_t twos = mpz_scan1(d, 0);  // of |d|: two's complement keeps the lowest set bit
+  mpz_abs(odd.get(), d);
+  mpz_tdiv_q_2exp(odd.get(), odd.get(), twos);
+  // Not divisible by 5 (every other odd part, most often), this is one pass over d's limbs.
+  const mp_bitcnt_t fives = mpz_remove(rest.get(), odd.get(), five.get());
+  if (mpz_cmp_ui(rest.get(), 1) != 0) return false;
+  mpz_ptr num = mpq_numref(q);
+  mpz_ptr den = mpq_denref(q);
+  const mp_bitcnt_t common_twos = std::min(twos, mpz_scan1(n, 0));
+  mpz_abs(num, n);
+  mpz_tdiv_q_2exp(num, num, common_twos);
+  const mp_bitcnt_t n_fives = mpz_remove(rest.get(), num, five.get());
+  mpz_swap(num, rest.get());
+  if (n_fives > fives) {
+    mpz_ui_pow_ui(rest.get(), 5, n_fives - fives);
+    mpz_mul(num, num, rest.get());
+  }
+  if (mpz_sgn(n) != mpz_sgn(d)) mpz_neg(num, num);
+  mpz_ui_pow_ui(den, 5, fives - std::min(fives, n_fives));
+  mpz_mul_2exp(den, den, twos - common_twos);
+  return true;
+}
+
+}  // namespace
+
 Rational Rational::from_parts(mpz_srcptr n, mpz_srcptr d) {
-  // One gcd, and the parts divided by it straight into the result (no copies to canonicalise).
   Rational r;
   mpq_ptr q = r.q_.get();
+  if (mpz_size(d) >= kDecimalDenominatorLimbs && mpz_sgn(n) != 0 && reduce_over_decimal_denominator(q, n, d)) {
+    r.big_ = true;
+    r.normalise_big();
+    return r;
+  }
+  // One gcd, and the parts divided by it straight into the result (no copies to canonicalise).
   mpz_gcd(mpq_numref(q), n, d);
   if (mpz_sgn(d) < 0) mpz_neg(mpq_numref(q), mpq_numref(q));
   mpz_divexact(mpq_denref(q), d, mpq_numref(q));

@@ -288,6 +288,49 @@ TEST(Rational, EdgeCases) {
   }
 }
 
+// Large denominators 2^a 5^b (an exact decimal's and its powers') are reduced by shifts and by
+// removing fives; the result is GMP's canonical fraction whatever the numerator shares with them,
+// and a denominator with any other odd factor takes the gcd. Sizes straddle the 16-limb threshold.
+TEST(Rational, FromPartsOverDecimalDenominators) {
+  std::mt19937_64 rng(2026);
+  auto below = [&](unsigned long n) { return static_cast<unsigned long>(rng() % n); };
+  auto power = [](unsigned long base, unsigned long e) {
+    Mpz z;
+    mpz_ui_pow_ui(z.get(), base, e);
+    return z;
+  };
+  Mpq want;
+  int decimal = 0;
+  for (int k = 0; k < 3000; ++k) {
+    // d = +-2^a 5^b, times 3 or 7^c now and then.
+    Mpz d = power(5, below(900));
+    mpz_mul_2exp(d.get(), d.get(), below(2200));
+    const unsigned long other = below(6);
+    if (other == 0) mpz_mul_ui(d.get(), d.get(), 3);
+    if (other == 1) mpz_mul(d.get(), d.get(), power(7, 1 + below(300)).get());
+    if (below(2) == 0) mpz_neg(d.get(), d.get());
+    // n = +-(a random odd part) 2^c 5^e: none, fewer or more of each factor than d holds.
+    Mpz n;
+    for (unsigned long limbs = below(48); limbs > 0; --limbs) {
+      mpz_mul_2exp(n.get(), n.get(), 64);
+      mpz_add_ui(n.get(), n.get(), rng());
+    }
+    if (below(4) == 0) mpz_set_ui(n.get(), below(3));
+    mpz_mul(n.get(), n.get(), power(5, below(1200)).get());
+    mpz_mul_2exp(n.get(), n.get(), below(2800));
+    if (below(2) == 0) mpz_neg(n.get(), n.get());
+    if (other > 1 && mpz_size(d.get()) >= 16 && n.sign() != 0) ++decimal;
+
+    const Rational r = Rational::from_parts(n.get(), d.get());
+    mpz_set(mpq_numref(want.get()), n.get());
+    mpz_set(mpq_denref(want.get()), d.get());
+    mpq_canonicalize(want.get());
+    ASSERT_TRUE(canonical(r)) << k;
+    ASSERT_TRUE(equals(r, want.get())) << k;
+  }
+  EXPECT_GT(decimal, 1000) << "the decimal reduction is reached often";
+}
+
 // ---- conversions to double --------------------------------------------------------------------
 
 // decimal * 2^shift, as a numerator and a power-of-two denominator.
