@@ -1,6 +1,7 @@
 // The GLFW window, the OpenGL 3 renderer of the GUI toolkit and the frame loop.
 //
-// Sections: GLFW session and errors; key callback; one frame; the loop and its teardown.
+// Sections: GLFW session and errors; key callback; the first frame's glyphs; one frame; the loop and
+// its teardown.
 #include "shell/window.hpp"
 
 #include <GL/gl.h>
@@ -13,13 +14,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <utility>
 
 #include "app/palette.hpp"
 #include "math/math.hpp"
+#include "shell/first_atlas.hpp"
 #include "shell/frame_input.hpp"
 #include "shell/gl_gui_context.hpp"
+#include "shell/glyph_texture.hpp"
 
 namespace qv::shell {
 namespace {
@@ -92,12 +96,69 @@ void key_callback(GLFWwindow* window, int key, int scancode, int action, int mod
   }
 }
 
+// The glyph atlas's way to the renderer over the first frame. The renderer's objects are made
+// around a stand-in; the first frame is drawn from the small texture of the rows it samples when
+// that is much smaller than the atlas, and the whole atlas goes to the renderer's own texture once
+// the frame is on screen (or before it is drawn, without the small texture).
+class FirstFrameGlyphs {
+ public:
+  explicit FirstFrameGlyphs(bool renderer_ready) : renderer_ready_(renderer_ready) {}
+
+  // Between the first frame's layout and its rendering.
+  void before_render(ImDrawData& draw) {
+    if (!renderer_ready_) return;  // the renderer made the atlas its own way in this frame
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const ImTextureID font_texture = atlas.TexID;
+    if (const std::optional<FirstAtlasPlan> plan = shell_first_atlas_plan(draw, font_texture, atlas.TexHeight)) {
+      small_.emplace();
+      if (small_->name() != 0 && glyph_texture_upload(small_->name(), atlas.TexPixelsAlpha8, atlas.TexWidth,
+                                                      plan->height, plan->bands)) {
+        shell_first_atlas_redirect(draw, font_texture, *plan, atlas.TexHeight, texture_id(small_->name()));
+        return;
+      }
+      small_.reset();
+    }
+    if (upload_whole_atlas()) return;
+    // Anything half made goes, and the renderer makes it all again its own way, under new names.
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    shell_retarget_texture(draw, font_texture, atlas.TexID);
+  }
+
+  // Once the first frame is on screen. True when the renderer holds the whole atlas; false when
+  // its next frame makes it its own way from the atlas's pixels.
+  bool after_shown() {
+    if (!small_) return true;
+    small_.reset();
+    if (upload_whole_atlas()) return true;
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();
+    return false;
+  }
+
+ private:
+  static ImTextureID texture_id(unsigned name) {
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name));
+  }
+
+  static bool upload_whole_atlas() {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const auto texture = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(atlas.TexID));
+    const RowBand whole{0, atlas.TexHeight, 0};
+    return glyph_texture_upload(texture, atlas.TexPixelsAlpha8, atlas.TexWidth, atlas.TexHeight, {&whole, 1});
+  }
+
+  bool renderer_ready_;
+  std::optional<GlyphTexture> small_;
+};
+
 bool enter_down_this_frame() {
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true) ||
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), true);
 }
 
-void draw_frame(GLFWwindow* window, app::AppState& state, KeyCollector& collector, const FrameUpdate& update) {
+// first_glyphs: the first frame's, given only to it.
+void draw_frame(GLFWwindow* window, app::AppState& state, KeyCollector& collector, const FrameUpdate& update,
+                FirstFrameGlyphs* first_glyphs) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
@@ -107,6 +168,7 @@ void draw_frame(GLFWwindow* window, app::AppState& state, KeyCollector& collecto
   keys.widget_focused = ImGui::GetIO().WantTextInput || ImGui::GetActiveID() != 0;
   update(state, keys);
   ImGui::Render();
+  if (first_glyphs != nullptr) first_glyphs->before_render(*ImGui::GetDrawData());
   for (const KeyEvent& release : collector.take_releases()) {
     ImGui_ImplGlfw_KeyCallback(window, release.key, release.scancode, release.action, release.mods);
   }
@@ -138,50 +200,6 @@ float pixel_scale_of(GLFWwindow* window) {
   if (window_width <= 0 || buffer_width <= 0) return 1.0f;
   const float scale = static_cast<float>(buffer_width) / static_cast<float>(window_width);
   return scale < 1.0f ? 1.0f : scale;
-}
-
-// Hands the glyph atlas to the renderer as one 8-bit channel, sampled as white with that coverage
-// as alpha: the very texels of the renderer's own upload, which first widens the atlas to 32-bit
-// RGBA (32 MB for the 4096 x 2048 atlas, converted on the CPU and copied to the driver at every
-// start). The renderer makes its device objects around a one-texel stand-in, and its font texture
-// then receives the atlas, so it still owns and deletes that texture. Returns false, leaving the
-// renderer to upload the atlas itself on its first frame, when its objects could not be made.
-bool upload_glyph_atlas() {
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  unsigned char* coverage = nullptr;
-  int width = 0;
-  int height = 0;
-  atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
-  if (coverage == nullptr || atlas.TexPixelsRGBA32 != nullptr || atlas.TexPixelsUseColors) return false;
-
-  auto* stand_in = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
-  *stand_in = IM_COL32_WHITE;
-  atlas.TexPixelsRGBA32 = stand_in;
-  atlas.TexWidth = 1;
-  atlas.TexHeight = 1;
-  const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
-  atlas.TexWidth = width;
-  atlas.TexHeight = height;
-  atlas.TexPixelsRGBA32 = nullptr;
-  IM_FREE(stand_in);
-  const auto texture = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(atlas.TexID));
-  if (!made || texture == 0) return false;
-
-  // Errors left from before are not this upload's.
-  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-  }
-  GLint previous = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  GLint alignment = 4;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
-  const GLint white_with_coverage[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_with_coverage);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-  return glGetError() == GL_NO_ERROR;
 }
 
 // After an event the toolkit needs a few more frames to settle: a click shows its effect a frame
@@ -232,18 +250,25 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
     // Another scale needs its own atlas: the early one goes, and the creator loads the right one.
     if (pixel_scale != 1.0f) io.Fonts->Clear();
     std::unique_ptr<app::AppState> state = create(gui, pixel_scale);
-    if (!upload_glyph_atlas()) {
-      // Anything half made goes, and the renderer's first frame makes it all again its own way.
-      ImGui_ImplOpenGL3_DestroyDeviceObjects();
-    }
+    const bool renderer_ready = glyph_texture_make_renderer_objects();
+    // Anything half made goes, and the renderer's first frame makes it all again its own way.
+    if (!renderer_ready) ImGui_ImplOpenGL3_DestroyDeviceObjects();
+    FirstFrameGlyphs first_glyphs(renderer_ready);
     int settle = kSettleFrames;
     bool first = true;
+    bool pixels_needed = true;  // the atlas's pixels, until the renderer holds its own copy
     while (!glfwWindowShouldClose(window.get())) {
-      draw_frame(window.get(), *state, collector, update);
+      draw_frame(window.get(), *state, collector, update, first ? &first_glyphs : nullptr);
+      if (!first && pixels_needed) {
+        io.Fonts->ClearTexData();
+        pixels_needed = false;
+      }
       if (first) {
         glfwShowWindow(window.get());
-        // The renderer has its own copy of the glyph atlas now.
-        io.Fonts->ClearTexData();
+        if (first_glyphs.after_shown()) {
+          io.Fonts->ClearTexData();
+          pixels_needed = false;
+        }
         first = false;
         if (shown) shown();
       }
