@@ -35,7 +35,7 @@ int run_desktop(int argc, char** argv) {
   WindowOptions window;
   window.title = app::app_display_name();
   window.app_id = app::app_program_name();
-  window.icon = shell_decode_icon(shell_icon_png());  // an icon that does not decode is left out
+  window.icon_png = shell_icon_png();
   const app::LaunchOptions options = std::move(decision.options);
   const auto run = shell_run_window(
       window,

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "shell/frame_input.hpp"
 #include "shell/gl_gui_context.hpp"
 #include "shell/glyph_texture.hpp"
+#include "shell/icon.hpp"
 
 namespace qv::shell {
 namespace {
@@ -202,6 +204,15 @@ float pixel_scale_of(GLFWwindow* window) {
   return scale < 1.0f ? 1.0f : scale;
 }
 
+// An icon that does not decode is left out.
+void set_window_icon(GLFWwindow* window, std::span<const std::uint8_t> png) {
+  if (png.empty()) return;
+  const std::optional<IconImage> decoded = shell_decode_icon(png);
+  if (!decoded) return;
+  GLFWimage icon{decoded->width, decoded->height, const_cast<unsigned char*>(decoded->rgba.data())};
+  glfwSetWindowIcon(window, 1, &icon);
+}
+
 // After an event the toolkit needs a few more frames to settle: a click shows its effect a frame
 // later, a window that appears is sized in its first frame and drawn in the next.
 constexpr int kSettleFrames = 3;
@@ -225,10 +236,6 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
   const WindowHandle window(glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr));
   if (!window) return std::unexpected(glfw_error("the window could not be created"));
   glfwSetWindowSizeLimits(window.get(), options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
-  if (options.icon) {
-    GLFWimage icon{options.icon->width, options.icon->height, const_cast<unsigned char*>(options.icon->rgba.data())};
-    glfwSetWindowIcon(window.get(), 1, &icon);
-  }
   glfwMakeContextCurrent(window.get());
   glfwSwapInterval(1);
 
@@ -269,6 +276,7 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
           io.Fonts->ClearTexData();
           pixels_needed = false;
         }
+        set_window_icon(window.get(), options.icon_png);
         first = false;
         if (shown) shown();
       }

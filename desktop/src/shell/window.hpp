@@ -2,16 +2,16 @@
 // the key filter and the frame loop that waits for events when nothing is running.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
 
 #include "app/gui_context.hpp"
 #include "app/navigation.hpp"
 #include "app/state.hpp"
-#include "shell/icon.hpp"
 
 namespace qv::shell {
 
@@ -22,7 +22,10 @@ struct WindowOptions {
   int height = 860;
   int min_width = 760;
   int min_height = 520;
-  std::optional<IconImage> icon;  // none: the window has no icon
+  // The window icon's PNG, decoded and set once the first frame is shown: the icon is not seen
+  // before the window is, and sending it (a quarter megabyte) to the X server took as long as the
+  // first frame's layout. Empty, or not decoding: the window has no icon.
+  std::span<const std::uint8_t> icon_png;
 };
 
 // Called once, on the UI thread, when the window, its GL context and the GUI context exist;
