@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The program's start-up against a bare GLFW + OpenGL window that draws one cleared frame: both are
 # started in turn on one virtual display, and each time runs from the launch until its window is
-# mapped (the program maps its window only once its first frame is drawn). Prints every time, both
-# medians and their ratio. Shared machines are noisy: compare ratios of one run, over several runs.
-# usage: startup_ratio.sh <qelvon> <bare_window> [runs]   (the bare window is the bench target
+# mapped (the program maps its window only once its first frame is drawn). A first round warms the
+# file cache and is not counted. Prints every time, both medians, their ratio and the median of the
+# ratios of each round's pair: shared machines are noisy, and a pair started together sees the
+# same load, so that median is the steadier figure. Compare ratios of one run, over several rounds.
+# usage: startup_ratio.sh <qelvon> <bare_window> [rounds]   (the bare window is the bench target
 # bare_window; needs Xvfb and xdotool)
 set -uo pipefail
 
-usage="usage: startup_ratio.sh <qelvon> <bare_window> [runs]"
+usage="usage: startup_ratio.sh <qelvon> <bare_window> [rounds]"
 qelvon=${1:?$usage}
 bare=${2:?$usage}
-runs=${3:-7}
+runs=${3:-11}
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null 2>&1 || { echo "startup_ratio.sh: $tool is not installed" >&2; exit 1; }
 done
@@ -52,11 +54,19 @@ time_to_map() {  # title pattern, command...
   if [ -n "$window" ]; then echo "$elapsed"; else echo failed; fi
 }
 
+time_to_map "^Bare window$" "$bare" >/dev/null
+time_to_map "^QELVON Linear Algebra$" "$qelvon" >/dev/null
 program_times=()
 bare_times=()
-for _ in $(seq "$runs"); do
-  bare_times+=("$(time_to_map "^Bare window$" "$bare")")
-  program_times+=("$(time_to_map "^QELVON Linear Algebra$" "$qelvon")")
+for round in $(seq "$runs"); do
+  # Each goes first in every other round, so that neither always starts after the other's teardown.
+  if ((round % 2)); then
+    bare_times+=("$(time_to_map "^Bare window$" "$bare")")
+    program_times+=("$(time_to_map "^QELVON Linear Algebra$" "$qelvon")")
+  else
+    program_times+=("$(time_to_map "^QELVON Linear Algebra$" "$qelvon")")
+    bare_times+=("$(time_to_map "^Bare window$" "$bare")")
+  fi
 done
 if printf '%s\n' "${program_times[@]}" "${bare_times[@]}" | grep -q failed; then
   echo "startup_ratio.sh: a window never appeared (program: ${program_times[*]}; bare: ${bare_times[*]})" >&2
@@ -68,4 +78,10 @@ program_median=$(median "${program_times[@]}")
 bare_median=$(median "${bare_times[@]}")
 echo "qelvon: ${program_times[*]} us (median $program_median)"
 echo "bare:   ${bare_times[*]} us (median $bare_median)"
-awk -v q="$program_median" -v b="$bare_median" 'BEGIN {printf "ratio %.2f\n", q / b}'
+pair_ratios=()
+for i in "${!program_times[@]}"; do
+  pair_ratios+=("$(awk -v q="${program_times[$i]}" -v b="${bare_times[$i]}" 'BEGIN {printf "%.3f", q / b}')")
+done
+echo "pairs:  ${pair_ratios[*]}"
+awk -v q="$program_median" -v b="$bare_median" 'BEGIN {printf "ratio of the medians %.2f\n", q / b}'
+printf '%s\n' "${pair_ratios[@]}" | sort -g | awk -v n="$runs" '{a[NR] = $1} END {printf "median ratio of %d pairs %.2f\n", n, a[int((NR + 1) / 2)]}'
