@@ -2,8 +2,10 @@
 #include "lib/solve_json.hpp"
 
 #include <limits>
+#include <span>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/solve.hpp"
@@ -52,6 +54,34 @@ std::vector<engine::NamedInput> named_inputs_of(Json* inputs, std::size_t most) 
   return named;
 }
 
+// Gives the request's "inputs" back the values named_inputs_of moved out of it, slot by slot in
+// the order it took them: a value kept as JSON was moved, a number or a string was read from a
+// value left in place. The request is then whole again, as its key is written from it.
+void return_moved_inputs(json::JsonValue* inputs, std::vector<engine::NamedInput>& named) {
+  if (inputs == nullptr) return;
+  std::size_t next = 0;
+  auto give_back = [&](json::JsonValue& slot) {
+    engine::InputValue& value = named[next++].value;
+    if (engine::input_value_kind(value) == engine::InputValueKind::Json) slot = std::move(std::get<0>(value));
+  };
+  if (inputs->is_object()) {
+    for (json::JsonMember& member : inputs->members()) {
+      if (next == named.size()) break;
+      give_back(member.value);
+    }
+  } else if (inputs->is_array()) {
+    for (json::JsonValue& pair : inputs->items()) {
+      if (next == named.size()) break;
+      const std::span<json::JsonValue> parts = pair.is_array() ? pair.items() : std::span<json::JsonValue>();
+      if (parts.size() >= 2) {
+        give_back(parts[1]);
+      } else {
+        ++next;  // an input without a value was read from a null of its own
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<engine::NamedInput> request_named_inputs(const json::JsonValue* inputs, std::size_t most) {
@@ -86,11 +116,11 @@ std::string engine_solve_json(const Model& model, std::string_view request_text)
   std::string key_text = key != nullptr && key->is_string() ? key->as_string() : std::string();
   std::optional<std::string> target_text;
   if (target != nullptr && target->is_string()) target_text = target->as_string();
-  // The cache's key is written while the request is whole; then the inputs move out of it, so a
-  // large matrix is held once (as its JSON) rather than twice.
-  std::string request_key = figures_request_key(*request);
-  std::vector<engine::NamedInput> inputs =
-      named_inputs_of(is_object ? request->find("inputs") : nullptr, std::numeric_limits<std::size_t>::max());
+  // The inputs move out of the request, so that a large matrix is held once (as its JSON) rather
+  // than twice; a solved request gets them back for its cache key, which no other outcome needs, so
+  // a refused four-million-entry list is never written out again.
+  json::JsonValue* inputs_json = is_object ? request->find("inputs") : nullptr;
+  std::vector<engine::NamedInput> inputs = named_inputs_of(inputs_json, std::numeric_limits<std::size_t>::max());
 
   const std::uint64_t steps_before = py::work_steps();
   engine::Outcome outcome = engine::engine_solve(model, key_text, inputs, target_text);
@@ -100,7 +130,10 @@ std::string engine_solve_json(const Model& model, std::string_view request_text)
   std::string text = engine::outcome_json_text(outcome);
   std::optional<CachedSolve>& cache = cache_slot();
   cache.reset();
-  if (outcome.outcome == engine::kSolved) cache = CachedSolve{std::move(outcome), std::move(request_key), solve_steps};
+  if (outcome.outcome == engine::kSolved) {
+    return_moved_inputs(inputs_json, inputs);
+    cache = CachedSolve{std::move(outcome), figures_request_key(*request), solve_steps};
+  }
   return text;
 }
 

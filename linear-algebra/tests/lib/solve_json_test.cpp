@@ -136,6 +136,25 @@ TEST(EngineSolveJson, ASolvedRequestIsCachedOnItsOwnThread) {
   });
 }
 
+// The inputs move out of the request to be solved and back into it for the key: a solved
+// request's key is the one its text gives, lists, repeated names and pairs included.
+TEST(EngineSolveJson, ASolvedRequestIsKeyedByTheWholeRequest) {
+  const std::string requests[] = {
+      R"({"key": "determinant", "inputs": {"A": [[1, 2], [3, 4]]}, "target": null})",
+      R"({"key": "determinant", "inputs": {"A": [[9]], "A": ["1 2", "3 4"]}, "target": "det"})",
+      R"({"key": "determinant", "inputs": [["A", [[9]]], ["A", [[1, -0], [2.50, 1e0]], "extra"]]})",
+      R"({"target": null, "inputs": {"u": [1, 2, 3], "v": "4, -5, 6"}, "key": "dot_product"})",
+  };
+  std::jthread([&] {
+    for (const std::string& request : requests) {
+      SCOPED_TRACE(request);
+      EXPECT_EQ(member_text(parse(engine_solve_json(la_get_model(), request)), "outcome"), "SOLVED");
+      ASSERT_TRUE(solved_outcome_cache().has_value());
+      EXPECT_EQ(solved_outcome_cache()->request_key, figures_request_key(parse(request)));
+    }
+  });
+}
+
 TEST(EngineSolveJson, InputsGivenAsPairsSolveLikeAnObject) {
   json::JsonValue outcome = parse(engine_solve_json(
       la_get_model(), R"({"key": "determinant", "inputs": [["A", "[[1, 2], [3, 4]]", "extra"]], "target": null})"));
