@@ -335,6 +335,18 @@ PyResult la_compute_vector_norm(const Value& v) {
   return scaled_norm(values, std::move(literal));
 }
 
+PyResult la_compute_vector_norm_of_doubles(std::span<const double> entries) {
+  std::vector<double> squares(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) squares[i] = entries[i] * entries[i];
+  if (!py::work_step_many(squares.size())) return std::unexpected(py::work_limit_error());
+  PyResult literal = square_root(fsum_of_doubles(squares));
+  if (literal_norm_holds(literal)) return literal;
+  std::vector<Value> values;
+  values.reserve(entries.size());
+  for (double x : entries) values.push_back(Value::float64(x));
+  return scaled_norm(values, std::move(literal));
+}
+
 PyResult la_compute_frobenius_norm(const Value& A) {
   PyResult literal = [&A]() -> PyResult {
     if (auto fast = frobenius_norm_of_plain_doubles(A)) return std::move(*fast);

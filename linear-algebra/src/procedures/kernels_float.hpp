@@ -3,6 +3,8 @@
 // for integers and Fractions), and every sum is one correctly rounded fsum of all its terms.
 #pragma once
 
+#include <span>
+
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -11,6 +13,8 @@ namespace qv::la {
 // underflow in part, so that the norm is right whenever it is a float (+inf beyond the largest). A
 // vector whose every square underflows to 0 keeps the norm 0.0.
 py::PyResult la_compute_vector_norm(const py::Value& v);
+// la_compute_vector_norm of a List of these Floats, with the same steps, from the doubles alone.
+py::PyResult la_compute_vector_norm_of_doubles(std::span<const double> entries);
 // sqrt(fsum of x * x over every entry, row by row), a Float, scaled as the vector norm is.
 py::PyResult la_compute_frobenius_norm(const py::Value& A);
 // fsum(a * b for a, b in zip(u, v)), a Float: the shorter argument sets the length.

@@ -482,30 +482,27 @@ std::optional<std::vector<double>> float_entries(const Value& x) {
   return out;
 }
 
-// [op(a_i, b_i)] as a List of Floats, after the n steps of its n operators.
+// The norm of [op(a_i, b_i)], after the n steps of its n operators.
 template <class Op>
-PyResult float_pairs(const std::vector<double>& a, const std::vector<double>& b, Op op) {
+PyResult norm_of_pairs(const std::vector<double>& a, const std::vector<double>& b, Op op) {
   if (!py::work_step_many(a.size())) return std::unexpected(py::work_limit_error());
-  std::vector<Value> out;
-  out.reserve(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) out.push_back(Value::float64(op(a[i], b[i])));
-  return py::make_list(std::move(out));
+  std::vector<double> entries(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) entries[i] = op(a[i], b[i]);
+  return la_compute_vector_norm_of_doubles(entries);
 }
 
 // The half angle's two lengths |a - b| and |a + b| of the unit vectors a = x / |x| and b = y / |y|,
 // where every entry is a Float or an Int: the same divisions, differences and sums as the Float
 // operators form them (both norms are nonzero Floats), with their steps in the same order, and the
-// same norm of each; only the unit vectors stay doubles instead of Lists.
+// same norm of each; only the vectors stay doubles instead of Lists.
 py::PyResultOf<std::pair<Value, Value>> half_angle_lengths(std::vector<double> a, double norm_a,
                                                            std::vector<double> b, double norm_b) {
   for (auto [entries, norm] : {std::pair{&a, norm_a}, std::pair{&b, norm_b}}) {
     if (!py::work_step_many(entries->size())) return std::unexpected(py::work_limit_error());
     for (double& e : *entries) e /= norm;
   }
-  QV_TRY(differences, float_pairs(a, b, [](double x, double y) { return x - y; }));
-  QV_TRY(d, la_compute_vector_norm(differences));
-  QV_TRY(sums, float_pairs(a, b, [](double x, double y) { return x + y; }));
-  QV_TRY(s, la_compute_vector_norm(sums));
+  QV_TRY(d, norm_of_pairs(a, b, [](double x, double y) { return x - y; }));
+  QV_TRY(s, norm_of_pairs(a, b, [](double x, double y) { return x + y; }));
   return std::pair{std::move(d), std::move(s)};
 }
 

@@ -248,8 +248,8 @@ TEST(FloatProduct, PlainDoublesAgreeWithTheValueLevelProduct) {
 }
 
 // The double fast paths of the vector norm and the dot product against the runtime's values (the
-// same entries in Tuples, which those paths do not take): the same Floats bit for bit, the same
-// steps, and the same end at every work limit.
+// same entries in Tuples, which those paths do not take), and the norm of doubles against the List
+// of their Floats: the same Floats bit for bit, the same steps, and the same end at every work limit.
 TEST(FloatVector, PlainDoublesAgreeWithTheValueLevelNormAndDot) {
   std::mt19937_64 random(2026);
   auto entry = [&random]() -> Value {
@@ -298,6 +298,17 @@ TEST(FloatVector, PlainDoublesAgreeWithTheValueLevelNormAndDot) {
       expect_same(run(budget, [&] { return la_dot_product(u, v); }),
                   run(budget, [&] { return la_dot_product(u_tuple, v_tuple); }), trial);
     }
+    // The norm from doubles alone against the List of the same Floats.
+    std::vector<double> doubles;
+    std::vector<Value> floats;
+    for (const Value& x : a) {
+      doubles.push_back(x.is(py::ValueKind::Float) ? x.float_value() : static_cast<double>(x.int_value()));
+      floats.push_back(f(doubles.back()));
+    }
+    const Value float_list = make_list(floats);
+    for (std::uint64_t budget : {std::uint64_t{n - 1}, UINT64_MAX})
+      expect_same(run(budget, [&] { return la_compute_vector_norm_of_doubles(doubles); }),
+                  run(budget, [&] { return la_compute_vector_norm(float_list); }), trial);
   }
 }
 
