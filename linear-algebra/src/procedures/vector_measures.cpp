@@ -194,6 +194,41 @@ py::PyResultOf<void> append_paired(const Value& a, const Value& b, F f, std::vec
   return {};
 }
 
+// The entries of a List of Floats as doubles; none for any other sequence or entry.
+std::optional<std::vector<double>> only_floats(const Value& x) {
+  if (!x.is(py::ValueKind::List)) return std::nullopt;
+  std::vector<double> out;
+  out.reserve(py::seq_record(x).items.size());
+  for (const Value& e : py::seq_record(x).items) {
+    if (!e.is(py::ValueKind::Float)) return std::nullopt;
+    out.push_back(e.float_value());
+  }
+  return out;
+}
+
+// The entries of a List of Floats and Ints as the doubles the runtime's float operators read them
+// as (an Int through its nearest double); none for any other sequence or entry.
+std::optional<std::vector<double>> float_entries(const Value& x) {
+  if (!x.is(py::ValueKind::List)) return std::nullopt;
+  std::vector<double> out;
+  out.reserve(py::seq_record(x).items.size());
+  for (const Value& e : py::seq_record(x).items) {
+    if (e.is(py::ValueKind::Float)) out.push_back(e.float_value());
+    else if (e.is(py::ValueKind::Int)) out.push_back(static_cast<double>(e.int_value()));
+    else return std::nullopt;
+  }
+  return out;
+}
+
+// out += [|p_i - t v_i| / scale] on Floats, t and scale Floats (scale positive): the product,
+// difference and division of each entry with their 3n steps.
+py::PyResultOf<void> append_multiple_gaps(const std::vector<double>& p, const std::vector<double>& v, double t,
+                                          double scale, std::vector<Value>& out) {
+  if (!py::work_step_many(3 * p.size())) return std::unexpected(py::work_limit_error());
+  for (std::size_t i = 0; i < p.size(); ++i) out.push_back(Value::float64(std::fabs(p[i] - t * v[i]) / scale));
+  return {};
+}
+
 // [f(a_i, b_i) for a_i, b_i in zip(a, b)].
 template <class F>
 PyResult paired(const Value& a, const Value& b, F f) {
@@ -284,11 +319,20 @@ pack::NativeResult la_unit_vector_check(PyResult computed, const pack::InputMap&
     QV_TRY(r_len, py::py_abs(off_one));
     QV_TRY(denominator, la_residual_scale(n_v));
     std::vector<Value> residuals{r_len};
-    QV_TRY_VOID(append_paired(u, v, [&](const Value& u_i, const Value& v_i) -> PyResult {
-      QV_TRY(t, py::py_mul(u_i, n_v));
-      QV_TRY(d, py::py_sub(t, v_i));
-      return magnitude_over(d, denominator);
-    }, residuals));
+    const std::optional<std::vector<double>> u_floats = only_floats(u);
+    const std::optional<std::vector<double>> v_doubles = u_floats ? float_entries(v) : std::nullopt;
+    if (v_doubles && v_doubles->size() == u_floats->size() && n_v.is(py::ValueKind::Float) &&
+        denominator.is(py::ValueKind::Float)) {
+      // |u_i |v| - v_i| is |v_i - |v| u_i|: a difference negated is exactly the other's negation.
+      residuals.reserve(u_floats->size() + 1);
+      QV_TRY_VOID(append_multiple_gaps(*v_doubles, *u_floats, n_v.float_value(), denominator.float_value(), residuals));
+    } else {
+      QV_TRY_VOID(append_paired(u, v, [&](const Value& u_i, const Value& v_i) -> PyResult {
+        QV_TRY(t, py::py_mul(u_i, n_v));
+        QV_TRY(d, py::py_sub(t, v_i));
+        return magnitude_over(d, denominator);
+      }, residuals));
+    }
     return la_max_residual(residuals);
   });
 }
@@ -355,18 +399,6 @@ PyResult la_vector_projection_compute(std::span<const Value> inputs) {
 
 namespace {
 
-// The entries of a List of Floats as doubles; none for any other sequence or entry.
-std::optional<std::vector<double>> only_floats(const Value& x) {
-  if (!x.is(py::ValueKind::List)) return std::nullopt;
-  std::vector<double> out;
-  out.reserve(py::seq_record(x).items.size());
-  for (const Value& e : py::seq_record(x).items) {
-    if (!e.is(py::ValueKind::Float)) return std::nullopt;
-    out.push_back(e.float_value());
-  }
-  return out;
-}
-
 // |(u - p) . v| / (scale |v|) on Floats: the n differences and the dot product's n products and
 // fsum as la_dot_product forms them, with their steps, without the List of differences.
 PyResult orthogonality_of_floats(const std::vector<double>& u, const std::vector<double>& p,
@@ -379,15 +411,6 @@ PyResult orthogonality_of_floats(const std::vector<double>& u, const std::vector
   QV_TRY(rv, pymath::pymath_fsum_doubles(products));
   QV_TRY(scale_nv, py::py_mul(scale, nv));
   return magnitude_over(Value::float64(rv), scale_nv);
-}
-
-// out += [|p_i - t v_i| / scale] on Floats, t and scale Floats (scale positive): the product,
-// difference and division of each entry with their 3n steps.
-py::PyResultOf<void> append_multiple_gaps(const std::vector<double>& p, const std::vector<double>& v, double t,
-                                          double scale, std::vector<Value>& out) {
-  if (!py::work_step_many(3 * p.size())) return std::unexpected(py::work_limit_error());
-  for (std::size_t i = 0; i < p.size(); ++i) out.push_back(Value::float64(std::fabs(p[i] - t * v[i]) / scale));
-  return {};
 }
 
 }  // namespace
@@ -466,20 +489,6 @@ py::PyResultOf<std::pair<Value, Value>> normable(const Value& x) {
   QV_TRY(lifted, mapped(items, [](const Value& e) { return py::py_mul(e, Value::float64(kTinyVectorLift)); }));
   QV_TRY(lifted_norm, la_compute_vector_norm(lifted));
   return std::pair{lifted, lifted_norm};
-}
-
-// The entries of a List of Floats and Ints as the doubles the runtime's float operators read them
-// as (an Int through its nearest double); none for any other sequence or entry.
-std::optional<std::vector<double>> float_entries(const Value& x) {
-  if (!x.is(py::ValueKind::List)) return std::nullopt;
-  std::vector<double> out;
-  out.reserve(py::seq_record(x).items.size());
-  for (const Value& e : py::seq_record(x).items) {
-    if (e.is(py::ValueKind::Float)) out.push_back(e.float_value());
-    else if (e.is(py::ValueKind::Int)) out.push_back(static_cast<double>(e.int_value()));
-    else return std::nullopt;
-  }
-  return out;
 }
 
 // The norm of [op(a_i, b_i)], after the n steps of its n operators.

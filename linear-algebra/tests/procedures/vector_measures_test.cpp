@@ -3,6 +3,7 @@
 // order, and every check shown to withhold a wrong answer handed straight to it.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -389,6 +390,45 @@ TEST(VectorMeasureChecks, ProjectionResidualOnDoublesIsTheValueLevelOne) {
       const Run reference = run(tuples_in, tuples_out, budget);
       EXPECT_EQ(fast.answer, reference.answer) << trial << " budget " << budget;
       EXPECT_EQ(fast.steps, reference.steps) << trial << " budget " << budget;
+    }
+  }
+}
+
+// The unit vector's check on a claimed List of Floats takes doubles; on the same claim in a Tuple
+// it takes the runtime's values: the same residual and steps, and the same end under a work limit.
+TEST(VectorMeasureChecks, UnitVectorResidualOnDoublesIsTheValueLevelOne) {
+  std::mt19937_64 random(7u);
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::size_t n = 1 + random() % 6;
+    py::InputVector v;
+    std::vector<Value> claim;
+    for (std::size_t i = 0; i < n; ++i) {
+      v.push_back(std::ldexp(static_cast<double>(static_cast<std::int64_t>(random() % 20001) - 10000), static_cast<int>(random() % 21) - 10));
+      claim.push_back(Value::float64(static_cast<double>(static_cast<std::int64_t>(random() % 2001) - 1000) / 1000.0));
+    }
+    const pack::InputMap inputs{{"v", v}};
+    if (trial % 2 == 0) {
+      // The computed unit vector itself, which passes.
+      const Value argument = py::py_from_input(inputs.at("v"));
+      const py::PyResult computed = la_unit_vector_compute(std::span<const Value>(&argument, 1));
+      if (!computed) continue;
+      claim = py::seq_record(*py::py_getitem(*computed, py::make_str("unit"))).items;
+    }
+    for (const std::uint64_t budget : {std::uint64_t{n}, std::uint64_t{4 * n}, UINT64_MAX}) {
+      std::string answers[2];
+      std::uint64_t steps[2];
+      for (int form = 0; form < 2; ++form) {
+        const Value unit = form == 0 ? py::make_list(claim) : py::make_tuple(claim);
+        const std::uint64_t start = py::work_steps();
+        py::set_work_limit(budget == UINT64_MAX ? UINT64_MAX : start + budget);
+        const pack::NativeResult r = la_unit_vector_check(result_dict({{"unit", unit}}), inputs);
+        py::set_work_limit(UINT64_MAX);
+        py::clear_work_limit_hit();
+        steps[form] = py::work_steps() - start;
+        answers[form] = std::to_string(std::bit_cast<std::uint64_t>(residual_of(r)));
+      }
+      EXPECT_EQ(answers[0], answers[1]) << trial << " budget " << budget;
+      EXPECT_EQ(steps[0], steps[1]) << trial << " budget " << budget;
     }
   }
 }
