@@ -106,16 +106,19 @@ class FirstFrameGlyphs {
  public:
   explicit FirstFrameGlyphs(bool renderer_ready) : renderer_ready_(renderer_ready) {}
 
-  // Between the first frame's layout and its rendering.
-  void before_render(ImDrawData& draw) {
+  // Between the first frame's layout and its rendering; draw is the frame's (null: nothing to
+  // draw, and the whole atlas goes to the renderer at once).
+  void before_render(ImDrawData* draw) {
     if (!renderer_ready_) return;  // the renderer made the atlas its own way in this frame
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     const ImTextureID font_texture = atlas.TexID;
-    if (const std::optional<FirstAtlasPlan> plan = shell_first_atlas_plan(draw, font_texture, atlas.TexHeight)) {
+    std::optional<FirstAtlasPlan> plan;
+    if (draw != nullptr) plan = shell_first_atlas_plan(*draw, font_texture, atlas.TexHeight);
+    if (plan) {
       small_.emplace();
       if (small_->name() != 0 && glyph_texture_upload(small_->name(), atlas.TexPixelsAlpha8, atlas.TexWidth,
                                                       plan->height, plan->bands)) {
-        shell_first_atlas_redirect(draw, font_texture, *plan, atlas.TexHeight, texture_id(small_->name()));
+        shell_first_atlas_redirect(*draw, font_texture, *plan, atlas.TexHeight, texture_id(small_->name()));
         return;
       }
       small_.reset();
@@ -124,7 +127,7 @@ class FirstFrameGlyphs {
     // Anything half made goes, and the renderer makes it all again its own way, under new names.
     ImGui_ImplOpenGL3_DestroyDeviceObjects();
     ImGui_ImplOpenGL3_CreateDeviceObjects();
-    shell_retarget_texture(draw, font_texture, atlas.TexID);
+    if (draw != nullptr) shell_retarget_texture(*draw, font_texture, atlas.TexID);
   }
 
   // Once the first frame is on screen. True when the renderer holds the whole atlas; false when
@@ -170,7 +173,7 @@ void draw_frame(GLFWwindow* window, app::AppState& state, KeyCollector& collecto
   keys.widget_focused = ImGui::GetIO().WantTextInput || ImGui::GetActiveID() != 0;
   update(state, keys);
   ImGui::Render();
-  if (first_glyphs != nullptr) first_glyphs->before_render(*ImGui::GetDrawData());
+  if (first_glyphs != nullptr) first_glyphs->before_render(ImGui::GetDrawData());
   for (const KeyEvent& release : collector.take_releases()) {
     ImGui_ImplGlfw_KeyCallback(window, release.key, release.scancode, release.action, release.mods);
   }
