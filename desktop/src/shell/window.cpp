@@ -265,10 +265,12 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
     if (!renderer_ready) ImGui_ImplOpenGL3_DestroyDeviceObjects();
     FirstFrameGlyphs first_glyphs(renderer_ready);
     int settle = kSettleFrames;
-    bool first = true;
+    int frames = 0;  // drawn so far, counted up to three
     bool pixels_needed = true;  // the atlas's pixels, until the renderer holds its own copy
     while (!glfwWindowShouldClose(window.get())) {
+      const bool first = frames == 0;
       draw_frame(window.get(), *state, collector, update, first ? &first_glyphs : nullptr);
+      if (frames < 3) ++frames;
       if (!first && pixels_needed) {
         io.Fonts->ClearTexData();
         pixels_needed = false;
@@ -279,10 +281,10 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
           io.Fonts->ClearTexData();
           pixels_needed = false;
         }
-        set_window_icon(window.get(), options.icon_png);
-        first = false;
         if (shown) shown();
       }
+      // A frame after the atlas's upload, so that events wait for one of the two at a time.
+      if (frames == 2) set_window_icon(window.get(), options.icon_png);
       if (settle > 0) {
         --settle;
         glfwPollEvents();

@@ -22,7 +22,7 @@ struct WindowOptions {
   int height = 860;
   int min_width = 760;
   int min_height = 520;
-  // The window icon's PNG, decoded and set once the first frame is shown: the icon is not seen
+  // The window icon's PNG, decoded and set once the first frames are shown: the icon is not seen
   // before the window is, and sending it (a quarter megabyte) to the X server took as long as the
   // first frame's layout. Empty, or not decoding: the window has no icon.
   std::span<const std::uint8_t> icon_png;
