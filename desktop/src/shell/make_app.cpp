@@ -1,5 +1,5 @@
 // The app creator, in the order of start-up: fonts, theme, channel, state, launch options; and the
-// warm-up, started once the first frame is on screen.
+// warm-up, started once the window's first frames are on screen.
 #include "shell/make_app.hpp"
 
 #include <imgui.h>

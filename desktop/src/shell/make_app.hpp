@@ -16,8 +16,9 @@ std::unique_ptr<app::AppState> make_app(const app::LaunchOptions& options, app::
                                         float pixel_scale);
 
 // Starts the warm-up thread, which builds the model and the search index (skipped silently when
-// it cannot start). Called once the first frame is on screen: the first frame needs neither, and
-// the thread's page faults, begun earlier, slowed the shader compile and atlas upload before it.
+// it cannot start). Called once the window's first frames are on screen: they need neither, and
+// the thread's work, begun earlier, slowed the shader compile and atlas upload before them and the
+// X server's showing of the window after them.
 void start_warm_up();
 
 }  // namespace qv::shell

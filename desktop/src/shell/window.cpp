@@ -223,7 +223,7 @@ constexpr int kSettleFrames = 3;
 }  // namespace
 
 std::expected<void, std::string> shell_run_window(const WindowOptions& options, const AppCreator& create,
-                                                  const FrameUpdate& update, const FirstFrameShown& shown) {
+                                                  const FrameUpdate& update, const WindowSettled& settled) {
   EarlyFonts early_fonts;
   const GlfwSession glfw;
   if (!glfw.ok) return std::unexpected(glfw_error("the window system could not be started"));
@@ -267,6 +267,7 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
     int settle = kSettleFrames;
     int frames = 0;  // drawn so far, counted up to three
     bool pixels_needed = true;  // the atlas's pixels, until the renderer holds its own copy
+    bool settled_pending = true;
     while (!glfwWindowShouldClose(window.get())) {
       const bool first = frames == 0;
       draw_frame(window.get(), *state, collector, update, first ? &first_glyphs : nullptr);
@@ -281,7 +282,6 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
           io.Fonts->ClearTexData();
           pixels_needed = false;
         }
-        if (shown) shown();
       }
       // A frame after the atlas's upload, so that events wait for one of the two at a time.
       if (frames == 2) set_window_icon(window.get(), options.icon_png);
@@ -290,6 +290,7 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
         glfwPollEvents();
         continue;
       }
+      if (std::exchange(settled_pending, false) && settled) settled();
       const std::optional<double> timeout = shell_wait_timeout(screen_busy(*state), io.WantTextInput);
       if (!timeout) {
         glfwWaitEvents();

@@ -35,14 +35,15 @@ using AppCreator = std::function<std::unique_ptr<app::AppState>(app::GuiContextH
 // Draws one frame of the application inside the toolkit's frame.
 using FrameUpdate = std::function<void(app::AppState& state, const app::FrameKeys& keys)>;
 
-// Called once, on the UI thread, right after the first frame is on screen: the place for the work
-// the first frame does not need.
-using FirstFrameShown = std::function<void()>;
+// Called once, on the UI thread, when the frame loop first waits for events, its first frames on
+// screen: the place for work the window's start does not need, which would otherwise compete with
+// the showing of the window for the processor.
+using WindowSettled = std::function<void()>;
 
 // Opens the window and runs frames until the user closes it; the application state is dropped
 // before the window goes. The error is GLFW's description of why the window or its context could
 // not be made.
 std::expected<void, std::string> shell_run_window(const WindowOptions& options, const AppCreator& create,
-                                                  const FrameUpdate& update, const FirstFrameShown& shown);
+                                                  const FrameUpdate& update, const WindowSettled& settled);
 
 }  // namespace qv::shell
