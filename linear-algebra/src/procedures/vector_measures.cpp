@@ -9,6 +9,13 @@
 // the exact factor 2^600 before normalising it, and the angle's check lifts each exact squared length
 // below 1 by a power of 4. Exact powers of two commute with rounding, so every input whose arithmetic
 // stays in the normal range gives the same bits as the literal method.
+//
+// Long vectors. The exact sums come from vector_exact_sums (whole numbers per power of ten, one
+// reduction), and where every entry is a Float (or an Int, read through its nearest double) the
+// float steps of the angle and of the projection's and unit vector's checks run on doubles. Each
+// such path forms the same IEEE operations in the same order as the runtime's operators, counts
+// their steps in the same order, and keeps the Value path for every other input, so answers,
+// residuals, messages and work counts are unchanged.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
