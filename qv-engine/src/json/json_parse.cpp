@@ -168,32 +168,36 @@ struct NlohmannFault {
   std::string what;
 };
 
-// The number of items or members of each array and object, in the order they open, counted by
-// the commas at the container's own level. The builder reserves every container at its final size,
-// so a list of four million numbers is written once into memory it keeps, instead of being moved
-// through twenty-odd doublings that touch twice its memory and cost more than the reading itself.
-// Over a text that nlohmann goes on to refuse a count may be off, which costs no more than a
-// reservation left unused (a count never exceeds the text's length). The count stops where the
-// nesting passes kMaxDepth, as the builder does.
+// The number of items or members of each array and object, in the order they open: the values
+// at an array's own level, half the keys and values at an object's. The builder reserves every
+// container at its final size, so a list of four million numbers is written once into memory it
+// keeps, instead of being moved through twenty-odd doublings that touch twice its memory and cost
+// more than the reading itself. Over a text that nlohmann goes on to refuse a count may be off,
+// which costs a reservation left unused, never larger than a valid text of the same length would
+// fill: only tokens are counted, never separators. The count stops where the nesting passes
+// kMaxDepth, as the builder does.
 std::vector<std::size_t> container_sizes(std::string_view text) {
+  struct OpenContainer {
+    std::size_t index;  // into sizes
+    bool is_object;
+  };
   std::vector<std::size_t> sizes;
-  std::vector<std::size_t> open;  // indices into sizes of the containers open at this token
-  bool just_opened = false;
+  std::vector<OpenContainer> open;
   TokenWalker walker(text);
   for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
     const char c = text[token.start];
-    if (just_opened && !closes(c)) sizes[open.back()] = 1;
-    just_opened = false;
+    if (closes(c)) {
+      if (open.empty()) break;
+      if (open.back().is_object) sizes[open.back().index] = (sizes[open.back().index] + 1) / 2;
+      open.pop_back();
+      continue;
+    }
+    if (c == ',' || c == ':') continue;
+    if (!open.empty()) ++sizes[open.back().index];
     if (opens(c)) {
       if (open.size() == kMaxDepth) break;
-      open.push_back(sizes.size());
+      open.push_back(OpenContainer{sizes.size(), c == '{'});
       sizes.push_back(0);
-      just_opened = true;
-    } else if (closes(c)) {
-      if (open.empty()) break;
-      open.pop_back();
-    } else if (c == ',' && !open.empty()) {
-      ++sizes[open.back()];
     }
   }
   return sizes;
