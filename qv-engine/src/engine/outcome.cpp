@@ -241,7 +241,8 @@ std::string outcome_json_text(const Outcome& outcome) {
         }
         out += ']';
       });
-  return out + '}';
+  out += '}';
+  return out;
 }
 
 }  // namespace qv::engine
