@@ -87,6 +87,14 @@ py::PyResult read_matrix(const py::Value& value, std::string_view name, bool squ
 py::PyResultOf<std::pair<std::int64_t, std::int64_t>> dimensions(const py::Value& matrix);
 // abs(difference) / max(1.0, scale): one entry's deviation, relative for large values.
 py::PyResult scaled_deviation(const py::Value& difference, const py::Value& scale);
+// The same for a Float difference and scale, in doubles: max takes the scale only when 1.0 < scale
+// (so a NaN scale gives 1.0), as the runtime's max does. The caller charges the two steps that the <
+// of max and the / count.
+double scaled_deviation_of_floats(double difference, double scale);
+// The steps the entry-wise checks charge for one entry of Floats whose deviation they take in
+// doubles: the operators their Value form counts (+ or * for the reference, -, + or * for the scale,
+// and the < and / of scaled_deviation).
+inline constexpr std::uint64_t kEntrywiseDeviationSteps = 5;
 // The residual of a check that runs its compute again: la_measure_residual of each output against
 // the recomputed one, and la_max_residual of those; a failed recompute is the result.
 py::PyResult measure_against_recompute(const py::Value& outputs, const py::PyResult& recomputed,

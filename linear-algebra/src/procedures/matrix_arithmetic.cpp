@@ -43,7 +43,9 @@ using matrix_access::lookup;
 using matrix_access::measure_against_recompute;
 using matrix_access::read_matrix;
 using matrix_access::refuse;
+using matrix_access::kEntrywiseDeviationSteps;
 using matrix_access::scaled_deviation;
+using matrix_access::scaled_deviation_of_floats;
 using matrix_access::with_output;
 using py::PyResult;
 using py::PyResultOf;
@@ -97,10 +99,14 @@ struct EntryOperation {
   std::string_view output;
   const EntryArithmetic& arithmetic;
   PyResult (*reference)(const Value&, const Value&);
+  double (*reference_of_floats)(double, double);  // the reference on two Floats, as the runtime computes it
 };
 
-constexpr EntryOperation kSum{"sum", kEntrySum, la_entry_sum};
-constexpr EntryOperation kDifference{"difference", kEntryDifference, la_entry_difference};
+double float_sum(double a, double b) { return a + b; }
+double float_difference(double a, double b) { return a - b; }
+
+constexpr EntryOperation kSum{"sum", kEntrySum, la_entry_sum, float_sum};
+constexpr EntryOperation kDifference{"difference", kEntryDifference, la_entry_difference, float_difference};
 
 // abs(difference) / scale, 1.0 standing in only for a zero or NaN scale: the product check's
 // deviation is relative at every size, so that a wrong product fails at 1e-170 as at 1 (the
@@ -214,8 +220,17 @@ std::optional<std::vector<std::span<const Value>>> rows_in_place(const Value& m,
 }
 
 // Each entry against the operation on the input floats, scaled by |a| + |b| (for the difference
-// too: cancellation in a - b is the rounding the comparison must tolerate).
+// too: cancellation in a - b is the rounding the comparison must tolerate). Three Floats, the entries
+// the engine sends and the compute answers, are measured in doubles with the same operations and
+// steps; any other operand goes through the runtime's operators.
 PyResult entry_deviation(const Value& a, const Value& b, const Value& s, const EntryOperation& operation) {
+  if (a.is(ValueKind::Float) && b.is(ValueKind::Float) && s.is(ValueKind::Float)) {
+    if (!py::work_step_many(kEntrywiseDeviationSteps)) return std::unexpected(py::work_limit_error());
+    const double x = a.float_value();
+    const double y = b.float_value();
+    const double t = operation.reference_of_floats(x, y);
+    return Value::float64(scaled_deviation_of_floats(s.float_value() - t, std::fabs(x) + std::fabs(y)));
+  }
   QV_TRY(t, operation.reference(a, b));
   QV_TRY(difference, py::py_sub(s, t));
   QV_TRY(abs_a, py::py_abs(a));
@@ -285,6 +300,10 @@ PyResultOf<std::pair<std::int64_t, std::int64_t>> dimensions(const Value& matrix
   auto columns = length(*first);
   if (!columns) return std::unexpected(columns.error());
   return std::pair{*rows, *columns};
+}
+
+double scaled_deviation_of_floats(double difference, double scale) {
+  return std::fabs(difference) / (1.0 < scale ? scale : 1.0);
 }
 
 PyResult scaled_deviation(const Value& difference, const Value& scale) {
@@ -588,7 +607,15 @@ pack::NativeResult la_scalar_matrix_multiplication_check(PyResult computed, cons
     if (!shape) return std::unexpected(shape.error());
     const auto [rows, columns] = *shape;
     if (!la_has_shape(*P, rows, columns)) return la_get_fail_residual();
+    // One step fewer than the sum's: the scale is |t| itself. Floats throughout are measured in
+    // doubles with the same operations and steps.
+    constexpr std::uint64_t kSteps = kEntrywiseDeviationSteps - 1;
     auto deviation = [&](const Value& a, const Value& p) -> PyResult {
+      if (k->is(ValueKind::Float) && a.is(ValueKind::Float) && p.is(ValueKind::Float)) {
+        if (!py::work_step_many(kSteps)) return std::unexpected(py::work_limit_error());
+        const double t = k->float_value() * a.float_value();
+        return Value::float64(scaled_deviation_of_floats(p.float_value() - t, std::fabs(t)));
+      }
       QV_TRY(t, py::py_mul(*k, a));
       QV_TRY(difference, py::py_sub(p, t));
       QV_TRY(magnitude, py::py_abs(t));

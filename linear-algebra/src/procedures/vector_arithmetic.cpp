@@ -32,6 +32,7 @@
 #include "py/pow.hpp"
 #include "py/records.hpp"
 #include "py/subscript.hpp"
+#include "py/work.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -103,10 +104,14 @@ struct EntryOperation {
   std::string_view output;
   PyResult (*operation)(const Value&, const Value&);
   const EntryArithmetic& exact;
+  double (*of_floats)(double, double);  // the operation on two Floats, as the runtime computes it
 };
 
-constexpr EntryOperation kVectorSum{"sum", py::py_add, kEntrySum};
-constexpr EntryOperation kVectorDifference{"difference", py::py_sub, kEntryDifference};
+double float_sum(double a, double b) { return a + b; }
+double float_difference(double a, double b) { return a - b; }
+
+constexpr EntryOperation kVectorSum{"sum", py::py_add, kEntrySum, float_sum};
+constexpr EntryOperation kVectorDifference{"difference", py::py_sub, kEntryDifference, float_difference};
 
 // float(exact(u_i) op exact(v_i)) for each i, the entries converted pair by pair: the vectors the
 // reader returns hold only finite numbers, whose exact conversion cannot fail, so converting them
@@ -143,6 +148,15 @@ PyResult entrywise_verification(const Value& in, const Value& out, const EntryOp
     const Value& si = rows.at(i, 0);
     const Value& ui = rows.at(i, 1);
     const Value& vi = rows.at(i, 2);
+    // Three Floats are measured in doubles with the same operations and steps.
+    if (si.is(py::ValueKind::Float) && ui.is(py::ValueKind::Float) && vi.is(py::ValueKind::Float)) {
+      if (!py::work_step_many(matrix_access::kEntrywiseDeviationSteps)) return std::unexpected(py::work_limit_error());
+      const double x = ui.float_value();
+      const double y = vi.float_value();
+      deviations.push_back(Value::float64(matrix_access::scaled_deviation_of_floats(
+          si.float_value() - op.of_floats(x, y), std::fabs(x) + std::fabs(y))));
+      continue;
+    }
     QV_TRY(t, op.operation(ui, vi));
     QV_TRY(d, py::py_sub(si, t));
     QV_TRY(w, absolute_sum(ui, vi));
@@ -264,6 +278,17 @@ pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, cons
     std::vector<Value> deviations;
     deviations.reserve(rows.rows());
     for (std::size_t i = 0; i < rows.rows(); ++i) {
+      // Floats throughout are measured in doubles with the same operations and steps (k v_i is
+      // formed twice, as below, and rounds the same both times).
+      if (k.is(py::ValueKind::Float) && rows.at(i, 0).is(py::ValueKind::Float) &&
+          rows.at(i, 1).is(py::ValueKind::Float)) {
+        if (!py::work_step_many(matrix_access::kEntrywiseDeviationSteps))
+          return std::unexpected(py::work_limit_error());
+        const double t = k.float_value() * rows.at(i, 1).float_value();
+        deviations.push_back(
+            Value::float64(matrix_access::scaled_deviation_of_floats(rows.at(i, 0).float_value() - t, std::fabs(t))));
+        continue;
+      }
       QV_TRY(t, py::py_mul(k, rows.at(i, 1)));
       QV_TRY(d, py::py_sub(rows.at(i, 0), t));
       QV_TRY(again, py::py_mul(k, rows.at(i, 1)));
