@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "pack/native.hpp"
 #include "py/value.hpp"
@@ -83,6 +85,9 @@ py::PyResult lookup(const py::Value& dict, std::string_view key);
 py::PyResult with_output(std::string_view key, py::Value value);
 // la_read_matrix under `name` without row or column requirements; `limit` 0 switches the size test off.
 py::PyResult read_matrix(const py::Value& value, std::string_view name, bool square, const py::Value& limit);
+// The same tests on the matrix in place: its rows' own elements (la_matrix_rows).
+py::PyResultOf<std::vector<std::span<const py::Value>>> matrix_rows(const py::Value& value, std::string_view name,
+                                                                    bool square, const py::Value& limit);
 // (rows, entries of the first row) of a matrix already read or handed to a check.
 py::PyResultOf<std::pair<std::int64_t, std::int64_t>> dimensions(const py::Value& matrix);
 // abs(difference) / max(1.0, scale): one entry's deviation, relative for large values.
@@ -95,6 +100,11 @@ double scaled_deviation_of_floats(double difference, double scale);
 // doubles: the operators their Value form counts (+ or * for the reference, -, + or * for the scale,
 // and the < and / of scaled_deviation).
 inline constexpr std::uint64_t kEntrywiseDeviationSteps = 5;
+// The rows of a List or Tuple of exactly `rows` Lists or Tuples of exactly `columns` elements each,
+// borrowed in place; none for any other shape. Over such a matrix m[i][j] is the element itself, so
+// a check may read it directly and leave the subscripts, with their errors, to every other shape.
+std::optional<std::vector<std::span<const py::Value>>> rows_in_place(const py::Value& m, std::int64_t rows,
+                                                                     std::int64_t columns);
 // The residual of a check that runs its compute again: la_measure_residual of each output against
 // the recomputed one, and la_max_residual of those; a failed recompute is the result.
 py::PyResult measure_against_recompute(const py::Value& outputs, const py::PyResult& recomputed,

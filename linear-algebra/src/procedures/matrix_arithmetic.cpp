@@ -41,6 +41,7 @@ using kernel_access::length;
 using matrix_access::dimensions;
 using matrix_access::lookup;
 using matrix_access::measure_against_recompute;
+using matrix_access::matrix_rows;
 using matrix_access::read_matrix;
 using matrix_access::refuse;
 using matrix_access::kEntrywiseDeviationSteps;
@@ -134,20 +135,16 @@ bool shows_exact_answer(const std::vector<Value>& rows) {
 
 // The exact matrix [[exact(x, y) for the pairs of a row] for the rows], x from `xs` and y from `ys`
 // (a scalar k stands for every entry of `xs` when `scalar` is set), to be rounded with its refusal.
-PyResult exact_entrywise(const std::vector<Value>& xs, const std::vector<Value>& ys, const Value* scalar,
-                         PyResult (*exact)(const Value&, const Value&), const Value& entry_name) {
+PyResult exact_entrywise(std::span<const std::span<const Value>> xs, std::span<const std::span<const Value>> ys,
+                         const Value* scalar, PyResult (*exact)(const Value&, const Value&), const Value& entry_name) {
   std::vector<Value> rows;
+  rows.reserve(ys.size());
   for (std::size_t i = 0; i < ys.size(); ++i) {
-    QV_TRY(y_entries, py::py_iter_collect(ys[i]));
-    std::vector<Value> x_entries;
-    if (scalar == nullptr) {
-      QV_TRY(collected, py::py_iter_collect(xs[i]));
-      x_entries = std::move(collected);
-    }
     std::vector<Value> row;
-    for (std::size_t j = 0; j < y_entries.size(); ++j) {
-      QV_TRY(X, la_make_exact(scalar != nullptr ? *scalar : x_entries[j], entry_name));
-      QV_TRY(Y, la_make_exact(y_entries[j], entry_name));
+    row.reserve(ys[i].size());
+    for (std::size_t j = 0; j < ys[i].size(); ++j) {
+      QV_TRY(X, la_make_exact(scalar != nullptr ? *scalar : xs[i][j], entry_name));
+      QV_TRY(Y, la_make_exact(ys[i][j], entry_name));
       QV_TRY(r, exact(X, Y));
       row.push_back(std::move(r));
     }
@@ -157,66 +154,35 @@ PyResult exact_entrywise(const std::vector<Value>& xs, const std::vector<Value>&
 }
 
 PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& operation) {
+  // The matrices are read in place: their entries are only read, never kept.
   const Value no_limit = Value::int64(0);
-  auto A = read_matrix(py::py_arg(inputs, 0), "A", false, no_limit);
-  if (!A) return A;
-  auto B = read_matrix(py::py_arg(inputs, 1), "B", false, no_limit);
-  if (!B) return B;
-  auto shape_a = la_get_shape(*A);
-  if (!shape_a) return shape_a;
-  auto shape_b = la_get_shape(*B);
-  if (!shape_b) return shape_b;
-  if (!py::py_eq(*shape_a, *shape_b)) return refuse(kShapesDiffer);
+  QV_TRY(rows_a, matrix_rows(py::py_arg(inputs, 0), "A", false, no_limit));
+  QV_TRY(rows_b, matrix_rows(py::py_arg(inputs, 1), "B", false, no_limit));
+  // la_get_shape of a matrix read: (rows, entries of the first row), and every row is as long.
+  if (rows_a.size() != rows_b.size() || rows_a.front().size() != rows_b.front().size()) return refuse(kShapesDiffer);
 
   const Value entry_name = py::make_str(kExactEntryName);
-  auto rows_a = py::py_iter_collect(*A);
-  if (!rows_a) return std::unexpected(rows_a.error());
-  auto rows_b = py::py_iter_collect(*B);
-  if (!rows_b) return std::unexpected(rows_b.error());
   std::vector<Value> result;
-  for (std::size_t i = 0; i < rows_a->size(); ++i) {
-    auto xs = py::py_iter_collect((*rows_a)[i]);
-    if (!xs) return std::unexpected(xs.error());
-    auto ys = py::py_iter_collect((*rows_b)[i]);
-    if (!ys) return std::unexpected(ys.error());
+  result.reserve(rows_a.size());
+  for (std::size_t i = 0; i < rows_a.size(); ++i) {
+    const std::span<const Value> xs = rows_a[i];
+    const std::span<const Value> ys = rows_b[i];
     std::vector<Value> row;
-    row.reserve(xs->size());
-    for (std::size_t j = 0; j < xs->size(); ++j) {
+    row.reserve(xs.size());
+    for (std::size_t j = 0; j < xs.size(); ++j) {
       // Rounding the exact result once gives +0.0 for a zero, where -0.0 + -0.0 in floats is -0.0.
-      QV_TRY(rounded, la_exact_entry((*xs)[j], (*ys)[j], operation.arithmetic, entry_name));
+      QV_TRY(rounded, la_exact_entry(xs[j], ys[j], operation.arithmetic, entry_name));
       row.push_back(std::move(rounded));
     }
     result.push_back(py::make_list(std::move(row)));
   }
   // A sum beyond the largest float is refused with its size, not answered as an infinity.
   if (!shows_exact_answer(result)) {
-    QV_TRY(exact, exact_entrywise(*rows_a, *rows_b, nullptr, operation.arithmetic.exact, entry_name));
+    QV_TRY(exact, exact_entrywise(rows_a, rows_b, nullptr, operation.arithmetic.exact, entry_name));
     QV_TRY(answer, la_float_answers(exact, operation.output));
     return with_output(operation.output, std::move(answer));
   }
   return with_output(operation.output, py::make_list(std::move(result)));
-}
-
-// The rows of a List or Tuple of exactly `rows` Lists or Tuples of exactly `columns` elements each,
-// borrowed in place; none for any other shape. Over such a matrix m[i][j] is the element itself, so
-// a check may read it directly and leave the subscripts, with their errors, to every other shape.
-std::optional<std::vector<std::span<const Value>>> rows_in_place(const Value& m, std::int64_t rows,
-                                                                 std::int64_t columns) {
-  auto elements = [](const Value& v) -> std::optional<std::span<const Value>> {
-    if (v.is(ValueKind::List)) return std::span<const Value>(py::seq_record(v).items);
-    if (v.is(ValueKind::Tuple)) return std::span<const Value>(py::tuple_items(v));
-    return std::nullopt;
-  };
-  const std::optional<std::span<const Value>> outer = elements(m);
-  if (!outer || static_cast<std::int64_t>(outer->size()) != rows) return std::nullopt;
-  std::vector<std::span<const Value>> result;
-  result.reserve(outer->size());
-  for (const Value& row : *outer) {
-    const std::optional<std::span<const Value>> inner = elements(row);
-    if (!inner || static_cast<std::int64_t>(inner->size()) != columns) return std::nullopt;
-    result.push_back(*inner);
-  }
-  return result;
 }
 
 // Each entry against the operation on the input floats, scaled by |a| + |b| (for the difference
@@ -252,9 +218,9 @@ PyResult entrywise_verification(const Value& inputs, const Value& outputs, const
   if (!la_has_shape(*S, rows, columns)) return la_get_fail_residual();
   std::vector<Value> deviations;
   deviations.reserve(static_cast<std::size_t>(rows * columns));
-  const auto a_rows = rows_in_place(*A, rows, columns);
-  const auto b_rows = rows_in_place(*B, rows, columns);
-  const auto s_rows = rows_in_place(*S, rows, columns);
+  const auto a_rows = matrix_access::rows_in_place(*A, rows, columns);
+  const auto b_rows = matrix_access::rows_in_place(*B, rows, columns);
+  const auto s_rows = matrix_access::rows_in_place(*S, rows, columns);
   if (a_rows && b_rows && s_rows) {
     for (std::size_t i = 0; i < a_rows->size(); ++i) {
       for (std::size_t j = 0; j < (*a_rows)[i].size(); ++j) {
@@ -292,6 +258,11 @@ PyResult read_matrix(const Value& value, std::string_view name, bool square, con
   return la_read_matrix(value, py::make_str(name), Value::boolean(square), Value::none(), Value::none(), limit);
 }
 
+PyResultOf<std::vector<std::span<const Value>>> matrix_rows(const Value& value, std::string_view name, bool square,
+                                                            const Value& limit) {
+  return la_matrix_rows(value, py::make_str(name), Value::boolean(square), Value::none(), Value::none(), limit);
+}
+
 PyResultOf<std::pair<std::int64_t, std::int64_t>> dimensions(const Value& matrix) {
   auto rows = length(matrix);
   if (!rows) return std::unexpected(rows.error());
@@ -300,6 +271,24 @@ PyResultOf<std::pair<std::int64_t, std::int64_t>> dimensions(const Value& matrix
   auto columns = length(*first);
   if (!columns) return std::unexpected(columns.error());
   return std::pair{*rows, *columns};
+}
+
+std::optional<std::vector<std::span<const Value>>> rows_in_place(const Value& m, std::int64_t rows, std::int64_t columns) {
+  auto elements = [](const Value& v) -> std::optional<std::span<const Value>> {
+    if (v.is(ValueKind::List)) return std::span<const Value>(py::seq_record(v).items);
+    if (v.is(ValueKind::Tuple)) return std::span<const Value>(py::tuple_items(v));
+    return std::nullopt;
+  };
+  const std::optional<std::span<const Value>> outer = elements(m);
+  if (!outer || static_cast<std::int64_t>(outer->size()) != rows) return std::nullopt;
+  std::vector<std::span<const Value>> result;
+  result.reserve(outer->size());
+  for (const Value& row : *outer) {
+    const std::optional<std::span<const Value>> inner = elements(row);
+    if (!inner || static_cast<std::int64_t>(inner->size()) != columns) return std::nullopt;
+    result.push_back(*inner);
+  }
+  return result;
 }
 
 double scaled_deviation_of_floats(double difference, double scale) {
@@ -564,21 +553,18 @@ pack::NativeResult la_matrix_subtraction_check(PyResult computed, const pack::In
 // ---- scalar_matrix_multiplication ---------------------------------------------------------------
 
 PyResult la_scalar_matrix_multiplication_compute(std::span<const Value> inputs) {
-  // A is read before k although k comes first in the pack: when both are bad, A's message wins.
-  auto A = read_matrix(py::py_arg(inputs, 1), "A", false, Value::int64(0));
-  if (!A) return A;
+  // A is read before k although k comes first in the pack: when both are bad, A's message wins. It
+  // is read in place: its entries are only read, never kept.
+  QV_TRY(rows, matrix_rows(py::py_arg(inputs, 1), "A", false, Value::int64(0)));
   const Value& k = py::py_arg(inputs, 0);
   QV_TRY_VOID(la_make_exact(k, py::make_str("k")));
   const Value entry_name = py::make_str(kExactEntryName);
-  auto rows = py::py_iter_collect(*A);
-  if (!rows) return std::unexpected(rows.error());
   std::vector<Value> result;
-  for (const Value& row : *rows) {
-    auto xs = py::py_iter_collect(row);
-    if (!xs) return std::unexpected(xs.error());
+  result.reserve(rows.size());
+  for (const std::span<const Value> xs : rows) {
     std::vector<Value> new_row;
-    new_row.reserve(xs->size());
-    for (const Value& x : *xs) {
+    new_row.reserve(xs.size());
+    for (const Value& x : xs) {
       // An exact zero rounds to +0.0, where -2.0 * 0.0 in floats is -0.0.
       QV_TRY(rounded, la_exact_entry(k, x, kEntryProduct, entry_name));
       new_row.push_back(std::move(rounded));
@@ -588,7 +574,7 @@ PyResult la_scalar_matrix_multiplication_compute(std::span<const Value> inputs) 
   // A multiple beyond the float range, or one all of whose entries lie below it, is refused with its
   // size rather than shown as infinities or zeros.
   if (!shows_exact_answer(result)) {
-    QV_TRY(exact, exact_entrywise({}, *rows, &k, py::py_mul, entry_name));
+    QV_TRY(exact, exact_entrywise({}, rows, &k, py::py_mul, entry_name));
     QV_TRY(answer, la_float_answers(exact, "product"));
     return with_output("product", std::move(answer));
   }
@@ -623,8 +609,8 @@ pack::NativeResult la_scalar_matrix_multiplication_check(PyResult computed, cons
     };
     std::vector<Value> deviations;
     deviations.reserve(static_cast<std::size_t>(rows * columns));
-    const auto a_rows = rows_in_place(*A, rows, columns);
-    const auto p_rows = rows_in_place(*P, rows, columns);
+    const auto a_rows = matrix_access::rows_in_place(*A, rows, columns);
+    const auto p_rows = matrix_access::rows_in_place(*P, rows, columns);
     if (a_rows && p_rows) {
       for (std::size_t i = 0; i < a_rows->size(); ++i) {
         for (std::size_t j = 0; j < (*a_rows)[i].size(); ++j) {

@@ -1,8 +1,10 @@
 // The matrix capabilities that read a property of one matrix: transpose, trace, rank and inverse,
 // each compute beside its check.
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -96,22 +98,19 @@ py::PyResultOf<void> append_identity_deviations(const Value& product, const Valu
 // ---- matrix_transpose ---------------------------------------------------------------------------
 
 PyResult la_matrix_transpose_compute(std::span<const Value> inputs) {
-  auto A = read_matrix(py::py_arg(inputs, 0), "A", false, Value::int64(0));
-  if (!A) return A;
-  auto rows = py::py_iter_collect(*A);
-  if (!rows) return std::unexpected(rows.error());
-  auto columns = py::py_zip(*rows);
-  if (!columns) return columns;
-  auto it = py::py_iter(*columns);
-  if (!it) return std::unexpected(it.error());
+  // A is read in place, its entries only converted, never kept. Its rows are all as long as the
+  // first, so the columns zip(*A) would give are the positions of the first row.
+  QV_TRY(rows, matrix_access::matrix_rows(py::py_arg(inputs, 0), "A", false, Value::int64(0)));
   // The transpose does no arithmetic, so its entries are not made exact: each keeps its own float.
+  const std::size_t width = rows.front().size();
   std::vector<Value> transpose;
-  while (auto column = py::py_iter_next(*it)) {
+  transpose.reserve(width);
+  for (std::size_t j = 0; j < width; ++j) {
     std::vector<Value> row;
-    for (const Value& x : py::tuple_items(*column)) {
-      auto f = py::py_float(x);
-      if (!f) return f;
-      row.push_back(std::move(*f));
+    row.reserve(rows.size());
+    for (const std::span<const Value> a_row : rows) {
+      QV_TRY(f, py::py_float(a_row[j]));
+      row.push_back(std::move(f));
     }
     transpose.push_back(py::make_list(std::move(row)));
   }
@@ -121,28 +120,43 @@ PyResult la_matrix_transpose_compute(std::span<const Value> inputs) {
 pack::NativeResult la_matrix_transpose_check(PyResult computed, const pack::InputMap& inputs) {
   // Compared with A itself, position by position: nothing of the compute is reused.
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& outputs) -> PyResult {
-    auto T = lookup(outputs, "transpose");
-    if (!T) return T;
-    auto A = lookup(in, "A");
-    if (!A) return A;
-    auto shape = dimensions(*A);
-    if (!shape) return std::unexpected(shape.error());
-    const auto [rows, columns] = *shape;
-    if (!la_has_shape(*T, columns, rows)) return la_get_fail_residual();
+    QV_TRY(T, lookup(outputs, "transpose"));
+    QV_TRY(A, lookup(in, "A"));
+    QV_TRY(shape, dimensions(A));
+    const auto [rows, columns] = shape;
+    if (!la_has_shape(T, columns, rows)) return la_get_fail_residual();
+    // |t - a| / max(1, |a|); two Floats are measured in doubles with the same operations and the
+    // steps of their - and of scaled_deviation's < and /.
+    constexpr std::uint64_t kSteps = 3;
+    auto deviation = [](const Value& t, const Value& a) -> PyResult {
+      if (t.is(py::ValueKind::Float) && a.is(py::ValueKind::Float)) {
+        if (!py::work_step_many(kSteps)) return std::unexpected(py::work_limit_error());
+        return Value::float64(
+            matrix_access::scaled_deviation_of_floats(t.float_value() - a.float_value(), std::fabs(a.float_value())));
+      }
+      QV_TRY(difference, py::py_sub(t, a));
+      QV_TRY(magnitude, py::py_abs(a));
+      return scaled_deviation(difference, magnitude);
+    };
     std::vector<Value> deviations;
+    deviations.reserve(static_cast<std::size_t>(rows * columns));
+    const auto t_rows = matrix_access::rows_in_place(T, columns, rows);
+    const auto a_rows = matrix_access::rows_in_place(A, rows, columns);
+    if (t_rows && a_rows) {
+      for (std::size_t i = 0; i < a_rows->size(); ++i) {
+        for (std::size_t j = 0; j < (*a_rows)[i].size(); ++j) {
+          QV_TRY(e, deviation((*t_rows)[j][i], (*a_rows)[i][j]));
+          deviations.push_back(std::move(e));
+        }
+      }
+      return la_max_residual(deviations);
+    }
     for (std::int64_t i = 0; i < rows; ++i) {
       for (std::int64_t j = 0; j < columns; ++j) {
-        auto t = entry(*T, j, i);
-        if (!t) return t;
-        auto a = entry(*A, i, j);
-        if (!a) return a;
-        auto difference = py::py_sub(*t, *a);
-        if (!difference) return difference;
-        auto magnitude = py::py_abs(*a);
-        if (!magnitude) return magnitude;
-        auto e = scaled_deviation(*difference, *magnitude);
-        if (!e) return e;
-        deviations.push_back(std::move(*e));
+        QV_TRY(t, entry(T, j, i));
+        QV_TRY(a, entry(A, i, j));
+        QV_TRY(e, deviation(t, a));
+        deviations.push_back(std::move(e));
       }
     }
     return la_max_residual(deviations);
@@ -152,18 +166,14 @@ pack::NativeResult la_matrix_transpose_check(PyResult computed, const pack::Inpu
 // ---- matrix_trace -------------------------------------------------------------------------------
 
 PyResult la_matrix_trace_compute(std::span<const Value> inputs) {
-  auto A = read_matrix(py::py_arg(inputs, 0), "A", true, Value::int64(0));
-  if (!A) return A;
-  auto n = length(*A);
-  if (!n) return std::unexpected(n.error());
+  // A is read in place: only its diagonal is used.
+  QV_TRY(rows, matrix_access::matrix_rows(py::py_arg(inputs, 0), "A", true, Value::int64(0)));
   const Value entry_name = py::make_str(kExactEntryName);
   std::vector<Value> diagonal;
-  for (std::int64_t i = 0; i < *n; ++i) {
-    auto a = entry(*A, i, i);
-    if (!a) return a;
-    auto exact = la_make_exact(*a, entry_name);
-    if (!exact) return exact;
-    diagonal.push_back(std::move(*exact));
+  diagonal.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    QV_TRY(exact, la_make_exact(rows[i][i], entry_name));
+    diagonal.push_back(std::move(exact));
   }
   auto zero = pyfrac::pyfrac_new(std::span<const Value>{});
   if (!zero) return zero;

@@ -44,6 +44,13 @@ PyResult refuse(const Value& name, std::string_view before, const Value& limit, 
   return std::unexpected(py::value_error(text + std::string(before) + limit_text + std::string(after)));
 }
 
+// The elements of a List or a Tuple in place.
+std::span<const Value> elements_of(const Value& sequence) {
+  assert(is_sequence(sequence));
+  return sequence.is(ValueKind::List) ? std::span<const Value>(py::seq_record(sequence).items)
+                                      : std::span<const Value>(py::tuple_items(sequence));
+}
+
 // The elements of a List or a Tuple, shared.
 py::PyResultOf<std::vector<Value>> items_of(const Value& sequence) { return py::py_iter_collect(sequence); }
 
@@ -106,56 +113,61 @@ PyResult la_make_exact_matrix(const Value& matrix) {
 
 PyResult la_make_exact_vector(const Value& vector) { return exact_entries(vector, py::make_str(kExactEntryName)); }
 
-PyResult la_read_matrix(const Value& value, const Value& name, const Value& square, const Value& rows,
-                        const Value& cols, const Value& max_dim) {
-  if (!is_sequence(value)) return refuse(name, kNotMatrix);
-  QV_TRY(row_values, items_of(value));
-  if (row_values.empty()) return refuse(name, kNotMatrix);
+py::PyResultOf<std::vector<std::span<const Value>>> la_matrix_rows(const Value& value, const Value& name,
+                                                                    const Value& square, const Value& rows,
+                                                                    const Value& cols, const Value& max_dim) {
+  auto refused = [](PyResult r) { return std::unexpected(std::move(r.error())); };
+  if (!is_sequence(value)) return refused(refuse(name, kNotMatrix));
+  const std::span<const Value> row_values = elements_of(value);
+  if (row_values.empty()) return refused(refuse(name, kNotMatrix));
   bool all_rows = true;
   for (const Value& row : row_values) all_rows = all_rows && is_sequence(row);
-  if (!all_rows) return refuse(name, kNotMatrix);
+  if (!all_rows) return refused(refuse(name, kNotMatrix));
 
-  std::vector<std::vector<Value>> entries;
+  std::vector<std::span<const Value>> entries;
   entries.reserve(row_values.size());
-  for (const Value& row : row_values) {
-    QV_TRY(row_entries, items_of(row));
-    entries.push_back(std::move(row_entries));
-  }
+  for (const Value& row : row_values) entries.push_back(elements_of(row));
   const std::size_t width = entries.front().size();
   bool rectangular = true;
   for (const auto& row : entries) rectangular = rectangular && row.size() == width;
-  if (!rectangular) return refuse(name, kNotRectangular);
+  if (!rectangular) return refused(refuse(name, kNotRectangular));
 
   for (const auto& row : entries) {
-    for (const Value& entry : row) QV_TRY_VOID(la_check_finite(entry, name));
+    for (const Value& entry : row) {
+      if (auto finite = la_check_finite(entry, name); !finite) return std::unexpected(std::move(finite.error()));
+    }
   }
 
   const Value row_count = length_value(entries.size());
   const Value width_value = length_value(width);
-  if (py::py_truthy(square) && entries.size() != width) return refuse(name, kNotSquare);
-  if (!rows.is(ValueKind::None) && !py::py_eq(row_count, rows)) return refuse(name, " must have ", rows, " rows");
+  if (py::py_truthy(square) && entries.size() != width) return refused(refuse(name, kNotSquare));
+  if (!rows.is(ValueKind::None) && !py::py_eq(row_count, rows)) return refused(refuse(name, " must have ", rows, " rows"));
   if (!cols.is(ValueKind::None) && !py::py_eq(width_value, cols))
-    return refuse(name, " must have ", cols, " columns");
+    return refused(refuse(name, " must have ", cols, " columns"));
   if (py::py_truthy(max_dim)) {
     QV_TRY(too_large, py::py_lt(max_dim, row_count));
     if (!too_large) {
       QV_TRY(too_wide, py::py_lt(max_dim, width_value));
       too_large = too_wide;
     }
-    if (too_large) return refuse(name, " may have at most ", max_dim, " rows and columns");
+    if (too_large) return refused(refuse(name, " may have at most ", max_dim, " rows and columns"));
   }
+  return entries;
+}
 
+PyResult la_read_matrix(const Value& value, const Value& name, const Value& square, const Value& rows,
+                        const Value& cols, const Value& max_dim) {
+  QV_TRY(entries, la_matrix_rows(value, name, square, rows, cols, max_dim));
   std::vector<Value> result;
   result.reserve(entries.size());
-  for (auto& row : entries) result.push_back(py::make_list(std::move(row)));
+  for (const auto& row : entries) result.push_back(py::make_list(std::vector<Value>(row.begin(), row.end())));
   return py::make_list(std::move(result));
 }
 
 py::PyResultOf<std::span<const Value>> la_vector_entries(const Value& value, const Value& name, const Value& length,
                                                          const Value& min_length, const Value& max_length) {
   if (!is_sequence(value)) return std::unexpected(refuse(name, kNotVector).error());
-  const std::span<const Value> entries =
-      value.is(ValueKind::List) ? std::span<const Value>(py::seq_record(value).items) : py::tuple_items(value);
+  const std::span<const Value> entries = elements_of(value);
   bool flat = true;
   for (const Value& entry : entries) flat = flat && !is_sequence(entry);
   if (!flat) return std::unexpected(refuse(name, kNotVector).error());

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "py/iter.hpp"
 #include "py/value.hpp"
@@ -37,6 +38,14 @@ py::PyResult la_get_max_dim();
 // first that fails decides the message.
 py::PyResult la_read_matrix(const py::Value& value, const py::Value& name, const py::Value& square,
                             const py::Value& rows, const py::Value& cols, const py::Value& max_dim);
+
+// la_read_matrix's tests, in its order and with its messages and steps, on the matrix in place: a
+// view of each row's own elements, valid while the value lives unchanged, for a caller that only
+// reads them.
+py::PyResultOf<std::vector<std::span<const py::Value>>> la_matrix_rows(const py::Value& value, const py::Value& name,
+                                                                       const py::Value& square, const py::Value& rows,
+                                                                       const py::Value& cols,
+                                                                       const py::Value& max_dim);
 
 // A new List of the entries. `length` and `max_length` are None or a number; `min_length` is always
 // compared, so None there fails inside <.
