@@ -217,7 +217,8 @@ CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
   // A vector takes the matrices' entry limit, counted before any entry is read: four million
   // entries otherwise cost seconds and gigabytes before the count is looked at. Past the limit a
   // declared maximum, always below it, is the bound the message names.
-  if (const std::optional<std::size_t> count = vector_entry_count(value); count && *count > kVectorEntriesMax) {
+  const std::optional<std::size_t> count = vector_entry_count(value);
+  if (count && *count > kVectorEntriesMax) {
     const std::size_t most = spec.max_length ? std::min<std::uint64_t>(*spec.max_length, kVectorEntriesMax) : kVectorEntriesMax;
     return refuse(message({spec.symbol, ": allows at most ", std::to_string(most), " entries, got ", std::to_string(*count)}));
   }
@@ -229,8 +230,14 @@ CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
     return std::nullopt;
   };
   if (input_value_kind(value) == InputValueKind::Text) {
-    for (std::string_view token : split_number_tokens(std::get<1>(value)))
-      if (auto refusal = add(text_ref(token))) return refuse(std::move(*refusal));
+    // The tokens are read as they are cut; after the first that is no number the rest are passed
+    // over, so its refusal is the one given.
+    vector.reserve(*count);
+    std::optional<std::string> refusal;
+    for_each_number_token(std::get<1>(value), [&](std::string_view token) {
+      if (!refusal) refusal = add(text_ref(token));
+    });
+    if (refusal) return refuse(std::move(*refusal));
   } else {
     auto row = coerce_json_row(value);
     if (!row) return refuse_shape();

@@ -1,6 +1,8 @@
 // The readers shared by every list type: one finite number (coerce_number), the items of a JSON
 // list or object (coerce_json_row) and the number tokens of a text (split_number_tokens).
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "coerce/coerce_internal.hpp"
@@ -83,10 +85,44 @@ using detail::kMinusSign;
 using detail::message;
 using json::JsonValue;
 
+// The value of a plain decimal, [+-] digits [. digits] with at least one digit, when its digits
+// read as an integer n <= 2^53 with k <= 22 of them after the point: n and 10^k are then doubles and
+// one IEEE division rounds n / 10^k once, to nearest, the correctly rounded value Python's float
+// syntax reads (the classic fast path of decimal reading). None for any other text, which takes
+// the full reading.
+std::optional<double> plain_decimal(std::string_view text) {
+  constexpr std::uint64_t kLargestExact = std::uint64_t{1} << 53;
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+  std::uint64_t n = 0;
+  std::size_t digits = 0;
+  std::size_t places = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    if (n > kLargestExact) return std::nullopt;  // 2^53 * 10 stays far inside 64 bits, so this is exact
+    ++digits;
+    if (point) ++places;
+  }
+  if (digits == 0 || places >= std::size(kPowersOfTen)) return std::nullopt;
+  const double value = static_cast<double>(n) / kPowersOfTen[places];
+  return negative ? -value : value;
+}
+
 // A typed number: U+2212 read as "-", thousands separators dropped ("1,000"; any other comma, as
 // in "1,5", makes it no number: the list readers have already cut lists at commas), then Python's
 // float syntax.
 std::optional<double> parse_number_text(std::string_view text) {
+  if (const std::optional<double> plain = plain_decimal(text)) return plain;
   // Without a comma and without the first byte of U+2212 there is nothing to clean.
   if (text.find_first_of(",\xE2") == std::string_view::npos) return num::coerce_parse_float(text);
   std::string cleaned;

@@ -1,11 +1,16 @@
 // The readers that the list types share: coerce_number, coerce_json_row, split_number_tokens.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "coerce_test_support.hpp"
+#include "num/parse_float.hpp"
 
 namespace qv::coerce::test {
 namespace {
@@ -50,6 +55,36 @@ TEST_F(CoerceTest, CoerceNumberReadsOneFiniteNumber) {
       {"json_object", raw_json(R"({"a": 1})"), fails("x: {'a': 1} is not a number")},
   };
   for (const auto& c : cases) EXPECT_EQ(coerce_number(c.value, "x"), c.want) << c.name;
+}
+
+// Plain decimals, the entries users type most, read as the full float syntax reads them, bit for
+// bit: every digit count and place around the word-sized shortcut's edges (2^53, 22 places), signs,
+// zeros and leading zeros, and the shapes it must leave to the full reading.
+TEST_F(CoerceTest, CoerceNumberReadsPlainDecimalsAsTheFloatSyntaxDoes) {
+  std::vector<std::string> texts = {"0", "-0", "+0.0", "-0.000", "007.50", "5.", ".5", "+.5", "-.25",
+                                    "9007199254740992", "9007199254740993", "900719925474099.3", "0.9007199254740993",
+                                    "1.2345678901234567890", "0.0000000000000000000001", "0.00000000000000000000001",
+                                    "123456789012345.678", "1.23456789012345", "-9.87654321098765"};
+  std::mt19937_64 generator(29u);
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string text = generator() % 3 == 0 ? "-" : "";
+    const int whole = static_cast<int>(generator() % 18);
+    const int places = static_cast<int>(generator() % 25);
+    for (int k = 0; k < whole; ++k) text += static_cast<char>('0' + generator() % 10);
+    if (places > 0 || generator() % 2 == 0) text += '.';
+    for (int k = 0; k < places; ++k) text += static_cast<char>('0' + generator() % 10);
+    texts.push_back(text);
+  }
+  for (const std::string& t : texts) {
+    const std::optional<double> want = num::coerce_parse_float(t);
+    const auto got = coerce_number(text(t), "x");
+    if (!want) {
+      EXPECT_FALSE(got.has_value()) << t;
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << t;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*want)) << t;
+  }
 }
 
 TEST_F(CoerceTest, CoerceJsonRowTypesListItemsAndTakesObjectKeys) {
