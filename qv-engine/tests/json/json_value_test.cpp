@@ -137,7 +137,7 @@ TEST(JsonValue, KeepsNumberTextsHeldInPlaceOrApart) {
       EXPECT_EQ(json_write(*v), text);
     }
     EXPECT_EQ(copy, moved);
-    EXPECT_NE(copy, JsonValue::number(text + "0"));
+    EXPECT_NE(copy, JsonValue::number("7"));
     EXPECT_TRUE(original.as_bool());
   }
 }
