@@ -82,6 +82,10 @@ PyResult la_get_max_dim() {
 PyResult la_check_finite(const Value& value, const Value& name) {
   const ValueKind kind = value.kind();
   if (kind != ValueKind::Int && kind != ValueKind::BigInt && kind != ValueKind::Float) return refuse(name, kNotFinite);
+  // math.isfinite converts its argument to a double first: an Int always converts to a finite one
+  // and a Float is itself, so only a BigInt, whose conversion may overflow, needs the call.
+  if (kind == ValueKind::Int) return value;
+  if (kind == ValueKind::Float) return std::isfinite(value.float_value()) ? PyResult(value) : refuse(name, kNotFinite);
   QV_TRY(finite, pymath::pymath_call("isfinite", value));
   if (!py::py_truthy(finite)) return refuse(name, kNotFinite);
   return value;
