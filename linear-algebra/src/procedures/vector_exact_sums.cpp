@@ -42,21 +42,11 @@ struct MachineDecimal {
   int exponent = 0;
 };
 
-// The same digits and scale rational_of_shortest_decimal takes: the few-places form first, the
-// shortest conversion otherwise; both give the one shortest decimal, so either would do.
+// A Float's shortest decimal in a machine word, as rational_of_shortest_decimal takes it too.
 MachineDecimal decimal_of_float(double x) {
   if (x == 0.0) return {};
   const double magnitude = std::fabs(x);
-  std::uint64_t digits = 0;
-  int scale = 0;
-  if (const std::optional<num::ScaledDecimal> few = num::num_decimal_few_places(magnitude)) {
-    digits = few->digits;
-    scale = -static_cast<int>(few->places);
-  } else {
-    const num::DecimalDigits decimal = num::num_decimal_shortest(magnitude);
-    for (char d : decimal.digits()) digits = digits * 10 + static_cast<std::uint64_t>(d - '0');
-    scale = decimal.exponent - static_cast<int>(decimal.count) + 1;
-  }
+  const auto [digits, scale] = num::num_decimal_parts(magnitude);
   const auto signed_digits = static_cast<std::int64_t>(digits);
   return {x < 0 ? -signed_digits : signed_digits, scale};
 }

@@ -21,6 +21,7 @@
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
 #include "py/work.hpp"
+#include "work_run_support.hpp"
 
 namespace qv::la {
 namespace {
@@ -124,41 +125,6 @@ class MatrixSource {
  private:
   std::mt19937_64 random_;
 };
-
-struct KernelRun {
-  PyResult result;
-  std::uint64_t steps;
-  bool limit_hit;
-};
-
-// One call under a work limit `budget` steps above the current count (none when absent).
-KernelRun run(const std::function<PyResult()>& kernel, std::optional<std::uint64_t> budget) {
-  const std::uint64_t start = work_steps();
-  clear_work_limit_hit();
-  if (budget) set_work_limit(start + *budget);
-  PyResult result = kernel();
-  set_work_limit(UINT64_MAX);
-  KernelRun out{std::move(result), work_steps() - start, work_limit_hit()};
-  clear_work_limit_hit();
-  return out;
-}
-
-::testing::AssertionResult same_run(const KernelRun& fast, const KernelRun& classical) {
-  if (fast.steps != classical.steps)
-    return ::testing::AssertionFailure() << "steps " << fast.steps << " against " << classical.steps;
-  if (fast.limit_hit != classical.limit_hit) return ::testing::AssertionFailure() << "limit flag differs";
-  if (fast.result.has_value() != classical.result.has_value())
-    return ::testing::AssertionFailure() << "one failed: "
-                                         << (fast.result ? classical.result.error().message : fast.result.error().message);
-  if (!fast.result) {
-    if (fast.result.error() == classical.result.error()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "error " << fast.result.error().message << " against "
-                                         << classical.result.error().message;
-  }
-  if (!identical(*fast.result, *classical.result))
-    return ::testing::AssertionFailure() << describe(*fast.result) << "\nagainst\n" << describe(*classical.result);
-  return ::testing::AssertionSuccess();
-}
 
 struct KernelPair {
   const char* name;

@@ -80,6 +80,16 @@ std::optional<ScaledDecimal> num_decimal_few_places(double magnitude) {
   return ScaledDecimal{digits, top};
 }
 
+DecimalParts num_decimal_parts(double magnitude) {
+  if (const std::optional<ScaledDecimal> few = num_decimal_few_places(magnitude))
+    return {few->digits, -static_cast<int>(few->places)};
+  const DecimalDigits decimal = num_decimal_shortest(magnitude);
+  DecimalParts out;
+  for (char d : decimal.digits()) out.digits = out.digits * 10 + static_cast<std::uint64_t>(d - '0');
+  out.scale = decimal.exponent - static_cast<int>(decimal.count) + 1;
+  return out;
+}
+
 DecimalDigits num_decimal_shortest(double magnitude) {
   assert(std::isfinite(magnitude) && magnitude > 0.0);
   DecimalDigits out;

@@ -41,6 +41,15 @@ struct ScaledDecimal {
 // ("2.5", "-0.125", "1234.567") do; otherwise none. Exact arithmetic on doubles, no conversion text.
 std::optional<ScaledDecimal> num_decimal_few_places(double magnitude);
 
+// The shortest digits of `magnitude` (finite, above zero) as a whole number times 10^scale: at most
+// 17 digits, so they fit a machine word. The few-places form where it applies, the conversion text
+// otherwise; both give the one shortest decimal.
+struct DecimalParts {
+  std::uint64_t digits = 0;
+  int scale = 0;
+};
+DecimalParts num_decimal_parts(double magnitude);
+
 // Exactly n digits (trailing zeros kept): the exact binary value of `magnitude` correctly rounded,
 // ties to the even digit; a carry raises the exponent (9.9996 to 4 digits is 1.000 times 10^1).
 // `magnitude` must be finite and above zero, n between 1 and kExactDigitsMax.

@@ -375,16 +375,7 @@ Rational rational_of_shortest_decimal(double x) {
   if (x == 0.0) return Rational();
   const double magnitude = std::fabs(x);
   // x = +-digits * 10^scale; at most 17 digits, so the digit string fits a machine word.
-  std::uint64_t digits = 0;
-  int scale = 0;
-  if (const std::optional<num::ScaledDecimal> few = num::num_decimal_few_places(magnitude)) {
-    digits = few->digits;
-    scale = -static_cast<int>(few->places);
-  } else {
-    const num::DecimalDigits decimal = num::num_decimal_shortest(magnitude);
-    for (char d : decimal.digits()) digits = digits * 10 + static_cast<std::uint64_t>(d - '0');
-    scale = decimal.exponent - static_cast<int>(decimal.count) + 1;
-  }
+  auto [digits, scale] = num::num_decimal_parts(magnitude);
   const std::int64_t sign = x < 0 ? -1 : 1;
   Mpz num, den;
   if (scale >= 0) {
