@@ -109,6 +109,25 @@ bool mostly_decimal_scale(const std::vector<Mpz>& X, std::size_t n) {
   return scale_bits > kMostShare * bits;
 }
 
+// A table's data as integers: the abscissas (and then t, when given) over their common
+// denominator, the ordinates over theirs. None when the integer forms do not take the table: values
+// of another kind, unequal lengths or none, repeated abscissas, or most bits in decimal scales.
+struct IntegerTable {
+  ScaledValues X, Y;
+};
+
+std::optional<IntegerTable> integer_table(const std::vector<Value>& xs, const std::vector<Value>& ys, const Value* t) {
+  const std::size_t n = xs.size();
+  if (n == 0 || ys.size() != n) return std::nullopt;
+  const auto x = fractions_of(xs, t);
+  const auto y = x ? fractions_of(ys, nullptr) : std::nullopt;
+  if (!y) return std::nullopt;
+  IntegerTable table{scale_to_integers(*x), {}};
+  if (!distinct(table.X.integers, n) || mostly_decimal_scale(table.X.integers, n)) return std::nullopt;
+  table.Y = scale_to_integers(*y);
+  return table;
+}
+
 std::uint64_t table_entries(std::size_t n) { return static_cast<std::uint64_t>(n) * (n - 1) / 2; }
 
 // The products of differences that the table recurrences share, over the integers X, each started
@@ -204,14 +223,11 @@ PyResult float_answers(const std::vector<Quotient>& answers, bool listed, std::s
 // The first coefficient is y_0 itself and is left out.
 std::optional<PyResultOf<std::vector<Quotient>>> divided_differences(const std::vector<Value>& xs,
                                                                      const std::vector<Value>& ys) {
+  std::optional<IntegerTable> table = integer_table(xs, ys, nullptr);
+  if (!table) return std::nullopt;
   const std::size_t n = xs.size();
-  if (n == 0 || ys.size() != n) return std::nullopt;
-  const auto x = fractions_of(xs, nullptr);
-  const auto y = x ? fractions_of(ys, nullptr) : std::nullopt;
-  if (!y) return std::nullopt;
-  const ScaledValues X = scale_to_integers(*x);
-  if (!distinct(X.integers, n) || mostly_decimal_scale(X.integers, n)) return std::nullopt;
-  ScaledValues Y = scale_to_integers(*y);
+  const ScaledValues& X = table->X;
+  ScaledValues& Y = table->Y;
   if (!py::work_step_many(3 * table_entries(n))) return std::unexpected(py::work_limit_error());
 
   std::vector<Mpz>& N = Y.integers;
@@ -240,14 +256,11 @@ std::optional<PyResultOf<std::vector<Quotient>>> divided_differences(const std::
 // +-V / (before_i after_i), before_i = prod_(j < i) (X_i - X_j), after_i = prod_(j > i) (X_j - X_i).
 std::optional<PyResultOf<Quotient>> lagrange_sum(const std::vector<Value>& xs, const std::vector<Value>& ys,
                                                  const Value& t) {
+  const std::optional<IntegerTable> table = integer_table(xs, ys, &t);
+  if (!table) return std::nullopt;
   const std::size_t n = xs.size();
-  if (n == 0 || ys.size() != n) return std::nullopt;
-  const auto x = fractions_of(xs, &t);
-  const auto y = x ? fractions_of(ys, nullptr) : std::nullopt;
-  if (!y) return std::nullopt;
-  const ScaledValues XT = scale_to_integers(*x);
-  if (!distinct(XT.integers, n) || mostly_decimal_scale(XT.integers, n)) return std::nullopt;
-  const ScaledValues Y = scale_to_integers(*y);
+  const ScaledValues& XT = table->X;
+  const ScaledValues& Y = table->Y;
   const std::uint64_t steps = static_cast<std::uint64_t>(n) * (4 * (static_cast<std::uint64_t>(n) - 1) + 2);
   if (!py::work_step_many(steps)) return std::unexpected(py::work_limit_error());
 
@@ -341,14 +354,11 @@ std::optional<PyResult> la_lagrange_sum_float_answer_fraction_free(const std::ve
 // quotient, as a correctly rounded quotient does not depend on the fraction's form.
 std::optional<PyResult> la_neville_value_fraction_free(const std::vector<Value>& xs, const std::vector<Value>& ys,
                                                        const Value& t) {
+  std::optional<IntegerTable> table = integer_table(xs, ys, &t);
+  if (!table) return std::nullopt;
   const std::size_t n = xs.size();
-  if (n == 0 || ys.size() != n) return std::nullopt;
-  const auto x = fractions_of(xs, &t);
-  const auto y = x ? fractions_of(ys, nullptr) : std::nullopt;
-  if (!y) return std::nullopt;
-  ScaledValues XT = scale_to_integers(*x);
-  if (!distinct(XT.integers, n) || mostly_decimal_scale(XT.integers, n)) return std::nullopt;
-  ScaledValues Y = scale_to_integers(*y);
+  ScaledValues& XT = table->X;
+  ScaledValues& Y = table->Y;
   if (!py::work_step_many(7 * table_entries(n))) return std::unexpected(py::work_limit_error());
 
   const Mpz T = std::move(XT.integers[n]);
