@@ -100,6 +100,40 @@ TEST(FiguresRequestKey, ListsKeyInputsAndTargetWithNullForMissing) {
   }
 }
 
+// The key writes texts that need no escape straight into place and leaves every other value to
+// the JSON writer: the key is that writer's text of [key, inputs, target] whichever way each part
+// goes, an escape at any place in a long text (in an eight-byte word or the bytes after the last) included.
+TEST(FiguresRequestKey, IsTheWrittenListOfKeyInputsAndTarget) {
+  const std::string digits(130, '7');
+  const auto text_with = [&](std::size_t at, std::string_view inserted) {
+    return "\"" + digits.substr(0, at) + std::string(inserted) + digits.substr(at) + "\"";
+  };
+  const std::string requests[] = {
+      R"({"key": "k", "inputs": {"A": "[[1, 2]]", "b": [1, 2.50, -0], "c": {"d": "e"}, "f": 3}, "target": null})",
+      R"({"key": "k\"q", "inputs": {"A\\b": "x\ty", "\u00e9": "\u2212 1", "n": "a\u0001"}, "target": "\n"})",
+      R"({"key": "k", "inputs": {}, "target": 1})",
+      R"({"key": ["k"], "inputs": [["A", "1 2"], ["B", "3\"4"]], "target": {"t": "\""}})",
+      R"({"key": "k", "inputs": "just \\ text", "target": "x"})",
+      R"({"key": "k", "inputs": {"A": "a", "A": "b\\"}})",
+      R"({"inputs": {"u": )" + text_with(0, "\\\"") + R"(, "v": )" + text_with(63, "\\n") + "}}",
+      R"({"inputs": {"u": )" + text_with(64, "\u00ff") + R"(, "v": )" + text_with(127, "\\\\") + "}}",
+      R"({"inputs": {"u": )" + text_with(130, "\\u001f") + R"(, "v": )" + text_with(65, "") + "}}",
+      R"({"inputs": {"u": )" + text_with(8, "\\t") + R"(, "v": )" + text_with(129, "\\\"") + "}}",
+  };
+  for (const std::string& request : requests) {
+    SCOPED_TRACE(request);
+    const json::JsonValue parsed = parse(request);
+    std::string expected = "[";
+    for (std::string_view member : {"key", "inputs", "target"}) {
+      const json::JsonValue* value = parsed.find(member);
+      if (expected.size() > 1) expected += ',';
+      expected += value != nullptr ? json::json_write(*value) : "null";
+    }
+    expected += ']';
+    EXPECT_EQ(figures_request_key(parsed), expected);
+  }
+}
+
 TEST(EngineSolveJson, AnUnsolvedRequestEmptiesTheCacheAndUnparsedTextLeavesIt) {
   std::jthread([] {
     EXPECT_FALSE(solved_outcome_cache().has_value());
