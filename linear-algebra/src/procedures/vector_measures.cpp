@@ -375,11 +375,14 @@ pack::NativeResult la_distance_between_points_check(PyResult computed, const pac
 namespace {
 
 // float(t) |v|, or, where float(t) is no normal float while the product may be one, the exact t
-// times the float |v| rounded once.
+// times the float |v| rounded once. A float(t) of 0.0 is such a case unless t is exactly zero: a
+// tiny u against a huge v (1e-300 against 1e300) has t = 1e-600, and 0.0 |v| was shown for the
+// scalar projection -1e-300, which the check then withheld.
 PyResult scalar_projection(const Value& t, const Value& t_float, const Value& norm_v) {
   const double x = t_float.float_value();
   const double size = x < 0 ? -x : x;
-  if (x == 0.0 || (size >= kSmallestNormal && x - x == 0.0)) return py::py_mul(t_float, norm_v);
+  const bool exact_zero = x == 0.0 && py::py_eq(t, Value::int64(0));
+  if (exact_zero || (size >= kSmallestNormal && x - x == 0.0)) return py::py_mul(t_float, norm_v);
   QV_TRY(norm_exact, py::float_as_ratio(norm_v.float_value()));
   QV_TRY(product, py::py_mul(t, py::make_fraction(std::move(norm_exact))));
   return py::py_float(product);

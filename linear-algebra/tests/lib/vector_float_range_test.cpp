@@ -38,6 +38,10 @@ TEST(VectorFloatRange, RequestsAtTheEndsOfTheRange) {
       // v . v = 2e-320 is subnormal: the length comes from the exact sum, not its float.
       {"scalar projection of tiny vectors", "vector_projection", R"({"u": [2e-160, 3e-160], "v": [1e-160, 1e-160]})",
        R"([["projection",[2.5e-160,2.5e-160]],["scalar_projection",3.5355339059327374e-160]])", 1e-15},
+      // u . v / v . v = 5e-601 is below the floats, the scalar projection 1.58e-300 is not: it comes
+      // from the exact quotient, where 0.0 |v| made the check withhold the answer.
+      {"tiny u onto a huge v", "vector_projection", R"({"u": [1e-300, 2e-300], "v": [-1e300, 3e300]})",
+       R"([["projection",[-5e-301,1.5e-300]],["scalar_projection",1.5811388300841896e-300]])", 1e-15},
       {"projection of huge vectors", "vector_projection", R"({"u": [2e160, 3e160], "v": [1e160, 0.0]})",
        R"([["projection",[2e+160,0.0]],["scalar_projection",2e+160]])", 1e-15},
       {"norm of huge entries", "vector_norm", R"({"v": [3e160, 4e160]})",
