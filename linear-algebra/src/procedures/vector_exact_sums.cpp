@@ -312,14 +312,24 @@ PyResult exact_squared_distance_of(const Value& p, const Value& r) {
 
 // ---- the sum and the largest of the magnitudes ------------------------------------------------------
 
-PyResult exact_magnitude_sum_of_by_terms(const Value& v) {
+namespace {
+
+// The List of |x| over the exact entries of v, as the term-by-term forms below take them.
+PyResult exact_magnitudes(const Value& v) {
   QV_TRY(e, la_make_exact_vector(v));
   std::vector<Value> sizes;
   for (const Value& x : py::seq_record(e).items) {
     QV_TRY(size, py::py_abs(x));
     sizes.push_back(std::move(size));
   }
-  return py::py_sum(py::make_list(std::move(sizes)));
+  return py::make_list(std::move(sizes));
+}
+
+}  // namespace
+
+PyResult exact_magnitude_sum_of_by_terms(const Value& v) {
+  QV_TRY(sizes, exact_magnitudes(v));
+  return py::py_sum(sizes);
 }
 
 PyResult exact_magnitude_sum_of(const Value& v) {
@@ -337,13 +347,7 @@ PyResult exact_magnitude_sum_of(const Value& v) {
 }
 
 PyResult largest_magnitude_of_by_terms(const Value& v) {
-  QV_TRY(e, la_make_exact_vector(v));
-  std::vector<Value> sizes;
-  for (const Value& x : py::seq_record(e).items) {
-    QV_TRY(size, py::py_abs(x));
-    sizes.push_back(std::move(size));
-  }
-  const Value list = py::make_list(std::move(sizes));
+  QV_TRY(list, exact_magnitudes(v));
   QV_TRY(largest, py::py_min_max(std::span<const Value>(&list, 1), true));
   return py::py_float(largest);
 }
