@@ -3,9 +3,11 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "coerce/byte_scan.hpp"
 #include "coerce/coerce.hpp"
 #include "unicode/unicode.hpp"
 
@@ -33,20 +35,35 @@ std::optional<std::string> count_refusal(const InputSpec& spec, std::size_t coun
 // a user who writes 1,5 may well mean 1.5. A text without a comma comes back unchanged.
 std::optional<std::string> without_thousands_separators(std::string_view text);
 
+// The value of a plain decimal ([+-] digits [. digits]) whose digits make an integer of at most
+// 2^53 with at most 22 of them after the point, which one division reads correctly rounded; none
+// for any other text. coerce_number reads such a text as this value (it is always finite), so a
+// list reader may take it without the general reading and its messages.
+std::optional<double> plain_decimal(std::string_view text);
+
 // Calls token(piece) for each number token of a text, as split_number_tokens cuts it (trimmed, one
 // enclosing "[" "]" pair removed, cut at White_Space, "," and ";"), without collecting them.
+// The ASCII separators are found eight bytes at a time; a code point beyond ASCII is decoded where
+// it starts, so the cuts fall where a walk over the code points one by one puts them (a multi-byte
+// sequence spans only continuation bytes, never an ASCII one).
 template <class Token>
 void for_each_number_token(std::string_view text, Token&& token) {
   text = trim(text);
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const unicode::CodePoint c = unicode::unicode_decode(text.substr(i));
-    if (c.value == ',' || c.value == ';' || unicode::unicode_is_white_space(c.value)) {
-      if (i > start) token(text.substr(start, i - start));
-      start = i + c.length;
+  for (std::size_t i = 0; (i = find_sought_byte(text, i, kNumberSeparatorBytes)) < text.size();) {
+    std::size_t length = 1;
+    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      const unicode::CodePoint c = unicode::unicode_decode(text.substr(i));
+      if (!unicode::unicode_is_white_space(c.value)) {
+        i += c.length;
+        continue;
+      }
+      length = c.length;
     }
-    i += c.length;
+    if (i > start) token(text.substr(start, i - start));
+    i += length;
+    start = i;
   }
   if (text.size() > start) token(text.substr(start));
 }

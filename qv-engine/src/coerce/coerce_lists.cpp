@@ -36,17 +36,25 @@ bool is_line_break(char32_t c) {
   return c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-// Calls row(text) for each piece of `t` cut at every ";" and line break, blank pieces dropped.
+// Calls row(text) for each piece of `t` cut at every ";" and line break, blank pieces dropped. The
+// ASCII cuts are found eight bytes at a time and a code point beyond ASCII is decoded where it
+// starts, as in for_each_number_token.
 template <class Row>
 void for_each_line_row(std::string_view t, Row&& row) {
   std::size_t start = 0;
-  for (std::size_t i = 0; i < t.size();) {
-    const unicode::CodePoint c = unicode::unicode_decode(t.substr(i));
-    if (c.value == ';' || is_line_break(c.value)) {
-      if (!is_blank(t.substr(start, i - start))) row(t.substr(start, i - start));
-      start = i + c.length;
+  for (std::size_t i = 0; (i = find_sought_byte(t, i, kRowSeparatorBytes)) < t.size();) {
+    std::size_t length = 1;
+    if (static_cast<unsigned char>(t[i]) >= 0x80) {
+      const unicode::CodePoint c = unicode::unicode_decode(t.substr(i));
+      if (!is_line_break(c.value)) {
+        i += c.length;
+        continue;
+      }
+      length = c.length;
     }
-    i += c.length;
+    if (!is_blank(t.substr(start, i - start))) row(t.substr(start, i - start));
+    i += length;
+    start = i;
   }
   if (!is_blank(t.substr(start))) row(t.substr(start));
 }
@@ -68,7 +76,7 @@ void for_each_matrix_row(std::string_view t, Row&& row) {
   if (first == std::string_view::npos) return;
   t = t.substr(first, t.find_last_not_of("[]") + 1 - first);
   std::size_t start = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
+  for (std::size_t i = t.find(']'); i != std::string_view::npos; i = t.find(']', i + 1)) {
     if (std::size_t length = row_separator_at(t, i)) {
       for_each_line_row(t.substr(start, i - start), row);
       start = i + length;
@@ -101,6 +109,12 @@ class MatrixBuilder {
   }
   void add(InputRef cell) {
     if (fault_) return;
+    if (cell.kind() == InputValueKind::Text) {
+      if (const std::optional<double> plain = plain_decimal(std::get<1>(cell.data))) {
+        matrix_.back().push_back(*plain);
+        return;
+      }
+    }
     auto x = coerce_number(cell, spec_.symbol);
     if (!x) {
       fault_ = std::move(x.error());
@@ -235,7 +249,12 @@ CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
     vector.reserve(*count);
     std::optional<std::string> refusal;
     for_each_number_token(std::get<1>(value), [&](std::string_view token) {
-      if (!refusal) refusal = add(text_ref(token));
+      if (refusal) return;
+      if (const std::optional<double> plain = plain_decimal(token)) {
+        vector.push_back(*plain);
+      } else {
+        refusal = add(text_ref(token));
+      }
     });
     if (refusal) return refuse(std::move(*refusal));
   } else {

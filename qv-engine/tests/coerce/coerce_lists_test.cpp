@@ -1,6 +1,8 @@
 // coerce_input for the list types: vectors, matrices and edge lists, typed as text or sent as JSON.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,82 @@ TEST_F(CoerceTest, EdgesReadFromJson) {
       {"json_true_is_not_a_list", g, from_json("true"), shape()},
   };
   run(cases);
+}
+
+
+// The rows of an unbracketed matrix text as the definition cuts them, one code point after another:
+// at ";" and the line breaks (LF, VT, FF, CR, NEL, U+2028, U+2029), blank rows dropped.
+std::vector<std::string_view> rows_by_code_point(std::string_view text) {
+  auto is_break = [](char32_t c) {
+    return c == ';' || (c >= '\n' && c <= '\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+  };
+  std::vector<std::string_view> rows;
+  auto keep = [&](std::string_view row) {
+    if (!unicode::unicode_trim_white_space(row).empty()) rows.push_back(row);
+  };
+  text = unicode::unicode_trim_white_space(text);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const unicode::CodePoint c = unicode::unicode_decode(text.substr(i));
+    if (is_break(c.value)) {
+      keep(text.substr(start, i - start));
+      start = i + c.length;
+    }
+    i += c.length;
+  }
+  keep(text.substr(start));
+  return rows;
+}
+
+// What the readers give when every entry is read on its own by coerce_number: the first refusal in
+// reading order, else the vector, or the matrix when its rows are of one length.
+Expected vector_by_entry(std::string_view text) {
+  std::vector<double> v;
+  for (std::string_view token : tokens_by_code_point(text)) {
+    const auto x = coerce_number(InputValue(std::in_place_index<1>, std::string(token)), "v");
+    if (!x) return says(x.error());
+    v.push_back(*x);
+  }
+  return vec(std::move(v));
+}
+
+Expected matrix_by_entry(std::string_view text) {
+  std::vector<std::vector<double>> m;
+  for (std::string_view row : rows_by_code_point(text)) {
+    std::vector<double>& cells = m.emplace_back();
+    for (std::string_view token : tokens_by_code_point(row)) {
+      const auto x = coerce_number(InputValue(std::in_place_index<1>, std::string(token)), "A");
+      if (!x) return says(x.error());
+      cells.push_back(*x);
+    }
+  }
+  if (m.empty() || m.front().empty() || std::ranges::any_of(m, [&](const auto& r) { return r.size() != m.front().size(); }))
+    return says("A: expected a rectangular matrix (rows of equal length)");
+  return mat(std::move(m));
+}
+
+// The list readers cut rows and entries a word at a time and read plain decimals without the
+// general reading: on random texts of numbers of many shapes, separators of one to three bytes,
+// ill-formed bytes and entries that are no number, they give what cutting code point by code point
+// and reading each entry with coerce_number gives, refusals included.
+TEST_F(CoerceTest, ListTextsReadAsTheirEntriesOneByOne) {
+  const std::vector<std::string> pieces = {
+      "1.5", "-2", "123456789012345", "-9.87654321098765", "0.25e3", "7", "+.5", "9007199254740993", "1,000",
+      "00000000000000000000001.5", "\u22123", "x", "1.2.3", " ", " ", " ", ", ", ",", ";", "\t", "\n", "\r\n", "\v",
+      "\f", "\u0085", "\u2028", "\u2029", "\u00a0", "\u3000", "\u00ac", "\xC2"};
+  std::mt19937_64 generator(12u);
+  for (int trial = 0; trial < 5000; ++trial) {
+    std::string text;
+    const int count = static_cast<int>(generator() % 30);
+    for (int k = 0; k < count; ++k) text += pieces[generator() % pieces.size()];
+    const Case cases[] = {{"vector", spec("v", "vector"), InputValue(std::in_place_index<1>, text), vector_by_entry(text)},
+                          {"matrix", spec("A", "matrix"), InputValue(std::in_place_index<1>, text), matrix_by_entry(text)}};
+    for (const Case& c : cases) {
+      const CoerceResult got = coerce_input(c.spec, c.value);
+      ASSERT_TRUE(matches(got, c.want)) << c.name << " " << testing::PrintToString(text) << "\n  got:  " << describe(got)
+                                        << "\n  want: " << describe(c.want);
+    }
+  }
 }
 
 }  // namespace

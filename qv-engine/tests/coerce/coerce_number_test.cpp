@@ -141,5 +141,35 @@ TEST_F(CoerceTest, SplitNumberTokensCutsAtBlanksCommasAndSemicolons) {
   for (const auto& c : cases) EXPECT_EQ(split_number_tokens(c.text), c.tokens) << c.name;
 }
 
+
+// Pieces of texts for the token cutter: every ASCII character, White_Space beyond ASCII of two and
+// three bytes, other code points of two to four bytes (one whose last byte looks like a comma when
+// its high bit is dropped: U+00AC), and ill-formed bytes: a lone lead byte before a separator, a
+// cut-off sequence, a stray continuation byte.
+std::vector<std::string> token_text_pieces() {
+  std::vector<std::string> pieces;
+  for (int c = 1; c < 0x80; ++c) pieces.emplace_back(1, static_cast<char>(c));
+  for (const char* digits : {"1.5", "-2", "123456789012345", "0.25e3"}) pieces.insert(pieces.end(), 10, digits);
+  for (const char* beyond : {"\u00a0", "\u0085", "\u2028", "\u3000", "\u2009", "\u00ac", "\u00e9", "\u2212",
+                             "\U0001F600", "\xC2", "\xE2\x80", "\x80", "\xFF", "\xC2,", "\xE2\x80 "})
+    pieces.insert(pieces.end(), 4, beyond);
+  return pieces;
+}
+
+// The cutter finds ASCII separators a word at a time and decodes only beyond ASCII: on random
+// texts of every byte kind, at every offset within a word and of lengths that end mid-word, it
+// cuts where the walk over code points does.
+TEST_F(CoerceTest, SplitNumberTokensCutsWhereTheCodePointWalkCuts) {
+  const std::vector<std::string> pieces = token_text_pieces();
+  std::mt19937_64 generator(8u);
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string text = generator() % 4 == 0 ? "[" : "";
+    const int count = static_cast<int>(generator() % 24);
+    for (int k = 0; k < count; ++k) text += pieces[generator() % pieces.size()];
+    if (generator() % 4 == 0) text += ']';
+    ASSERT_EQ(split_number_tokens(text), tokens_by_code_point(text)) << testing::PrintToString(text);
+  }
+}
+
 }  // namespace
 }  // namespace qv::coerce::test

@@ -14,6 +14,7 @@
 #include "coerce/coerce.hpp"
 #include "num/float_text.hpp"
 #include "pyre/install.hpp"
+#include "unicode/unicode.hpp"
 
 namespace qv::coerce::test {
 
@@ -51,6 +52,25 @@ inline InputSpec spec(std::string_view symbol, std::string_view type) {
   s.symbol = symbol;
   s.type = type;
   return s;
+}
+
+// The tokens as the definition cuts them, one code point after another (an ill-formed byte is one):
+// trimmed, one enclosing bracket pair removed, cut at ",", ";" and every White_Space.
+inline std::vector<std::string_view> tokens_by_code_point(std::string_view text) {
+  text = unicode::unicode_trim_white_space(text);
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+  std::vector<std::string_view> tokens;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const unicode::CodePoint c = unicode::unicode_decode(text.substr(i));
+    if (c.value == ',' || c.value == ';' || unicode::unicode_is_white_space(c.value)) {
+      if (i > start) tokens.push_back(text.substr(start, i - start));
+      start = i + c.length;
+    }
+    i += c.length;
+  }
+  if (text.size() > start) tokens.push_back(text.substr(start));
+  return tokens;
 }
 
 // What a coercion should give: a typed value, a refusal with this message, or a refusal without one.
