@@ -1,18 +1,24 @@
 // json_parse: nlohmann-json's SAX parser drives a builder of JsonValue; this file adds what that
 // parser does not give: every number's own text (numbers beyond the double range included), a
-// depth limit, and short fault descriptions with a line and column.
+// depth limit, short fault descriptions with a line and column, and a reading of long strings
+// that does not go through nlohmann's lexer byte by byte (exact: see json_parse).
 //
-// Sections: token scanning over the original text; the SAX builder; fault descriptions; json_parse.
+// Sections: token scanning over the original text; the survey and the cut strings; the SAX
+// builder; fault descriptions; json_parse.
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "json/json.hpp"
+#include "json/json_parse_detail.hpp"
 
 namespace qv::json {
 
@@ -60,14 +66,47 @@ std::size_t number_length(std::string_view text, std::size_t pos) {
   return i - pos;
 }
 
-// One past the closing quote of the string opening at text[open]; text.size() when unterminated.
-std::size_t string_end(std::string_view text, std::size_t open) {
+// nlohmann's lexer copies a string's bytes into its token one at a time, and the walker below has
+// to find where every string ends, so both look for the few bytes that need more than copying: the
+// quote, the backslash, a control byte, or a byte >= 0x80 (of a multibyte character, whose UTF-8
+// the lexer checks). Eight bytes are tested at once: for a word x, (x - 0x01..01 * n) & ~x &
+// 0x80..80 is nonzero exactly when some byte is below n (n <= 0x80), since a borrow starts only at
+// such a byte; a byte equal to c is a zero byte of x ^ c.
+bool is_copied_as_is(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+std::size_t next_not_copied(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const auto any_below = [](std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x & kHigh; };
+  std::size_t i = from;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, text.data() + i, sizeof x);
+    if (((x & kHigh) | any_below(x, 0x20) | any_below(x ^ (kOnes * '"'), 1) | any_below(x ^ (kOnes * '\\'), 1)) != 0)
+      break;
+  }
+  for (; i < text.size(); ++i) {
+    if (!is_copied_as_is(static_cast<unsigned char>(text[i]))) return i;
+  }
+  return text.size();
+}
+
+struct StringExtent {
+  std::size_t end;  // one past the closing quote; text.size() when unterminated
+  bool as_is;       // terminated, and every byte inside is one the lexer copies as it is
+};
+
+// Kept out of line so that TokenWalker::next, which the builder calls for every number, stays small
+// enough to be inlined into its callers.
+[[gnu::noinline]] StringExtent string_extent(std::string_view text, std::size_t open) {
+  bool as_is = true;
   std::size_t i = open + 1;
   while (true) {
-    i = text.find_first_of("\"\\", i);
-    if (i == std::string_view::npos) return text.size();
-    if (text[i] == '"') return i + 1;
-    i += 2;  // the escaped character, whatever it is, cannot end the string
+    i = next_not_copied(text, i);
+    if (i == text.size()) return StringExtent{text.size(), false};
+    if (text[i] == '"') return StringExtent{i + 1, as_is};
+    as_is = false;
+    i += text[i] == '\\' ? 2 : 1;  // the escaped character, whatever it is, cannot end the string
   }
 }
 
@@ -89,7 +128,9 @@ class TokenWalker {
     const char c = text_[start];
     std::size_t end = start + 1;
     if (c == '"') {
-      end = string_end(text_, start);
+      const StringExtent extent = string_extent(text_, start);
+      end = extent.end;
+      string_as_is_ = extent.as_is;
     } else if (c == '-' || is_digit(c)) {
       end = start + std::max<std::size_t>(1, number_length(text_, start));
     } else if (c == 't' || c == 'n' || c == 'f') {
@@ -99,11 +140,15 @@ class TokenWalker {
     return Token{start, end};
   }
 
+  // Whether the last token, a string, is terminated and holds only bytes the lexer copies as they are.
+  bool string_as_is() const { return string_as_is_; }
+
  private:
   static bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
   std::string_view text_;
   std::size_t pos_;
+  bool string_as_is_ = false;
 };
 
 bool opens(char c) { return c == '[' || c == '{'; }
@@ -168,21 +213,41 @@ struct NlohmannFault {
   std::string what;
 };
 
-// The number of items or members of each array and object, in the order they open: the values
-// at an array's own level, half the keys and values at an object's. The builder reserves every
-// container at its final size, so a list of four million numbers is written once into memory it
-// keeps, instead of being moved through twenty-odd doublings that touch twice its memory and cost
-// more than the reading itself. Over a text that nlohmann goes on to refuse a count may be off,
-// which costs a reservation left unused, never larger than a valid text of the same length would
-// fill: only tokens are counted, never separators. The count stops where the nesting passes
-// kMaxDepth, as the builder does.
-std::vector<std::size_t> container_sizes(std::string_view text) {
+// ---- The survey and the cut strings ------------------------------------------------------------
+
+// A string read from the original text instead of through nlohmann's lexer: the ordinal-th string
+// token of the text (keys and values alike, in written order), its bytes between the quotes at
+// [start, end).
+struct CutString {
+  std::size_t ordinal;
+  std::size_t start;
+  std::size_t end;
+};
+
+// What one walk over the text tells the reading before it starts.
+// sizes: the number of items or members of each array and object, in the order they open: the
+// values at an array's own level, half the keys and values at an object's. The builder reserves
+// every container at its final size, so a list of four million numbers is written once into memory
+// it keeps, instead of being moved through twenty-odd doublings that touch twice its memory and
+// cost more than the reading itself. Over a text that nlohmann goes on to refuse a count may be
+// off, which costs a reservation left unused, never larger than a valid text of the same length
+// would fill: only tokens are counted, never separators.
+// cuts: the strings of at least shortest_cut bytes that the lexer would copy as they are.
+// The walk stops where the nesting passes kMaxDepth, as the builder does.
+struct Survey {
+  std::vector<std::size_t> sizes;
+  std::vector<CutString> cuts;
+};
+
+Survey survey(std::string_view text, std::size_t shortest_cut) {
   struct OpenContainer {
     std::size_t index;  // into sizes
     bool is_object;
   };
-  std::vector<std::size_t> sizes;
+  Survey found;
+  std::vector<std::size_t>& sizes = found.sizes;
   std::vector<OpenContainer> open;
+  std::size_t strings = 0;
   TokenWalker walker(text);
   for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
     const char c = text[token.start];
@@ -194,33 +259,57 @@ std::vector<std::size_t> container_sizes(std::string_view text) {
     }
     if (c == ',' || c == ':') continue;
     if (!open.empty()) ++sizes[open.back().index];
+    if (c == '"') {
+      if (walker.string_as_is() && token.end - token.start - 2 >= shortest_cut) {
+        found.cuts.push_back(CutString{strings, token.start + 1, token.end - 1});
+      }
+      ++strings;
+    }
     if (opens(c)) {
       if (open.size() == kMaxDepth) break;
       open.push_back(OpenContainer{sizes.size(), c == '{'});
       sizes.push_back(0);
     }
   }
-  return sizes;
+  return found;
+}
+
+// The text with every cut string left empty ("").
+std::string without_cut_strings(std::string_view text, std::span<const CutString> cuts) {
+  std::size_t kept = text.size();
+  for (const CutString& cut : cuts) kept -= cut.end - cut.start;
+  std::string copy;
+  copy.reserve(kept);
+  std::size_t from = 0;
+  for (const CutString& cut : cuts) {
+    copy.append(text.substr(from, cut.start - from));
+    from = cut.end;
+  }
+  copy.append(text.substr(from));
+  return copy;
 }
 
 // Containers under construction sit on a stack as the vectors they will hold, each reserved at
-// the size container_sizes counted, and become a JsonValue when they close. A key opens its member
-// with a null value, which the member's value then replaces.
+// the size the survey counted, and become a JsonValue when they close. A key opens its member
+// with a null value, which the member's value then replaces. Number texts come from `numbers`,
+// the text nlohmann reads or one with the same tokens where it reads numbers; a cut string's text
+// comes from `original`, where nlohmann reads an empty string in its place.
 class Builder {
  public:
-  explicit Builder(std::string_view original)
-      : numbers_(original), original_(original), sizes_(container_sizes(original)) {}
+  Builder(std::string_view numbers, std::span<const std::size_t> sizes, std::string_view original,
+          std::span<const CutString> cuts)
+      : numbers_(numbers), numbers_text_(numbers), sizes_(sizes), original_(original), cuts_(cuts) {}
 
   bool null() { return add(JsonValue()); }
   bool boolean(bool value) { return add(JsonValue::boolean(value)); }
   bool number_integer(std::int64_t value) { return add_integer(value); }
   bool number_unsigned(std::uint64_t value) { return add_integer(value); }
   bool number_float(double, const std::string&) { return add(JsonValue::number(next_number())); }
-  bool string(std::string& text) { return add(JsonValue::string(std::move(text))); }
+  bool string(std::string& text) { return add(JsonValue::string(next_string(text))); }
   bool binary(nlohmann::json::binary_t&) { return false; }  // only binary formats produce these
   bool start_object(std::size_t) { return open(false); }
   bool key(std::string& key) {
-    open_.back().members.push_back(JsonMember{std::move(key), JsonValue()});
+    open_.back().members.push_back(JsonMember{next_string(key), JsonValue()});
     return true;
   }
   bool end_object() { return close(); }
@@ -242,11 +331,20 @@ class Builder {
     std::vector<JsonMember> members;
   };
 
+  // The string nlohmann has just read, or the cut string it stands for.
+  std::string next_string(std::string& read) {
+    const std::size_t ordinal = strings_++;
+    if (next_cut_ == cuts_.size() || cuts_[next_cut_].ordinal != ordinal) return std::move(read);
+    assert(read.empty());
+    const CutString& cut = cuts_[next_cut_++];
+    return std::string(original_.substr(cut.start, cut.end - cut.start));
+  }
+
   // The number nlohmann has just read, as written in the original text.
   std::string_view next_number() {
-    for (Token token = numbers_.next(); token.start < original_.size(); token = numbers_.next()) {
-      const char c = original_[token.start];
-      if (c == '-' || is_digit(c)) return original_.substr(token.start, token.end - token.start);
+    for (Token token = numbers_.next(); token.start < numbers_text_.size(); token = numbers_.next()) {
+      const char c = numbers_text_[token.start];
+      if (c == '-' || is_digit(c)) return numbers_text_.substr(token.start, token.end - token.start);
     }
     assert(false && "nlohmann reported a number the text does not hold");
     return "0";
@@ -297,9 +395,13 @@ class Builder {
   }
 
   TokenWalker numbers_;
-  std::string_view original_;
-  std::vector<std::size_t> sizes_;
+  std::string_view numbers_text_;
+  std::span<const std::size_t> sizes_;
   std::size_t next_size_ = 0;
+  std::string_view original_;
+  std::span<const CutString> cuts_;
+  std::size_t next_cut_ = 0;
+  std::size_t strings_ = 0;
   JsonValue root_;
   std::vector<Open> open_;
   bool too_deep_ = false;
@@ -415,11 +517,66 @@ struct Reading {
   std::optional<NlohmannFault> fault;
 };
 
-Reading read(std::string_view original, std::string_view source) {
-  Builder builder(original);
+// nlohmann reads `source`; numbers and cuts as for Builder.
+Reading read(std::string_view source, std::string_view numbers, std::span<const std::size_t> sizes,
+             std::string_view original, std::span<const CutString> cuts) {
+  Builder builder(numbers, sizes, original, cuts);
   const bool accepted = nlohmann::json::sax_parse(source.begin(), source.end(), &builder,
                                                   nlohmann::json::input_format_t::json, true, false);
   return Reading{accepted, builder.take_root(), builder.too_deep(), builder.fault()};
+}
+
+// ---- json_parse -------------------------------------------------------------------------------
+// A large request holds each vector or matrix as one string of megabytes, which nlohmann's lexer
+// takes a byte at a time (into its token and into the text it keeps for fault messages), most of
+// the time the whole reading costs. So the strings that the lexer would copy as they are are cut
+// out of a copy of the text, each leaving "", nlohmann reads the copy, and the builder takes each
+// cut string's bytes from the original. When nlohmann accepts the copy, reading the original gives
+// the same value: the walker's tokens over the copy are then nlohmann's (see Token scanning), so
+// each cut "" is a string token, and over the original the lexer reads, at the same place, a
+// string that ends at the same closing quote (the bytes inside hold no quote or backslash) with
+// those bytes as its value and leaves the lexer where it left it after the "" of the copy; every
+// other token is the same bytes. The parser therefore sees the same tokens, the strings in the same
+// order, and the number texts are the same in both texts. When the copy is refused, for a fault,
+// for depth or for a NUL byte, the original is read as if there were no cut, so every fault is
+// described from the original as before.
+
+// A cut costs a copy of the rest of the text; the lexer's bytes saved pay for it many times over
+// from a few thousand on, while the many short documents the desktop reads never hold one.
+constexpr std::size_t kShortestCut = 4096;
+
+detail::CutReading parse(std::string_view text, std::size_t shortest_cut) {
+  try {
+    const Survey found = survey(text, shortest_cut);
+    if (!found.cuts.empty()) {
+      const std::string copy = without_cut_strings(text, found.cuts);
+      Reading reading = read(copy, copy, found.sizes, text, found.cuts);
+      if (reading.accepted && copy.find('\0') == std::string::npos) return {std::move(reading.value), true};
+    }
+    Reading reading = read(text, text, found.sizes, text, {});
+    if (!reading.accepted && reading.fault && reading.fault->id == 406) {
+      const std::string finite = with_finite_numbers(text);
+      reading = read(finite, text, found.sizes, text, {});
+    }
+    if (reading.too_deep) {
+      const std::string description = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+      return {std::unexpected(error_at(text, description, too_deep_start(text))), false};
+    }
+    if (!reading.accepted) {
+      // The builder refuses only for depth, so nlohmann has reported a fault.
+      const Fault fault = describe(text, reading.fault.value());
+      return {std::unexpected(error_at(text, fault.description, fault.offset)), false};
+    }
+    // nlohmann stops at a NUL byte outside strings as if the text ended there.
+    if (text.find('\0') != std::string_view::npos) {
+      return {std::unexpected(error_at(text, "trailing characters", trailing_start(text))), false};
+    }
+    return {std::move(reading.value), false};
+  } catch (const std::bad_alloc&) {
+    return {std::unexpected(JsonError{"out of memory", 0, 0}), false};
+  } catch (...) {
+    return {std::unexpected(JsonError{"unreadable JSON", 0, 0}), false};
+  }
 }
 
 }  // namespace
@@ -428,32 +585,12 @@ bool json_is_number_text(std::string_view text) {
   return !text.empty() && number_length(text, 0) == text.size();
 }
 
-std::expected<JsonValue, JsonError> json_parse(std::string_view text) {
-  try {
-    Reading reading = read(text, text);
-    if (!reading.accepted && reading.fault && reading.fault->id == 406) {
-      const std::string finite = with_finite_numbers(text);
-      reading = read(text, finite);
-    }
-    if (reading.too_deep) {
-      const std::string description = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
-      return std::unexpected(error_at(text, description, too_deep_start(text)));
-    }
-    if (!reading.accepted) {
-      // The builder refuses only for depth, so nlohmann has reported a fault.
-      const Fault fault = describe(text, reading.fault.value());
-      return std::unexpected(error_at(text, fault.description, fault.offset));
-    }
-    // nlohmann stops at a NUL byte outside strings as if the text ended there.
-    if (text.find('\0') != std::string_view::npos) {
-      return std::unexpected(error_at(text, "trailing characters", trailing_start(text)));
-    }
-    return std::move(reading.value);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(JsonError{"out of memory", 0, 0});
-  } catch (...) {
-    return std::unexpected(JsonError{"unreadable JSON", 0, 0});
-  }
-}
+std::expected<JsonValue, JsonError> json_parse(std::string_view text) { return parse(text, kShortestCut).result; }
+
+namespace detail {
+
+CutReading json_parse_cutting(std::string_view text, std::size_t shortest_cut) { return parse(text, shortest_cut); }
+
+}  // namespace detail
 
 }  // namespace qv::json
