@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <type_traits>
@@ -263,8 +265,15 @@ class RecordReader {
     return get_bytes(&value, sizeof value);
   }
   bool get_bytes(void* out, std::size_t size) {
+    const std::uint8_t* in = nullptr;
+    if (!get_view(in, size)) return false;
+    if (size != 0) std::memcpy(out, in, size);
+    return true;
+  }
+  // The next size bytes where they lie, not copied.
+  bool get_view(const std::uint8_t*& out, std::size_t size) {
     if (!ok_ || size > bytes_.size() - at_) return ok_ = false;
-    if (size != 0) std::memcpy(out, bytes_.data() + at_, size);
+    out = bytes_.data() + at_;
     at_ += size;
     return true;
   }
@@ -360,9 +369,13 @@ std::vector<std::uint8_t> math_font_atlas_record(float pixel_scale) {
 
 namespace {
 
+// Where a loaded atlas's pixels live: a copy on the toolkit's heap, or the embedded record itself.
+enum class Pixels { Copied, Borrowed };
+
 // The atlas of a record, built apart from the GUI context's so that a bad record changes nothing;
 // null when the record is not one of these faces at pixel_scale, or is damaged.
-std::unique_ptr<ImFontAtlas> read_atlas_record(std::span<const std::uint8_t> record, float pixel_scale) {
+std::unique_ptr<ImFontAtlas> read_atlas_record(std::span<const std::uint8_t> record, float pixel_scale,
+                                               Pixels pixels) {
   RecordReader in(record);
   RecordHeader header{};
   if (!in.get(header) || std::memcmp(header.magic, kRecordMagic, sizeof kRecordMagic) != 0 ||
@@ -419,8 +432,16 @@ std::unique_ptr<ImFontAtlas> read_atlas_record(std::span<const std::uint8_t> rec
     atlas->CustomRects.push_back(custom);
   }
   const std::size_t pixel_count = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
-  atlas->TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(pixel_count));  // freed by the atlas
-  if (!in.get_bytes(atlas->TexPixelsAlpha8, pixel_count) || !in.at_end()) return nullptr;
+  if (pixels == Pixels::Borrowed) {
+    // Only read from here on (uploads, the record writer): the toolkit writes the pixels of an
+    // atlas it builds itself, into a buffer of its own, and its free passes this one by.
+    const std::uint8_t* in_place = nullptr;
+    if (!in.get_view(in_place, pixel_count) || !in.at_end()) return nullptr;
+    atlas->TexPixelsAlpha8 = const_cast<unsigned char*>(in_place);
+  } else {
+    atlas->TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(pixel_count));  // freed by the atlas
+    if (!in.get_bytes(atlas->TexPixelsAlpha8, pixel_count) || !in.at_end()) return nullptr;
+  }
   atlas->TexPixelsUseColors = false;
   atlas->TexReady = true;
   return atlas;
@@ -452,12 +473,40 @@ void adopt_atlas(ImFontAtlas& source, float pixel_scale) {
 
 }  // namespace
 
-bool math_load_font_atlas(std::span<const std::uint8_t> record, float pixel_scale) {
+namespace {
+
+bool load_font_atlas(std::span<const std::uint8_t> record, float pixel_scale, Pixels pixels) {
   pixel_scale = usable_scale(pixel_scale);
-  const std::unique_ptr<ImFontAtlas> atlas = read_atlas_record(record, pixel_scale);
+  const std::unique_ptr<ImFontAtlas> atlas = read_atlas_record(record, pixel_scale, pixels);
   if (atlas == nullptr) return false;
   adopt_atlas(*atlas, pixel_scale);
   return true;
+}
+
+void* toolkit_alloc(std::size_t size, void* /*user_data*/) { return std::malloc(size); }
+
+// The toolkit frees an atlas's pixels when the atlas is cleared, rebuilt or destroyed; the pixels
+// borrowed from the embedded record are never its to free.
+void toolkit_free(void* block, void* /*user_data*/) {
+  const std::span<const std::uint8_t> embedded = math_embedded_font_atlas();
+  const auto* byte = static_cast<const std::uint8_t*>(block);
+  if (!embedded.empty() && std::less_equal<>()(embedded.data(), byte) &&
+      std::less<>()(byte, embedded.data() + embedded.size()))
+    return;
+  std::free(block);
+}
+
+// Installed before main, before any thread or GUI context: the toolkit's allocator is one pair of
+// globals for the whole process, read at every allocation.
+const bool kToolkitAllocatorInstalled = [] {
+  ImGui::SetAllocatorFunctions(toolkit_alloc, toolkit_free);
+  return true;
+}();
+
+}  // namespace
+
+bool math_load_font_atlas(std::span<const std::uint8_t> record, float pixel_scale) {
+  return load_font_atlas(record, pixel_scale, Pixels::Copied);
 }
 
 std::span<const std::uint8_t> math_embedded_font_atlas() {
@@ -470,7 +519,9 @@ std::span<const std::uint8_t> math_embedded_font_atlas() {
 
 void math_install_fonts(float pixel_scale) {
   pixel_scale = usable_scale(pixel_scale);
-  if (pixel_scale == 1.0f && math_load_font_atlas(math_embedded_font_atlas(), pixel_scale)) return;
+  // The 8 MB of pixels are used where the binary holds them: copying them cost every start some
+  // 2,000 page faults and a tenth of a second of CPU, beside the window system's own start.
+  if (pixel_scale == 1.0f && load_font_atlas(math_embedded_font_atlas(), pixel_scale, Pixels::Borrowed)) return;
   math_add_font_faces(pixel_scale);
 }
 

@@ -28,8 +28,9 @@ std::span<const float> math_font_sizes(FontFamily family);
 // context before its first frame.
 //
 // Rasterising the atlas (about 48,000 glyphs) takes a quarter of a second or more, so the build
-// rasterises it once, at one pixel per point, and the program loads those pixels and glyph tables
-// ready-made: the atlas is then built already when this returns. At any other scale, or should the
+// rasterises it once, at one pixel per point, and the program loads those glyph tables ready-made
+// and uses the pixels where the binary holds them (read-only; the toolkit's free passes them by):
+// the atlas is then built already when this returns. At any other scale, or should the
 // ready-made atlas not match these faces, sizes and ranges, the faces are handed to the toolkit and
 // the atlas is rasterised when the renderer first asks for it, as before.
 void math_install_fonts(float pixel_scale = 1.0f);

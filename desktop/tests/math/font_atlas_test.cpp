@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,38 @@ TEST(FontAtlas, OtherScalesRasteriseTheFacesAtStart) {
   EXPECT_GT(ImGui::GetIO().Fonts->ConfigData.Size, 0);
   // The first face is the proportional one at its smallest size, 12 points: 24 pixels.
   EXPECT_FLOAT_EQ(ImGui::GetIO().Fonts->ConfigData[0].SizePixels, 24.0f);
+}
+
+// The installed pixels are the binary's own, read in place: clearing the atlas, rebuilding it from
+// the toolkit's own font and destroying the context free only what the toolkit allocated, and
+// the record stays whole for the next install.
+TEST(FontAtlas, TheInstalledPixelsAreTheEmbeddedRecordsAndOutliveTheAtlas) {
+  const std::span<const std::uint8_t> embedded = math_embedded_font_atlas();
+  const std::vector<std::uint8_t> before(embedded.begin(), embedded.end());
+  {
+    const ContextScope scope;
+    math_install_fonts(1.0f);
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const auto* pixels = atlas.TexPixelsAlpha8;
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_GE(pixels, embedded.data());
+    EXPECT_LE(pixels + static_cast<std::size_t>(atlas.TexWidth) * atlas.TexHeight, embedded.data() + embedded.size());
+    atlas.ClearTexData();
+    EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr);
+    atlas.Clear();
+    atlas.AddFontDefault();
+    unsigned char* rebuilt = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsAlpha8(&rebuilt, &width, &height);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_FALSE(rebuilt >= embedded.data() && rebuilt < embedded.data() + embedded.size());
+    math_install_fonts(1.0f);  // over the toolkit's own atlas, which it frees
+  }
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), embedded.begin(), embedded.end()));
+  const ContextScope scope;
+  math_install_fonts(1.0f);
+  EXPECT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
 }
 
 TEST(FontAtlas, InstallingTwiceLeavesTheSameFonts) {
