@@ -1,5 +1,6 @@
 // Speed of the number texts: repr and "g" to six digits, which print every float the answers and
-// figures show, and the float-literal reader, which reads every number typed in.
+// figures show, the JSON number text of the answers' floats (the shortest digits of sums of typed
+// decimals, and of 17-digit doubles), and the float-literal reader, which reads every number typed in.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "num/decimal.hpp"
 #include "num/float_text.hpp"
 #include "num/parse_float.hpp"
 
@@ -42,6 +44,71 @@ void BM_num_float_repr(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_num_float_repr);
+
+// Exact sums of two typed 15-digit decimals in [1, 10), of either sign, rounded once, as the large
+// vector sums answer them: decimals of 14 places whose shortest digits are those places (up to 16
+// digits, a few of them with trailing zeros).
+std::vector<double> typed_sums() {
+  std::mt19937_64 random(29);
+  std::vector<double> xs;
+  for (int i = 0; i < 4096; ++i) {
+    const auto typed = [&] {
+      const auto digits = static_cast<std::int64_t>(100'000'000'000'000 + random() % 900'000'000'000'000);
+      return random() % 2 ? -digits : digits;
+    };
+    xs.push_back(static_cast<double>(typed() + typed()) / 1e14);
+  }
+  return xs;
+}
+
+// Doubles of 17 significant digits: random bit patterns in [1, 1024), which no short decimal reads
+// back as.
+std::vector<double> seventeen_digit_doubles() {
+  std::mt19937_64 random(17);
+  std::vector<double> xs;
+  for (int i = 0; i < 4096; ++i) xs.push_back(std::bit_cast<double>((random() >> 12) | (static_cast<std::uint64_t>(1023 + i % 10) << 52)));
+  return xs;
+}
+
+template <class Text>
+void run_over(benchmark::State& state, const std::vector<double>& xs, Text text) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text(xs[i]));
+    i = (i + 1) % xs.size();
+  }
+}
+
+void BM_num_json_float_text_typed_sums(benchmark::State& state) {
+  static const std::vector<double> xs = typed_sums();
+  run_over(state, xs, qv::num::num_json_float_text);
+}
+BENCHMARK(BM_num_json_float_text_typed_sums);
+
+void BM_num_json_float_text_17_digits(benchmark::State& state) {
+  static const std::vector<double> xs = seventeen_digit_doubles();
+  run_over(state, xs, qv::num::num_json_float_text);
+}
+BENCHMARK(BM_num_json_float_text_17_digits);
+
+// The same texts without the std::string, as a JSON value that copies the text takes them.
+void BM_num_json_float_chars_typed_sums(benchmark::State& state) {
+  static const std::vector<double> xs = typed_sums();
+  run_over(state, xs, [](double x) { return qv::num::num_json_float_chars(x).view().size(); });
+}
+BENCHMARK(BM_num_json_float_chars_typed_sums);
+
+void BM_num_decimal_shortest_typed_sums(benchmark::State& state) {
+  static const std::vector<double> xs = typed_sums();
+  run_over(state, xs, [](double x) { return qv::num::num_decimal_shortest(std::fabs(x)).count; });
+}
+BENCHMARK(BM_num_decimal_shortest_typed_sums);
+
+void BM_num_decimal_shortest_17_digits(benchmark::State& state) {
+  static const std::vector<double> xs = seventeen_digit_doubles();
+  run_over(state, xs, [](double x) { return qv::num::num_decimal_shortest(x).count; });
+}
+BENCHMARK(BM_num_decimal_shortest_17_digits);
 
 void BM_num_format_sig_6(benchmark::State& state) {
   const auto& xs = doubles();

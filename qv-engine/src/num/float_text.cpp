@@ -4,8 +4,10 @@
 #include "num/float_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "num/decimal.hpp"
@@ -27,13 +29,15 @@ constexpr ShortestLayout kJsonLayout{-5, 15, 1};
 constexpr int kFormatSigMinPositionalExponent = -4;
 constexpr int kFormatSigExponentMinWidth = 2;
 
-void append_zeros(std::string& out, int count) {
+template <class Text>
+void append_zeros(Text& out, int count) {
   if (count > 0) out.append(static_cast<std::size_t>(count), '0');
 }
 
 // d1, then "." and the other digits when there are any, then "e", the exponent's sign (always
 // written) and its magnitude padded with zeros to the minimum width.
-void append_scientific(std::string& out, std::string_view digits, int exponent, int exponent_min_width) {
+template <class Text>
+void append_scientific(Text& out, std::string_view digits, int exponent, int exponent_min_width) {
   out += digits.front();
   if (digits.size() > 1) {
     out += '.';
@@ -49,10 +53,11 @@ void append_scientific(std::string& out, std::string_view digits, int exponent, 
 
 // The digits placed around the point; a value with no fraction digits ends in `integral_suffix`
 // (".0" for repr and JSON, which always show that the number is a float; nothing for "g").
-void append_positional(std::string& out, std::string_view digits, int exponent, std::string_view integral_suffix) {
+template <class Text>
+void append_positional(Text& out, std::string_view digits, int exponent, std::string_view integral_suffix) {
   const int count = static_cast<int>(digits.size());
   if (exponent < 0) {
-    out += "0.";
+    out.append(std::string_view("0."));
     append_zeros(out, -exponent - 1);
     out.append(digits);
     return;
@@ -75,10 +80,9 @@ std::string_view non_finite_text(double x) {
 }
 
 // x finite and not zero.
-std::string shortest_text(double x, const ShortestLayout& layout) {
+FloatText shortest_text(double x, const ShortestLayout& layout) {
   const DecimalDigits decimal = num_decimal_shortest(std::fabs(x));
-  std::string out;
-  out.reserve(32);  // the longest: a sign, 17 digits, the point and "e-308", or "0.0000" and 17 digits
+  FloatText out;
   if (std::signbit(x)) out += '-';
   if (decimal.exponent < layout.min_positional_exponent || decimal.exponent > layout.max_positional_exponent) {
     append_scientific(out, decimal.digits(), decimal.exponent, layout.exponent_min_width);
@@ -88,20 +92,28 @@ std::string shortest_text(double x, const ShortestLayout& layout) {
   return out;
 }
 
+FloatText short_text(std::string_view text) {
+  FloatText out;
+  out.append(text);
+  return out;
+}
+
 }  // namespace
 
 std::string num_float_repr(double x) {
   if (!std::isfinite(x)) return std::string(non_finite_text(x));
   if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
-  return shortest_text(x, kReprLayout);
+  return std::string(shortest_text(x, kReprLayout).view());
 }
 
-std::string num_json_float_text(double x) {
-  if (!std::isfinite(x)) return std::string(non_finite_text(x));
+FloatText num_json_float_chars(double x) {
+  if (!std::isfinite(x)) return short_text(non_finite_text(x));
   // The output never holds "-0.0": a negative zero is written as the zero it equals.
-  if (x == 0.0) return "0.0";
+  if (x == 0.0) return short_text("0.0");
   return shortest_text(x, kJsonLayout);
 }
+
+std::string num_json_float_text(double x) { return std::string(num_json_float_chars(x).view()); }
 
 std::string num_format_sig(unsigned n, double x) {
   if (!std::isfinite(x)) return std::string(non_finite_text(x));

@@ -2,7 +2,10 @@
 // number text of a float in JSON output. All three are pure and never fail.
 #pragma once
 
+#include <array>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace qv::num {
 
@@ -27,5 +30,31 @@ std::string num_format_sig(unsigned n, double x);
 // is written as 0.0. A NaN or an infinity, which JSON output writes as null before it gets here, is
 // given its repr text.
 std::string num_json_float_text(double x);
+
+// A text of the shortest digits held in place, without an allocation: at most a sign, 17 digits, the
+// point and "e-308" (25 bytes), or a sign, "0.0000" and 17 digits (24). The appends are those of
+// std::string that the layouts use.
+class FloatText {
+ public:
+  void operator+=(char c) { text_[size_++] = c; }
+  void append(std::string_view part) {
+    std::memcpy(text_.data() + size_, part.data(), part.size());
+    size_ += part.size();
+  }
+  void append(const char* first, const char* last) { append(std::string_view(first, last)); }
+  void append(std::size_t count, char c) {
+    std::memset(text_.data() + size_, c, count);
+    size_ += count;
+  }
+  std::string_view view() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, 32> text_;
+  std::size_t size_ = 0;
+};
+
+// num_json_float_text's text without a std::string, for a caller that copies it at once (a JSON
+// value keeps a number's text of up to 22 bytes inline).
+FloatText num_json_float_chars(double x);
 
 }  // namespace qv::num

@@ -239,5 +239,29 @@ TEST(NumDecimalTest, ShortDecimalsTakeTheDigitsOfTheGeneralConversion) {
   }
 }
 
+
+// The short-decimal path writes its whole number itself: every digit count up to 16, with trailing
+// zeros that only whole numbers keep (1200.0) and that fractions lose (12.5 from 1250 / 100), over
+// every place count it tries, the first digit as the general conversion gives it.
+TEST(NumDecimalTest, ShortDecimalDigitsOfEveryLengthAndPlace) {
+  std::mt19937_64 random(16);
+  for (int length = 1; length <= 16; ++length) {
+    for (int zeros = 0; zeros < length; ++zeros) {
+      for (int places = 0; places <= 17; ++places) {
+        for (int trial = 0; trial < 20; ++trial) {
+          std::string text = std::to_string(1 + random() % 9);
+          for (int k = 1; k < length - zeros; ++k) text += static_cast<char>('0' + random() % 10);
+          text.append(static_cast<std::size_t>(zeros), '0');
+          const double x = std::stod(text + "e-" + std::to_string(places));
+          const ExactDecimal expected = to_chars_shortest(x);
+          const DecimalDigits shortest = num_decimal_shortest(x);
+          ASSERT_EQ(shortest.digits(), expected.digits) << text << "e-" << places;
+          ASSERT_EQ(shortest.exponent, expected.exponent) << text << "e-" << places;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv::num

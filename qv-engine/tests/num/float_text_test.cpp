@@ -181,5 +181,53 @@ TEST(NumFloatTextTest, JsonFloatText) {
   }
 }
 
+
+struct BothTextsCase {
+  const char* name;
+  double x;
+  const char* repr;
+  const char* json;
+};
+
+// The texts of values around the edges of the short-decimal path that the shortest digits take (a
+// whole number below 2^51 over at most 17 places) and of the layouts' switches, for both signs:
+// the path's digits, the general conversion's beside them, and the trailing zeros of whole numbers.
+TEST(NumFloatTextTest, ShortestTextsAtTheShortDecimalEdges) {
+  const BothTextsCase cases[] = {
+      {"tenth", 0.1, "0.1", "0.1"},
+      {"hundred", 100.0, "100.0", "100.0"},
+      {"whole_with_trailing_zeros", 1200.0, "1200.0", "1200.0"},
+      {"fifteen_digits", 1.23456789012345, "1.23456789012345", "1.23456789012345"},
+      {"sixteen_digits_fourteen_places", 19.99999999999998, "19.99999999999998", "19.99999999999998"},
+      {"fraction_of_a_large_whole", 123456789012345.6, "123456789012345.6", "123456789012345.6"},
+      {"below_two_to_51", 2251799813685247.0, "2251799813685247.0", "2251799813685247.0"},
+      {"two_to_51", 2251799813685248.0, "2251799813685248.0", "2251799813685248.0"},
+      {"above_two_to_51", 2251799813685249.0, "2251799813685249.0", "2251799813685249.0"},
+      {"two_to_53_read_from_its_successor", 9007199254740993.0, "9007199254740992.0", "9007199254740992.0"},
+      {"ten_to_15", 1e15, "1000000000000000.0", "1000000000000000.0"},
+      {"ten_to_16", 1e16, "1e+16", "1e+16"},
+      {"ten_to_22", 1e22, "1e+22", "1e+22"},
+      {"seventeen_digits", 0.1 + 0.2, "0.30000000000000004", "0.30000000000000004"},
+      {"seventeen_places", 1.2e-16, "1.2e-16", "1.2e-16"},
+      {"beyond_seventeen_places", 1.2e-18, "1.2e-18", "1.2e-18"},
+      {"json_positional_repr_scientific", 1.5e-5, "1.5e-05", "0.000015"},
+      {"ten_to_minus_5", 1e-5, "1e-05", "0.00001"},
+      {"both_scientific", 1.5e-6, "1.5e-06", "1.5e-6"},
+      {"ten_to_minus_4", 0.0001, "0.0001", "0.0001"},
+      {"power_of_two_small", 0x1p-20, "9.5367431640625e-07", "9.5367431640625e-7"},
+      {"smallest_subnormal", kTrueMin, "5e-324", "5e-324"},
+      {"largest", kMax, "1.7976931348623157e+308", "1.7976931348623157e+308"},
+  };
+  for (const auto& c : cases) {
+    for (const double sign : {1.0, -1.0}) {
+      const std::string minus = sign < 0 ? "-" : "";
+      EXPECT_EQ(num_float_repr(sign * c.x), minus + c.repr) << c.name;
+      EXPECT_EQ(num_json_float_text(sign * c.x), minus + c.json) << c.name;
+      EXPECT_EQ(num_json_float_chars(sign * c.x).view(), minus + c.json) << c.name;
+    }
+  }
+  EXPECT_EQ(num_json_float_chars(-0.0).view(), "0.0");
+}
+
 }  // namespace
 }  // namespace qv::num
