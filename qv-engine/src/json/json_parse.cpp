@@ -33,9 +33,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // ---- Token scanning -----------------------------------------------------------------------------
 // nlohmann hands over integers as binary values (losing the sign of "-0") and floats as text with
 // the current locale's decimal point, and reports a fault by the byte offset just past where it stopped.
-// The scanner below re-reads the original text to recover number texts and token starts; it is
-// only ever run over a stretch that nlohmann has already read without fault, where its simple rules
-// find exactly nlohmann's tokens.
+// The scanner below re-reads the text to recover number texts and token starts. Where its answer
+// must be exact it is run only over a stretch that nlohmann has read without fault, where its
+// simple rules find exactly nlohmann's tokens; the survey runs before the reading, and its answers
+// either cost no more than a reservation when wrong or are confirmed by the reading (see json_parse).
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
