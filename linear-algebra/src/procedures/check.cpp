@@ -25,6 +25,7 @@
 #include "py/records.hpp"
 #include "py/repr.hpp"
 #include "py/subscript.hpp"
+#include "py/work.hpp"
 #include "unicode/unicode.hpp"
 
 namespace qv::la {
@@ -158,11 +159,12 @@ pack::NativeResult la_run_check(PyResult computed, const pack::InputMap& inputs,
   return pack::Solved{std::move(outputs), measured};
 }
 
-PyResult la_max_residual(std::span<const Value> residuals) {
-  if (residuals.empty()) return Value::float64(0.0);
-  const Value* largest = &residuals.front();
-  bool found_nan = is_nan_deviation(*largest);
-  for (const Value& r : residuals.subspan(1)) {
+namespace {
+
+// la_max_residual's loop, from `largest` on over the residuals after it.
+PyResult largest_from(const Value& first, bool found_nan, std::span<const Value> rest) {
+  const Value* largest = &first;
+  for (const Value& r : rest) {
     found_nan = found_nan || is_nan_deviation(r);
     auto greater = py::py_lt(*largest, r);
     if (!greater) return std::unexpected(greater.error());
@@ -170,6 +172,37 @@ PyResult la_max_residual(std::span<const Value> residuals) {
   }
   if (found_nan) return la_get_fail_residual();
   return *largest;
+}
+
+}  // namespace
+
+PyResult la_max_residual(std::span<const Value> residuals) {
+  if (residuals.empty()) return Value::float64(0.0);
+  return largest_from(residuals.front(), is_nan_deviation(residuals.front()), residuals.subspan(1));
+}
+
+py::PyResultOf<void> ResidualMaximum::add(Value residual) {
+  if (residual.is(ValueKind::Float) && rest_.empty()) return add_float(residual.float_value());
+  rest_.push_back(std::move(residual));
+  return {};
+}
+
+py::PyResultOf<void> ResidualMaximum::add_float(double residual) {
+  if (!rest_.empty()) {
+    rest_.push_back(Value::float64(residual));
+    return {};
+  }
+  // py_lt of two Floats: one step, then <, which a NaN makes false.
+  if (compared_ > 0 && !py::work_step()) return std::unexpected(py::work_limit_error());
+  if (compared_ == 0 || largest_ < residual) largest_ = residual;
+  found_nan_ = found_nan_ || std::isnan(residual);
+  ++compared_;
+  return {};
+}
+
+PyResult ResidualMaximum::take() const {
+  if (compared_ == 0) return la_max_residual(rest_);
+  return largest_from(Value::float64(largest_), found_nan_, rest_);
 }
 
 PyResult measure_residual_with_floor(const Value& a, const Value& b, const Value& floor);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pack/native.hpp"
 #include "py/value.hpp"
@@ -67,6 +68,25 @@ py::PyResult la_measure_determinant_residual(const py::Value& inputs, const py::
 // anywhere gives FAIL_RESIDUAL: max passes over a NaN that is not first, so an overflowed entry
 // ([[1, inf]] against [[1, inf]] gives deviations 0.0 and NaN) would otherwise pass its check.
 py::PyResult la_max_residual(std::span<const py::Value> residuals);
+
+// la_max_residual over residuals handed over one at a time, for checks of many entries that need
+// not hold a Value per entry: the same result, comparisons and steps (a comparison's step is
+// counted as its residual arrives rather than after the last). Floats are compared as they come;
+// from the first residual of another kind on, the rest are kept and compared in order at the end.
+class ResidualMaximum {
+ public:
+  // Fails only with the work limit, at the step of this residual's comparison.
+  py::PyResultOf<void> add(py::Value residual);
+  py::PyResultOf<void> add_float(double residual);
+  // The maximum of everything added, as la_max_residual gives it.
+  py::PyResult take() const;
+
+ private:
+  std::size_t compared_ = 0;  // Floats folded into largest_
+  double largest_ = 0.0;
+  bool found_nan_ = false;
+  std::vector<py::Value> rest_;
+};
 
 // The debug form of an error: Index, ZeroDivision, Type("a number is required"); the message of
 // the variants that have one is quoted as py_text_fmt_debug quotes it.

@@ -216,20 +216,21 @@ PyResult entrywise_verification(const Value& inputs, const Value& outputs, const
   if (!shape) return std::unexpected(shape.error());
   const auto [rows, columns] = *shape;
   if (!la_has_shape(*S, rows, columns)) return la_get_fail_residual();
-  std::vector<Value> deviations;
-  deviations.reserve(static_cast<std::size_t>(rows * columns));
   const auto a_rows = matrix_access::rows_in_place(*A, rows, columns);
   const auto b_rows = matrix_access::rows_in_place(*B, rows, columns);
   const auto s_rows = matrix_access::rows_in_place(*S, rows, columns);
   if (a_rows && b_rows && s_rows) {
+    ResidualMaximum largest;
     for (std::size_t i = 0; i < a_rows->size(); ++i) {
       for (std::size_t j = 0; j < (*a_rows)[i].size(); ++j) {
         QV_TRY(e, entry_deviation((*a_rows)[i][j], (*b_rows)[i][j], (*s_rows)[i][j], operation));
-        deviations.push_back(std::move(e));
+        QV_TRY_VOID(largest.add(std::move(e)));
       }
     }
-    return la_max_residual(deviations);
+    return largest.take();
   }
+  std::vector<Value> deviations;
+  deviations.reserve(static_cast<std::size_t>(rows * columns));
   for (std::int64_t i = 0; i < rows; ++i) {
     for (std::int64_t j = 0; j < columns; ++j) {
       QV_TRY(a, entry(*A, i, j));
@@ -607,19 +608,20 @@ pack::NativeResult la_scalar_matrix_multiplication_check(PyResult computed, cons
       QV_TRY(magnitude, py::py_abs(t));
       return scaled_deviation(difference, magnitude);
     };
-    std::vector<Value> deviations;
-    deviations.reserve(static_cast<std::size_t>(rows * columns));
     const auto a_rows = matrix_access::rows_in_place(*A, rows, columns);
     const auto p_rows = matrix_access::rows_in_place(*P, rows, columns);
     if (a_rows && p_rows) {
+      ResidualMaximum largest;
       for (std::size_t i = 0; i < a_rows->size(); ++i) {
         for (std::size_t j = 0; j < (*a_rows)[i].size(); ++j) {
           QV_TRY(e, deviation((*a_rows)[i][j], (*p_rows)[i][j]));
-          deviations.push_back(std::move(e));
+          QV_TRY_VOID(largest.add(std::move(e)));
         }
       }
-      return la_max_residual(deviations);
+      return largest.take();
     }
+    std::vector<Value> deviations;
+    deviations.reserve(static_cast<std::size_t>(rows * columns));
     for (std::int64_t i = 0; i < rows; ++i) {
       for (std::int64_t j = 0; j < columns; ++j) {
         QV_TRY(a, entry(*A, i, j));

@@ -142,8 +142,7 @@ PyResult entrywise_verification(const Value& in, const Value& out, const EntryOp
   QV_TRY(v, lookup(in, "v"));
   const Value sources[] = {s, u, v};
   QV_TRY(rows, Zipped::of(sources));
-  std::vector<Value> deviations;
-  deviations.reserve(rows.rows());
+  ResidualMaximum largest;
   for (std::size_t i = 0; i < rows.rows(); ++i) {
     const Value& si = rows.at(i, 0);
     const Value& ui = rows.at(i, 1);
@@ -153,17 +152,17 @@ PyResult entrywise_verification(const Value& in, const Value& out, const EntryOp
       if (!py::work_step_many(matrix_access::kEntrywiseDeviationSteps)) return std::unexpected(py::work_limit_error());
       const double x = ui.float_value();
       const double y = vi.float_value();
-      deviations.push_back(Value::float64(matrix_access::scaled_deviation_of_floats(
-          si.float_value() - op.of_floats(x, y), std::fabs(x) + std::fabs(y))));
+      QV_TRY_VOID(largest.add_float(matrix_access::scaled_deviation_of_floats(si.float_value() - op.of_floats(x, y),
+                                                                              std::fabs(x) + std::fabs(y))));
       continue;
     }
     QV_TRY(t, op.operation(ui, vi));
     QV_TRY(d, py::py_sub(si, t));
     QV_TRY(w, absolute_sum(ui, vi));
     QV_TRY(e, scaled_deviation(d, w));
-    deviations.push_back(std::move(e));
+    QV_TRY_VOID(largest.add(std::move(e)));
   }
-  return la_max_residual(deviations);
+  return largest.take();
 }
 
 PyResult input_list(const Value& in, std::initializer_list<std::string_view> symbols) {
@@ -275,8 +274,7 @@ pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, cons
     QV_TRY(k, lookup(in, "k"));
     const Value sources[] = {p, v};
     QV_TRY(rows, Zipped::of(sources));
-    std::vector<Value> deviations;
-    deviations.reserve(rows.rows());
+    ResidualMaximum largest;
     for (std::size_t i = 0; i < rows.rows(); ++i) {
       // Floats throughout are measured in doubles with the same operations and steps (k v_i is
       // formed twice, as below, and rounds the same both times).
@@ -285,8 +283,8 @@ pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, cons
         if (!py::work_step_many(matrix_access::kEntrywiseDeviationSteps))
           return std::unexpected(py::work_limit_error());
         const double t = k.float_value() * rows.at(i, 1).float_value();
-        deviations.push_back(
-            Value::float64(matrix_access::scaled_deviation_of_floats(rows.at(i, 0).float_value() - t, std::fabs(t))));
+        QV_TRY_VOID(largest.add_float(
+            matrix_access::scaled_deviation_of_floats(rows.at(i, 0).float_value() - t, std::fabs(t))));
         continue;
       }
       QV_TRY(t, py::py_mul(k, rows.at(i, 1)));
@@ -294,9 +292,9 @@ pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, cons
       QV_TRY(again, py::py_mul(k, rows.at(i, 1)));
       QV_TRY(magnitude, py::py_abs(again));
       QV_TRY(e, scaled_deviation(d, magnitude));
-      deviations.push_back(std::move(e));
+      QV_TRY_VOID(largest.add(std::move(e)));
     }
-    return la_max_residual(deviations);
+    return largest.take();
   });
 }
 

@@ -227,12 +227,12 @@ std::optional<std::vector<double>> float_entries(const Value& x) {
   return out;
 }
 
-// out += [|p_i - t v_i| / scale] on Floats, t and scale Floats (scale positive): the product,
-// difference and division of each entry with their 3n steps.
-py::PyResultOf<void> append_multiple_gaps(const std::vector<double>& p, const std::vector<double>& v, double t,
-                                          double scale, std::vector<Value>& out) {
+// The residuals |p_i - t v_i| / scale on Floats, t and scale Floats (scale positive), handed to
+// `largest`: the product, difference and division of each entry with their 3n steps.
+py::PyResultOf<void> add_multiple_gaps(const std::vector<double>& p, const std::vector<double>& v, double t,
+                                       double scale, ResidualMaximum& largest) {
   if (!py::work_step_many(3 * p.size())) return std::unexpected(py::work_limit_error());
-  for (std::size_t i = 0; i < p.size(); ++i) out.push_back(Value::float64(std::fabs(p[i] - t * v[i]) / scale));
+  for (std::size_t i = 0; i < p.size(); ++i) QV_TRY_VOID(largest.add_float(std::fabs(p[i] - t * v[i]) / scale));
   return {};
 }
 
@@ -325,21 +325,22 @@ pack::NativeResult la_unit_vector_check(PyResult computed, const pack::InputMap&
     QV_TRY(off_one, py::py_sub(n_u, Value::float64(1.0)));
     QV_TRY(r_len, py::py_abs(off_one));
     QV_TRY(denominator, la_residual_scale(n_v));
-    std::vector<Value> residuals{r_len};
     const std::optional<std::vector<double>> u_floats = only_floats(u);
     const std::optional<std::vector<double>> v_doubles = u_floats ? float_entries(v) : std::nullopt;
     if (v_doubles && v_doubles->size() == u_floats->size() && n_v.is(py::ValueKind::Float) &&
         denominator.is(py::ValueKind::Float)) {
       // |u_i |v| - v_i| is |v_i - |v| u_i|: a difference negated is exactly the other's negation.
-      residuals.reserve(u_floats->size() + 1);
-      QV_TRY_VOID(append_multiple_gaps(*v_doubles, *u_floats, n_v.float_value(), denominator.float_value(), residuals));
-    } else {
-      QV_TRY_VOID(append_paired(u, v, [&](const Value& u_i, const Value& v_i) -> PyResult {
-        QV_TRY(t, py::py_mul(u_i, n_v));
-        QV_TRY(d, py::py_sub(t, v_i));
-        return magnitude_over(d, denominator);
-      }, residuals));
+      ResidualMaximum largest;
+      QV_TRY_VOID(largest.add(r_len));
+      QV_TRY_VOID(add_multiple_gaps(*v_doubles, *u_floats, n_v.float_value(), denominator.float_value(), largest));
+      return largest.take();
     }
+    std::vector<Value> residuals{r_len};
+    QV_TRY_VOID(append_paired(u, v, [&](const Value& u_i, const Value& v_i) -> PyResult {
+      QV_TRY(t, py::py_mul(u_i, n_v));
+      QV_TRY(d, py::py_sub(t, v_i));
+      return magnitude_over(d, denominator);
+    }, residuals));
     return la_max_residual(residuals);
   });
 }
@@ -448,34 +449,35 @@ PyResult la_measure_projection_residual(const Value& in, const Value& out) {
   QV_TRY(t, py::py_truediv(pv, nv2));
   QV_TRY(norm_u, la_compute_vector_norm(u));
   QV_TRY(scale, la_residual_scale(norm_u));
-  std::vector<Value> residuals;
+  // The residuals e1, the n gaps and e3, in this order.
+  ResidualMaximum largest;
   const std::optional<std::vector<double>> u_floats = only_floats(u), p_floats = only_floats(p), v_floats = only_floats(v);
   if (u_floats && p_floats && v_floats && u_floats->size() == v_floats->size() && p_floats->size() == v_floats->size() &&
       t.is(py::ValueKind::Float) && scale.is(py::ValueKind::Float)) {
     QV_TRY(e1, orthogonality_of_floats(*u_floats, *p_floats, *v_floats, scale, nv));
-    residuals.reserve(v_floats->size() + 2);
-    residuals.push_back(std::move(e1));
-    QV_TRY_VOID(append_multiple_gaps(*p_floats, *v_floats, t.float_value(), scale.float_value(), residuals));
+    QV_TRY_VOID(largest.add(std::move(e1)));
+    QV_TRY_VOID(add_multiple_gaps(*p_floats, *v_floats, t.float_value(), scale.float_value(), largest));
   } else {
     QV_TRY(r, paired(u, p, py::py_sub));
     QV_TRY(rv, la_dot_product(r, v));
     QV_TRY(scale_nv, py::py_mul(scale, nv));
     QV_TRY(e1, magnitude_over(rv, scale_nv));
-    residuals.push_back(std::move(e1));
+    std::vector<Value> residuals{std::move(e1)};
     // e2 is the largest |p_i - t v_i| over scale: each is scaled on its own (scale is positive) so
-    // that la_max_residual sees a NaN among them.
+    // that the maximum sees a NaN among them.
     QV_TRY_VOID(append_paired(p, v, [&](const Value& p_i, const Value& v_i) -> PyResult {
       QV_TRY(tv, py::py_mul(t, v_i));
       QV_TRY(d, py::py_sub(p_i, tv));
       return magnitude_over(d, scale);
     }, residuals));
+    for (Value& r : residuals) QV_TRY_VOID(largest.add(std::move(r)));
   }
   QV_TRY(pv_again, la_dot_product(p, v));
   QV_TRY(along, py::py_truediv(pv_again, nv));
   QV_TRY(gap, py::py_sub(s, along));
   QV_TRY(e3, magnitude_over(gap, scale));
-  residuals.push_back(std::move(e3));
-  return la_max_residual(residuals);
+  QV_TRY_VOID(largest.add(std::move(e3)));
+  return largest.take();
 }
 
 pack::NativeResult la_vector_projection_check(PyResult computed, const pack::InputMap& inputs) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "py/records.hpp"
 #include "py/repr.hpp"
 #include "py/subscript.hpp"
+#include "py/work.hpp"
 
 namespace qv::la {
 namespace {
@@ -147,6 +149,60 @@ TEST(MaxResidual, RuntimeMaxExceptNaN) {
       {"unordered", {f(0.0), s("x")}, "Type('<' not supported)"},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(la_max_residual(c.residuals)), c.expected) << c.name;
+}
+
+// The residuals handed over one at a time, Floats as doubles: the result and the step count after
+// it, or the error and the count where it stopped.
+std::pair<std::string, std::uint64_t> running_maximum(const std::vector<Value>& residuals) {
+  const std::uint64_t start = py::work_steps();
+  ResidualMaximum largest;
+  for (const Value& r : residuals) {
+    auto added = r.is(py::ValueKind::Float) ? largest.add_float(r.float_value()) : largest.add(r);
+    if (!added) return {py::py_error_report(added.error()), py::work_steps() - start};
+  }
+  const PyResult result = largest.take();
+  return {describe(result), py::work_steps() - start};
+}
+
+std::pair<std::string, std::uint64_t> whole_maximum(const std::vector<Value>& residuals) {
+  const std::uint64_t start = py::work_steps();
+  const PyResult result = la_max_residual(residuals);
+  return {describe(result), py::work_steps() - start};
+}
+
+TEST(MaxResidual, TakenOneAtATimeAsAWhole) {
+  const std::vector<std::vector<Value>> cases = {
+      {},
+      {f(0.5)},
+      {f(0.5), f(2.0), f(1.0)},
+      {f(0.0), f(-0.0)},
+      {f(-0.0), f(0.0)},
+      {i(1), f(1.0)},
+      {f(1.0), i(1)},
+      {f(kNan), f(0.0)},
+      {f(0.0), f(kNan), f(2.0)},
+      {f(0.5), frac(1, 3), f(0.25), f(3.0)},
+      {f(0.5), f(0.75), frac(4, 3), f(1.0), f(1.5)},
+      {f(kNan), frac(1, 3), f(0.5)},
+      {f(0.5), f(1.0), Value::complex(kNan, 0.0), f(0.25)},
+      {f(0.0), s("x"), f(1.0)},
+      {f(0.0), f(1.0), f(2.0), s("x")},
+      {f(std::numeric_limits<double>::infinity()), f(1.0)},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const auto expected = whole_maximum(cases[k]);
+    EXPECT_EQ(running_maximum(cases[k]), expected) << "case " << k;
+    // Under every work limit up to the steps it needs: the same outcome and the same count.
+    for (std::uint64_t limit = 0; limit <= expected.second; ++limit) {
+      py::set_work_limit(py::work_steps() + limit);
+      const auto whole = whole_maximum(cases[k]);
+      py::set_work_limit(py::work_steps() + limit);
+      const auto running = running_maximum(cases[k]);
+      py::set_work_limit(UINT64_MAX);
+      py::clear_work_limit_hit();
+      EXPECT_EQ(running, whole) << "case " << k << " at limit " << limit;
+    }
+  }
 }
 
 TEST(MeasureDeterminantResidual, AgainstTheExactDeterminant) {
