@@ -210,6 +210,9 @@ pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& input
     values.push_back(py::py_from_input(found->second));
   }
   py::PyResult computed = row->compute(values);
+  // The compute's own Values go before the check makes its own afresh, so that a large input is
+  // held once at a time and the check reuses its memory.
+  values = {};
   // From finite inputs an overflow (raised, or an infinite float answered) means an answer or a
   // step beyond the float range: a refusal that says so, not a null shown or a defect reported.
   if (finite) computed = la_answer_in_range(std::move(computed));

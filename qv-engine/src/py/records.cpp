@@ -48,6 +48,8 @@ void free_str(StrRecord* record) {
 // Releasing deeply nested containers would recurse once per level; the elements of a released
 // container are moved onto this per-thread stack instead and released in a loop. Pushed last to
 // first and popped from the top, they are released in the order a recursive release would take.
+// Only elements that hold a record are pushed: an inline number has nothing to release, and a list
+// of a million Floats would otherwise be copied onto the stack only to be dropped again.
 struct ReleaseQueue {
   std::vector<Value> pending;
   bool draining = false;
@@ -62,10 +64,10 @@ void defer_items(Items& items) {
   auto& q = release_queue().pending;
   for (auto item = items.rbegin(); item != items.rend(); ++item) {
     if constexpr (requires { item->first; }) {
-      q.push_back(std::move(item->second));
-      q.push_back(std::move(item->first));
+      if (is_shared_kind(item->second.kind())) q.push_back(std::move(item->second));
+      if (is_shared_kind(item->first.kind())) q.push_back(std::move(item->first));
     } else {
-      q.push_back(std::move(*item));
+      if (is_shared_kind(item->kind())) q.push_back(std::move(*item));
     }
   }
 }
