@@ -186,6 +186,12 @@ namespace vector_access {
 
 PyResult read_vector(const Value& value, std::string_view name, const Value& length, std::int64_t min_length,
                      const Value& max_length) {
+  // A List is tested in place and given back itself: the sources that read their vectors here only
+  // read them, so la_read_vector's new List would hold the same entries a second time.
+  if (value.is(py::ValueKind::List)) {
+    QV_TRY_VOID(la_vector_entries(value, py::make_str(name), length, Value::int64(min_length), max_length));
+    return value;
+  }
   return la_read_vector(value, py::make_str(name), length, Value::int64(min_length), max_length);
 }
 

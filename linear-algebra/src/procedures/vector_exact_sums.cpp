@@ -35,13 +35,6 @@ using py::Value;
 using Wide = __int128;
 using UnsignedWide = unsigned __int128;
 
-// digits x 10^exponent, the exact value la_make_exact gives an Int or a finite Float; a zero is
-// 0 x 10^0. A Float's shortest decimal has at most 17 digits, so its digits fit with room to spare.
-struct MachineDecimal {
-  std::int64_t digits = 0;
-  int exponent = 0;
-};
-
 // A Float's shortest decimal in a machine word, as rational_of_shortest_decimal takes it too.
 MachineDecimal decimal_of_float(double x) {
   if (x == 0.0) return {};
@@ -72,31 +65,19 @@ std::optional<std::vector<MachineDecimal>> decimals_of(const Value& vector) {
   return decimals;
 }
 
-// Both vectors as machine decimals, of the same length; none sends the caller to its term-by-term
-// form. A vector paired with itself (u . u) is converted once.
-class DecimalPair {
- public:
-  static std::optional<DecimalPair> of(const Value& u, const Value& v) {
-    DecimalPair pair;
-    auto a = decimals_of(u);
-    if (!a) return std::nullopt;
-    pair.first_ = std::move(*a);
-    const bool same = u.is(py::ValueKind::List) && v.is(py::ValueKind::List) && &py::seq_record(u) == &py::seq_record(v);
-    if (!same) {
-      auto b = decimals_of(v);
-      if (!b || b->size() != pair.first_.size()) return std::nullopt;
-      pair.second_ = std::move(*b);
-    }
-    pair.same_ = same;
-    return pair;
-  }
-  const std::vector<MachineDecimal>& first() const { return first_; }
-  const std::vector<MachineDecimal>& second() const { return same_ ? first_ : second_; }
+// Both vectors' decimals, when both have them and of the same length; none sends the caller to its
+// term-by-term form.
+using DecimalsPair = std::pair<const std::vector<MachineDecimal>*, const std::vector<MachineDecimal>*>;
+std::optional<DecimalsPair> both_decimals(const DecimalEntries& u, const DecimalEntries& v) {
+  const auto* a = u.decimals();
+  const auto* b = v.decimals();
+  if (a == nullptr || b == nullptr || a->size() != b->size()) return std::nullopt;
+  return DecimalsPair{a, b};
+}
 
- private:
-  std::vector<MachineDecimal> first_, second_;
-  bool same_ = false;
-};
+bool same_list(const Value& u, const Value& v) {
+  return u.is(py::ValueKind::List) && v.is(py::ValueKind::List) && &py::seq_record(u) == &py::seq_record(v);
+}
 
 Mpz power_of_ten(unsigned long n) {
   Mpz power;
@@ -246,6 +227,8 @@ void add_squared_difference(DecimalSum& sum, const MachineDecimal& a, const Mach
 
 }  // namespace
 
+DecimalEntries::DecimalEntries(Value vector) : vector_(std::move(vector)), decimals_(decimals_of(vector_)) {}
+
 // ---- the dot product ------------------------------------------------------------------------------
 
 PyResult exact_dot_of_by_terms(const Value& u, const Value& v) {
@@ -255,10 +238,17 @@ PyResult exact_dot_of_by_terms(const Value& u, const Value& v) {
 }
 
 PyResult exact_dot_of(const Value& u, const Value& v) {
-  const auto decimals = DecimalPair::of(u, v);
-  if (!decimals) return exact_dot_of_by_terms(u, v);
-  const auto& a = decimals->first();
-  const auto& b = decimals->second();
+  const DecimalEntries a(u);
+  if (a.decimals() == nullptr) return exact_dot_of_by_terms(u, v);
+  // A vector paired with itself (u . u) is read once.
+  return same_list(u, v) ? exact_dot_of(a, a) : exact_dot_of(a, DecimalEntries(v));
+}
+
+PyResult exact_dot_of(const DecimalEntries& u, const DecimalEntries& v) {
+  const auto decimals = both_decimals(u, v);
+  if (!decimals) return exact_dot_of_by_terms(u.vector(), v.vector());
+  const auto& a = *decimals->first;
+  const auto& b = *decimals->second;
   // The n products, then the n additions of the sum.
   if (!charged(a.size()) || !charged(a.size())) return std::unexpected(py::work_limit_error());
   ExponentRange range;
@@ -291,10 +281,13 @@ PyResult exact_squared_distance_of_by_terms(const Value& p, const Value& r) {
 }
 
 PyResult exact_squared_distance_of(const Value& p, const Value& r) {
-  const auto decimals = DecimalPair::of(p, r);
+  const DecimalEntries first(p);
+  if (first.decimals() == nullptr) return exact_squared_distance_of_by_terms(p, r);
+  const std::optional<DecimalEntries> second = same_list(p, r) ? std::nullopt : std::optional(DecimalEntries(r));
+  const auto decimals = both_decimals(first, second ? *second : first);
   if (!decimals) return exact_squared_distance_of_by_terms(p, r);
-  const auto& a = decimals->first();
-  const auto& b = decimals->second();
+  const auto& a = *decimals->first;
+  const auto& b = *decimals->second;
   // The n differences (the squares count no step), then the n additions.
   if (!charged(a.size()) || !charged(a.size())) return std::unexpected(py::work_limit_error());
   ExponentRange range;
@@ -381,10 +374,12 @@ PyResult exact_multiples_of_by_terms(const Value& t, const Value& v) {
   return py::make_list(std::move(multiples));
 }
 
-PyResult exact_multiples_of(const Value& t, const Value& v) {
+PyResult exact_multiples_of(const Value& t, const Value& v) { return exact_multiples_of(t, DecimalEntries(v)); }
+
+PyResult exact_multiples_of(const Value& t, const DecimalEntries& v) {
   const std::optional<Rational> ratio = py::py_as_exact(t);
-  const auto a = decimals_of(v);
-  if (!ratio || !a) return exact_multiples_of_by_terms(t, v);
+  const auto* a = v.decimals();
+  if (!ratio || a == nullptr) return exact_multiples_of_by_terms(t, v.vector());
   if (!charged(a->size())) return std::unexpected(py::work_limit_error());
   const Mpz p = ratio->numerator();
   const Mpz q = ratio->denominator();

@@ -13,13 +13,39 @@
 // point where the work limit refuses are the same too.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "py/value.hpp"
 
 namespace qv::la::vector_access {
 
+// digits x 10^exponent, the exact value la_make_exact gives an Int or a finite Float; a zero is
+// 0 x 10^0. A Float's shortest decimal has at most 17 digits, so its digits fit with room to spare.
+struct MachineDecimal {
+  std::int64_t digits = 0;
+  int exponent = 0;
+};
+
+// A vector with, when every entry is an Int or a finite Float, its entries read once as the fast
+// forms take them, for a caller that takes several sums over the same vectors; without them (a
+// BigInt entry, or no List or Tuple) every sum takes its term-by-term form.
+class DecimalEntries {
+ public:
+  explicit DecimalEntries(py::Value vector);
+  const py::Value& vector() const { return vector_; }
+  const std::vector<MachineDecimal>* decimals() const { return decimals_ ? &*decimals_ : nullptr; }
+
+ private:
+  py::Value vector_;
+  std::optional<std::vector<MachineDecimal>> decimals_;
+};
+
 // The exact sum of a_i b_i over zip(a, b) from Fraction(0), a and b the exact entries of u and v
 // of the same length: 2n steps.
 py::PyResult exact_dot_of(const py::Value& u, const py::Value& v);
+py::PyResult exact_dot_of(const DecimalEntries& u, const DecimalEntries& v);
 py::PyResult exact_dot_of_by_terms(const py::Value& u, const py::Value& v);
 
 // The exact sum of (a_i - b_i) ** 2 over zip(a, b) from Fraction(0): 2n steps.
@@ -38,6 +64,7 @@ py::PyResult largest_magnitude_of_by_terms(const py::Value& v);
 // [float(t * a_i)] for the exact entries a_i of v and an exact t (a Fraction or an integer):
 // n steps. The fast form rounds each product once from its unreduced parts.
 py::PyResult exact_multiples_of(const py::Value& t, const py::Value& v);
+py::PyResult exact_multiples_of(const py::Value& t, const DecimalEntries& v);
 py::PyResult exact_multiples_of_by_terms(const py::Value& t, const py::Value& v);
 
 }  // namespace qv::la::vector_access

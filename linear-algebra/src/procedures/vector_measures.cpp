@@ -393,12 +393,12 @@ PyResult scalar_projection(const Value& t, const Value& t_float, const Value& no
 
 PyResult la_vector_projection_compute(std::span<const Value> inputs) {
   QV_TRY(pair, read_same_length(inputs, "u", "v", kSameLength));
-  const Value& u = py::tuple_items(pair)[0];
-  const Value& v = py::tuple_items(pair)[1];
+  // Each vector's entries are read as decimals once for the three sums over them.
+  const vector_access::DecimalEntries v(py::tuple_items(pair)[1]);
   QV_TRY(vv, exact_dot_of(v, v));
   // Exact: only a v of zeros is refused; a v of tiny entries passes.
   if (py::py_eq(vv, Value::int64(0))) return refuse(kZeroProjection);
-  QV_TRY(uv, exact_dot_of(u, v));
+  QV_TRY(uv, exact_dot_of(vector_access::DecimalEntries(py::tuple_items(pair)[0]), v));
   QV_TRY(t, py::py_truediv(uv, vv));
   QV_TRY(projection, exact_multiples_of(t, v));
   QV_TRY(t_float, py::py_float(t));
@@ -566,9 +566,10 @@ PyResult la_measure_angle_residual(const Value& in, const Value& out) {
   QV_TRY(u_in, lookup(in, "u"));
   QV_TRY(v_in, lookup(in, "v"));
   QV_TRY(theta, lookup(out, "angle_radians"));
-  QV_TRY(uu_value, exact_dot_of(u_in, u_in));
-  QV_TRY(vv_value, exact_dot_of(v_in, v_in));
-  QV_TRY(uv_value, exact_dot_of(u_in, v_in));
+  const vector_access::DecimalEntries u_entries(u_in), v_entries(v_in);
+  QV_TRY(uu_value, exact_dot_of(u_entries, u_entries));
+  QV_TRY(vv_value, exact_dot_of(v_entries, v_entries));
+  QV_TRY(uv_value, exact_dot_of(u_entries, v_entries));
   // Each squared length below 1, or huge, is brought into [1, 8) by an exact power of 4 (and u . v
   // by the matching power of 2): every ratio below is unchanged, and no product of lengths
   // underflows or overflows.

@@ -94,6 +94,7 @@ py::PyResult la_sqrt_exact(const py::Value& S);
 namespace qv::la::vector_access {
 
 // la_read_vector under `name`: `length` and `max_length` are None or an Int, as the reader takes them.
+// A List passes its tests and is returned itself, not copied: callers only read what it returns.
 py::PyResult read_vector(const py::Value& value, std::string_view name, const py::Value& length,
                          std::int64_t min_length, const py::Value& max_length);
 // sum(terms, Fraction(0)): exact for Fraction terms.
