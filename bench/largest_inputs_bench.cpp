@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/process_memory.hpp"
 #include "lib/model.hpp"
 #include "lib/solve_json.hpp"
 
@@ -355,6 +356,8 @@ void register_cases() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap as the programs that answer requests set it up.
+  qv::engine::engine_keep_freed_memory();
   register_cases();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/outcome.hpp"
+#include "engine/process_memory.hpp"
 #include "lib/model.hpp"
 #include "lib/solve_json.hpp"
 
@@ -26,6 +27,7 @@ std::string solve_line(const qv::la::Model& model, const std::string& line) {
 }  // namespace
 
 int main() {
+  qv::engine::engine_keep_freed_memory();
   try {
     // A broken compiled-in pack is no answer to a line: it stops the tool, as it stops any thread
     // that asks for the model.
