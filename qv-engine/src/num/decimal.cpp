@@ -16,13 +16,15 @@ namespace qv::num {
 namespace {
 
 // Turns the text "d[.ddd]e(+|-)xx" that to_chars left at the start of out.text into the bare digits
-// and the exponent; the point is squeezed out so that the digits stay where they are.
+// and the exponent; the point is squeezed out so that the digits stay where they are. A double's
+// decimal exponent has two or three digits as to_chars writes it (-324 to 308, at least two), so
+// the "e" is found from the end.
 void split_scientific(DecimalDigits& out, const char* end) {
   char* const begin = out.text.data();
-  const char* e = static_cast<const char*>(std::memchr(begin, 'e', static_cast<std::size_t>(end - begin)));
-  assert(e != nullptr && e + 2 < end);
+  const char* const e = end[-4] == 'e' ? end - 4 : end - 5;
+  assert(*e == 'e' && e > begin);
   int exponent = 0;
-  std::from_chars(e + 2, end, exponent);
+  for (const char* d = e + 2; d < end; ++d) exponent = exponent * 10 + (*d - '0');
   out.exponent = e[1] == '-' ? -exponent : exponent;
   const auto mantissa = static_cast<unsigned>(e - begin);
   if (mantissa > 1) {
