@@ -1,6 +1,6 @@
 // Speed of reading the largest list inputs typed as text: a vector of 250,000 signed 15-digit
 // decimals ("1.23456789012345, -4.56789012345678, ..."), as the large vector sums receive them,
-// and a 500 x 500 matrix of them in rows of brackets.
+// the same vector sent as a JSON list of numbers, and a 500 x 500 matrix of them in rows of brackets.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "coerce/coerce.hpp"
+#include "json/json.hpp"
 
 namespace {
 
@@ -53,6 +54,13 @@ void BM_coerce_vector_text_250000(benchmark::State& state) {
   read(state, "vector", value);
 }
 BENCHMARK(BM_coerce_vector_text_250000)->Unit(benchmark::kMillisecond);
+
+void BM_coerce_vector_json_250000(benchmark::State& state) {
+  static const qv::coerce::InputValue value(std::in_place_index<0>,
+                                            *qv::json::json_parse("[" + vector_text(250'000) + "]"));
+  read(state, "vector", value);
+}
+BENCHMARK(BM_coerce_vector_json_250000)->Unit(benchmark::kMillisecond);
 
 void BM_coerce_matrix_text_500x500(benchmark::State& state) {
   static const qv::coerce::InputValue value(std::in_place_index<1>, matrix_text(500));

@@ -257,6 +257,12 @@ CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
       }
     });
     if (refusal) return refuse(std::move(*refusal));
+  } else if (input_value_kind(value) == InputValueKind::Json && std::get<0>(value).is_array()) {
+    // Each item is read as coerce_json_row would hand it over, without the row of copies between.
+    const std::span<const json::JsonValue> items = std::get<0>(value).items();
+    vector.reserve(items.size());
+    for (const json::JsonValue& item : items)
+      if (auto refusal = add(json_item_ref(item))) return refuse(std::move(*refusal));
   } else {
     auto row = coerce_json_row(value);
     if (!row) return refuse_shape();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "coerce/coerce_internal.hpp"
 #include "num/float_text.hpp"
 #include "num/parse_float.hpp"
 #include "py/repr.hpp"
@@ -59,6 +60,8 @@ std::optional<std::int64_t> json_number_int64(std::string_view text) {
 }
 
 std::optional<double> json_number_finite(std::string_view text) {
+  // A JSON number without an exponent is a plain decimal, read as the float syntax reads it.
+  if (const std::optional<double> plain = detail::plain_decimal(text)) return plain;
   auto x = num::coerce_parse_float(text);
   if (!x || !std::isfinite(*x)) return std::nullopt;
   return x;

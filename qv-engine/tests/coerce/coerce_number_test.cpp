@@ -87,6 +87,38 @@ TEST_F(CoerceTest, CoerceNumberReadsPlainDecimalsAsTheFloatSyntaxDoes) {
   }
 }
 
+// JSON number texts, with and without fraction and exponent, read as the float syntax reads them,
+// bit for bit; the plain ones take the word-sized shortcut.
+TEST_F(CoerceTest, JsonNumberTextsReadAsTheFloatSyntaxDoes) {
+  std::vector<std::string> texts = {"0", "-0", "0.0", "-0.000", "9007199254740992", "9007199254740993",
+                                    "123456789012345678901234567890", "1e400", "-1e-400", "2.5E+3"};
+  std::mt19937_64 generator(30u);
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string text = generator() % 2 == 0 ? "-" : "";
+    const int whole = 1 + static_cast<int>(generator() % 20);
+    text += static_cast<char>('1' + generator() % 9);
+    for (int k = 1; k < whole; ++k) text += static_cast<char>('0' + generator() % 10);
+    if (generator() % 4 == 0) text = text.starts_with('-') ? "-0" : "0";
+    if (const int places = static_cast<int>(generator() % 24); places > 0) {
+      text += '.';
+      for (int k = 0; k < places; ++k) text += static_cast<char>('0' + generator() % 10);
+    }
+    if (generator() % 5 == 0) text += "e" + std::to_string(static_cast<int>(generator() % 60) - 30);
+    texts.push_back(text);
+  }
+  for (const std::string& t : texts) {
+    const std::optional<double> want = num::coerce_parse_float(t);
+    ASSERT_TRUE(want.has_value()) << t;
+    const std::optional<double> got = json_number_finite(t);
+    if (!std::isfinite(*want)) {
+      EXPECT_FALSE(got.has_value()) << t;
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << t;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*want)) << t;
+  }
+}
+
 TEST_F(CoerceTest, CoerceJsonRowTypesListItemsAndTakesObjectKeys) {
   const InputValue list = raw_json(R"([1, 2.5, "a", null, true, [1], 9223372036854775808, 1e400])");
   auto row = coerce_json_row(list);
