@@ -46,10 +46,16 @@ std::optional<double> plain_decimal(std::string_view text);
 // The ASCII separators are found eight bytes at a time; a code point beyond ASCII is decoded where
 // it starts, so the cuts fall where a walk over the code points one by one puts them (a multi-byte
 // sequence spans only continuation bytes, never an ASCII one).
-template <class Token>
-void for_each_number_token(std::string_view text, Token&& token) {
+// The part of a text that holds its number tokens: trimmed, one enclosing "[" "]" pair removed.
+inline std::string_view number_token_span(std::string_view text) {
   text = trim(text);
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+template <class Token>
+void for_each_number_token(std::string_view text, Token&& token) {
+  text = number_token_span(text);
   std::size_t start = 0;
   for (std::size_t i = 0; (i = find_sought_byte(text, i, kNumberSeparatorBytes)) < text.size();) {
     std::size_t length = 1;
@@ -67,6 +73,12 @@ void for_each_number_token(std::string_view text, Token&& token) {
   }
   if (text.size() > start) token(text.substr(start));
 }
+
+// The number of tokens for_each_number_token finds in a text, without cutting them: the tokens are
+// the runs of code points that are no separator, so each is counted where one starts after a
+// separator or at the start. Eight ASCII bytes are looked at at once, the rest one code point at a
+// time, as the cutter does.
+std::size_t number_token_count(std::string_view text);
 
 // One item of a JSON list as the readers see it: a number as Int when its text is a 64-bit
 // integer, else Float (NaN when not finite); a string as Text; anything else stays Json. The view

@@ -86,12 +86,6 @@ void for_each_matrix_row(std::string_view t, Row&& row) {
   for_each_line_row(t.substr(start), row);
 }
 
-std::size_t token_count(std::string_view text) {
-  std::size_t n = 0;
-  for_each_number_token(text, [&](std::string_view) { ++n; });
-  return n;
-}
-
 std::string too_many_entries(const InputSpec& spec, std::size_t count) {
   return message({spec.symbol, ": allows at most ", std::to_string(kMatrixEntriesMax), " entries, got ",
                   std::to_string(count)});
@@ -147,7 +141,7 @@ CoerceResult matrix_from_text(const InputSpec& spec, std::string_view text) {
   std::vector<RowText> rows;
   std::size_t count = 0;
   for_each_matrix_row(trim(text), [&](std::string_view row) {
-    rows.push_back({row, token_count(row)});
+    rows.push_back({row, number_token_count(row)});
     count += rows.back().tokens;
   });
   if (count > kMatrixEntriesMax) return refuse(too_many_entries(spec, count));
@@ -171,7 +165,7 @@ CoerceResult matrix_from_json(const InputSpec& spec, const InputValue& value) {
     if (row.is_array()) {
       count += row.items().size();
     } else if (row.is_string()) {
-      count += token_count(row.as_string());
+      count += number_token_count(row.as_string());
     } else {
       return refuse_shape();
     }
@@ -180,7 +174,7 @@ CoerceResult matrix_from_json(const InputSpec& spec, const InputValue& value) {
   MatrixBuilder builder(spec);
   for (const json::JsonValue& row : list->items()) {
     if (row.is_string()) {
-      builder.start_row(token_count(row.as_string()));
+      builder.start_row(number_token_count(row.as_string()));
       for_each_number_token(row.as_string(), [&](std::string_view token) { builder.add(text_ref(token)); });
     } else {
       builder.start_row(row.items().size());
@@ -219,7 +213,7 @@ std::optional<std::vector<std::vector<RowItem>>> json_element_rows(const InputVa
 // The entries of a vector value without reading any: its tokens, or the items or keys of a JSON
 // list or object; none for a value that has no entries to count (coerce_json_row refuses it).
 std::optional<std::size_t> vector_entry_count(const InputValue& value) {
-  if (input_value_kind(value) == InputValueKind::Text) return token_count(std::get<1>(value));
+  if (input_value_kind(value) == InputValueKind::Text) return number_token_count(std::get<1>(value));
   if (input_value_kind(value) != InputValueKind::Json) return std::nullopt;
   const json::JsonValue& j = std::get<0>(value);
   if (j.is_array()) return j.items().size();

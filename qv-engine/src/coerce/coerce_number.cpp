@@ -278,6 +278,38 @@ std::optional<std::vector<RowItem>> coerce_json_row(InputRef value) {
   return row;
 }
 
+namespace detail {
+
+std::size_t number_token_count(std::string_view text) {
+  text = number_token_span(text);
+  std::size_t count = 0;
+  bool after_separator = true;  // the start counts as a separator before the first code point
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.size() - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+      if ((word & kHighBits) == 0) {
+        // In each byte's high bit: a separator, and a token that starts there (no separator after one).
+        const std::uint64_t separators = kNumberSeparatorBytes(word);
+        const std::uint64_t before = (separators << 8) | (after_separator ? 0x80 : 0);
+        count += static_cast<std::size_t>(std::popcount(~separators & before & kHighBits));
+        after_separator = (separators >> 63) != 0;
+        i += 8;
+        continue;
+      }
+    }
+    const unicode::CodePoint c = unicode::unicode_decode(text.substr(i));
+    const bool separator = c.value == ',' || c.value == ';' || unicode::unicode_is_white_space(c.value);
+    if (!separator && after_separator) ++count;
+    after_separator = separator;
+    i += c.length;
+  }
+  return count;
+}
+
+}  // namespace detail
+
 std::vector<std::string_view> split_number_tokens(std::string_view text) {
   std::vector<std::string_view> tokens;
   detail::for_each_number_token(text, [&](std::string_view token) { tokens.push_back(token); });

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "coerce/coerce_internal.hpp"
 #include "coerce_test_support.hpp"
 #include "num/parse_float.hpp"
 
@@ -190,7 +191,8 @@ std::vector<std::string> token_text_pieces() {
 
 // The cutter finds ASCII separators a word at a time and decodes only beyond ASCII: on random
 // texts of every byte kind, at every offset within a word and of lengths that end mid-word, it
-// cuts where the walk over code points does.
+// cuts where the walk over code points does, and the count that bounds a list before it is read
+// counts those tokens.
 TEST_F(CoerceTest, SplitNumberTokensCutsWhereTheCodePointWalkCuts) {
   const std::vector<std::string> pieces = token_text_pieces();
   std::mt19937_64 generator(8u);
@@ -199,7 +201,9 @@ TEST_F(CoerceTest, SplitNumberTokensCutsWhereTheCodePointWalkCuts) {
     const int count = static_cast<int>(generator() % 24);
     for (int k = 0; k < count; ++k) text += pieces[generator() % pieces.size()];
     if (generator() % 4 == 0) text += ']';
-    ASSERT_EQ(split_number_tokens(text), tokens_by_code_point(text)) << testing::PrintToString(text);
+    const std::vector<std::string_view> tokens = tokens_by_code_point(text);
+    ASSERT_EQ(split_number_tokens(text), tokens) << testing::PrintToString(text);
+    ASSERT_EQ(detail::number_token_count(text), tokens.size()) << testing::PrintToString(text);
   }
 }
 
