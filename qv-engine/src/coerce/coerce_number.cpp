@@ -291,9 +291,12 @@ std::size_t number_token_count(std::string_view text) {
       if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
       if ((word & kHighBits) == 0) {
         // In each byte's high bit: a separator, and a token that starts there (no separator after one).
+        // The marks are summed by one multiplication into the top byte (a call for popcount on the
+        // baseline instruction set).
         const std::uint64_t separators = kNumberSeparatorBytes(word);
         const std::uint64_t before = (separators << 8) | (after_separator ? 0x80 : 0);
-        count += static_cast<std::size_t>(std::popcount(~separators & before & kHighBits));
+        const std::uint64_t starts = (~separators & before & kHighBits) >> 7;
+        count += static_cast<std::size_t>((starts * kEveryByte) >> 56);
         after_separator = (separators >> 63) != 0;
         i += 8;
         continue;
