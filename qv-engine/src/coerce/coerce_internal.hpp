@@ -41,11 +41,6 @@ std::optional<std::string> without_thousands_separators(std::string_view text);
 // list reader may take it without the general reading and its messages.
 std::optional<double> plain_decimal(std::string_view text);
 
-// Calls token(piece) for each number token of a text, as split_number_tokens cuts it (trimmed, one
-// enclosing "[" "]" pair removed, cut at White_Space, "," and ";"), without collecting them.
-// The ASCII separators are found eight bytes at a time; a code point beyond ASCII is decoded where
-// it starts, so the cuts fall where a walk over the code points one by one puts them (a multi-byte
-// sequence spans only continuation bytes, never an ASCII one).
 // The part of a text that holds its number tokens: trimmed, one enclosing "[" "]" pair removed.
 inline std::string_view number_token_span(std::string_view text) {
   text = trim(text);
@@ -53,6 +48,11 @@ inline std::string_view number_token_span(std::string_view text) {
   return text;
 }
 
+// Calls token(piece) for each number token of a text, as split_number_tokens cuts it (trimmed, one
+// enclosing "[" "]" pair removed, cut at White_Space, "," and ";"), without collecting them.
+// The ASCII separators are found eight bytes at a time; a code point beyond ASCII is decoded where
+// it starts, so the cuts fall where a walk over the code points one by one puts them (a multi-byte
+// sequence spans only continuation bytes, never an ASCII one).
 template <class Token>
 void for_each_number_token(std::string_view text, Token&& token) {
   text = number_token_span(text);

@@ -1,5 +1,7 @@
 // The readers shared by every list type: one finite number (coerce_number), the items of a JSON
-// list or object (coerce_json_row) and the number tokens of a text (split_number_tokens).
+// list or object (coerce_json_row) and the number tokens of a text (split_number_tokens). The plain
+// decimals lists are made of, and the count of a list's tokens, have word-at-a-time readings that
+// give what the general ones give.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -114,13 +116,15 @@ std::optional<double> plain_decimal_by_character(std::string_view text) {
   return negative ? -value : value;
 }
 
-// Whether all eight bytes of a little-endian word are ASCII digits, and their value read in text
-// order (the digit of the lowest byte first): the digits are paired, the pairs paired, then the
-// fours, in three multiplications.
+// Whether all eight bytes of a word are ASCII digits: only a byte from 0x30 to 0x39 keeps a high
+// nibble of 3 both as it is and with 6 added (a sum that carries out of its byte fails the first).
 bool eight_digits(std::uint64_t word) {
   return ((word & 0xF0F0'F0F0'F0F0'F0F0) | (((word + 0x0606'0606'0606'0606) & 0xF0F0'F0F0'F0F0'F0F0) >> 4)) ==
          0x3333'3333'3333'3333;
 }
+// The value of eight ASCII digits of a little-endian word read in text order (the lowest byte is the
+// first digit): neighbouring digits are paired, the pairs paired, then the fours, in three
+// multiplications.
 std::uint64_t eight_digits_value(std::uint64_t word) {
   word -= 0x3030'3030'3030'3030;
   word = word * 10 + (word >> 8);

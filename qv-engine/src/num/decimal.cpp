@@ -154,8 +154,8 @@ DecimalParts num_decimal_parts(double magnitude) {
 }
 
 // The few-places form, where it answers, is the shortest decimal. Every decimal that reads back as
-// `magnitude` lies in its rounding interval, which is narrower than 2^-2 units of the last place at
-// every k the form tries, so holds at most one decimal of k places. Let k0 be the fewest places of
+// `magnitude` lies in its rounding interval, which reaches less than 2^-2 units of the k-th place
+// to either side at every k the form tries, so holds at most one decimal of k places. Let k0 be the fewest places of
 // any decimal in it and m0 / 10^k0 that decimal (the form's answer). A decimal d 10^s (d without
 // trailing zeros) has d's digit count (its leading exponent) - s + 1, and all of the interval's
 // decimals share a leading exponent unless it holds a power of ten. Without one: for k0 > 0 every
