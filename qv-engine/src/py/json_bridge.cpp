@@ -32,7 +32,9 @@ using ConvertingGuard = ReentryGuard<Converting>;
 
 JsonValue float_json(double x) {
   if (!std::isfinite(x)) return JsonValue();
-  return JsonValue::number(num::num_json_float_text(x));
+  // The text in place: a JSON value keeps it inline, so a long list of floats allocates per number
+  // only its value.
+  return JsonValue::number(num::num_json_float_chars(x).view());
 }
 
 JsonValue array_json(std::span<const Value> items) { return JsonValue::array(py_to_json_items(items)); }
