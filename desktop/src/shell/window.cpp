@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <span>
 #include <thread>
@@ -67,8 +68,19 @@ struct ToolkitSession {
 // waits of the start-up. The main thread touches the toolkit only after take(), which joins.
 class EarlyFonts {
  public:
+  // The thread's allocations (some 4 MB of glyph tables) grow a heap of its own page run by page
+  // run, a hundred and more mprotect calls, each of which holds up the main thread's page faults
+  // while the window system starts. Grown once to its size and freed, the heap keeps the room (the
+  // process trims only far larger free tops) and the tables are made without growing it again.
+  static void reserve_heap() {
+    void* volatile room = std::malloc(kFontThreadHeapBytes);
+    std::free(room);
+  }
+  static constexpr std::size_t kFontThreadHeapBytes = std::size_t{6} << 20;
+
   EarlyFonts()
       : thread_([this] {
+          reserve_heap();
           context_ = ImGui::CreateContext();
           math::math_install_fonts(1.0f);
         }) {}
@@ -224,9 +236,12 @@ constexpr int kSettleFrames = 3;
 
 std::expected<void, std::string> shell_run_window(const WindowOptions& options, const AppCreator& create,
                                                   const FrameUpdate& update, const WindowSettled& settled) {
-  EarlyFonts early_fonts;
   const GlfwSession glfw;
   if (!glfw.ok) return std::unexpected(glfw_error("the window system could not be started"));
+  // The fonts' thread starts only now: once any thread has existed, every stdio call takes its
+  // lock, and starting the window system reads the compose table one character at a time (some
+  // 15 ms more when a thread came first).
+  EarlyFonts early_fonts;
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
