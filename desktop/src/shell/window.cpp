@@ -64,20 +64,9 @@ struct ToolkitSession {
 };
 
 // The toolkit's context with the glyph atlas loaded for a pixel scale of 1 (X11's, the usual one),
-// made on a thread of its own while the window system starts and the window is made, the longest
-// waits of the start-up. The main thread touches the toolkit only after take(), which joins.
+// made on a thread of its own while the window is made, the longest wait of the start-up. The main thread touches the toolkit only after take(), which joins.
 class EarlyFonts {
  public:
-  // The thread's allocations (some 4 MB of glyph tables) grow a heap of its own page run by page
-  // run, a hundred and more mprotect calls, each of which holds up the main thread's page faults
-  // while the window system starts. Grown once to its size and freed, the heap keeps the room (the
-  // process trims only far larger free tops) and the tables are made without growing it again.
-  static void reserve_heap() {
-    void* volatile room = std::malloc(kFontThreadHeapBytes);
-    std::free(room);
-  }
-  static constexpr std::size_t kFontThreadHeapBytes = std::size_t{6} << 20;
-
   EarlyFonts()
       : thread_([this] {
           reserve_heap();
@@ -97,6 +86,16 @@ class EarlyFonts {
   }
 
  private:
+  // The thread's allocations (some 4 MB of glyph tables) grow a heap of its own page run by page
+  // run, a hundred and more mprotect calls, each of which holds up the main thread's page faults
+  // while the window system starts. Grown once to its size and freed, the heap keeps the room (the
+  // process trims only far larger free tops) and the tables are made without growing it again.
+  static void reserve_heap() {
+    void* volatile room = std::malloc(kFontThreadHeapBytes);
+    std::free(room);
+  }
+  static constexpr std::size_t kFontThreadHeapBytes = std::size_t{6} << 20;
+
   ImGuiContext* context_ = nullptr;
   std::thread thread_;
 };

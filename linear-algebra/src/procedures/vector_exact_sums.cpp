@@ -75,8 +75,12 @@ std::optional<DecimalsPair> both_decimals(const DecimalEntries& u, const Decimal
   return DecimalsPair{a, b};
 }
 
-bool same_list(const Value& u, const Value& v) {
-  return u.is(py::ValueKind::List) && v.is(py::ValueKind::List) && &py::seq_record(u) == &py::seq_record(v);
+// sum(u's entries, v's entries), each vector read once, and once in all when v is u itself (u . u).
+template <class Sum>
+PyResult over_entries(const Value& u, const Value& v, Sum sum) {
+  const DecimalEntries a(u);
+  const bool same = u.is(py::ValueKind::List) && v.is(py::ValueKind::List) && &py::seq_record(u) == &py::seq_record(v);
+  return same ? sum(a, a) : sum(a, DecimalEntries(v));
 }
 
 Mpz power_of_ten(unsigned long n) {
@@ -238,10 +242,7 @@ PyResult exact_dot_of_by_terms(const Value& u, const Value& v) {
 }
 
 PyResult exact_dot_of(const Value& u, const Value& v) {
-  const DecimalEntries a(u);
-  if (a.decimals() == nullptr) return exact_dot_of_by_terms(u, v);
-  // A vector paired with itself (u . u) is read once.
-  return same_list(u, v) ? exact_dot_of(a, a) : exact_dot_of(a, DecimalEntries(v));
+  return over_entries(u, v, [](const DecimalEntries& a, const DecimalEntries& b) { return exact_dot_of(a, b); });
 }
 
 PyResult exact_dot_of(const DecimalEntries& u, const DecimalEntries& v) {
@@ -280,12 +281,11 @@ PyResult exact_squared_distance_of_by_terms(const Value& p, const Value& r) {
   return exact_sum(std::move(terms));
 }
 
-PyResult exact_squared_distance_of(const Value& p, const Value& r) {
-  const DecimalEntries first(p);
-  if (first.decimals() == nullptr) return exact_squared_distance_of_by_terms(p, r);
-  const std::optional<DecimalEntries> second = same_list(p, r) ? std::nullopt : std::optional(DecimalEntries(r));
-  const auto decimals = both_decimals(first, second ? *second : first);
-  if (!decimals) return exact_squared_distance_of_by_terms(p, r);
+namespace {
+
+PyResult exact_squared_distance_of(const DecimalEntries& p, const DecimalEntries& r) {
+  const auto decimals = both_decimals(p, r);
+  if (!decimals) return exact_squared_distance_of_by_terms(p.vector(), r.vector());
   const auto& a = *decimals->first;
   const auto& b = *decimals->second;
   // The n differences (the squares count no step), then the n additions.
@@ -301,6 +301,14 @@ PyResult exact_squared_distance_of(const Value& p, const Value& r) {
   DecimalSum sum(range.lowest, range.highest);
   for (std::size_t i = 0; i < a.size(); ++i) add_squared_difference(sum, a[i], b[i]);
   return py::make_fraction(sum.total());
+}
+
+}  // namespace
+
+PyResult exact_squared_distance_of(const Value& p, const Value& r) {
+  return over_entries(p, r, [](const DecimalEntries& a, const DecimalEntries& b) {
+    return exact_squared_distance_of(a, b);
+  });
 }
 
 // ---- the sum and the largest of the magnitudes ------------------------------------------------------

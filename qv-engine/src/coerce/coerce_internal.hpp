@@ -74,10 +74,7 @@ void for_each_number_token(std::string_view text, Token&& token) {
   if (text.size() > start) token(text.substr(start));
 }
 
-// The number of tokens for_each_number_token finds in a text, without cutting them: the tokens are
-// the runs of code points that are no separator, so each is counted where one starts after a
-// separator or at the start. Eight ASCII bytes are looked at at once, the rest one code point at a
-// time, as the cutter does.
+// The number of tokens for_each_number_token finds in a text.
 std::size_t number_token_count(std::string_view text);
 
 // One item of a JSON list as the readers see it: a number as Int when its text is a 64-bit

@@ -1,7 +1,6 @@
 // The readers shared by every list type: one finite number (coerce_number), the items of a JSON
 // list or object (coerce_json_row) and the number tokens of a text (split_number_tokens). The plain
-// decimals lists are made of, and the count of a list's tokens, have word-at-a-time readings that
-// give what the general ones give.
+// decimals lists are made of have a word-at-a-time reading that gives what the general one gives.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -285,33 +284,8 @@ std::optional<std::vector<RowItem>> coerce_json_row(InputRef value) {
 namespace detail {
 
 std::size_t number_token_count(std::string_view text) {
-  text = number_token_span(text);
   std::size_t count = 0;
-  bool after_separator = true;  // the start counts as a separator before the first code point
-  for (std::size_t i = 0; i < text.size();) {
-    if (text.size() - i >= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, text.data() + i, 8);
-      if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
-      if ((word & kHighBits) == 0) {
-        // In each byte's high bit: a separator, and a token that starts there (no separator after one).
-        // The marks are summed by one multiplication into the top byte (a call for popcount on the
-        // baseline instruction set).
-        const std::uint64_t separators = kNumberSeparatorBytes(word);
-        const std::uint64_t before = (separators << 8) | (after_separator ? 0x80 : 0);
-        const std::uint64_t starts = (~separators & before & kHighBits) >> 7;
-        count += static_cast<std::size_t>((starts * kEveryByte) >> 56);
-        after_separator = (separators >> 63) != 0;
-        i += 8;
-        continue;
-      }
-    }
-    const unicode::CodePoint c = unicode::unicode_decode(text.substr(i));
-    const bool separator = c.value == ',' || c.value == ';' || unicode::unicode_is_white_space(c.value);
-    if (!separator && after_separator) ++count;
-    after_separator = separator;
-    i += c.length;
-  }
+  for_each_number_token(text, [&](std::string_view) { ++count; });
   return count;
 }
 
