@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # The program's start-up against a bare GLFW + OpenGL window that draws one cleared frame: both are
 # started in turn on one virtual display, and each time runs from the launch until its window is
-# mapped (the program maps its window only once its first frame is drawn). A first round warms the
-# file cache and is not counted. Prints every time, both medians, their ratio and the median of the
-# ratios of each round's pair: shared machines are noisy, and a pair started together sees the
-# same load, so that median is the steadier figure. Compare ratios of one run, over several rounds.
-# usage: startup_ratio.sh <qelvon> <bare_window> [rounds]   (the bare window is the bench target
-# bare_window; needs Xvfb and xdotool)
+# mapped (the program maps its window only once its first frame is drawn), as map_watch, a client
+# waiting on the display beside bare_window, reports it. A first round warms the file cache and is
+# not counted. Prints every time, both medians, their ratio and the median of the ratios of each
+# round's pair: shared machines are noisy, and a pair started together sees the same load, so that
+# median is the steadier figure. Compare ratios of one run, over several rounds.
+# usage: startup_ratio.sh <qelvon> <bare_window> [rounds]   (the bare window and map_watch are
+# bench targets; needs Xvfb)
 set -uo pipefail
 
 usage="usage: startup_ratio.sh <qelvon> <bare_window> [rounds]"
 qelvon=${1:?$usage}
 bare=${2:?$usage}
 runs=${3:-11}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "startup_ratio.sh: $tool is not installed" >&2; exit 1; }
-done
+watcher=$(dirname "$bare")/map_watch
+command -v Xvfb >/dev/null 2>&1 || { echo "startup_ratio.sh: Xvfb is not installed" >&2; exit 1; }
+[ -x "$watcher" ] || { echo "startup_ratio.sh: $watcher is not built (it needs libx11-dev)" >&2; exit 1; }
 
 work=$(mktemp -d)
 exec 3>"$work/display"
@@ -23,6 +24,7 @@ Xvfb -displayfd 3 -noreset -screen 0 1400x960x24 -nolisten tcp >"$work/xvfb.log"
 xvfb=$!
 exec 3>&-
 cleanup() {
+  [ -n "${maps_PID:-}" ] && kill "$maps_PID" 2>/dev/null
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
   rm -rf "$work"
@@ -32,40 +34,40 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "startup_ratio.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
-now_us() { echo $(($(date +%s%N) / 1000)); }
+coproc maps { "$watcher" 2>"$work/map_watch.log"; }
+read -r -t 10 ready <&"${maps[0]}" && [ "$ready" = ready ] || { echo "startup_ratio.sh: map_watch did not start" >&2; exit 1; }
 
-# Microseconds from the launch until a window titled by the pattern is mapped; "failed" when the
-# program ends first.
-time_to_map() {  # title pattern, command...
+# Microseconds from the launch until the window of that title is mapped; "failed" when none is
+# within ten seconds.
+time_to_map() {  # title, command...
   local name=$1
   shift
-  local start window="" pid elapsed
-  start=$(now_us)
+  local start=${EPOCHREALTIME/./} mapped="" at title pid
   "$@" >/dev/null 2>&1 &
   pid=$!
-  while :; do
-    window=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
+  while read -r -t 10 at title <&"${maps[0]}"; do
+    if [ "$title" = "$name" ]; then
+      mapped=$at
+      break
+    fi
   done
-  elapsed=$(($(now_us) - start))
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  if [ -n "$window" ]; then echo "$elapsed"; else echo failed; fi
+  if [ -n "$mapped" ]; then echo $((mapped - start)); else echo failed; fi
 }
 
-time_to_map "^Bare window$" "$bare" >/dev/null
-time_to_map "^QELVON Linear Algebra$" "$qelvon" >/dev/null
+time_to_map "Bare window" "$bare" >/dev/null
+time_to_map "QELVON Linear Algebra" "$qelvon" >/dev/null
 program_times=()
 bare_times=()
 for round in $(seq "$runs"); do
   # Each goes first in every other round, so that neither always starts after the other's teardown.
   if ((round % 2)); then
-    bare_times+=("$(time_to_map "^Bare window$" "$bare")")
-    program_times+=("$(time_to_map "^QELVON Linear Algebra$" "$qelvon")")
+    bare_times+=("$(time_to_map "Bare window" "$bare")")
+    program_times+=("$(time_to_map "QELVON Linear Algebra" "$qelvon")")
   else
-    program_times+=("$(time_to_map "^QELVON Linear Algebra$" "$qelvon")")
-    bare_times+=("$(time_to_map "^Bare window$" "$bare")")
+    program_times+=("$(time_to_map "QELVON Linear Algebra" "$qelvon")")
+    bare_times+=("$(time_to_map "Bare window" "$bare")")
   fi
 done
 if printf '%s\n' "${program_times[@]}" "${bare_times[@]}" | grep -q failed; then

@@ -1,6 +1,11 @@
 #include "engine/process_memory.hpp"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 namespace qv::engine {
 
@@ -9,6 +14,35 @@ void engine_keep_freed_memory() noexcept {
   // which would otherwise lower the trim threshold again after a large block is unmapped.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlockBytes));
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeBytes));
+}
+
+// Only the block's address outlives the free, as a number: GCC follows it into the room's bounds
+// and would warn of a use after free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+HeapRoom engine_grow_heap(std::size_t bytes) noexcept {
+  void* block = std::malloc(bytes);
+  if (block == nullptr) return {};
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t start = (first + page - 1) / page * page;
+  const std::uintptr_t end = (first + bytes) / page * page;
+  std::free(block);
+  // The top chunk is the space the heap could give back to the system; were it smaller than the
+  // block, the block went elsewhere (a mapping of its own, now unmapped) or was trimmed.
+  if (mallinfo2().keepcost < bytes || end <= start) return {};
+  return {reinterpret_cast<void*>(start), end - start};
+}
+#pragma GCC diagnostic pop
+
+bool engine_populate(HeapRoom room) noexcept {
+  if (room.bytes == 0) return false;
+#ifdef MADV_POPULATE_WRITE
+  // As if each page were written, without writing it: pages already there keep what they hold.
+  return madvise(room.start, room.bytes, MADV_POPULATE_WRITE) == 0;
+#else
+  return false;
+#endif
 }
 
 }  // namespace qv::engine

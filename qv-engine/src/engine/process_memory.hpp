@@ -1,5 +1,8 @@
-// The heap settings of a process that answers requests one after another.
+// The heap settings of a process that answers requests one after another, and a way to have the
+// heap's first pages faulted in ahead of their use.
 #pragma once
+
+#include <cstddef>
 
 namespace qv::engine {
 
@@ -13,5 +16,21 @@ void engine_keep_freed_memory() noexcept;
 
 inline constexpr long kKeptFreeBytes = 256L << 20;
 inline constexpr long kMappedBlockBytes = 32L << 20;
+
+// Whole pages at the free top of the heap, which the allocations that follow are carved out of.
+struct HeapRoom {
+  void* start = nullptr;
+  std::size_t bytes = 0;
+};
+
+// Grows the heap by `bytes` and frees the block again at once, so that the heap's top spans it.
+// Empty unless the room stayed in the heap: that takes engine_keep_freed_memory() first and
+// `bytes` below kMappedBlockBytes (otherwise the block is a mapping of its own, or trimmed away).
+HeapRoom engine_grow_heap(std::size_t bytes) noexcept;
+
+// Faults the room's pages in without changing what they hold, one system call for them all, while
+// other threads may already be allocating there: meant for an idle thread, so that the one that
+// allocates takes no page faults. False where the system cannot (the room is then left as it is).
+bool engine_populate(HeapRoom room) noexcept;
 
 }  // namespace qv::engine
