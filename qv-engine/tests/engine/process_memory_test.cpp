@@ -25,6 +25,8 @@ struct FreshPages {
   explicit FreshPages(std::size_t pages) : bytes(pages * kPage) {
     void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     start = mapped == MAP_FAILED ? nullptr : static_cast<unsigned char*>(mapped);
+    // Page by page, so that the counts do not hang on whether the system hands out huge pages.
+    if (start != nullptr) madvise(start, bytes, MADV_NOHUGEPAGE);
   }
   ~FreshPages() {
     if (start != nullptr) munmap(start, bytes);
@@ -45,9 +47,12 @@ TEST(ProcessMemory, PopulatedPagesTakeNoFaultsWhenWritten) {
   ASSERT_NE(plain.start, nullptr);
   ASSERT_NE(populated.start, nullptr);
   if (!engine_populate({populated.start, populated.bytes})) GTEST_SKIP() << "this kernel cannot populate a range";
-  EXPECT_LT(populated.faults_writing_each_page(), static_cast<long>(kPages) / 8);
-  // The comparison shows that writing fresh pages faults here at all.
-  EXPECT_GT(plain.faults_writing_each_page(), static_cast<long>(kPages) / 8);
+  const long populated_faults = populated.faults_writing_each_page();
+  const long plain_faults = plain.faults_writing_each_page();
+  // Fresh pages fault once each; populated ones not at all, though under the address sanitizer its
+  // shadow of them (a page for every eight, and one more where it straddles) still faults in.
+  EXPECT_GE(plain_faults, static_cast<long>(kPages));
+  EXPECT_LE(populated_faults, static_cast<long>(kPages) / 4);
 }
 
 TEST(ProcessMemory, PopulatingKeepsWhatThePagesHold) {
