@@ -42,7 +42,7 @@ read -r -t 10 ready <&"${maps[0]}" && [ "$ready" = ready ] || { echo "startup_ra
 time_to_map() {  # title, command...
   local name=$1
   shift
-  local start=${EPOCHREALTIME/./} mapped="" at title pid
+  local start=${EPOCHREALTIME//[!0-9]/} mapped="" at title pid  # microseconds, whatever the radix
   "$@" >/dev/null 2>&1 &
   pid=$!
   while read -r -t 10 at title <&"${maps[0]}"; do
