@@ -1,8 +1,6 @@
 // The engine's JSON entry and the per-thread cache of the last solved request.
 #include "lib/solve_json.hpp"
 
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <span>
 #include <type_traits>
@@ -92,65 +90,6 @@ std::vector<engine::NamedInput> request_named_inputs(const json::JsonValue* inpu
 
 namespace {
 
-// Whether the writer copies text as it is: no control character, quote, backslash or byte of a
-// multibyte character, each of which it looks at on its own. The inputs of a large request are
-// long texts of digits, so eight bytes are tested at once. For a word x of eight bytes,
-// (x - 0x01..01 * n) & ~x & 0x80..80 is nonzero exactly when some byte is below n (n <= 0x80): a
-// borrow starts only at such a byte. A byte equal to c is a zero byte of x ^ c.
-bool written_as_is(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  const auto any_below = [](std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x & kHigh; };
-  std::size_t at = 0;
-  for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
-    std::uint64_t x = 0;
-    std::memcpy(&x, text.data() + at, sizeof x);
-    if (((x & kHigh) | any_below(x, 0x20) | any_below(x ^ (kOnes * '"'), 1) | any_below(x ^ (kOnes * '\\'), 1)) != 0)
-      return false;
-  }
-  for (; at < text.size(); ++at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) return false;
-  }
-  return true;
-}
-
-// The writer's text of `text` as a JSON string.
-void write_text(std::string& out, const std::string& text) {
-  if (written_as_is(text)) {
-    out += '"';
-    out += text;
-    out += '"';
-  } else {
-    json::json_write_to(out, json::JsonValue::string(text));
-  }
-}
-
-// json_write_to's text of a value, with a text, and an object's member names and text values,
-// written by write_text; anything else (numbers, lists, nested objects) goes to the writer.
-void write_member_value(std::string& out, const json::JsonValue& value) {
-  if (value.is_string()) {
-    write_text(out, value.as_string());
-  } else if (value.is_object() && !value.members().empty()) {
-    out += '{';
-    bool first = true;
-    for (const json::JsonMember& member : value.members()) {
-      if (!first) out += ',';
-      first = false;
-      write_text(out, member.key);
-      out += ':';
-      if (member.value.is_string()) {
-        write_text(out, member.value.as_string());
-      } else {
-        json::json_write_to(out, member.value);
-      }
-    }
-    out += '}';
-  } else {
-    json::json_write_to(out, value);
-  }
-}
-
 // The length of a text, or of an object's member names and text values, with their quotes and
 // separators: the room the key of a request whose inputs are texts takes, reserved so that a key of
 // millions of characters is written once instead of copied again at every doubling of its string.
@@ -179,7 +118,7 @@ std::string figures_request_key(const json::JsonValue& request) {
     const json::JsonValue* value = request.is_object() ? request.find(member) : nullptr;
     if (key.size() > 1) key += ',';
     if (value != nullptr) {
-      write_member_value(key, *value);
+      json::json_write_to(key, *value);
     } else {
       key += "null";
     }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -19,6 +18,7 @@
 
 #include "json/json.hpp"
 #include "json/json_parse_detail.hpp"
+#include "json/string_bytes.hpp"
 
 namespace qv::json {
 
@@ -67,30 +67,9 @@ std::size_t number_length(std::string_view text, std::size_t pos) {
   return i - pos;
 }
 
-// nlohmann's lexer copies a string's bytes into its token one at a time, and the walker below has
-// to find where every string ends, so both look for the few bytes that need more than copying: the
-// quote, the backslash, a control byte, or a byte >= 0x80 (of a multibyte character, whose UTF-8
-// the lexer checks). Eight bytes are tested at once: for a word x, (x - 0x01..01 * n) & ~x &
-// 0x80..80 is nonzero exactly when some byte is below n (n <= 0x80), since a borrow starts only at
-// such a byte; a byte equal to c is a zero byte of x ^ c.
-bool is_copied_as_is(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
-
-std::size_t next_not_copied(std::string_view text, std::size_t from) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  const auto any_below = [](std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x & kHigh; };
-  std::size_t i = from;
-  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
-    std::uint64_t x = 0;
-    std::memcpy(&x, text.data() + i, sizeof x);
-    if (((x & kHigh) | any_below(x, 0x20) | any_below(x ^ (kOnes * '"'), 1) | any_below(x ^ (kOnes * '\\'), 1)) != 0)
-      break;
-  }
-  for (; i < text.size(); ++i) {
-    if (!is_copied_as_is(static_cast<unsigned char>(text[i]))) return i;
-  }
-  return text.size();
-}
+// The walker below has to find where every string ends, and whether nlohmann's lexer would copy
+// all of it as it is (see string_bytes.hpp).
+using detail::next_not_copied;
 
 struct StringExtent {
   std::size_t end;  // one past the closing quote; text.size() when unterminated

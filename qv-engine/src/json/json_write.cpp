@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "json/json.hpp"
+#include "json/string_bytes.hpp"
 
 namespace qv::json {
 
@@ -39,12 +40,7 @@ void write_string(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     // Copy the longest run that needs no attention in one append.
-    std::size_t run = i;
-    while (run < text.size()) {
-      const auto c = static_cast<unsigned char>(text[run]);
-      if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
-      ++run;
-    }
+    const std::size_t run = detail::next_not_copied(text, i);
     out.append(text, i, run - i);
     i = run;
     if (i == text.size()) break;
