@@ -180,7 +180,7 @@ json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::
     answer.append_member("alternatives", alternatives_build(pack, keys));
     return answer;
   }
-  const auto best = std::ranges::find_if(readings, &Reading::complete);
+  auto best = std::ranges::find_if(readings, &Reading::complete);
   if (best == readings.end()) {
     // A reading whose values its capability's readers would refuse (a matrix that is not
     // symmetric for the symmetric eigenvalues, a 3 x 3 matrix for the 2 x 2 determinant, a vector
@@ -194,9 +194,13 @@ json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::
       if (readings[i].key != readings[offered].key) keys.push_back(readings[i].key);
     return answer_build(pack, readings[offered], "reader", keys);
   }
+  // As for an incomplete reading, a complete one whose values its capability would refuse (a 2 x 2
+  // matrix for the 3 x 3 determinant) gives way to the first that fits, and is offered as no rival.
+  const auto fits = [](const Reading& r) { return r.complete() && r.inputs_fit; };
+  if (const auto fitting = std::ranges::find_if(readings, fits); fitting != readings.end()) best = fitting;
   std::vector<std::string> rivals;
   for (auto it = best + 1; it != readings.end(); ++it)
-    if (it->complete() && close_rival(pack, *best, *it)) rivals.push_back(it->key);
+    if (it->complete() && (it->inputs_fit || !best->inputs_fit) && close_rival(pack, *best, *it)) rivals.push_back(it->key);
   if (!rivals.empty()) {
     json::JsonValue answer = answer_build(pack, *best, "reader", rivals);
     std::vector<std::string> all = {best->key};

@@ -166,11 +166,25 @@ bool slot_position_matches(std::span<const SlotReference* const> slots, const To
   return true;
 }
 
+// The tokens inside a group, its brackets read as blanks: "[1 2; 3 4]" and "[12; 3 4]" are alike
+// once the blanks are gone, but not number for number.
+Tokens group_inside_tokens(std::string_view text) {
+  std::string blanked(text);
+  for (char& c : blanked)
+    if (c == '[' || c == ']' || c == '(' || c == ')') c = ' ';
+  return tokenize(blanked);
+}
+
 bool plain_position_matches(const DocumentedForm& form, std::size_t i, const Token& f, const Token& q) {
   if (form.unit_mask[i] != 0 || looks_like_symbol(f) || looks_like_symbol(q)) return f.text == q.text;
   if (f.kind == q.kind && f.lower == q.lower) return true;
-  return f.kind == TokenKind::Group && q.kind == TokenKind::Group &&
-         text_without_whitespace(f.lower) == text_without_whitespace(q.lower);
+  if (f.kind != TokenKind::Group || q.kind != TokenKind::Group ||
+      text_without_whitespace(f.lower) != text_without_whitespace(q.lower))
+    return false;
+  // The same characters with other blanks may write other numbers: "[12; 3 4]" is not the form's
+  // "[1 2; 3 4]", so the numbers between the blanks must be the same too.
+  const Tokens a = group_inside_tokens(f.lower), b = group_inside_tokens(q.lower);
+  return std::ranges::equal(a, b, [](const Token& x, const Token& y) { return x.kind == y.kind && x.text == y.text; });
 }
 
 double json_float_or_nan(const json::JsonValue& value) {

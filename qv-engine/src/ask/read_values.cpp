@@ -2,6 +2,7 @@
 // choices, and the collection of the reading in the capability's input order. The checks on what
 // the question asks for follow in reading_checks.cpp, on the same reading.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -21,6 +22,9 @@ constexpr std::size_t kMaxWrittenList = 2000;
 // A matrix input whose rows are the vectors a question lists ("the vectors, one per row").
 constexpr std::string_view kRowsMeaning = "one per row";
 
+// A vector input that holds a polynomial, which a question may write out in its variable instead.
+constexpr std::string_view kCoefficientsMeaning = "polynomial coefficients";
+
 bool is_list_type(std::string_view type) { return type == "vector" || type == "matrix" || type == "edges"; }
 bool is_number_type(std::string_view type) { return type == "number" || type == "integer" || type.empty(); }
 
@@ -36,12 +40,14 @@ struct ValueReader {
   Reading& reading;
   std::map<std::string, engine::InputValue> read;  // by symbol
   std::vector<bool> consumed;
+  std::vector<std::size_t> doubted = {};  // the numbers already named as no numbers
+  std::optional<std::string> powered = powered_variable(tokens);  // the variable raised to a power
 
   struct ListCandidate {
     std::size_t position;
     json::JsonValue value;
   };
-  std::vector<ListCandidate> candidates;
+  std::vector<ListCandidate> candidates = {};
 
   // The kind's dimension, or none for a dimensionless kind (and a kind the pack does not hold).
   std::optional<units::Dimension> dimension_of(const pack::InputDecl& input) const {
@@ -64,7 +70,30 @@ struct ValueReader {
     if (i > 0 && !tokens[i].after_space && numeric_symbol(tokens[i - 1])) return true;
     if (i + 1 >= tokens.size() || tokens[i + 1].after_space) return false;
     const Token& next = tokens[i + 1];
-    return numeric_symbol(next) || (next.is_word() && next.text.starts_with("_"));
+    return numeric_symbol(next) || (next.is_word() && next.text.starts_with("_")) || glued_to_no_number(i);
+  }
+
+  // A number followed without a blank by something that makes it part of another text: "2^3",
+  // "0x10", "6x10", "1e5e", "6..)", "6-)". The engine refuses such a text as a value, and its first
+  // digits are not what the question states. What may stand glued to a number and leave it a
+  // number: its unit ("5m", "40%", "45°"), and the word of a compound or an ordinal ("2-point",
+  // "3-D", "3rd"), which were always read as the number they begin with.
+  bool glued_to_no_number(std::size_t i) const {
+    if (i > 0 && tokens[i - 1].is_symbol("^")) return false;  // an exponent is no value anyway
+    if (ends_number(tokens, i + 1)) return false;
+    const Token& next = tokens[i + 1];
+    if (next.is_symbol("%") && ends_number(tokens, i + 2)) return false;
+    if (const auto unit = read_unit_after(tokens, i); unit && ends_number(tokens, i + 1 + unit->span)) return false;
+    if (next.is_symbol("-") && i + 2 < tokens.size() && tokens[i + 2].is_word() && !tokens[i + 2].after_space)
+      return false;
+    static constexpr std::array<std::string_view, 4> kOrdinals = {"st", "nd", "rd", "th"};
+    return !(next.is_word() && std::ranges::find(kOrdinals, next.lower) != kOrdinals.end() && ends_number(tokens, i + 2));
+  }
+
+  void not_a_number(std::size_t i) {
+    if (std::ranges::find(doubted, i) != doubted.end()) return;
+    doubted.push_back(i);
+    doubt("'" + glued_text(tokens, i) + "' is not a number");
   }
 
   void numbers_read_in_part() {
@@ -72,6 +101,7 @@ struct ValueReader {
       if (part_of_number(i)) {
         consumed[i] = true;
         ++reading.unplaced;
+        if (glued_to_no_number(i)) not_a_number(i);
       }
   }
 
@@ -153,21 +183,39 @@ struct ValueReader {
     }
   }
 
-  // A run of at least 3 numbers written with "," and "and", from the number at `start`.
+  // A run of at least 3 numbers written with "," and "and", from the number at `start`. An entry
+  // with anything glued to it ("(4, 5, 2^3)", "(4, 5, 6h)") is no number, so the run is no list
+  // of numbers: its numbers are not placed, as the entries of a bracketed list that does not read.
   void written_list(std::size_t start) {
     std::vector<std::size_t> taken = {start};
     std::size_t last = start;
+    std::optional<std::size_t> glued;
+    if (!ends_number(tokens, start + 1)) glued = start;
     while (taken.size() < kMaxWrittenList) {
       std::size_t at = last + 1;
       const bool comma = at < tokens.size() && tokens[at].is_symbol(",");
       if (comma) ++at;
       const bool joined = at < tokens.size() && tokens[at].is_word() && tokens[at].lower == "and";
       if (joined) ++at;
-      if ((!comma && !joined) || at >= tokens.size() || tokens[at].kind != TokenKind::Number || consumed[at]) break;
+      if ((!comma && !joined) || at >= tokens.size() || tokens[at].kind != TokenKind::Number) break;
+      if (!ends_number(tokens, at + 1) && !glued) {
+        glued = at;
+        if (consumed[at]) break;
+      }
+      if (consumed[at]) break;
       if (joined && at + 1 < tokens.size() && tokens[at + 1].is_symbol(",")) break;
       taken.push_back(at);
       last = at;
       if (joined) break;
+    }
+    if (glued && (taken.size() > 1 || *glued != start)) {
+      for (std::size_t t : taken)
+        if (!consumed[t]) {
+          consumed[t] = true;
+          ++reading.unplaced;
+        }
+      not_a_number(*glued);
+      return;
     }
     if (taken.size() < 3) return;
     std::vector<json::JsonValue> numbers;
@@ -228,8 +276,22 @@ struct ValueReader {
   std::vector<const pack::InputDecl*> open_inputs(bool (*type_test)(std::string_view)) const {
     std::vector<const pack::InputDecl*> open;
     for (const pack::InputDecl& input : procedure.inputs)
-      if (type_test(input.type) && !is_read(input)) open.push_back(&input);
+      if (type_test(input.type) && !is_read(input) && !written_as_formula(input)) open.push_back(&input);
     return open;
+  }
+
+  // A polynomial's coefficients that the question writes out as a formula ("x^3 - x^2"): this
+  // reader does not read the formula, and no other list of the question stands for them (the
+  // interval [-2, 1.5] of "x^3 - x^2 on [-2, 1.5]" is no coefficient list).
+  bool written_as_formula(const pack::InputDecl& input) const {
+    return powered && input.type == "vector" &&
+           unicode::unicode_to_lower(input.meaning).find(kCoefficientsMeaning) != std::string::npos;
+  }
+
+  void formula_coefficients() {
+    for (const pack::InputDecl& input : procedure.inputs)
+      if (written_as_formula(input) && !is_read(input))
+        doubt("the polynomial written out in " + *powered + " is not read; give " + input.symbol + " as a list");
   }
 
   // Whether some list input of the capability takes a list of this depth. A list that none could
@@ -457,9 +519,10 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
                     std::span<const Token> tokens) {
   Reading reading;
   reading.key = procedure.key;
-  ValueReader reader{index, pack, procedure, tokens, reading, {}, std::vector<bool>(tokens.size(), false), {}};
+  ValueReader reader{index, pack, procedure, tokens, reading, {}, std::vector<bool>(tokens.size(), false)};
   reader.numbers_read_in_part();
   reader.written_assignments();
+  reader.formula_coefficients();
   reader.list_candidates();
   reader.place_lists();
   reader.place_numbers();

@@ -244,6 +244,60 @@ json::JsonValue json_float(double x) {
   return json::JsonValue::number(num::num_json_float_text(x));
 }
 
+namespace {
+
+bool is_separator(const Token& token) {
+  return token.is_symbol(",") || token.is_symbol(";") || token.is_symbol(")") || token.is_symbol("]") ||
+         token.is_symbol("}");
+}
+
+bool is_sentence_punctuation(const Token& token) {
+  return token.is_symbol(".") || token.is_symbol("?") || token.is_symbol("!");
+}
+
+bool is_superscript_digit(char32_t c) {
+  return c == 0x00B9 || c == 0x00B2 || c == 0x00B3 || c == 0x2070 || (c >= 0x2074 && c <= 0x2079);
+}
+
+}  // namespace
+
+bool ends_number(std::span<const Token> tokens, std::size_t j) {
+  if (j >= tokens.size() || tokens[j].after_space || is_separator(tokens[j])) return true;
+  std::size_t k = j;
+  while (k < tokens.size() && is_sentence_punctuation(tokens[k]) && (k == j || !tokens[k].after_space)) ++k;
+  return k > j && (k == tokens.size() || tokens[k].after_space);
+}
+
+std::string glued_text(std::span<const Token> tokens, std::size_t i) {
+  std::string text = tokens[i].text;
+  for (std::size_t k = i + 1; k < tokens.size() && !tokens[k].after_space && !is_separator(tokens[k]); ++k)
+    text += tokens[k].text;
+  return text;
+}
+
+std::optional<std::string> powered_variable(std::span<const Token> tokens) {
+  for (std::size_t t = 0; t < tokens.size(); ++t) {
+    if (!tokens[t].is_word()) continue;
+    if (t + 2 < tokens.size() && tokens[t + 1].is_symbol("^") && tokens[t + 2].kind == TokenKind::Number)
+      return tokens[t].text;
+    // "x³": the word takes the superscript digits as its own characters.
+    std::u32string chars;
+    for (std::string_view rest = tokens[t].text; !rest.empty();) {
+      const unicode::CodePoint cp = unicode::unicode_decode(rest);
+      chars.push_back(cp.value);
+      rest.remove_prefix(cp.length);
+    }
+    std::size_t base = chars.size();
+    while (base > 0 && is_superscript_digit(chars[base - 1])) --base;
+    if (base > 0 && base < chars.size()) {
+      std::string variable;
+      for (std::size_t c = 0; c < base; ++c) unicode::unicode_append(variable, chars[c]);
+      return variable;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<WrittenPolynomial> read_written_polynomial(std::span<const Token> tokens, std::size_t start,
                                                          std::string_view variable) {
   constexpr int kHighestPower = 12;

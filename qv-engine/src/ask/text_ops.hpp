@@ -47,6 +47,19 @@ std::size_t list_depth(const json::JsonValue& value);
 // A JSON number for a finite float, null otherwise.
 json::JsonValue json_float(double x);
 
+// Whether the token at j leaves the number right before it whole: j is past the end or follows
+// white space, or the token is a separator (",", ";", ")", "]", "}"), or it begins the sentence
+// punctuation (".", "?", "!") that closes the question or stands before a blank. Otherwise the
+// number is glued to what follows ("2^3", "0x10", "6..)", "1e5e"), and is no number on its own.
+bool ends_number(std::span<const Token> tokens, std::size_t j);
+
+// The text of the number at i with the tokens glued to it, up to white space or a separator: the
+// "2^3" of "(4, 5, 2^3)".
+std::string glued_text(std::span<const Token> tokens, std::size_t i);
+
+// The variable a question raises to a power ("x" of "x^3 - x" or of "x³"), or none.
+std::optional<std::string> powered_variable(std::span<const Token> tokens);
+
 // A polynomial written out in one variable from token `start` on ("2x^3 - 6x^2 + 2x - 1"): its
 // coefficients, highest power first, a power it leaves out being 0, and the number of tokens it
 // spans. None unless the variable is written at least once and the text is more than a lone
