@@ -322,11 +322,11 @@ TEST(InstalledPack, HoldsTheWholeCapabilitySet) {
   EXPECT_EQ(installed().procedures.size(), 89u);
   EXPECT_EQ(inputs, 162u);
   EXPECT_EQ(outputs, 135u);
-  EXPECT_EQ(installed().forms.size(), 241u);
+  EXPECT_EQ(installed().forms.size(), 245u);
   const auto refused = std::ranges::count_if(installed().forms, [](const JsonValue& form) {
     return qv::pack::json_string_field(form, "outcome") == "INVALID_INPUT";
   });
-  EXPECT_EQ(refused, 58);
+  EXPECT_EQ(refused, 62);
 }
 
 TEST(InstalledPack, ProceduresAreInKeyOrderWithUniqueNames) {

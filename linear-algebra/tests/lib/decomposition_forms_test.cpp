@@ -68,9 +68,9 @@ TEST(DecompositionForms, EveryDocumentedQuestionSolvesOrIsRefusedAsDocumented) {
       ++readings;
     }
   }
-  // 15 solved forms with 42 variants between them.
+  // 15 solved forms with 52 variants between them.
   EXPECT_EQ(solved_questions.size(), 15u);
-  EXPECT_EQ(readings, 15 + 42);
+  EXPECT_EQ(readings, 15 + 52);
 
   std::set<std::string> refused_seen;
   for (const pack::Procedure& procedure : la_get_model().procedures) {
