@@ -99,6 +99,67 @@ constexpr Case kMendedReadings[] = {
     {"Evaluate the determinant of the 2 by 2 matrix [[1, 2, 3], [4, 5, 6], [7, 8, 10]].", "determinant_3x3",
      "NEEDS_INPUT", R"({"A": [[1, 2, 3], [4, 5, 6], [7, 8, 10]]})", nullptr},
     {"Find the determinant of [1, 2, 3].", "determinant_2x2", "NEEDS_INPUT", R"({})", nullptr, "it needs: A"},
+    // A complete reading whose values its capability refuses is no rival either: the 3 x 3
+    // determinant does not take a 2 x 2 matrix.
+    {"Find the determinant of A = [[0.5, 1.5], [2, -1]].", "determinant_2x2", "AMBIGUOUS",
+     R"({"A": [[0.5, 1.5], [2, -1]]})", nullptr,
+     "This question can be read by several capabilities (determinant_2x2, determinant): choose one."},
+    // A number glued to what follows is no entry of a written list, whatever follows it: the
+    // list is not read as (4, 5, 2) or (4, 5, 6), and the doubt names the text.
+    {"Find the dot product of (1, 2, 3) and (4, 5, 2^3).", "dot_product", "NEEDS_INPUT", R"({"u": [1, 2, 3]})",
+     nullptr, "it needs: v; 3 stated value(s) could not be placed; '2^3' is not a number"},
+    {"Find the dot product of u = (1, 2, 3) and v = (4, 5, 1e5e).", "dot_product", "NEEDS_INPUT",
+     R"({"u": [1, 2, 3]})", nullptr, "'1e5e' is not a number"},
+    {"Find the cross product of (1, 2, 3) and (4, 5, 0x10).", "cross_product", "NEEDS_INPUT", R"({"u": [1, 2, 3]})",
+     nullptr, "'0x10' is not a number"},
+    {"Find the dot product of (1, 2, 3) and (4, 5, 6x10).", "dot_product", "NEEDS_INPUT", R"({"u": [1, 2, 3]})",
+     nullptr, "'6x10' is not a number"},
+    {"Find the dot product of (1, 2, 3) and (4, 5, .6.).", "dot_product", "NEEDS_INPUT", R"({"u": [1, 2, 3]})",
+     nullptr, "'.6.' is not a number"},
+    {"Find the dot product of (1, 2, 3) and (4, 5, 6!).", "dot_product", "NEEDS_INPUT", R"({"u": [1, 2, 3]})",
+     nullptr, "'6!' is not a number"},
+    {"Find the dot product of (1, 2, 3) and (4, 5, 6..).", "dot_product", "NEEDS_INPUT", R"({"u": [1, 2, 3]})",
+     nullptr, "'6..' is not a number"},
+    {"Find the dot product of (1, 2, 3) and (4, 5, 6-).", "dot_product", "NEEDS_INPUT", R"({"u": [1, 2, 3]})",
+     nullptr, "'6-' is not a number"},
+    {"Find the cross product of u = (1, 2, 3) and v = (4, 5, 6h).", "cross_product", "NEEDS_INPUT",
+     R"({"u": [1, 2, 3]})", nullptr, "'6h' is not a number"},
+    {"Find the dot product of (1, 2, 3) and (4, 5, 6°).", "dot_product", "NEEDS_INPUT", R"({"u": [1, 2, 3]})",
+     nullptr, "'6°' is not a number"},
+    {"Find the dot product of (1, 2, 3) and (6h, 4, 5).", "dot_product", "NEEDS_INPUT", R"({"u": [1, 2, 3]})",
+     nullptr, "'6h' is not a number"},
+    {"Find the dot product of (1, 2, 3) and (4, 5, 6, 7^2).", "dot_product", "NEEDS_INPUT", R"({"u": [1, 2, 3]})",
+     nullptr, "4 stated value(s) could not be placed; '7^2' is not a number"},
+    // Nor is such a number the value of a written assignment or a free number.
+    {"Raise A = [[1, 1], [0, 1]] to the power k = 2^3.", "matrix_power", "NEEDS_INPUT",
+     R"({"A": [[1, 1], [0, 1]]})", nullptr, "'2^3' is not a number"},
+    // The numbers at the end of a question stay whole before its closing punctuation, and a number
+    // keeps its glued unit, the word of a compound and an ordinal as before.
+    {"Find the dot product of (1, 2, 3) and 4, 5, 6!", "dot_product", "SOLVED",
+     R"({"u": [1, 2, 3], "v": [4.0, 5.0, 6.0]})", "32.0"},
+    // The same characters with other blanks are not the documented question's numbers.
+    {"What is the Frobenius norm of [12; 3 4]?", "matrix_norms", "INVALID_INPUT", R"({"A": [[12], [3, 4]]})",
+     nullptr, "rows of equal length"},
+    // A polynomial written out in x is not read by the general reader, and no other list of the
+    // question (the interval) stands for its coefficients.
+    {"Find the root of x^3 - x^2 by bisection on the interval [-2, 1.5] with a = -2 and b = 1.5.", "bisection_root",
+     "NEEDS_INPUT", R"({"a": -2.0, "b": 1.5})", nullptr,
+     "it needs: coefficients; 1 stated value(s) could not be placed; the polynomial written out in x is not read"},
+    {"Approximate the integral of x^3 - x^2 over [0, 2] by the midpoint rule with n = 4, a = 0 and b = 2.",
+     "midpoint_rule", "NEEDS_INPUT", R"({"a": 0.0, "b": 2.0, "n": 4.0})", nullptr,
+     "the polynomial written out in x is not read; give coefficients as a list"},
+    {"Find the integral of x^4 on [0, 1] by the midpoint rule with a = 0, b = 1 and n = 2.", "midpoint_rule",
+     "NEEDS_INPUT", R"({"a": 0.0, "b": 1.0, "n": 2.0})", nullptr, "the polynomial written out in x is not read"},
+    {"Compute the integral of x^2 over [0, 2] by Gauss-Legendre quadrature with n = 2, a = 0 and b = 2.",
+     "gauss_legendre_integral", "NEEDS_INPUT", R"({"a": 0.0, "b": 2.0, "n": 2.0})", nullptr,
+     "the polynomial written out in x is not read"},
+    {"Find the integral of x³ on [0, 1] by the midpoint rule with a = 0, b = 1 and n = 2.", "midpoint_rule",
+     "NEEDS_INPUT", R"({"a": 0.0, "b": 1.0, "n": 2.0})", nullptr, "the polynomial written out in x is not read"},
+    // A documented form whose variants change its matrix reads another matrix worded alike.
+    {"Find the eigenvalues of the 2 x 2 matrix [[4, 1], [2, 3]].", "eigenvalues_2x2", "SOLVED",
+     R"({"A": [[4, 1], [2, 3]]})", "2.0"},
+    {"What is the product of [1 2 3; 4 5 6] and [2 0; 0 1; 1 1]?", "matrix_multiplication", "SOLVED",
+     R"({"A": [[1, 2, 3], [4, 5, 6]], "B": [[2, 0], [0, 1], [1, 1]]})", "[[5.0, 5.0], [14.0, 11.0]]"},
 };
 
 TEST(AskTypedQuestions, MendedReadingsKeepToTheQuestion) {

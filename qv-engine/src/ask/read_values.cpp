@@ -192,7 +192,7 @@ struct ValueReader {
     std::optional<std::size_t> glued;
     if (!ends_number(tokens, start + 1)) glued = start;
     while (taken.size() < kMaxWrittenList) {
-      std::size_t at = last + 1;
+      std::size_t at = glued_end(tokens, last);
       const bool comma = at < tokens.size() && tokens[at].is_symbol(",");
       if (comma) ++at;
       const bool joined = at < tokens.size() && tokens[at].is_word() && tokens[at].lower == "and";

@@ -268,10 +268,15 @@ bool ends_number(std::span<const Token> tokens, std::size_t j) {
   return k > j && (k == tokens.size() || tokens[k].after_space);
 }
 
+std::size_t glued_end(std::span<const Token> tokens, std::size_t i) {
+  std::size_t k = i + 1;
+  while (!ends_number(tokens, k)) ++k;
+  return k;
+}
+
 std::string glued_text(std::span<const Token> tokens, std::size_t i) {
-  std::string text = tokens[i].text;
-  for (std::size_t k = i + 1; k < tokens.size() && !tokens[k].after_space && !is_separator(tokens[k]); ++k)
-    text += tokens[k].text;
+  std::string text;
+  for (std::size_t k = i; k < glued_end(tokens, i); ++k) text += tokens[k].text;
   return text;
 }
 

@@ -53,8 +53,9 @@ json::JsonValue json_float(double x);
 // number is glued to what follows ("2^3", "0x10", "6..)", "1e5e"), and is no number on its own.
 bool ends_number(std::span<const Token> tokens, std::size_t j);
 
-// The text of the number at i with the tokens glued to it, up to white space or a separator: the
-// "2^3" of "(4, 5, 2^3)".
+// The end of the text glued to the number at i (the position past it), and that text: the "2^3"
+// of "(4, 5, 2^3)", which ends at the first token that would leave a number whole.
+std::size_t glued_end(std::span<const Token> tokens, std::size_t i);
 std::string glued_text(std::span<const Token> tokens, std::size_t i);
 
 // The variable a question raises to a power ("x" of "x^3 - x" or of "x³"), or none.
