@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <span>
 #include <string>
@@ -145,6 +146,100 @@ TEST(AskDocumentedForms, VariantsChangeOneValueAtASlotOrNone) {
         << asked.key << ": " << asked.question;
   }
   EXPECT_GT(through_slots, 100u);
+}
+
+// A number of a question as written: a run of digits, with a fraction, that no letter, digit,
+// "^" or "." touches (the 0 of "x0", the 3 of "x^3" and the 2 of "2x" are no such number).
+struct WrittenNumber {
+  std::size_t at;
+  std::size_t length;
+};
+
+std::vector<WrittenNumber> written_numbers(std::string_view q) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto touching = [&](char c) {
+    return digit(c) || c == '_' || c == '^' || c == '.' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  std::vector<WrittenNumber> numbers;
+  for (std::size_t i = 0; i < q.size();) {
+    if (!digit(q[i]) || (i > 0 && touching(q[i - 1]))) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < q.size() && digit(q[end])) ++end;
+    if (end + 1 < q.size() && q[end] == '.' && digit(q[end + 1]))
+      for (++end; end < q.size() && digit(q[end]);) ++end;
+    if (end >= q.size() || !touching(q[end]) || (q[end] == '.' && (end + 1 == q.size() || !digit(q[end + 1]))))
+      numbers.push_back({i, end - i});
+    i = end;
+  }
+  return numbers;
+}
+
+// The question with its number at n written otherwise.
+std::string replaced(std::string_view q, const WrittenNumber& n, std::string_view text) {
+  return std::string(q.substr(0, n.at)) + std::string(text) + std::string(q.substr(n.at + n.length));
+}
+
+// Whether the answer computed a result from exactly the form's documented inputs.
+bool answered_with(const json::JsonValue& answer, const std::string& key, const json::JsonValue& inputs) {
+  if (answer.find("answer") == nullptr || json::json_string_member(answer, "capability") != key) return false;
+  const json::JsonValue* read = answer.find("inputs");
+  if (read == nullptr || read->members().size() != inputs.members().size()) return false;
+  return std::ranges::all_of(inputs.members(), [&](const json::JsonMember& expected) {
+    const json::JsonValue* value = read->find(expected.key);
+    return value != nullptr && ask::expected_values_match(*value, expected.value, false);
+  });
+}
+
+// Every documented question written with one number otherwise: another value, a blank inside a
+// number or one taken out between two, or a tail glued to a number ("2^2", "2x10", "2e5e", "2-",
+// "2..", and "2!" before more text than a blank). None is the documented question, so none may be answered with
+// its documented values; and a number with a tail is no number, so none is answered at all.
+TEST(AskDocumentedForms, ANumberWrittenOtherwiseIsNeverTheFormsOwnValues) {
+  const Model& model = la_get_model();
+  std::size_t asked = 0;
+  for (const json::JsonValue& entry : model.forms) {
+    const std::string q(json::json_string_member(entry, "q"));
+    const std::string key(json::json_string_member(entry, "key"));
+    const json::JsonValue* inputs = entry.find("inputs");
+    const bool solved = json::json_string_member(entry, "outcome") == "SOLVED" && inputs != nullptr;
+    std::vector<std::string> other_values;
+    std::vector<std::string> tailed;
+    for (const WrittenNumber& n : written_numbers(q)) {
+      const std::string text = q.substr(n.at, n.length);
+      const std::size_t point = text.find('.');
+      const std::string whole = text.substr(0, point);
+      other_values.push_back(replaced(q, n, std::to_string(std::stoll(whole) + 1) +
+                                               (point == std::string::npos ? "" : text.substr(point))));
+      if (n.length > 1) other_values.push_back(replaced(q, n, text.substr(0, 1) + " " + text.substr(1)));
+      // Sentence punctuation closes the question, or one sentence of it when a blank follows
+      // one mark: there it is no tail.
+      const bool closes = q.find_first_not_of(".?!", n.at + n.length) == std::string::npos;
+      const bool blank_follows = n.at + n.length < q.size() && q[n.at + n.length] == ' ';
+      for (std::string_view tail : {"^2", "x10", "e5e", "-", "..", "!"}) {
+        if ((closes && (tail == ".." || tail == "!")) || (blank_follows && tail == "!")) continue;
+        tailed.push_back(replaced(q, n, text + std::string(tail)));
+      }
+    }
+    for (std::size_t k = 1; k + 1 < q.size(); ++k)
+      if (q[k] == ' ' && std::isdigit(static_cast<unsigned char>(q[k - 1])) &&
+          std::isdigit(static_cast<unsigned char>(q[k + 1])))
+        other_values.push_back(q.substr(0, k) + q.substr(k + 1));
+    if (solved)
+      for (const std::string& other : other_values) {
+        ++asked;
+        const json::JsonValue answer = ask::ask_question(model, other);
+        EXPECT_FALSE(answered_with(answer, key, *inputs)) << q << " written as " << other << ": " << json::json_write(answer);
+      }
+    for (const std::string& other : tailed) {
+      ++asked;
+      const json::JsonValue answer = ask::ask_question(model, other);
+      EXPECT_EQ(answer.find("answer"), nullptr) << q << " written as " << other << ": " << json::json_write(answer);
+    }
+  }
+  EXPECT_GT(asked, 1000u);
 }
 
 }  // namespace

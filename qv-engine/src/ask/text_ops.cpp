@@ -265,7 +265,7 @@ bool ends_number(std::span<const Token> tokens, std::size_t j) {
   if (j >= tokens.size() || tokens[j].after_space || is_separator(tokens[j])) return true;
   std::size_t k = j;
   while (k < tokens.size() && is_sentence_punctuation(tokens[k]) && (k == j || !tokens[k].after_space)) ++k;
-  return k > j && (k == tokens.size() || tokens[k].after_space);
+  return k == tokens.size() ? k > j : k == j + 1 && tokens[k].after_space;
 }
 
 std::size_t glued_end(std::span<const Token> tokens, std::size_t i) {
