@@ -269,8 +269,14 @@ bool ends_number(std::span<const Token> tokens, std::size_t j) {
 }
 
 std::size_t glued_end(std::span<const Token> tokens, std::size_t i) {
+  // A run of marks glued to the number is its tail whole ("6.." of "6.. of", not "6.").
+  const auto inside_run = [&](std::size_t k) {
+    return k < tokens.size() && !tokens[k].after_space && is_sentence_punctuation(tokens[k]) &&
+           is_sentence_punctuation(tokens[k - 1]);
+  };
   std::size_t k = i + 1;
-  while (!ends_number(tokens, k)) ++k;
+  if (ends_number(tokens, k)) return k;
+  while (!ends_number(tokens, k) || inside_run(k)) ++k;
   return k;
 }
 

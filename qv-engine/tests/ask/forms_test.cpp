@@ -33,6 +33,12 @@ TEST(FormMatch, ComparesWordsSymbolsAndGroups) {
       {"Find the determinant of A", "Find the determinant of a", true},
       {"Find [[1,2],[3,4]]", "Find [[1, 2], [3, 4]]", true},
       {"Find [[1,2],[3,4]]", "Find [[1, 2], [3, 5]]", false},
+      // Other blanks in a group match only when they write the same numbers.
+      {"Find [1 2; 3 4]", "Find [1  2;3 4]", true},
+      {"Find [1 2; 3 4]", "Find [12; 3 4]", false},
+      {"Find [1 2; 3 4]", "Find [1 2; 34]", false},
+      {"Find [1 -2]", "Find [1-2]", false},
+      {"Find (1, 2)", "Find (1,2)", true},
       {"Find x", "Find x now", false},
   };
   for (const auto& c : cases)

@@ -34,6 +34,50 @@ TEST(QuestionTrimSpan, DropsOpenersAndClosingPunctuation) {
   for (const auto& c : cases) EXPECT_EQ(span_text(c.question), c.span) << c.question;
 }
 
+// Whether the first number of a text stands whole, and the text glued to it.
+TEST(EndsNumber, ANumberGluedToWhatFollowsIsNoNumber) {
+  const struct {
+    const char* text;
+    bool whole;
+    const char* glued;
+  } cases[] = {
+      {"4, 5", true, "4"},          {"(4)", true, "4"},         {"4]", true, "4"},
+      {"n = 4.", true, "n = 4"},    {"4?!", true, "4"},           {"4. Then", true, "4"},
+      {"4", true, "4"},             {"4 x", true, "4"},           {"2^3)", false, "2^3"},
+      {"0x10,", false, "0x10"},     {"6x10", false, "6x10"},      {"1e5e", false, "1e5e"},
+      {"6..)", false, "6.."},       {"6.. of", false, "6.."},     {".6.)", false, ".6."},
+      {"6!)", false, "6!"},         {"6-)", false, "6-"},         {"6h)", false, "6h"},
+      {"2^3.", false, "2^3"},
+  };
+  for (const auto& c : cases) {
+    const Tokens tokens = tokenize(c.text);
+    std::size_t i = 0;
+    while (i < tokens.size() && tokens[i].kind != TokenKind::Number) ++i;
+    ASSERT_LT(i, tokens.size()) << c.text;
+    EXPECT_EQ(ends_number(tokens, i + 1), c.whole) << c.text;
+    if (!c.whole) {
+      EXPECT_EQ(glued_text(tokens, i), c.glued) << c.text;
+    }
+  }
+}
+
+TEST(PoweredVariable, AWordRaisedToAPower) {
+  const struct {
+    const char* text;
+    const char* variable;  // nullptr: none
+  } cases[] = {
+      {"x^3 - x on [1, 2]", "x"}, {"integrate t^2 from 0", "t"}, {"x\u00b3 - 1", "x"},
+      {"2^3 and [1, 2]", nullptr}, {"x ^ y", nullptr},          {"x2 and x", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto variable = powered_variable(tokenize(c.text));
+    EXPECT_EQ(variable.has_value(), c.variable != nullptr) << c.text;
+    if (variable && c.variable) {
+      EXPECT_EQ(*variable, c.variable) << c.text;
+    }
+  }
+}
+
 TEST(ReadUnitAfter, TakesTheLongestUnitWrittenInOnePiece) {
   const struct {
     const char* text;
