@@ -313,9 +313,17 @@ PyResult la_change_of_basis_compute(std::span<const Value> inputs) {
 
 pack::NativeResult la_change_of_basis_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
-    QV_TRY(basis, lookup(in, "basis"));
-    QV_TRY(coordinates, lookup(out, "coordinates"));
-    QV_TRY(v, lookup(in, "v"));
+    QV_TRY(basis_in, lookup(in, "basis"));
+    QV_TRY(coordinates_in, lookup(out, "coordinates"));
+    QV_TRY(v_in, lookup(in, "v"));
+    // The residual is unchanged when B is scaled by 2^-a and v by 2^-b, c then by 2^(a-b): a basis
+    // or v of entries near 1e-170 is judged scaled near 1, where no norm's squares underflow to a
+    // size of 0.0 that would let any coordinates pass.
+    const int a = la_balancing_exponent(basis_in);
+    const int b = la_balancing_exponent(v_in);
+    QV_TRY(basis, la_scaled_by_power_of_two(basis_in, -a));
+    QV_TRY(v, la_scaled_by_power_of_two(v_in, -b));
+    QV_TRY(coordinates, la_scaled_by_power_of_two(coordinates_in, a - b));
     return reconstruction_residual(basis, coordinates, v);
   });
 }

@@ -21,6 +21,8 @@ TEST(VectorSpaceChecks, PassTheRightAnswerAndWithholdWrongOnes) {
   const pack::InputMap dependent_rows{{"vectors", InputMatrix{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}};
   const pack::InputMap plane{{"vectors", InputMatrix{{3, 4}, {1, 0}}}};
   const pack::InputMap basis{{"basis", InputMatrix{{1, 1}, {1, -1}}}, {"v", InputVector{3, 1}}};
+  const pack::InputMap tiny_v{{"basis", InputMatrix{{1, 1}, {1, -1}}}, {"v", InputVector{3e-200, 1e-200}}};
+  const pack::InputMap tiny_basis{{"basis", InputMatrix{{1e-200, 1e-200}, {1e-200, -1e-200}}}, {"v", InputVector{3, 1}}};
   const Value null_basis = rows({{-2, 1, 0}, {-3, 0, 1}});
   const auto null = la_null_space_check;
   const auto col = la_column_space_check;
@@ -62,6 +64,13 @@ TEST(VectorSpaceChecks, PassTheRightAnswerAndWithholdWrongOnes) {
       {"coordinates: another length", coordinates, basis, dict({{"coordinates", floats({2, 1, 0})}}), 1, 1},
       // B^T (1, 2) = (3, -1): the largest miss 2 over max(1, |B| |c| + |v|) = 2 sqrt 5 + sqrt 10.
       {"coordinates: swapped", coordinates, basis, dict({{"coordinates", floats({1, 2})}}), 0.26, 0.27},
+      // Below 1e-162 the norms' squares underflow: the problem is judged scaled near 1 instead.
+      {"coordinates of a tiny v: right", coordinates, tiny_v, dict({{"coordinates", floats({2e-200, 1e-200})}}), 0,
+       1e-15},
+      {"coordinates of a tiny v: a millionth off", coordinates, tiny_v,
+       dict({{"coordinates", floats({2.000002e-200, 1e-200})}}), 1e-7, kUnbounded},
+      {"coordinates in a tiny basis: a millionth off", coordinates, tiny_basis,
+       dict({{"coordinates", floats({2e200, 1.000001e200})}}), 1e-7, kUnbounded},
   };
   run_check_cases(cases);
 }
