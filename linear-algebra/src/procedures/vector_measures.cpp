@@ -292,10 +292,12 @@ pack::NativeResult la_vector_norm_check(PyResult computed, const pack::InputMap&
     QV_TRY(total, exact_magnitude_sum_of(v));
     QV_TRY(expected_1, py::py_float(total));
     QV_TRY(norm1, lookup(out, "norm1"));
-    QV_TRY(r_1, la_measure_scalar_residual(norm1, expected_1));
+    // Both exact answers rounded once: measured against their own size, so that a norm of 1e-200
+    // off by a millionth fails as one of 1 does.
+    QV_TRY(r_1, la_measure_residual_against(norm1, expected_1));
     QV_TRY(expected_inf, largest_magnitude_of(v));
     QV_TRY(norm_inf, lookup(out, "norm_inf"));
-    QV_TRY(r_inf, la_measure_scalar_residual(norm_inf, expected_inf));
+    QV_TRY(r_inf, la_measure_residual_against(norm_inf, expected_inf));
     QV_TRY(s, sign_penalty(norm));
     const Value residuals[] = {r_norm, r_1, r_inf, s};
     return la_max_residual(residuals);
