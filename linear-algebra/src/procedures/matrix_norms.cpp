@@ -210,9 +210,11 @@ constexpr double kConditionSlackCap = 1e6;
 // floats; the check then falls back on a second decomposition.
 std::optional<double> accurate_cond2(const Value& A) {
   auto reference = [&]() -> py::PyResultOf<double> {
-    QV_TRY(scaled, la_scaled_by_power_of_two(A, -la_largest_exponent(A)));
+    // Scaled exactly, as Fractions: the inverse of A 2^-e is 2^e A^-1, whose entries are at most
+    // about cond2 and so stay floats, and no small entry of A is lost to the scaling.
+    const int e = la_largest_exponent(A);
     std::vector<Value> exact_rows;
-    for (const Value& row : py::seq_record(scaled).items) {
+    for (const Value& row : py::seq_record(A).items) {
       std::vector<Value> exact_row;
       for (const Value& x : py::seq_record(row).items) {
         QV_TRY(d, py::py_as_f64(x));
@@ -221,13 +223,14 @@ std::optional<double> accurate_cond2(const Value& A) {
       }
       exact_rows.push_back(py::make_list(std::move(exact_row)));
     }
-    QV_TRY(inverse, la_invert_matrix_to_floats(py::make_list(std::move(exact_rows))));
-    QV_TRY(svd_a, la_jacobi_svd_scaled(scaled));
+    QV_TRY(scaled, la_scaled_by_power_of_two(py::make_list(std::move(exact_rows)), -e));
+    QV_TRY(inverse, la_invert_matrix_to_floats(scaled));
+    QV_TRY(svd_a, la_jacobi_svd_scaled(A));
     QV_TRY(svd_inverse, la_jacobi_svd_scaled(inverse));
     QV_TRY(top_a, item(svd_a.S, 0));
     QV_TRY(top_inverse, item(svd_inverse.S, 0));
     return la_times_power_of_two(top_a.float_value() * top_inverse.float_value(),
-                                 svd_a.exponent + svd_inverse.exponent);
+                                 svd_a.exponent + svd_inverse.exponent - e);
   }();
   if (!reference || !std::isfinite(*reference) || !(*reference > 0.0)) return std::nullopt;
   return *reference;
