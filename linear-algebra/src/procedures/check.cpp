@@ -4,6 +4,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "num/decimal.hpp"
 #include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_float.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
@@ -39,6 +41,9 @@ using py::ValueKind;
 
 // The residual above which a check's result is not shown (the engine applies the same bound).
 constexpr double kResidualBound = 1e-9;
+
+// The smallest normal float: below it a rounded answer keeps fewer digits, so no floor goes lower.
+constexpr double kSmallestNormal = 0x1p-1022;
 
 PyResult la_init_fail_residual() { return Value::float64(1.0); }
 
@@ -266,20 +271,40 @@ PyResult la_measure_scalar_residual(const Value& a, const Value& b) {
   return scalar_deviation(a, b, Value::float64(1.0));
 }
 
+namespace {
+
+// min(1.0, max(size, 2^-1022)), 1.0 for a size of 0.
+double floor_of_size(double size) { return size > 0.0 ? std::fmin(1.0, std::fmax(size, kSmallestNormal)) : 1.0; }
+
+}  // namespace
+
+double la_answer_floor(const Value& reference) { return floor_of_size(la_largest_magnitude(reference)); }
+
+PyResult la_measure_residual_against(const Value& claimed, const Value& reference) {
+  return measure_residual_with_floor(claimed, reference, Value::float64(la_answer_floor(reference)));
+}
+
 PyResult la_measure_determinant_residual(const Value& inputs, const Value& outputs, const Value& key) {
-  PyResult matrix = py::py_getitem(inputs, py::make_str("A"));
-  if (!matrix) return matrix;
-  PyResult exact = la_make_exact_matrix(*matrix);
-  if (!exact) return exact;
-  PyResult determinant = la_compute_determinant(*exact);
-  if (!determinant) return determinant;
-  PyResult expected = py::py_float(*determinant);
-  if (!expected) return expected;
-  PyResult claimed = py::py_getitem(outputs, key);
-  if (!claimed) return claimed;
-  PyResult difference = py::py_sub(*claimed, *expected);
-  if (!difference) return difference;
-  return relative_deviation(*difference, std::span<const Value>(&*expected, 1));
+  QV_TRY(matrix, py::py_getitem(inputs, py::make_str("A")));
+  QV_TRY(exact, la_make_exact_matrix(matrix));
+  QV_TRY(determinant, la_compute_determinant(exact));
+  QV_TRY(expected, py::py_float(determinant));
+  QV_TRY(claimed, py::py_getitem(outputs, key));
+  QV_TRY(difference, py::py_sub(claimed, expected));
+  double size = std::fabs(expected.float_value());
+  if (size == 0.0) {
+    // |det| <= n^(n/2) times this product, so a claim of 0 missed by less than its rounding at
+    // this scale is no fault; each row's 2^e bounds its largest magnitude from above.
+    QV_TRY(rows, py::py_iter_collect(matrix));
+    long exponent = 0;
+    bool zero_row = false;
+    for (const Value& row : rows) {
+      zero_row = zero_row || la_largest_magnitude(row) == 0.0;
+      exponent += la_largest_exponent(row);
+    }
+    size = zero_row || exponent >= 0 ? 1.0 : std::ldexp(1.0, static_cast<int>(std::max(exponent, -1022L)));
+  }
+  return relative_deviation(difference, std::span<const Value>(&expected, 1), Value::float64(floor_of_size(size)));
 }
 
 std::string py_text_fmt_debug(std::string_view text) {

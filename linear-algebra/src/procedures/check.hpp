@@ -58,8 +58,23 @@ py::PyResult la_measure_residual_within(const py::Value& a, const py::Value& b, 
 // relative below, so that a check can fail at 1e-170 as it fails at 1.
 py::PyResult la_residual_scale(const py::Value& size);
 
-// |claimed - det(A)| / max(1.0, |det(A)|), the determinant computed exactly from input "A" and the
-// claim read from outputs[key]. Any error on the way is the result.
+// la_measure_residual_within for a claim against a reference answer of the same compute (a rerun,
+// or an exact answer rounded once), the size being the reference's largest magnitude: relative to
+// the answer's own size below 1, so that a claim of 1e-200 off by a millionth fails as one of 1
+// does, and never below the smallest normal float, whose spacing no rounded answer can beat. A
+// reference of zeros has nothing to scale by and keeps the floor 1.0.
+py::PyResult la_measure_residual_against(const py::Value& claimed, const py::Value& reference);
+
+// The floor of la_measure_residual_against's denominators: min(1.0, max(m, 2^-1022)) for m the
+// largest magnitude among the numbers of `reference` (a number, or Lists and Tuples of them), 1.0
+// when m is 0.
+double la_answer_floor(const py::Value& reference);
+
+// |claimed - det(A)| / max(f, |det(A)|), the determinant computed exactly from input "A"
+// and the claim read from outputs[key], with f = min(1.0, |det(A)|) (the relative deviation, since
+// the exact determinant is rounded only once); for a singular A, f = min(1.0, the product of the
+// rows' largest magnitudes), the scale a determinant of these rows has, 1.0 for a zero row. Any
+// error on the way is the result.
 py::PyResult la_measure_determinant_residual(const py::Value& inputs, const py::Value& outputs,
                                              const py::Value& key);
 

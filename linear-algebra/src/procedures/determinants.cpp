@@ -108,7 +108,8 @@ py::PyResultOf<std::int64_t> zero_based(const Value& v) {
   return *index - 1;
 }
 
-// The largest deviation of result[key] from reference[key] over `keys`, in order.
+// The largest deviation of result[key] from reference[key] over `keys`, in order, each relative to
+// the reference's own size.
 PyResult deviation_by_keys(const Value& result, const Value& reference, std::initializer_list<std::string_view> keys) {
   std::vector<Value> deviations;
   for (std::string_view key : keys) {
@@ -116,7 +117,7 @@ PyResult deviation_by_keys(const Value& result, const Value& reference, std::ini
     if (!claimed) return claimed;
     PyResult expected = py::py_getitem(reference, py::make_str(key));
     if (!expected) return expected;
-    PyResult deviation = la_measure_residual(*claimed, *expected);
+    PyResult deviation = la_measure_residual_against(*claimed, *expected);
     if (!deviation) return deviation;
     deviations.push_back(std::move(*deviation));
   }

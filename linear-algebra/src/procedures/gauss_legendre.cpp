@@ -373,8 +373,10 @@ PyResult la_gauss_legendre_integral_reference(const Value& coefficients, const V
 
 namespace {
 
-// |integral - reference| relative to the largest of 1.0, |reference| and a bound on the size of the
-// polynomial over the interval: (b - a) max|c_i| max(1, |a|, |b|)^(m - 1).
+// |integral - reference| relative to the largest of |reference| and a bound on the size of the
+// polynomial over the interval, (b - a) max|c_i| max(1, |a|, |b|)^(m - 1), and of the floor
+// la_answer_floor gives these two: 1.0 from a size of 1 on, as before, and the size itself below,
+// so that an integral of 1e-200 off by a millionth fails as one of 1 does.
 PyResult integral_residual(const Value& inputs, const Value& outputs) {
   QV_TRY(coefficients, la_input(inputs, "coefficients"));
   QV_TRY(a, la_input(inputs, "a"));
@@ -406,7 +408,8 @@ PyResult integral_residual(const Value& inputs, const Value& outputs) {
   QV_TRY(width_m, py::py_mul(width, M));
   QV_TRY(scale, py::py_mul(width_m, power));
   QV_TRY(abs_reference, py::py_abs(reference));
-  const Value denominators[] = {Value::float64(1.0), abs_reference, scale};
+  const Value floor = Value::float64(la_answer_floor(py::make_list({abs_reference, scale})));
+  const Value denominators[] = {floor, abs_reference, scale};
   QV_TRY(denominator, py::py_min_max(denominators, true));
   return py::py_truediv(err, denominator);
 }

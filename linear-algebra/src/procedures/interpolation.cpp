@@ -142,7 +142,9 @@ pack::NativeResult la_lagrange_interpolation_check(PyResult computed, const pack
     QV_TRY(difference, py::py_sub(value, reference));
     QV_TRY(deviation, py::py_abs(difference));
     QV_TRY(size, py::py_abs(reference));
-    const Value scale_candidates[] = {Value::float64(1.0), size};
+    // Relative to the value itself below 1, as la_measure_residual_against measures, so that a
+    // value of 1e-200 off by a millionth fails as one of 1 does.
+    const Value scale_candidates[] = {Value::float64(la_answer_floor(size)), size};
     QV_TRY(scale, py::py_min_max(scale_candidates, true));
     return py::py_truediv(deviation, scale);
   });

@@ -99,6 +99,10 @@ bool literal_norm_holds(const PyResult& norm) {
 // 2^k for -1022 <= k <= 1023, built from its bits.
 double power_of_two(int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
 
+// No finite x has x 2^k in the floats, other than 0, for |k| above 2098 (from 2^-1074 to below
+// 2^1024): la_times_power_of_two gives 0 or an infinity from this span on.
+constexpr int kWidestExponentSpan = 2100;
+
 // Below this magnitude, or above its inverse, la_balancing_exponent scales.
 constexpr double kBalancedBelow = 0x1p200;
 constexpr double kBalancedAbove = 0x1p-200;
@@ -302,11 +306,19 @@ int la_binary_exponent(double x) {
 }
 
 double la_times_power_of_two(double x, int k) {
+  // One factor spans 2^-1022 to 2^1023, so two reach |k| = 2044 (an answer's exponent minus a
+  // tiny input's, or a scale of 2^-2048 for two inputs near 1e308). Beyond that x 2^k is 0 or
+  // beyond the floats for every finite x; the factors taken first are exact and lead towards it.
+  k = std::clamp(k, -kWidestExponentSpan, kWidestExponentSpan);
+  for (; k > 2046; k -= 1023) x *= power_of_two(1023);
+  for (; k < -2044; k += 1022) x *= power_of_two(-1022);
   const int half = k / 2;
   return x * power_of_two(half) * power_of_two(k - half);
 }
 
 int la_largest_exponent(const Value& x) { return la_binary_exponent(largest_magnitude(x)); }
+
+double la_largest_magnitude(const Value& x) { return largest_magnitude(x); }
 
 int la_balancing_exponent(const Value& x) {
   const double largest = largest_magnitude(x);

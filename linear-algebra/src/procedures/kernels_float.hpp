@@ -31,13 +31,16 @@ py::PyResult la_transpose_matrix(const py::Value& A);
 //
 // The e with 2^(e-1) <= |x| < 2^e, for a finite x other than 0 (subnormals included); 0 otherwise.
 int la_binary_exponent(double x);
-// x 2^k in two exact halves (so k may reach past a single factor's range): exact unless the
-// result is subnormal or beyond the floats.
+// x 2^k in two exact halves (so k may reach past a single factor's range), and for any k: exact
+// unless the result is subnormal or beyond the floats (0 times any 2^k is 0).
 double la_times_power_of_two(double x, int k);
 // The e with 2^(e-1) <= m < 2^e for m the largest magnitude among the numbers of x (a number, or
 // Lists and Tuples of them at any depth; Ints and Fractions by their floats): x 2^-e has its largest
 // entry in [1/2, 1). 0 when there is no finite number other than 0.
 int la_largest_exponent(const py::Value& x);
+// The largest magnitude among the finite numbers of x (as la_largest_exponent reads them), as a
+// float; 0.0 when there is none.
+double la_largest_magnitude(const py::Value& x);
 // The e by which x is divided (as x 2^-e) to bring the largest magnitude among its numbers (a
 // number, or Lists and Tuples of them at any depth; Ints and Fractions by their floats) into
 // [1/2, 1); 0 when that magnitude already lies within [2^-200, 2^200], where no product of a few

@@ -292,14 +292,29 @@ PyResult la_least_squares_polynomial_compute(std::span<const Value> inputs) {
 }
 
 PyResult la_check_polynomial_fit(const Value& inputs, const Value& outputs) {
-  QV_TRY(x, lookup(inputs, "x"));
-  QV_TRY(y, lookup(inputs, "y"));
-  QV_TRY(c, lookup(outputs, "coefficients"));
+  QV_TRY(x_in, lookup(inputs, "x"));
+  QV_TRY(y_in, lookup(inputs, "y"));
+  QV_TRY(c_in, lookup(outputs, "coefficients"));
   QV_TRY(degree, lookup(inputs, "degree"));
   QV_TRY(whole, py::py_int(degree));
   QV_TRY(d, py::py_as_i64(whole));
-  QV_TRY(count, length(c));
+  QV_TRY(count, length(c_in));
   if (count != d + 1) return la_get_fail_residual();
+  // The fit of y 2^-b at x 2^-a is c_k 2^(k a - b): data of entries near 1e-170 or 1e200 are judged
+  // scaled near 1, where neither the powers of x nor the norms' squares leave the floats (a size
+  // of 0.0 would let any coefficients pass).
+  const int a = la_balancing_exponent(x_in);
+  const int b = la_balancing_exponent(y_in);
+  QV_TRY(x, la_scaled_by_power_of_two(x_in, -a));
+  QV_TRY(y, la_scaled_by_power_of_two(y_in, -b));
+  QV_TRY(c_items, py::py_iter_collect(c_in));
+  std::vector<Value> scaled_c;
+  scaled_c.reserve(c_items.size());
+  for (std::size_t k = 0; k < c_items.size(); ++k) {
+    QV_TRY(c_k, la_scaled_by_power_of_two(c_items[k], static_cast<int>(k) * a - b));
+    scaled_c.push_back(std::move(c_k));
+  }
+  const Value c = py::make_list(std::move(scaled_c));
   QV_TRY(V, vandermonde(x, d));
   QV_TRY(r, fit_residual(V, y, c));
   return normal_equations_deviation(V, y, c, r);

@@ -1,7 +1,9 @@
 // The matrix norms and the condition number, each compute beside its check. The Frobenius, 1- and
 // infinity-norms and the 1-norm condition number are exact sums over the entries' decimal values,
-// rounded once; the 2-norm quantities come from the one-sided Jacobi SVD. Each check decomposes a
-// reordered matrix with the same singular values, so the sweeps meet the columns in another order.
+// rounded once; the 2-norm quantities come from the one-sided Jacobi SVD. The norms' check
+// decomposes a reordered matrix with the same singular values, so the sweeps meet the columns in
+// another order; the condition number's check multiplies the largest singular values of A and of
+// its exact inverse, which no conditioning makes inaccurate.
 //
 // Sizes: a sum of squares beyond the range of floats is rounded after dividing out a power of four,
 // and every answer that no float holds is refused with its size, as the determinant is. The checks
@@ -9,6 +11,7 @@
 // near 1, so a wrong norm of a matrix of entries near 1e-170 fails as it fails near 1.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -187,16 +190,51 @@ PyResult shifted_norms(const Value& norms, int shift) {
   return py::make_dict(std::move(items));
 }
 
-// How far two independent 2-norm condition numbers may differ before a claim counts as wrong. The
-// smallest singular value that both divide by is found only to about n eps sigma_max, so two correct
-// ratios differ by up to about n eps cond2 relative to each other: more than the engine's 1e-9 once
-// cond2 passes about 1e7, where a fixed comparison withheld every answer. The relative difference is
-// therefore divided by max(1, cond2 kConditionSlackPerUnit), which allows 1e-14 cond2 (some 45 eps
-// cond2) and changes nothing below cond2 = 1e5, but by no more than kConditionSlackCap: a claim off
-// by 0.1% or more always fails, and an answer whose two decompositions disagree that much (cond2
-// beyond about 1e13) is withheld.
+// How far a claimed 2-norm condition number may lie from the check's reference before it counts as
+// wrong. The smallest singular value that the compute divides by is found only to about n eps
+// sigma_max, so a correct ratio is off by up to about n eps cond2 relative: more than the engine's
+// 1e-9 once cond2 passes about 1e7, where a fixed comparison withheld every answer. The relative
+// difference is therefore divided by max(1, cond2 kConditionSlackPerUnit), which allows 1e-14 cond2
+// (some 45 eps cond2) and changes nothing below cond2 = 1e5, but by no more than kConditionSlackCap:
+// a claim off by 0.1% or more always fails, and an answer that far off (cond2 beyond about 1e13) is
+// withheld. The cap holds only against a reference much nearer than 0.1%, which a second
+// decomposition is not at cond2 1e13 (it passed a claim 0.11% off): see accurate_cond2.
 constexpr double kConditionSlackPerUnit = 1e-5;
 constexpr double kConditionSlackCap = 1e6;
+
+// |A|_2 |A^-1|_2 for the binary values of A's floats, A scaled near 1 by a power of two and inverted
+// exactly, its inverse rounded once: a largest singular value is found to about n eps relative at
+// every conditioning, unlike the smallest, so this is within some n eps of the true cond2 of the
+// floats that the compute decomposed (the decimal values the exact cond1 reads differ from them by
+// up to eps cond2 relative in cond2). Nothing when A's floats are singular or the inverse leaves the
+// floats; the check then falls back on a second decomposition.
+std::optional<double> accurate_cond2(const Value& A) {
+  auto reference = [&]() -> py::PyResultOf<double> {
+    // Scaled exactly, as Fractions: the inverse of A 2^-e is 2^e A^-1, whose entries are at most
+    // about cond2 and so stay floats, and no small entry of A is lost to the scaling.
+    const int e = la_largest_exponent(A);
+    std::vector<Value> exact_rows;
+    for (const Value& row : py::seq_record(A).items) {
+      std::vector<Value> exact_row;
+      for (const Value& x : py::seq_record(row).items) {
+        QV_TRY(d, py::py_as_f64(x));
+        QV_TRY(exact, exact_of(d));
+        exact_row.push_back(std::move(exact));
+      }
+      exact_rows.push_back(py::make_list(std::move(exact_row)));
+    }
+    QV_TRY(scaled, la_scaled_by_power_of_two(py::make_list(std::move(exact_rows)), -e));
+    QV_TRY(inverse, la_invert_matrix_to_floats(scaled));
+    QV_TRY(svd_a, la_jacobi_svd_scaled(A));
+    QV_TRY(svd_inverse, la_jacobi_svd_scaled(inverse));
+    QV_TRY(top_a, item(svd_a.S, 0));
+    QV_TRY(top_inverse, item(svd_inverse.S, 0));
+    return la_times_power_of_two(top_a.float_value() * top_inverse.float_value(),
+                                 svd_a.exponent + svd_inverse.exponent - e);
+  }();
+  if (!reference || !std::isfinite(*reference) || !(*reference > 0.0)) return std::nullopt;
+  return *reference;
+}
 
 }  // namespace
 
@@ -273,14 +311,20 @@ PyResult la_condition_number_compute(std::span<const Value> inputs) {
 pack::NativeResult la_condition_number_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
     QV_TRY(A, lookup(in, "A"));
-    // Row i of M is column i of A read from the last row up: the same singular values.
-    QV_TRY(T, la_transpose_matrix(A));
-    std::vector<Value> reversed;
-    for (const Value& row : py::seq_record(T).items) {
-      QV_TRY(backwards, py::py_reversed(row));
-      reversed.push_back(std::move(backwards));
+    Value ratio;
+    if (const std::optional<double> accurate = accurate_cond2(A)) {
+      ratio = Value::float64(*accurate);
+    } else {
+      // Row i of M is column i of A read from the last row up: the same singular values.
+      QV_TRY(T, la_transpose_matrix(A));
+      std::vector<Value> reversed;
+      for (const Value& row : py::seq_record(T).items) {
+        QV_TRY(backwards, py::py_reversed(row));
+        reversed.push_back(std::move(backwards));
+      }
+      QV_TRY(decomposed, sigma_ratio(py::make_list(std::move(reversed))));
+      ratio = std::move(decomposed);
     }
-    QV_TRY(ratio, sigma_ratio(py::make_list(std::move(reversed))));
     QV_TRY(E, la_make_exact_matrix(A));
     QV_TRY(claimed2, lookup(out, "cond2"));
     QV_TRY(positive, py::py_lt(Value::int64(0), claimed2));

@@ -19,7 +19,7 @@ PyResult la_deviation_by_keys(const Value& claimed, const Value& reference, std:
   for (std::string_view key : keys) {
     QV_TRY(mine, la_input(claimed, key));
     QV_TRY(theirs, la_input(reference, key));
-    QV_TRY(deviation, la_measure_residual(mine, theirs));
+    QV_TRY(deviation, la_measure_residual_against(mine, theirs));
     deviations.push_back(std::move(deviation));
   }
   return la_max_residual(deviations);

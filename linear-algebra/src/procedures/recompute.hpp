@@ -17,8 +17,9 @@ namespace qv::la {
 // inputs[symbol], the runtime's Key error when it is missing.
 py::PyResult la_input(const py::Value& inputs, std::string_view symbol);
 
-// The residual maximum (la_max_residual) of la_measure_residual(claimed[key], reference[key]) over
-// `keys`, in order; a missing key fails with its Key error.
+// The residual maximum (la_max_residual) of la_measure_residual_against(claimed[key],
+// reference[key]) over `keys`, in order, so that each output is measured against its own size; a
+// missing key fails with its Key error.
 py::PyResult la_deviation_by_keys(const py::Value& claimed, const py::Value& reference,
                                   std::span<const std::string_view> keys);
 

@@ -185,15 +185,20 @@ PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) 
 
 namespace {
 
-// Whether p(r - h) p(r + h) <= 0 for h = kRootSideDistance * scale: a sign change (or a zero) across r.
+// Whether p(r - h) and p(r + h) differ in sign or one is zero, for h = kRootSideDistance * scale: a
+// sign change across r. The signs are compared, not their product: two values of a polynomial of
+// coefficients near 1e-200 multiply below the floats to 0, which would pass any r.
 py::PyResultOf<bool> changes_sign_around(const Value& coefficients, const Value& r, const Value& scale) {
   QV_TRY(h, py::py_mul(Value::float64(kRootSideDistance), scale));
   QV_TRY(left, py::py_sub(r, h));
   QV_TRY(at_left, la_eval_polynomial(coefficients, left));
   QV_TRY(right, py::py_add(r, h));
   QV_TRY(at_right, la_eval_polynomial(coefficients, right));
-  QV_TRY(product, py::py_mul(at_left, at_right));
-  return py::py_le(product, Value::int64(0));
+  QV_TRY(left_up, py::py_le(Value::int64(0), at_left));
+  QV_TRY(left_down, py::py_le(at_left, Value::int64(0)));
+  QV_TRY(right_up, py::py_le(Value::int64(0), at_right));
+  QV_TRY(right_down, py::py_le(at_right, Value::int64(0)));
+  return (left_down && right_up) || (left_up && right_down);
 }
 
 }  // namespace

@@ -127,10 +127,11 @@ py::PyResultOf<void> append_entry_deviations(const Value& X, const Value& Y, con
   return {};
 }
 
-// max(1.0, max(|a_ij|)).
+// max(f, max(|a_ij|)) for f = la_answer_floor(A): relative to A's largest entry below 1 as well,
+// so that a rebuilt entry of 1e-200 off by a millionth fails as one of 1 does.
 PyResult entry_scale(const Value& A) {
   QV_TRY(rows, py::py_iter_collect(A));
-  std::vector<Value> candidates{Value::float64(1.0)};
+  std::vector<Value> candidates{Value::float64(la_answer_floor(A))};
   for (const Value& row : rows) {
     QV_TRY(entries, py::py_iter_collect(row));
     for (const Value& e : entries) {

@@ -292,10 +292,12 @@ pack::NativeResult la_vector_norm_check(PyResult computed, const pack::InputMap&
     QV_TRY(total, exact_magnitude_sum_of(v));
     QV_TRY(expected_1, py::py_float(total));
     QV_TRY(norm1, lookup(out, "norm1"));
-    QV_TRY(r_1, la_measure_scalar_residual(norm1, expected_1));
+    // Both exact answers rounded once: measured against their own size, so that a norm of 1e-200
+    // off by a millionth fails as one of 1 does.
+    QV_TRY(r_1, la_measure_residual_against(norm1, expected_1));
     QV_TRY(expected_inf, largest_magnitude_of(v));
     QV_TRY(norm_inf, lookup(out, "norm_inf"));
-    QV_TRY(r_inf, la_measure_scalar_residual(norm_inf, expected_inf));
+    QV_TRY(r_inf, la_measure_residual_against(norm_inf, expected_inf));
     QV_TRY(s, sign_penalty(norm));
     const Value residuals[] = {r_norm, r_1, r_inf, s};
     return la_max_residual(residuals);
@@ -305,7 +307,13 @@ pack::NativeResult la_vector_norm_check(PyResult computed, const pack::InputMap&
 // ---- unit_vector ------------------------------------------------------------------------------------
 
 PyResult la_unit_vector_compute(std::span<const Value> inputs) {
-  QV_TRY(v, read_vector(py::py_arg(inputs, 0), "v", Value::none(), 1, Value::none()));
+  QV_TRY(typed, read_vector(py::py_arg(inputs, 0), "v", Value::none(), 1, Value::none()));
+  // v / |v| does not change when v is scaled: a v whose every entry is subnormal (1e-320 holds 11
+  // bits, and divided by its rounded length the quotient is 1e-4 off) is divided scaled near 1 by
+  // a power of two, exactly since it is scaled up. Any other v is divided as it is, its length
+  // taken from its decimal values.
+  const int k = la_largest_magnitude(typed) < kSmallestNormal ? la_largest_exponent(typed) : 0;
+  QV_TRY(v, la_scaled_by_power_of_two(typed, -k));
   QV_TRY(N, la_vector_norm_compute(std::span<const Value>(&v, 1)));
   QV_TRY(n, lookup(N, "norm"));
   if (py::py_eq(n, Value::int64(0))) return refuse(kNoDirection);
@@ -316,7 +324,10 @@ PyResult la_unit_vector_compute(std::span<const Value> inputs) {
 pack::NativeResult la_unit_vector_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
     QV_TRY(u, lookup(out, "unit"));
-    QV_TRY(v, lookup(in, "v"));
+    QV_TRY(v_in, lookup(in, "v"));
+    // Judged with v scaled near 1, as it was divided: the measures do not change with v's scale,
+    // and a |v| whose squares underflow to 0.0 would let any direction pass.
+    QV_TRY(v, la_scaled_by_power_of_two(v_in, -la_balancing_exponent(v_in)));
     QV_TRY(nu_count, length(u));
     QV_TRY(nv_count, length(v));
     if (nu_count != nv_count) return la_get_fail_residual();

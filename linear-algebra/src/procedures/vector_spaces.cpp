@@ -4,6 +4,7 @@
 // basis solves its square system exactly and is checked by rebuilding v.
 #include "procedures/vector_spaces.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <string_view>
@@ -46,6 +47,10 @@ constexpr std::string_view kDependentBasis = "the basis vectors are linearly dep
 // 1e267 beside 1e-233 in one vector): no orthonormal vector can be formed from it.
 constexpr std::string_view kDependentInFloats =
     "the vectors are dependent to working precision: their orthonormal basis cannot be computed in floating point";
+
+// Within 2^-200 .. 2^200 the change of basis is judged unscaled, as la_balancing_exponent leaves
+// inputs of that size: no product of a few entries leaves the floats.
+constexpr int kBalancedExponent = 200;
 
 // Gram-Schmidt sweeps each vector twice: one pass of modified Gram-Schmidt leaves components of the
 // order of the rounding times the conditioning; the second removes them again.
@@ -313,9 +318,22 @@ PyResult la_change_of_basis_compute(std::span<const Value> inputs) {
 
 pack::NativeResult la_change_of_basis_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
-    QV_TRY(basis, lookup(in, "basis"));
-    QV_TRY(coordinates, lookup(out, "coordinates"));
-    QV_TRY(v, lookup(in, "v"));
+    QV_TRY(basis_in, lookup(in, "basis"));
+    QV_TRY(coordinates_in, lookup(out, "coordinates"));
+    QV_TRY(v_in, lookup(in, "v"));
+    // The residual is unchanged when B is scaled by 2^-a and v by 2^-b, c then by 2^(a-b): a basis
+    // or v of entries near 1e-170 is judged scaled near 1, where no norm's squares underflow to a
+    // size of 0.0 that would let any coordinates pass. b brings the larger of v and c 2^a near 1,
+    // since c of an ill-conditioned basis may lie far above v (1e190 for a v of 1e48).
+    const int a = la_balancing_exponent(basis_in);
+    const int e_v = la_largest_exponent(v_in);
+    const int e = la_largest_magnitude(coordinates_in) > 0.0
+                      ? std::max(e_v, la_largest_exponent(coordinates_in) + a)
+                      : e_v;
+    const int b = e > -kBalancedExponent && e <= kBalancedExponent ? 0 : e;
+    QV_TRY(basis, la_scaled_by_power_of_two(basis_in, -a));
+    QV_TRY(v, la_scaled_by_power_of_two(v_in, -b));
+    QV_TRY(coordinates, la_scaled_by_power_of_two(coordinates_in, a - b));
     return reconstruction_residual(basis, coordinates, v);
   });
 }

@@ -160,6 +160,32 @@ TEST(DeterminantCheck, WithholdsWrongAnswers) {
   for (const auto& c : cases) EXPECT_EQ(describe(la_determinant_check(c.claimed, inputs)), c.expected) << c.name;
 }
 
+// The determinant is exact, so a claim is judged relative to it at every size: a millionth off
+// fails at det = -2e-200 as at -2, and a singular matrix's 0 missed at the scale of its rows fails.
+TEST(DeterminantCheck, FollowsTheSizeOfTheProblem) {
+  struct Case {
+    const char* name;
+    InputMatrix A;
+    double claimed;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"tiny: right", {{1e-100, 2e-100}, {3e-100, 4e-100}}, -2e-200, true},
+      {"tiny: a millionth off", {{1e-100, 2e-100}, {3e-100, 4e-100}}, -2.000002e-200, false},
+      {"below 1: a millionth off", {{1e-5, 2e-5}, {3e-5, 4e-5}}, -2.000002e-10, false},
+      {"ordinary: half a billionth off passes as before", {{1, 2}, {3, 4}}, -2.000000001, true},
+      {"singular: zero", {{1e-100, 2e-100}, {2e-100, 4e-100}}, 0.0, true},
+      {"singular: a millionth of its rows' scale", {{1e-100, 2e-100}, {2e-100, 4e-100}}, 1e-205, false},
+      {"singular: rounding at its rows' scale", {{1e-100, 2e-100}, {2e-100, 4e-100}}, 1e-215, true},
+      {"singular: a zero row keeps the floor 1", {{0, 0}, {2e-100, 4e-100}}, 1e-210, true},
+  };
+  for (const Case& c : cases) {
+    const pack::InputMap inputs{{"A", c.A}};
+    const pack::NativeResult r = la_determinant_check(dict1("det", Value::float64(c.claimed)), inputs);
+    EXPECT_EQ(residual_of(r) <= 1e-9, c.passes) << c.name << ": residual " << residual_of(r);
+  }
+}
+
 struct MinorCase {
   const char* name;
   InputMatrix A;

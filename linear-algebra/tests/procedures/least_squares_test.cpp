@@ -22,6 +22,12 @@ TEST(LeastSquaresChecks, PassTheRightAnswerAndWithholdWrongOnes) {
   const pack::InputMap unit_b{{"A", InputMatrix{{1, 0}, {0, 1}, {1, 1}}}, {"b", InputVector{1, 0, 0}}};
   const pack::InputMap points{{"x", InputVector{0, 1, 2, 3}}, {"y", InputVector{1, 0, 3, 10}}, {"degree", std::int64_t{2}}};
   const pack::InputMap line{{"x", InputVector{1, 2, 3, 4}}, {"y", InputVector{2, 3, 5, 4}}};
+  const pack::InputMap tiny_y{
+      {"x", InputVector{0, 1, 2, 3}}, {"y", InputVector{1e-200, 0, 3e-200, 10e-200}}, {"degree", std::int64_t{2}}};
+  const pack::InputMap tiny_x{
+      {"x", InputVector{0, 1e-200, 2e-200, 3e-200}}, {"y", InputVector{1, 3, 5, 7}}, {"degree", std::int64_t{1}}};
+  const pack::InputMap huge_x{
+      {"x", InputVector{0, 1e200, 2e200, 3e200}}, {"y", InputVector{1, 3, 5, 7}}, {"degree", std::int64_t{1}}};
   const pack::InputMap column{{"A", InputMatrix{{1}, {2}}}};
   const pack::InputMap tall_full_rank{{"A", InputMatrix{{1, 0}, {0, 1}, {1, 1}}}};
   const double third = 1.0 / 3.0;
@@ -50,6 +56,16 @@ TEST(LeastSquaresChecks, PassTheRightAnswerAndWithholdWrongOnes) {
       {"polynomial: a coefficient off", poly, points, dict({{"coefficients", floats({1, -3, 2.001})}}), 1e-6,
        kUnbounded},
       {"polynomial: not a list", poly, points, dict({{"coefficients", Value::float64(1)}}), 1, 1},
+      // Data near 1e-200 or 1e200 are judged scaled near 1, where no power or square leaves the floats.
+      {"polynomial of tiny y: right", poly, tiny_y, dict({{"coefficients", floats({1e-200, -3e-200, 2e-200})}}), 0,
+       1e-15},
+      {"polynomial of tiny y: a millionth off", poly, tiny_y,
+       dict({{"coefficients", floats({1e-200, -3e-200, 2.000002e-200})}}), 1e-8, kUnbounded},
+      {"line at tiny x: right", poly, tiny_x, dict({{"coefficients", floats({1, 2e200})}}), 0, 1e-15},
+      {"line at tiny x: a millionth off", poly, tiny_x, dict({{"coefficients", floats({1, 2.000002e200})}}), 1e-8,
+       kUnbounded},
+      {"line at huge x: a millionth off", poly, huge_x, dict({{"coefficients", floats({1.000001, 2e-200})}}), 1e-8,
+       kUnbounded},
       {"line: right", fit, line,
        dict({{"slope", Value::float64(0.8)}, {"intercept", Value::float64(1.5)}, {"r_squared", Value::float64(0.64)}}),
        0, 1e-15},

@@ -76,10 +76,12 @@ TEST(SplineChecks, PassTheRightAnswerAndWithholdWrongOnes) {
   const auto cla = la_clamped_cubic_spline_check;
   const CheckCase cases[] = {
       {"natural: right", nat, natural, dict({{"value", Value::float64(0.6875)}}), 0, 0},
-      {"natural: the clamped value", nat, natural, dict({{"value", Value::float64(0.625)}}), 0.0625, 0.0625},
+      {"natural: the clamped value", nat, natural, dict({{"value", Value::float64(0.625)}}), 0.0625 / 0.6875,
+       0.0625 / 0.6875},
       {"natural: no value", nat, natural, dict({}), 1, 1},
       {"clamped: right", cla, clamped, dict({{"value", Value::float64(0.625)}}), 0, 0},
-      {"clamped: the natural value", cla, clamped, dict({{"value", Value::float64(0.6875)}}), 0.0625, 0.0625},
+      {"clamped: the natural value", cla, clamped, dict({{"value", Value::float64(0.6875)}}), 0.0625 / 0.6875,
+       0.0625 / 0.6875},
       // The rerun refuses the inputs: a claim about them cannot be verified.
       {"clamped: inputs the compute refuses", cla, clamped_outside, dict({{"value", Value::float64(0.0)}}), 1, 1},
   };

@@ -164,6 +164,8 @@ TEST(CrossProduct, AnswersAndRefusals) {
       // Float arithmetic would give -0.030000000000000013 for the third component.
       {"decimals exactly", &kCross, {{"u", InputVector{0.1, 0.2, 0.3}}, {"v", InputVector{0.4, 0.5, 0.6}}},
        "Solved pass cross=[-0.03,0.06,-0.03]"},
+      {"a huge vector with itself", &kCross, {{"u", InputVector{1e308, 1e308, 1e308}}, {"v", InputVector{1e308, 1e308, 1e308}}},
+       "Solved 0 cross=[0.0,0.0,0.0]"},
       {"tiny vectors compared absolutely", &kCross, {{"u", InputVector{0.001, 0, 0}}, {"v", InputVector{0, 0.001, 0}}},
        "Solved pass cross=[0.0,0.0,1e-6]"},
       {"empty u", &kCross, {{"u", InputVector{}}, {"v", InputVector{1, 2, 3}}}, "Refused u needs at least 1 entries"},

@@ -221,6 +221,11 @@ TEST(TinyVectors, KeepTheirLengthAndDirection) {
       {"unit of a tiny vector", &kUnit, {{"v", InputVector{1e-200, 0}}}, "Solved pass unit=[1.0,0.0]"},
       {"unit in the subnormal range", &kUnit, {{"v", InputVector{1e-160}}}, "Solved pass unit=[1.0]"},
       {"unit of tiny entries", &kUnit, {{"v", InputVector{-3e-200, 4e-200}}}, "Solved pass unit=[-0.6,0.8]"},
+      // 1e-320 holds 11 bits: divided by its rounded length as it is, the quotient is 1e-4 off.
+      {"unit of subnormal entries", &kUnit, {{"v", InputVector{1e-320, 1e-320}}},
+       "Solved pass unit=[0.7071067811865476,0.7071067811865476]"},
+      {"unit of huge entries", &kUnit, {{"v", InputVector{1e308, -1e308}}},
+       "Solved pass unit=[0.7071067811865475,-0.7071067811865475]"},
       {"distance of close points", &kDistance, {{"p", InputVector{1e-200}}, {"r", InputVector{0}}},
        "Solved 0 distance=1e-200"},
       {"area of a thin parallelogram", &kArea, {{"u", InputVector{1e-160, 0}}, {"v", InputVector{0, 1}}},

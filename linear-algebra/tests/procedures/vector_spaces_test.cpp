@@ -21,6 +21,12 @@ TEST(VectorSpaceChecks, PassTheRightAnswerAndWithholdWrongOnes) {
   const pack::InputMap dependent_rows{{"vectors", InputMatrix{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}};
   const pack::InputMap plane{{"vectors", InputMatrix{{3, 4}, {1, 0}}}};
   const pack::InputMap basis{{"basis", InputMatrix{{1, 1}, {1, -1}}}, {"v", InputVector{3, 1}}};
+  const pack::InputMap tiny_v{{"basis", InputMatrix{{1, 1}, {1, -1}}}, {"v", InputVector{3e-200, 1e-200}}};
+  const pack::InputMap badly_scaled{
+      {"basis",
+       InputMatrix{{5.18e-83, 2.76e-83, 8.47e-84}, {4.89e+133, 7.5e+133, 3.91e+133}, {7.59e-145, 1.26e-144, -4.9e-144}}},
+      {"v", InputVector{2.13e+48, 9.23e-05, 0.000823}}};
+  const pack::InputMap tiny_basis{{"basis", InputMatrix{{1e-200, 1e-200}, {1e-200, -1e-200}}}, {"v", InputVector{3, 1}}};
   const Value null_basis = rows({{-2, 1, 0}, {-3, 0, 1}});
   const auto null = la_null_space_check;
   const auto col = la_column_space_check;
@@ -62,6 +68,18 @@ TEST(VectorSpaceChecks, PassTheRightAnswerAndWithholdWrongOnes) {
       {"coordinates: another length", coordinates, basis, dict({{"coordinates", floats({2, 1, 0})}}), 1, 1},
       // B^T (1, 2) = (3, -1): the largest miss 2 over max(1, |B| |c| + |v|) = 2 sqrt 5 + sqrt 10.
       {"coordinates: swapped", coordinates, basis, dict({{"coordinates", floats({1, 2})}}), 0.26, 0.27},
+      // Below 1e-162 the norms' squares underflow: the problem is judged scaled near 1 instead.
+      {"coordinates of a tiny v: right", coordinates, tiny_v, dict({{"coordinates", floats({2e-200, 1e-200})}}), 0,
+       1e-15},
+      {"coordinates of a tiny v: a millionth off", coordinates, tiny_v,
+       dict({{"coordinates", floats({2.000002e-200, 1e-200})}}), 1e-7, kUnbounded},
+      {"coordinates in a tiny basis: a millionth off", coordinates, tiny_basis,
+       dict({{"coordinates", floats({2e200, 1.000001e200})}}), 1e-7, kUnbounded},
+      // Rows from 1e-144 to 1e133: c reaches 1e190 for a v of 1e48, and is judged scaled with it
+      // instead of overflowing.
+      {"coordinates in a badly scaled basis: right", coordinates, badly_scaled,
+       dict({{"coordinates", floats({6.288492673303481e+130, -2.2016378510857225e-86, -6.698062660116584e+190})}}), 0,
+       1e-15},
   };
   run_check_cases(cases);
 }

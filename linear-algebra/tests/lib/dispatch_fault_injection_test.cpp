@@ -1,0 +1,306 @@
+// Every float capability's check sees a wrong answer at every size: the compute's own answer, with
+// its largest or its smallest entry moved by a millionth (relative), is withheld by the check of
+// the dispatch row at inputs scaled by 1e-200, 1 and 1e200, while the answer itself passes. The
+// rows also hold capabilities computed exactly whose checks compare with a rerun or an exact
+// reference: a measure with a floor of 1 would pass any such answer below 1e-9.
+//
+// One row per capability: the inputs at scale s (the homogeneous inputs times s, so that the
+// problem stays the same problem) and the outputs whose entries are moved. Examples keep every
+// moved entry within a factor 1e3 of the largest, so that a check relative to the size of the
+// problem can see a millionth of the smallest. A capability with nothing to scale (the
+// Gauss-Legendre rule) or none that keeps its answer (the exponential) is tried at 1 only.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "lib/dispatch.hpp"
+#include "pack/native.hpp"
+#include "py/convert.hpp"
+#include "py/json_bridge.hpp"
+#include "py/records.hpp"
+#include "py/repr.hpp"
+#include "py/subscript.hpp"
+#include "py/value.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::Value;
+using py::ValueKind;
+
+constexpr double kMillionth = 1e-6;
+constexpr double kBound = 1e-9;
+
+py::InputVector times(std::vector<double> v, double s) {
+  for (double& x : v) x *= s;
+  return v;
+}
+
+py::InputMatrix times(std::vector<std::vector<double>> m, double s) {
+  for (auto& row : m)
+    for (double& x : row) x *= s;
+  return m;
+}
+
+using MakeInputs = pack::InputMap (*)(double s);
+
+struct FaultCase {
+  std::string_view key;
+  std::vector<std::string_view> moved;  // the outputs whose entries are candidates
+  MakeInputs inputs;
+  bool scales = true;  // false: tried at 1 only
+};
+
+// The path of one Float entry inside an output: the output's key, then list indices.
+struct Entry {
+  std::string_view key;
+  std::vector<std::size_t> path;
+  double value;
+};
+
+void collect_entries(const Value& v, std::string_view key, std::vector<std::size_t>& path, std::vector<Entry>& out) {
+  if (v.is(ValueKind::List) || v.is(ValueKind::Tuple)) {
+    const auto& items = v.is(ValueKind::List) ? py::seq_record(v).items : py::tuple_items(v);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      path.push_back(i);
+      collect_entries(items[i], key, path, out);
+      path.pop_back();
+    }
+  } else if (v.is(ValueKind::Float) && v.float_value() != 0.0 && std::isfinite(v.float_value())) {
+    out.push_back(Entry{key, path, v.float_value()});
+  }
+}
+
+// A copy of v (new Lists throughout) with the entry at path[depth..] replaced by `replacement`.
+Value replaced(const Value& v, const std::vector<std::size_t>& path, std::size_t depth, double replacement) {
+  if (depth == path.size()) return Value::float64(replacement);
+  const auto& items = v.is(ValueKind::List) ? py::seq_record(v).items : py::tuple_items(v);
+  std::vector<Value> copy;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    copy.push_back(i == path[depth] ? replaced(items[i], path, depth + 1, replacement) : items[i]);
+  return py::make_list(std::move(copy));
+}
+
+// The result dict with one entry moved by a millionth of itself.
+Value with_entry_moved(const Value& result, const Entry& entry) {
+  std::vector<std::pair<Value, Value>> items;
+  for (const auto& [key, value] : py::dict_record(result).items) {
+    const bool target = py::py_str(key) == entry.key;
+    items.emplace_back(key, target ? replaced(value, entry.path, 0, entry.value * (1 + kMillionth)) : value);
+  }
+  return py::make_dict(std::move(items));
+}
+
+const DispatchRow* row_of(std::string_view key) {
+  for (const DispatchRow& row : la_dispatch_table())
+    if (row.key == key) return &row;
+  return nullptr;
+}
+
+// u alone scaled, so that products of u and v stay within the floats.
+pack::InputMap vectors_uv(double s) {
+  return {{"u", times({0.735, 1.04, 0.52}, s)}, {"v", py::InputVector{1.27, 1.08, -0.9}}};
+}
+
+const FaultCase kCases[] = {
+    // Vectors and their measures.
+    {"unit_vector", {"unit"}, [](double s) -> pack::InputMap { return {{"v", times({1.2, -2.5, 0.8}, s)}}; }},
+    {"vector_norm", {"norm", "norm1", "norm_inf"},
+     [](double s) -> pack::InputMap { return {{"v", times({1.2, -2.5, 0.8}, s)}}; }},
+    {"distance_between_points", {"distance"},
+     [](double s) -> pack::InputMap { return {{"p", times({1.2, -2.5}, s)}, {"r", times({0.3, 1.75}, s)}}; }},
+    {"angle_between_vectors", {"angle_degrees", "angle_radians"}, vectors_uv},
+    {"parallelogram_area", {"area", "triangle_area"}, vectors_uv},
+    {"cross_product", {"cross"}, vectors_uv},
+    {"rotate_vector_2d", {"rotated"},
+     [](double s) -> pack::InputMap { return {{"v", times({1.2, -2.5}, s)}, {"angle", 30.0}}; }},
+    {"gram_schmidt", {"orthonormal"},
+     [](double s) -> pack::InputMap { return {{"vectors", times({{3, 4, 1}, {1, 0, 2}}, s)}}; }},
+    {"change_of_basis", {"coordinates"},
+     [](double s) -> pack::InputMap {
+       return {{"basis", times({{1.02, 1.17}, {1.17, -2.51}}, s)}, {"v", times({2.75, 0.849}, s)}};
+     }},
+    // Matrices.
+    {"determinant", {"det"},
+     [](double s) -> pack::InputMap {
+       return {{"A", py::InputMatrix{{1.5 * s, 2 * s, 0.25 * s}, {3, 4, 1}, {1, -1, 2}}}};
+     }},
+    {"eigenvalues_2x2", {"lambda1", "lambda2"},
+     [](double s) -> pack::InputMap { return {{"A", times({{2, 1}, {1, 3}}, s)}}; }},
+    {"condition_number", {"cond2"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1, 2}, {3, 4}}, s)}}; }},
+    {"matrix_square_root", {"sqrt"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}}; }},
+    {"matrix_exponential", {"exponential"},
+     [](double) -> pack::InputMap { return {{"A", py::InputMatrix{{0, 1}, {-1, 0.5}}}}; }, false},
+    {"power_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {2, 3}}, s)}}; }},
+    {"inverse_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {2, 3}}, s)}}; }},
+    {"symmetric_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}}; }},
+    {"symmetric_eigenvectors", {"eigenvalues", "eigenvectors"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}}; }},
+    // Systems and fits.
+    {"solve_linear_system", {"solution"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{4, 1, 0}, {1, 3, 1}, {0, 1, 2}}, s)}, {"b", times({1, 2, 3}, s)}};
+     }},
+    {"tridiagonal_solve", {"solution"},
+     [](double s) -> pack::InputMap {
+       return {{"sub", times({1, 1}, s)}, {"diag", times({4, 3, 2}, s)}, {"sup", times({1, 1}, s)},
+               {"d", times({1, 2, 3}, s)}};
+     }},
+    {"least_squares_line", {"slope", "intercept"},
+     [](double s) -> pack::InputMap { return {{"x", py::InputVector{1, 2, 3, 4}}, {"y", times({2, 3, 5, 4.5}, s)}}; }},
+    {"least_squares_polynomial", {"coefficients"},
+     [](double s) -> pack::InputMap {
+       return {{"x", py::InputVector{0, 1, 2, 3}}, {"y", times({1, 0.5, 3, 10}, s)}, {"degree", std::int64_t{2}}};
+     }},
+    // Roots of a polynomial scaled as a whole: the roots stay.
+    {"bisection_root", {"root"},
+     [](double s) -> pack::InputMap {
+       return {{"coefficients", times({1.03, 0, -0.738, -1.47}, s)}, {"a", 1.0}, {"b", 3.0}};
+     }},
+    {"newton_root", {"root"},
+     [](double s) -> pack::InputMap { return {{"coefficients", times({1, 0, -2}, s)}, {"x0", 1.0}}; }},
+    {"secant_root", {"root"},
+     [](double s) -> pack::InputMap { return {{"coefficients", times({1, 0, -2}, s)}, {"x0", 1.0}, {"x1", 2.0}}; }},
+    {"polynomial_evaluation", {"value", "derivative"},
+     [](double s) -> pack::InputMap { return {{"coefficients", times({1, -2, 3.5}, s)}, {"x", 1.5}}; }},
+    // Tables: interpolation, splines, quadrature and differences of samples y scaled.
+    {"linear_interpolation", {"value"},
+     [](double s) -> pack::InputMap {
+       return {{"x", py::InputVector{0, 1, 2}}, {"y", times({1, 3, 2}, s)}, {"at", 0.5}};
+     }},
+    {"lagrange_interpolation", {"value"},
+     [](double s) -> pack::InputMap {
+       return {{"x", py::InputVector{0, 1, 2}}, {"y", times({1, 3, 2}, s)}, {"at", 0.5}};
+     }},
+    {"newton_divided_differences", {"coefficients"},
+     [](double s) -> pack::InputMap { return {{"x", py::InputVector{0, 1, 2}}, {"y", times({1, 3, 2}, s)}}; }},
+    {"natural_cubic_spline", {"value"},
+     [](double s) -> pack::InputMap {
+       return {{"x", py::InputVector{0, 1, 2}}, {"y", times({1, 3, 2}, s)}, {"at", 0.5}};
+     }},
+    {"clamped_cubic_spline", {"value"},
+     [](double s) -> pack::InputMap {
+       return {{"x", py::InputVector{0, 1, 2}}, {"y", times({1, 3, 2}, s)}, {"slope_start", 1.0 * s},
+               {"slope_end", -1.0 * s}, {"at", 0.5}};
+     }},
+    {"trapezoid_rule", {"integral"},
+     [](double s) -> pack::InputMap { return {{"x", py::InputVector{0, 0.5, 1}}, {"y", times({1, 3, 2}, s)}}; }},
+    {"simpson_rule", {"integral"},
+     [](double s) -> pack::InputMap { return {{"x", py::InputVector{0, 0.5, 1}}, {"y", times({1, 3, 2}, s)}}; }},
+    {"midpoint_rule", {"integral"},
+     [](double s) -> pack::InputMap {
+       return {{"coefficients", times({1, 0, 3}, s)}, {"a", 0.0}, {"b", 1.0}, {"n", std::int64_t{4}}};
+     }},
+    {"gauss_legendre_integral", {"integral"},
+     [](double s) -> pack::InputMap {
+       return {{"coefficients", times({1, 0, 3}, s)}, {"a", 0.0}, {"b", 1.0}, {"n", std::int64_t{3}}};
+     }},
+    {"gauss_legendre_rule", {"nodes", "weights"}, [](double) -> pack::InputMap { return {{"n", std::int64_t{3}}}; },
+     false},
+    {"numerical_derivative", {"derivative"},
+     [](double s) -> pack::InputMap { return {{"y", times({1, 3, 4, 4.5}, s)}, {"h", 0.5}}; }},
+    // Decompositions, their norms and the eigenvalues of a general matrix.
+    {"qr_decomposition", {"Q", "R"}, [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
+    {"singular_values", {"singular_values"},
+     [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
+    {"low_rank_approximation", {"approximation"},
+     [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}, {"k", std::int64_t{1}}}; }},
+    {"matrix_norms", {"frobenius", "norm1", "norm_inf", "norm2"},
+     [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
+    {"polar_decomposition", {"U", "P"},
+     [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {2, 3}}, s)}}; }},
+    // The iterations and the discretised Poisson problems.
+    {"jacobi_iteration", {"solution"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}, {"b", times({1, 2}, s)}}; }},
+    {"gauss_seidel", {"solution"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}, {"b", times({1, 2}, s)}}; }},
+    {"conjugate_gradient", {"solution"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}, {"b", times({1, 2}, s)}}; }},
+    {"poisson_1d", {"u"}, [](double s) -> pack::InputMap { return {{"f", times({1, 2, 1.5}, s)}, {"L", 1.0}}; }},
+    {"poisson_2d", {"u"},
+     [](double s) -> pack::InputMap { return {{"f", times({{1, 2}, {1.5, 1}}, s)}, {"h", 0.5}}; }},
+    {"least_squares_solution", {"solution", "residual_norm"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1, 0}, {0, 1}, {1, 1}}, s)}, {"b", times({1, 2, 4}, s)}};
+     }},
+    // Sparse storage and products.
+    {"csr_to_dense", {"dense"},
+     [](double s) -> pack::InputMap {
+       return {{"data", times({1.5, 2, 3}, s)}, {"indices", py::InputVector{0, 2, 1}},
+               {"indptr", py::InputVector{0, 2, 3}}, {"ncols", std::int64_t{3}}};
+     }},
+    {"sparse_matvec", {"product"},
+     [](double s) -> pack::InputMap {
+       return {{"data", times({1.5, 2, 3}, s)}, {"indices", py::InputVector{0, 2, 1}},
+               {"indptr", py::InputVector{0, 2, 3}}, {"x", py::InputVector{1, 2, 0.5}}};
+     }},
+    {"csr_format", {"data"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 0, 2}, {0, 3, 0}}, s)}}; }},
+};
+
+TEST(FaultInjection, EveryCheckWithholdsAMillionthAtEveryScale) {
+  for (const FaultCase& c : kCases) {
+    const DispatchRow* row = row_of(c.key);
+    ASSERT_NE(row, nullptr) << c.key;
+    for (const double s : {1e-200, 1.0, 1e200}) {
+      if (!c.scales && s != 1.0) continue;
+      const std::string where = std::string(c.key) + " at " + std::to_string(static_cast<int>(std::log10(s)));
+      const pack::InputMap inputs = c.inputs(s);
+      std::vector<Value> arguments;
+      for (std::string_view symbol : row->inputs)
+        arguments.push_back(py::py_from_input(inputs.at(std::string(symbol))));
+      const py::PyResult computed = row->compute(arguments);
+      if (!computed || !computed->is(ValueKind::Dict)) {
+        ADD_FAILURE() << where << ": no answer" << (computed ? "" : ": " + computed.error().message);
+        continue;
+      }
+      const pack::NativeResult answered = row->check(*computed, inputs);
+      const auto* solved = std::get_if<pack::Solved>(&answered);
+      if (solved == nullptr || !(solved->residual <= kBound)) {
+        ADD_FAILURE() << where << ": the answer itself is withheld";
+        continue;
+      }
+
+      std::vector<Entry> entries;
+      for (std::string_view key : c.moved) {
+        auto output = py::py_getitem(*computed, py::make_str(key));
+        EXPECT_TRUE(output) << where << ": no output " << key;
+        std::vector<std::size_t> path;
+        if (output) collect_entries(*output, key, path, entries);
+      }
+      if (entries.empty()) {
+        ADD_FAILURE() << where << ": no entry to move";
+        continue;
+      }
+      const Entry* largest = &entries.front();
+      const Entry* smallest = &entries.front();
+      for (const Entry& e : entries) {
+        if (std::fabs(e.value) > std::fabs(largest->value)) largest = &e;
+        if (std::fabs(e.value) < std::fabs(smallest->value)) smallest = &e;
+      }
+      for (const Entry* e : {largest, smallest}) {
+        const pack::NativeResult moved = row->check(with_entry_moved(*computed, *e), inputs);
+        const auto* judged = std::get_if<pack::Solved>(&moved);
+        EXPECT_TRUE(judged != nullptr && judged->residual > kBound)
+            << where << ": " << e->key << " entry " << e->value << " moved, "
+            << (judged ? "residual " + std::to_string(judged->residual) : "not judged");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::la
