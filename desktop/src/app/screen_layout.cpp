@@ -258,60 +258,6 @@ std::string app_cut_value(std::string_view value) {
   return std::string(value.substr(0, offset)) + " …";
 }
 
-std::vector<std::string_view> app_wrap_lines(std::string_view text, float width, bool after_commas,
-                                             const std::function<float(char32_t)>& advance) {
-  std::vector<std::string_view> lines;
-  const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::size_t start = 0;
-  while (true) {
-    float used = 0.0f;
-    std::size_t at = start;
-    std::size_t line_end = std::string_view::npos;  // the last place this line may end
-    std::size_t resume = 0;                         // where the next line then starts
-    while (true) {
-      if (at >= text.size()) {
-        lines.push_back(text.substr(start));
-        return lines;
-      }
-      if (text[at] == '\n') {
-        lines.push_back(text.substr(start, at - start));
-        start = at + 1;
-        // A final line break opens no line, as the toolkit counts lines.
-        if (start >= text.size()) return lines;
-        break;
-      }
-      if (is_blank(text[at])) {
-        if (at > start) {
-          line_end = at;
-          while (at < text.size() && is_blank(text[at])) used += advance(static_cast<char32_t>(text[at++]));
-          resume = at;
-        } else {
-          used += advance(static_cast<char32_t>(text[at++]));
-        }
-        continue;
-      }
-      const unicode::CodePoint cp = unicode::unicode_decode(text.substr(at));
-      const float w = advance(cp.value);
-      if (used + w > width && at > start) {
-        if (line_end != std::string_view::npos) {
-          lines.push_back(text.substr(start, line_end - start));
-          start = resume;
-        } else {
-          lines.push_back(text.substr(start, at - start));
-          start = at;
-        }
-        break;
-      }
-      used += w;
-      at += cp.length;
-      if (after_commas && cp.value == ',') {
-        line_end = at;
-        resume = at;
-      }
-    }
-  }
-}
-
 std::size_t app_tooltip_lines(float display_height, float line_height) {
   if (!(line_height > 0.0f) || !(display_height > 0.0f)) return 1;
   return std::max<std::size_t>(static_cast<std::size_t>(0.8f * display_height / line_height), 1);

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -142,14 +141,6 @@ std::string app_assumptions_text(const std::vector<std::string>& assumptions);
 // at the limit.
 inline constexpr std::size_t kValueShownLimit = 1500;
 std::string app_cut_value(std::string_view value);
-
-// The lines of a text wrapped at `width`, as views into it. A line breaks only at blanks (which are
-// dropped at the break), at a line break and, where after_commas, just after a comma (the list
-// separator of compact JSON, where no number holds one); never after the point of a number, where
-// the toolkit's own wrapping breaks. A word wider than a whole line is cut after its last character
-// that fits, with at least one character a line. advance gives the width of one character.
-std::vector<std::string_view> app_wrap_lines(std::string_view text, float width, bool after_commas,
-                                             const std::function<float(char32_t)>& advance);
 
 // The most lines a tooltip shows in a display of that height (at least one): four fifths of it, so
 // that the tooltip, which follows the pointer, never runs past the display with its end unseen.

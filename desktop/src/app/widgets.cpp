@@ -85,19 +85,13 @@ void snap_to_pixel_rows(ImDrawList& draw_list, int first_vertex) {
   }
 }
 
-// The lines of a text wrapped at wrap_width in the current font (app_wrap_lines), joined again into
+// The lines of a text wrapped at wrap_width in the current font (math_wrap_lines), joined again into
 // items of whole lines of at most kTextItemBytesMax bytes each; a single line longer than that
 // (only glyphs without width make one) is cut at a character boundary. When the lines are more
 // than max_lines (0: no limit), the first max_lines - 1 are kept and "…" is the last.
 std::vector<std::string> text_items(std::string_view text, float wrap_width, bool after_commas,
                                     std::size_t max_lines) {
-  const ImFont* font = ImGui::GetFont();
-  const float scale = ImGui::GetFontSize() / font->FontSize;
-  const auto advance = [&](char32_t c) {
-    return (c <= IM_UNICODE_CODEPOINT_MAX ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) *
-           scale;
-  };
-  std::vector<std::string_view> lines = app_wrap_lines(text, wrap_width, after_commas, advance);
+  std::vector<std::string_view> lines = math::math_wrap_lines_in_font(text, wrap_width, after_commas);
   if (max_lines > 0 && lines.size() > max_lines) {
     lines.resize(max_lines - 1);
     lines.push_back("…");

@@ -68,7 +68,7 @@ void app_text_wrapped(std::string_view text, ImFont* font, std::uint32_t colour)
 // Body text in the style's own text colour, wrapped at the available width.
 void app_body_text(std::string_view text);
 // Text in the current font and colour, wrapped at the current text wrap position between words
-// (app_wrap_lines; after_commas also after each comma, for compact JSON) and drawn as items of
+// (math_wrap_lines; after_commas also after each comma, for compact JSON) and drawn as items of
 // whole lines inside one group (the toolkit cannot draw one text item of more than about 16,000
 // glyphs), so no text of any length can stop the program. With max_lines (not 0) no more lines are
 // drawn, the last of them "…".
