@@ -57,8 +57,8 @@ constexpr std::array<std::uint16_t, 95> kSansBoldAdvance = {
 // DejaVu Sans Mono gives every character 1233 units; 0.6 em falls short of that by 1.7 units in a
 // line as wide as the figure, less than the margin kept at its edges.
 constexpr double kMonospaceAdvance = 0.6;
-// Any other character (the ellipsis, Greek letters, math signs) counts one em, the widest the two
-// proportional faces give one outside a few ligature-like signs; so it is never under-estimated.
+// Any other character counts a whole em: the ellipsis is that wide in both faces, and the Greek
+// letters and the signs the figures show (x, minus, middle dot) are narrower.
 constexpr double kOtherAdvance = 1.0;
 
 // The estimated width of one character, in units.
