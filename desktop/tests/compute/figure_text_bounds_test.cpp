@@ -253,8 +253,9 @@ std::string ten_by_ten(bool symmetric) {
   return text + "]";
 }
 
-// Every capability whose worked example takes a matrix, given a 10 x 10 one (the capabilities of
-// smaller matrices refuse it and draw nothing): long coefficient labels, ten bars, ten legend rows.
+// Every capability whose worked example takes a matrix or a vector, given a 10 x 10 matrix and
+// vectors of 10 distinct entries (the capabilities of smaller inputs refuse them and draw nothing):
+// long coefficient labels, ten bars, ten legend rows.
 TEST(FigureTextBounds, TenByTenInputsKeepTheirTextsInside) {
   const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
   ASSERT_NE(row, nullptr);
@@ -266,7 +267,10 @@ TEST(FigureTextBounds, TenByTenInputsKeepTheirTextsInside) {
         ASSERT_TRUE(form.has_value());
         std::vector<std::pair<std::string, std::string>> values;
         for (const FormInput& input : form->rows)
-          if (input.value_type == "matrix") values.emplace_back(input.symbol, ten_by_ten(symmetric));
+          if (input.value_type == "matrix")
+            values.emplace_back(input.symbol, ten_by_ten(symmetric));
+          else if (input.value_type == "vector")
+            values.emplace_back(input.symbol, "[3, 1, 4, 1.5, 9, 2.6, 5, 3.5, 8, 7.9]");
         if (!values.empty()) expect_no_faults(figures_of(triple[0], values));
       }
 }
