@@ -98,8 +98,9 @@ void app_result_value(const compute::ResultRow& row, const Palette& palette, flo
   ImGui::EndGroup();
   if (ImGui::IsItemHovered()) {
     ImGui::BeginTooltip();
+    // Every digit, broken only between the elements of a list and no taller than the display.
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40.0f);
-    app_long_text(row.full);
+    app_long_text(row.full, true, app_tooltip_lines(ImGui::GetIO().DisplaySize.y, ImGui::GetTextLineHeight()));
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
   }

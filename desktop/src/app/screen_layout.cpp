@@ -252,7 +252,15 @@ std::string app_cut_value(std::string_view value) {
     offset += unicode::unicode_decode(value.substr(offset)).length;
   }
   if (offset >= value.size()) return std::string(value);
+  // The cut falls after the last element whose separator ", " begins within the limit.
+  const std::size_t separator = value.substr(0, offset + 1).rfind(", ");
+  if (separator != std::string_view::npos && separator > 0) offset = separator;
   return std::string(value.substr(0, offset)) + " …";
+}
+
+std::size_t app_tooltip_lines(float display_height, float line_height) {
+  if (!(line_height > 0.0f) || !(display_height > 0.0f)) return 1;
+  return std::max<std::size_t>(static_cast<std::size_t>(0.8f * display_height / line_height), 1);
 }
 
 std::vector<std::string_view> app_value_pieces(std::string_view shown) {

@@ -136,9 +136,15 @@ std::string app_computed_in_text(double elapsed_ms);
 std::string app_assumptions_text(const std::vector<std::string>& assumptions);
 
 // Longest value, and longest explanation, shown whole, in Unicode scalar values; longer ones are
-// cut and marked " …".
+// cut and marked " …": after the last whole element (before its ", ") that ends within the limit,
+// so no number is shown cut ("0.022 …" for 0.0227196); a value without one within the limit is cut
+// at the limit.
 inline constexpr std::size_t kValueShownLimit = 1500;
 std::string app_cut_value(std::string_view value);
+
+// The most lines a tooltip shows in a display of that height (at least one): four fifths of it, so
+// that the tooltip, which follows the pointer, never runs past the display with its end unseen.
+std::size_t app_tooltip_lines(float display_height, float line_height);
 // A shown value cut into the pieces the answer card keeps whole on one line: each ends after the
 // ", " between two elements, so a long vector or matrix wraps only between its elements and never
 // inside a number such as 1.5 (the toolkit would break after its point) or 1 - 2i. A value

@@ -85,38 +85,47 @@ void snap_to_pixel_rows(ImDrawList& draw_list, int first_vertex) {
   }
 }
 
-// A text cut into items of whole lines as the toolkit wraps them at wrap_width with the current font
-// (break where the font says, a line break ending a line too; then skip the blanks and the one line
-// break that follow), each at most kTextItemBytesMax bytes. A single line longer than that (only
-// glyphs without width make one) is cut at a character boundary.
-std::vector<std::string_view> text_items(std::string_view text, float wrap_width) {
-  const ImFont* font = ImGui::GetFont();
-  const float scale = ImGui::GetFontSize() / font->FontSize;
-  const char* end = text.data() + text.size();
-  std::vector<std::string_view> items;
-  const char* item = text.data();
-  const char* s = text.data();
-  while (s < end) {
-    const char* line = s;
-    const char* eol = font->CalcWordWrapPositionA(scale, s, end, wrap_width);
-    if (const void* newline = std::memchr(s, '\n', static_cast<std::size_t>(eol - s)))
-      eol = static_cast<const char*>(newline);
-    s = eol == s ? s + 1 : eol;
-    while (s < end && (*s == ' ' || *s == '\t')) ++s;
-    if (s < end && *s == '\n' && s[-1] != '\n') ++s;
-    if (static_cast<std::size_t>(s - item) > kTextItemBytesMax && line > item) {
-      items.emplace_back(item, static_cast<std::size_t>(line - item));
-      item = line;
-    }
-    while (static_cast<std::size_t>(s - item) > kTextItemBytesMax) {
-      const char* cut = item + kTextItemBytesMax;
-      while (cut > item + 1 && (static_cast<unsigned char>(*cut) & 0xC0) == 0x80) --cut;
-      items.emplace_back(item, static_cast<std::size_t>(cut - item));
-      item = cut;
-    }
+// The lines of a text wrapped at wrap_width in the current font (math_wrap_lines), joined again into
+// items of whole lines of at most kTextItemBytesMax bytes each; a single line longer than that
+// (only glyphs without width make one) is cut at a character boundary. When the lines are more
+// than max_lines (0: no limit), the first max_lines - 1 are kept and "…" is the last.
+std::vector<std::string> text_items(std::string_view text, float wrap_width, bool after_commas,
+                                    std::size_t max_lines) {
+  std::vector<std::string_view> lines = math::math_wrap_lines_in_font(text, wrap_width, after_commas);
+  if (max_lines > 0 && lines.size() > max_lines) {
+    lines.resize(max_lines - 1);
+    lines.push_back("…");
   }
-  items.emplace_back(item, static_cast<std::size_t>(end - item));
+  std::vector<std::string> items(1);
+  for (std::string_view line : lines) {
+    if (!items.back().empty() && items.back().size() + 1 + line.size() > kTextItemBytesMax) items.emplace_back();
+    if (!items.back().empty()) items.back() += '\n';
+    while (line.size() > kTextItemBytesMax) {
+      std::size_t cut = kTextItemBytesMax;
+      while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+      items.back().append(line.substr(0, cut));
+      items.emplace_back();
+      line.remove_prefix(cut);
+    }
+    items.back().append(line);
+  }
   return items;
+}
+
+// The text drawn in the items of text_items, without the toolkit's own wrapping: one group, so
+// that the items read as one (hover, size), with no space between their lines.
+void draw_items(std::string_view text, float wrap_width, bool after_commas, std::size_t max_lines) {
+  const std::vector<std::string> items = text_items(text, wrap_width, after_commas, max_lines);
+  ImGui::PushTextWrapPos(-1.0f);
+  ImGui::BeginGroup();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const bool last = i + 1 == items.size();
+    if (!last) ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
+    unformatted(items[i]);
+    if (!last) ImGui::PopStyleVar();
+  }
+  ImGui::EndGroup();
+  ImGui::PopTextWrapPos();
 }
 
 void wrapped(std::string_view text) {
@@ -208,28 +217,15 @@ ImFont* app_small_font() { return math::math_font(math::FontFamily::Proportional
 ImFont* app_monospace_font() { return math::math_font(math::FontFamily::Monospace, 14.0f); }
 ImFont* app_italic_font() { return math::math_font(math::FontFamily::Italic, 14.5f); }
 
-void app_long_text(std::string_view text) {
-  if (text.size() <= kTextItemBytesMax) {
-    unformatted(text);
-    return;
-  }
+void app_long_text(std::string_view text, bool after_commas, std::size_t max_lines) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float wrap_width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, window->DC.TextWrapPos);
   // Unwrapped, the toolkit draws a long text line by line and only the lines in view.
-  if (!(wrap_width > 0.0f)) {
+  if (!(wrap_width > 0.0f) || window->DC.TextWrapPos < 0.0f) {
     unformatted(text);
     return;
   }
-  const std::vector<std::string_view> items = text_items(text, wrap_width);
-  // One group, so that the items read as one (hover, size), with no space between their lines.
-  ImGui::BeginGroup();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const bool last = i + 1 == items.size();
-    if (!last) ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
-    unformatted(items[i]);
-    if (!last) ImGui::PopStyleVar();
-  }
-  ImGui::EndGroup();
+  draw_items(text, wrap_width, after_commas, max_lines);
 }
 
 void app_text(std::string_view text, ImFont* font, std::uint32_t colour) {

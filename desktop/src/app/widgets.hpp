@@ -67,10 +67,12 @@ void app_text(std::string_view text, ImFont* font, std::uint32_t colour);
 void app_text_wrapped(std::string_view text, ImFont* font, std::uint32_t colour);
 // Body text in the style's own text colour, wrapped at the available width.
 void app_body_text(std::string_view text);
-// Text in the current font and colour, wrapped at the current text wrap position. A long text is
-// drawn as several items of whole lines inside one group (the toolkit cannot draw one text item of
-// more than about 16,000 glyphs), so no text of any length can stop the program.
-void app_long_text(std::string_view text);
+// Text in the current font and colour, wrapped at the current text wrap position between words
+// (math_wrap_lines; after_commas also after each comma, for compact JSON) and drawn as items of
+// whole lines inside one group (the toolkit cannot draw one text item of more than about 16,000
+// glyphs), so no text of any length can stop the program. With max_lines (not 0) no more lines are
+// drawn, the last of them "…".
+void app_long_text(std::string_view text, bool after_commas = false, std::size_t max_lines = 0);
 
 // A section caption: the text upper-cased, bold at 11.5, in colour.
 void app_section_heading(std::uint32_t colour, std::string_view text);

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/model_document.hpp"
 #include "json/json.hpp"
@@ -66,8 +68,20 @@ void math_paint_box(ImDrawList* painter, std::span<const MathItem> items, std::u
 // broken at its wide spaces and shrunk (down to 0.7) when too wide; otherwise the "eq" runs.
 void math_equation_widget(const data::CapData& cap, std::uint32_t text_colour);
 
+// The lines of a text wrapped at `width`, as views into it. A line breaks only at blanks (which are
+// dropped at the break), at a line break and, where after_commas, just after a comma (the list
+// separator of compact JSON, where no number holds one); never after the point of a number, where
+// the toolkit's own wrapping breaks. A word wider than a whole line is cut after its last character
+// that fits, with at least one character a line. advance gives the width of one character.
+std::vector<std::string_view> math_wrap_lines(std::string_view text, float width, bool after_commas,
+                                              const std::function<float(char32_t)>& advance);
+
+// The same lines in the current font of the GUI context at that width.
+std::vector<std::string_view> math_wrap_lines_in_font(std::string_view text, float width, bool after_commas);
+
 // One condition: a bullet in bullet_colour, then the tree (when given and accepted) at 15.5 points,
-// shrunk to fit the available width (never below 11.625) and clipped beyond, or else the text.
+// shrunk to fit the available width (never below 11.625) and clipped beyond, or else the text,
+// wrapped between words.
 void math_condition_row(std::uint32_t text_colour, std::uint32_t bullet_colour, std::string_view text,
                         const json::JsonValue* tree);
 

@@ -255,9 +255,13 @@ void math_condition_row(std::uint32_t text_colour, std::uint32_t bullet_colour, 
     }
     show_box(box, text_colour, avail, kConditionMargin);
   } else {
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopTextWrapPos();
+    // Lines of its own wrapping: the toolkit's would break after the point of a number.
+    std::string lines;
+    for (std::string_view line : math_wrap_lines_in_font(text, ImGui::GetContentRegionAvail().x, false)) {
+      if (!lines.empty()) lines += '\n';
+      lines += line;
+    }
+    ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
   }
   ImGui::EndGroup();
 }

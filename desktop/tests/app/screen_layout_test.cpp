@@ -364,6 +364,13 @@ TEST(ScreenLayout, LongValuesAreCutByScalarValues) {
       // 3000 bytes but 1500 scalar values: counting bytes would cut it.
       {"1500 two-byte letters are whole", e_acute_1500, e_acute_1500},
       {"the cut never splits a letter", e_acute_1500 + "x", e_acute_1500 + " …"},
+      // A list is cut after its last whole element, never inside a number ("0.022 …").
+      {"a list is cut after a whole element", "[" + std::string(1490, '1') + ", 0.0227196, 5]",
+       "[" + std::string(1490, '1') + " …"},
+      {"an element ending within the limit is kept", "[" + std::string(1494, '1') + ", 2, 3]",
+       "[" + std::string(1494, '1') + ", 2 …"},
+      {"an element ending at the limit is kept", "[" + std::string(1499, '1') + ", 2, 3]",
+       "[" + std::string(1499, '1') + " …"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(app_cut_value(c.value), c.shown) << c.name;
@@ -388,6 +395,12 @@ TEST(ScreenLayout, ValuesBreakOnlyBetweenElements) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(app_value_pieces(c.shown), c.pieces);
   }
+}
+
+TEST(ScreenLayout, TheTooltipFitsTheDisplay) {
+  EXPECT_EQ(app_tooltip_lines(800.0f, 16.0f), 40u);
+  EXPECT_EQ(app_tooltip_lines(10.0f, 16.0f), 1u);
+  EXPECT_EQ(app_tooltip_lines(800.0f, 0.0f), 1u);
 }
 
 TEST(ScreenLayout, CopyAndAssumptionTexts) {

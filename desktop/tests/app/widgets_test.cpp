@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/screen_layout.hpp"
@@ -161,6 +162,26 @@ TEST_F(WidgetsTest, WrappedLinesSitOnWholePixels) {
       ASSERT_EQ(list.VtxBuffer[i].pos.y, std::floor(list.VtxBuffer[i].pos.y)) << c.name << ", vertex " << i - first;
     }
   }
+}
+
+// A wrapped text breaks where math_wrap_lines says, not where the toolkit would: after the point
+// of a number. At this width the toolkit breaks "-0.338719]" into "-0." and "338719]".
+TEST_F(WidgetsTest, WrappedTextsBreakOnlyBetweenWords) {
+  const std::string text = "with Q = [[0.707107, -0.338719], [0.5, 0.25]] and R";
+  ImGui::PushFont(app_body_font());
+  const float width = ImGui::CalcTextSize("with Q = [[0.707107, -0.").x + 1.0f;
+  const std::vector<std::string_view> lines = math::math_wrap_lines_in_font(text, width, false);
+  const ImFont* font = ImGui::GetFont();
+  const char* toolkit_end =
+      font->CalcWordWrapPositionA(ImGui::GetFontSize() / font->FontSize, text.data(), text.data() + text.size(), width);
+  ImGui::PopFont();
+  EXPECT_EQ(std::string_view(text.data(), static_cast<std::size_t>(toolkit_end - text.data())), "with Q = [[0.707107, -0.");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "with Q = [[0.707107,");
+  EXPECT_EQ(lines[1].substr(0, 10), "-0.338719]");
+  app_width_group(width, [&] { app_text_wrapped(text, app_body_font(), 0xffffffffu); });
+  // The lines on whole pixels: the height may lose up to half a pixel.
+  EXPECT_NEAR(ImGui::GetItemRectSize().y, static_cast<float>(lines.size()) * app_body_font()->FontSize, 0.5f);
 }
 
 TEST_F(WidgetsTest, ALongTextIsDrawnInItemsTheToolkitCanIndex) {

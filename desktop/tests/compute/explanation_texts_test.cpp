@@ -1,7 +1,7 @@
 // Every explanation reads as a sentence: for each capability's worked example, for inputs that reach
 // every value of a choice or boolean output, for empty results, for typed line breaks and for large
 // whole numbers, no filled template and no result row holds a raw choice or boolean word where its
-// sentence needs other words, "[]", a line break, or a whole number below 2^53 in e-notation.
+// sentence needs other words, "[]", a line break, or a whole number below 10^15 in e-notation.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -71,28 +71,30 @@ std::vector<std::string> pasted_forms(std::string_view template_text, std::strin
   return forms;
 }
 
-// A number in e-notation that reads as whole and below 2^53, which must be written with all its
+// A number in e-notation that reads as whole and below 10^15, which must be written with all its
 // digits. Six significant digits from 1e+06 up always read as whole, so a value with a fraction
-// would be taken for one here; the inputs of these tests have none.
+// would be taken for one here, as would a whole value rounded beside one in its sentence; the
+// inputs of these tests have neither unless their case says so.
 std::optional<std::string> lost_digits(const std::string& text) {
   static const std::regex e_number(R"((^|[^0-9.])(-?[0-9]+(\.[0-9]+)?e[+-][0-9]+))");
   for (std::sregex_iterator it(text.begin(), text.end(), e_number), end; it != end; ++it) {
     const double x = std::stod((*it)[2].str());
-    if (x > -9007199254740992.0 && x < 9007199254740992.0 && static_cast<double>(static_cast<std::int64_t>(x)) == x)
-      return (*it)[2].str();
+    if (x > -1e15 && x < 1e15 && static_cast<double>(static_cast<std::int64_t>(x)) == x) return (*it)[2].str();
   }
   return std::nullopt;
 }
 
-std::vector<std::string> faults_of(const ComputeResult& result) {
+std::vector<std::string> faults_of(const ComputeResult& result, bool rounded_beside_fractions = false) {
   std::vector<std::string> faults;
   if (!result.answer.explanation || result.answer.explanation->empty()) faults.push_back("no explanation");
   for (const ResultRow& row : result.answer.rows)
-    if (const auto number = lost_digits(row.shown)) faults.push_back("row " + row.symbol + " shows " + *number);
+    if (const auto number = lost_digits(row.shown); number && !rounded_beside_fractions)
+      faults.push_back("row " + row.symbol + " shows " + *number);
   for (const Filled& f : filled) {
     if (f.text.find("[]") != std::string::npos) faults.push_back("[] in: " + f.text);
     if (f.text.find_first_of("\r\n") != std::string::npos) faults.push_back("a line break in: " + f.text);
-    if (const auto number = lost_digits(f.text)) faults.push_back(*number + " in: " + f.text);
+    if (const auto number = lost_digits(f.text); number && !rounded_beside_fractions)
+      faults.push_back(*number + " in: " + f.text);
     for (const ResultRow& row : result.answer.rows) {
       const std::optional<std::string> word = raw_word(row);
       if (!word) continue;
@@ -155,6 +157,7 @@ TEST(ExplanationTexts, EveryOutputValueReadsAsASentence) {
     const char* key;
     std::map<std::string, std::string> rows;
     const char* explanation_part;  // a piece the shown explanation must hold
+    bool rounded_beside_fractions = false;  // whole values share a sentence with rounded ones
   };
   const Case cases[] = {
       {"independent vectors", "linear_independence", {{"vectors", "1 0; 0 1"}}, "is linearly independent"},
@@ -165,8 +168,8 @@ TEST(ExplanationTexts, EveryOutputValueReadsAsASentence) {
       {"no solution", "linear_system_classification", {{"A", "1 1; 1 1"}, {"b", "1, 2"}}, "has no solution"},
       {"positive definite", "positive_definiteness", {{"A", "2 -1; -1 2"}}, "is positive definite"},
       {"not positive definite", "positive_definiteness", {{"A", "1 2; 2 1"}}, "is not positive definite"},
-      {"a trivial null space", "null_space", {{"A", "1 0; 0 1"}}, "basis vectors are none"},
-      {"a zero column space", "column_space", {{"A", "0 0; 0 0"}}, "dimension of the column space is 0"},
+      {"a trivial null space", "null_space", {{"A", "1 0; 0 1"}}, "holds only the zero vector: the nullity is 0"},
+      {"a zero column space", "column_space", {{"A", "0 0; 0 0"}}, "the dimension is 0 and the basis is the empty set"},
       {"the rref of a zero matrix", "rref", {{"A", "0 0; 0 0"}}, "no pivot columns"},
       {"CSR of a zero matrix", "csr_format", {{"A", "0 0; 0 0"}}, "stores no values"},
       {"CSC of a zero matrix", "csc_format", {{"A", "0 0; 0 0"}}, "stores no values"},
@@ -176,6 +179,12 @@ TEST(ExplanationTexts, EveryOutputValueReadsAsASentence) {
       {"vectors typed over lines", "parallelogram_area", {{"u", "3,\n0"}, {"v", "1\r\n2"}}, "spanned by [3, 0] and [1, 2]"},
       {"a seven-digit length", "vector_norm", {{"v", "1234567, 0"}}, "length is 1234567,"},
       {"a ten-digit determinant", "determinant", {{"A", "1234567 0; 0 4194"}}, "is 5177773998."},
+      // Beside a 2-norm that rounds, the whole norms are rounded too, so none reads as larger.
+      {"norms near 1e12", "matrix_norms",
+       {{"A", "1e12 1 1 1; 1 1e12 1 1; 1 1 1e12 1; 1 1 1 1e12"}},
+       "Frobenius 2e+12, 1-norm 1e+12, infinity-norm 1e+12 and 2-norm 1e+12.", true},
+      {"a negative zero angle", "rotate_vector_2d", {{"angle", "-0.0"}}, "by 0 degrees"},
+      {"starting points of the secant method", "secant_root", {{"x0", "-1"}, {"x1", "-2"}}, "from x0 = -1 and x1 = -2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,7 +194,7 @@ TEST(ExplanationTexts, EveryOutputValueReadsAsASentence) {
       if (const auto retyped = c.rows.find(row.symbol); retyped != c.rows.end()) row.value_text = retyped->second;
     const ComputeResult result = compute_recorded(*form);
     ASSERT_TRUE(result.solved) << result.answer.message;
-    for (const std::string& fault : faults_of(result)) ADD_FAILURE() << fault;
+    for (const std::string& fault : faults_of(result, c.rounded_beside_fractions)) ADD_FAILURE() << fault;
     ASSERT_TRUE(result.answer.explanation.has_value());
     EXPECT_NE(result.answer.explanation->find(c.explanation_part), std::string::npos) << *result.answer.explanation;
   }

@@ -1,6 +1,8 @@
 // Every text of every figure lies inside the 520 x 340 figure by the figures' own width model, so
-// does every rectangle, and no coordinate is NaN or infinite: over each worked example's figures and over answers whose texts
-// or values are at the edges (long headlines, tiny complex parts, long legend labels, huge bars).
+// does every rectangle, no two bar value labels overlap, and no coordinate is NaN or infinite: over
+// each worked example's figures and over answers whose texts or values are at the edges (long
+// headlines, tiny complex parts, long legend labels, huge bars, 10 x 10 inputs). The width model
+// itself is held against the advances of the faces the rasteriser embeds.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,7 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "compute/compute.hpp"
+#include "compute/raster.hpp"
 #include "data/example_inputs.hpp"
 #include "data/model_index.hpp"
 #include "figures/text.hpp"
@@ -52,6 +58,11 @@ std::string unescape(std::string_view text) {
 // attribute that holds a NaN or an infinity.
 std::vector<std::string> figure_faults(std::string_view svg) {
   std::vector<std::string> faults;
+  struct Box {
+    std::string text, y;
+    double left, right;
+  };
+  std::vector<Box> bar_labels;
   for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
     const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
     for (const char* name : {"x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r", "width", "height", "d", "points",
@@ -101,7 +112,16 @@ std::vector<std::string> figure_faults(std::string_view svg) {
     if (!(left >= 0.0 && right <= figures::kFigureWidth && top >= 0.0 && bottom <= figures::kFigureHeight))
       faults.push_back("text \"" + text + "\" spans x " + std::to_string(left) + ".." + std::to_string(right) +
                        ", y " + std::to_string(top) + ".." + std::to_string(bottom));
+    // Bar value labels: bold texts centred over their bars.
+    if (attribute(tag, "class") == "qvp-bt" && anchor == "middle" && !attribute(tag, "transform"))
+      bar_labels.push_back({text, attribute(tag, "y").value_or(""), left, right});
   }
+  // Value labels on one baseline (bars of one height, or all at the chart's top) must not touch.
+  for (std::size_t i = 0; i < bar_labels.size(); ++i)
+    for (std::size_t j = i + 1; j < bar_labels.size(); ++j)
+      if (bar_labels[i].y == bar_labels[j].y && bar_labels[i].left < bar_labels[j].right &&
+          bar_labels[j].left < bar_labels[i].right)
+        faults.push_back("labels \"" + bar_labels[i].text + "\" and \"" + bar_labels[j].text + "\" overlap");
   return faults;
 }
 
@@ -138,6 +158,42 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
   const std::string tall = "<svg><text class=\"qvp-l\" transform=\"translate(16,161.0) rotate(-90)\" "
                            "text-anchor=\"middle\">" + std::string(50, 'a') + "</text></svg>";
   EXPECT_EQ(figure_faults(tall).size(), 1u);
+  const std::string crowded = "<svg><text class=\"qvp-bt\" x=\"200\" y=\"60\" text-anchor=\"middle\">1.235e+200</text>"
+                              "<text class=\"qvp-bt\" x=\"240\" y=\"60\" text-anchor=\"middle\">2.47e+200</text></svg>";
+  EXPECT_EQ(figure_faults(crowded).size(), 1u);
+}
+
+// The advance of each printable ASCII character and of the ellipsis in the three faces the
+// rasteriser hands to the renderer (regular, bold, monospaced, in that order) against the width
+// model of the styles drawn in them: a line of that character as wide as the figure may fall short
+// of its real width by no more than the margin kept at the figure's edges. The bold digits, 0.70 em
+// against an average of 0.58 em, once passed the edge by 8 units.
+TEST(FigureTextBounds, TheWidthModelCoversTheEmbeddedFaces) {
+  const FigureSvgOptions& options = compute_figure_svg_options();
+  ASSERT_TRUE(options.ready);
+  ASSERT_EQ(options.font_files.size(), 3u);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const char* const classes[] = {"qvp-lt", "qvp-l", "qvp-t"};
+  std::vector<std::string> texts;
+  for (char c = ' '; c <= '~'; ++c) texts.emplace_back(1, c);
+  texts.emplace_back("…");
+  for (std::size_t f = 0; f < 3; ++f) {
+    SCOPED_TRACE(options.font_files[f]);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, options.font_files[f].c_str(), 0, &face), 0);
+    const figures::FigureTextStyle style = figures::figures_text_style(classes[f]);
+    for (const std::string& text : texts) {
+      const FT_ULong code = text == "…" ? 0x2026 : static_cast<unsigned char>(text[0]);
+      ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+      const double real = static_cast<double>(face->glyph->advance.x) / face->units_per_EM * style.size;
+      const double model = figures::figures_text_width(text, style);
+      const double line = std::floor(figures::kFigureWidth / model);
+      EXPECT_LE(line * (real - model), figures::kFigureTextMargin) << "'" << text << "' real " << real << " model " << model;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
 }
 
 TEST(FigureTextBounds, EveryWorkedExampleFigureKeepsItsTextsInside) {
@@ -171,7 +227,7 @@ std::string with_suffix(std::string_view text, std::string_view suffix) {
 TEST(FigureTextBounds, ScaledWorkedExamplesKeepTheirTextsInside) {
   const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
   ASSERT_NE(row, nullptr);
-  for (const char* suffix : {"e300", "e-300", "123456789"})
+  for (const char* suffix : {"e300", "e-300", "e200", "e-200", "123456789"})
     for (const data::IndexTopic& topic : row->topics)
       for (const auto& triple : topic.caps) {
         SCOPED_TRACE(triple[0] + " with " + suffix);
@@ -183,6 +239,53 @@ TEST(FigureTextBounds, ScaledWorkedExamplesKeepTheirTextsInside) {
             values.emplace_back(input.symbol, with_suffix(input.value_text, suffix));
         expect_no_faults(figures_of(triple[0], values));
       }
+}
+
+// A 10 x 10 matrix of whole numbers, distinct enough to be nonsingular: 10 on the diagonal, i + j
+// beside it.
+std::string ten_by_ten(bool symmetric) {
+  std::string text = "[";
+  for (int i = 0; i < 10; ++i) {
+    text += i > 0 ? ", [" : "[";
+    for (int j = 0; j < 10; ++j) text += (j > 0 ? ", " : "") + std::to_string(i == j ? 40 + i : symmetric ? i + j : i + 2 * j);
+    text += "]";
+  }
+  return text + "]";
+}
+
+// Every capability whose worked example takes a matrix or a vector, given a 10 x 10 matrix and
+// vectors of 10 distinct entries (the capabilities of smaller inputs refuse them and draw nothing):
+// long coefficient labels, ten bars, ten legend rows.
+TEST(FigureTextBounds, TenByTenInputsKeepTheirTextsInside) {
+  const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
+  ASSERT_NE(row, nullptr);
+  for (const bool symmetric : {false, true})
+    for (const data::IndexTopic& topic : row->topics)
+      for (const auto& triple : topic.caps) {
+        SCOPED_TRACE(triple[0]);
+        std::optional<ComputeRequest> form = data::data_example_inputs(triple[0]);
+        ASSERT_TRUE(form.has_value());
+        std::vector<std::pair<std::string, std::string>> values;
+        for (const FormInput& input : form->rows)
+          if (input.value_type == "matrix")
+            values.emplace_back(input.symbol, ten_by_ten(symmetric));
+          else if (input.value_type == "vector")
+            values.emplace_back(input.symbol, "[3, 1, 4, 1.5, 9, 2.6, 5, 3.5, 8, 7.9]");
+        if (!values.empty()) expect_no_faults(figures_of(triple[0], values));
+      }
+}
+
+// A sparse form with exactly two stored values has two lists of two entries, data and indices:
+// storage arrays, never vectors of one plane.
+TEST(FigureTextBounds, TwoStoredValuesDrawNoPlaneFigure) {
+  for (const char* key : {"csr_format", "csc_format"}) {
+    SCOPED_TRACE(key);
+    const std::vector<json::JsonValue> figures = figures_of(key, {{"A", "[[1e200, 0], [0, 2e200]]"}});
+    EXPECT_FALSE(figures.empty());
+    expect_no_faults(figures);
+    for (const json::JsonValue& figure : figures)
+      EXPECT_NE(figure.find("title")->as_string(), "The vectors in the plane");
+  }
 }
 
 TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {

@@ -27,35 +27,47 @@ bool is_identifier(std::string_view name) {
   return true;
 }
 
-// Below 2^53 every whole number is a double, so such a number is written with all its digits (at
-// most 16): six significant digits would show the length of (1234567, 0) as 1.23457e+06 and an
-// exact determinant 5177542208 as 5.17754e+09. Beyond it doubles are no longer every integer, and
-// the six digits say as much as the value does.
-constexpr double kWholeDigitsBelow = 9007199254740992.0;
-constexpr unsigned kWholeDigitsMax = 16;
+// A whole float below 10^15 is written with all its digits (at most 15): six significant digits
+// would show the length of (1234567, 0) as 1.23457e+06 and an exact determinant 5177542208 as
+// 5.17754e+09. From 10^15 on a computed double no longer holds its last digit (one rounding in 2^52
+// reaches it), so all of them would claim more than the value knows. A list or a sentence that holds
+// one number written to six digits writes all its floats so: in full beside a rounded neighbour,
+// 1000000000003 would read as larger than the 2-norm 1e+12 it rounds.
+constexpr double kWholeDigitsBelow = 1e15;
+constexpr unsigned kWholeDigitsMax = 15;
 
-std::string number_text(double x) {
-  const bool whole = std::fabs(x) < kWholeDigitsBelow && static_cast<double>(static_cast<std::int64_t>(x)) == x;
-  return num::num_format_sig(whole ? kWholeDigitsMax : kExplainDigits, x);
-}
+// A JSON number written with a point or an exponent, read as a double; the others are integers,
+// exact at any length.
+bool is_float_text(std::string_view text) { return text.find_first_of(".eE") != std::string_view::npos; }
 
 // A number text that cannot be read (none can, once json_parse accepted it) counts as NaN.
 double number_as_double(const json::JsonValue& number) {
   return num::coerce_parse_float(number.number_text()).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-std::string format_number(const json::JsonValue& number) {
+bool whole_in_full(double x) {
+  return std::fabs(x) < kWholeDigitsBelow && static_cast<double>(static_cast<std::int64_t>(x)) == x;
+}
+
+// Zero is written "0" whatever its sign: a rotation by "-0 degrees" or an entry "-0" tells the
+// reader of a sign that the number does not have.
+std::string number_text(double x, bool rounded) {
+  if (x == 0.0) return "0";
+  return num::num_format_sig(!rounded && whole_in_full(x) ? kWholeDigitsMax : kExplainDigits, x);
+}
+
+std::string format_number(const json::JsonValue& number, bool rounded) {
   const std::string text(number.number_text());
-  if (text.find_first_of(".eE") != std::string::npos) return number_text(number_as_double(number));
+  if (is_float_text(text)) return number_text(number_as_double(number), rounded);
   return text == "-0" ? std::string("0") : text;
 }
 
-std::optional<std::string> format_complex(const json::JsonValue& re, const json::JsonValue& im) {
+std::optional<std::string> format_complex(const json::JsonValue& re, const json::JsonValue& im, bool rounded) {
   if (!re.is_number() || !im.is_number()) return std::nullopt;
   const double imaginary = number_as_double(im);
   // A negative zero imaginary part keeps its sign, as the runtime prints complex numbers.
   const char* sign = std::signbit(imaginary) ? " - " : " + ";
-  return number_text(number_as_double(re)) + sign + number_text(std::fabs(imaginary)) + "i";
+  return number_text(number_as_double(re), rounded) + sign + number_text(std::fabs(imaginary), rounded) + "i";
 }
 
 // The complex parts of an object that has exactly the members "re" and "im", in either order.
@@ -85,6 +97,135 @@ std::string unit_text(const json::JsonValue& entry) {
   return text == "1" ? std::string() : text;
 }
 
+// Some float of the value is written to six significant digits (it is not whole, or not below
+// 10^15, or not a number at all), so that the value's list or sentence writes every float so.
+// Recursion follows the value's own nesting, which json_parse bounds at 512 levels.
+bool holds_rounded(const json::JsonValue& value) {
+  switch (value.kind()) {
+    case json::JsonValue::Kind::Number:
+      return is_float_text(value.number_text()) && !whole_in_full(number_as_double(value));
+    case json::JsonValue::Kind::Array:
+      for (const json::JsonValue& item : value.items())
+        if (holds_rounded(item)) return true;
+      return false;
+    case json::JsonValue::Kind::Object:
+      for (const json::JsonMember& member : value.members())
+        if (holds_rounded(member.value)) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::string> format_value(const json::JsonValue& value, bool rounded) {
+  switch (value.kind()) {
+    case json::JsonValue::Kind::Null:
+      return std::nullopt;
+    case json::JsonValue::Kind::Bool:
+      return std::string(value.as_bool() ? "yes" : "no");
+    case json::JsonValue::Kind::Number:
+      return format_number(value, rounded);
+    case json::JsonValue::Kind::String:
+      return value.as_string();
+    case json::JsonValue::Kind::Array: {
+      std::string text = "[";
+      bool first = true;
+      for (const json::JsonValue& item : value.items()) {
+        std::optional<std::string> element = format_value(item, rounded);
+        if (!element) return std::nullopt;
+        if (!first) text += ", ";
+        text += *element;
+        first = false;
+      }
+      return text + "]";
+    }
+    case json::JsonValue::Kind::Object: {
+      if (const auto parts = complex_parts(value)) return format_complex(*parts->first, *parts->second, rounded);
+      std::string text = "{";
+      bool first = true;
+      for (const json::JsonMember& member : value.members()) {
+        std::optional<std::string> element = format_value(member.value, rounded);
+        if (!element) return std::nullopt;
+        if (!first) text += ", ";
+        text += member.key + ": " + *element;
+        first = false;
+      }
+      return text + "}";
+    }
+  }
+  return std::nullopt;
+}
+
+// The end of the sentence that starts at `from`: just after a full stop that white space follows,
+// or the end of the template. Placeholders hold no full stop, so none is cut.
+std::size_t sentence_end(std::string_view text, std::size_t from) {
+  for (std::size_t at = text.find('.', from); at != std::string_view::npos; at = text.find('.', at + 1))
+    if (at + 1 < text.size() && (text[at + 1] == ' ' || text[at + 1] == '\n')) return at + 1;
+  return text.size();
+}
+
+struct Inputs {
+  const json::JsonValue* inputs;
+  const json::JsonValue* outputs;
+};
+
+// The entry a placeholder names: {in:X} in the inputs, {out:X} in the outputs, {val:X} and {unit:X}
+// in the outputs and then the inputs.
+const json::JsonValue* placeholder_entry(const Inputs& maps, const Placeholder& placeholder) {
+  const json::JsonValue* entry =
+      find_entry(placeholder.kind == "in" ? maps.inputs : maps.outputs, placeholder.name);
+  if (entry == nullptr && (placeholder.kind == "val" || placeholder.kind == "unit"))
+    entry = find_entry(maps.inputs, placeholder.name);
+  return entry;
+}
+
+// Some value the sentence shows is written to six digits.
+bool sentence_rounds(std::string_view sentence, const Inputs& maps) {
+  for (std::size_t brace = sentence.find('{'); brace != std::string_view::npos; brace = sentence.find('{', brace + 1)) {
+    const std::optional<Placeholder> placeholder = explain_read_placeholder(sentence.substr(brace + 1));
+    if (!placeholder || placeholder->kind == "unit") continue;
+    const json::JsonValue* entry = placeholder_entry(maps, *placeholder);
+    const json::JsonValue* value = entry != nullptr && entry->is_object() ? entry->find("value") : nullptr;
+    if (value != nullptr && holds_rounded(*value)) return true;
+  }
+  return false;
+}
+
+// One sentence filled onto out; ok is cleared when a placeholder cannot be filled.
+void fill_sentence(std::string_view rest, const Inputs& maps, std::string& out, bool& ok) {
+  const bool rounded = sentence_rounds(rest, maps);
+  for (std::size_t brace = rest.find('{'); brace != std::string_view::npos; brace = rest.find('{')) {
+    out.append(rest.substr(0, brace));
+    rest.remove_prefix(brace + 1);
+    const std::optional<Placeholder> placeholder = explain_read_placeholder(rest);
+    if (!placeholder) {
+      out.push_back('{');
+      continue;
+    }
+    const json::JsonValue* entry = placeholder_entry(maps, *placeholder);
+    rest.remove_prefix(placeholder->length);
+    if (entry == nullptr || !entry->is_object()) {
+      ok = false;
+      continue;
+    }
+    const std::string unit = unit_text(*entry);
+    if (placeholder->kind == "unit") {
+      if (unit.empty()) ok = false;
+      out += unit;
+      continue;
+    }
+    const json::JsonValue* value = entry->find("value");
+    std::optional<std::string> text = value != nullptr ? format_value(*value, rounded) : std::nullopt;
+    if (!text) {
+      ok = false;
+      continue;
+    }
+    out += *text;
+    if (!unit.empty()) out += ' ' + unit;
+  }
+  out.append(rest);
+}
+
 }  // namespace
 
 std::optional<Placeholder> explain_read_placeholder(std::string_view after_brace) {
@@ -102,88 +243,21 @@ std::optional<Placeholder> explain_read_placeholder(std::string_view after_brace
 }
 
 std::optional<std::string> explain_fill(std::string_view template_text, const json::JsonValue& context) {
-  const json::JsonValue* inputs = object_member(context, "inputs");
-  const json::JsonValue* outputs = object_member(context, "outputs");
+  const Inputs maps{object_member(context, "inputs"), object_member(context, "outputs")};
   std::string out;
   out.reserve(template_text.size() + 32);
   bool ok = true;
-  std::string_view rest = template_text;
-  for (std::size_t brace = rest.find('{'); brace != std::string_view::npos; brace = rest.find('{')) {
-    out.append(rest.substr(0, brace));
-    rest.remove_prefix(brace + 1);
-    const std::optional<Placeholder> placeholder = explain_read_placeholder(rest);
-    if (!placeholder) {
-      out.push_back('{');
-      continue;
-    }
-    const json::JsonValue* entry = placeholder->kind == "in"    ? find_entry(inputs, placeholder->name)
-                                   : placeholder->kind == "out" ? find_entry(outputs, placeholder->name)
-                                                                : find_entry(outputs, placeholder->name);
-    if (entry == nullptr && (placeholder->kind == "val" || placeholder->kind == "unit"))
-      entry = find_entry(inputs, placeholder->name);
-    rest.remove_prefix(placeholder->length);
-    if (entry == nullptr || !entry->is_object()) {
-      ok = false;
-      continue;
-    }
-    const std::string unit = unit_text(*entry);
-    if (placeholder->kind == "unit") {
-      if (unit.empty()) ok = false;
-      out += unit;
-      continue;
-    }
-    const json::JsonValue* value = entry->find("value");
-    std::optional<std::string> text = value != nullptr ? explain_format_value(*value) : std::nullopt;
-    if (!text) {
-      ok = false;
-      continue;
-    }
-    out += *text;
-    if (!unit.empty()) out += ' ' + unit;
+  for (std::size_t from = 0; from < template_text.size();) {
+    const std::size_t end = sentence_end(template_text, from);
+    fill_sentence(template_text.substr(from, end - from), maps, out, ok);
+    from = end;
   }
-  out.append(rest);
   if (!ok) return std::nullopt;
   return out;
 }
 
-// Recursion follows the value's own nesting, which json_parse bounds at 512 levels.
 std::optional<std::string> explain_format_value(const json::JsonValue& value) {
-  switch (value.kind()) {
-    case json::JsonValue::Kind::Null:
-      return std::nullopt;
-    case json::JsonValue::Kind::Bool:
-      return std::string(value.as_bool() ? "yes" : "no");
-    case json::JsonValue::Kind::Number:
-      return format_number(value);
-    case json::JsonValue::Kind::String:
-      return value.as_string();
-    case json::JsonValue::Kind::Array: {
-      std::string text = "[";
-      bool first = true;
-      for (const json::JsonValue& item : value.items()) {
-        std::optional<std::string> element = explain_format_value(item);
-        if (!element) return std::nullopt;
-        if (!first) text += ", ";
-        text += *element;
-        first = false;
-      }
-      return text + "]";
-    }
-    case json::JsonValue::Kind::Object: {
-      if (const auto parts = complex_parts(value)) return format_complex(*parts->first, *parts->second);
-      std::string text = "{";
-      bool first = true;
-      for (const json::JsonMember& member : value.members()) {
-        std::optional<std::string> element = explain_format_value(member.value);
-        if (!element) return std::nullopt;
-        if (!first) text += ", ";
-        text += member.key + ": " + *element;
-        first = false;
-      }
-      return text + "}";
-    }
-  }
-  return std::nullopt;
+  return format_value(value, holds_rounded(value));
 }
 
 }  // namespace qv::explain

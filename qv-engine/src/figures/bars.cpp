@@ -19,6 +19,8 @@ constexpr double kBarHeightMin = 0.5;
 // Value labels are written only while bars are wide enough to carry them.
 constexpr std::size_t kValueLabelSlotsMax = 16;
 constexpr double kValueLabelFloor = 55.0;
+// The least blank between two neighbouring value labels.
+constexpr double kValueLabelGap = 4.0;
 constexpr std::size_t kCategoryLabelsMax = 14;
 // Above four decades between the smallest and the largest positive value the axis is logarithmic.
 constexpr double kLogRatio = 10000.0;
@@ -81,6 +83,8 @@ std::string figures_bar_chart(std::span<const std::string> categories, std::span
   const double base = log ? kPlotBottom : figures_axis_map(y_scale, 0.0);
   const bool palette = highlight.empty() || series.size() >= 2;
   const bool value_labels = s_count * c <= kValueLabelSlotsMax;
+  // Neighbouring value labels are a bar apart within a group of series, a slot apart otherwise.
+  const double label_pitch = s_count >= 2 ? bw : slot;
   const std::size_t stride = std::max<std::size_t>((c + kCategoryLabelsMax - 1) / kCategoryLabelsMax, 1);
   const std::size_t label_length = c < 9 ? 12 : 6;
 
@@ -101,15 +105,21 @@ std::string figures_bar_chart(std::span<const std::string> categories, std::span
                  {"y", figures_one_decimal(top)},
                  {"width", figures_one_decimal(std::max(bw - 1.0, 1.0))},
                  {"height", figures_one_decimal(std::max(h, kBarHeightMin))}});
-      if (value_labels) {
+      const std::string label = value_labels ? figures_number(v) : std::string();
+      const double label_width = figures_text_width(label, figures_text_style("qvp-bt"));
+      const double centre = x + bw / 2.0;
+      // A label wider than the distance to its neighbour's centre would lie on top of it, and one
+      // past the figure's edge would be cut: such a label is left out, its bar still drawn.
+      if (value_labels && label_width + kValueLabelGap <= label_pitch &&
+          figures_centre_inside(centre, label_width) == centre) {
         double baseline = (log || v >= 0.0) ? top - 4.0 : top + h + 13.0;
         baseline = std::max(baseline, kValueLabelFloor);
         svg_text_element(body, "text",
                          {{"class", "qvp-bt"},
-                          {"x", figures_one_decimal(x + bw / 2.0)},
+                          {"x", figures_one_decimal(centre)},
                           {"y", figures_one_decimal(baseline)},
                           {"text-anchor", "middle"}},
-                         figures_number(v));
+                         label);
       }
     }
     if (k % stride == 0)

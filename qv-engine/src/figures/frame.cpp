@@ -17,12 +17,18 @@ namespace {
 // starts a new subpath.
 constexpr double kJumpMax = 0.6 * kPlotHeight;
 constexpr std::size_t kLegendEntriesMax = 4;
+// The vertical title runs up the left edge centred at y 161, so it has the room of a text centred
+// there on an axis as long as the figure is high.
+constexpr double kVerticalTitleRoom = 2.0 * (161.0 - kFigureTextMargin);
+
 // The legend runs leftwards from the plot's right edge and must end inside the figure.
 constexpr double kLegendRoom = kPlotRight - kFigureTextMargin;
 
-// An entry's estimated width: its label at 7 units a character plus 22 (a 12-unit swatch, a 4-unit
+// An entry's estimated width: its label in the legend's style plus 22 (a 12-unit swatch, a 4-unit
 // gap and 6 units of spacing).
-double entry_width(std::string_view label) { return 7.0 * static_cast<double>(unicode::unicode_length(label)) + 22.0; }
+double entry_width(std::string_view label) {
+  return figures_text_width(label, figures_text_style("qvp-lt")) + 22.0;
+}
 
 double legend_width(const std::vector<std::string>& labels) {
   double width = 0.0;
@@ -34,8 +40,11 @@ double legend_width(const std::vector<std::string>& labels) {
 std::string shortened(std::string_view label, std::size_t n, bool front) {
   const std::size_t length = unicode::unicode_length(label);
   if (length <= n) return std::string(label);
-  if (!front) return figures_fit_width(label, figures_text_style("qvp-lt"), 7.0 * static_cast<double>(n));
   std::size_t at = 0;
+  if (!front) {
+    for (std::size_t kept = 0; kept < n - 1; ++kept) at += unicode::unicode_decode(label.substr(at)).length;
+    return std::string(py::str_trim_end(label.substr(0, at))) + "…";
+  }
   for (std::size_t skipped = 0; skipped < length - (n - 1); ++skipped) at += unicode::unicode_decode(label.substr(at)).length;
   return "…" + std::string(label.substr(at));
 }
@@ -99,7 +108,8 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
   if (!y_title.empty())
     svg_text_element(body, "text",
                      {{"class", "qvp-l"}, {"transform", "translate(16,161.0) rotate(-90)"}, {"text-anchor", "middle"}},
-                     figures_truncate(y_title, kVerticalTitleMax));
+                     figures_fit_width(figures_truncate(y_title, kVerticalTitleMax), figures_text_style("qvp-l"),
+                                       kVerticalTitleRoom));
   figures_write_headline(body, headline);
 }
 

@@ -20,12 +20,11 @@ inline constexpr std::size_t kInputTitleMax = 52;
 inline constexpr std::size_t kHorizontalTitleMax = 62;
 
 // ---- the width model --------------------------------------------------------------------------
-// No font is measured: a text of c characters in a style of size s is estimated c x 0.6 s wide in
-// the monospaced styles (the advance of the figures' monospaced face, 9 units at 15 px, as marker
-// labels are placed), c x 7/13 s in the proportional ones (7 units at 13 px, as legends are laid
-// out) and c x 0.58 s in the bold proportional ones (axis titles, bar texts: the bold face's
-// letters, digits and blanks average that). The figure is 520 x 340; a text is kept inside it with
-// kFigureTextMargin to spare.
+// No text is laid out: a text's width in a style of size s is the sum of its characters' advances,
+// those of the faces the figures are drawn with (DejaVu Sans, DejaVu Sans Bold for the bold styles
+// such as axis titles and bar texts), with 0.6 s a character in the monospaced styles (DejaVu Sans
+// Mono's 1233/2048 rounded); a character outside printable ASCII counts a whole em. The figure is
+// 520 x 340; a text is kept inside it with kFigureTextMargin to spare.
 inline constexpr double kFigureWidth = 520.0;
 inline constexpr double kFigureHeight = 340.0;
 inline constexpr double kFigureTextMargin = 2.0;
@@ -44,7 +43,9 @@ FigureTextStyle figures_text_style(std::string_view css_class);
 double figures_text_width(std::string_view text, const FigureTextStyle& style);
 
 // The text shortened from the back to at most `width` units: whole when it fits, else its longest
-// start (trailing white space removed) followed by "…" that does; "…" alone when nothing else fits.
+// start that does with "…" after it, cut back to its last whole word (unless that word is longer
+// than half the start) and without trailing white space, comma, semicolon or colon; "…" alone
+// when nothing else fits.
 std::string figures_fit_width(std::string_view text, const FigureTextStyle& style, double width);
 
 // The room for a text anchored at x ("start", "middle" or "end") inside the figure's width.
@@ -67,16 +68,24 @@ void figures_write_beside_label(std::string& body, std::string_view css_class, c
 // width (a tick label at the plot's right end, 3.5e+15).
 double figures_centre_inside(double x, double width);
 
-// The text when it has at most n characters; else its first n - 3 characters, trailing white
-// space removed, and "..." (so at most n characters). n >= 4.
+// The text when it has at most n characters; else its first n - 3 characters, cut back to the last
+// whole word as figures_fit_width cuts, and "..." (so at most n characters). n >= 4.
 std::string figures_truncate(std::string_view text, std::size_t n);
+
+// A list's text ("[[2, 0, 1], [1, 3, 2], [1, 1, 1]]") shortened to at most n characters after a
+// whole element: its longest run of whole rows or entries followed by ", ...]" ("[[2, 0, 1], [1, 3,
+// 2], ...]"), else the longest run of whole entries of its first row ("[[2, 0, ...], ...]"); any
+// other text, or a list whose first entry does not fit, as figures_truncate shortens it.
+std::string figures_truncate_list(std::string_view text, std::size_t n);
 
 // The text when it has at most n characters; else ".." and its last n - 2 characters (exactly n).
 // n >= 2.
 std::string figures_keep_tail(std::string_view text, std::size_t n);
 
 // The first character replaced by its full upper-case mapping ("ß" becomes "SS"); characters up to
-// U+00B4 other than a-z stay.
+// U+00B4 other than a-z stay. A text that begins with a symbol or a formula stays as it is: its
+// first word is a single letter other than "a" ("x values", "u . (v x w)") or holds a character
+// other than a letter or a hyphen ("p(t)", "cond2").
 std::string figures_capitalize(std::string_view text);
 
 // c replaced by its full lower-case mapping (below U+00C0 only A-Z change), then rest.

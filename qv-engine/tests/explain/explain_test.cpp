@@ -76,6 +76,39 @@ TEST(ExplainFill, MissingOrMalformedMapsAreEmpty) {
   }
 }
 
+// The floats of one sentence share one rule: beside a value written to six digits no whole float
+// shows all its digits, so the norms of a matrix with 1e12 on its diagonal do not read as if the
+// 2-norm were the smallest; the next sentence starts afresh, and exact integers keep every digit.
+TEST(ExplainFill, OneRuleForTheNumbersOfASentence) {
+  const json::JsonValue context = parse(R"({"inputs": {"n": {"value": 1000000000003}},
+      "outputs": {"f": {"value": 2000000000000.0}, "one": {"value": 1000000000003.0},
+                  "two": {"value": 1000000000002.9998}, "len": {"value": 1000000000000.0},
+                  "half": {"value": 0.5}, "u": {"value": [1.0, 1e-12]}}})");
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::string filled;
+  };
+  const Case cases[] = {
+      {"norms of one sentence", "Frobenius {out:f}, 1-norm {out:one} and 2-norm {out:two}.",
+       "Frobenius 2e+12, 1-norm 1e+12 and 2-norm 1e+12."},
+      {"whole floats alone keep their digits", "Frobenius {out:f} and 1-norm {out:one}.",
+       "Frobenius 2000000000000 and 1-norm 1000000000003."},
+      {"a later sentence keeps its own rule", "The 2-norm is {out:two}. The 1-norm is {out:one}.",
+       "The 2-norm is 1e+12. The 1-norm is 1000000000003."},
+      {"a list in the sentence counts", "The length is {out:len} and the unit vector {out:u}.",
+       "The length is 1e+12 and the unit vector [1, 1e-12]."},
+      {"an exact fraction rounds nothing but is written to six digits", "{out:one} and {out:half}",
+       "1e+12 and 0.5"},
+      {"an exact integer keeps every digit", "{in:n} beside {out:two}", "1000000000003 beside 1e+12"},
+      {"a point inside a number ends no sentence", "{out:one} is 1.5 times {out:two}", "1e+12 is 1.5 times 1e+12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(explain_fill(c.text, context), c.filled);
+  }
+}
+
 TEST(ExplainReadPlaceholder, CoversKindColonNameAndBrace) {
   const auto placeholder = explain_read_placeholder("unit:rank_A2} rest");
   ASSERT_TRUE(placeholder.has_value());
@@ -101,14 +134,16 @@ TEST(ExplainFormatValue, WritesEveryJsonKind) {
       {"upper-case exponent", "1E3", "1000"},
       {"whole float keeps its digits", "1234567.0", "1234567"},
       {"whole float in e-notation", "5.177542208e9", "5177542208"},
-      {"largest whole float with all digits", "-9007199254740991.0", "-9007199254740991"},
+      {"largest whole float with all digits", "-999999999999999.0", "-999999999999999"},
+      {"whole float at 10^15", "1e15", "1e+15"},
+      {"whole float beyond 10^15 holds no last digit", "-9007199254740991.0", "-9.0072e+15"},
       {"whole float at 2^53", "9007199254740992.0", "9.0072e+15"},
       {"large fraction", "1234567.5", "1.23457e+06"},
       {"whole complex parts", R"({"re": 2500000.0, "im": -1e7})", "2500000 - 10000000i"},
       {"integer of 30 digits", "123456789012345678901234567890", "123456789012345678901234567890"},
       {"negative integer", "-42", "-42"},
       {"integer minus zero", "-0", "0"},
-      {"float minus zero", "-0.0", "-0"},
+      {"float minus zero has no sign to show", "-0.0", "0"},
       {"complex", R"({"re": 1, "im": -2})", "1 - 2i"},
       {"complex either order", R"({"im": 0, "re": 1.5})", "1.5 + 0i"},
       {"complex negative zero", R"({"re": 0.1, "im": -0.0})", "0.1 - 0i"},
@@ -123,6 +158,12 @@ TEST(ExplainFormatValue, WritesEveryJsonKind) {
       {"text", R"("x = 1")", "x = 1"},
       {"empty array", "[]", "[]"},
       {"matrix", "[[1, 0.5], [1e20, -3]]", "[[1, 0.5], [1e+20, -3]]"},
+      {"whole floats of a list beside a rounded one", "[1000000000003.0, 1000000000002.9998, 2.0]", "[1e+12, 1e+12, 2]"},
+      {"whole floats of a list beside an exact fraction", "[1234567.0, 0.5]", "[1.23457e+06, 0.5]"},
+      {"integers of a list beside a rounded float keep every digit", "[1234567, 0.1]", "[1234567, 0.1]"},
+      {"characteristic coefficients near 2^53", "[1.0, -9007199254740994.0, 9007199254740991.0]",
+       "[1, -9.0072e+15, 9.0072e+15]"},
+      {"complex parts share the rule", R"({"re": 2500000.0, "im": 0.25})", "2.5e+06 + 0.25i"},
       {"complex vector", R"([{"re": 1, "im": 1}, {"re": 1, "im": -1}])", "[1 + 1i, 1 - 1i]"},
       {"array with a null inside", "[[1], [null]]", std::nullopt},
   };

@@ -61,7 +61,7 @@ TEST(FiguresAnswerContext, Summary) {
       {"61 characters or more: the number first, cut to 64",
        {value("x", "[1.2345, 2.3456, 3.4567, 4.5678, 5]"), value(long_name, "3")},
        "x",
-       std::string(long_name) + " = 3;  x = [1.234, 2...."},
+       std::string(long_name) + " = 3;  x = [1.234..."},
       {"a main phrase over 34 characters stands alone",
        {value(long_name, "1"), value("b", "2")},
        long_name,

@@ -35,10 +35,17 @@ TEST(FiguresFrame, LongTitlesAreShortened) {
   const std::string long_title(80, 'x');
   std::string body;
   figures_write_axes(body, std::nullopt, std::nullopt, long_title, long_title, "");
-  // The horizontal one is cut to 62 characters, then to the 436 units around x 300 (50 characters
-  // at 15 x 0.58 units); the vertical one to 34.
-  EXPECT_NE(body.find(">" + std::string(49, 'x') + "…</text>"), std::string::npos);
-  EXPECT_NE(body.find(">" + std::string(31, 'x') + "...</text>"), std::string::npos);
+  // The horizontal one is cut to 62 characters, then to the 436 units around x 300 (43 bold x of
+  // 1321/2048 em at 15 px and the ellipsis); the vertical one to 34, which fits the 318 units
+  // around y 161.
+  EXPECT_NE(body.find(">" + std::string(43, 'x') + "…</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">" + std::string(31, 'x') + "...</text>"), std::string::npos) << body;
+  // Titles are cut between words, and the vertical one to its room as the horizontal one is.
+  body.clear();
+  const std::string words = "Polynomial coefficients, highest power first (written as a list)";
+  figures_write_axes(body, std::nullopt, std::nullopt, words, "MMMM WWWW MMMM WWWW MMMM", "");
+  EXPECT_NE(body.find(">Polynomial coefficients, highest power first…</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">MMMM WWWW MMMM WWWW…</text>"), std::string::npos) << body;
 }
 
 TEST(FiguresFrame, TheHeadlineFitsTheFigure) {
@@ -64,23 +71,29 @@ TEST(FiguresFrame, TheHeadlineFitsTheFigure) {
 
 TEST(FiguresFrame, ALegendTooWideIsShortenedToFit) {
   std::vector<LegendEntry> entries;
-  for (char c = '1'; c <= '4'; ++c) entries.push_back({std::string("coefficients[") + c + "]", "qvp-b"});
+  for (char c = '1'; c <= '4'; ++c) entries.push_back({std::string("coefficients_of_p[") + c + "]", "qvp-b"});
   std::string body;
   figures_write_legend(body, entries);
-  // Four labels of 15 characters need 508 units of the 502 left of x 504: cut to 14 each, from the
-  // front, since cutting their ends would make them all "coefficients…".
-  EXPECT_NE(body.find(">…efficients[4]</text>"), std::string::npos) << body;
-  EXPECT_NE(body.find(">…efficients[1]</text>"), std::string::npos) << body;
-  EXPECT_NE(body.find("<rect class=\"qvp-b\" x=\"24.0\""), std::string::npos) << body;
+  // Four labels of 20 characters are wider, in the legend's face, than the 502 units left of x 504:
+  // cut from the front to the longest common length that fits, since cutting their ends would make
+  // them all "coefficients_of…".
+  EXPECT_NE(body.find(">…ients_of_p[4]</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">…ients_of_p[1]</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<rect class=\"qvp-b\" x=\"28.3\""), std::string::npos) << body;
 
   body.clear();
   const std::vector<LegendEntry> distinct{{"first series of values", "qvp-b"}, {"second series of values", "qvp-b2"},
                                           {"third series of values", "qvp-b3"}, {"fourth series of values", "qvp-b4"}};
   figures_write_legend(body, distinct);
-  // Cut to 15, each end trimmed of its blank before the "…".
+  // Cut at their ends, each trimmed of its blank before the "…".
   EXPECT_NE(body.find(">first series o…</text>"), std::string::npos) << body;
   EXPECT_NE(body.find(">second series…</text>"), std::string::npos) << body;
-  EXPECT_NE(body.find("<rect class=\"qvp-b\" x=\"10.0\""), std::string::npos) << body;
+  // Labels that fit in the face as measured are not cut, whatever their count of characters.
+  body.clear();
+  entries.clear();
+  for (char c = '1'; c <= '4'; ++c) entries.push_back({std::string("coefficients[") + c + "]", "qvp-b"});
+  figures_write_legend(body, entries);
+  EXPECT_NE(body.find(">coefficients[1]</text>"), std::string::npos) << body;
 }
 
 TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
@@ -92,16 +105,18 @@ TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
   EXPECT_EQ(count(body, "<rect"), 4u);
   EXPECT_EQ(body.find(">a<"), std::string::npos);
   EXPECT_EQ(body.find(">b<"), std::string::npos);
+  // "f" is 721/2048 em wide at 13 px: 504 - (4.6 + 22).
   EXPECT_TRUE(body.starts_with(
-      "<rect class=\"qvp-b\" x=\"475.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-      "<text class=\"qvp-lt\" x=\"491.0\" y=\"37\">f</text>"));
+      "<rect class=\"qvp-b\" x=\"477.4\" y=\"28\" width=\"12\" height=\"10\"/>"
+      "<text class=\"qvp-lt\" x=\"493.4\" y=\"37\">f</text>")) << body;
 
   body.clear();
   const std::vector<LegendEntry> one{{std::string(30, 'w'), "qvp-c2"}};
   figures_write_legend(body, one);
-  // Shortened to 22 characters and placed by them: 504 - (7 * 22 + 22).
-  EXPECT_EQ(body, "<rect class=\"qvp-c2\" x=\"328.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-                  "<text class=\"qvp-lt\" x=\"344.0\" y=\"37\">" + std::string(19, 'w') + "...</text>");
+  // Shortened to 22 characters and placed by their width: 504 - (19 x 1675/2048 x 13 + 3 x 651/2048
+  // x 13 + 22).
+  EXPECT_EQ(body, "<rect class=\"qvp-c2\" x=\"267.6\" y=\"28\" width=\"12\" height=\"10\"/>"
+                  "<text class=\"qvp-lt\" x=\"283.6\" y=\"37\">" + std::string(19, 'w') + "...</text>");
 }
 
 TEST(FiguresFrame, PolylinePaths) {

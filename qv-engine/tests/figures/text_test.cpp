@@ -22,10 +22,27 @@ TEST(FiguresText, TruncateAndKeepTail) {
       {"abcdefghij", 9, "abcdef..."},
       {greek, 48, greek},
       {"abcd efgh", 8, "abcd..."},
+      // Titles are cut between words: "of the char..." read as a word of its own.
+      {"The coefficients of the characteristic polynomial", 30, "The coefficients of the..."},
+      {"entry 1 as that variable 1, then 2", 30, "entry 1 as that variable 1..."},
+      {"x = [1.234, 2.5, 3.75]", 16, "x = [1.234..."},
+      {"abc defghijklmnop", 12, "abc defgh..."},
       {"\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5", 4, "\xCE\xB1..."},
       {"", 4, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(figures_truncate(c.text, c.n), c.truncated) << c.text << " " << c.n;
+
+  // Inputs are cut after a whole row or entry, never inside a number.
+  const Case lists[] = {
+      {"[[2, 0, 1], [1, 3, 2], [1, 1, 1]]", 28, "[[2, 0, 1], [1, 3, 2], ...]"},
+      {"[[1, 2, 0, 0], [3, 4, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]", 28, "[[1, 2, 0, 0], ...]"},
+      {"[[1.25, 2.5, 3.75, 4.125, 5.5, 6.75], [1, 2]]", 28, "[[1.25, 2.5, ...], ...]"},
+      {"[[1.25, 2.5, 3.75, 4.125, 5.5, 6.75]]", 28, "[[1.25, 2.5, 3.75, ...]]"},
+      {"[0.022719600, 0.5, 0.25, 0.125]", 20, "[0.022719600, ...]"},
+      {"[1, 2]", 28, "[1, 2]"},
+      {"take 2.5 then 10, 7 and 8", 20, "take 2.5 then 10..."},
+  };
+  for (const Case& c : lists) EXPECT_EQ(figures_truncate_list(c.text, c.n), c.truncated) << c.text << " " << c.n;
 
   EXPECT_EQ(figures_keep_tail("column_total", 8), ".._total");
   EXPECT_EQ(figures_keep_tail("row", 8), "row");
@@ -53,6 +70,19 @@ TEST(FiguresText, CaseChanges) {
       {" Determinant", " Determinant", " Determinant"},
       {"\xC3\x9F", "SS", "\xC3\x9F"},
       {"\xC2\xB5m", "\xCE\x9Cm", "\xC2\xB5m"},  // U+00B5 is past U+00B4: mapped
+      // A symbol or a formula keeps its case; the article "a" before a word is no symbol.
+      {"x values", "x values", "x values"},
+      {"u . (v x w)", "u . (v x w)", "u . (v x w)"},
+      {"p(t) at t", "p(t) at t", "p(t) at t"},
+      {"cond2", "cond2", "cond2"},
+      {"leading_minors", "leading_minors", "leading_minors"},
+      {"\xCE\xBB, the eigenvalue", "\xCE\xBB, the eigenvalue", "\xCE\xBB, the eigenvalue"},
+      {"a", "a", "a"},
+      {"a basis of A", "A basis of A", "a basis of A"},
+      {"a 2 x 2 matrix", "A 2 x 2 matrix", "a 2 x 2 matrix"},
+      {"a = 1", "a = 1", "a = 1"},
+      {"a, b", "a, b", "a, b"},
+      {"least-squares fit", "Least-squares fit", "least-squares fit"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(figures_capitalize(c.in), c.capitalized) << c.in;
@@ -81,15 +111,20 @@ TEST(FiguresText, WidthsFitAndPlacesInsideTheFigure) {
   EXPECT_EQ(headline.size, 15.0);
   EXPECT_TRUE(headline.monospace);
   EXPECT_DOUBLE_EQ(figures_text_width("det = -2", headline), 72.0);
-  // 7 units a character at 13 px, as the legend is laid out; "…" counts as one.
-  EXPECT_DOUBLE_EQ(figures_text_width("ab…", figures_text_style("qvp-lt")), 21.0);
-  // 0.58 of the size for the bold proportional styles (axis titles at 15 px).
-  EXPECT_DOUBLE_EQ(figures_text_width("abcd", figures_text_style("qvp-l")), 4.0 * 0.58 * 15.0);
+  // The proportional styles add the faces' own advances (2048 units to the em); a character
+  // outside ASCII, "…" here, counts a whole em.
+  EXPECT_DOUBLE_EQ(figures_text_width("ab…", figures_text_style("qvp-lt")), (1255.0 + 1300.0 + 2048.0) / 2048.0 * 13.0);
+  // A bold digit is 1425 units wide, well above the 0.58 em an average once gave it.
+  EXPECT_DOUBLE_EQ(figures_text_width("10", figures_text_style("qvp-l")), 2.0 * 1425.0 / 2048.0 * 15.0);
   EXPECT_EQ(figures_text_style("no such class").size, 12.0);
 
   EXPECT_EQ(figures_fit_width("abcdef", headline, 54.0), "abcdef");
   EXPECT_EQ(figures_fit_width("abcdefg", headline, 54.0), "abcde…");
   EXPECT_EQ(figures_fit_width("abc defg", headline, 45.0), "abc…");
+  // Cut back to the last whole word, without the comma it ends on, unless that loses more than half.
+  EXPECT_EQ(figures_fit_width("abc defg hij", headline, 99.0), "abc defg…");
+  EXPECT_EQ(figures_fit_width("abc, defg", headline, 72.0), "abc…");
+  EXPECT_EQ(figures_fit_width("a bcdefghijk", headline, 99.0), "a bcdefghi…");
   EXPECT_EQ(figures_fit_width("abc", headline, 5.0), "…");
 
   EXPECT_DOUBLE_EQ(figures_room_at(96.0, "start"), 422.0);
