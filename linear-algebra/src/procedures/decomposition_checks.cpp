@@ -1,13 +1,15 @@
 // The verifications of the decomposition, matrix-function and matrix-norm checks, and the two norm
 // helpers they share with the computes. Structure (shapes, exact zeros and ones, symmetry, signs,
 // order) is tested exactly and first, every entry before any verdict; then the claimed factors are
-// measured against A in floating point, relative to max(1, |A|_F). None of them factors A again
+// measured against A in floating point, relative to max(1, |A|_F), except LU (column by column) and
+// Cholesky (entry by entry against sqrt(a_ii a_jj)), whose rounding is bounded on those finer scales. None of them factors A again
 // except where a second computation on a reordered matrix is the independent reference.
 #include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "libm/libm.hpp"
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
@@ -91,6 +93,52 @@ PyResult reconstruction_error(const Value& X, const Value& A) {
   return py::py_truediv(deviation, scale);
 }
 
+// The largest |X_ij - A_ij| / |A_:j| over the columns: each column of the residual against that
+// column's own norm. Partial pivoting compares the entries of one column, so the elimination's
+// rounding is bounded column by column and the factors of A D are those of A with U's columns
+// scaled by D; against |A|_F a column far below the largest could be wholly wrong and pass.
+PyResult columnwise_reconstruction_error(const Value& X, const Value& A) {
+  QV_TRY(X_columns, la_transpose_matrix(X));
+  QV_TRY(A_columns, la_transpose_matrix(A));
+  const auto& xs = py::seq_record(X_columns).items;
+  const auto& as = py::seq_record(A_columns).items;
+  std::vector<Value> errors;
+  for (std::size_t j = 0; j < xs.size() && j < as.size(); ++j) {
+    QV_TRY(deviation, largest_deviation(py::make_list({xs[j]}), py::make_list({as[j]})));
+    QV_TRY(norm, la_compute_vector_norm(as[j]));
+    QV_TRY(scale, la_residual_scale(norm));
+    QV_TRY(relative, py::py_truediv(deviation, scale));
+    errors.push_back(std::move(relative));
+  }
+  return la_max_residual(errors);
+}
+
+// The largest |G_ij - A_ij| / sqrt(a_ii a_jj): every term l_ik l_jk of a Cholesky factor is at most
+// sqrt(a_ii a_jj) in size, so the recursion's rounding is bounded entry by entry on that scale,
+// which follows A through every symmetric scaling D A D; against |A|_F a row and column far below
+// the largest could be wholly wrong and pass. The root of each diagonal entry is taken apart, so
+// the product neither overflows nor underflows.
+PyResult symmetric_reconstruction_error(const Value& G, const Value& A, std::int64_t n) {
+  std::vector<double> roots;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(a, entry(A, i, i));
+    QV_TRY(d, py::py_as_f64(a));
+    roots.push_back(libm::libm_sqrt(std::fabs(d)));
+  }
+  std::vector<Value> errors;
+  for (std::int64_t i = 0; i < n; ++i)
+    for (std::int64_t j = 0; j < n; ++j) {
+      QV_TRY(g, entry(G, i, j));
+      QV_TRY(a, entry(A, i, j));
+      QV_TRY(difference, py::py_sub(g, a));
+      QV_TRY(deviation, py::py_abs(difference));
+      QV_TRY(scale, la_residual_scale(Value::float64(roots[i] * roots[j])));
+      QV_TRY(relative, py::py_truediv(deviation, scale));
+      errors.push_back(std::move(relative));
+    }
+  return la_max_residual(errors);
+}
+
 PyResult larger(const Value& a, const Value& b) {
   const Value both[] = {a, b};
   return la_max_residual(both);
@@ -166,7 +214,7 @@ PyResult la_check_lu_factors(const Value& inputs, const Value& outputs) {
   if (u_lower) return la_get_fail_residual();
   QV_TRY(LU, la_multiply_matrices_float(L, U));
   QV_TRY(PLU, la_multiply_matrices_float(P, LU));
-  return reconstruction_error(PLU, A);
+  return columnwise_reconstruction_error(PLU, A);
 }
 
 // ---- Cholesky: L lower triangular with a positive diagonal, L L^T = A -----------------------------
@@ -182,7 +230,7 @@ PyResult la_cholesky_check_reference(const Value& inputs, const Value& outputs) 
   if (bad_diagonal) return la_get_fail_residual();
   QV_TRY(T, la_transpose_matrix(L));
   QV_TRY(G, la_multiply_matrices_float(L, T));
-  return reconstruction_error(G, A);
+  return symmetric_reconstruction_error(G, A, n);
 }
 
 // ---- QR: Q m x n with orthonormal columns, R upper triangular with a positive diagonal ------------

@@ -45,12 +45,13 @@ TEST(DecompositionChecks, LuFactors) {
        kFail, kFail},
       {"multiplier of exactly 1", la_lu_decomposition_check, with_a({{1, 1}, {1, 3}}),
        lu(I, rows({{1, 0}, {1, 1}}), rows({{1, 1}, {0, 2}})), 0.0, 0.0},
+      // Each column of P L U - A against that column of A, whose norms are 1 here.
       {"multiplier within the slack", la_lu_decomposition_check, identity,
-       lu(I, rows({{1, 0}, {1.000000000001, 1}}), I), 1.000000000001 / std::sqrt(2.0), 1.000000000001 / std::sqrt(2.0)},
+       lu(I, rows({{1, 0}, {1.000000000001, 1}}), I), 1.000000000001, 1.000000000001},
       {"multiplier beyond the slack", la_lu_decomposition_check, identity, lu(I, rows({{1, 0}, {1.000001, 1}}), I),
        kFail, kFail},
-      {"structure right, product wrong", la_lu_decomposition_check, identity, lu(I, I, rows({{1, 0}, {0, 1.5}})),
-       0.35355339059327373, 0.35355339059327373},
+      {"structure right, product wrong", la_lu_decomposition_check, identity, lu(I, I, rows({{1, 0}, {0, 1.5}})), 0.5,
+       0.5},
       {"a factor missing", la_lu_decomposition_check, A, dict({{"P", P}, {"L", L}}), kFail, kFail},
   };
   run_check_cases(cases);
@@ -68,8 +69,9 @@ TEST(DecompositionChecks, CholeskyFactor) {
       {"negative diagonal", la_cholesky_check, A, l(rows({{-2, 0}, {-1, 1.4142135623730951}})), kFail, kFail},
       {"zero diagonal", la_cholesky_check, with_a({{0}}), l(rows({{0}})), kFail, kFail},
       {"wrong shape", la_cholesky_check, A, l(rows({{2}})), kFail, kFail},
-      // L L^T = [[4, 2], [2, 2]]: 1 off in one entry, against |A|_F = sqrt(33).
-      {"wrong factor", la_cholesky_check, A, l(rows({{2, 0}, {1, 1}})), 1 / std::sqrt(33.0), 1 / std::sqrt(33.0)},
+      // L L^T = [[4, 2], [2, 2]]: 1 off in entry (1, 1), against sqrt(a_11) sqrt(a_11), about 3.
+      {"wrong factor", la_cholesky_check, A, l(rows({{2, 0}, {1, 1}})), 1 / (std::sqrt(3.0) * std::sqrt(3.0)),
+       1 / (std::sqrt(3.0) * std::sqrt(3.0))},
   };
   run_check_cases(cases);
 }
