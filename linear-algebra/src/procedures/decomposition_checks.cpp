@@ -96,7 +96,9 @@ PyResult reconstruction_error(const Value& X, const Value& A) {
 // The largest |X_ij - A_ij| / |A_:j| over the columns: each column of the residual against that
 // column's own norm. Partial pivoting compares the entries of one column, so the elimination's
 // rounding is bounded column by column and the factors of A D are those of A with U's columns
-// scaled by D; against |A|_F a column far below the largest could be wholly wrong and pass.
+// scaled by D; against |A|_F a column far below the largest could be wholly wrong and pass. Both
+// columns are measured scaled by the power of two that brings A's column near 1 (exact), so that
+// the norm of a column near 1e-200 is not lost to underflowing squares.
 PyResult columnwise_reconstruction_error(const Value& X, const Value& A) {
   QV_TRY(X_columns, la_transpose_matrix(X));
   QV_TRY(A_columns, la_transpose_matrix(A));
@@ -104,8 +106,11 @@ PyResult columnwise_reconstruction_error(const Value& X, const Value& A) {
   const auto& as = py::seq_record(A_columns).items;
   std::vector<Value> errors;
   for (std::size_t j = 0; j < xs.size() && j < as.size(); ++j) {
-    QV_TRY(deviation, largest_deviation(py::make_list({xs[j]}), py::make_list({as[j]})));
-    QV_TRY(norm, la_compute_vector_norm(as[j]));
+    const int e = la_largest_exponent(as[j]);
+    QV_TRY(x_column, la_scaled_by_power_of_two(xs[j], -e));
+    QV_TRY(a_column, la_scaled_by_power_of_two(as[j], -e));
+    QV_TRY(deviation, largest_deviation(py::make_list({x_column}), py::make_list({a_column})));
+    QV_TRY(norm, la_compute_vector_norm(a_column));
     QV_TRY(scale, la_residual_scale(norm));
     QV_TRY(relative, py::py_truediv(deviation, scale));
     errors.push_back(std::move(relative));

@@ -199,15 +199,16 @@ PyResult true_residual(const Value& A, const Value& x, const Value& b) {
 // - A sweep is unchanged by dividing a row of A and its b_i by one power of two: it runs on row i
 //   of A divided by 2^r_i (r_i the binary exponent of A_ii, which dominance and definiteness keep
 //   nonzero, so no small diagonal underflows). Its iterates keep the solution's own size, so that
-//   components of very different sizes (1e-200 beside 1e200) are all floats; they are shifted only
-//   when the largest estimate |b_i / A_ii| lies beyond 2^+-900, where a sum of a few products would
-//   leave the float range, and then only back to that band. The stopping test compares a change
+//   components of very different sizes (1e-290 beside 1e290) are all floats; they are shifted only
+//   when the largest estimate |b_i / A_ii| lies beyond 2^+-1000, where a sum of a few products
+//   would overflow or the whole solution is subnormal, and then only back to that band (a shift
+//   pushes the smallest components toward the subnormals, so it is kept as small as it can be). The stopping test compares a change
 //   against max(2^c, |x|), c the binary exponent of that largest estimate (the scale as the
 //   iterates had it when they were brought near 1 as a whole), and every stop must also pass the
 //   componentwise test below.
 constexpr int kOrdinaryExponent = 64;
 constexpr int kSmallestSolutionExponent = -20;
-constexpr int kSolutionBand = 900;
+constexpr int kSolutionBand = 1000;
 // The diagonal of a positive definite A is out of balance when its binary exponents spread by more
 // than this: conjugate gradients then run on the symmetrically scaled matrix.
 constexpr int kDiagonalSpread = 32;
