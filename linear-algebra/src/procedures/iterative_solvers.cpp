@@ -1,7 +1,8 @@
 // The iterative linear-system capabilities: the Jacobi and Gauss-Seidel sweeps under one
 // fixed-point driver, and conjugate gradients with two restarts. Whether an iteration may run is
 // decided exactly on the inputs as typed (dominance, symmetry, leading minors); the iteration itself
-// is IEEE arithmetic, every sum one correctly rounded fsum.
+// is IEEE arithmetic, every sum one correctly rounded fsum, and its answer must meet a componentwise
+// backward error, so that rows and unknowns of very different sizes are answered right or refused.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -202,10 +203,10 @@ PyResult true_residual(const Value& A, const Value& x, const Value& b) {
 //   components of very different sizes (1e-290 beside 1e290) are all floats; they are shifted only
 //   when the largest estimate |b_i / A_ii| lies beyond 2^+-1000, where a sum of a few products
 //   would overflow or the whole solution is subnormal, and then only back to that band (a shift
-//   pushes the smallest components toward the subnormals, so it is kept as small as it can be). The stopping test compares a change
-//   against max(2^c, |x|), c the binary exponent of that largest estimate (the scale as the
-//   iterates had it when they were brought near 1 as a whole), and every stop must also pass the
-//   componentwise test below.
+//   pushes the smallest components toward the subnormals, so it is kept as small as it can be).
+//   The stopping test compares a change against max(2^c, |x|), c the binary exponent of that
+//   largest estimate (the scale the iterates had when they were brought near 1 as a whole), and
+//   every stop must also pass the componentwise test below.
 constexpr int kOrdinaryExponent = 64;
 constexpr int kSmallestSolutionExponent = -20;
 constexpr int kSolutionBand = 1000;

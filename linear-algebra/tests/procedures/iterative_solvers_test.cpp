@@ -21,7 +21,14 @@ namespace {
 using py::InputMatrix;
 using py::Value;
 using Vector = std::vector<double>;
-using namespace test;
+using test::backward_error_within;
+using test::decimal;
+using test::definite_matrix;
+using test::dominant_matrix;
+using test::json_vector;
+using test::output_of;
+using test::scale_exponents;
+using test::ScaleRandom;
 
 const CapabilityUnderTest kJacobi{{"A", "b"}, la_jacobi_iteration_compute, la_solve_linear_system_check};
 const CapabilityUnderTest kSeidel{{"A", "b"}, la_gauss_seidel_compute, la_solve_linear_system_check};
