@@ -119,23 +119,47 @@ PyResult columnwise_reconstruction_error(const Value& X, const Value& A) {
   return la_max_residual(errors);
 }
 
-// The largest |G_ij - A_ij| / sqrt(a_ii a_jj): every term l_ik l_jk of a Cholesky factor is at most
-// sqrt(a_ii a_jj) in size, so the recursion's rounding is bounded entry by entry on that scale,
-// which follows A through every symmetric scaling D A D; against |A|_F a row and column far below
-// the largest could be wholly wrong and pass. The root of each diagonal entry is taken apart, so
-// the product neither overflows nor underflows.
-PyResult symmetric_reconstruction_error(const Value& G, const Value& A, std::int64_t n) {
-  std::vector<double> roots;
+// The largest |G_ij - A_ij| / sqrt(a_ii a_jj), G = L L^T: every term l_ik l_jk of a Cholesky factor
+// is at most sqrt(a_ii a_jj) in size, so the recursion's rounding is bounded entry by entry on that
+// scale, which follows A through every symmetric scaling D A D; against |A|_F a row and column far
+// below the largest could be wholly wrong and pass. It is measured on D A D and D L with D the
+// powers of two that bring the diagonal near 1 (exact), so no product of the measure underflows,
+// not even for a diagonal of subnormals.
+PyResult symmetric_reconstruction_error(const Value& L, const Value& A, std::int64_t n) {
+  std::vector<int> s;
   for (std::int64_t i = 0; i < n; ++i) {
     QV_TRY(a, entry(A, i, i));
     QV_TRY(d, py::py_as_f64(a));
-    roots.push_back(libm::libm_sqrt(std::fabs(d)));
+    s.push_back(la_half_binary_exponent(d));
   }
+  std::vector<Value> L_rows;
+  std::vector<Value> A_rows;
+  std::vector<double> roots;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(L_row, item(L, i));
+    QV_TRY(scaled_row, la_scaled_by_power_of_two(L_row, -s[i]));
+    L_rows.push_back(std::move(scaled_row));
+    std::vector<Value> A_row;
+    for (std::int64_t j = 0; j < n; ++j) {
+      QV_TRY(a, entry(A, i, j));
+      QV_TRY(scaled, la_scaled_by_power_of_two(a, -(s[i] + s[j])));
+      if (j == i) {
+        QV_TRY(d, py::py_as_f64(scaled));
+        roots.push_back(libm::libm_sqrt(std::fabs(d)));
+      }
+      A_row.push_back(std::move(scaled));
+    }
+    A_rows.push_back(py::make_list(std::move(A_row)));
+  }
+  const Value L_scaled = py::make_list(std::move(L_rows));
+  const Value A_scaled = py::make_list(std::move(A_rows));
+  QV_TRY(T, la_transpose_matrix(L_scaled));
+  QV_TRY(G, la_multiply_matrices_float(L_scaled, T));
   std::vector<Value> errors;
   for (std::int64_t i = 0; i < n; ++i)
     for (std::int64_t j = 0; j < n; ++j) {
       QV_TRY(g, entry(G, i, j));
-      QV_TRY(a, entry(A, i, j));
+      QV_TRY(a, entry(A_scaled, i, j));
       QV_TRY(difference, py::py_sub(g, a));
       QV_TRY(deviation, py::py_abs(difference));
       QV_TRY(scale, la_residual_scale(Value::float64(roots[i] * roots[j])));
@@ -234,9 +258,7 @@ PyResult la_cholesky_check_reference(const Value& inputs, const Value& outputs) 
   if (upper) return la_get_fail_residual();
   QV_TRY(bad_diagonal, some_diagonal_not_positive(L, n));
   if (bad_diagonal) return la_get_fail_residual();
-  QV_TRY(T, la_transpose_matrix(L));
-  QV_TRY(G, la_multiply_matrices_float(L, T));
-  return symmetric_reconstruction_error(G, A, n);
+  return symmetric_reconstruction_error(L, A, n);
 }
 
 // ---- QR: Q m x n with orthonormal columns, R upper triangular with a positive diagonal ------------

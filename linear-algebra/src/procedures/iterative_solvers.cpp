@@ -417,11 +417,10 @@ py::PyResultOf<SymmetricScale> symmetric_scale(const Value& A, const Value& b) {
   int lowest = 0;
   int highest = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    // A positive definite diagonal is positive: e in 2s or 2s + 1, so a_ii 2^-2s lies in [1/2, 2).
     const int e = exponent_of(rows[i][i]);
     lowest = i == 0 ? e : std::min(lowest, e);
     highest = i == 0 ? e : std::max(highest, e);
-    scale.s.push_back(e >= 0 ? e / 2 : -((1 - e) / 2));
+    scale.s.push_back(la_half_binary_exponent(rows[i][i]));
   }
   scale.scaled = !b_zero && (far(binary_exponent(entries)) || far(binary_exponent(b_entries)) ||
                              highest - lowest > kDiagonalSpread);

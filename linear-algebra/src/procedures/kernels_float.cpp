@@ -301,6 +301,12 @@ int la_binary_exponent(double x) {
   return biased - 1022 - offset;
 }
 
+int la_half_binary_exponent(double x) {
+  if (!(x > 0.0) || !finite(x)) return 0;
+  const int e = la_binary_exponent(x);
+  return e >= 0 ? e / 2 : -((1 - e) / 2);
+}
+
 double la_times_power_of_two(double x, int k) {
   const int half = k / 2;
   return x * power_of_two(half) * power_of_two(k - half);

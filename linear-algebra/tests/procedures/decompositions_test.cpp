@@ -81,5 +81,38 @@ TEST(Decompositions, CholeskyOfSymmetricallyScaledMatricesIsRightEntryByEntry) {
     }
 }
 
+// A diagonal entry among the subnormals (or near the top of the range) is factored on D A D with
+// the diagonal brought near 1: factored as it is, the terms l_ik l_jk of such a row are subnormals
+// and the factor is wrong in its fifth digit, which the check measured on the same scale sees.
+TEST(Decompositions, CholeskyOfADiagonalReachingTheSubnormals) {
+  struct Case {
+    const char* name;
+    InputMatrix A;
+  };
+  const Case cases[] = {
+      {"a subnormal diagonal entry among large ones",
+       {{9e-224, 8e-272, -1e-15, -1e-269},
+        {8e-272, 22e-320, -1e-63, -4e-317},
+        {-1e-15, -1e-63, 6e194, 2e-60},
+        {-1e-269, -4e-317, 2e-60, 8e-314}}},
+      {"D B D with d = 1e-160, 1, 1e150", {{4e-320, 1e-160, 2e-10}, {1e-160, 3, 1e150}, {2e-10, 1e150, 5e300}}},
+      {"a whole matrix of subnormals", {{4e-320, 2e-320}, {2e-320, 3e-320}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pack::NativeResult result = run_capability(kCholesky, {{"A", c.A}});
+    const auto* solved = std::get_if<pack::Solved>(&result);
+    ASSERT_NE(solved, nullptr) << describe_outputs(result);
+    EXPECT_LE(solved->residual, 1e-9);
+    const auto L = json_matrix(*output_of(*solved, "L"));
+    ASSERT_TRUE(L);
+    const std::size_t n = c.A.size();
+    std::vector<std::vector<double>> T(n, std::vector<double>(n));
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) T[i][j] = (*L)[j][i];
+    EXPECT_TRUE(symmetric_within(exact_product(*L, T), c.A, 10'000'000'000)) << describe_outputs(result);
+  }
+}
+
 }  // namespace
 }  // namespace qv::la::test
