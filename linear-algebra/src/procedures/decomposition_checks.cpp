@@ -1,13 +1,16 @@
 // The verifications of the decomposition, matrix-function and matrix-norm checks, and the two norm
 // helpers they share with the computes. Structure (shapes, exact zeros and ones, symmetry, signs,
 // order) is tested exactly and first, every entry before any verdict; then the claimed factors are
-// measured against A in floating point, relative to max(1, |A|_F). None of them factors A again
-// except where a second computation on a reordered matrix is the independent reference.
+// measured against A in floating point, relative to max(1, |A|_F), except LU (column by column)
+// and Cholesky (entry by entry against sqrt(a_ii a_jj)), whose rounding is bounded on those finer
+// scales. None of them factors A again except where a second computation on a reordered matrix is
+// the independent reference.
 #include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "libm/libm.hpp"
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
@@ -91,6 +94,81 @@ PyResult reconstruction_error(const Value& X, const Value& A) {
   return py::py_truediv(deviation, scale);
 }
 
+// The largest |X_ij - A_ij| / |A_:j| over the columns: each column of the residual against that
+// column's own norm. Partial pivoting compares the entries of one column, so the elimination's
+// rounding is bounded column by column and the factors of A D are those of A with U's columns
+// scaled by D; against |A|_F a column far below the largest could be wholly wrong and pass. Both
+// columns are measured scaled by the power of two that brings A's column near 1 (exact), so that
+// the norm of a column near 1e-200 is not lost to underflowing squares.
+PyResult columnwise_reconstruction_error(const Value& X, const Value& A) {
+  QV_TRY(X_columns, la_transpose_matrix(X));
+  QV_TRY(A_columns, la_transpose_matrix(A));
+  const auto& xs = py::seq_record(X_columns).items;
+  const auto& as = py::seq_record(A_columns).items;
+  std::vector<Value> errors;
+  for (std::size_t j = 0; j < xs.size() && j < as.size(); ++j) {
+    const int e = la_largest_exponent(as[j]);
+    QV_TRY(x_column, la_scaled_by_power_of_two(xs[j], -e));
+    QV_TRY(a_column, la_scaled_by_power_of_two(as[j], -e));
+    QV_TRY(deviation, largest_deviation(py::make_list({x_column}), py::make_list({a_column})));
+    QV_TRY(norm, la_compute_vector_norm(a_column));
+    QV_TRY(scale, la_residual_scale(norm));
+    QV_TRY(relative, py::py_truediv(deviation, scale));
+    errors.push_back(std::move(relative));
+  }
+  return la_max_residual(errors);
+}
+
+// The largest |G_ij - A_ij| / sqrt(a_ii a_jj), G = L L^T: every term l_ik l_jk of a Cholesky factor
+// is at most sqrt(a_ii a_jj) in size, so the recursion's rounding is bounded entry by entry on that
+// scale, which follows A through every symmetric scaling D A D; against |A|_F a row and column far
+// below the largest could be wholly wrong and pass. It is measured on D A D and D L with D the
+// powers of two that bring the diagonal near 1 (exact), so no product of the measure underflows,
+// not even for a diagonal of subnormals.
+PyResult symmetric_reconstruction_error(const Value& L, const Value& A, std::int64_t n) {
+  std::vector<int> s;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(a, entry(A, i, i));
+    QV_TRY(d, py::py_as_f64(a));
+    s.push_back(la_half_binary_exponent(d));
+  }
+  std::vector<Value> L_rows;
+  std::vector<Value> A_rows;
+  std::vector<double> roots;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(L_row, item(L, i));
+    QV_TRY(scaled_row, la_scaled_by_power_of_two(L_row, -s[i]));
+    L_rows.push_back(std::move(scaled_row));
+    std::vector<Value> A_row;
+    for (std::int64_t j = 0; j < n; ++j) {
+      QV_TRY(a, entry(A, i, j));
+      QV_TRY(scaled, la_scaled_by_power_of_two(a, -(s[i] + s[j])));
+      if (j == i) {
+        QV_TRY(d, py::py_as_f64(scaled));
+        roots.push_back(libm::libm_sqrt(std::fabs(d)));
+      }
+      A_row.push_back(std::move(scaled));
+    }
+    A_rows.push_back(py::make_list(std::move(A_row)));
+  }
+  const Value L_scaled = py::make_list(std::move(L_rows));
+  const Value A_scaled = py::make_list(std::move(A_rows));
+  QV_TRY(T, la_transpose_matrix(L_scaled));
+  QV_TRY(G, la_multiply_matrices_float(L_scaled, T));
+  std::vector<Value> errors;
+  for (std::int64_t i = 0; i < n; ++i)
+    for (std::int64_t j = 0; j < n; ++j) {
+      QV_TRY(g, entry(G, i, j));
+      QV_TRY(a, entry(A_scaled, i, j));
+      QV_TRY(difference, py::py_sub(g, a));
+      QV_TRY(deviation, py::py_abs(difference));
+      QV_TRY(scale, la_residual_scale(Value::float64(roots[i] * roots[j])));
+      QV_TRY(relative, py::py_truediv(deviation, scale));
+      errors.push_back(std::move(relative));
+    }
+  return la_max_residual(errors);
+}
+
 PyResult larger(const Value& a, const Value& b) {
   const Value both[] = {a, b};
   return la_max_residual(both);
@@ -166,7 +244,7 @@ PyResult la_check_lu_factors(const Value& inputs, const Value& outputs) {
   if (u_lower) return la_get_fail_residual();
   QV_TRY(LU, la_multiply_matrices_float(L, U));
   QV_TRY(PLU, la_multiply_matrices_float(P, LU));
-  return reconstruction_error(PLU, A);
+  return columnwise_reconstruction_error(PLU, A);
 }
 
 // ---- Cholesky: L lower triangular with a positive diagonal, L L^T = A -----------------------------
@@ -180,9 +258,7 @@ PyResult la_cholesky_check_reference(const Value& inputs, const Value& outputs) 
   if (upper) return la_get_fail_residual();
   QV_TRY(bad_diagonal, some_diagonal_not_positive(L, n));
   if (bad_diagonal) return la_get_fail_residual();
-  QV_TRY(T, la_transpose_matrix(L));
-  QV_TRY(G, la_multiply_matrices_float(L, T));
-  return reconstruction_error(G, A);
+  return symmetric_reconstruction_error(L, A, n);
 }
 
 // ---- QR: Q m x n with orthonormal columns, R upper triangular with a positive diagonal ------------

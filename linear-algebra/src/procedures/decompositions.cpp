@@ -39,6 +39,9 @@ using py::PyResult;
 using py::PyResultOf;
 using py::Value;
 
+// The binary exponents beyond which a Cholesky diagonal entry is out of range (see la_cholesky_compute).
+constexpr int kCholeskyBand = 900;
+
 // The first row r in k .. n - 1 of largest |U[r][k]|: a later row wins only when strictly larger.
 PyResultOf<std::int64_t> pivot_row(const Value& U, std::int64_t k, std::int64_t n) {
   std::int64_t best = k;
@@ -126,8 +129,43 @@ PyResult la_cholesky_compute(std::span<const Value> inputs) {
   QV_TRY(M, la_make_exact_matrix(A));
   QV_TRY(definite, decomposition_support::leading_minors_positive(M));
   if (!definite) return refuse(kCholeskyNotDefinite);
-  QV_TRY(L, decomposition_support::cholesky_factor(A, n, false));
-  return py::make_dict({{py::make_str("L"), *L}});
+  // Every term l_ik l_jk of the recursion is at most sqrt(a_ii a_jj): once a diagonal entry lies
+  // below 2^-900 those terms reach the subnormals and lose their digits. The factor of D A D is
+  // D L, so such a matrix is factored as D A D with D = diag(2^-s_i) bringing its diagonal near 1
+  // (exact in binary) and L taken back row by row; a matrix whose diagonal lies within the band
+  // (every one of ordinary size) is factored as it is.
+  std::vector<int> s;
+  bool far = false;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(a, entry(A, i, i));
+    QV_TRY(d, py::py_as_f64(a));
+    const int e = la_binary_exponent(d);
+    far = far || e < -kCholeskyBand || e > kCholeskyBand;
+    s.push_back(la_half_binary_exponent(d));
+  }
+  if (!far) {
+    QV_TRY(L, decomposition_support::cholesky_factor(A, n, false));
+    return py::make_dict({{py::make_str("L"), *L}});
+  }
+  std::vector<Value> rows;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<Value> row;
+    for (std::int64_t j = 0; j < n; ++j) {
+      QV_TRY(a, entry(A, i, j));
+      QV_TRY(as_float, py::py_float(a));
+      QV_TRY(scaled, la_scaled_by_power_of_two(as_float, -(s[i] + s[j])));
+      row.push_back(std::move(scaled));
+    }
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  QV_TRY(factor, decomposition_support::cholesky_factor(py::make_list(std::move(rows)), n, false));
+  std::vector<Value> L_rows;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(row, item(*factor, i));
+    QV_TRY(scaled, la_scaled_by_power_of_two(row, s[static_cast<std::size_t>(i)]));
+    L_rows.push_back(std::move(scaled));
+  }
+  return py::make_dict({{py::make_str("L"), py::make_list(std::move(L_rows))}});
 }
 
 pack::NativeResult la_cholesky_check(PyResult computed, const pack::InputMap& inputs) {

@@ -1,10 +1,12 @@
 // The iterative linear-system capabilities: the Jacobi and Gauss-Seidel sweeps under one
 // fixed-point driver, and conjugate gradients with two restarts. Whether an iteration may run is
 // decided exactly on the inputs as typed (dominance, symmetry, leading minors); the iteration itself
-// is IEEE arithmetic, every sum one correctly rounded fsum.
+// is IEEE arithmetic, every sum one correctly rounded fsum, and its answer must meet a componentwise
+// backward error, so that rows and unknowns of very different sizes are answered right or refused.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,6 +51,9 @@ constexpr std::int64_t kGradientPasses = 3;
 constexpr std::int64_t kGradientStepFactor = 4;
 constexpr double kGradientStopFactor = 1e-17;
 constexpr double kGradientAcceptFactor = 1e-12;
+// The componentwise backward error an answer of conjugate gradients must meet: a tenth of the
+// engine's bound, so an answer that passes here passes the check whatever its rounding.
+constexpr double kGradientComponentwiseAccept = 1e-10;
 
 // A square A within MAX_DIM and its right-hand side b of one entry per row, in that order.
 py::PyResultOf<std::pair<Value, Value>> read_square_system(std::span<const Value> inputs) {
@@ -129,8 +134,8 @@ Value gauss_seidel_sweep(std::int64_t n, Value b, Value A) {
   });
 }
 
-// max(1.0, max(|x_i|)).
-PyResult iterate_scale(const Value& x) {
+// max(floor, max(|x_i|)).
+PyResult iterate_scale(const Value& x, double floor) {
   QV_TRY(entries, py::py_iter_collect(x));
   std::vector<Value> magnitudes;
   for (const Value& e : entries) {
@@ -139,7 +144,7 @@ PyResult iterate_scale(const Value& x) {
   }
   const Value list[] = {py::make_list(std::move(magnitudes))};
   QV_TRY(largest, py::py_min_max(list, true));
-  const Value candidates[] = {Value::float64(1.0), largest};
+  const Value candidates[] = {Value::float64(floor), largest};
   return py::py_min_max(candidates, true);
 }
 
@@ -158,8 +163,8 @@ PyResult largest_change(const Value& x, const Value& y) {
 }
 
 // change <= factor * scale(x), the scale formed afresh.
-py::PyResultOf<bool> within(const Value& change, double factor, const Value& x) {
-  QV_TRY(scale, iterate_scale(x));
+py::PyResultOf<bool> within(const Value& change, double factor, const Value& x, double floor) {
+  QV_TRY(scale, iterate_scale(x, floor));
   QV_TRY(bound, py::py_mul(Value::float64(factor), scale));
   return py::py_le(change, bound);
 }
@@ -186,28 +191,33 @@ PyResult true_residual(const Value& A, const Value& x, const Value& b) {
 // A system whose entries lie far from 1 is solved scaled by powers of two, exact in binary, and its
 // solution scaled back; systems whose entries lie within 2^-64 .. 2^64 (and, for the sweeps, whose
 // solution is not far below 1) are iterated as typed, so their answers stay what they were.
-// - Conjugate gradients square residuals, which overflow above about 1e154 and vanish below 1e-154:
-//   they run on A / 2^a and b / 2^c, a and c the binary exponents of max |A_ij| and max |b_i|, and
-//   answer x' 2^(c - a). Every step is exact under such a scaling.
-// - A sweep is unchanged by dividing a row of A and its b_i by one power of two, and scales with b:
-//   it runs on row i of A divided by 2^r_i (r_i the binary exponent of A_ii, which dominance and
-//   definiteness keep nonzero, so no small diagonal underflows) and on b_i / 2^(r_i + c), c the
-//   largest binary exponent of b_i / A_ii, and answers x' 2^c. Only the stopping test sees the
-//   scaling: it compares a change against max(1, |x|), an absolute floor for a tiny solution.
+// - Conjugate gradients square residuals, which overflow above about 1e154 and vanish below 1e-154,
+//   and a diagonal out of balance leaves a small pivot below the rounding of a large one (the
+//   curvature of [[1e200, 0], [0, 1e-200]] scaled as a whole is 0): they run on S A S and S b / 2^c,
+//   S the powers of two 2^-s_i that bring every a_ii into [1/2, 2), c the binary exponent of the
+//   largest |(S b)_i|, and answer x_i = y_i 2^(c - s_i). Every step is exact under such a scaling,
+//   and the iteration on S A S is the same at every size and every balance of the rows.
+// - A sweep is unchanged by dividing a row of A and its b_i by one power of two: it runs on row i
+//   of A divided by 2^r_i (r_i the binary exponent of A_ii, which dominance and definiteness keep
+//   nonzero, so no small diagonal underflows). Its iterates keep the solution's own size, so that
+//   components of very different sizes (1e-290 beside 1e290) are all floats; they are shifted only
+//   when the largest estimate |b_i / A_ii| lies beyond 2^+-1000, where a sum of a few products
+//   would overflow or the whole solution is subnormal, and then only back to that band (a shift
+//   pushes the smallest components toward the subnormals, so it is kept as small as it can be).
+//   The stopping test compares a change against max(2^c, |x|), c the binary exponent of that
+//   largest estimate (the scale the iterates had when they were brought near 1 as a whole), and
+//   every stop must also pass the componentwise test below.
 constexpr int kOrdinaryExponent = 64;
 constexpr int kSmallestSolutionExponent = -20;
-
-struct SystemScale {
-  bool scaled = false;
-  int a = 0;
-  int c = 0;
-};
-
-struct RowScale {
-  bool scaled = false;
-  std::vector<int> rows;
-  int c = 0;
-};
+constexpr int kSolutionBand = 1000;
+// The diagonal of a positive definite A is out of balance when its binary exponents spread by more
+// than this: conjugate gradients then run on the symmetrically scaled matrix.
+constexpr int kDiagonalSpread = 32;
+// A stopped iterate is the answer only when its componentwise backward error is at rounding level:
+// a change below the rounding of the largest component says nothing of a small component, nor of
+// an iteration that moves too slowly to be seen changing. Well above the 2 to 4 rounding units of a
+// fixed point of either sweep (one fsum, one subtraction, one division per row).
+constexpr double kAcceptedBackwardError = 1e-13;
 
 // The binary exponent e of max |x| over the doubles of `rows` (largest = m 2^e, m in [0.5, 1)).
 int binary_exponent(std::span<const double> values) {
@@ -228,28 +238,14 @@ py::PyResultOf<std::vector<double>> doubles_of(const Value& values) {
   return out;
 }
 
-py::PyResultOf<std::vector<double>> matrix_doubles(const Value& A) {
+py::PyResultOf<std::vector<std::vector<double>>> rows_of(const Value& A) {
   QV_TRY(rows, py::py_iter_collect(A));
-  std::vector<double> out;
+  std::vector<std::vector<double>> out;
   for (const Value& row : rows) {
     QV_TRY(entries, doubles_of(row));
-    out.insert(out.end(), entries.begin(), entries.end());
+    out.push_back(std::move(entries));
   }
   return out;
-}
-
-py::PyResultOf<SystemScale> system_scale(const Value& A, const Value& b) {
-  QV_TRY(A_entries, matrix_doubles(A));
-  QV_TRY(b_entries, doubles_of(b));
-  SystemScale scale;
-  scale.a = binary_exponent(A_entries);
-  scale.c = binary_exponent(b_entries);
-  const bool b_zero = std::all_of(b_entries.begin(), b_entries.end(), [](double x) { return x == 0.0; });
-  auto far = [](int e) { return e < -kOrdinaryExponent || e > kOrdinaryExponent; };
-  scale.scaled = !b_zero && (far(scale.a) || far(scale.c));
-  if (!scale.scaled) scale.a = scale.c = 0;
-  if (b_zero) scale.c = 0;
-  return scale;
 }
 
 int exponent_of(double x) {
@@ -258,12 +254,30 @@ int exponent_of(double x) {
   return e;
 }
 
+Value float_list(std::span<const double> values) {
+  std::vector<Value> floats;
+  for (double x : values) floats.push_back(Value::float64(x));
+  return py::make_list(std::move(floats));
+}
+
+// ---- the stationary iterations -----------------------------------------------------------------
+
+// rows: the r_i by which row i is divided; c: the shift of the iterates (x' = x / 2^c);
+// floor_exponent: the stopping test's floor 2^floor_exponent in the iterates' scale.
+struct RowScale {
+  bool scaled = false;
+  std::vector<int> rows;
+  int c = 0;
+  int floor_exponent = 0;
+};
+
 py::PyResultOf<RowScale> row_scale(const Value& A, const Value& b) {
   QV_TRY(rows, py::py_iter_collect(A));
   QV_TRY(b_entries, doubles_of(b));
   RowScale scale;
   bool far = false;
   bool found = false;
+  int largest = 0;
   for (std::size_t i = 0; i < rows.size() && i < b_entries.size(); ++i) {
     QV_TRY(entries, doubles_of(rows[i]));
     const int r = exponent_of(entries[i]);
@@ -272,47 +286,77 @@ py::PyResultOf<RowScale> row_scale(const Value& A, const Value& b) {
     if (b_entries[i] == 0.0) continue;
     const int e = exponent_of(b_entries[i]);
     far = far || e < -kOrdinaryExponent || e > kOrdinaryExponent;
-    scale.c = found ? std::max(scale.c, e - r) : e - r;
+    largest = found ? std::max(largest, e - r) : e - r;
     found = true;
   }
-  scale.scaled = found && (far || scale.c < kSmallestSolutionExponent);
+  scale.scaled = found && (far || largest < kSmallestSolutionExponent);
+  if (largest > kSolutionBand) scale.c = largest - kSolutionBand;
+  if (largest < -kSolutionBand) scale.c = largest + kSolutionBand;
+  scale.floor_exponent = largest - scale.c;
   return scale;
 }
 
 // A with row i divided by 2^rows[i] and b_i by 2^(rows[i] + c), as new Floats.
 py::PyResultOf<std::pair<Value, Value>> row_scaled_system(const Value& A, const Value& b, const RowScale& scale) {
-  QV_TRY(rows, py::py_iter_collect(A));
+  QV_TRY(rows, rows_of(A));
   QV_TRY(b_entries, doubles_of(b));
   std::vector<Value> scaled_rows;
-  std::vector<Value> rhs;
+  std::vector<double> rhs;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    QV_TRY(entries, doubles_of(rows[i]));
-    std::vector<Value> floats;
-    for (double x : entries) floats.push_back(Value::float64(std::ldexp(x, -scale.rows[i])));
-    scaled_rows.push_back(py::make_list(std::move(floats)));
-    rhs.push_back(Value::float64(std::ldexp(b_entries[i], -(scale.rows[i] + scale.c))));
+    for (double& x : rows[i]) x = std::ldexp(x, -scale.rows[i]);
+    scaled_rows.push_back(float_list(rows[i]));
+    rhs.push_back(std::ldexp(b_entries[i], -(scale.rows[i] + scale.c)));
   }
-  return std::pair{py::make_list(std::move(scaled_rows)), py::make_list(std::move(rhs))};
+  return std::pair{py::make_list(std::move(scaled_rows)), float_list(rhs)};
 }
 
-// The entries of A / 2^a in new rows of Floats (every entry a float first, as float_copy makes it).
-PyResult scaled_matrix(const Value& A, int a) {
-  QV_TRY(rows, py::py_iter_collect(A));
-  std::vector<Value> copy;
-  for (const Value& row : rows) {
-    QV_TRY(entries, doubles_of(row));
-    std::vector<Value> floats;
-    for (double x : entries) floats.push_back(Value::float64(std::ldexp(x, -a)));
-    copy.push_back(py::make_list(std::move(floats)));
-  }
-  return py::make_list(std::move(copy));
+// Whether a stopped iterate is the answer; empty: every stop is.
+using Acceptance = std::function<py::PyResultOf<bool>(const Value&)>;
+
+// Whether every entry of the iterate is finite: an iterate that overflowed never comes back.
+py::PyResultOf<bool> all_finite(const Value& x) {
+  QV_TRY(entries, doubles_of(x));
+  return std::all_of(entries.begin(), entries.end(), [](double e) { return std::isfinite(e); });
 }
 
-PyResult scaled_vector(const Value& b, int c) {
-  QV_TRY(entries, doubles_of(b));
-  std::vector<Value> floats;
-  for (double x : entries) floats.push_back(Value::float64(std::ldexp(x, -c)));
-  return py::make_list(std::move(floats));
+// The fixed-point driver with the floor of the stopping test's scale and an acceptance: an iterate
+// that meets a stopping test but is not accepted is iterated on, to the sweep cap. With an
+// acceptance an iterate that is no longer finite ends the iteration at once, as it would end at
+// the cap.
+PyResult iterate_sweeps(const Value& sweep, const Value& x0, double floor, const Acceptance& accept) {
+  Value x = x0;
+  std::optional<Value> smallest;
+  for (int k = 0; k < kMaxSweeps; ++k) {
+    const Value argument[] = {x};
+    QV_TRY(next, py::py_call(sweep, argument));
+    QV_TRY(change, largest_change(x, next));
+    x = std::move(next);
+    if (accept) {
+      QV_TRY(finite, all_finite(x));
+      if (!finite) break;
+    }
+    QV_TRY(stopped, within(change, kFixedPointTolerance, x, floor));
+    if (!stopped && smallest) {
+      QV_TRY(not_shrinking, py::py_le(*smallest, change));
+      if (not_shrinking) {
+        QV_TRY(at_rounding_floor, within(change, kStalledTolerance, x, floor));
+        stopped = at_rounding_floor;
+      }
+    }
+    if (stopped) {
+      if (!accept) return x;
+      QV_TRY(accepted, accept(x));
+      if (accepted) return x;
+    }
+    if (smallest) {
+      const Value pair[] = {*smallest, change};
+      QV_TRY(least, py::py_min_max(pair, false));
+      smallest = std::move(least);
+    } else {
+      smallest = std::move(change);
+    }
+  }
+  return la_refuse(kNotConverged);
 }
 
 // The solution of a scaled system, x' 2^e, refused with its size when no float holds it.
@@ -325,7 +369,8 @@ PyResult unscaled_solution(const Value& solved, bool scaled, int e) {
 }
 
 // The stationary iterations after their admission test: the sweep built by `make_sweep` over
-// (n, b, the float copy of A), iterated from x = 0, on the rows scaled as row_scale says.
+// (n, b, the float copy of A), iterated from x = 0, on the rows scaled as row_scale says, until an
+// iterate stops changing with a componentwise backward error at rounding level.
 PyResult iterate_from_zero(const Value& A, const Value& b, Value (*make_sweep)(std::int64_t, Value, Value)) {
   QV_TRY(n, py::py_len(A));
   QV_TRY(scale, row_scale(A, b));
@@ -339,18 +384,96 @@ PyResult iterate_from_zero(const Value& A, const Value& b, Value (*make_sweep)(s
     QV_TRY(copy, float_copy(A));
     F = std::move(copy);
   }
+  QV_TRY(F_rows, rows_of(F));
+  QV_TRY(rhs_entries, doubles_of(rhs));
+  const Acceptance accept = [&F_rows, &rhs_entries](const Value& x) -> py::PyResultOf<bool> {
+    QV_TRY(entries, doubles_of(x));
+    QV_TRY(omega, la_componentwise_backward_error(F_rows, entries, rhs_entries));
+    return omega <= kAcceptedBackwardError;
+  };
+  const double floor = scale.scaled ? std::ldexp(1.0, scale.floor_exponent) : 1.0;
   QV_TRY(x0, zeros(n));
-  QV_TRY(x, la_iterate_linear_sweeps(make_sweep(n.int_value(), rhs, F), x0));
+  QV_TRY(x, iterate_sweeps(make_sweep(n.int_value(), rhs, F), x0, floor, accept));
   return unscaled_solution(py::make_dict({{py::make_str("solution"), x}}), scale.scaled, scale.c);
 }
 
-// Conjugate gradients on the positive definite `read` and b, scaled as `by` says: one pass and
-// two restarts from the true residual.
-PyResult conjugate_gradient_steps(const Value& read, const Value& typed_b, const SystemScale& by) {
-  QV_TRY(n, py::py_len(read));
-  QV_TRY(A, by.scaled ? scaled_matrix(read, by.a) : float_copy(read));
-  QV_TRY(b, by.scaled ? scaled_vector(typed_b, by.c) : PyResult(typed_b));
+// ---- conjugate gradients -----------------------------------------------------------------------
 
+// s: the s_i of S = diag(2^-s_i); c: the exponent of S b divided out.
+struct SymmetricScale {
+  bool scaled = false;
+  std::vector<int> s;
+  int c = 0;
+};
+
+py::PyResultOf<SymmetricScale> symmetric_scale(const Value& A, const Value& b) {
+  QV_TRY(rows, rows_of(A));
+  QV_TRY(b_entries, doubles_of(b));
+  std::vector<double> entries;
+  for (const auto& row : rows) entries.insert(entries.end(), row.begin(), row.end());
+  SymmetricScale scale;
+  const bool b_zero = std::all_of(b_entries.begin(), b_entries.end(), [](double x) { return x == 0.0; });
+  auto far = [](int e) { return e < -kOrdinaryExponent || e > kOrdinaryExponent; };
+  int lowest = 0;
+  int highest = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int e = exponent_of(rows[i][i]);
+    lowest = i == 0 ? e : std::min(lowest, e);
+    highest = i == 0 ? e : std::max(highest, e);
+    scale.s.push_back(la_half_binary_exponent(rows[i][i]));
+  }
+  scale.scaled = !b_zero && (far(binary_exponent(entries)) || far(binary_exponent(b_entries)) ||
+                             highest - lowest > kDiagonalSpread);
+  if (!scale.scaled) return SymmetricScale{};
+  std::vector<double> Sb;
+  for (std::size_t i = 0; i < b_entries.size(); ++i) Sb.push_back(std::ldexp(b_entries[i], -scale.s[i]));
+  scale.c = binary_exponent(Sb);
+  return scale;
+}
+
+// S A S and S b / 2^c in new Floats.
+py::PyResultOf<std::pair<Value, Value>> symmetric_scaled_system(const Value& A, const Value& b,
+                                                                const SymmetricScale& scale) {
+  QV_TRY(rows, rows_of(A));
+  QV_TRY(b_entries, doubles_of(b));
+  std::vector<Value> scaled_rows;
+  std::vector<double> rhs;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = 0; j < rows[i].size(); ++j) rows[i][j] = std::ldexp(rows[i][j], -(scale.s[i] + scale.s[j]));
+    scaled_rows.push_back(float_list(rows[i]));
+    rhs.push_back(std::ldexp(b_entries[i], -(scale.s[i] + scale.c)));
+  }
+  return std::pair{py::make_list(std::move(scaled_rows)), float_list(rhs)};
+}
+
+// x_i = y_i 2^(c - s_i), refused with its size when a component exceeds the floats, or when no
+// component reaches the smallest full-precision float (as la_scaled_float_answers words both).
+PyResult symmetric_unscaled_solution(const Value& solved, const SymmetricScale& scale) {
+  if (!scale.scaled) return solved;
+  QV_TRY(y, la_input(solved, "solution"));
+  QV_TRY(entries, doubles_of(y));
+  std::vector<double> answers;
+  std::optional<std::size_t> largest;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const int e = scale.c - scale.s[i];
+    const double x = std::ldexp(entries[i], e);
+    if (std::isinf(x)) return la_scaled_float_answers(std::span(&entries[i], 1), e, "solution");
+    if (entries[i] != 0.0 &&
+        (!largest || exponent_of(entries[i]) + e > exponent_of(entries[*largest]) + scale.c - scale.s[*largest]))
+      largest = i;
+    answers.push_back(x);
+  }
+  if (largest) {
+    const std::size_t k = *largest;
+    QV_TRY_VOID(la_scaled_float_answers(std::span(&entries[k], 1), scale.c - scale.s[k], "solution"));
+  }
+  return py::make_dict({{py::make_str("solution"), float_list(answers)}});
+}
+
+// Conjugate gradients on the positive definite A and b as given (Floats): one pass and two
+// restarts from the true residual.
+PyResult conjugate_gradient_steps(const Value& A, const Value& b) {
+  QV_TRY(n, py::py_len(A));
   QV_TRY(x, zeros(n));
   QV_TRY(norm_b, la_compute_vector_norm(b));
   if (py::py_eq(norm_b, Value::int64(0))) return py::make_dict({{py::make_str("solution"), x}});
@@ -369,6 +492,10 @@ PyResult conjugate_gradient_steps(const Value& read, const Value& typed_b, const
       if (small_enough) break;
       QV_TRY(q, la_multiply_matrix_vector(A, p));
       QV_TRY(curvature, la_dot_product(p, q));
+      // A positive definite A has p.q > 0 for every p != 0; a curvature that rounding or the
+      // float range made 0 (or negative) gives no step, and the final test decides.
+      QV_TRY(positive, py::py_lt(Value::int64(0), curvature));
+      if (!positive) break;
       QV_TRY(alpha, py::py_truediv(rho, curvature));
       QV_TRY(x_next, axpy(x, alpha, p, +1));
       x = std::move(x_next);
@@ -399,6 +526,11 @@ PyResult conjugate_gradient_steps(const Value& read, const Value& typed_b, const
   QV_TRY(norm_r, la_compute_vector_norm(r));
   QV_TRY(too_far, py::py_lt(bound, norm_r));
   if (too_far) return la_refuse(kGradientsNotConverged);
+  // The normwise test cannot see a wrong small component; the check measures componentwise, and
+  // an answer it would withhold is refused here with its reason.
+  QV_TRY(omega, la_measure_componentwise_backward_error(A, x, b));
+  QV_TRY(accepted, py::py_le(omega, Value::float64(kGradientComponentwiseAccept)));
+  if (!accepted) return la_refuse(kGradientsNotConverged);
   return py::make_dict({{py::make_str("solution"), x}});
 }
 
@@ -455,29 +587,7 @@ PyResult la_is_positive_definite(const Value& A) {
 }
 
 PyResult la_iterate_linear_sweeps(const Value& sweep, const Value& x0) {
-  Value x = x0;
-  std::optional<Value> smallest;
-  for (int k = 0; k < kMaxSweeps; ++k) {
-    const Value argument[] = {x};
-    QV_TRY(next, py::py_call(sweep, argument));
-    QV_TRY(change, largest_change(x, next));
-    x = std::move(next);
-    QV_TRY(fixed, within(change, kFixedPointTolerance, x));
-    if (fixed) return x;
-    if (smallest) {
-      QV_TRY(not_shrinking, py::py_le(*smallest, change));
-      if (not_shrinking) {
-        QV_TRY(at_rounding_floor, within(change, kStalledTolerance, x));
-        if (at_rounding_floor) return x;
-      }
-      const Value pair[] = {*smallest, change};
-      QV_TRY(least, py::py_min_max(pair, false));
-      smallest = std::move(least);
-    } else {
-      smallest = std::move(change);
-    }
-  }
-  return la_refuse(kNotConverged);
+  return iterate_sweeps(sweep, x0, 1.0, Acceptance{});
 }
 
 PyResult la_jacobi_iteration_compute(std::span<const Value> inputs) {
@@ -505,9 +615,14 @@ PyResult la_conjugate_gradient_compute(std::span<const Value> inputs) {
   auto& [read, typed_b] = system;
   QV_TRY(definite, la_is_positive_definite(read));
   if (!py::py_truthy(definite)) return la_refuse(kNotPositiveDefinite);
-  QV_TRY(scale, system_scale(read, typed_b));
-  QV_TRY(solved, conjugate_gradient_steps(read, typed_b, scale));
-  return unscaled_solution(solved, scale.scaled, scale.c - scale.a);
+  QV_TRY(scale, symmetric_scale(read, typed_b));
+  if (!scale.scaled) {
+    QV_TRY(A, float_copy(read));
+    return conjugate_gradient_steps(A, typed_b);
+  }
+  QV_TRY(scaled, symmetric_scaled_system(read, typed_b, scale));
+  QV_TRY(solved, conjugate_gradient_steps(scaled.first, scaled.second));
+  return symmetric_unscaled_solution(solved, scale);
 }
 
 }  // namespace qv::la

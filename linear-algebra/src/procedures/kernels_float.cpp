@@ -305,6 +305,12 @@ int la_binary_exponent(double x) {
   return biased - 1022 - offset;
 }
 
+int la_half_binary_exponent(double x) {
+  if (!(x > 0.0) || !finite(x)) return 0;
+  const int e = la_binary_exponent(x);
+  return e >= 0 ? e / 2 : -((1 - e) / 2);
+}
+
 double la_times_power_of_two(double x, int k) {
   // One factor spans 2^-1022 to 2^1023, so two reach |k| = 2044 (an answer's exponent minus a
   // tiny input's, or a scale of 2^-2048 for two inputs near 1e308). Beyond that x 2^k is 0 or

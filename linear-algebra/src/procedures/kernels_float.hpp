@@ -31,6 +31,9 @@ py::PyResult la_transpose_matrix(const py::Value& A);
 //
 // The e with 2^(e-1) <= |x| < 2^e, for a finite x other than 0 (subnormals included); 0 otherwise.
 int la_binary_exponent(double x);
+// The s with x 2^-2s in [1/2, 2), for a finite x > 0 (subnormals included); 0 otherwise. The
+// symmetric scaling D A D with D = diag(2^-s_i) of a_ii brings a positive diagonal near 1.
+int la_half_binary_exponent(double x);
 // x 2^k in two exact halves (so k may reach past a single factor's range), and for any k: exact
 // unless the result is subnormal or beyond the floats (0 times any 2^k is 0).
 double la_times_power_of_two(double x, int k);

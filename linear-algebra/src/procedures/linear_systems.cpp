@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
 #include "py/subscript.hpp"
+#include "pymath/math.hpp"
 
 namespace qv::la {
 namespace {
@@ -124,7 +126,91 @@ std::optional<ScaledSystem> scaled_system(const Value& A, const Value& x, const 
                       scaled_values(*b_rows, a + c, false)};
 }
 
+// |b_i - sum_j a_ij x_j| / (sum_j |a_ij x_j| + |b_i|) for one row. Every term is formed from the
+// mantissas of its factors and shifted by the row's largest exponent, so no product overflows or
+// underflows on the way and a row of entries near 1e-300 is measured as one near 1; the sum is one
+// correctly rounded fsum, the products rounded once each (an error of at most one rounding unit in
+// the ratio). A row whose terms and b_i are all zero has nothing to measure and counts 0.
+py::PyResultOf<double> row_backward_error(std::span<const double> row, std::span<const double> x, double b) {
+  struct Term {
+    double mantissa;
+    int exponent;
+  };
+  std::vector<Term> terms;
+  auto add = [&terms](double m, int e) {
+    if (m != 0.0) terms.push_back({m, e});
+  };
+  for (std::size_t j = 0; j < row.size() && j < x.size(); ++j) {
+    if (row[j] == 0.0 || x[j] == 0.0) continue;
+    int e_a = 0;
+    int e_x = 0;
+    const double m_a = std::frexp(row[j], &e_a);
+    const double m_x = std::frexp(x[j], &e_x);
+    add(-(m_a * m_x), e_a + e_x);
+  }
+  int e_b = 0;
+  const double m_b = std::frexp(b, &e_b);
+  add(m_b, e_b);
+  if (terms.empty()) return 0.0;
+  int top = terms.front().exponent;
+  for (const Term& t : terms) top = std::max(top, t.exponent);
+  std::vector<double> shifted;
+  double size = 0.0;
+  for (const Term& t : terms) {
+    const double part = std::ldexp(t.mantissa, t.exponent - top);
+    shifted.push_back(part);
+    size += std::fabs(part);
+  }
+  QV_TRY(residual, pymath::pymath_fsum_doubles(shifted));
+  return std::fabs(residual) / size;
+}
+
 }  // namespace
+
+py::PyResultOf<double> la_componentwise_backward_error(std::span<const std::vector<double>> A,
+                                                       std::span<const double> x, std::span<const double> b) {
+  auto finite = [](std::span<const double> v) {
+    return std::all_of(v.begin(), v.end(), [](double e) { return std::isfinite(e); });
+  };
+  if (!finite(x) || !finite(b)) return std::numeric_limits<double>::quiet_NaN();
+  double largest = 0.0;
+  for (std::size_t i = 0; i < A.size() && i < b.size(); ++i) {
+    if (!finite(A[i])) return std::numeric_limits<double>::quiet_NaN();
+    QV_TRY(row, row_backward_error(A[i], x, b[i]));
+    largest = std::max(largest, row);
+  }
+  return largest;
+}
+
+PyResult la_measure_componentwise_backward_error(const Value& A, const Value& x, const Value& b) {
+  QV_TRY(rows, py::py_iter_collect(A));
+  std::vector<std::vector<double>> matrix;
+  for (const Value& row : rows) {
+    QV_TRY(entries, py::py_iter_collect(row));
+    std::vector<double> doubles;
+    for (const Value& e : entries) {
+      QV_TRY(f, py::py_as_f64(e));
+      doubles.push_back(f);
+    }
+    if (!matrix.empty() && doubles.size() != matrix.front().size()) return la_get_fail_residual();
+    matrix.push_back(std::move(doubles));
+  }
+  auto vector_of = [](const Value& v) -> py::PyResultOf<std::vector<double>> {
+    QV_TRY(entries, py::py_iter_collect(v));
+    std::vector<double> doubles;
+    for (const Value& e : entries) {
+      QV_TRY(f, py::py_as_f64(e));
+      doubles.push_back(f);
+    }
+    return doubles;
+  };
+  QV_TRY(x_doubles, vector_of(x));
+  QV_TRY(b_doubles, vector_of(b));
+  if (matrix.empty() || x_doubles.size() != matrix.front().size() || b_doubles.size() != matrix.size())
+    return la_get_fail_residual();
+  QV_TRY(omega, la_componentwise_backward_error(matrix, x_doubles, b_doubles));
+  return Value::float64(omega);
+}
 
 PyResult la_solve_linear_system_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_A(py::py_arg(inputs, 0), true, Value::none()));
@@ -164,8 +250,16 @@ PyResult la_check_solution_residual(const Value& inputs, const Value& outputs, c
 }
 
 pack::NativeResult la_solve_linear_system_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) {
-    return la_check_solution_residual(in, out, py::make_str("solution"));
+  // The normwise residual cannot see a wrong component of a row far below the largest; the
+  // componentwise backward error can, and is unchanged when rows or columns are scaled.
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(normwise, la_check_solution_residual(in, out, py::make_str("solution")));
+    QV_TRY(A, la_input(in, "A"));
+    QV_TRY(b, la_input(in, "b"));
+    QV_TRY(x, la_input(out, "solution"));
+    QV_TRY(componentwise, la_measure_componentwise_backward_error(A, x, b));
+    const Value residuals[] = {normwise, componentwise};
+    return la_max_residual(residuals);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "pack/native.hpp"
 #include "py/value.hpp"
@@ -33,6 +34,16 @@ pack::NativeResult la_solve_linear_system_check(py::PyResult computed, const pac
 // |A x - b| / max(1e-300, |A|_F |x| + |b|) in floating point on inputs["A"], inputs["b"] and the
 // claimed x = outputs[key]; FAIL_RESIDUAL when x has not one entry per column of A.
 py::PyResult la_check_solution_residual(const py::Value& inputs, const py::Value& outputs, const py::Value& key);
+
+// The componentwise backward error of x for A x = b, max_i |b - A x|_i / (|A| |x| + |b|)_i: the
+// smallest relative change of the entries of A and b of which x is the exact solution. Each row is
+// measured in its own scale, so the value is the same for A x = b and D1 A D2 y = D1 b with D1, D2
+// diagonal powers of two and x = D2 y, at any size; NaN when an entry is not finite.
+py::PyResultOf<double> la_componentwise_backward_error(std::span<const std::vector<double>> A,
+                                                       std::span<const double> x, std::span<const double> b);
+// The same of Values (rows of numbers, numbers), as a Float; FAIL_RESIDUAL when the shapes do not
+// agree (ragged A, x not one entry per column, b not one per row).
+py::PyResult la_measure_componentwise_backward_error(const py::Value& A, const py::Value& x, const py::Value& b);
 
 // A, b and the order n (an Int) -> {"solution": x, "det": det A} by Cramer's rule, every x_j the
 // float of the exact quotient det(A_j) / det(A).

@@ -45,12 +45,13 @@ TEST(DecompositionChecks, LuFactors) {
        kFail, kFail},
       {"multiplier of exactly 1", la_lu_decomposition_check, with_a({{1, 1}, {1, 3}}),
        lu(I, rows({{1, 0}, {1, 1}}), rows({{1, 1}, {0, 2}})), 0.0, 0.0},
+      // Each column of P L U - A against that column of A, whose norms are 1 here.
       {"multiplier within the slack", la_lu_decomposition_check, identity,
-       lu(I, rows({{1, 0}, {1.000000000001, 1}}), I), 1.000000000001 / std::sqrt(2.0), 1.000000000001 / std::sqrt(2.0)},
+       lu(I, rows({{1, 0}, {1.000000000001, 1}}), I), 1.000000000001, 1.000000000001},
       {"multiplier beyond the slack", la_lu_decomposition_check, identity, lu(I, rows({{1, 0}, {1.000001, 1}}), I),
        kFail, kFail},
-      {"structure right, product wrong", la_lu_decomposition_check, identity, lu(I, I, rows({{1, 0}, {0, 1.5}})),
-       0.35355339059327373, 0.35355339059327373},
+      {"structure right, product wrong", la_lu_decomposition_check, identity, lu(I, I, rows({{1, 0}, {0, 1.5}})), 0.5,
+       0.5},
       {"a factor missing", la_lu_decomposition_check, A, dict({{"P", P}, {"L", L}}), kFail, kFail},
   };
   run_check_cases(cases);
@@ -68,10 +69,74 @@ TEST(DecompositionChecks, CholeskyFactor) {
       {"negative diagonal", la_cholesky_check, A, l(rows({{-2, 0}, {-1, 1.4142135623730951}})), kFail, kFail},
       {"zero diagonal", la_cholesky_check, with_a({{0}}), l(rows({{0}})), kFail, kFail},
       {"wrong shape", la_cholesky_check, A, l(rows({{2}})), kFail, kFail},
-      // L L^T = [[4, 2], [2, 2]]: 1 off in one entry, against |A|_F = sqrt(33).
-      {"wrong factor", la_cholesky_check, A, l(rows({{2, 0}, {1, 1}})), 1 / std::sqrt(33.0), 1 / std::sqrt(33.0)},
+      // L L^T = [[4, 2], [2, 2]]: 1 off in entry (1, 1), against sqrt(a_11) sqrt(a_11), about 3.
+      {"wrong factor", la_cholesky_check, A, l(rows({{2, 0}, {1, 1}})), 1 / (std::sqrt(3.0) * std::sqrt(3.0)),
+       1 / (std::sqrt(3.0) * std::sqrt(3.0))},
   };
   run_check_cases(cases);
+}
+
+// The right factors pass and a fault of 1e-5 relative in one entry (or the first multiplier
+// doubled) fails at every size, and in a column or a row and column far below the largest: the LU
+// check measures each column against its own norm, the Cholesky check each entry against
+// sqrt(a_ii a_jj).
+TEST(DecompositionChecks, LuAndCholeskyFaultsFailAtEverySize) {
+  struct Sized {
+    const char* name;
+    InputMatrix A;
+    double u01, u11;  // U = [[3 s, u01], [0, u11]], L = [[1, 0], [1/3, 1]], P the swap
+  };
+  const Sized lu_cases[] = {
+      {"LU at 1e-200", {{1e-200, 2e-200}, {3e-200, 4e-200}}, 4e-200, 6.666666666666668e-201},
+      {"LU at 1", {{1, 2}, {3, 4}}, 4, 0.6666666666666667},
+      {"LU at 1e200", {{1e200, 2e200}, {3e200, 4e200}}, 4e200, 6.666666666666668e+199},
+      {"LU, second column at 1e-150", {{1, 2e-150}, {3, 4e-150}}, 4e-150, 6.666666666666667e-151},
+  };
+  const Value P = rows({{0, 1}, {1, 0}});
+  const auto lu = [&P](double l10, double u00, double u01, double u11) {
+    return dict({{"P", P}, {"L", rows({{1, 0}, {l10, 1}})}, {"U", rows({{u00, u01}, {0, u11}})}});
+  };
+  const double third = 0.3333333333333333;
+  for (const Sized& c : lu_cases) {
+    SCOPED_TRACE(c.name);
+    const double u00 = c.A[1][0];
+    const CheckCase cases[] = {
+        {"right", la_lu_decomposition_check, with_a(c.A), lu(third, u00, c.u01, c.u11), 0.0, 1e-15},
+        {"first multiplier doubled", la_lu_decomposition_check, with_a(c.A), lu(2 * third, u00, c.u01, c.u11), 0.1,
+         1.0},
+        {"last pivot 1e-5 off", la_lu_decomposition_check, with_a(c.A), lu(third, u00, c.u01, c.u11 * (1 + 1e-5)),
+         1e-7, 1e-5},
+        {"first pivot 1e-5 off", la_lu_decomposition_check, with_a(c.A), lu(third, u00 * (1 + 1e-5), c.u01, c.u11),
+         1e-7, 1e-5},
+    };
+    run_check_cases(cases);
+  }
+  struct Definite {
+    const char* name;
+    InputMatrix A;
+    double l00, l10, l11;
+  };
+  const Definite cholesky_cases[] = {
+      {"Cholesky at 1e-200", {{4e-200, 2e-200}, {2e-200, 3e-200}}, 2e-100, 1e-100, 1.414213562373095e-100},
+      {"Cholesky at 1", {{4, 2}, {2, 3}}, 2, 1, 1.4142135623730951},
+      {"Cholesky at 1e200", {{4e200, 2e200}, {2e200, 3e200}}, 2e100, 1e100, 1.414213562373095e100},
+      {"Cholesky, second row and column at 1e-100", {{4, 2e-100}, {2e-100, 3e-200}}, 2, 1e-100,
+       1.414213562373095e-100},
+      // 4e-320 reads as 3.99998e-320 and so on: the factor of the subnormals as they are.
+      {"Cholesky among the subnormals", {{4e-320, 2e-320}, {2e-320, 3e-320}}, 1.999988867151698e-160,
+       9.99994433575849e-161, 1.4142056902605667e-160},
+  };
+  const auto l = [](double l00, double l10, double l11) { return dict({{"L", rows({{l00, 0}, {l10, l11}})}}); };
+  for (const Definite& c : cholesky_cases) {
+    SCOPED_TRACE(c.name);
+    const CheckCase cases[] = {
+        {"right", la_cholesky_check, with_a(c.A), l(c.l00, c.l10, c.l11), 0.0, 1e-15},
+        {"first entry doubled", la_cholesky_check, with_a(c.A), l(2 * c.l00, c.l10, c.l11), 0.1, 10.0},
+        {"last entry 1e-5 off", la_cholesky_check, with_a(c.A), l(c.l00, c.l10, c.l11 * (1 + 1e-5)), 1e-6, 1e-4},
+        {"multiplier 1e-5 off", la_cholesky_check, with_a(c.A), l(c.l00, c.l10 * (1 + 1e-5), c.l11), 1e-6, 1e-4},
+    };
+    run_check_cases(cases);
+  }
 }
 
 TEST(DecompositionChecks, QrFactors) {

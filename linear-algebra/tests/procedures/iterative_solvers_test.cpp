@@ -3,12 +3,14 @@
 // and the work limit that stop them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "capability_test_support.hpp"
 #include "procedures/linear_systems.hpp"
+#include "scaled_system_support.hpp"
 #include "py/json_bridge.hpp"
 #include "py/records.hpp"
 #include "py/work.hpp"
@@ -19,6 +21,14 @@ namespace {
 using py::InputMatrix;
 using py::Value;
 using Vector = std::vector<double>;
+using test::backward_error_within;
+using test::decimal;
+using test::definite_matrix;
+using test::dominant_matrix;
+using test::json_vector;
+using test::output_of;
+using test::scale_exponents;
+using test::ScaleRandom;
 
 const CapabilityUnderTest kJacobi{{"A", "b"}, la_jacobi_iteration_compute, la_solve_linear_system_check};
 const CapabilityUnderTest kSeidel{{"A", "b"}, la_gauss_seidel_compute, la_solve_linear_system_check};
@@ -147,6 +157,104 @@ TEST(IterativeSolvers, ConvergeToTheExactSolution) {
     ASSERT_EQ(x.items().size(), c.exact.size());
     for (std::size_t i = 0; i < c.exact.size(); ++i)
       EXPECT_NEAR(std::stod(std::string(x.items()[i].number_text())), c.exact[i], c.tolerance);
+  }
+}
+
+// Systems whose rows (and unknowns) lie at very different sizes, answered as the exact solution
+// rounds or refused with a reason: a diagonal system is solved in one sweep, a change below the
+// rounding of the largest component stops nothing by itself, and conjugate gradients refuse a
+// system they cannot resolve instead of dividing by a vanished curvature.
+TEST(IterativeSolvers, BadlyScaledSystemsAnsweredOrRefused) {
+  const auto gradient_refusal = "Refused " + std::string(kGradientsNotConverged);
+  // Rows 0, 3 and 4 form a cycle whose Jacobi and Gauss-Seidel matrices have an eigenvalue within
+  // about 5e-15 of 1: the first sweeps leave x_0, x_3, x_4 near 0 and then hardly move them.
+  const InputMatrix slow = {{10, 0, 0, -9.99999999999995, 0},
+                            {1000, 10000, 2000, 0, 1000},
+                            {1e7, 2e7, 1e8, -3e7, 1e7},
+                            {0, 0, 0, 1e12, -999999999999.995},
+                            {-9999999999999950, 0, 0, 0, 1e16}};
+  const Vector slow_b = {3.47e-14, -295292.0, -14585580000.0, 0.00347, 34.7};
+  const ExactCase cases[] = {
+      {"Jacobi diagonal 1e200, 1e-200", &kJacobi, system({{1e200, 0}, {0, 1e-200}}, {1, 1}),
+       "solution=[1e-200,1e+200]"},
+      {"Gauss-Seidel diagonal 1e200, 1e-200", &kSeidel, system({{1e200, 0}, {0, 1e-200}}, {1, 1}),
+       "solution=[1e-200,1e+200]"},
+      {"Jacobi diagonal 1e160, 1e-160", &kJacobi, system({{1e160, 0}, {0, 1e-160}}, {1, 1}),
+       "solution=[1e-160,1e+160]"},
+      // The quotients of the floats as typed: 1e300 reads as a little above 10^300.
+      {"Jacobi diagonal 1e-300, 1e300", &kJacobi, system({{1e-300, 0}, {0, 1e300}}, {1e-10, 1e10}),
+       "solution=[1e+290,9.999999999999999e-291]"},
+      {"gradients diagonal 1e200, 1e-200", &kGradients, system({{1e200, 0}, {0, 1e-200}}, {1, 1}), gradient_refusal},
+      {"gradients diagonal, b balanced with it", &kGradients, system({{1e200, 0}, {0, 1e-200}}, {1e100, 1e-100}),
+       "solution=[1e-100,1e+100]"},
+      {"Jacobi cycle near 1", &kJacobi, system(slow, slow_b), kCapRefusal},
+      {"Gauss-Seidel cycle near 1", &kSeidel, system(slow, slow_b), kCapRefusal},
+  };
+  for (const ExactCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_answer(run_capability(*c.capability, c.inputs), c.expected, kPasses);
+  }
+}
+
+// One family of scaled systems: `scaled_b` gives b = D c (the solution that of B x = c, all at one
+// size) or b = c (the solution B^-1 D^-1 c, spread like D^-1); `symmetric` builds D B D from a
+// positive definite B, otherwise D B from a dominant one.
+struct ScaledFamily {
+  const char* name;
+  const CapabilityUnderTest* capability;
+  bool symmetric;
+  bool scaled_b;
+};
+
+// Every answer of a family is right by the exact componentwise backward error, to 1e-6, or a
+// refusal with one of the iterations' reasons; never NotHandled, never a withheld answer. Most must
+// be answered: the invariance makes a scaled system as easy as B itself.
+TEST(IterativeSolvers, RowAndSymmetricScalingKeepAnswersRight) {
+  const ScaledFamily families[] = {
+      {"Jacobi D B, b = D c", &kJacobi, false, true},
+      {"Jacobi D B, b = c", &kJacobi, false, false},
+      {"Gauss-Seidel D B, b = D c", &kSeidel, false, true},
+      {"Gauss-Seidel D B, b = c", &kSeidel, false, false},
+      {"Gauss-Seidel D B D, b = D c", &kSeidel, true, true},
+      {"gradients D B D, b = D c", &kGradients, true, true},
+      {"gradients D B D, b = c", &kGradients, true, false},
+  };
+  const std::string reasons[] = {std::string(kNotConverged), std::string(kGradientsNotConverged)};
+  ScaleRandom random(35);
+  for (const ScaledFamily& family : families) {
+    int answered = 0;
+    int count = 0;
+    for (int spread : {20, 50, 100, 150}) {
+      for (int trial = 0; trial < 6; ++trial, ++count) {
+        const std::size_t n = static_cast<std::size_t>(random.between(2, 6));
+        const auto B = family.symmetric ? definite_matrix(random, n) : dominant_matrix(random, n);
+        const std::vector<int> d = scale_exponents(random, n, spread);
+        InputMatrix A(n, Vector(n));
+        Vector b(n);
+        for (std::size_t i = 0; i < n; ++i) {
+          for (std::size_t j = 0; j < n; ++j) A[i][j] = decimal(B[i][j], d[i] + (family.symmetric ? d[j] : 0));
+          const int c = random.between(-9, 9);
+          b[i] = family.scaled_b ? decimal(c, d[i]) : static_cast<double>(c);
+        }
+        SCOPED_TRACE(std::string(family.name) + ", spread 1e" + std::to_string(spread) + ", trial " +
+                     std::to_string(trial));
+        const pack::NativeResult result = run_capability(*family.capability, system(A, b));
+        if (const auto* refused = std::get_if<pack::Refused>(&result)) {
+          EXPECT_TRUE(refused->message == reasons[0] || refused->message == reasons[1]) << refused->message;
+          continue;
+        }
+        const auto* solved = std::get_if<pack::Solved>(&result);
+        ASSERT_NE(solved, nullptr) << describe_outputs(result);
+        EXPECT_LE(solved->residual, 1e-9);
+        const json::JsonValue* x = output_of(*solved, "solution");
+        ASSERT_NE(x, nullptr);
+        const auto solution = json_vector(*x);
+        ASSERT_TRUE(solution.has_value()) << describe_outputs(result);
+        EXPECT_TRUE(backward_error_within(A, *solution, b, 1'000'000)) << describe_outputs(result);
+        ++answered;
+      }
+    }
+    EXPECT_GE(4 * answered, 3 * count) << family.name;
   }
 }
 

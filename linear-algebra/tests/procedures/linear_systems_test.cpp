@@ -481,6 +481,45 @@ TEST(LinearSystemChecks, WithholdWrongAnswers) {
   }
 }
 
+// The componentwise backward error sees a wrong component of a row far below the largest, which
+// the normwise residual cannot, and it is the same for a system whose rows and unknowns are scaled
+// by powers of two, at any size.
+TEST(LinearSystemChecks, MeasureEachRowOnItsOwnScale) {
+  struct Case {
+    const char* name;
+    InputMatrix A;
+    Vector b;
+    Vector x;
+    double at_least;
+    double at_most;
+  };
+  const double big = 0x1p900;
+  const double small = 0x1p-900;
+  const Case cases[] = {
+      {"diagonal, exact", {{1e200, 0}, {0, 1e-200}}, {1, 1}, {1e-200, 1e200}, 0.0, 1e-16},
+      {"diagonal, small component lost", {{1e200, 0}, {0, 1e-200}}, {1, 1}, {0.0, 1e200}, 1.0, 1.0},
+      {"diagonal, small component 1e-6 off", {{1e200, 0}, {0, 1e-200}}, {1, 1}, {1.000001e-200, 1e200}, 4e-7, 6e-7},
+      // [[4, 1], [2, 5]] x = (6, 12) at x = (1, 2.5): row 1 is off by 2.5 of 18.5.
+      {"ordinary, one component off", {{4, 1}, {2, 5}}, {6, 12}, {1, 2.5}, 2.5 / 26.5, 2.5 / 26.5},
+      // The same claim with row 0 scaled by 2^-900 and x_1 by 2^-900 (column 1 of A by 2^900).
+      {"rows and columns scaled", {{4 * small, 1}, {2, 5 * big}}, {6 * small, 12}, {1, 2.5 * small}, 2.5 / 26.5,
+       2.5 / 26.5},
+      {"rows of zeros", {{0, 0}, {0, 0}}, {0, 0}, {1, 1}, 0.0, 0.0},
+      {"x of the wrong length", {{4, 1}, {2, 5}}, {6, 12}, {1}, 1.0, 1.0},
+      {"an infinite entry", {{4, 1}, {2, 5}}, {6, 12}, {1, kInf}, 1.0, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pack::InputMap inputs{{"A", c.A}, {"b", c.b}};
+    std::vector<Value> x;
+    for (double e : c.x) x.push_back(Value::float64(e));
+    const Value claimed = py::make_dict({{py::make_str("solution"), py::make_list(std::move(x))}});
+    const double residual = residual_of(la_solve_linear_system_check(claimed, inputs));
+    EXPECT_GE(residual, c.at_least);
+    EXPECT_LE(residual, c.at_most);
+  }
+}
+
 TEST(LinearSystemChecks, PassRefusalsOnAndRejectNonDicts) {
   const pack::InputMap system{{"A", InputMatrix{{2, 1}, {1, 3}}}, {"b", Vector{3, 5}}};
   const CheckFn checks[] = {la_solve_linear_system_check, la_solve_2x2_system_check, la_rref_check,
