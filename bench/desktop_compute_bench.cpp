@@ -19,7 +19,7 @@ namespace {
 
 void BM_WorkerPath(benchmark::State& state, const char* key) {
   const qv::data::InstalledModel& model = qv::data::data_installed_linear_algebra();
-  const std::optional<qv::compute::ComputeRequest> request = qv::data::data_example_inputs(key);
+  const std::optional<qv::data::ComputeRequest> request = qv::data::data_example_inputs(key);
   if (!request) {
     state.SkipWithError("no worked example");
     return;

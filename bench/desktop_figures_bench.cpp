@@ -17,7 +17,7 @@ namespace {
 constexpr double kLimitMs = 250.0;
 
 void BM_WorkedExampleFigures(benchmark::State& state, std::string key) {
-  const std::optional<qv::compute::ComputeRequest> form = qv::data::data_example_inputs(key);
+  const std::optional<qv::data::ComputeRequest> form = qv::data::data_example_inputs(key);
   if (!form) {
     state.SkipWithError("no worked example");
     return;

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/process_memory.hpp"
 #include "lib/model.hpp"
 #include "lib/solve_json.hpp"
+#include "platform/process_memory.hpp"
 
 namespace {
 
@@ -357,7 +357,7 @@ void register_cases() {
 
 int main(int argc, char** argv) {
   // The heap as the programs that answer requests set it up.
-  qv::engine::engine_keep_freed_memory();
+  qv::platform::platform_keep_freed_memory();
   register_cases();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything (installing what is missing) and runs all tests: first the normal build,
-# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything (installing what is missing) and runs all tests: first the normal build, with
+# warnings as errors, then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 

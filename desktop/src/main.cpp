@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "engine/process_memory.hpp"
+#include "platform/process_memory.hpp"
 #include "shell/run_desktop.hpp"
 
 namespace {
@@ -24,7 +24,7 @@ int run_guarded(int argc, char** argv) noexcept {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qv::engine::engine_keep_freed_memory();
+  qv::platform::platform_keep_freed_memory();
   const int status = run_guarded(argc, argv);
   // Detached workers (a computation, the warm-up) may still be running when the window closes;
   // they end with the process. Ending without static destructors keeps them from touching data

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/outcome.hpp"
-#include "engine/process_memory.hpp"
 #include "lib/model.hpp"
 #include "lib/solve_json.hpp"
+#include "platform/process_memory.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string solve_line(const qv::la::Model& model, const std::string& line) {
 }  // namespace
 
 int main() {
-  qv::engine::engine_keep_freed_memory();
+  qv::platform::platform_keep_freed_memory();
   try {
     // A broken compiled-in pack is no answer to a line: it stops the tool, as it stops any thread
     // that asks for the model.

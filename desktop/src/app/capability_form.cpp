@@ -82,7 +82,7 @@ void tooltip(const std::string& text) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", text.c_str());
 }
 
-void app_target_row(compute::ComputeRequest& request, std::string_view key, const Palette& palette) {
+void app_target_row(data::ComputeRequest& request, std::string_view key, const Palette& palette) {
   const float width = std::min(app_available_width() - 8.0f, 460.0f);
   WrapRow row;
   row.text("Find", app_bold_font(kDefaultSize), palette.text);
@@ -91,7 +91,7 @@ void app_target_row(compute::ComputeRequest& request, std::string_view key, cons
   ImGui::SetNextItemWidth(width);
   if (ImGui::BeginCombo("##target", app_target_shown_text(request).c_str())) {
     for (std::size_t i = 0; i < request.rows.size(); ++i) {
-      const compute::FormInput& input = request.rows[i];
+      const data::FormInput& input = request.rows[i];
       const bool selected = request.target && *request.target == input.symbol;
       ImGui::PushID(static_cast<int>(i));
       if (ImGui::Selectable(app_target_entry_text(input).c_str(), selected)) request.target = input.symbol;
@@ -103,14 +103,14 @@ void app_target_row(compute::ComputeRequest& request, std::string_view key, cons
   ImGui::PopID();
 }
 
-void app_input_label(const compute::FormInput& input, const Palette& palette) {
+void app_input_label(const data::FormInput& input, const Palette& palette) {
   WrapRow row;
   row.text(input.symbol, app_monospace_font(), palette.accent);
   const std::string meaning = input.required ? input.label : input.label + " (optional)";
   if (!meaning.empty()) row.text(meaning, app_small_font(), palette.muted);
 }
 
-void app_choice_menu(compute::FormInput& input) {
+void app_choice_menu(data::FormInput& input) {
   if (!input.required && ImGui::Selectable("— default —", input.value_text.empty())) input.value_text.clear();
   const std::vector<std::string> entries = app_choice_entries(input);
   for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -120,7 +120,7 @@ void app_choice_menu(compute::FormInput& input) {
   }
 }
 
-void app_input_field(compute::FormInput& input, bool focus, FrameRequests& requests) {
+void app_input_field(data::FormInput& input, bool focus, FrameRequests& requests) {
   const bool unit_box = app_unit_box_wanted(input);
   const float value_width = app_value_box_width(app_available_width(), unit_box);
   if (input.value_type == "boolean" || input.value_type == "choice") {
@@ -150,7 +150,7 @@ void app_input_field(compute::FormInput& input, bool focus, FrameRequests& reque
   }
 }
 
-void app_form_column(compute::FormInput& input, std::size_t position, const std::optional<std::string>& missing_input,
+void app_form_column(data::FormInput& input, std::size_t position, const std::optional<std::string>& missing_input,
                      const Palette& palette, FrameRequests& requests) {
   // The position keeps two rows of one symbol apart; the symbol keeps a box's state with its row.
   ImGui::PushID(static_cast<int>(position));
@@ -260,7 +260,7 @@ void app_capability_head(const CapabilityScreen& screen, const Palette& palette)
 
 void app_form_card(AppState& state, CapabilityScreen& screen, const Palette& palette,
                    const std::optional<std::string>& missing_input, FrameRequests& requests) {
-  compute::ComputeRequest& request = screen.request;
+  data::ComputeRequest& request = screen.request;
   app_text("Compute", app_bold_font(17.0f), palette.text);
   app_text_wrapped(app_form_help(request), app_body_font(), palette.muted);
   app_add_space(6.0f);

@@ -32,7 +32,7 @@ std::string topic_of(std::string_view model_id, std::string_view key) {
 // Opens the screen; false when the model or the key is not installed (the screen stays).
 bool open_capability_screen(AppState& state, std::string_view model_id, std::string_view key) {
   if (model_id != data::kInstalledModelId) return false;
-  std::optional<compute::ComputeRequest> request;
+  std::optional<data::ComputeRequest> request;
   try {
     request = data::data_example_inputs(key);
   } catch (const la::ModelBuildFailure&) {
@@ -66,26 +66,26 @@ const RouteInput* find_input(const Route& route, std::string_view symbol) {
 
 bool is_target(const std::optional<std::string>& target, std::string_view symbol) { return target == symbol; }
 
-std::optional<std::string> routed_target(const compute::ComputeRequest& request, const Route& route) {
+std::optional<std::string> routed_target(const data::ComputeRequest& request, const Route& route) {
   if (request.is_relation && route.target &&
-      std::ranges::any_of(request.rows, [&](const compute::FormInput& row) { return row.symbol == *route.target; }))
+      std::ranges::any_of(request.rows, [&](const data::FormInput& row) { return row.symbol == *route.target; }))
     return route.target;
   return request.target;
 }
 
-bool any_input_read(const compute::ComputeRequest& request, const Route& route) {
+bool any_input_read(const data::ComputeRequest& request, const Route& route) {
   const std::optional<std::string> target = routed_target(request, route);
-  return std::ranges::any_of(request.rows, [&](const compute::FormInput& row) {
+  return std::ranges::any_of(request.rows, [&](const data::FormInput& row) {
     return !is_target(target, row.symbol) && find_input(route, row.symbol) != nullptr;
   });
 }
 
 }  // namespace
 
-std::size_t app_fill_routed_form(compute::ComputeRequest& request, const Route& route) {
+std::size_t app_fill_routed_form(data::ComputeRequest& request, const Route& route) {
   request.target = routed_target(request, route);
   std::size_t read = 0;
-  for (compute::FormInput& row : request.rows) {
+  for (data::FormInput& row : request.rows) {
     if (is_target(request.target, row.symbol)) continue;
     if (const RouteInput* input = find_input(route, row.symbol)) {
       ++read;
@@ -100,8 +100,8 @@ std::size_t app_fill_routed_form(compute::ComputeRequest& request, const Route& 
   return read;
 }
 
-const compute::FormInput* app_first_blank_input(const compute::ComputeRequest& request) {
-  const auto blank = std::ranges::find_if(request.rows, [&](const compute::FormInput& row) {
+const data::FormInput* app_first_blank_input(const data::ComputeRequest& request) {
+  const auto blank = std::ranges::find_if(request.rows, [&](const data::FormInput& row) {
     return row.required && !is_target(request.target, row.symbol) && is_blank(row.value_text);
   });
   return blank == request.rows.end() ? nullptr : &*blank;
@@ -145,7 +145,7 @@ void app_apply_routed_question(AppState& state, std::string_view model_id, std::
   // earlier capability's form filled with this reading.
   if (!open_capability_screen(state, model_id, key)) return;
   state.routed_capability = ModelCapability{std::string(model_id), std::string(key)};
-  compute::ComputeRequest& request = state.capability()->request;
+  data::ComputeRequest& request = state.capability()->request;
   request.target = routed_target(request, route);
   // The worked example stays whole when another capability of the same reading reads nothing.
   if (!same && !any_input_read(request, route)) {
@@ -153,7 +153,7 @@ void app_apply_routed_question(AppState& state, std::string_view model_id, std::
     return;
   }
   app_fill_routed_form(request, route);
-  const compute::FormInput* blank = app_first_blank_input(request);
+  const data::FormInput* blank = app_first_blank_input(request);
   const bool has_blank = blank != nullptr;
 
   if ((same && route.answered) || (!same && !has_blank)) {

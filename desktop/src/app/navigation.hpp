@@ -31,10 +31,10 @@ void app_apply_routed_question(AppState& state, std::string_view model_id, std::
 // target and has that row; then every row but the target takes the read value (and the read unit,
 // unless the row is a pure number: kind_unit "" or "1"), or is emptied when nothing was read for
 // it. Returns how many rows besides the target had a read value.
-std::size_t app_fill_routed_form(compute::ComputeRequest& request, const Route& route);
+std::size_t app_fill_routed_form(data::ComputeRequest& request, const Route& route);
 
 // The first required row besides the target whose value is blank after trimming white space.
-const compute::FormInput* app_first_blank_input(const compute::ComputeRequest& request);
+const data::FormInput* app_first_blank_input(const data::ComputeRequest& request);
 
 // Starts a computation of the current capability screen (nothing on another screen): the generation
 // advances, the screen turns busy and a detached worker computes a copy of the form.
@@ -56,7 +56,7 @@ void app_apply_launch(AppState& state, const LaunchOptions& options);
 // What a compute worker owns.
 struct ComputeJob {
   ResultSender result_tx;
-  compute::ComputeRequest request;
+  data::ComputeRequest request;
   const data::InstalledModel* model = nullptr;
   GuiContextHandle context;
   std::uint64_t generation = 0;
@@ -65,7 +65,7 @@ struct ComputeJob {
 
 // The compute bridge over an entry of the installed-model table (the worker's and the self-test's
 // one way in). Never throws.
-compute::ComputeResult app_compute_request(const data::InstalledModel& model, const compute::ComputeRequest& request);
+compute::ComputeResult app_compute_request(const data::InstalledModel& model, const data::ComputeRequest& request);
 
 // The answer a computation gets when it failed internally or never started: outcome
 // "INTERNAL_ERROR", the plain message, nothing else.

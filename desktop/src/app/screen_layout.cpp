@@ -47,42 +47,42 @@ FigureDisplaySize app_figure_display_size(float available, std::uint32_t pixel_w
   return {width, width * static_cast<float>(pixel_height) / static_cast<float>(pixel_width)};
 }
 
-bool app_unit_box_wanted(const compute::FormInput& row) { return !row.kind_unit.empty() && row.kind_unit != "1"; }
+bool app_unit_box_wanted(const data::FormInput& row) { return !row.kind_unit.empty() && row.kind_unit != "1"; }
 
 float app_value_box_width(float available, bool unit_box) {
   const float reserved = unit_box ? 96.0f : 0.0f;
   return std::max(available - reserved - 8.0f, 60.0f);
 }
 
-std::string_view app_input_hint(const compute::FormInput& row) {
+std::string_view app_input_hint(const data::FormInput& row) {
   if (row.value_type == "vector") return "e.g. 1, 2, 3";
   if (row.value_type == "matrix") return "e.g. [[1, 2], [3, 4]]";
   return row.required ? "" : "leave empty for the default";
 }
 
-std::string app_choice_shown_text(const compute::FormInput& row) {
+std::string app_choice_shown_text(const data::FormInput& row) {
   if (!row.value_text.empty()) return row.value_text;
   return row.required ? "— choose —" : "— default —";
 }
 
-std::vector<std::string> app_choice_entries(const compute::FormInput& row) {
+std::vector<std::string> app_choice_entries(const data::FormInput& row) {
   if (row.value_type == "boolean") return {"true", "false"};
   return row.choices;
 }
 
-std::string app_target_entry_text(const compute::FormInput& row) {
+std::string app_target_entry_text(const data::FormInput& row) {
   return fmt::format("{} — {}", row.symbol, row.label);
 }
 
-std::string app_target_shown_text(const compute::ComputeRequest& request) {
+std::string app_target_shown_text(const data::ComputeRequest& request) {
   if (!request.target || request.target->empty()) return {};
-  for (const compute::FormInput& row : request.rows) {
+  for (const data::FormInput& row : request.rows) {
     if (row.symbol == *request.target) return app_target_entry_text(row);
   }
   return *request.target;
 }
 
-std::vector<std::size_t> app_shown_rows(const compute::ComputeRequest& request) {
+std::vector<std::size_t> app_shown_rows(const data::ComputeRequest& request) {
   std::vector<std::size_t> shown;
   for (std::size_t i = 0; i < request.rows.size(); ++i) {
     if (!request.target || request.rows[i].symbol != *request.target) shown.push_back(i);
@@ -90,15 +90,15 @@ std::vector<std::size_t> app_shown_rows(const compute::ComputeRequest& request) 
   return shown;
 }
 
-void app_reset_to_example(compute::ComputeRequest& request) {
-  for (compute::FormInput& row : request.rows) {
+void app_reset_to_example(data::ComputeRequest& request) {
+  for (data::FormInput& row : request.rows) {
     row.value_text = row.example_value;
     row.unit_text = row.example_unit;
   }
   request.target = request.default_target;
 }
 
-std::string_view app_form_help(const compute::ComputeRequest& request) {
+std::string_view app_form_help(const data::ComputeRequest& request) {
   return request.is_relation
              ? "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute."
              : "Fill in the inputs (prefilled with a worked example), then press Compute.";

@@ -50,26 +50,26 @@ FigureDisplaySize app_figure_display_size(float available, std::uint32_t pixel_w
 // ---- Capability form ----
 
 // A unit box is shown only for quantities whose kind has a real unit (not empty, not "1").
-bool app_unit_box_wanted(const compute::FormInput& row);
+bool app_unit_box_wanted(const data::FormInput& row);
 // The value box's width: max(available − R − 8, 60), R = 96 when a unit box follows, else 0.
 float app_value_box_width(float available, bool unit_box);
 // The value box's hint: "" means the box shows none.
-std::string_view app_input_hint(const compute::FormInput& row);
+std::string_view app_input_hint(const data::FormInput& row);
 // The text a boolean or choice drop-down shows when closed.
-std::string app_choice_shown_text(const compute::FormInput& row);
+std::string app_choice_shown_text(const data::FormInput& row);
 // The entries of a boolean or choice drop-down, without the leading "— default —" of an optional row.
-std::vector<std::string> app_choice_entries(const compute::FormInput& row);
+std::vector<std::string> app_choice_entries(const data::FormInput& row);
 // "{} — {}" (symbol, meaning): one entry of the target drop-down.
-std::string app_target_entry_text(const compute::FormInput& row);
+std::string app_target_entry_text(const data::FormInput& row);
 // The target drop-down's closed text: the entry of the target's row, the target itself when no row
 // has it, or empty when there is no target.
-std::string app_target_shown_text(const compute::ComputeRequest& request);
+std::string app_target_shown_text(const data::ComputeRequest& request);
 // The positions of the rows the form shows: all of them, except the target's row when a target is set.
-std::vector<std::size_t> app_shown_rows(const compute::ComputeRequest& request);
+std::vector<std::size_t> app_shown_rows(const data::ComputeRequest& request);
 // "Back to the worked example": every row's value and unit from the example, the initial target.
-void app_reset_to_example(compute::ComputeRequest& request);
+void app_reset_to_example(data::ComputeRequest& request);
 // The help sentence under the form card's heading.
-std::string_view app_form_help(const compute::ComputeRequest& request);
+std::string_view app_form_help(const data::ComputeRequest& request);
 // Clipboard text as a single-line value box takes it. The toolkit drops every control character of
 // a paste into such a box, so a matrix copied from a spreadsheet or an editor (cells split by tabs,
 // rows by line breaks) would arrive as its digits run together: 1<TAB>2<NEWLINE>3<TAB>4 as 1234, a

@@ -70,7 +70,7 @@ struct CapabilityScreen {
   std::string key;
   std::string title;
   std::string topic;
-  compute::ComputeRequest request;
+  data::ComputeRequest request;
   std::vector<ShownFigure> figures;
   std::optional<ShownAnswer> answer;
   std::optional<std::string> request_text;

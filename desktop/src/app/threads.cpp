@@ -72,7 +72,7 @@ compute::ComputedAnswer app_internal_error_answer(std::string message) {
   return answer;
 }
 
-compute::ComputeResult app_compute_request(const data::InstalledModel& model, const compute::ComputeRequest& request) {
+compute::ComputeResult app_compute_request(const data::InstalledModel& model, const data::ComputeRequest& request) {
   return compute::compute_request(model, request);
 }
 

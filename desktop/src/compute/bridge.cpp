@@ -20,7 +20,7 @@ struct RawRow {
   std::string unit;
 };
 
-std::vector<RawRow> raw_rows(const json::JsonValue& outcome, const ComputeRequest& request) {
+std::vector<RawRow> raw_rows(const json::JsonValue& outcome, const data::ComputeRequest& request) {
   std::vector<RawRow> rows;
   const json::JsonValue* values = outcome.find("values");
   if (values != nullptr && values->is_array() && !values->items().empty()) {
@@ -46,8 +46,8 @@ std::vector<RawRow> raw_rows(const json::JsonValue& outcome, const ComputeReques
 
 // A form row's label names an output that is also an input; every other meaning comes from the
 // capability's record in the model document, which only the linear-algebra entry carries.
-std::string output_meaning(const data::CapData* cap, const ComputeRequest& request, std::string_view symbol) {
-  for (const FormInput& row : request.rows)
+std::string output_meaning(const data::CapData* cap, const data::ComputeRequest& request, std::string_view symbol) {
+  for (const data::FormInput& row : request.rows)
     if (row.symbol == symbol) return row.label;
   if (cap == nullptr) return {};
   for (const data::Output& output : cap->outputs)
@@ -63,7 +63,7 @@ const data::ModelDocument* entry_document(const InstalledModel& installed) {
   return position ? &data::data_model_document(*position) : nullptr;
 }
 
-ResultRow format_row(const data::CapData* cap, const ComputeRequest& request, const RawRow& raw) {
+ResultRow format_row(const data::CapData* cap, const data::ComputeRequest& request, const RawRow& raw) {
   ResultRow row;
   row.symbol = raw.symbol;
   row.meaning = output_meaning(cap, request, raw.symbol);
@@ -108,7 +108,7 @@ json::JsonValue explanation_object(json::JsonValue answer_inputs, const std::vec
   return object;
 }
 
-void read_outcome(const InstalledModel& installed, const ComputeRequest& request, std::string_view outcome_text,
+void read_outcome(const InstalledModel& installed, const data::ComputeRequest& request, std::string_view outcome_text,
                   json::JsonValue answer_inputs, ExplainFill fill, ComputedAnswer& answer) {
   const json::JsonValue outcome = json::json_parse(outcome_text).value_or(json::JsonValue());
   const json::JsonValue* code = outcome.find("outcome");
@@ -146,7 +146,7 @@ const InstalledModel& compute_installed_linear_algebra() { return data::data_ins
 
 // The catch-all is deliberate: this is the worker's boundary, and an answer that never arrives
 // would leave the capability screen busy forever.
-ComputeResult compute_request(const InstalledModel& installed, const ComputeRequest& request, ExplainFill fill) {
+ComputeResult compute_request(const InstalledModel& installed, const data::ComputeRequest& request, ExplainFill fill) {
   std::string request_text;
   try {
     BuiltRequest built = compute_build_request(request);

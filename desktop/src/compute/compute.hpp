@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "compute/records.hpp"
+#include "data/form.hpp"
 #include "data/installed_model.hpp"
 #include "data/model_document.hpp"
 #include "explain/explain.hpp"
@@ -40,10 +41,10 @@ struct BuiltRequest {
   std::string text;
   json::JsonValue answer_inputs;
 };
-BuiltRequest compute_build_request(const ComputeRequest& request);
+BuiltRequest compute_build_request(const data::ComputeRequest& request);
 
 // compute_build_request(request).text.
-std::string compute_request_text(const ComputeRequest& request);
+std::string compute_request_text(const data::ComputeRequest& request);
 
 // The worked explanation from a capability's templates: those of the first case whose outputs
 // all show the case's texts, else the capability's own; "short", then "standard", skipping an
@@ -56,7 +57,7 @@ std::optional<std::string> compute_explanation(const data::Explain& templates, c
 // solved answer of the linear-algebra entry is filled by fill. Never throws and never fails: a
 // model that cannot be built or any internal failure becomes an INTERNAL_ERROR answer with a plain
 // message, so a worker always has an answer to send.
-ComputeResult compute_request(const InstalledModel& model, const ComputeRequest& request,
+ComputeResult compute_request(const InstalledModel& model, const data::ComputeRequest& request,
                               ExplainFill fill = &explain::explain_fill);
 
 // The installed linear-algebra model's entry of the table.

@@ -1,30 +1,18 @@
-// The figures' fonts: the three DejaVu Sans faces compiled into the program, handed to the SVG
-// renderer through a private fontconfig configuration that knows no other font, so that a figure
-// looks the same on every machine and no system font is ever opened.
+// The figures' fonts: the three embedded DejaVu Sans faces (assets/, the bytes the window draws
+// with), handed to the SVG renderer through a private fontconfig configuration that knows no other
+// font, so that a figure looks the same on every machine and no system font is ever opened.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
+#include "assets/assets.hpp"
 #include "compute/raster.hpp"
 #include "compute/raster_library.hpp"
-
-// Assembled into .rodata from the font files at build time (QV_DEJAVU_DIR comes from the build).
-#define QV_EMBED_FIGURE_FONT(symbol, file)                                                                \
-  __asm__(".pushsection .rodata\n.balign 16\n.global " #symbol "\n" #symbol ":\n.incbin \"" QV_DEJAVU_DIR \
-          "/" file "\"\n.global " #symbol "_end\n" #symbol "_end:\n.popsection\n")
-
-QV_EMBED_FIGURE_FONT(qv_figure_font_sans, "DejaVuSans.ttf");
-QV_EMBED_FIGURE_FONT(qv_figure_font_sans_bold, "DejaVuSans-Bold.ttf");
-QV_EMBED_FIGURE_FONT(qv_figure_font_sans_mono, "DejaVuSansMono.ttf");
-
-extern "C" {
-extern const unsigned char qv_figure_font_sans[], qv_figure_font_sans_end[];
-extern const unsigned char qv_figure_font_sans_bold[], qv_figure_font_sans_bold_end[];
-extern const unsigned char qv_figure_font_sans_mono[], qv_figure_font_sans_mono_end[];
-}
 
 // Read by the leak checker of sanitised builds, ignored otherwise. fontconfig stores the values of
 // its patterns and the leaves of its character sets as offsets from their owner, not as pointers, so
@@ -34,18 +22,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace qv::compute {
 namespace {
 
-struct EmbeddedFace {
-  const char* name;
-  const unsigned char* begin;
-  const unsigned char* end;
-};
+using assets::FontFace;
 
 // The load order: regular, bold, mono.
-const std::array<EmbeddedFace, 3> kFigureFaces = {{
-    {"DejaVuSans.ttf", qv_figure_font_sans, qv_figure_font_sans_end},
-    {"DejaVuSans-Bold.ttf", qv_figure_font_sans_bold, qv_figure_font_sans_bold_end},
-    {"DejaVuSansMono.ttf", qv_figure_font_sans_mono, qv_figure_font_sans_mono_end},
-}};
+constexpr std::array<FontFace, 3> kFigureFaces = {FontFace::Sans, FontFace::SansBold, FontFace::SansMono};
 
 // The generic families of the figures' style sheet mapped onto the loaded faces; every family the
 // configuration does not hold (system-ui, ui-monospace, Menlo, a serif) falls through to the
@@ -64,13 +44,14 @@ constexpr const char* kFontRules = R"(<?xml version="1.0"?>
 // One face as an anonymous in-memory file, named for the configuration by its /proc path: the
 // renderer's font machinery reads fonts by file name, and this way the bytes never touch the disk.
 // The descriptor stays open for the process's life. Empty when the file cannot be made.
-std::string memory_font_file(const EmbeddedFace& face) {
-  const int fd = memfd_create(face.name, MFD_CLOEXEC);
+std::string memory_font_file(FontFace face) {
+  const std::string name(assets::assets_font_file_name(face));
+  const int fd = memfd_create(name.c_str(), MFD_CLOEXEC);
   if (fd < 0) return {};
-  const auto size = static_cast<std::size_t>(face.end - face.begin);
+  const std::span<const std::uint8_t> bytes = assets::assets_font(face);
   std::size_t written = 0;
-  while (written < size) {
-    const ssize_t n = write(fd, face.begin + written, size - written);
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
     if (n <= 0) {
       close(fd);
       return {};
@@ -89,7 +70,7 @@ FigureSvgOptions compute_init_figure_fonts() {
   FcConfig* config = lib->FcConfigCreate();
   if (config == nullptr) return options;
   bool loaded = lib->FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcTrue) == FcTrue;
-  for (const EmbeddedFace& face : kFigureFaces) {
+  for (const FontFace face : kFigureFaces) {
     std::string file = memory_font_file(face);
     loaded = loaded && !file.empty() &&
              lib->FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str())) == FcTrue;

@@ -1,6 +1,5 @@
-// The records of a capability computation: the form rows and request the screens edit and the
-// bridge sends, and the answer it gives back. Header only, so that the worked-example forms of the
-// data module can build them without linking the bridge.
+// The records of a capability computation's answer, as the bridge gives it back for a request
+// (data/form.hpp). Header only.
 #pragma once
 
 #include <optional>
@@ -8,32 +7,6 @@
 #include <vector>
 
 namespace qv::compute {
-
-// One row of a capability form. kind_unit "" or "1" marks a pure number, which takes no unit;
-// value_type matters here only when it is "boolean". choices, example_* and required belong to the
-// form and are carried, not read.
-struct FormInput {
-  std::string symbol;
-  std::string label;
-  std::string kind_unit;
-  std::string value_type;
-  std::vector<std::string> choices;
-  std::string value_text;
-  std::string unit_text;
-  std::string example_value;
-  std::string example_unit;
-  bool required = true;
-};
-
-// The form as handed to a computation; only key, rows and target are read by the bridge.
-struct ComputeRequest {
-  std::string key;
-  std::vector<FormInput> rows;
-  std::optional<std::string> target;
-  std::optional<std::string> default_target;
-  std::string model_id = "linear_algebra";
-  bool is_relation = false;
-};
 
 // One result row; unit is empty where the engine says "1".
 struct ResultRow {

@@ -75,10 +75,10 @@ void put_member(json::JsonValue& object, std::string_view key, json::JsonValue v
 
 }  // namespace
 
-BuiltRequest compute_build_request(const ComputeRequest& request) {
+BuiltRequest compute_build_request(const data::ComputeRequest& request) {
   json::JsonValue inputs = json::JsonValue::object();
   json::JsonValue answer_inputs = json::JsonValue::object();
-  for (const FormInput& row : request.rows) {
+  for (const data::FormInput& row : request.rows) {
     if (request.target && row.symbol == *request.target) continue;
     const std::string_view value = unicode::unicode_trim_white_space(row.value_text);
     if (value.empty()) continue;
@@ -102,6 +102,6 @@ BuiltRequest compute_build_request(const ComputeRequest& request) {
   return {json::json_write(object), std::move(answer_inputs)};
 }
 
-std::string compute_request_text(const ComputeRequest& request) { return compute_build_request(request).text; }
+std::string compute_request_text(const data::ComputeRequest& request) { return compute_build_request(request).text; }
 
 }  // namespace qv::compute

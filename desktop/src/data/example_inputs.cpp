@@ -13,7 +13,7 @@ namespace {
 
 // The example's value and unit for a row, or an empty value; an empty unit always falls back to the
 // kind's unit, so that a form of a dimensioned kind starts with its unit filled in.
-void fill_example(compute::FormInput& row, const CapData* cap) {
+void fill_example(FormInput& row, const CapData* cap) {
   row.value_text.clear();
   row.unit_text = row.kind_unit;
   if (cap != nullptr) {
@@ -26,13 +26,13 @@ void fill_example(compute::FormInput& row, const CapData* cap) {
   row.example_unit = row.unit_text;
 }
 
-compute::ComputeRequest procedure_form(const la::Model& model, const pack::Procedure& procedure,
+ComputeRequest procedure_form(const la::Model& model, const pack::Procedure& procedure,
                                        const CapData* cap) {
-  compute::ComputeRequest request;
+  ComputeRequest request;
   request.key = procedure.key;
   request.model_id = std::string(kInstalledModelId);
   for (const pack::InputDecl& input : procedure.inputs) {
-    compute::FormInput row;
+    FormInput row;
     row.symbol = input.symbol;
     row.label = input.meaning;
     row.kind_unit = model_kind_unit(model, input.kind);
@@ -45,13 +45,13 @@ compute::ComputeRequest procedure_form(const la::Model& model, const pack::Proce
   return request;
 }
 
-compute::ComputeRequest relation_form(const la::Model& model, const pack::Relation& relation, const CapData* cap) {
-  compute::ComputeRequest request;
+ComputeRequest relation_form(const la::Model& model, const pack::Relation& relation, const CapData* cap) {
+  ComputeRequest request;
   request.key = relation.key;
   request.model_id = std::string(kInstalledModelId);
   request.is_relation = true;
   for (const pack::RelationSymbol& symbol : relation.symbols) {
-    compute::FormInput row;
+    FormInput row;
     row.symbol = symbol.name;
     row.label = symbol.desc;
     if (row.label.empty()) {
@@ -78,7 +78,7 @@ compute::ComputeRequest relation_form(const la::Model& model, const pack::Relati
 
 }  // namespace
 
-std::optional<compute::ComputeRequest> data_example_form(const la::Model& model, const ModelDocument& document,
+std::optional<ComputeRequest> data_example_form(const la::Model& model, const ModelDocument& document,
                                                          std::string_view key) {
   const CapData* cap = document.find_cap(key);
   for (const pack::Relation& relation : model.relations)
@@ -88,7 +88,7 @@ std::optional<compute::ComputeRequest> data_example_form(const la::Model& model,
   return std::nullopt;
 }
 
-std::optional<compute::ComputeRequest> data_example_inputs(std::string_view key) {
+std::optional<ComputeRequest> data_example_inputs(std::string_view key) {
   la::la_init_model();
   const ModelDocument& document = data_model_document(data_installed_position(kInstalledModelId).value_or(0));
   return data_example_form(la::la_get_model(), document, key);

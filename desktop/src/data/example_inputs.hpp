@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "compute/records.hpp"
+#include "data/form.hpp"
 #include "data/model_document.hpp"
 #include "lib/model.hpp"
 
@@ -15,10 +15,10 @@ namespace qv::data {
 // The form of key, or none when the key names neither a relation nor a procedure of the installed
 // model. Builds the model and parses the model document first when needed. May throw
 // la::ModelBuildFailure (a broken compiled-in pack); callers on thread entries catch it.
-std::optional<compute::ComputeRequest> data_example_inputs(std::string_view key);
+std::optional<ComputeRequest> data_example_inputs(std::string_view key);
 
 // The same form built from a given model and document, without touching the process-wide ones.
-std::optional<compute::ComputeRequest> data_example_form(const la::Model& model, const ModelDocument& document,
+std::optional<ComputeRequest> data_example_form(const la::Model& model, const ModelDocument& document,
                                                          std::string_view key);
 
 // The unit text of the model's kind, or empty when the model has no such kind.

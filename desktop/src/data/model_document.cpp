@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "data/installed_model.hpp"
-#include "engine/immortal.hpp"
+#include "platform/immortal.hpp"
 
 namespace qv::data {
 namespace {
@@ -252,7 +252,7 @@ const ModelDocument& DocumentSlot::get() {
 const ModelDocument& data_model_document(std::size_t position) {
   // The slot table is built once, in the table's order, on the first call (a function-local static
   // makes concurrent first callers wait); each slot then parses its own text on first use.
-  static engine::Immortal<std::vector<std::unique_ptr<DocumentSlot>>> table([] {
+  static platform::Immortal<std::vector<std::unique_ptr<DocumentSlot>>> table([] {
     std::vector<std::unique_ptr<DocumentSlot>> built;
     for (const InstalledModel& model : data_installed_models())
       built.push_back(std::make_unique<DocumentSlot>(model.document_text));

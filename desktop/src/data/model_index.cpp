@@ -8,8 +8,8 @@
 #include <span>
 #include <utility>
 
-#include "engine/immortal.hpp"
 #include "json/json.hpp"
+#include "platform/immortal.hpp"
 
 namespace qv::data {
 namespace {
@@ -155,7 +155,7 @@ std::expected<const std::vector<IndexModel>*, std::string> RetainedIndex::get() 
 }
 
 const std::vector<IndexModel>& data_model_index() {
-  static engine::Immortal<RetainedIndex> retained(data_model_index_text());
+  static platform::Immortal<RetainedIndex> retained(data_model_index_text());
   auto rows = retained.get().get();
   if (!rows) {
     // A broken compiled-in index is a build fault with no fallback; nothing may be thrown across

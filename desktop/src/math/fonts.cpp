@@ -1,4 +1,4 @@
-// The program's fonts: the DejaVu faces compiled into the binary, installed in the GUI context's
+// The program's fonts: the embedded DejaVu faces (assets/) installed in the GUI context's
 // atlas at every size the screens use, the atlas record made from them at build time, and the
 // lookup of an installed font by family and size.
 #include <imgui.h>
@@ -17,39 +17,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "assets/assets.hpp"
+#include "assets/embed.hpp"
 #include "math/fonts.hpp"
-
-// The faces are assembled into .rodata from the font files at build time (QV_DEJAVU_DIR comes from
-// the build), so the program never opens a font file at run time.
-#define QV_EMBED_FONT(symbol, file)                                                                       \
-  __asm__(".pushsection .rodata\n.balign 16\n.global " #symbol "\n" #symbol ":\n.incbin \"" QV_DEJAVU_DIR \
-          "/" file "\"\n.global " #symbol "_end\n" #symbol "_end:\n.popsection\n")
-
-QV_EMBED_FONT(qv_font_sans, "DejaVuSans.ttf");
-QV_EMBED_FONT(qv_font_sans_bold, "DejaVuSans-Bold.ttf");
-QV_EMBED_FONT(qv_font_sans_oblique, "DejaVuSans-Oblique.ttf");
-QV_EMBED_FONT(qv_font_sans_mono, "DejaVuSansMono.ttf");
-QV_EMBED_FONT(qv_font_serif, "DejaVuSerif.ttf");
-QV_EMBED_FONT(qv_font_serif_italic, "DejaVuSerif-Italic.ttf");
-QV_EMBED_FONT(qv_font_serif_bold, "DejaVuSerif-Bold.ttf");
 
 // The atlas record the build made from the faces below (desktop/tools/font_atlas.cpp); the
 // generator itself is built from this file without it.
 #ifndef QV_FONT_ATLAS_GENERATOR
-__asm__(".pushsection .rodata\n.balign 16\n.global qv_font_atlas\nqv_font_atlas:\n.incbin \"" QV_FONT_ATLAS_FILE
-        "\"\n.global qv_font_atlas_end\nqv_font_atlas_end:\n.popsection\n");
-extern "C" const unsigned char qv_font_atlas[], qv_font_atlas_end[];
+QV_EMBED_FILE(qv_font_atlas, QV_FONT_ATLAS_FILE);
 #endif
-
-extern "C" {
-extern const unsigned char qv_font_sans[], qv_font_sans_end[];
-extern const unsigned char qv_font_sans_bold[], qv_font_sans_bold_end[];
-extern const unsigned char qv_font_sans_oblique[], qv_font_sans_oblique_end[];
-extern const unsigned char qv_font_sans_mono[], qv_font_sans_mono_end[];
-extern const unsigned char qv_font_serif[], qv_font_serif_end[];
-extern const unsigned char qv_font_serif_italic[], qv_font_serif_italic_end[];
-extern const unsigned char qv_font_serif_bold[], qv_font_serif_bold_end[];
-}
 
 namespace qv::math {
 namespace {
@@ -92,19 +68,22 @@ constexpr ImWchar kMathRanges[] = {
     0x27E8, 0x27E9, 0,
 };
 
-struct FaceData {
-  const unsigned char* begin;
-  const unsigned char* end;
-};
+using assets::FontFace;
 
-constexpr FaceData kSans{qv_font_sans, qv_font_sans_end};
-constexpr FaceData kSerif{qv_font_serif, qv_font_serif_end};
+// A family's faces in order: a character comes from the first that has it (the later ones are
+// merged into the same ImGui font).
+constexpr FontFace kProportionalFaces[] = {FontFace::Sans};
+constexpr FontFace kBoldFaces[] = {FontFace::SansBold, FontFace::Sans};
+constexpr FontFace kItalicFaces[] = {FontFace::SansOblique};
+constexpr FontFace kMonospaceFaces[] = {FontFace::SansMono, FontFace::Sans};
+constexpr FontFace kMathFaces[] = {FontFace::Serif, FontFace::Sans};
+constexpr FontFace kMathItalicFaces[] = {FontFace::SerifItalic, FontFace::Serif, FontFace::Sans};
+constexpr FontFace kMathBoldFaces[] = {FontFace::SerifBold, FontFace::Serif, FontFace::Sans};
 
-// One installed family: its faces in order (a character comes from the first that has it; the
-// later ones are merged into the same ImGui font) at each of its sizes.
+// One installed family: its faces at each of its sizes.
 struct Face {
   FontFamily family;
-  std::array<FaceData, 3> faces;  // unused places have no data
+  std::span<const FontFace> faces;
   std::span<const float> sizes;
   const ImWchar* ranges;
 };
@@ -121,14 +100,14 @@ constexpr float kMathSizes[] = {11.0f, 15.5f, 21.0f, 30.5f, 37.0f};
 constexpr float kDefaultSize = 14.5f;
 
 // The fonts enter the atlas in this order, each face at each of its sizes.
-const std::array<Face, 7> kFaces{{
-    {FontFamily::Proportional, {{kSans}}, kProportionalSizes, kTextRanges},
-    {FontFamily::Bold, {{{qv_font_sans_bold, qv_font_sans_bold_end}, kSans}}, kBoldSizes, kHeadingRanges},
-    {FontFamily::Italic, {{{qv_font_sans_oblique, qv_font_sans_oblique_end}}}, kItalicSizes, kHeadingRanges},
-    {FontFamily::Monospace, {{{qv_font_sans_mono, qv_font_sans_mono_end}, kSans}}, kMonospaceSizes, kHeadingRanges},
-    {FontFamily::Math, {{kSerif, kSans}}, kMathSizes, kMathRanges},
-    {FontFamily::MathItalic, {{{qv_font_serif_italic, qv_font_serif_italic_end}, kSerif, kSans}}, kMathSizes, kMathRanges},
-    {FontFamily::MathBold, {{{qv_font_serif_bold, qv_font_serif_bold_end}, kSerif, kSans}}, kMathSizes, kMathRanges},
+constexpr std::array<Face, 7> kFaces{{
+    {FontFamily::Proportional, kProportionalFaces, kProportionalSizes, kTextRanges},
+    {FontFamily::Bold, kBoldFaces, kBoldSizes, kHeadingRanges},
+    {FontFamily::Italic, kItalicFaces, kItalicSizes, kHeadingRanges},
+    {FontFamily::Monospace, kMonospaceFaces, kMonospaceSizes, kHeadingRanges},
+    {FontFamily::Math, kMathFaces, kMathSizes, kMathRanges},
+    {FontFamily::MathItalic, kMathItalicFaces, kMathSizes, kMathRanges},
+    {FontFamily::MathBold, kMathBoldFaces, kMathSizes, kMathRanges},
 }};
 
 const Face& face_of(FontFamily family) {
@@ -228,11 +207,10 @@ std::uint64_t definition_fingerprint(float pixel_scale) {
     print.add(face.family);
     // A face by its length and its table directory, whose entries carry each table's checksum:
     // hashing all of the faces would cost the start-up milliseconds.
-    for (const FaceData& data : face.faces) {
-      if (data.begin == nullptr) break;
-      const auto length = static_cast<std::size_t>(data.end - data.begin);
-      print.add(length);
-      print.add(data.begin, std::min<std::size_t>(length, 512));
+    for (const FontFace font : face.faces) {
+      const std::span<const std::uint8_t> data = assets::assets_font(font);
+      print.add(data.size());
+      print.add(data.data(), std::min<std::size_t>(data.size(), 512));
     }
     for (const float size : face.sizes) print.add(size);
     for (const ImWchar* range = face.ranges; *range != 0; ++range) print.add(*range);
@@ -305,17 +283,17 @@ void math_add_font_faces(float pixel_scale) {
   for (const Face& face : kFaces) {
     for (const float size : face.sizes) {
       ImFont* font = nullptr;
-      for (const FaceData& data : face.faces) {
-        if (data.begin == nullptr) break;
+      for (const FontFace font_face : face.faces) {
+        const std::span<const std::uint8_t> data = assets::assets_font(font_face);
         ImFontConfig config;
         // The toolkit copies the face anyway; the binary's copy stays read-only.
         config.FontDataOwnedByAtlas = false;
         config.OversampleH = 1;
         config.OversampleV = 1;
         config.MergeMode = font != nullptr;  // a merged face only adds the characters before it lacked
-        ImFont* added = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data.begin),
-                                                   static_cast<int>(data.end - data.begin), size * pixel_scale,
-                                                   &config, face.ranges);
+        ImFont* added = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()),
+                                                   static_cast<int>(data.size()), size * pixel_scale, &config,
+                                                   face.ranges);
         if (font == nullptr) font = added;
       }
     }

@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "ask/ask.hpp"
-#include "engine/immortal.hpp"
 #include "data/model_index.hpp"
 #include "json/json.hpp"
 #include "lib/model.hpp"
+#include "platform/immortal.hpp"
 #include "unicode/unicode.hpp"
 
 namespace qv::search {
@@ -28,7 +28,7 @@ struct SearchCache {
 };
 
 SearchCache& search_cache() {
-  static engine::Immortal<SearchCache> cache;
+  static platform::Immortal<SearchCache> cache;
   return cache.get();
 }
 

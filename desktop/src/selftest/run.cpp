@@ -53,7 +53,7 @@ CapabilityRun run_capability(const SelftestSources& sources, const data::Install
   run.label = std::move(label);
   const auto start = std::chrono::steady_clock::now();
   try {
-    const std::optional<compute::ComputeRequest> request = sources.example_inputs(key);
+    const std::optional<data::ComputeRequest> request = sources.example_inputs(key);
     if (!request) {
       run.end = RunEnd::NoForm;
     } else {

@@ -38,8 +38,8 @@ struct SelftestShared {
 struct SelftestSources {
   std::span<const data::InstalledModel> models;
   const std::vector<data::IndexModel>* index = nullptr;
-  std::function<std::optional<compute::ComputeRequest>(std::string_view key)> example_inputs;
-  std::function<compute::ComputeResult(const data::InstalledModel&, const compute::ComputeRequest&)> compute;
+  std::function<std::optional<data::ComputeRequest>(std::string_view key)> example_inputs;
+  std::function<compute::ComputeResult(const data::InstalledModel&, const data::ComputeRequest&)> compute;
   // The figures of a solved answer (light theme, scale 1.0 in the program's own).
   std::function<std::vector<compute::FigureImage>(const data::InstalledModel&, std::string_view request_text)>
       figures;

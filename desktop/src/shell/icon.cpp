@@ -1,4 +1,4 @@
-// The embedded window icon and its decoding with stb_image.
+// The window icon's decoding with stb_image.
 #include "shell/icon.hpp"
 
 #include <stb/stb_image.h>
@@ -6,14 +6,6 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
-
-// Assembled from the PNG at build time (QV_ICON_PNG comes from the build).
-__asm__(".pushsection .rodata\n.balign 16\n.global qv_icon_png\nqv_icon_png:\n.incbin \"" QV_ICON_PNG
-        "\"\n.global qv_icon_png_end\nqv_icon_png_end:\n.popsection\n");
-
-extern "C" {
-extern const unsigned char qv_icon_png[], qv_icon_png_end[];
-}
 
 namespace qv::shell {
 namespace {
@@ -23,10 +15,6 @@ struct StbiFree {
 };
 
 }  // namespace
-
-std::span<const std::uint8_t> shell_icon_png() {
-  return {qv_icon_png, static_cast<std::size_t>(qv_icon_png_end - qv_icon_png)};
-}
 
 std::optional<IconImage> shell_decode_icon(std::span<const std::uint8_t> encoded) {
   if (encoded.empty() || encoded.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;

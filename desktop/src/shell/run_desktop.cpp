@@ -9,8 +9,8 @@
 
 #include "app/launch.hpp"
 #include "app/screens.hpp"
+#include "assets/assets.hpp"
 #include "selftest/run.hpp"
-#include "shell/icon.hpp"
 #include "shell/make_app.hpp"
 #include "shell/window.hpp"
 
@@ -35,7 +35,7 @@ int run_desktop(int argc, char** argv) {
   WindowOptions window;
   window.title = app::app_display_name();
   window.app_id = app::app_program_name();
-  window.icon_png = shell_icon_png();
+  window.icon_png = assets::assets_icon_png();
   const app::LaunchOptions options = std::move(decision.options);
   const auto run = shell_run_window(
       window,

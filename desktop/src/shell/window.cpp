@@ -14,15 +14,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <thread>
 #include <utility>
 
 #include "app/palette.hpp"
-#include "engine/process_memory.hpp"
 #include "math/math.hpp"
+#include "platform/process_memory.hpp"
 #include "shell/first_atlas.hpp"
 #include "shell/frame_input.hpp"
 #include "shell/gl_gui_context.hpp"
@@ -65,19 +64,16 @@ struct ToolkitSession {
 };
 
 // The toolkit's context with the glyph atlas loaded for a pixel scale of 1 (X11's, the usual one),
-// made on a thread of its own while the window is made, the longest wait of the start-up. The main thread touches the toolkit only after take(), which joins.
-//
-// The thread first faults in the room the main thread's heap was grown by (heap_room). From the
-// window on, the main thread allocates some 19 MB up to its first frame (the driver, its shader
-// compiler, the first frame), and each fresh page it touched cost it a page fault of 10-20 us on
-// a virtual machine, some 30 ms of the start-up in all. The idle thread faults the whole room in
-// with one system call of a few milliseconds while the main thread waits on the window system.
+// made on a thread of its own while the window is made, the longest wait of the start-up. The main
+// thread touches the toolkit only after take(), which joins. Idle until then, the thread first
+// faults in the room the main thread's heap was grown by and reserves its own heap (the start-up's
+// page faults, platform/process_memory.hpp).
 class EarlyFonts {
  public:
-  explicit EarlyFonts(engine::HeapRoom heap_room)
+  explicit EarlyFonts(platform::HeapRoom heap_room)
       : thread_([this, heap_room] {
-          engine::engine_populate(heap_room);
-          reserve_heap();
+          platform::platform_populate(heap_room);
+          platform::platform_reserve_thread_heap(platform::kStartThreadHeapBytes);
           context_ = ImGui::CreateContext();
           math::math_install_fonts(1.0f);
         }) {}
@@ -94,24 +90,9 @@ class EarlyFonts {
   }
 
  private:
-  // The thread's allocations (some 4 MB of glyph tables) grow a heap of its own page run by page
-  // run, a hundred and more mprotect calls, each of which holds up the main thread's page faults
-  // while the window system starts. Grown once to its size and freed, the heap keeps the room (the
-  // process trims only far larger free tops) and the tables are made without growing it again.
-  static void reserve_heap() {
-    void* volatile room = std::malloc(kFontThreadHeapBytes);
-    std::free(room);
-  }
-  static constexpr std::size_t kFontThreadHeapBytes = std::size_t{6} << 20;
-
   ImGuiContext* context_ = nullptr;
   std::thread thread_;
 };
-
-// A little over what the main thread's heap takes up to the first frame, and below the size the
-// heap would map on its own.
-constexpr std::size_t kStartHeapBytes = std::size_t{24} << 20;
-static_assert(kStartHeapBytes < static_cast<std::size_t>(engine::kMappedBlockBytes));
 
 // Installed after the toolkit's own key callback: the shortcuts go to the collector, every other
 // event on to the toolkit.
@@ -253,7 +234,7 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
   // The fonts' thread starts only now: once any thread has existed, every stdio call takes its
   // lock, and starting the window system reads the compose table one character at a time (some
   // 15 ms more when a thread came first).
-  EarlyFonts early_fonts(engine::engine_grow_heap(kStartHeapBytes));
+  EarlyFonts early_fonts(platform::platform_grow_heap(platform::kStartHeapBytes));
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);

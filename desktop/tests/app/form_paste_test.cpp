@@ -70,7 +70,7 @@ class FormPasteTest : public ::testing::Test {
     io.KeyMap[ImGuiKey_A] = kKeyA;
 
     screen_.key = "determinant";
-    compute::FormInput matrix;
+    data::FormInput matrix;
     matrix.symbol = "A";
     matrix.label = "square matrix";
     matrix.kind_unit = "1";

@@ -25,11 +25,11 @@ struct NavigationTest : ::testing::Test {
   std::shared_ptr<FakeGuiContext> gui = std::make_shared<FakeGuiContext>();
   AppState state = testing::make_test_state(gui);
 
-  compute::FormInput& row(std::string_view symbol) {
-    for (compute::FormInput& input : state.capability()->request.rows)
+  data::FormInput& row(std::string_view symbol) {
+    for (data::FormInput& input : state.capability()->request.rows)
       if (input.symbol == symbol) return input;
     ADD_FAILURE() << "no row " << symbol;
-    static compute::FormInput none;
+    static data::FormInput none;
     return none;
   }
   void run_captured(std::size_t index) { captured_bodies().at(index)(); }
@@ -260,7 +260,7 @@ TEST_F(NavigationTest, AppliesARoutedReadingToTheForm) {
     }
     const char* symbols[] = {"A", "i", "j"};
     for (int k = 0; k < 3; ++k) {
-      const compute::FormInput& input = row(symbols[k]);
+      const data::FormInput& input = row(symbols[k]);
       const std::string expected = c.values[k] == "=" ? input.example_value : c.values[k];
       EXPECT_EQ(input.value_text, expected) << c.name << ", row " << symbols[k];
     }
@@ -278,8 +278,8 @@ TEST_F(NavigationTest, ARoutedReadingWithoutARouteOrForAnUnknownKey) {
   EXPECT_NE(row("A").value_text, "[[4]]") << "the reading does not fall on the screen left open";
 }
 
-compute::FormInput form_row(std::string symbol, std::string kind_unit, bool required = true) {
-  compute::FormInput input;
+data::FormInput form_row(std::string symbol, std::string kind_unit, bool required = true) {
+  data::FormInput input;
   input.symbol = std::move(symbol);
   input.kind_unit = std::move(kind_unit);
   input.value_text = "example";
@@ -289,7 +289,7 @@ compute::FormInput form_row(std::string symbol, std::string kind_unit, bool requ
 }
 
 TEST(FillRoutedForm, CopiesUnitsOnlyForRowsWithARealUnit) {
-  compute::ComputeRequest request;
+  data::ComputeRequest request;
   request.rows = {form_row("m", "kg"), form_row("n", ""), form_row("k", "1"), form_row("F", "N"),
                   form_row("x", "m", false)};
   request.is_relation = true;
@@ -308,7 +308,7 @@ TEST(FillRoutedForm, CopiesUnitsOnlyForRowsWithARealUnit) {
   ASSERT_NE(app_first_blank_input(request), nullptr);
   EXPECT_EQ(app_first_blank_input(request)->symbol, "n");
 
-  compute::ComputeRequest procedure;
+  data::ComputeRequest procedure;
   procedure.rows = {form_row("F", "N")};
   app_fill_routed_form(procedure, route);
   EXPECT_FALSE(procedure.target.has_value()) << "a procedure offers no choice of target";

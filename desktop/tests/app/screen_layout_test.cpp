@@ -88,8 +88,8 @@ TEST(ScreenLayout, FigureDisplaySizeKeepsTheAspectRatio) {
   }
 }
 
-compute::FormInput input(std::string symbol, std::string type, bool required, std::string kind_unit = "") {
-  compute::FormInput row;
+data::FormInput input(std::string symbol, std::string type, bool required, std::string kind_unit = "") {
+  data::FormInput row;
   row.symbol = std::move(symbol);
   row.label = "meaning of " + row.symbol;
   row.value_type = std::move(type);
@@ -101,7 +101,7 @@ compute::FormInput input(std::string symbol, std::string type, bool required, st
 TEST(ScreenLayout, InputBoxesFollowKindTypeAndRequired) {
   struct Case {
     const char* name;
-    compute::FormInput row;
+    data::FormInput row;
     bool unit_box;
     std::string_view hint;
     std::string shown;  // the drop-down's closed text (for an empty value)
@@ -119,7 +119,7 @@ TEST(ScreenLayout, InputBoxesFollowKindTypeAndRequired) {
     EXPECT_EQ(app_choice_shown_text(c.row), c.shown) << c.name;
   }
 
-  compute::FormInput chosen = input("mode", "choice", false);
+  data::FormInput chosen = input("mode", "choice", false);
   chosen.value_text = "fast";
   chosen.choices = {"fast", "exact"};
   EXPECT_EQ(app_choice_shown_text(chosen), "fast");
@@ -144,7 +144,7 @@ TEST(ScreenLayout, InputBoxesFollowKindTypeAndRequired) {
 }
 
 TEST(ScreenLayout, TargetHidesItsRowAndNamesItInTheDropDown) {
-  compute::ComputeRequest request;
+  data::ComputeRequest request;
   request.rows = {input("a", "number", true), input("b", "number", true), input("c", "number", true)};
   struct Case {
     const char* name;
@@ -172,13 +172,13 @@ TEST(ScreenLayout, TargetHidesItsRowAndNamesItInTheDropDown) {
 }
 
 TEST(ScreenLayout, ResetRestoresTheWorkedExample) {
-  compute::ComputeRequest request;
-  compute::FormInput a = input("a", "number", true, "m");
+  data::ComputeRequest request;
+  data::FormInput a = input("a", "number", true, "m");
   a.example_value = "2";
   a.example_unit = "m";
   a.value_text = "7";
   a.unit_text = "km";
-  compute::FormInput b = input("b", "number", false);
+  data::FormInput b = input("b", "number", false);
   b.value_text = "typed";  // an optional row the example leaves empty is emptied again
   request.rows = {a, b};
   struct Case {
@@ -191,7 +191,7 @@ TEST(ScreenLayout, ResetRestoresTheWorkedExample) {
       {"no initial target clears the chosen one", std::nullopt, "b"},
   };
   for (const Case& c : cases) {
-    compute::ComputeRequest edited = request;
+    data::ComputeRequest edited = request;
     edited.default_target = c.initial;
     edited.target = c.edited;
     app_reset_to_example(edited);

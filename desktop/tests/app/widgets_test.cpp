@@ -279,8 +279,8 @@ Stacks stacks() {
           window->DC.TextWrapPosStack.Size};
 }
 
-compute::FormInput form_row(std::string symbol, std::string type, bool required, std::string unit) {
-  compute::FormInput row;
+data::FormInput form_row(std::string symbol, std::string type, bool required, std::string unit) {
+  data::FormInput row;
   row.symbol = std::move(symbol);
   row.label = "meaning";
   row.value_type = std::move(type);

@@ -15,8 +15,8 @@
 namespace qv::compute {
 namespace {
 
-FormInput row(std::string symbol, std::string value, std::string kind_unit = "1", std::string unit = "") {
-  FormInput input;
+data::FormInput row(std::string symbol, std::string value, std::string kind_unit = "1", std::string unit = "") {
+  data::FormInput input;
   input.symbol = std::move(symbol);
   input.label = "label of " + input.symbol;
   input.kind_unit = std::move(kind_unit);
@@ -26,8 +26,9 @@ FormInput row(std::string symbol, std::string value, std::string kind_unit = "1"
   return input;
 }
 
-ComputeRequest request(std::string key, std::vector<FormInput> rows, std::optional<std::string> target = {}) {
-  ComputeRequest r;
+data::ComputeRequest request(std::string key, std::vector<data::FormInput> rows,
+                             std::optional<std::string> target = {}) {
+  data::ComputeRequest r;
   r.key = std::move(key);
   r.rows = std::move(rows);
   r.target = std::move(target);
@@ -37,7 +38,7 @@ ComputeRequest request(std::string key, std::vector<FormInput> rows, std::option
 TEST(ComputeRequestText, IsTheCompactRequestInFormOrder) {
   struct Case {
     const char* name;
-    ComputeRequest request;
+    data::ComputeRequest request;
     std::string text;
   };
   const Case cases[] = {
@@ -106,7 +107,7 @@ TEST(ComputeBuildRequest, AnswerInputsCarryTheTypedValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FormInput input = row("x", c.value);
+    data::FormInput input = row("x", c.value);
     input.value_type = c.value_type;
     const BuiltRequest built = compute_build_request(request("k", {input}));
     // The request carries the trimmed text whatever the type; only the answer inputs are typed.
@@ -129,7 +130,7 @@ TEST(ComputeBuildRequest, AnswerInputsFollowTheRequestsRows) {
 }
 
 TEST(ComputeRequest, SolvesTheDeterminantWorkedExample) {
-  FormInput a = row("A", "[[1, 2], [3, 4]]");
+  data::FormInput a = row("A", "[[1, 2], [3, 4]]");
   a.label = "a 2 x 2 matrix";
   a.value_type = "matrix";
   const ComputeResult result = compute_request(compute_installed_linear_algebra(), request("determinant_2x2", {a}));
@@ -157,7 +158,7 @@ TEST(ComputeRequest, SolvesTheDeterminantWorkedExample) {
 TEST(ComputeRequest, RefusalsAreShownAsTheEngineGivesThem) {
   struct Case {
     const char* name;
-    ComputeRequest request;
+    data::ComputeRequest request;
     std::string outcome;
     std::string message;  // empty: any message that is not empty
   };

@@ -106,7 +106,7 @@ std::vector<std::string> faults_of(const ComputeResult& result, bool rounded_bes
   return faults;
 }
 
-ComputeResult compute_recorded(const ComputeRequest& request) {
+ComputeResult compute_recorded(const data::ComputeRequest& request) {
   filled.clear();
   const ComputeResult recorded = compute_request(compute_installed_linear_algebra(), request, &record_fill);
   // The shown explanation, which the recording fill never gives.
@@ -188,9 +188,9 @@ TEST(ExplanationTexts, EveryOutputValueReadsAsASentence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<ComputeRequest> form = data::data_example_inputs(c.key);
+    std::optional<data::ComputeRequest> form = data::data_example_inputs(c.key);
     ASSERT_TRUE(form.has_value());
-    for (FormInput& row : form->rows)
+    for (data::FormInput& row : form->rows)
       if (const auto retyped = c.rows.find(row.symbol); retyped != c.rows.end()) row.value_text = retyped->second;
     const ComputeResult result = compute_recorded(*form);
     ASSERT_TRUE(result.solved) << result.answer.message;

@@ -128,10 +128,10 @@ std::vector<std::string> figure_faults(std::string_view svg) {
 // The figures of a capability's worked example with some rows given other values.
 std::vector<json::JsonValue> figures_of(std::string_view key,
                                         const std::vector<std::pair<std::string, std::string>>& values) {
-  std::optional<ComputeRequest> form = data::data_example_inputs(key);
+  std::optional<data::ComputeRequest> form = data::data_example_inputs(key);
   if (!form) return {};
   for (const auto& [symbol, value] : values)
-    for (FormInput& row : form->rows)
+    for (data::FormInput& row : form->rows)
       if (row.symbol == symbol) row.value_text = value;
   const ComputeResult result = compute_request(compute_installed_linear_algebra(), *form);
   if (!result.solved) return {};
@@ -231,10 +231,10 @@ TEST(FigureTextBounds, ScaledWorkedExamplesKeepTheirTextsInside) {
     for (const data::IndexTopic& topic : row->topics)
       for (const auto& triple : topic.caps) {
         SCOPED_TRACE(triple[0] + " with " + suffix);
-        std::optional<ComputeRequest> form = data::data_example_inputs(triple[0]);
+        std::optional<data::ComputeRequest> form = data::data_example_inputs(triple[0]);
         ASSERT_TRUE(form.has_value());
         std::vector<std::pair<std::string, std::string>> values;
-        for (const FormInput& input : form->rows)
+        for (const data::FormInput& input : form->rows)
           if (input.value_type == "matrix" || input.value_type == "vector" || input.value_type == "number")
             values.emplace_back(input.symbol, with_suffix(input.value_text, suffix));
         expect_no_faults(figures_of(triple[0], values));

@@ -13,8 +13,8 @@
 namespace qv::compute {
 namespace {
 
-FormInput row(std::string symbol, std::string value, std::string value_type = "matrix") {
-  FormInput input;
+data::FormInput row(std::string symbol, std::string value, std::string value_type = "matrix") {
+  data::FormInput input;
   input.symbol = std::move(symbol);
   input.kind_unit = "1";
   input.value_type = std::move(value_type);
@@ -22,8 +22,8 @@ FormInput row(std::string symbol, std::string value, std::string value_type = "m
   return input;
 }
 
-ComputeRequest request(std::string key, std::vector<FormInput> rows) {
-  ComputeRequest r;
+data::ComputeRequest request(std::string key, std::vector<data::FormInput> rows) {
+  data::ComputeRequest r;
   r.key = std::move(key);
   r.rows = std::move(rows);
   return r;
@@ -48,7 +48,7 @@ std::string digit_matrix(int n, int digits) {
 TEST(HostileForms, EveryFormComesBackAsAnAnswer) {
   struct Case {
     const char* name;
-    ComputeRequest request;
+    data::ComputeRequest request;
     std::optional<std::string> outcome;  // none: any answer will do
     std::string message_part;            // empty: any message
   };
@@ -122,7 +122,7 @@ TEST(HostileForms, EveryFormComesBackAsAnAnswer) {
 
 // The last of the repeated rows is the matrix that was solved.
 TEST(HostileForms, ARepeatedSymbolSolvesItsLastValue) {
-  std::vector<FormInput> rows(1000, row("A", "[[1, 2], [3, 4]]"));
+  std::vector<data::FormInput> rows(1000, row("A", "[[1, 2], [3, 4]]"));
   rows.push_back(row("A", "[[1, 2], [3, 5]]"));
   const ComputeResult result = compute_request(compute_installed_linear_algebra(), request("determinant", rows));
   ASSERT_TRUE(result.solved) << result.answer.message;

@@ -63,9 +63,9 @@ TEST(ComputeFigures, ReadsBackOnlyAListWithNothingButWhiteSpaceAfter) {
 // A solved answer carries its figures: at most four documents, each rasterised.
 TEST(ComputeFigures, ASolvedAnswerCarriesItsFigures) {
   const ComputeResult result = compute_request(compute_installed_linear_algebra(), [] {
-    ComputeRequest request;
+    data::ComputeRequest request;
     request.key = "determinant_2x2";
-    FormInput a;
+    data::FormInput a;
     a.symbol = "A";
     a.value_text = "[[1, 2], [3, 4]]";
     request.rows = {a};

@@ -10,8 +10,6 @@
 namespace qv::data {
 namespace {
 
-using compute::ComputeRequest;
-using compute::FormInput;
 
 // The fields of a row that the rules decide, in one comparable line.
 std::string describe(const FormInput& row) {

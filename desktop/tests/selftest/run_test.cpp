@@ -46,14 +46,14 @@ struct FakeRuns {
     return SelftestSources{
         .models = std::span(kModels, models),
         .index = &index,
-        .example_inputs = [](std::string_view key) -> std::optional<compute::ComputeRequest> {
+        .example_inputs = [](std::string_view key) -> std::optional<data::ComputeRequest> {
           if (key == "no_form") return std::nullopt;
           if (key == "crashes") throw la::ModelBuildFailure(la::ModelBuildError{"broken pack"});
-          compute::ComputeRequest request;
+          data::ComputeRequest request;
           request.key = std::string(key);
           return request;
         },
-        .compute = [](const data::InstalledModel&, const compute::ComputeRequest& request) {
+        .compute = [](const data::InstalledModel&, const data::ComputeRequest& request) {
           compute::ComputeResult result;
           result.solved = request.key != "unsolved";
           result.answer.outcome = result.solved ? "SOLVED" : "INVALID_INPUT";

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/assets.hpp"
+
 namespace qv::shell {
 namespace {
 
 TEST(ShellIcon, TheEmbeddedPngDecodesToTheDrawnImage) {
-  const std::span<const std::uint8_t> png = shell_icon_png();
+  const std::span<const std::uint8_t> png = assets::assets_icon_png();
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png[1], 'P');
   const std::optional<IconImage> icon = shell_decode_icon(png);

@@ -3,9 +3,9 @@
 
 #include <utility>
 
-#include "engine/immortal.hpp"
 #include "installed_pack/installed_pack.hpp"
 #include "lib/dispatch.hpp"
+#include "platform/immortal.hpp"
 #include "procedures/check.hpp"
 
 namespace qv::la {
@@ -48,7 +48,7 @@ std::expected<Model, ModelBuildError> la_build_model_from(std::string_view pack_
 namespace {
 
 ModelCell& installed_model_cell() {
-  static engine::Immortal<ModelCell> installed([] { return la_build_model_from(installed_pack_text()); });
+  static platform::Immortal<ModelCell> installed([] { return la_build_model_from(installed_pack_text()); });
   return installed.get();
 }
 

@@ -7,8 +7,8 @@
 #include <bit>
 #include <mutex>
 
-#include "engine/immortal.hpp"
 #include "libm/libm.hpp"
+#include "platform/immortal.hpp"
 #include "unicode/unicode.hpp"
 
 namespace qv::ask {
@@ -97,7 +97,7 @@ struct Memo {
 };
 
 Memo& memo() {
-  static engine::Immortal<Memo> instance;
+  static platform::Immortal<Memo> instance;
   return instance.get();
 }
 

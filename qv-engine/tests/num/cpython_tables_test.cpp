@@ -1,4 +1,4 @@
-// The number texts against CPython's own reference tables in the shared test data: repr round trips
+// The number texts against CPython's own reference tables in the test data: repr round trips
 // of hard literals, and the "%r" and "g" lines of its formatting cases.
 #include <gtest/gtest.h>
 

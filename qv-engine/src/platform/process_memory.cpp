@@ -1,4 +1,4 @@
-#include "engine/process_memory.hpp"
+#include "platform/process_memory.hpp"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -7,20 +7,22 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace qv::engine {
+namespace qv::platform {
 
-void engine_keep_freed_memory() noexcept {
+bool platform_keep_freed_memory() noexcept {
   // Fixing the mapping threshold also turns off the allocator's own adjustment of both settings,
-  // which would otherwise lower the trim threshold again after a large block is unmapped.
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlockBytes));
-  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeBytes));
+  // which would otherwise lower the trim threshold again after a large block is unmapped. mallopt
+  // answers 1 for a setting it took.
+  const bool mapped = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlockBytes)) == 1;
+  const bool trimmed = mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeBytes)) == 1;
+  return mapped && trimmed;
 }
 
 // Only the block's address outlives the free, as a number: GCC follows it into the room's bounds
 // and would warn of a use after free.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
-HeapRoom engine_grow_heap(std::size_t bytes) noexcept {
+HeapRoom platform_grow_heap(std::size_t bytes) noexcept {
   void* block = std::malloc(bytes);
   if (block == nullptr) return {};
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -35,7 +37,7 @@ HeapRoom engine_grow_heap(std::size_t bytes) noexcept {
 }
 #pragma GCC diagnostic pop
 
-bool engine_populate(HeapRoom room) noexcept {
+bool platform_populate(HeapRoom room) noexcept {
   if (room.bytes == 0) return false;
 #ifdef MADV_POPULATE_WRITE
   // As if each page were written, without writing it: pages already there keep what they hold.
@@ -45,4 +47,10 @@ bool engine_populate(HeapRoom room) noexcept {
 #endif
 }
 
-}  // namespace qv::engine
+void platform_reserve_thread_heap(std::size_t bytes) noexcept {
+  // volatile, so that the compiler keeps the allocation it could otherwise pair off with the free.
+  void* volatile room = std::malloc(bytes);
+  std::free(room);
+}
+
+}  // namespace qv::platform

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace qv::engine {
+namespace qv::platform {
 
 template <class T>
 class Immortal {
@@ -25,4 +25,4 @@ class Immortal {
   };
 };
 
-}  // namespace qv::engine
+}  // namespace qv::platform
