@@ -449,6 +449,7 @@ class Reader {
     if (text_.starts_with(kByteOrderMark)) {
       pos_ = kByteOrderMark.size();
     } else if (!text_.empty() && text_[0] == kByteOrderMark[0]) {
+      // A first byte that only a byte order mark starts: the mark is shown broken where it breaks.
       const std::size_t broken = text_.size() > 1 && text_[1] == kByteOrderMark[1] ? 2 : 1;
       fail("invalid byte order mark", broken);
       return false;
