@@ -2,9 +2,9 @@
 // the entry limit beside the 250,000 it accepts, and the reading of the four-million line alone.
 // The refusal should cost the reading of its 8 MB line and little more. Beside them, the reading
 // alone of the largest vector request as the desktop writes it: two vectors of 250,000 decimals of
-// 15 digits, each one JSON string of 4.25 MB, and the same request with an escape in each string
-// (which the reader takes through nlohmann's lexer byte by byte); and a small request, as the
-// desktop reads many.
+// 15 digits, each one JSON string of 4.25 MB, and the same request with an escape at the end of
+// each string (which the reader then builds run by run instead of taking it whole); and a small
+// request, as the desktop reads many.
 #include <cstddef>
 #include <random>
 #include <string>

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build gcc g++ pkg-config
-  libgmp-dev libmpfr-dev libfmt-dev nlohmann-json3-dev libpcre2-dev libicu-dev
+  libgmp-dev libmpfr-dev libfmt-dev libpcre2-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libstb-dev libglfw3-dev libgl-dev libx11-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
   librsvg2-dev libcairo2-dev libfontconfig-dev

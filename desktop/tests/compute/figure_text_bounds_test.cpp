@@ -263,10 +263,10 @@ TEST(FigureTextBounds, TenByTenInputsKeepTheirTextsInside) {
     for (const data::IndexTopic& topic : row->topics)
       for (const auto& triple : topic.caps) {
         SCOPED_TRACE(triple[0]);
-        std::optional<ComputeRequest> form = data::data_example_inputs(triple[0]);
+        std::optional<data::ComputeRequest> form = data::data_example_inputs(triple[0]);
         ASSERT_TRUE(form.has_value());
         std::vector<std::pair<std::string, std::string>> values;
-        for (const FormInput& input : form->rows)
+        for (const data::FormInput& input : form->rows)
           if (input.value_type == "matrix")
             values.emplace_back(input.symbol, ten_by_ten(symmetric));
           else if (input.value_type == "vector")

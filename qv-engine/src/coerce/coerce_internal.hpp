@@ -2,16 +2,33 @@
 // trimming and the count bounds. Internal to this module.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "coerce/byte_scan.hpp"
 #include "coerce/coerce.hpp"
+#include "json/byte_scan.hpp"
 #include "unicode/unicode.hpp"
 
 namespace qv::coerce::detail {
+
+using json::bytes_at_least;
+using json::bytes_equal;
+using json::find_sought_byte;
+
+// The separators of number tokens below 0x80: ",", ";" and the ASCII White_Space (tab, line feed,
+// vertical tab, form feed, carriage return, space).
+inline constexpr auto kNumberSeparatorBytes = [](std::uint64_t word) {
+  return bytes_equal(word, ',') | bytes_equal(word, ';') | bytes_equal(word, ' ') |
+         (bytes_at_least(word, 0x09) & ~bytes_at_least(word, 0x0E));
+};
+
+// The separators of matrix rows below 0x80: ";" and the ASCII line breaks (LF, VT, FF, CR).
+inline constexpr auto kRowSeparatorBytes = [](std::uint64_t word) {
+  return bytes_equal(word, ';') | (bytes_at_least(word, 0x0A) & ~bytes_at_least(word, 0x0E));
+};
 
 // The minus sign U+2212, read as "-" in every number a user types.
 inline constexpr std::string_view kMinusSign = "\u2212";

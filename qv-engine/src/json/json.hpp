@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <span>
 #include <string>
@@ -46,10 +47,17 @@ class JsonValue {
   static JsonValue object(std::vector<JsonMember> members = {});
 
   JsonValue(const JsonValue& other);
-  JsonValue(JsonValue&& other) noexcept;
+  // Moving and destroying are inline: a parsed list's values are moved as the list is built and
+  // destroyed with it, most of them numbers that own nothing.
+  JsonValue(JsonValue&& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, kSize);
+    std::memset(other.bytes_, 0, kSize);
+  }
   JsonValue& operator=(const JsonValue& other);
   JsonValue& operator=(JsonValue&& other) noexcept;
-  ~JsonValue();
+  ~JsonValue() {
+    if (holds_pointer()) release();
+  }
 
   Kind kind() const noexcept { return static_cast<Kind>(bytes_[0]); }
   bool is_null() const noexcept { return kind() == Kind::Null; }
@@ -86,7 +94,10 @@ class JsonValue {
   static constexpr std::size_t kPointerAt = 8;
 
   explicit JsonValue(Kind kind) noexcept { bytes_[0] = static_cast<unsigned char>(kind); }
-  bool holds_pointer() const noexcept;
+  bool holds_pointer() const noexcept {
+    return kind() == Kind::Number ? bytes_[1] == kTextApart : kind() >= Kind::String;
+  }
+  void release() noexcept;
   void* pointer() const noexcept;
   void set_pointer(void* owned) noexcept;
   std::string* text_apart() const noexcept;

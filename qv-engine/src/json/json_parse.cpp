@@ -1,20 +1,22 @@
-// json_parse: nlohmann-json's SAX parser drives a builder of JsonValue; this file adds what that
-// parser does not give: every number's own text (numbers beyond the double range included), a
-// depth limit, short fault descriptions with a line and column, and a reading of long strings
-// that does not go through nlohmann's lexer byte by byte (exact: see json_parse).
+// json_parse: one pass over the text that builds JsonValue as it reads (RFC 8259, the byte order
+// mark skipped, at most 512 levels deep), numbers kept as written, faults told with the byte each
+// is shown at.
 //
-// Sections: token scanning over the original text; the survey and the cut strings; the SAX
-// builder; fault descriptions; json_parse.
+// Sections: fault descriptions; the lexer (tokens, strings, numbers, literals); the parser and its
+// stack of open containers; json_parse.
+//
+// Where a fault is shown: a token in the wrong place at its first byte; a fault inside a token
+// (a string, a number, a literal) at the byte that breaks it, an unterminated string at its
+// opening quote; running out of text anywhere is "unexpected end of input" at the end of the
+// text. A NUL byte ends the text where a token may start: between tokens it is an unexpected
+// character, after the document a trailing one.
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
+#include <iterator>
 #include <new>
-#include <optional>
-#include <span>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "json/json.hpp"
 #include "json/json_parse_detail.hpp"
@@ -30,18 +32,36 @@ constexpr std::size_t kMaxDepth = 512;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// ---- Token scanning -----------------------------------------------------------------------------
-// nlohmann hands over integers as binary values (losing the sign of "-0") and floats as text with
-// the current locale's decimal point, and reports a fault by the byte offset just past where it stopped.
-// The scanner below re-reads the text to recover number texts and token starts. Where its answer
-// must be exact it is run only over a stretch that nlohmann has read without fault, where its
-// simple rules find exactly nlohmann's tokens; the survey runs before the reading, and its answers
-// either cost no more than a reservation when wrong or are confirmed by the reading (see json_parse).
+// ---- Fault descriptions -------------------------------------------------------------------------
+
+constexpr std::string_view kEndOfInput = "unexpected end of input";
+constexpr std::string_view kUnexpectedCharacter = "unexpected character";
+constexpr std::string_view kInvalidLiteral = "invalid literal";
+
+// A fault and the byte offset it is shown at.
+struct Fault {
+  std::string description;
+  std::size_t offset;
+};
+
+JsonError error_at(std::string_view text, std::string_view description, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  std::size_t column = 1;
+  for (std::size_t i = line_start; i < offset; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;  // UTF-8 continuations share a column
+  }
+  std::string message(description);
+  message += " at line " + std::to_string(line) + " column " + std::to_string(column);
+  return JsonError{std::move(message), line, column};
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Length of the number at text[pos], read greedily by the JSON grammar as nlohmann's lexer reads
-// it; 0 when the grammar breaks off before a number is complete ("-", "1.", "1e+").
+// Length of the number at text[pos], read greedily by the JSON grammar; 0 when the grammar breaks
+// off before a number is complete ("-", "1.", "1e+").
 std::size_t number_length(std::string_view text, std::size_t pos) {
   std::size_t i = pos;
   const auto digits = [&] {
@@ -67,495 +87,450 @@ std::size_t number_length(std::string_view text, std::size_t pos) {
   return i - pos;
 }
 
-// The walker below has to find where every string ends, and whether nlohmann's lexer would copy
-// all of it as it is (see string_bytes.hpp).
-using detail::next_not_copied;
-
-struct StringExtent {
-  std::size_t end;  // one past the closing quote; text.size() when unterminated
-  bool as_is;       // terminated, and every byte inside is one the lexer copies as it is
+// The continuation bytes a UTF-8 lead byte needs, each with its allowed range (RFC 3629's table:
+// no overlong forms, no surrogates, nothing past U+10FFFF); count 0 for a byte that leads nothing.
+struct Utf8Lead {
+  std::uint8_t count;
+  std::uint8_t low;   // of the first continuation; the others are 0x80 to 0xBF
+  std::uint8_t high;
 };
 
-// Kept out of line so that TokenWalker::next, which the builder calls for every number, stays small
-// enough to be inlined into its callers.
-[[gnu::noinline]] StringExtent string_extent(std::string_view text, std::size_t open) {
-  bool as_is = true;
-  std::size_t i = open + 1;
-  while (true) {
-    i = next_not_copied(text, i);
-    if (i == text.size()) return StringExtent{text.size(), false};
-    if (text[i] == '"') return StringExtent{i + 1, as_is};
-    as_is = false;
-    i += text[i] == '\\' ? 2 : 1;  // the escaped character, whatever it is, cannot end the string
+constexpr Utf8Lead utf8_lead(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
+  if (lead == 0xE0) return {2, 0xA0, 0xBF};
+  if (lead == 0xED) return {2, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {2, 0x80, 0xBF};
+  if (lead == 0xF0) return {3, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {3, 0x80, 0xBF};
+  if (lead == 0xF4) return {3, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code_point >> 18));
+    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
   }
 }
 
-struct Token {
-  std::size_t start;
-  std::size_t end;
+// ---- The lexer and the parser -------------------------------------------------------------------
+
+enum class Token : std::uint8_t {
+  BeginArray,
+  EndArray,
+  BeginObject,
+  EndObject,
+  NameSeparator,
+  ValueSeparator,
+  String,      // its text in Reader::string_
+  Number,      // its text in Reader::number_
+  True,
+  False,
+  Null,
+  EndOfInput,  // the end of the text or a NUL byte
+  Fault,       // a fault inside the token, in Reader::fault_
 };
 
-class TokenWalker {
+// Reads one document. The values of the open containers wait on two stacks shared by all levels,
+// items_ for arrays and members_ for objects, which keep their room from one container to the
+// next; a container that closes moves its own into a vector of exactly their number, or takes
+// the whole stack when they are all it holds.
+// kWordScan picks how a string's plain runs are found: eight bytes at a time, or one by one for
+// the tests to compare against.
+template <bool kWordScan>
+class Reader {
  public:
-  explicit TokenWalker(std::string_view text)
-      : text_(text), pos_(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0) {}
+  explicit Reader(std::string_view text) : text_(text) {}
 
-  // The next token, or the empty token at text.size() once the text is used up.
-  Token next() {
-    while (pos_ < text_.size() && is_white_space(text_[pos_])) ++pos_;
-    const std::size_t start = pos_;
-    if (start == text_.size()) return Token{start, start};
-    const char c = text_[start];
-    std::size_t end = start + 1;
-    if (c == '"') {
-      const StringExtent extent = string_extent(text_, start);
-      end = extent.end;
-      string_as_is_ = extent.as_is;
-    } else if (c == '-' || is_digit(c)) {
-      end = start + std::max<std::size_t>(1, number_length(text_, start));
-    } else if (c == 't' || c == 'n' || c == 'f') {
-      end = std::min(text_.size(), start + (c == 'f' ? 5 : 4));
-    }
-    pos_ = end;
-    return Token{start, end};
+  std::expected<JsonValue, JsonError> read() {
+    if (!read_document()) return std::unexpected(error_at(text_, fault_.description, fault_.offset));
+    return std::move(root_);
   }
-
-  // Whether the last token, a string, is terminated and holds only bytes the lexer copies as they are.
-  bool string_as_is() const { return string_as_is_; }
-
- private:
-  static bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-  std::string_view text_;
-  std::size_t pos_;
-  bool string_as_is_ = false;
-};
-
-bool opens(char c) { return c == '[' || c == '{'; }
-bool closes(char c) { return c == ']' || c == '}'; }
-
-// Start of the token holding byte offset k, or text.size() when no token does.
-std::size_t token_start_holding(std::string_view text, std::size_t k) {
-  TokenWalker walker(text);
-  for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
-    if (token.end > k) return token.start;
-  }
-  return text.size();
-}
-
-// Start of the first token after the document's one complete top-level value.
-std::size_t trailing_start(std::string_view text) {
-  TokenWalker walker(text);
-  std::size_t depth = 0;
-  for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
-    const char c = text[token.start];
-    if (opens(c)) ++depth;
-    if (closes(c)) --depth;
-    if (depth == 0) return walker.next().start;
-  }
-  return text.size();
-}
-
-// Start of the bracket that opens level kMaxDepth + 1.
-std::size_t too_deep_start(std::string_view text) {
-  TokenWalker walker(text);
-  std::size_t depth = 0;
-  for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
-    const char c = text[token.start];
-    if (opens(c) && ++depth > kMaxDepth) return token.start;
-    if (closes(c)) --depth;
-  }
-  return text.size();
-}
-
-// nlohmann refuses a number outside the double range ("1e400") as a fault, yet such a number is
-// valid JSON and keeps its text here. For the second reading, every complete number of three or
-// more characters becomes "0e00…" of the same length: still a number, finite, and at the same
-// offsets, so nlohmann sees the same tokens and faults; the builder takes the texts from the
-// original anyway.
-std::string with_finite_numbers(std::string_view text) {
-  std::string copy(text);
-  TokenWalker walker(text);
-  for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
-    const std::size_t length = token.end - token.start;
-    if (length < 3 || number_length(text, token.start) != length) continue;
-    copy.replace(token.start, length, length, '0');
-    copy[token.start + 1] = 'e';
-  }
-  return copy;
-}
-
-// ---- The SAX builder ----------------------------------------------------------------------------
-
-struct NlohmannFault {
-  int id;           // nlohmann's exception id: 101 for syntax, 406 for a number out of range
-  std::size_t end;  // bytes read when the fault was found
-  std::string what;
-};
-
-// ---- The survey and the cut strings ------------------------------------------------------------
-
-// A string read from the original text instead of through nlohmann's lexer: the ordinal-th string
-// token of the text (keys and values alike, in written order), its bytes between the quotes at
-// [start, end).
-struct CutString {
-  std::size_t ordinal;
-  std::size_t start;
-  std::size_t end;
-};
-
-// What one walk over the text tells the reading before it starts.
-// sizes: the number of items or members of each array and object, in the order they open: the
-// values at an array's own level, half the keys and values at an object's. The builder reserves
-// every container at its final size, so a list of four million numbers is written once into memory
-// it keeps, instead of being moved through twenty-odd doublings that touch twice its memory and
-// cost more than the reading itself. Over a text that nlohmann goes on to refuse a count may be
-// off, which costs a reservation left unused, never larger than a valid text of the same length
-// would fill: only tokens are counted, never separators.
-// cuts: the strings of at least shortest_cut bytes that the lexer would copy as they are.
-// The walk stops where the nesting passes kMaxDepth, as the builder does.
-struct Survey {
-  std::vector<std::size_t> sizes;
-  std::vector<CutString> cuts;
-};
-
-Survey survey(std::string_view text, std::size_t shortest_cut) {
-  struct OpenContainer {
-    std::size_t index;  // into sizes
-    bool is_object;
-  };
-  Survey found;
-  std::vector<std::size_t>& sizes = found.sizes;
-  std::vector<OpenContainer> open;
-  std::size_t strings = 0;
-  TokenWalker walker(text);
-  for (Token token = walker.next(); token.start < text.size(); token = walker.next()) {
-    const char c = text[token.start];
-    if (closes(c)) {
-      if (open.empty()) break;
-      if (open.back().is_object) sizes[open.back().index] = (sizes[open.back().index] + 1) / 2;
-      open.pop_back();
-      continue;
-    }
-    if (c == ',' || c == ':') continue;
-    if (!open.empty()) ++sizes[open.back().index];
-    if (c == '"') {
-      if (walker.string_as_is() && token.end - token.start - 2 >= shortest_cut) {
-        found.cuts.push_back(CutString{strings, token.start + 1, token.end - 1});
-      }
-      ++strings;
-    }
-    if (opens(c)) {
-      if (open.size() == kMaxDepth) break;
-      open.push_back(OpenContainer{sizes.size(), c == '{'});
-      sizes.push_back(0);
-    }
-  }
-  return found;
-}
-
-// The text with every cut string left empty ("").
-std::string without_cut_strings(std::string_view text, std::span<const CutString> cuts) {
-  std::size_t kept = text.size();
-  for (const CutString& cut : cuts) kept -= cut.end - cut.start;
-  std::string copy;
-  copy.reserve(kept);
-  std::size_t from = 0;
-  for (const CutString& cut : cuts) {
-    copy.append(text.substr(from, cut.start - from));
-    from = cut.end;
-  }
-  copy.append(text.substr(from));
-  return copy;
-}
-
-// Containers under construction sit on a stack as the vectors they will hold, each reserved at
-// the size the survey counted, and become a JsonValue when they close. A key opens its member
-// with a null value, which the member's value then replaces. Number texts come from `numbers`,
-// the text nlohmann reads or one with the same tokens where it reads numbers; a cut string's text
-// comes from `original`, where nlohmann reads an empty string in its place.
-class Builder {
- public:
-  Builder(std::string_view numbers, std::span<const std::size_t> sizes, std::string_view original,
-          std::span<const CutString> cuts)
-      : numbers_(numbers), numbers_text_(numbers), sizes_(sizes), original_(original), cuts_(cuts) {}
-
-  bool null() { return add(JsonValue()); }
-  bool boolean(bool value) { return add(JsonValue::boolean(value)); }
-  bool number_integer(std::int64_t value) { return add_integer(value); }
-  bool number_unsigned(std::uint64_t value) { return add_integer(value); }
-  bool number_float(double, const std::string&) { return add(JsonValue::number(next_number())); }
-  bool string(std::string& text) { return add(JsonValue::string(next_string(text))); }
-  bool binary(nlohmann::json::binary_t&) { return false; }  // only binary formats produce these
-  bool start_object(std::size_t) { return open(false); }
-  bool key(std::string& key) {
-    open_.back().members.push_back(JsonMember{next_string(key), JsonValue()});
-    return true;
-  }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(true); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t end, const std::string&, const nlohmann::detail::exception& ex) {
-    fault_ = NlohmannFault{ex.id, end, ex.what()};
-    return false;
-  }
-
-  JsonValue take_root() { return std::move(root_); }
-  bool too_deep() const { return too_deep_; }
-  const std::optional<NlohmannFault>& fault() const { return fault_; }
 
  private:
   struct Open {
-    bool is_array;
-    std::vector<JsonValue> items;
-    std::vector<JsonMember> members;
+    bool is_object;
+    std::size_t first;  // the index of its first item or member on its stack
   };
 
-  // The string nlohmann has just read, or the cut string it stands for.
-  std::string next_string(std::string& read) {
-    const std::size_t ordinal = strings_++;
-    if (next_cut_ == cuts_.size() || cuts_[next_cut_].ordinal != ordinal) return std::move(read);
-    assert(read.empty());
-    const CutString& cut = cuts_[next_cut_++];
-    return std::string(original_.substr(cut.start, cut.end - cut.start));
+  // ---- Faults
+
+  // A fault inside a token at `offset`; past the end of the text it is the end of input.
+  Token fail(std::string_view description, std::size_t offset) {
+    fault_ = offset >= text_.size() ? Fault{std::string(kEndOfInput), text_.size()} : Fault{std::string(description), offset};
+    return Token::Fault;
   }
 
-  // The number nlohmann has just read, as written in the original text.
-  std::string_view next_number() {
-    for (Token token = numbers_.next(); token.start < numbers_text_.size(); token = numbers_.next()) {
-      const char c = numbers_text_[token.start];
-      if (c == '-' || is_digit(c)) return numbers_text_.substr(token.start, token.end - token.start);
+  // A byte that does not continue a literal, or that starts no token: an invalid literal when it
+  // follows a word of small letters that starts as a literal does ("tru}", "truex"), otherwise an
+  // unexpected character.
+  Token fail_literal(std::size_t offset) {
+    if (offset >= text_.size()) return fail(kEndOfInput, offset);
+    std::size_t word = offset;
+    while (word > 0 && text_[word - 1] >= 'a' && text_[word - 1] <= 'z') --word;
+    const bool literal = word < offset && (text_[word] == 't' || text_[word] == 'f' || text_[word] == 'n');
+    return fail(literal ? kInvalidLiteral : kUnexpectedCharacter, offset);
+  }
+
+  // The token just read is not what the parser expected there; a fault inside the token came first.
+  bool misplaced(Token token, std::string_view expected) {
+    if (token == Token::Fault) return false;
+    if (token == Token::EndOfInput) {
+      fault_ = token_start_ < text_.size() ? Fault{std::string(kUnexpectedCharacter), token_start_}
+                                           : Fault{std::string(kEndOfInput), text_.size()};
+    } else {
+      fault_ = Fault{std::string(expected), token_start_};
     }
-    assert(false && "nlohmann reported a number the text does not hold");
-    return "0";
+    return false;
   }
 
-  // An integer token's text is its decimal value's, except that "-0" keeps its sign.
-  template <class Integer>
-  bool add_integer([[maybe_unused]] Integer value) {
-    const std::string_view text = next_number();
-    assert(text == std::to_string(value) || (value == 0 && text == "-0"));
-    return add(JsonValue::number(text));
+  // ---- Tokens
+
+  Token next() {
+    std::size_t i = pos_;
+    while (i < text_.size() && is_white_space(text_[i])) ++i;
+    token_start_ = i;
+    if (i == text_.size()) {
+      pos_ = i;
+      return Token::EndOfInput;
+    }
+    pos_ = i + 1;
+    switch (text_[i]) {
+      case '[': return Token::BeginArray;
+      case ']': return Token::EndArray;
+      case '{': return Token::BeginObject;
+      case '}': return Token::EndObject;
+      case ':': return Token::NameSeparator;
+      case ',': return Token::ValueSeparator;
+      case '"': return read_string(i);
+      case 't': return read_literal(i, "true", Token::True);
+      case 'f': return read_literal(i, "false", Token::False);
+      case 'n': return read_literal(i, "null", Token::Null);
+      case '\0': return Token::EndOfInput;
+      default:
+        if (text_[i] == '-' || is_digit(text_[i])) return read_number(i);
+        return fail_literal(i);
+    }
   }
 
-  bool add(JsonValue value) {
+  Token read_literal(std::size_t start, std::string_view literal, Token token) {
+    for (std::size_t k = 1; k < literal.size(); ++k) {
+      if (start + k >= text_.size() || text_[start + k] != literal[k]) return fail_literal(start + k);
+    }
+    pos_ = start + literal.size();
+    return token;
+  }
+
+  Token read_number(std::size_t start) {
+    const std::size_t size = text_.size();
+    std::size_t i = start;
+    const auto digit_at = [&](std::size_t k) { return k < size && is_digit(text_[k]); };
+    if (text_[i] == '-') {
+      ++i;
+      if (!digit_at(i)) return fail("invalid number", i);
+    }
+    if (text_[i] == '0') {
+      ++i;
+    } else {
+      while (digit_at(i)) ++i;
+    }
+    if (i < size && text_[i] == '.') {
+      ++i;
+      if (!digit_at(i)) return fail("invalid number", i);
+      while (digit_at(i)) ++i;
+    }
+    if (i < size && (text_[i] == 'e' || text_[i] == 'E')) {
+      ++i;
+      if (i < size && (text_[i] == '+' || text_[i] == '-')) ++i;
+      if (!digit_at(i)) return fail("invalid number", i);
+      while (digit_at(i)) ++i;
+    }
+    number_ = text_.substr(start, i - start);
+    pos_ = i;
+    return Token::Number;
+  }
+
+  std::size_t next_not_copied(std::size_t from) const {
+    if constexpr (kWordScan) {
+      return detail::next_not_copied(text_, from);
+    } else {
+      return detail::next_not_copied_bytewise(text_, from);
+    }
+  }
+
+  // The string whose opening quote is at `open`, into string_. Its plain runs are appended whole;
+  // a string with none but one run (the usual case, and the megabytes of a large request's vector)
+  // is made from the text at once.
+  Token read_string(std::size_t open) {
+    const std::size_t size = text_.size();
+    std::size_t i = open + 1;
+    std::size_t stop = next_not_copied(i);
+    if (stop < size && text_[stop] == '"') {
+      string_.assign(text_.data() + i, stop - i);
+      pos_ = stop + 1;
+      return Token::String;
+    }
+    string_.clear();
+    while (true) {
+      string_.append(text_.data() + i, stop - i);
+      if (stop == size) {
+        fault_ = Fault{"unterminated string", open};
+        return Token::Fault;
+      }
+      const auto c = static_cast<unsigned char>(text_[stop]);
+      if (c == '"') {
+        pos_ = stop + 1;
+        return Token::String;
+      }
+      if (c == '\\') {
+        const Token escape = read_escape(stop, i);
+        if (escape == Token::Fault) return escape;
+      } else if (c < 0x20) {
+        return fail("unescaped control character in string", stop);
+      } else {
+        const Utf8Lead lead = utf8_lead(c);
+        if (lead.count == 0) return fail("invalid UTF-8", stop);
+        for (std::size_t k = 1; k <= lead.count; ++k) {
+          const std::size_t at = stop + k;
+          if (at >= size) return fail(kEndOfInput, at);
+          const auto byte = static_cast<unsigned char>(text_[at]);
+          const bool in_range = k == 1 ? byte >= lead.low && byte <= lead.high : byte >= 0x80 && byte <= 0xBF;
+          if (!in_range) return fail("invalid UTF-8", at);
+        }
+        string_.append(text_.data() + stop, lead.count + 1);
+        i = stop + lead.count + 1;
+      }
+      stop = next_not_copied(i);
+    }
+  }
+
+  // The four hex digits after the "\u" at `at`; -1 after a fault.
+  int read_hex4(std::size_t at) {
+    int value = 0;
+    for (std::size_t k = 2; k < 6; ++k) {
+      const int digit = at + k < text_.size() ? hex_value(text_[at + k]) : -1;
+      if (digit < 0) {
+        fail("invalid \\u escape", at + k);
+        return -1;
+      }
+      value = value * 16 + digit;
+    }
+    return value;
+  }
+
+  // The escape whose backslash is at `at`, appended to string_; `next` becomes the byte after it.
+  Token read_escape(std::size_t at, std::size_t& next) {
+    if (at + 1 >= text_.size()) return fail(kEndOfInput, at + 1);
+    char plain = 0;
+    switch (text_[at + 1]) {
+      case '"': plain = '"'; break;
+      case '\\': plain = '\\'; break;
+      case '/': plain = '/'; break;
+      case 'b': plain = '\b'; break;
+      case 'f': plain = '\f'; break;
+      case 'n': plain = '\n'; break;
+      case 'r': plain = '\r'; break;
+      case 't': plain = '\t'; break;
+      case 'u': return read_unicode_escape(at, next);
+      default: return fail("invalid escape in string", at + 1);
+    }
+    string_ += plain;
+    next = at + 2;
+    return Token::String;
+  }
+
+  // A \u escape, or a pair of them for a code point past U+FFFF: a high surrogate must be followed
+  // by a \u escape of a low one, and a low one never comes first; a lone one is shown at the byte
+  // where its pair fails, the escape's last digit when the escape itself is the wrong half.
+  Token read_unicode_escape(std::size_t at, std::size_t& next) {
+    constexpr std::string_view kUnpaired = "unpaired surrogate in \\u escape";
+    const int first = read_hex4(at);
+    if (first < 0) return Token::Fault;
+    auto code_point = static_cast<std::uint32_t>(first);
+    next = at + 6;
+    if (first >= 0xDC00 && first <= 0xDFFF) return fail(kUnpaired, at + 5);
+    if (first >= 0xD800 && first <= 0xDBFF) {
+      const std::size_t second_at = at + 6;
+      if (second_at >= text_.size() || text_[second_at] != '\\') return fail(kUnpaired, second_at);
+      if (second_at + 1 >= text_.size() || text_[second_at + 1] != 'u') return fail(kUnpaired, second_at + 1);
+      const int second = read_hex4(second_at);
+      if (second < 0) return Token::Fault;
+      if (second < 0xDC00 || second > 0xDFFF) return fail(kUnpaired, second_at + 5);
+      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (static_cast<std::uint32_t>(second) - 0xDC00);
+      next = second_at + 6;
+    }
+    append_utf8(string_, code_point);
+    return Token::String;
+  }
+
+  // ---- Values and containers
+
+  // The scalar token just read, as a value.
+  JsonValue scalar(Token token) {
+    switch (token) {
+      case Token::String: return JsonValue::string(std::move(string_));
+      case Token::Number: return JsonValue::number(number_);
+      case Token::True: return JsonValue::boolean(true);
+      case Token::False: return JsonValue::boolean(false);
+      default: return JsonValue();
+    }
+  }
+
+  // A finished value goes to the container open around it, or becomes the document.
+  void place(JsonValue value) {
     if (open_.empty()) {
       root_ = std::move(value);
-      return true;
-    }
-    Open& parent = open_.back();
-    if (parent.is_array) {
-      parent.items.push_back(std::move(value));
+    } else if (open_.back().is_object) {
+      members_.back().value = std::move(value);
     } else {
-      parent.members.back().value = std::move(value);
+      items_.push_back(std::move(value));
     }
-    return true;
   }
 
-  bool open(bool is_array) {
+  // The innermost container, closed: its items or members leave the stack for a vector of its own,
+  // or take the stack itself when they are all it holds (the one large list of a request).
+  template <class T>
+  static std::vector<T> take_from(std::vector<T>& stack, std::size_t first) {
+    if (first == 0) return std::exchange(stack, {});
+    const auto begin = stack.begin() + static_cast<std::ptrdiff_t>(first);
+    std::vector<T> taken(std::make_move_iterator(begin), std::make_move_iterator(stack.end()));
+    stack.erase(begin, stack.end());
+    return taken;
+  }
+
+  void close() {
+    const Open done = open_.back();
+    open_.pop_back();
+    if (done.is_object) {
+      place(JsonValue::object(take_from(members_, done.first)));
+    } else {
+      place(JsonValue::array(take_from(items_, done.first)));
+    }
+  }
+
+  // Opens a container for the bracket just read; false past the depth limit.
+  bool open(bool is_object) {
     if (open_.size() == kMaxDepth) {
-      too_deep_ = true;
+      fault_ = Fault{"nesting deeper than " + std::to_string(kMaxDepth) + " levels", token_start_};
       return false;
     }
-    const std::size_t size = next_size_ < sizes_.size() ? sizes_[next_size_] : 0;
-    ++next_size_;
-    Open& container = open_.emplace_back(Open{is_array, {}, {}});
-    if (is_array) {
-      container.items.reserve(size);
-    } else {
-      container.members.reserve(size);
-    }
+    open_.push_back(Open{is_object, is_object ? members_.size() : items_.size()});
     return true;
   }
 
-  bool close() {
-    Open done = std::move(open_.back());
-    open_.pop_back();
-    return add(done.is_array ? JsonValue::array(std::move(done.items)) : JsonValue::object(std::move(done.members)));
+  // A member's key, the token just read, and its colon; its value follows.
+  bool member_key(Token token) {
+    if (token != Token::String) return misplaced(token, "expected object key");
+    members_.push_back(JsonMember{std::move(string_), JsonValue()});
+    const Token colon = next();
+    if (colon != Token::NameSeparator) return misplaced(colon, "expected ':'");
+    return true;
   }
 
-  TokenWalker numbers_;
-  std::string_view numbers_text_;
-  std::span<const std::size_t> sizes_;
-  std::size_t next_size_ = 0;
-  std::string_view original_;
-  std::span<const CutString> cuts_;
-  std::size_t next_cut_ = 0;
-  std::size_t strings_ = 0;
+  bool read_document() {
+    if (text_.starts_with(kByteOrderMark)) {
+      pos_ = kByteOrderMark.size();
+    } else if (!text_.empty() && text_[0] == kByteOrderMark[0]) {
+      // A first byte that only a byte order mark starts: the mark is shown broken where it breaks.
+      const std::size_t broken = text_.size() > 1 && text_[1] == kByteOrderMark[1] ? 2 : 1;
+      fail("invalid byte order mark", broken);
+      return false;
+    }
+    Token token = next();
+    while (true) {
+      // token starts a value.
+      switch (token) {
+        case Token::BeginArray:
+          if (!open(false)) return false;
+          token = next();
+          if (token == Token::EndArray) {
+            close();
+            break;
+          }
+          continue;
+        case Token::BeginObject:
+          if (!open(true)) return false;
+          token = next();
+          if (token == Token::EndObject) {
+            close();
+            break;
+          }
+          if (!member_key(token)) return false;
+          token = next();
+          continue;
+        case Token::String:
+        case Token::Number:
+        case Token::True:
+        case Token::False:
+        case Token::Null: place(scalar(token)); break;
+        default: return misplaced(token, "expected value");
+      }
+      // A value is complete: what follows it closes containers, until a separator asks for the
+      // next value.
+      while (true) {
+        if (open_.empty()) {
+          while (pos_ < text_.size() && is_white_space(text_[pos_])) ++pos_;
+          if (pos_ == text_.size()) return true;
+          fault_ = Fault{"trailing characters", pos_};
+          return false;
+        }
+        token = next();
+        const bool is_object = open_.back().is_object;
+        if (token == Token::ValueSeparator) {
+          token = next();
+          if (is_object) {
+            if (!member_key(token)) return false;
+            token = next();
+          }
+          break;
+        }
+        if (token == (is_object ? Token::EndObject : Token::EndArray)) {
+          close();
+          continue;
+        }
+        return misplaced(token, is_object ? "expected ',' or '}'" : "expected ',' or ']'");
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;          // the byte after the last token
+  std::size_t token_start_ = 0;  // the first byte of the last token
+  std::string string_;
+  std::string_view number_;
+  Fault fault_{};
   JsonValue root_;
   std::vector<Open> open_;
-  bool too_deep_ = false;
-  std::optional<NlohmannFault> fault_;
+  std::vector<JsonValue> items_;
+  std::vector<JsonMember> members_;
 };
 
-// ---- Fault descriptions ---------------------------------------------------------------------------
-
-struct Wording {
-  std::string_view nlohmann_text;
-  std::string_view description;
-};
-
-// The wordings matched below are nlohmann 3.11's; the fault tests fail should a new version reword
-// them. The lexer's faults, by the start of nlohmann's wording; the first match wins.
-constexpr Wording kLexerFaults[] = {
-    {"invalid string: missing closing quote", "unterminated string"},
-    {"invalid string: control character", "unescaped control character in string"},
-    {"invalid string: ill-formed UTF-8 byte", "invalid UTF-8"},
-    {"invalid string: '\\u' must be followed by 4 hex digits", "invalid \\u escape"},
-    {"invalid string: surrogate", "unpaired surrogate in \\u escape"},
-    {"invalid string: forbidden character after backslash", "invalid escape in string"},
-    {"invalid string", "invalid string"},
-    {"invalid number", "invalid number"},
-    {"invalid literal", "invalid literal"},
-    {"invalid BOM", "invalid byte order mark"},
-};
-
-// A well-formed token in the wrong place, by what the parser was reading ("while parsing <it>").
-constexpr Wording kParserFaults[] = {
-    {"value", "expected value"},
-    {"object key", "expected object key"},
-    {"object separator", "expected ':'"},
-    {"array", "expected ',' or ']'"},
-    {"object", "expected ',' or '}'"},
-};
-
-struct Fault {
-  std::string_view description;
-  std::size_t offset;  // the byte the fault is shown at
-};
-
-std::string_view find_wording(std::span<const Wording> table, std::string_view nlohmann_text, bool whole) {
-  for (const Wording& wording : table) {
-    if (whole ? nlohmann_text == wording.nlohmann_text : nlohmann_text.starts_with(wording.nlohmann_text)) {
-      return wording.description;
-    }
-  }
-  return "invalid JSON";
-}
-
-// nlohmann's message reads "... syntax error [while parsing <context> ]- <detail>", where the
-// detail is either "unexpected <token>[; expected <token>]" for a parser fault or the lexer's own
-// message followed by "; last read: '<text>'" (and the expectation, if any).
-Fault describe(std::string_view text, const NlohmannFault& fault) {
-  const std::string_view what = fault.what;
-  const std::size_t last_read = std::min(fault.end, text.size() + 1) - 1;
-  const std::size_t syntax = what.find("syntax error ");
-  if (syntax == std::string_view::npos) return Fault{"invalid JSON", last_read};
-  std::string_view rest = what.substr(syntax + std::string_view("syntax error ").size());
-  std::string_view context;
-  if (rest.starts_with("while parsing ")) {
-    rest.remove_prefix(std::string_view("while parsing ").size());
-    context = rest.substr(0, rest.find(" - "));
-  }
-  const std::size_t dash = rest.find("- ");
-  const std::string_view detail = dash == std::string_view::npos ? rest : rest.substr(dash + 2);
-
-  if (detail.ends_with("; expected end of input")) return Fault{"trailing characters", trailing_start(text)};
-
-  if (detail.starts_with("unexpected ")) {
-    // nlohmann reads a NUL byte as the end of input; here it is a character out of place.
-    const std::size_t start = token_start_holding(text, last_read);
-    if (detail.starts_with("unexpected end of input")) {
-      return Fault{start < text.size() ? "unexpected character" : "unexpected end of input", start};
-    }
-    return Fault{find_wording(kParserFaults, context, true), start};
-  }
-
-  const std::string_view description = find_wording(kLexerFaults, detail, false);
-  if (description == "unterminated string") {
-    // The lexer ran into the end of the text; the string's opening quote holds the last byte.
-    return Fault{description, token_start_holding(text, text.size() - 1)};
-  }
-  if (last_read >= text.size()) return Fault{"unexpected end of input", text.size()};
-  if (description == "invalid literal") {
-    // nlohmann says "invalid literal" also for a character that begins no token at all.
-    std::size_t word = last_read;
-    while (word > 0 && text[word - 1] >= 'a' && text[word - 1] <= 'z') --word;
-    const bool literal = word < last_read && (text[word] == 't' || text[word] == 'f' || text[word] == 'n');
-    return Fault{literal ? "invalid literal" : "unexpected character", last_read};
-  }
-  return Fault{description, last_read};
-}
-
-JsonError error_at(std::string_view text, std::string_view description, std::size_t offset) {
-  const std::string_view before = text.substr(0, offset);
-  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-  std::size_t column = 1;
-  for (std::size_t i = line_start; i < offset; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;  // UTF-8 continuations share a column
-  }
-  std::string message(description);
-  message += " at line " + std::to_string(line) + " column " + std::to_string(column);
-  return JsonError{std::move(message), line, column};
-}
-
-struct Reading {
-  bool accepted;
-  JsonValue value;
-  bool too_deep;
-  std::optional<NlohmannFault> fault;
-};
-
-// nlohmann reads `source`; numbers and cuts as for Builder.
-Reading read(std::string_view source, std::string_view numbers, std::span<const std::size_t> sizes,
-             std::string_view original, std::span<const CutString> cuts) {
-  Builder builder(numbers, sizes, original, cuts);
-  const bool accepted = nlohmann::json::sax_parse(source.begin(), source.end(), &builder,
-                                                  nlohmann::json::input_format_t::json, true, false);
-  return Reading{accepted, builder.take_root(), builder.too_deep(), builder.fault()};
-}
-
-// ---- json_parse -------------------------------------------------------------------------------
-// A large request holds each vector or matrix as one string of megabytes, which nlohmann's lexer
-// takes a byte at a time (into its token and into the text it keeps for fault messages), most of
-// the time the whole reading costs. So the strings that the lexer would copy as they are are cut
-// out of a copy of the text, each leaving "", nlohmann reads the copy, and the builder takes each
-// cut string's bytes from the original. When nlohmann accepts the copy, reading the original gives
-// the same value: the walker's tokens over the copy are then nlohmann's (see Token scanning), so
-// each cut "" is a string token, and over the original the lexer reads, at the same place, a
-// string that ends at the same closing quote (the bytes inside hold no quote or backslash) with
-// those bytes as its value and leaves the lexer where it left it after the "" of the copy; every
-// other token is the same bytes. The parser therefore sees the same tokens, the strings in the same
-// order, and the number texts are the same in both texts. When the copy is refused, for a fault,
-// for depth or for a NUL byte, the original is read as if there were no cut, so every fault is
-// described from the original as before.
-
-// A cut costs a copy of the rest of the text; the lexer's bytes saved pay for it many times over
-// from a few thousand on, while the many short documents the desktop reads never hold one.
-constexpr std::size_t kShortestCut = 4096;
-
-detail::CutReading parse(std::string_view text, std::size_t shortest_cut) {
+template <bool kWordScan>
+std::expected<JsonValue, JsonError> parse(std::string_view text) {
   try {
-    const Survey found = survey(text, shortest_cut);
-    if (!found.cuts.empty()) {
-      const std::string copy = without_cut_strings(text, found.cuts);
-      Reading reading = read(copy, copy, found.sizes, text, found.cuts);
-      if (reading.accepted && copy.find('\0') == std::string::npos) return {std::move(reading.value), true};
-    }
-    Reading reading = read(text, text, found.sizes, text, {});
-    if (!reading.accepted && reading.fault && reading.fault->id == 406) {
-      const std::string finite = with_finite_numbers(text);
-      reading = read(finite, text, found.sizes, text, {});
-    }
-    if (reading.too_deep) {
-      const std::string description = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
-      return {std::unexpected(error_at(text, description, too_deep_start(text))), false};
-    }
-    if (!reading.accepted) {
-      // The builder refuses only for depth, so nlohmann has reported a fault.
-      const Fault fault = describe(text, reading.fault.value());
-      return {std::unexpected(error_at(text, fault.description, fault.offset)), false};
-    }
-    // nlohmann stops at a NUL byte outside strings as if the text ended there.
-    if (text.find('\0') != std::string_view::npos) {
-      return {std::unexpected(error_at(text, "trailing characters", trailing_start(text))), false};
-    }
-    return {std::move(reading.value), false};
+    return Reader<kWordScan>(text).read();
   } catch (const std::bad_alloc&) {
-    return {std::unexpected(JsonError{"out of memory", 0, 0}), false};
+    return std::unexpected(JsonError{"out of memory", 0, 0});
   } catch (...) {
-    return {std::unexpected(JsonError{"unreadable JSON", 0, 0}), false};
+    return std::unexpected(JsonError{"unreadable JSON", 0, 0});
   }
 }
 
@@ -565,11 +540,11 @@ bool json_is_number_text(std::string_view text) {
   return !text.empty() && number_length(text, 0) == text.size();
 }
 
-std::expected<JsonValue, JsonError> json_parse(std::string_view text) { return parse(text, kShortestCut).result; }
+std::expected<JsonValue, JsonError> json_parse(std::string_view text) { return parse<true>(text); }
 
 namespace detail {
 
-CutReading json_parse_cutting(std::string_view text, std::size_t shortest_cut) { return parse(text, shortest_cut); }
+std::expected<JsonValue, JsonError> json_parse_bytewise(std::string_view text) { return parse<false>(text); }
 
 }  // namespace detail
 

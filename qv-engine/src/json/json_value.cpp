@@ -32,16 +32,6 @@ void free_part(T* owned) {
 
 static_assert(sizeof(JsonValue) == 24);
 
-bool JsonValue::holds_pointer() const noexcept {
-  switch (kind()) {
-    case Kind::Number: return bytes_[1] == kTextApart;
-    case Kind::String:
-    case Kind::Array:
-    case Kind::Object: return true;
-    default: return false;
-  }
-}
-
 void* JsonValue::pointer() const noexcept {
   void* owned = nullptr;
   std::memcpy(&owned, bytes_ + kPointerAt, sizeof owned);
@@ -120,11 +110,6 @@ JsonValue::JsonValue(const JsonValue& other) {
   }
 }
 
-JsonValue::JsonValue(JsonValue&& other) noexcept {
-  std::memcpy(bytes_, other.bytes_, kSize);
-  std::memset(other.bytes_, 0, kSize);
-}
-
 JsonValue& JsonValue::operator=(const JsonValue& other) {
   if (this != &other) *this = JsonValue(other);
   return *this;
@@ -139,10 +124,10 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
   return *this;
 }
 
-// Each value on the work list gives up its children before it dies, so every destructor that
-// runs below this one finds a value without children and returns at once: the stack stays flat
-// however deep the value is.
-JsonValue::~JsonValue() {
+// What the destructor does for a value that owns a part. Each value on the work list gives up its
+// children before it dies, so every destructor that runs below this one finds a value without
+// children and returns at once: the stack stays flat however deep the value is.
+void JsonValue::release() noexcept {
   if (is_array() || is_object()) {
     std::vector<JsonValue> pending;
     move_children_to(pending);

@@ -123,6 +123,17 @@ TEST(JsonParse, DescribesFaultsWithTheirPosition) {
       {"NUL byte in a string", "\"a\0\""s, "unescaped control character in string at line 1 column 3"},
       {"broken byte order mark", "\xEF\xBBx", "invalid byte order mark at line 1 column 2"},
       {"fault after a number past the double range", "[1e400,\n]", "expected value at line 2 column 1"},
+      {"two numbers run together after one past the double range", "[1e400,-2.25-308]",
+       "expected ',' or ']' at line 1 column 13"},
+      {"minus after a number past the double range", "[1e400--12]", "invalid number at line 1 column 8"},
+      {"literal run on into a letter", "[truex]", "invalid literal at line 1 column 6"},
+      {"text ending inside a \\u escape", "\"\\u12", "unexpected end of input at line 1 column 6"},
+      {"text ending inside a UTF-8 sequence", "\"\xE2\x82", "unexpected end of input at line 1 column 3"},
+      {"text ending after a backslash", "\"\\", "unexpected end of input at line 1 column 3"},
+      {"high surrogate before another escape", R"("\uD83D\n")", "unpaired surrogate in \\u escape at line 1 column 9"},
+      {"two high surrogates", R"("\uD83D\uD83D")", "unpaired surrogate in \\u escape at line 1 column 13"},
+      {"first byte of a byte order mark alone", "\xEF", "unexpected end of input at line 1 column 2"},
+      {"byte order mark after white space", " \xEF\xBB\xBF[1]", "unexpected character at line 1 column 2"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);

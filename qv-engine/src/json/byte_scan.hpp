@@ -1,7 +1,6 @@
-// Finding the next byte of a small ASCII set in a UTF-8 text eight bytes at a time. The list
-// readers cut texts at separators that are ASCII (",", ";", blanks, line feeds) or beyond ASCII
-// (White_Space such as U+00A0, the line breaks U+2028 and U+2029), so a byte of 0x80 or more stops
-// the scan too and the caller decodes the code point that starts there. Internal to this module.
+// Finding the next byte of a small ASCII set in a UTF-8 text eight bytes at a time, for the JSON
+// reader and writer and for the list readers of coerce. A byte of 0x80 or more stops the scan too,
+// and the caller decodes or checks the code point that starts there.
 #pragma once
 
 #include <bit>
@@ -9,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace qv::coerce::detail {
+namespace qv::json {
 
 inline constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
 inline constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080;
@@ -27,22 +26,15 @@ constexpr std::uint64_t bytes_at_least(std::uint64_t word, unsigned char t) {
   return (word + kEveryByte * static_cast<unsigned char>(0x80 - t)) & kHighBits;
 }
 
-// The separators of number tokens below 0x80: ",", ";" and the ASCII White_Space (tab, line feed,
-// vertical tab, form feed, carriage return, space).
-inline constexpr auto kNumberSeparatorBytes = [](std::uint64_t word) {
-  return bytes_equal(word, ',') | bytes_equal(word, ';') | bytes_equal(word, ' ') |
-         (bytes_at_least(word, 0x09) & ~bytes_at_least(word, 0x0E));
-};
-
-// The separators of matrix rows below 0x80: ";" and the ASCII line breaks (LF, VT, FF, CR).
-inline constexpr auto kRowSeparatorBytes = [](std::uint64_t word) {
-  return bytes_equal(word, ';') | (bytes_at_least(word, 0x0A) & ~bytes_at_least(word, 0x0E));
-};
+// The same for each byte below `t` (1 to 0x80).
+constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned char t) {
+  return ~bytes_at_least(word, t) & kHighBits;
+}
 
 // The position of the first byte at or after `from` that is 0x80 or more or that `sought` marks;
-// text.size() when there is none. `sought(word)` marks the bytes of one word as bytes_equal does;
-// the last few bytes are looked at one by one, each as a word of its own, whose zero bytes must be
-// marked by no `sought`.
+// text.size() when there is none. `sought(word)` marks the bytes of one word as bytes_equal does,
+// exactly below the lowest byte of 0x80 or more. The last few bytes are looked at one by one, each
+// as the lowest byte of a word of its own, whose mark is exact since carries only run upwards.
 template <class Sought>
 std::size_t find_sought_byte(std::string_view text, std::size_t from, Sought sought) {
   for (; text.size() - from >= 8; from += 8) {
@@ -54,9 +46,9 @@ std::size_t find_sought_byte(std::string_view text, std::size_t from, Sought sou
   }
   for (; from < text.size(); ++from) {
     const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(text[from]));
-    if (((byte & kHighBits) | sought(byte)) != 0) return from;
+    if ((((byte & kHighBits) | sought(byte)) & 0x80) != 0) return from;
   }
   return text.size();
 }
 
-}  // namespace qv::coerce::detail
+}  // namespace qv::json
