@@ -249,6 +249,64 @@ const FaultCase kCases[] = {
      }},
     {"csr_format", {"data"},
      [](double s) -> pack::InputMap { return {{"A", times({{1.5, 0, 2}, {0, 3, 0}}, s)}}; }},
+    {"csc_format", {"data"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 0, 2}, {0, 3, 0}}, s)}}; }},
+    // Capabilities computed exactly and rounded once, whose checks compare with floats of the inputs.
+    {"vector_addition", {"sum"},
+     [](double s) -> pack::InputMap { return {{"u", times({0.735, 1.04, 0.52}, s)}, {"v", times({1.27, 1.08, -0.9}, s)}}; }},
+    {"vector_subtraction", {"difference"},
+     [](double s) -> pack::InputMap { return {{"u", times({0.735, 1.04, 0.52}, s)}, {"v", times({1.27, 1.08, -0.9}, s)}}; }},
+    {"scalar_vector_multiplication", {"product"},
+     [](double s) -> pack::InputMap { return {{"k", 1.5}, {"v", times({0.735, 1.04, 0.52}, s)}}; }},
+    {"dot_product", {"dot"}, vectors_uv},
+    {"outer_product", {"outer"}, vectors_uv},
+    {"triple_scalar_product", {"triple", "volume"},
+     [](double s) -> pack::InputMap {
+       return {{"u", times({0.735, 1.04, 0.52}, s)}, {"v", py::InputVector{1.27, 1.08, -0.9}},
+               {"w", py::InputVector{0.5, -1.5, 2.25}}};
+     }},
+    {"vector_projection", {"projection", "scalar_projection"},
+     [](double s) -> pack::InputMap { return {{"u", times({0.735, 1.04, 0.52}, s)}, {"v", times({1.27, 1.08, -0.9}, s)}}; }},
+    {"matrix_vector_product", {"image"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}}, s)}, {"x", py::InputVector{1.25, -0.5, 2}}};
+     }},
+    {"matrix_addition", {"sum"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2}, {3, 4}}, s)}, {"B", times({{0.75, -1.25}, {2, 0.5}}, s)}};
+     }},
+    {"matrix_subtraction", {"difference"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2}, {3, 4}}, s)}, {"B", times({{0.75, -1.25}, {2, 0.5}}, s)}};
+     }},
+    {"scalar_matrix_multiplication", {"product"},
+     [](double s) -> pack::InputMap { return {{"k", 1.5}, {"A", times({{1.5, 2}, {3, 4}}, s)}}; }},
+    {"matrix_multiplication", {"product"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2}, {3, 4}}, s)}, {"B", py::InputMatrix{{0.75, -1.25}, {2, 0.5}}}};
+     }},
+    // A^2 at 1e-200 and 1e200: A itself scaled by the square root.
+    {"matrix_power", {"power"},
+     [](double s) -> pack::InputMap {
+       const double root = s < 1.0 ? 1e-100 : s > 1.0 ? 1e100 : 1.0;
+       return {{"A", times({{1.5, 2}, {3, 4}}, root)}, {"k", std::int64_t{2}}};
+     }},
+    {"kronecker_product", {"kron"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2}, {3, 4}}, s)}, {"B", py::InputMatrix{{0.75, -1.25}, {2, 0.5}}}};
+     }},
+    {"matrix_transpose", {"transpose"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}}, s)}}; }},
+    {"matrix_trace", {"trace"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2}, {3, 4}}, s)}}; }},
+    {"matrix_inverse", {"inverse"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2}, {3, 5}}, s)}}; }},
+    {"column_space", {"basis"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 3}, {2, 4}, {0.25, 0.5}}, s)}}; }},
+    {"projection_matrix", {"projection"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1, 0}, {0, 1}, {1, 1}}, s)}}; }},
+    {"pseudoinverse", {"pseudoinverse"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1, 0}, {0, 1}, {1, 1}}, s)}}; }},
 };
 
 TEST(FaultInjection, EveryCheckWithholdsAMillionthAtEveryScale) {

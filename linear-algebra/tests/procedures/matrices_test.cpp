@@ -233,9 +233,10 @@ TEST(MatrixSumAndDifference, AnswersAndRefusals) {
        "{'sum': [[6.0, 8.0], [10.0, 12.0]]}"},
       {"difference worked example", &kDifference, {{"A", InputMatrix{{5, 6}, {7, 8}}}, {"B", InputMatrix{{1, 1}, {1, 1}}}},
        "{'difference': [[4.0, 5.0], [6.0, 7.0]]}"},
-      // The check adds the floats themselves, 0.30000000000000004, one rounding away.
+      // The check adds the floats themselves, 0.30000000000000004, one rounding away: 2^-54
+      // relative to |a| + |b| = 0.30000000000000004, the problem being below 1.
       {"decimal sum", &kSum, {{"A", InputMatrix{{0.1}}}, {"B", InputMatrix{{0.2}}}}, "{'sum': [[0.3]]}",
-       5.551115123125783e-17},
+       1.850371707708594e-16},
       {"decimal difference", &kDifference, {{"A", InputMatrix{{0.3}}}, {"B", InputMatrix{{0.1}}}},
        "{'difference': [[0.2]]}", kPasses},
       {"1 x 1", &kSum, {{"A", InputMatrix{{2}}}, {"B", InputMatrix{{-3}}}}, "{'sum': [[-1.0]]}"},
@@ -471,7 +472,7 @@ TEST(MatrixInverseCheck, DeviationsOnDoublesMatchTheValueOperations) {
       const std::uint64_t before = py::work_steps();
       auto d = py::py_sub(Value::float64(p), Value::float64(e));
       ASSERT_TRUE(d);
-      auto deviation = matrix_access::scaled_deviation(*d, Value::float64(scale));
+      auto deviation = matrix_access::scaled_deviation(*d, Value::float64(scale), 1.0);
       ASSERT_TRUE(deviation);
       EXPECT_EQ(py::work_steps() - before, 3u);
       const double difference = p - e;
