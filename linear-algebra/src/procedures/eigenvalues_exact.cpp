@@ -336,8 +336,23 @@ PyResult la_check_characteristic_coefficients(const Value& inputs, const Value& 
     QV_TRY(rk, py::py_truediv(minus_total, Value::int64(k)));
     r.push_back(std::move(rk));
   }
-  QV_TRY(expected, la_convert_to_float(py::make_list(std::move(r))));
-  return la_measure_residual(claimed, expected);
+  // Coefficient k is homogeneous of degree k in A: both sides are measured as the coefficients of
+  // A 2^-e, largest entry in [1/2, 1), each scaled exactly by 2^-ek (the reference before its one
+  // rounding), so that a coefficient far below the leading 1 (the determinant of a matrix at 1e-100)
+  // is judged at the size it has in the problem rather than against 1.
+  const int e = la_largest_exponent(input_A);
+  QV_TRY(claimed_items, py::py_iter_collect(claimed));
+  std::vector<Value> claimed_scaled;
+  std::vector<Value> reference_scaled;
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    const int shift = -e * static_cast<int>(k);
+    QV_TRY(mine, la_scaled_by_power_of_two(claimed_items[k], shift));
+    QV_TRY(theirs, la_scaled_by_power_of_two(r[k], shift));
+    claimed_scaled.push_back(std::move(mine));
+    reference_scaled.push_back(std::move(theirs));
+  }
+  QV_TRY(expected, la_convert_to_float(py::make_list(std::move(reference_scaled))));
+  return la_measure_residual_against(py::make_list(std::move(claimed_scaled)), expected);
 }
 
 pack::NativeResult la_characteristic_polynomial_check(PyResult computed, const pack::InputMap& inputs) {
