@@ -329,6 +329,9 @@ const FaultCase kCases[] = {
     // Coefficients 1, -tr A and det A: the determinant lies at 1e-200 and 1e200.
     {"characteristic_polynomial", {"coefficients"},
      [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2}, {3, 5}}, root_of(s))}}; }},
+    // Leading minors 1.5 s and 0.75 s^2 (degree 1 and 2 in A).
+    {"positive_definiteness", {"leading_minors"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 1.5}, {1.5, 2}}, root_of(s))}}; }},
     {"rref", {"rref"}, [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}}, s)}}; }},
     {"null_space", {"basis"},
      [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}}, s)}}; }},
