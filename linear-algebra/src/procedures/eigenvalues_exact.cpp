@@ -72,6 +72,21 @@ PyResult answer_list(const std::vector<Value>& values, std::string_view symbol) 
   return py::make_list(std::move(floats));
 }
 
+// Entry i of the List or Tuple x times 2^-(e (i + first)): the coefficients or minors of A 2^-e
+// from those of A, entry i being homogeneous of degree i + first in A. Anything else unchanged, for
+// the residual measure to fail on.
+PyResult scaled_by_degree(const Value& x, int e, int first) {
+  if (!x.is(py::ValueKind::List) && !x.is(py::ValueKind::Tuple)) return x;
+  const auto& items = x.is(py::ValueKind::List) ? py::seq_record(x).items : py::tuple_items(x);
+  std::vector<Value> scaled;
+  scaled.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    QV_TRY(entry, la_scaled_by_power_of_two(items[i], -e * (static_cast<int>(i) + first)));
+    scaled.push_back(std::move(entry));
+  }
+  return py::make_list(std::move(scaled));
+}
+
 // The n x n exact identity, or c I for a given coefficient c, built entry by entry.
 Value exact_identity(std::int64_t n) {
   std::vector<Value> rows;
@@ -336,8 +351,15 @@ PyResult la_check_characteristic_coefficients(const Value& inputs, const Value& 
     QV_TRY(rk, py::py_truediv(minus_total, Value::int64(k)));
     r.push_back(std::move(rk));
   }
-  QV_TRY(expected, la_convert_to_float(py::make_list(std::move(r))));
-  return la_measure_residual(claimed, expected);
+  // Coefficient k is homogeneous of degree k in A: both sides are measured as the coefficients of
+  // A 2^-e, largest entry in [1/2, 1), each scaled exactly by 2^-ek (the reference before its one
+  // rounding), so that a coefficient far below the leading 1 (the determinant of a matrix at 1e-100)
+  // is judged at the size it has in the problem rather than against 1.
+  const int e = la_largest_exponent(input_A);
+  QV_TRY(claimed_scaled, scaled_by_degree(claimed, e, 0));
+  QV_TRY(reference_scaled, scaled_by_degree(py::make_list(std::move(r)), e, 0));
+  QV_TRY(expected, la_convert_to_float(reference_scaled));
+  return la_measure_residual_against(claimed_scaled, expected);
 }
 
 pack::NativeResult la_characteristic_polynomial_check(PyResult computed, const pack::InputMap& inputs) {
@@ -377,8 +399,19 @@ pack::NativeResult la_positive_definiteness_check(PyResult computed, const pack:
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
     QV_TRY(A, lookup(in, "A"));
     const Value args[] = {A};
-    constexpr std::string_view kKeys[] = {"positive_definite", "leading_minors"};
-    return matrix_access::measure_against_recompute(out, la_positive_definiteness_compute(args), kKeys);
+    QV_TRY(reference, la_positive_definiteness_compute(args));
+    constexpr std::string_view kKeys[] = {"positive_definite"};
+    QV_TRY(definite, matrix_access::measure_against_recompute(out, reference, kKeys));
+    // Minor k is homogeneous of degree k: both lists are measured as the minors of A scaled by a
+    // power of two into [1/2, 1), so that a minor far below the first is judged at its own size.
+    const int e = la_largest_exponent(A);
+    QV_TRY(claimed_minors, lookup(out, "leading_minors"));
+    QV_TRY(reference_minors, lookup(reference, "leading_minors"));
+    QV_TRY(claimed_scaled, scaled_by_degree(claimed_minors, e, 1));
+    QV_TRY(reference_scaled, scaled_by_degree(reference_minors, e, 1));
+    QV_TRY(minors, la_measure_residual_against(claimed_scaled, reference_scaled));
+    const Value residuals[] = {definite, minors};
+    return la_max_residual(residuals);
   });
 }
 

@@ -400,7 +400,9 @@ PyResult la_check_line_fit(const Value& inputs, const Value& outputs) {
   QV_TRY(size, py::py_add(sums, n_abs_a));
   QV_TRY(scale, la_at_least(1.0, size));
 
-  std::vector<Value> x_scale_candidates{Value::float64(1.0)};
+  // max(f, max|x_i|) for f = la_answer_floor(x): x is not scaled with y, and a floor of 1 would
+  // leave the second normal equation blind to a fit whose x all lie far below 1.
+  std::vector<Value> x_scale_candidates{Value::float64(la_answer_floor(x_list))};
   for (const Value& xi : x) {
     QV_TRY(ax, py::py_abs(xi));
     x_scale_candidates.push_back(std::move(ax));

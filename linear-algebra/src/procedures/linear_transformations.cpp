@@ -126,7 +126,8 @@ pack::NativeResult la_matrix_vector_product_check(PyResult computed, const pack:
       QV_TRY(difference, py::py_sub(row_y[1], d));
       QV_TRY(norm_row, la_compute_vector_norm(row_y[0]));
       QV_TRY(scale, py::py_mul(norm_row, norm_x));
-      QV_TRY(e, scaled_deviation(difference, scale));
+      // A and x are scaled near 1, so the floor 1.0 is the problem's own size.
+      QV_TRY(e, scaled_deviation(difference, scale, 1.0));
       deviations.push_back(std::move(e));
     }
     return la_max_residual(deviations);

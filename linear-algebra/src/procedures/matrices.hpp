@@ -90,12 +90,17 @@ py::PyResultOf<std::vector<std::span<const py::Value>>> matrix_rows(const py::Va
                                                                     bool square, const py::Value& limit);
 // (rows, entries of the first row) of a matrix already read or handed to a check.
 py::PyResultOf<std::pair<std::int64_t, std::int64_t>> dimensions(const py::Value& matrix);
-// abs(difference) / max(1.0, scale): one entry's deviation, relative for large values.
-py::PyResult scaled_deviation(const py::Value& difference, const py::Value& scale);
-// The same for a Float difference and scale, in doubles: max takes the scale only when 1.0 < scale
-// (so a NaN scale gives 1.0), as the runtime's max does. The caller charges the two steps that the <
-// of max and the / count.
-double scaled_deviation_of_floats(double difference, double scale);
+// abs(difference) / max(floor, scale): one entry's deviation, relative for large values. `floor`
+// follows the problem (la_answer_floor of its inputs or its reference, 1.0 from a size of 1 on), so
+// that a wrong entry of a problem at 1e-200 fails as one at 1 does.
+py::PyResult scaled_deviation(const py::Value& difference, const py::Value& scale, double floor);
+// The same for a Float difference and scale, in doubles: max takes the scale only when floor < scale
+// (so a NaN scale gives the floor), as the runtime's max does. The caller charges the two steps that
+// the < of max and the / count.
+double scaled_deviation_of_floats(double difference, double scale, double floor);
+// The floor of a deviation from a product of a and b (k v, u_i v_j): la_answer_floor(a) times
+// la_answer_floor(b), never below the smallest normal float, whose spacing no rounded answer can beat.
+double product_floor(const py::Value& a, const py::Value& b);
 // The steps the entry-wise checks charge for one entry of Floats whose deviation they take in
 // doubles: the operators their Value form counts (+ or * for the reference, -, + or * for the scale,
 // and the < and / of scaled_deviation).
@@ -105,8 +110,9 @@ inline constexpr std::uint64_t kEntrywiseDeviationSteps = 5;
 // a check may read it directly and leave the subscripts, with their errors, to every other shape.
 std::optional<std::vector<std::span<const py::Value>>> rows_in_place(const py::Value& m, std::int64_t rows,
                                                                      std::int64_t columns);
-// The residual of a check that runs its compute again: la_measure_residual of each output against
-// the recomputed one, and la_max_residual of those; a failed recompute is the result.
+// The residual of a check that runs its compute again: la_measure_residual_against of each output
+// against the recomputed one (relative to the output's own size below 1), and la_max_residual of
+// those; a failed recompute is the result.
 py::PyResult measure_against_recompute(const py::Value& outputs, const py::PyResult& recomputed,
                                        std::span<const std::string_view> keys);
 

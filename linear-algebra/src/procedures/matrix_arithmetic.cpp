@@ -109,13 +109,16 @@ double float_difference(double a, double b) { return a - b; }
 constexpr EntryOperation kSum{"sum", kEntrySum, la_entry_sum, float_sum};
 constexpr EntryOperation kDifference{"difference", kEntryDifference, la_entry_difference, float_difference};
 
-// abs(difference) / scale, 1.0 standing in only for a zero or NaN scale: the product check's
-// deviation is relative at every size, so that a wrong product fails at 1e-170 as at 1 (the
-// entrywise checks compare each entry with its own size instead).
-PyResult relative_deviation(const Value& difference, const Value& scale) {
+// abs(difference) / max(floor, scale), the floor standing in only for a scale that is not above it:
+// the product check's deviation is relative at every size, so that a wrong product fails at 1e-170
+// as at 1 (the entrywise checks compare each entry with its own size instead). The floor is at most
+// max|A| max|B|, below |A|_F |B|_F |x| whenever those norms come out, so it decides only where a
+// norm of tiny entries was lost to 0.0 (or is NaN) and would otherwise let any small product pass.
+PyResult relative_deviation(const Value& difference, const Value& scale, double floor) {
   QV_TRY(deviation, py::py_abs(difference));
-  QV_TRY(positive, py::py_lt(Value::float64(0.0), scale));
-  return py::py_truediv(deviation, positive ? scale : Value::float64(1.0));
+  const Value least = Value::float64(floor);
+  QV_TRY(above, py::py_lt(least, scale));
+  return py::py_truediv(deviation, above ? scale : least);
 }
 
 // Whether a matrix of rounded entries shows its exact answer: no entry beyond the largest float,
@@ -186,23 +189,25 @@ PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& 
 }
 
 // Each entry against the operation on the input floats, scaled by |a| + |b| (for the difference
-// too: cancellation in a - b is the rounding the comparison must tolerate). Three Floats, the entries
-// the engine sends and the compute answers, are measured in doubles with the same operations and
-// steps; any other operand goes through the runtime's operators.
-PyResult entry_deviation(const Value& a, const Value& b, const Value& s, const EntryOperation& operation) {
+// too: cancellation in a - b is the rounding the comparison must tolerate), never by less than
+// `floor`, the size of A and B below 1. Three Floats, the entries the engine sends and the compute
+// answers, are measured in doubles with the same operations and steps; any other operand goes
+// through the runtime's operators.
+PyResult entry_deviation(const Value& a, const Value& b, const Value& s, const EntryOperation& operation,
+                         double floor) {
   if (a.is(ValueKind::Float) && b.is(ValueKind::Float) && s.is(ValueKind::Float)) {
     if (!py::work_step_many(kEntrywiseDeviationSteps)) return std::unexpected(py::work_limit_error());
     const double x = a.float_value();
     const double y = b.float_value();
     const double t = operation.reference_of_floats(x, y);
-    return Value::float64(scaled_deviation_of_floats(s.float_value() - t, std::fabs(x) + std::fabs(y)));
+    return Value::float64(scaled_deviation_of_floats(s.float_value() - t, std::fabs(x) + std::fabs(y), floor));
   }
   QV_TRY(t, operation.reference(a, b));
   QV_TRY(difference, py::py_sub(s, t));
   QV_TRY(abs_a, py::py_abs(a));
   QV_TRY(abs_b, py::py_abs(b));
   QV_TRY(scale, py::py_add(abs_a, abs_b));
-  return scaled_deviation(difference, scale);
+  return scaled_deviation(difference, scale, floor);
 }
 
 PyResult entrywise_verification(const Value& inputs, const Value& outputs, const EntryOperation& operation) {
@@ -216,6 +221,7 @@ PyResult entrywise_verification(const Value& inputs, const Value& outputs, const
   if (!shape) return std::unexpected(shape.error());
   const auto [rows, columns] = *shape;
   if (!la_has_shape(*S, rows, columns)) return la_get_fail_residual();
+  const double floor = la_answer_floor(py::make_list({*A, *B}));
   const auto a_rows = matrix_access::rows_in_place(*A, rows, columns);
   const auto b_rows = matrix_access::rows_in_place(*B, rows, columns);
   const auto s_rows = matrix_access::rows_in_place(*S, rows, columns);
@@ -223,7 +229,7 @@ PyResult entrywise_verification(const Value& inputs, const Value& outputs, const
     ResidualMaximum largest;
     for (std::size_t i = 0; i < a_rows->size(); ++i) {
       for (std::size_t j = 0; j < (*a_rows)[i].size(); ++j) {
-        QV_TRY(e, entry_deviation((*a_rows)[i][j], (*b_rows)[i][j], (*s_rows)[i][j], operation));
+        QV_TRY(e, entry_deviation((*a_rows)[i][j], (*b_rows)[i][j], (*s_rows)[i][j], operation, floor));
         QV_TRY_VOID(largest.add(std::move(e)));
       }
     }
@@ -236,7 +242,7 @@ PyResult entrywise_verification(const Value& inputs, const Value& outputs, const
       QV_TRY(a, entry(*A, i, j));
       QV_TRY(b, entry(*B, i, j));
       QV_TRY(s, entry(*S, i, j));
-      QV_TRY(e, entry_deviation(a, b, s, operation));
+      QV_TRY(e, entry_deviation(a, b, s, operation, floor));
       deviations.push_back(std::move(e));
     }
   }
@@ -292,14 +298,18 @@ std::optional<std::vector<std::span<const Value>>> rows_in_place(const Value& m,
   return result;
 }
 
-double scaled_deviation_of_floats(double difference, double scale) {
-  return std::fabs(difference) / (1.0 < scale ? scale : 1.0);
+double scaled_deviation_of_floats(double difference, double scale, double floor) {
+  return std::fabs(difference) / (floor < scale ? scale : floor);
 }
 
-PyResult scaled_deviation(const Value& difference, const Value& scale) {
+double product_floor(const Value& a, const Value& b) {
+  return std::fmax(la_answer_floor(a) * la_answer_floor(b), std::numeric_limits<double>::min());
+}
+
+PyResult scaled_deviation(const Value& difference, const Value& scale, double floor) {
   auto deviation = py::py_abs(difference);
   if (!deviation) return deviation;
-  const Value candidates[] = {Value::float64(1.0), scale};
+  const Value candidates[] = {Value::float64(floor), scale};
   auto denominator = py::py_min_max(candidates, true);
   if (!denominator) return denominator;
   return py::py_truediv(*deviation, *denominator);
@@ -314,7 +324,7 @@ PyResult measure_against_recompute(const Value& outputs, const PyResult& recompu
     if (!claimed) return claimed;
     auto expected = lookup(*recomputed, key);
     if (!expected) return expected;
-    auto residual = la_measure_residual(*claimed, *expected);
+    auto residual = la_measure_residual_against(*claimed, *expected);
     if (!residual) return residual;
     residuals.push_back(std::move(*residual));
   }
@@ -383,6 +393,7 @@ PyResult la_check_matrix_product(const Value& inputs, const Value& outputs) {
   if (!norm_b) return norm_b;
   auto norms_ab = py::py_mul(*norm_a, *norm_b);
   if (!norms_ab) return norms_ab;
+  const double floor = matrix_access::product_floor(*A, *B);
   // max(worst, d / scale) over the probes starts from 0.0; every pair's deviation is scaled on its
   // own (the same as scaling the largest, scale being positive) so that la_max_residual sees a NaN.
   std::vector<Value> deviations{Value::float64(0.0)};
@@ -406,7 +417,7 @@ PyResult la_check_matrix_product(const Value& inputs, const Value& outputs) {
       const auto& lr = py::tuple_items(*pair);
       auto difference = py::py_sub(lr[0], lr[1]);
       if (!difference) return difference;
-      auto d = relative_deviation(*difference, *scale);
+      auto d = relative_deviation(*difference, *scale, floor);
       if (!d) return d;
       deviations.push_back(std::move(*d));
     }
@@ -473,7 +484,7 @@ pack::NativeResult la_matrix_power_check(PyResult computed, const pack::InputMap
     if (!expected) return expected;
     auto claimed = lookup(outputs, "power");
     if (!claimed) return claimed;
-    return la_measure_residual(*claimed, *expected);
+    return la_measure_residual_against(*claimed, *expected);
   });
 }
 
@@ -594,6 +605,7 @@ pack::NativeResult la_scalar_matrix_multiplication_check(PyResult computed, cons
     if (!shape) return std::unexpected(shape.error());
     const auto [rows, columns] = *shape;
     if (!la_has_shape(*P, rows, columns)) return la_get_fail_residual();
+    const double floor = matrix_access::product_floor(*k, *A);
     // One step fewer than the sum's: the scale is |t| itself. Floats throughout are measured in
     // doubles with the same operations and steps.
     constexpr std::uint64_t kSteps = kEntrywiseDeviationSteps - 1;
@@ -601,12 +613,12 @@ pack::NativeResult la_scalar_matrix_multiplication_check(PyResult computed, cons
       if (k->is(ValueKind::Float) && a.is(ValueKind::Float) && p.is(ValueKind::Float)) {
         if (!py::work_step_many(kSteps)) return std::unexpected(py::work_limit_error());
         const double t = k->float_value() * a.float_value();
-        return Value::float64(scaled_deviation_of_floats(p.float_value() - t, std::fabs(t)));
+        return Value::float64(scaled_deviation_of_floats(p.float_value() - t, std::fabs(t), floor));
       }
       QV_TRY(t, py::py_mul(*k, a));
       QV_TRY(difference, py::py_sub(p, t));
       QV_TRY(magnitude, py::py_abs(t));
-      return scaled_deviation(difference, magnitude);
+      return scaled_deviation(difference, magnitude, floor);
     };
     const auto a_rows = matrix_access::rows_in_place(*A, rows, columns);
     const auto p_rows = matrix_access::rows_in_place(*P, rows, columns);

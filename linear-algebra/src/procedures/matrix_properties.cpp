@@ -85,7 +85,9 @@ py::PyResultOf<void> append_identity_deviations(const Value& product, const Valu
       if (!expected) return std::unexpected(expected.error());
       auto difference = py::py_sub(*p, *expected);
       if (!difference) return std::unexpected(difference.error());
-      auto d = scaled_deviation(*difference, scale);
+      // The scale |A| |X| is at least |A X| >= 1 for a true inverse, so 1.0 is no absolute floor
+      // here: the measure is relative at every size.
+      auto d = scaled_deviation(*difference, scale, 1.0);
       if (!d) return std::unexpected(d.error());
       deviations.push_back(std::move(*d));
     }
@@ -125,18 +127,20 @@ pack::NativeResult la_matrix_transpose_check(PyResult computed, const pack::Inpu
     QV_TRY(shape, dimensions(A));
     const auto [rows, columns] = shape;
     if (!la_has_shape(T, columns, rows)) return la_get_fail_residual();
-    // |t - a| / max(1, |a|); two Floats are measured in doubles with the same operations and the
-    // steps of their - and of scaled_deviation's < and /.
+    // |t - a| / max(f, |a|) for f = la_answer_floor(A), 1 from a size of 1 on; two Floats are
+    // measured in doubles with the same operations and the steps of their - and of
+    // scaled_deviation's < and /.
     constexpr std::uint64_t kSteps = 3;
-    auto deviation = [](const Value& t, const Value& a) -> PyResult {
+    const double floor = la_answer_floor(A);
+    auto deviation = [floor](const Value& t, const Value& a) -> PyResult {
       if (t.is(py::ValueKind::Float) && a.is(py::ValueKind::Float)) {
         if (!py::work_step_many(kSteps)) return std::unexpected(py::work_limit_error());
         return Value::float64(
-            matrix_access::scaled_deviation_of_floats(t.float_value() - a.float_value(), std::fabs(a.float_value())));
+            matrix_access::scaled_deviation_of_floats(t.float_value() - a.float_value(), std::fabs(a.float_value()), floor));
       }
       QV_TRY(difference, py::py_sub(t, a));
       QV_TRY(magnitude, py::py_abs(a));
-      return scaled_deviation(difference, magnitude);
+      return scaled_deviation(difference, magnitude, floor);
     };
     std::vector<Value> deviations;
     deviations.reserve(static_cast<std::size_t>(rows * columns));
@@ -200,7 +204,9 @@ pack::NativeResult la_matrix_trace_check(PyResult computed, const pack::InputMap
     auto magnitude = py::py_abs(*e);
     if (!magnitude) return magnitude;
     // An overflowed trace measures inf - inf, a NaN, which the check protocol turns into a failure.
-    return scaled_deviation(*difference, *magnitude);
+    // Relative to the exact trace's own size below 1 (la_answer_floor), so that a trace of 1e-200
+    // off by a millionth fails as one of 1 does.
+    return scaled_deviation(*difference, *magnitude, la_answer_floor(*e));
   });
 }
 

@@ -49,7 +49,6 @@ using py::PyResult;
 using py::Value;
 using vector_access::entries;
 using vector_access::exact_dot;
-using vector_access::at_least_one;
 using vector_access::exact_sum;
 using vector_access::kSameLength;
 using vector_access::read_same_length;
@@ -131,8 +130,9 @@ PyResult entrywise_compute(std::span<const Value> inputs, const EntryOperation& 
   return with_output(op.output, py::make_list(std::move(result)));
 }
 
-// |s_i - (u_i op v_i)| / max(1, |u_i| + |v_i|): the denominator is |u_i| + |v_i| for the difference
-// too, since cancellation in u_i - v_i is the rounding the comparison must tolerate.
+// |s_i - (u_i op v_i)| / max(f, |u_i| + |v_i|): the denominator is |u_i| + |v_i| for the difference
+// too, since cancellation in u_i - v_i is the rounding the comparison must tolerate; f is
+// la_answer_floor of u and v, 1 from a size of 1 on and their own size below.
 PyResult entrywise_verification(const Value& in, const Value& out, const EntryOperation& op) {
   QV_TRY(s, lookup(out, op.output));
   QV_TRY(u, lookup(in, "u"));
@@ -140,6 +140,7 @@ PyResult entrywise_verification(const Value& in, const Value& out, const EntryOp
   QV_TRY(nu, length(u));
   if (ns != nu) return la_get_fail_residual();
   QV_TRY(v, lookup(in, "v"));
+  const double floor = la_answer_floor(py::make_list({u, v}));
   const Value sources[] = {s, u, v};
   QV_TRY(rows, Zipped::of(sources));
   ResidualMaximum largest;
@@ -153,13 +154,13 @@ PyResult entrywise_verification(const Value& in, const Value& out, const EntryOp
       const double x = ui.float_value();
       const double y = vi.float_value();
       QV_TRY_VOID(largest.add_float(matrix_access::scaled_deviation_of_floats(si.float_value() - op.of_floats(x, y),
-                                                                              std::fabs(x) + std::fabs(y))));
+                                                                              std::fabs(x) + std::fabs(y), floor)));
       continue;
     }
     QV_TRY(t, op.operation(ui, vi));
     QV_TRY(d, py::py_sub(si, t));
     QV_TRY(w, absolute_sum(ui, vi));
-    QV_TRY(e, scaled_deviation(d, w));
+    QV_TRY(e, scaled_deviation(d, w, floor));
     QV_TRY_VOID(largest.add(std::move(e)));
   }
   return largest.take();
@@ -278,6 +279,7 @@ pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, cons
     QV_TRY(nv, length(v));
     if (np != nv) return la_get_fail_residual();
     QV_TRY(k, lookup(in, "k"));
+    const double floor = matrix_access::product_floor(k, v);
     const Value sources[] = {p, v};
     QV_TRY(rows, Zipped::of(sources));
     ResidualMaximum largest;
@@ -290,14 +292,14 @@ pack::NativeResult la_scalar_vector_multiplication_check(PyResult computed, cons
           return std::unexpected(py::work_limit_error());
         const double t = k.float_value() * rows.at(i, 1).float_value();
         QV_TRY_VOID(largest.add_float(
-            matrix_access::scaled_deviation_of_floats(rows.at(i, 0).float_value() - t, std::fabs(t))));
+            matrix_access::scaled_deviation_of_floats(rows.at(i, 0).float_value() - t, std::fabs(t), floor)));
         continue;
       }
       QV_TRY(t, py::py_mul(k, rows.at(i, 1)));
       QV_TRY(d, py::py_sub(rows.at(i, 0), t));
       QV_TRY(again, py::py_mul(k, rows.at(i, 1)));
       QV_TRY(magnitude, py::py_abs(again));
-      QV_TRY(e, scaled_deviation(d, magnitude));
+      QV_TRY(e, scaled_deviation(d, magnitude, floor));
       QV_TRY_VOID(largest.add(std::move(e)));
     }
     return largest.take();
@@ -319,6 +321,8 @@ pack::NativeResult la_dot_product_check(PyResult computed, const pack::InputMap&
   // check guards the conversion and the result's shape; the tests pin the values themselves.
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
     QV_TRY(d, lookup(out, "dot"));
+    QV_TRY(in_u, lookup(in, "u"));
+    QV_TRY(in_v, lookup(in, "v"));
     QV_TRY(first, recompute(in, {"u", "v"}, la_dot_product_compute));
     QV_TRY(reference, lookup(first, "dot"));
     QV_TRY(difference, py::py_sub(d, reference));
@@ -326,7 +330,10 @@ pack::NativeResult la_dot_product_check(PyResult computed, const pack::InputMap&
     QV_TRY(second, recompute(in, {"u", "v"}, la_dot_product_compute));
     QV_TRY(again, lookup(second, "dot"));
     QV_TRY(magnitude, py::py_abs(again));
-    QV_TRY(denominator, at_least_one(magnitude));
+    // max(f, |dot|) for f = min(1, |u| |v|) in largest magnitudes: relative to the dot's own size,
+    // and to the problem's where the dot cancels to 0.
+    const Value candidates[] = {Value::float64(matrix_access::product_floor(in_u, in_v)), magnitude};
+    QV_TRY(denominator, py::py_min_max(candidates, true));
     return py::py_truediv(deviation, denominator);
   });
 }
@@ -362,6 +369,7 @@ PyResult la_measure_outer_residual(const Value& in, const Value& out) {
   QV_TRY(n, length(v));
   // Every row is measured, not only the first: a short later row must not pass unseen.
   if (!la_has_shape(O, m, n)) return la_get_fail_residual();
+  const double floor = matrix_access::product_floor(u, v);
   std::vector<Value> deviations;
   for (std::int64_t i = 0; i < m; ++i) {
     QV_TRY(ui, item(u, i));
@@ -373,7 +381,7 @@ PyResult la_measure_outer_residual(const Value& in, const Value& out) {
       QV_TRY(d, py::py_sub(claimed, p));
       QV_TRY(again, py::py_mul(ui, vj));
       QV_TRY(magnitude, py::py_abs(again));
-      QV_TRY(e, scaled_deviation(d, magnitude));
+      QV_TRY(e, scaled_deviation(d, magnitude, floor));
       deviations.push_back(std::move(e));
     }
   }

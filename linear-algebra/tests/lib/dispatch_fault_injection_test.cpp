@@ -103,6 +103,15 @@ const DispatchRow* row_of(std::string_view key) {
   return nullptr;
 }
 
+// u and v scaled together, for answers linear in both.
+pack::InputMap vectors_both_scaled(double s) {
+  return {{"u", times({0.735, 1.04, 0.52}, s)}, {"v", times({1.27, 1.08, -0.9}, s)}};
+}
+
+// The scale of an input whose answer is quadratic in it (A^2, adj A of a 3 x 3, det A): 1e-100 for
+// the answer at 1e-200 and 1e100 for it at 1e200.
+double root_of(double s) { return s < 1.0 ? 1e-100 : s > 1.0 ? 1e100 : 1.0; }
+
 // u alone scaled, so that products of u and v stay within the floats.
 pack::InputMap vectors_uv(double s) {
   return {{"u", times({0.735, 1.04, 0.52}, s)}, {"v", py::InputVector{1.27, 1.08, -0.9}}};
@@ -249,6 +258,89 @@ const FaultCase kCases[] = {
      }},
     {"csr_format", {"data"},
      [](double s) -> pack::InputMap { return {{"A", times({{1.5, 0, 2}, {0, 3, 0}}, s)}}; }},
+    {"csc_format", {"data"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 0, 2}, {0, 3, 0}}, s)}}; }},
+    // Capabilities computed exactly and rounded once, whose checks compare with floats of the inputs.
+    {"vector_addition", {"sum"},
+     vectors_both_scaled},
+    {"vector_subtraction", {"difference"},
+     vectors_both_scaled},
+    {"scalar_vector_multiplication", {"product"},
+     [](double s) -> pack::InputMap { return {{"k", 1.5}, {"v", times({0.735, 1.04, 0.52}, s)}}; }},
+    {"dot_product", {"dot"}, vectors_uv},
+    {"outer_product", {"outer"}, vectors_uv},
+    {"triple_scalar_product", {"triple", "volume"},
+     [](double s) -> pack::InputMap {
+       return {{"u", times({0.735, 1.04, 0.52}, s)}, {"v", py::InputVector{1.27, 1.08, -0.9}},
+               {"w", py::InputVector{0.5, -1.5, 2.25}}};
+     }},
+    {"vector_projection", {"projection", "scalar_projection"},
+     vectors_both_scaled},
+    {"matrix_vector_product", {"image"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}}, s)}, {"x", py::InputVector{1.25, -0.5, 2}}};
+     }},
+    {"matrix_addition", {"sum"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2}, {3, 4}}, s)}, {"B", times({{0.75, -1.25}, {2, 0.5}}, s)}};
+     }},
+    {"matrix_subtraction", {"difference"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2}, {3, 4}}, s)}, {"B", times({{0.75, -1.25}, {2, 0.5}}, s)}};
+     }},
+    {"scalar_matrix_multiplication", {"product"},
+     [](double s) -> pack::InputMap { return {{"k", 1.5}, {"A", times({{1.5, 2}, {3, 4}}, s)}}; }},
+    {"matrix_multiplication", {"product"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2}, {3, 4}}, s)}, {"B", py::InputMatrix{{0.75, -1.25}, {2, 0.5}}}};
+     }},
+    {"matrix_power", {"power"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2}, {3, 4}}, root_of(s))}, {"k", std::int64_t{2}}};
+     }},
+    {"kronecker_product", {"kron"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2}, {3, 4}}, s)}, {"B", py::InputMatrix{{0.75, -1.25}, {2, 0.5}}}};
+     }},
+    {"matrix_transpose", {"transpose"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}}, s)}}; }},
+    {"matrix_trace", {"trace"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2}, {3, 4}}, s)}}; }},
+    {"matrix_inverse", {"inverse"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2}, {3, 5}}, s)}}; }},
+    {"adjugate", {"adjugate"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}, {1, -1, 2}}, root_of(s))}}; }},
+    {"minor_cofactor", {"minor", "cofactor"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}, {1, -1, 2}}, root_of(s))}, {"i", std::int64_t{1}},
+               {"j", std::int64_t{2}}};
+     }},
+    {"solve_2x2_system", {"solution", "det"},
+     [](double s) -> pack::InputMap {
+       return {{"A", py::InputMatrix{{1.5 * s, 2 * s}, {3, 5}}}, {"b", py::InputVector{1 * s, 2}}};
+     }},
+    {"solve_3x3_system", {"solution", "det"},
+     [](double s) -> pack::InputMap {
+       return {{"A", py::InputMatrix{{1.5 * s, 2 * s, 0.25 * s}, {3, 4, 1}, {1, -1, 2}}},
+               {"b", py::InputVector{1 * s, 2, 3}}};
+     }},
+    {"interpolating_polynomial", {"coefficients"},
+     [](double s) -> pack::InputMap { return {{"x", py::InputVector{0, 1, 2}}, {"y", times({1, 3, 2}, s)}}; }},
+    // Coefficients 1, -tr A and det A: the determinant lies at 1e-200 and 1e200.
+    {"characteristic_polynomial", {"coefficients"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2}, {3, 5}}, root_of(s))}}; }},
+    // Leading minors 1.5 s and 0.75 s^2 (degree 1 and 2 in A).
+    {"positive_definiteness", {"leading_minors"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 1.5}, {1.5, 2}}, root_of(s))}}; }},
+    {"rref", {"rref"}, [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}}, s)}}; }},
+    {"null_space", {"basis"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}}, s)}}; }},
+    {"column_space", {"basis"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1.5, 3}, {2, 4}, {0.25, 0.5}}, s)}}; }},
+    {"projection_matrix", {"projection"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1, 0}, {0, 1}, {1, 1}}, s)}}; }},
+    {"pseudoinverse", {"pseudoinverse"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1, 0}, {0, 1}, {1, 1}}, s)}}; }},
 };
 
 TEST(FaultInjection, EveryCheckWithholdsAMillionthAtEveryScale) {

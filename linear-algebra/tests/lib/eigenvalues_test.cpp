@@ -398,8 +398,9 @@ TEST(EigenvalueChecks, WithholdWrongClaims) {
       {"polynomial: exact", la_characteristic_polynomial_check, {{2, 1}, {1, 2}}, coefficients({1, -4, 3}), 0},
       {"polynomial: one too many", la_characteristic_polynomial_check, {{2, 1}, {1, 2}}, coefficients({1, -4, 3, 0}), 1},
       {"polynomial: one too few", la_characteristic_polynomial_check, {{2, 1}, {1, 2}}, coefficients({1, -4}), 1},
+      // Measured as the coefficients of A / 4, the constant one scaled by 4^-2, against the leading 1.
       {"polynomial: a wrong coefficient", la_characteristic_polynomial_check, {{2, 1}, {1, 2}},
-       coefficients({1, -4, 3.5}), 0.5 / 3.5},
+       coefficients({1, -4, 3.5}), 0.5 / 16},
   };
   for (const ClaimCase& c : cases) judge(c);
 }

@@ -75,6 +75,16 @@ TEST(LeastSquaresChecks, PassTheRightAnswerAndWithholdWrongOnes) {
       {"line: R^2 off by 0.14", fit, line,
        dict({{"slope", Value::float64(0.8)}, {"intercept", Value::float64(1.5)}, {"r_squared", Value::float64(0.5)}}),
        0.14 - 1e-12, kUnbounded},
+      {"line fit at tiny x: right", fit, tiny_x,
+       dict({{"slope", Value::float64(2e200)}, {"intercept", Value::float64(1)}, {"r_squared", Value::float64(1)}}), 0,
+       1e-15},
+      // The slope a millionth off and the intercept moved with it, so that the residuals still sum
+      // to 0: only the second normal equation, sum x_i r_i = 0, sees the fault, and only when it is
+      // measured against the size of x rather than against 1.
+      {"line fit at tiny x: slope and intercept off together", fit, tiny_x,
+       dict({{"slope", Value::float64(2.000002e200)}, {"intercept", Value::float64(0.999997)},
+             {"r_squared", Value::float64(1)}}),
+       1e-8, kUnbounded},
       {"line: no intercept", fit, line, dict({{"slope", Value::float64(0.8)}, {"r_squared", Value::float64(0.64)}}), 1,
        1},
       {"projection: right", proj, column, dict({{"projection", projection}}), 0, 1e-15},

@@ -233,9 +233,10 @@ TEST(MatrixSumAndDifference, AnswersAndRefusals) {
        "{'sum': [[6.0, 8.0], [10.0, 12.0]]}"},
       {"difference worked example", &kDifference, {{"A", InputMatrix{{5, 6}, {7, 8}}}, {"B", InputMatrix{{1, 1}, {1, 1}}}},
        "{'difference': [[4.0, 5.0], [6.0, 7.0]]}"},
-      // The check adds the floats themselves, 0.30000000000000004, one rounding away.
+      // The check adds the floats themselves, 0.30000000000000004, one rounding away: 2^-54
+      // relative to |a| + |b| = 0.30000000000000004, the problem being below 1.
       {"decimal sum", &kSum, {{"A", InputMatrix{{0.1}}}, {"B", InputMatrix{{0.2}}}}, "{'sum': [[0.3]]}",
-       5.551115123125783e-17},
+       1.850371707708594e-16},
       {"decimal difference", &kDifference, {{"A", InputMatrix{{0.3}}}, {"B", InputMatrix{{0.1}}}},
        "{'difference': [[0.2]]}", kPasses},
       {"1 x 1", &kSum, {{"A", InputMatrix{{2}}}, {"B", InputMatrix{{-3}}}}, "{'sum': [[-1.0]]}"},
@@ -463,20 +464,25 @@ TEST(MatrixChecks, WithholdWrongAnswers) {
 
 // The inverse check's deviations are computed on plain doubles with their steps charged at once: per
 // entry the same value and the same three steps as the Value operations (p - e, then
-// abs(d) / max(1.0, scale)), a NaN or small scale included.
+// abs(d) / max(floor, scale)), a NaN or small scale included; the entrywise checks' floors below 1
+// give the same on both paths too.
 TEST(MatrixInverseCheck, DeviationsOnDoublesMatchTheValueOperations) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const double scale : {0.5, 1.0, 7.25, 1e300, nan}) {
-    for (const auto& [p, e] : std::initializer_list<std::pair<double, double>>{{1.0000000000000002, 1.0}, {-3e-17, 0.0}, {2.5, 1.0}}) {
-      const std::uint64_t before = py::work_steps();
-      auto d = py::py_sub(Value::float64(p), Value::float64(e));
-      ASSERT_TRUE(d);
-      auto deviation = matrix_access::scaled_deviation(*d, Value::float64(scale));
-      ASSERT_TRUE(deviation);
-      EXPECT_EQ(py::work_steps() - before, 3u);
-      const double difference = p - e;
-      const double denominator = scale > 1.0 ? scale : 1.0;
-      EXPECT_EQ(deviation->float_value(), (difference < 0 ? -difference : difference) / denominator);
+  for (const double floor : {1.0, 0.25, 1e-200}) {
+    for (const double scale : {0.5, 1.0, 7.25, 1e300, 1e-250, nan}) {
+      for (const auto& [p, e] :
+           std::initializer_list<std::pair<double, double>>{{1.0000000000000002, 1.0}, {-3e-17, 0.0}, {2.5, 1.0}}) {
+        const std::uint64_t before = py::work_steps();
+        auto d = py::py_sub(Value::float64(p), Value::float64(e));
+        ASSERT_TRUE(d);
+        auto deviation = matrix_access::scaled_deviation(*d, Value::float64(scale), floor);
+        ASSERT_TRUE(deviation);
+        EXPECT_EQ(py::work_steps() - before, 3u);
+        const double difference = p - e;
+        const double denominator = scale > floor ? scale : floor;
+        EXPECT_EQ(deviation->float_value(), (difference < 0 ? -difference : difference) / denominator);
+        EXPECT_EQ(matrix_access::scaled_deviation_of_floats(difference, scale, floor), deviation->float_value());
+      }
     }
   }
   // The whole residual: its count, and at every limit below it the work-limit failure.

@@ -43,9 +43,10 @@ TEST(VectorSumAndDifference, AnswersAndRefusals) {
        "Solved 0 sum=[5.0,7.0,9.0]"},
       {"sum of a negative entry", &kSum, {{"u", InputVector{2, -1}}, {"v", InputVector{3, 4}}},
        "Solved 0 sum=[5.0,3.0]"},
-      // The check adds the floats themselves, 0.30000000000000004, one rounding away.
+      // The check adds the floats themselves, 0.30000000000000004, one rounding away: measured
+      // against |u_i| + |v_i|, not against 1, since the problem lies below 1.
       {"decimals add exactly", &kSum, {{"u", InputVector{0.1, 0.2}}, {"v", InputVector{0.2, 0.1}}},
-       "Solved 0.00000000000000005551115123125783 sum=[0.3,0.3]"},
+       "Solved 0.0000000000000001850371707708594 sum=[0.3,0.3]"},
       {"zero vectors", &kSum, {{"u", InputVector{0, 0}}, {"v", InputVector{0, 0}}}, "Solved 0 sum=[0.0,0.0]"},
       {"an exact zero has no sign", &kSum, {{"u", InputVector{-0.0}}, {"v", InputVector{-0.0}}}, "Solved 0 sum=[0.0]"},
       {"one entry", &kSum, {{"u", InputVector{2}}, {"v", InputVector{-3}}}, "Solved 0 sum=[-1.0]"},
@@ -53,7 +54,7 @@ TEST(VectorSumAndDifference, AnswersAndRefusals) {
       {"difference worked example", &kDifference, {{"u", InputVector{5, 3}}, {"v", InputVector{2, 7}}},
        "Solved 0 difference=[3.0,-4.0]"},
       {"difference of decimals", &kDifference, {{"u", InputVector{0.3}}, {"v", InputVector{0.1}}},
-       "Solved 0.000000000000000027755575615628914 difference=[0.2]"},
+       "Solved 0.00000000000000006938893903907228 difference=[0.2]"},
       {"lengths differ", &kSum, {{"u", InputVector{1, 2, 3}}, {"v", InputVector{4, 5}}},
        "Refused u and v must have the same number of entries"},
       {"difference lengths differ", &kDifference, {{"u", InputVector{1}}, {"v", InputVector{4, 5}}},
@@ -82,7 +83,7 @@ TEST(ScalarVectorMultiple, AnswersAndRefusals) {
       {"an integer scalar", &kScalar, {{"k", std::int64_t{-2}}, {"v", InputVector{3, 1}}},
        "Solved 0 product=[-6.0,-2.0]"},
       {"decimals multiply exactly", &kScalar, {{"k", 0.1}, {"v", InputVector{3}}},
-       "Solved 0.00000000000000005551115123125783 product=[0.3]"},
+       "Solved 0.0000000000000001850371707708594 product=[0.3]"},
       {"zero scalar, no negative zeros", &kScalar, {{"k", -0.0}, {"v", InputVector{1, -2}}},
        "Solved 0 product=[0.0,0.0]"},
       {"negative scalar times zero", &kScalar, {{"k", -3.0}, {"v", InputVector{0, 1}}}, "Solved 0 product=[0.0,-3.0]"},
@@ -133,9 +134,9 @@ TEST(OuterProduct, AnswersAndRefusals) {
       {"one row of ten", &kOuter, {{"u", InputVector{2}}, {"v", ones(10)}},
        "Solved 0 outer=[" + repeated(10, "2.0") + "]"},
       {"ten rows of one", &kOuter, {{"u", ones(10)}, {"v", InputVector{3}}}, "Solved 0 outer=" + repeated(10, "[3.0]")},
-      // The check compares with the float product 0.30000000000000004.
+      // The check compares with the float product 0.30000000000000004, relative to its own size.
       {"decimals multiply exactly", &kOuter, {{"u", InputVector{0.1}}, {"v", InputVector{3}}},
-       "Solved 0.00000000000000005551115123125783 outer=[[0.3]]"},
+       "Solved 0.0000000000000001850371707708594 outer=[[0.3]]"},
       {"no negative zeros", &kOuter, {{"u", InputVector{-1, 0}}, {"v", InputVector{0, 2}}},
        "Solved 0 outer=[[0.0,-2.0],[0.0,0.0]]"},
       {"11 entries of u", &kOuter, {{"u", ones(11)}, {"v", InputVector{1}}}, "Refused u allows at most 10 entries"},
