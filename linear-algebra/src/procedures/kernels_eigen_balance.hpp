@@ -22,9 +22,10 @@ struct BalancedMatrix {
   int e = 0;
 };
 
-// Balancing exponents that span no more than this many binary orders are dropped: such a matrix
-// loses at most about 10 bits to its imbalance (its norm is within 2^10 of the balanced one's), well
-// inside every tolerance of the solver and its check, and keeps its answers bit for bit.
+// Balancing exponents that span no more than this many binary orders are dropped: the norm of such a
+// matrix is within 2^10 of the balanced one's, so the QR's rounding loses at most about 10 bits to
+// the imbalance and the conjugate-pair tolerance, 1e-11 |A|_F, stays near 1e-8 of the balanced norm;
+// the worked examples and every matrix of ordinary balance keep their answers bit for bit.
 inline constexpr int kBalancingSpread = 10;
 
 // The exponents k_i of the balancing of the n x n matrix whose entries, row by row, are `entries`
