@@ -1,6 +1,7 @@
-// Power-of-two scaling. The powers are built from their bits and applied as one multiplication, so
-// a scaled entry is exact whenever it stays a normal float; nothing here is a runtime operator, so
-// scaling costs no work steps and a computation on a matrix that needs none counts as it always did.
+// Power-of-two scaling. The powers are built from their bits and applied as one multiplication (two
+// beyond 2^1023), so a scaled entry is exact whenever it stays a normal float; nothing here is a
+// runtime operator, so scaling costs no work steps and a computation on a matrix that needs none
+// counts as it always did.
 #include "procedures/eigen_scaling.hpp"
 
 #include <gmp.h>
