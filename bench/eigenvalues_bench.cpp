@@ -1,6 +1,7 @@
 // engine_solve_json on the installed model for the eight eigenvalue capabilities: each worked
 // example, and the largest input each allows (10 x 10 matrices of 3-decimal entries; the 2 x 2
-// capability's largest is its own size), compute and check included.
+// capability's largest is its own size), a badly scaled 10 x 10 general matrix, compute and check
+// included.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -98,12 +99,25 @@ std::string slowest_power_iteration() {
   return text + "]";
 }
 
+// D M D^-1 for D = diag(10^(30 i - 135)): the same spectrum as M with its rows and columns spread
+// from 10^-135 to 10^135 around it, so the balancing before the QR has its largest work to do.
+std::string badly_scaled_text(const Matrix& m) {
+  std::string text = "[";
+  for (int i = 0; i < kSize; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < kSize; ++j) text += (j ? ", " : "") + decimal_text(m[i][j]) + "e" + std::to_string(30 * (i - j));
+    text += "]";
+  }
+  return text + "]";
+}
+
 const Matrix kGeneral = random_thousandths(20240611u);
 const Matrix kSymmetric = symmetric_from(random_thousandths(20240612u), 0);
 const Matrix kDefinite = symmetric_from(random_thousandths(20240613u), 60000);
 
 BENCHMARK_CAPTURE(solve, general_eigenvalues_example, "general_eigenvalues", "[[1, 2, 0], [0, 3, 0], [2, -4, 2]]");
 BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10, "general_eigenvalues", matrix_text(kGeneral));
+BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_badly_scaled, "general_eigenvalues", badly_scaled_text(kGeneral));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_example, "symmetric_eigenvalues", "[[2, 1, 0], [1, 2, 1], [0, 1, 2]]");
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10, "symmetric_eigenvalues", matrix_text(kSymmetric));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_example, "symmetric_eigenvectors", "[[2, 1], [1, 2]]");

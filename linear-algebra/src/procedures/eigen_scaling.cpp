@@ -1,6 +1,7 @@
-// Power-of-two scaling. The powers are built from their bits and applied as one multiplication, so
-// a scaled entry is exact whenever it stays a normal float; nothing here is a runtime operator, so
-// scaling costs no work steps and a computation on a matrix that needs none counts as it always did.
+// Power-of-two scaling. The powers are built from their bits and applied as one multiplication (two
+// beyond 2^1023), so a scaled entry is exact whenever it stays a normal float; nothing here is a
+// runtime operator, so scaling costs no work steps and a computation on a matrix that needs none
+// counts as it always did.
 #include "procedures/eigen_scaling.hpp"
 
 #include <gmp.h>
@@ -15,6 +16,7 @@
 
 #include "engine/outcome.hpp"
 #include "procedures/answer_range.hpp"
+#include "procedures/kernels_float.hpp"
 #include "py/exact.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
@@ -26,7 +28,6 @@ namespace {
 using py::PyResult;
 using py::Value;
 
-constexpr int kLowestExponent = -1022;  // 2^1022 and 2^-1022 are both normal
 // Below a scale of 2^-970 the subnormals' spacing 2^-1074 is coarser than a float method's rounding.
 constexpr int kFinestScale = -970;
 // Matrices whose largest entry lies in [1, 2^500) are left as they are: the squares and products of
@@ -48,7 +49,12 @@ int binary_exponent(double x) {
   return -1074 + (63 - std::countl_zero(bits));
 }
 
-double scaled(double x, int k) { return k == 0 ? x : x * power_of_two(k); }
+// A subnormal matrix is scaled up by more than 2^1023, the largest power of two a double holds: in
+// two exact factors then (the entries are subnormal, so the first factor leaves them normal).
+double scaled(double x, int k) {
+  if (k == 0) return x;
+  return k > 1023 ? la_times_power_of_two(x, k) : x * power_of_two(k);
+}
 
 // The exact value of the finite double x times 2^k, as a Fraction.
 PyResult exact_scaled(double x, int k) {
@@ -116,12 +122,17 @@ py::PyResultOf<int> largest_exponent(const Value& M) {
     }
   }
   if (largest == 0.0) return 0;
-  const int e = binary_exponent(largest);
-  if (e >= 0 && e < kUnscaledLimit) return 0;
+  return scaling_exponent(binary_exponent(largest));
+}
+
+int scaling_exponent(int b) {
+  if (b >= 0 && b < kUnscaledLimit) return 0;
   // A large matrix is brought just below the limit, not down to 1: entries far below its largest then
   // keep what they can of their value instead of vanishing below the floats.
-  if (e >= kUnscaledLimit) return e - (kUnscaledLimit - 1);
-  return e < kLowestExponent ? kLowestExponent : e;
+  if (b >= kUnscaledLimit) return b - (kUnscaledLimit - 1);
+  // A subnormal largest entry is brought into [1, 2) too, so that every max(1, ...) floor of the
+  // methods is the matrix's own size there as well (stopping at 2^-1022 left it near 1e-13).
+  return b;
 }
 
 PyResult times_power_of_two(const Value& x, int k) {

@@ -14,9 +14,11 @@ namespace qv::la::eigen_scaling {
 
 // The exponent e of the scaling M 2^-e: 0 when the largest |entry| m over the rows of M (numbers of
 // any real kind) lies in [1, 2^500), or M is zero, which has nothing to scale by; for a larger m the e
-// that brings it into [2^499, 2^500); for a smaller one the e with 2^e <= m < 2^(e + 1), at least
-// -1022 so that 2^e and 2^-e are both exact doubles. A non-number entry is the Type error of float().
+// that brings it into [2^499, 2^500); for a smaller one, subnormals included, the e with
+// 2^e <= m < 2^(e + 1). A non-number entry is the Type error of float().
 py::PyResultOf<int> largest_exponent(const py::Value& M);
+// The same rule for a largest magnitude m given by its binary exponent b, 2^b <= m < 2^(b + 1).
+int scaling_exponent(int b);
 
 // x * 2^k for a real number (as a Float) or a Complex (both parts); x itself when k is 0. Exact
 // unless the result leaves the range of normal floats. A non-number fails as float() does.

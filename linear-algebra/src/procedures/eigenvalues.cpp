@@ -13,6 +13,7 @@
 #include "procedures/eigen_checks.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/kernels_access.hpp"
+#include "procedures/kernels_eigen_balance.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "procedures/kernels_eigenpair.hpp"
 #include "procedures/kernels_exact.hpp"
@@ -139,9 +140,12 @@ PyResult unscaled_eigenpair(const Value& pair, int e) {
 
 PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_square(py::py_arg(inputs, 0)));
-  QV_TRY(e, eigen_scaling::largest_exponent(A));
-  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
-  QV_TRY(eigs, la_compute_eigenvalues_qr(scaled));
+  // Balanced before the QR: a row far below its column (or above it) would otherwise lose its part
+  // of the spectrum to rounding at the size of the largest entry, and the conjugate-pair tolerance,
+  // at that size too, would call a pair real.
+  QV_TRY(balanced, la_balance_matrix(A));
+  const int e = balanced.e;
+  QV_TRY(eigs, la_compute_eigenvalues_qr(balanced.matrix));
   std::vector<Value> eigenvalues;
   for (const Value& z : py::seq_record(eigs).items) {
     if (z.is(py::ValueKind::Complex)) {
@@ -165,10 +169,13 @@ PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
 
 pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
-    // Judged on A scaled as the compute scales it, so every tolerance is relative to A's size.
+    // Judged on A balanced and scaled as the compute does it: the balanced matrix has A's
+    // eigenvalues (a diagonal similarity by powers of two), and its norm, not that of a badly scaled
+    // A, is the size against which the pairs and the power sums can tell a wrong claim.
     QV_TRY(input, lookup(in, "A"));
-    QV_TRY(e, eigen_scaling::largest_exponent(input));
-    QV_TRY(A, eigen_scaling::scaled_matrix(input, -e));
+    QV_TRY(balanced, la_balance_matrix(input));
+    const int e = balanced.e;
+    const Value& A = balanced.matrix;
     QV_TRY(claimed_input, lookup(out, "eigenvalues"));
     QV_TRY(claimed, eigen_scaling::scaled_list(claimed_input, -e));
     QV_TRY(count, length(claimed));

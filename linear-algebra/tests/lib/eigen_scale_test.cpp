@@ -142,14 +142,19 @@ TEST(EigenScale, WorkedExamplesScaledByPowersOfTen) {
   }
 }
 
-// The numbers of an output in order, a complex number as its two parts; false at a null.
+// The numbers of an output in order, a complex number as its two parts (a list may hold both
+// kinds: real eigenvalues first, then pairs); false at a null.
 bool parts_of(const json::JsonValue& v, std::vector<double>& out) {
+  if (v.is_array()) {
+    for (const json::JsonValue& x : v.items())
+      if (!parts_of(x, out)) return false;
+    return true;
+  }
   std::vector<std::complex<double>> numbers;
   if (!numbers_of(v, numbers)) return false;
-  const bool complex = v.is_object() || (v.is_array() && !v.items().empty() && v.items()[0].is_object());
   for (const auto& z : numbers) {
     out.push_back(z.real());
-    if (complex) out.push_back(z.imag());
+    if (v.is_object()) out.push_back(z.imag());
   }
   return true;
 }
@@ -168,6 +173,9 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
   const std::string too_large = "larger than the largest number this program can represent (about 1e308).";
   const double r2 = M_SQRT1_2;
   const double r33 = std::sqrt(33.0);
+  // 2 +- i sqrt(2e23 - 1) and 2 +- i sqrt(2e308 - 1): the pairs of [[1, 2], [-c, 3]].
+  const double pair23 = std::sqrt(2e23 - 1);
+  const double pair308 = std::sqrt(2.0) * 1e154;
   const FaultCase cases[] = {
       // Once 0.0 and 2.5e-170: the products of the entries underflowed.
       {"2x2 at 1e-170", "eigenvalues_2x2", "[[1e-170, 2e-170], [3e-170, 4e-170]]",
@@ -191,6 +199,25 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
        "[[1.7e308, -1.7e308], [1.7e308, 1.7e308]]", {},
        "Eigenvalues of a general real matrix: with these inputs, spectral_radius comes out at about 1e308, " +
            too_large},
+      // Rows and columns far apart in size: once lost below the largest entry's rounding, or a pair
+      // taken for two real values by a tolerance at |A|_F, before the matrix was balanced.
+      {"general: a pair below an entry of 1e23", "general_eigenvalues", "[[1, 2], [-1e23, 3]]",
+       {{2, pair23, 2, -pair23}, {std::hypot(2.0, pair23)}}},
+      {"general: a pair below an entry of 1e25", "general_eigenvalues", "[[0, 1e25], [-1, 0]]",
+       {{0, std::sqrt(1e25), 0, -std::sqrt(1e25)}, {std::sqrt(1e25)}}},
+      {"general: the pair +-i of 1e-20 and 1e20", "general_eigenvalues", "[[0, 1e-20], [-1e20, 0]]",
+       {{0, 1, 0, -1}, {1}}},
+      {"general: a companion matrix of 1e30", "general_eigenvalues", "[[0, 1, 0], [0, 0, 1], [1e30, 0, 0]]",
+       {{1e10, -5e9, 5e9 * std::sqrt(3.0), -5e9, -5e9 * std::sqrt(3.0)}, {1e10}}},
+      {"general: a pair below an entry of 1e308", "general_eigenvalues", "[[1, 2], [-1e308, 3]]",
+       {{2, pair308, 2, -pair308}, {pair308}}},
+      {"general: a similarity of [[-6, 2], [-2, 6]]", "general_eigenvalues", "[[-6, 2e30], [-2e-30, 6]]",
+       {{-std::sqrt(32.0), std::sqrt(32.0)}, {std::sqrt(32.0)}}},
+      // Once "a repeated eigenvalue": the scaling stopped at 2^-1022, leaving the matrix near 1e-13.
+      {"eigenvectors of a subnormal matrix", "symmetric_eigenvectors", "[[1e-320, 4e-321], [4e-321, 3e-321]]", {},
+       "Eigenvalues and eigenvectors of a symmetric matrix: with these inputs, eigenvalues comes out at about "
+       "1e-320, smaller than the smallest number this program can represent (about 1e-308): it is effectively "
+       "zero."},
       // Refused "no single real eigenvalue" by the absolute gap tolerance.
       {"power at 1e-60", "power_iteration", "[[4e-60, 1e-60], [2e-60, 3e-60]]", {{5e-60}, {r2, r2}}},
       {"inverse at 1e-60", "inverse_iteration", "[[4e-60, 1e-60], [2e-60, 3e-60]]",
@@ -280,6 +307,25 @@ TEST(EigenScale, ChecksAreRelativeToTheMatrix) {
                      true});
     cases.push_back({"general wrong", la_general_eigenvalues_check, gen,
                      outputs({{"eigenvalues", floats({0.0, 5 * t})}, {"spectral_radius", Value::float64(5 * t)}}),
+                     false});
+    // A diagonal similarity of [[-6, 2], [-2, 6]] and a pair far below its largest entry: judged on
+    // |A|_F the answers the unbalanced QR once gave passed.
+    const py::InputMatrix similar = {{-6 * t, 2e30 * t}, {-2e-30 * t, 6 * t}};
+    const double s32 = std::sqrt(32.0) * t;
+    cases.push_back({"general similarity right", la_general_eigenvalues_check, similar,
+                     outputs({{"eigenvalues", floats({-s32, s32})}, {"spectral_radius", Value::float64(s32)}}), true});
+    cases.push_back({"general similarity wrong", la_general_eigenvalues_check, similar,
+                     outputs({{"eigenvalues", floats({-6 * t, 6 * t})}, {"spectral_radius", Value::float64(6 * t)}}),
+                     false});
+    const py::InputMatrix lopsided = {{t, 2 * t}, {-1e23 * t, 3 * t}};
+    const double im = std::sqrt(2e23 - 1) * t;
+    cases.push_back(
+        {"general pair right", la_general_eigenvalues_check, lopsided,
+         outputs({{"eigenvalues", py::make_list({Value::complex(2 * t, im), Value::complex(2 * t, -im)})},
+                  {"spectral_radius", Value::float64(std::hypot(2 * t, im))}}),
+         true});
+    cases.push_back({"general pair wrong", la_general_eigenvalues_check, lopsided,
+                     outputs({{"eigenvalues", floats({2 * t, 2 * t})}, {"spectral_radius", Value::float64(2 * t)}}),
                      false});
     cases.push_back({"2x2 right", la_eigenvalues_2x2_check, gen, roots(2 * t, 5 * t), true});
     // What the literal formulas once answered for [[1e-170, 2e-170], [3e-170, 4e-170]].

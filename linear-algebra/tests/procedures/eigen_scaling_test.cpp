@@ -39,8 +39,9 @@ TEST(EigenScaling, ExponentOfTheLargestEntry) {
       {row_matrix({1e-170, -3e-170}), -564},
       {row_matrix({0x1p500}), 1},
       {row_matrix({1.7e308}), 524},
-      // A subnormal largest entry is scaled as far as an exact power of two reaches.
-      {row_matrix({5e-324}), -1022},
+      // A subnormal largest entry is brought into [1, 2) as well.
+      {row_matrix({5e-324}), -1074},
+      {row_matrix({1e-320, 3e-321}), -1064},
       // Nothing to scale by.
       {row_matrix({0.0, -0.0}), 0},
       {list({}), 0},
@@ -63,6 +64,11 @@ TEST(EigenScaling, ScaledEntriesAreExact) {
   EXPECT_EQ(py::seq_record(rows[0]).items[1].float_value(), -5 * 0x1p100);
   EXPECT_EQ(py::seq_record(rows[1]).items[0].re(), 1e200 * 0x1p100);
   EXPECT_EQ(py::seq_record(rows[1]).items[0].im(), -2e-200 * 0x1p100);
+  // A subnormal matrix is scaled past 2^1023 exactly.
+  auto subnormal = scaled_matrix(list({list({f(5e-324), f(-3e-321)})}), 1074);
+  ASSERT_TRUE(subnormal);
+  EXPECT_EQ(py::seq_record(py::seq_record(*subnormal).items[0]).items[0].float_value(), 1.0);
+  EXPECT_EQ(py::seq_record(py::seq_record(*subnormal).items[0]).items[1].float_value(), -607.0);
   // k = 0 hands back the same value, unconverted.
   const Value ints = list({list({Value::int64(7)})});
   auto same = scaled_matrix(ints, 0);
