@@ -2,6 +2,16 @@
 // cancels), the reflections are applied to R as they are found and to the thin identity in reverse
 // order for Q; R keeps its top n rows with exact zeros below the diagonal, and every row whose
 // diagonal came out negative is negated together with its column of Q.
+//
+// Column scale is kept per column. Every step is homogeneous in the column it changes (v depends only
+// on the direction of x, and column j - 2 (v . column j) v is linear in column j), so A D, D a
+// diagonal of powers of two, factors as Q and R D bit for bit while nothing leaves the normal range.
+// A column whose largest entry lies outside [2^-200, 2^200] is therefore factored scaled near 1 and
+// its column of R scaled back; a column of ordinary size is factored as it is. Scaling the whole
+// matrix instead pushed a column of entries near 1e-300 beside one near 1e300 to 0.0, and a column
+// of entries near 1e-170 beside one near 1 had a norm whose squares all underflowed, so it got no
+// reflection at all. The part of a column left below the diagonal is scaled the same way before its
+// vector is formed, so a nearly dependent column is still reflected.
 #include "procedures/kernels_qr.hpp"
 
 #include <cstdint>
@@ -56,13 +66,17 @@ PyResultOf<void> reflect(const Value& M, const Value& v, std::int64_t k, std::in
 }
 
 // The unit Householder vector of column k from row k down, or nothing when that part reflects to
-// a vector of length 0.
+// a vector of length 0. The vector does not depend on the part's scale, so a part far from 1 is
+// brought near 1 first and its norm never underflows to 0.0 while it has a nonzero entry.
 PyResultOf<std::optional<Value>> householder_vector(const Value& R, std::int64_t k, std::int64_t m) {
-  std::vector<Value> x;
+  std::vector<Value> part;
   for (std::int64_t i = k; i < m; ++i) {
     QV_TRY(r, entry(R, i, k));
-    x.push_back(std::move(r));
+    part.push_back(std::move(r));
   }
+  const Value part_list = py::make_list(std::move(part));
+  QV_TRY(scaled_part, la_scaled_by_power_of_two(part_list, -la_balancing_exponent(part_list)));
+  std::vector<Value> x = py::seq_record(scaled_part).items;
   QV_TRY(norm_x, la_compute_vector_norm(py::make_list(x)));
   QV_TRY(signed_norm, pymath::py_copysign(norm_x, x[0]));
   QV_TRY(alpha, py::py_neg(signed_norm));
@@ -77,6 +91,28 @@ PyResultOf<std::optional<Value>> householder_vector(const Value& R, std::int64_t
   return std::optional<Value>{py::make_list(std::move(x))};
 }
 
+// Scales every column of the Float matrix M in place by the power of two that brings its largest
+// entry into [1/2, 1) when that entry lies outside [2^-200, 2^200]; the exponents, 0 for a column
+// left as it is.
+PyResultOf<std::vector<int>> balance_columns(const Value& M, std::int64_t m, std::int64_t n) {
+  std::vector<int> exponents;
+  for (std::int64_t j = 0; j < n; ++j) {
+    std::vector<Value> column;
+    for (std::int64_t i = 0; i < m; ++i) {
+      QV_TRY(x, entry(M, i, j));
+      column.push_back(std::move(x));
+    }
+    const int e = la_balancing_exponent(py::make_list(std::move(column)));
+    exponents.push_back(e);
+    if (e == 0) continue;
+    for (std::int64_t i = 0; i < m; ++i) {
+      QV_TRY(x, entry(M, i, j));
+      QV_TRY_VOID(set_entry(M, i, j, Value::float64(la_times_power_of_two(x.float_value(), -e))));
+    }
+  }
+  return exponents;
+}
+
 }  // namespace
 
 PyResult la_factor_qr_householder(const Value& A) {
@@ -84,6 +120,7 @@ PyResult la_factor_qr_householder(const Value& A) {
   QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
   QV_TRY(R, decomposition_support::map_entries(A, py::py_float));
+  QV_TRY(column_exponents, balance_columns(R, m, n));
 
   std::vector<std::optional<Value>> reflectors;
   for (std::int64_t k = 0; k < n; ++k) {
@@ -110,7 +147,8 @@ PyResult la_factor_qr_householder(const Value& A) {
     for (std::int64_t j = 0; j < n; ++j) {
       if (i <= j) {
         QV_TRY(x, entry(R, i, j));
-        row.push_back(std::move(x));
+        const int e = column_exponents[static_cast<std::size_t>(j)];
+        row.push_back(Value::float64(la_times_power_of_two(x.float_value(), e)));
       } else {
         row.push_back(Value::float64(0.0));
       }

@@ -89,12 +89,20 @@ TEST(DecompositionChecks, QrFactors) {
        qr(rows({{0.6, -0.8}, {0.8, 0.6}}), rows({{5}})), kFail, kFail},
       {"R with m rows", la_qr_decomposition_check, with_a({{3}, {4}}), qr(rows({{0.6}, {0.8}}), rows({{5}, {0}})),
        kFail, kFail},
-      // Measured on A and R scaled by 2^-2: |0.25 - 0.5| / max(1, 0.5).
-      {"orthonormal but not A", la_qr_decomposition_check, with_a({{2}}), qr(rows({{1}}), rows({{1}})), 0.25, 0.25},
+      // Each column against its own norm: |1 - 2| / 2.
+      {"orthonormal but not A", la_qr_decomposition_check, with_a({{2}}), qr(rows({{1}}), rows({{1}})), 0.5, 0.5},
       // The same wrong claim at 1e-170 fails as it does at 1.
       {"orthonormal but not a tiny A", la_qr_decomposition_check, with_a({{2e-170}}), qr(rows({{1}}), rows({{1e-170}})),
        0.25, 0.5},
       {"NaN throughout", la_qr_decomposition_check, with_a({{1e300}}), qr(rows({{nan}}), rows({{nan}})), kFail, kFail},
+      // A column far below the other is measured against its own norm: Q = I and R = A above the
+      // diagonal leaves half of the small column out, which |A|_F alone could not see.
+      {"small column lost", la_qr_decomposition_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
+       qr(rows({{1, 0}, {0, 1}}), rows({{1e-100, 1e100}, {0, 2e100}})), 0.7, 0.71},
+      {"small column right", la_qr_decomposition_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
+       qr(rows({{0.7071067811865475, -0.7071067811865476}, {0.7071067811865476, 0.7071067811865475}}),
+          rows({{1.414213562373095e-100, 2.1213203435596424e100}, {0, 7.071067811865475e99}})),
+       0.0, 1e-15},
   };
   run_check_cases(cases);
 }
