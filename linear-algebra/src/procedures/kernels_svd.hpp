@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "py/error.hpp"
 
@@ -23,14 +25,22 @@ inline constexpr std::string_view kSvdNotConverged = "the Jacobi SVD did not con
 // power of two), so a smallest singular value far below the largest keeps its relative accuracy;
 // without it such a column is left alone and its length is the plain one (a rounding residue of a
 // rank-deficient matrix comes out as 0.0).
+//
+// A matrix whose entries lie far apart in scale (some nonzero entry below 2^-480 of the largest: a
+// column or a row of entries near 1e-150 beside one near 1e150) is decomposed with every working
+// column kept at its own power of two, as sketched in kernels_svd.cpp; its S entries far below the
+// largest may then round to subnormals or 0.0 at the shared exponent. `sigma` holds every singular
+// value exactly in either case, as a fraction in [0.5, 1) and a binary exponent ({0.0, 0} for 0),
+// in the order of S.
 struct ScaledSvd {
   py::Value W, S, V;
   int exponent = 0;
+  std::vector<std::pair<double, int>> sigma;
 };
 py::PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const py::Value& A, bool resolve_tiny_columns = false);
 
-// The Tuple (W, S, V) of la_jacobi_svd_scaled with S multiplied back by 2^exponent, so a singular
-// value beyond the range of floats is inf or has lost its bits; the capabilities use the scaled form.
+// The Tuple (W, S, V) of la_jacobi_svd_scaled with S the values of `sigma`, so a singular value
+// beyond the range of floats is inf or has lost its bits; the capabilities use the scaled form.
 py::PyResult la_jacobi_svd(const py::Value& A);
 
 // The exponent e that brings the largest |entry| of a matrix of numbers into [0.5, 1) when the matrix
@@ -47,5 +57,9 @@ py::PyResult la_shift_entries(const py::Value& M, int shift);
 // inputs, <symbol> comes out at about 1e309, larger than the largest number this program can
 // represent (about 1e308)".
 py::PyResult la_scaled_float_answer(double x, int exponent, std::string_view symbol);
+
+// fraction 2^exponent for one entry of ScaledSvd::sigma, a double (rounded where it is subnormal,
+// inf beyond the largest float).
+double la_sigma_value(const std::pair<double, int>& sigma);
 
 }  // namespace qv::la

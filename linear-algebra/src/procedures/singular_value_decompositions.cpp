@@ -48,6 +48,7 @@ using py::Value;
 struct TallSvd {
   Value W, S, V;
   int exponent = 0;
+  std::vector<std::pair<double, int>> sigma;
   bool transposed = false;
 };
 
@@ -62,10 +63,8 @@ PyResultOf<TallSvd> tall_svd(const Value& A) {
     M = std::move(T);
   }
   QV_TRY(svd, la_jacobi_svd_scaled(M));
-  return TallSvd{svd.W, svd.S, svd.V, svd.exponent, transposed};
+  return TallSvd{svd.W, svd.S, svd.V, svd.exponent, std::move(svd.sigma), transposed};
 }
-
-double float_at(const Value& list, std::size_t k) { return py::seq_record(list).items[k].float_value(); }
 
 // The largest |x| over the Float entries of a matrix.
 double largest_magnitude(const Value& M) {
@@ -110,23 +109,23 @@ PyResult sum_of_rank_one_terms(std::int64_t rows, std::int64_t columns, std::int
   return py::make_list(std::move(result));
 }
 
-// sqrt(fsum(S[t] * S[t] for t = k .. r - 1)) of the scaled values; when the squares of the tail
-// leave the normal range (its values tiny beside sigma_1) they are lifted by a power of two first.
-PyResult tail_length(const Value& S, std::int64_t k, std::int64_t r, int lift = 0) {
+// sqrt(fsum(sigma_t^2 for t = k .. r - 1)) as a Float and a binary exponent: the values are taken
+// at the scale of sigma_k (the tail's largest), where their squares are of the order of 1, and the
+// root is handed back with that exponent, so a tail far below sigma_1 keeps its digits.
+PyResultOf<std::pair<double, int>> tail_length(const std::vector<std::pair<double, int>>& sigma, std::int64_t k,
+                                               std::int64_t r) {
+  if (k >= r) return std::pair{0.0, 0};
+  const int e = sigma[static_cast<std::size_t>(k)].second;
   std::vector<Value> squares;
   for (std::int64_t t = k; t < r; ++t) {
-    const Value x = Value::float64(std::ldexp(float_at(S, static_cast<std::size_t>(t)), lift));
+    const auto& value = sigma[static_cast<std::size_t>(t)];
+    const Value x = Value::float64(std::ldexp(value.first, value.second - e));
     QV_TRY(square, py::py_mul(x, x));
     squares.push_back(std::move(square));
   }
   QV_TRY(tail, pymath::py_fsum(py::make_list(std::move(squares))));
   QV_TRY(root, pymath::pymath_call("sqrt", tail));
-  const double first = k < r ? float_at(S, static_cast<std::size_t>(k)) : 0.0;
-  if (lift != 0 || !(first > 0.0) || tail.float_value() >= 0x1p-960)
-    return Value::float64(std::ldexp(root.float_value(), -lift));
-  int e = 0;
-  std::frexp(first, &e);
-  return tail_length(S, k, r, -e);
+  return std::pair{root.float_value(), e};
 }
 
 const Value& at(const Value& list, std::int64_t k) { return py::seq_record(list).items[static_cast<std::size_t>(k)]; }
@@ -158,12 +157,11 @@ std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
 PyResult la_singular_values_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
   QV_TRY(svd, tall_svd(A));
-  const auto& scaled = py::seq_record(svd.S).items;
   std::vector<Value> values;
-  for (std::size_t k = 0; k < scaled.size(); ++k) {
+  for (std::size_t k = 0; k < svd.sigma.size(); ++k) {
     // The largest value decides whether the answer fits; a smaller one rounds like any component.
-    if (k == 0) QV_TRY_VOID(la_scaled_float_answer(scaled[0].float_value(), svd.exponent, "singular_values"));
-    values.push_back(Value::float64(std::ldexp(scaled[k].float_value(), svd.exponent)));
+    if (k == 0) QV_TRY_VOID(la_scaled_float_answer(svd.sigma[0].first, svd.sigma[0].second, "singular_values"));
+    values.push_back(Value::float64(la_sigma_value(svd.sigma[k])));
   }
   return py::make_dict({{py::make_str("singular_values"), py::make_list(std::move(values))}});
 }
@@ -233,11 +231,12 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   }
   Value error2 = Value::float64(0.0);
   if (k < r) {
-    QV_TRY(scaled, scaled_back_scalar(float_at(S, static_cast<std::size_t>(k)), svd.exponent, "error2"));
+    const auto& next = svd.sigma[static_cast<std::size_t>(k)];
+    QV_TRY(scaled, scaled_back_scalar(next.first, next.second, "error2"));
     error2 = std::move(scaled);
   }
-  QV_TRY(errorF_scaled, tail_length(S, k, r));
-  QV_TRY(errorF, scaled_back_scalar(errorF_scaled.float_value(), svd.exponent, "errorF"));
+  QV_TRY(errorF_scaled, tail_length(svd.sigma, k, r));
+  QV_TRY(errorF, scaled_back_scalar(errorF_scaled.first, errorF_scaled.second, "errorF"));
   return py::make_dict({{py::make_str("approximation"), approximation},
                         {py::make_str("error2"), error2},
                         {py::make_str("errorF"), errorF}});

@@ -196,11 +196,11 @@ TEST(SvdRange, RequestsOnceAnsweredWrongRefusedOrDefective) {
        "with these inputs, frobenius comes out at about 1e308, larger than the largest number this program can "
        "represent (about 1e308)"},
       {"cond2 beyond the floats", &kConditionNumber, {{1e300, 0}, {0, 1e-10}}, {}, {},
-       "with these inputs, cond2 comes out at about 1e309, larger than the largest number this program can represent "
+       "with these inputs, cond2 comes out at about 1e310, larger than the largest number this program can represent "
        "(about 1e308)"},
-      // The small entry vanishes beside 1e300 in the scaled matrix; the exact cond1 gives the size.
+      // Each column at its own scale: sigma_min = 1e-300 is found, and cond2 says its own size.
       {"cond far beyond the floats", &kConditionNumber, {{1e300, 0}, {0, 1e-300}}, {}, {},
-       "with these inputs, cond1 comes out at about 1e600, larger than the largest number this program can represent "
+       "with these inputs, cond2 comes out at about 1e600, larger than the largest number this program can represent "
        "(about 1e308)"},
       // A singular value of about 1e287 against 1e-6: found, and equal to the exact cond1 here.
       {"cond2 about 1e287",
