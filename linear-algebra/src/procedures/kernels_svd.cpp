@@ -416,6 +416,7 @@ PyResultOf<ScaledSvd> column_scaled_svd(const std::vector<std::vector<double>>& 
   std::stable_sort(order.begin(), order.end(), longer);
   ScaledSvd svd;
   svd.exponent = exponent;
+  svd.column_scales = true;
   std::vector<Value> W, S, V;
   for (std::size_t k : order) {
     const ScaledColumn& column = swept.U[k];

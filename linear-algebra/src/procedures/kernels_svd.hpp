@@ -31,11 +31,14 @@ inline constexpr std::string_view kSvdNotConverged = "the Jacobi SVD did not con
 // column kept at its own power of two, as sketched in kernels_svd.cpp; its S entries far below the
 // largest may then round to subnormals or 0.0 at the shared exponent. `sigma` holds every singular
 // value exactly in either case, as a fraction in [0.5, 1) and a binary exponent ({0.0, 0} for 0),
-// in the order of S.
+// in the order of S. `column_scales` says which sweeps ran: with them, each value carries the
+// relative accuracy that the conditioning of A's columns allows, not only an accuracy relative to
+// the largest.
 struct ScaledSvd {
   py::Value W, S, V;
   int exponent = 0;
   std::vector<std::pair<double, int>> sigma;
+  bool column_scales = false;
 };
 py::PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const py::Value& A, bool resolve_tiny_columns = false);
 

@@ -49,6 +49,7 @@ struct TallSvd {
   Value W, S, V;
   int exponent = 0;
   std::vector<std::pair<double, int>> sigma;
+  bool column_scales = false;
   bool transposed = false;
 };
 
@@ -63,7 +64,7 @@ PyResultOf<TallSvd> tall_svd(const Value& A) {
     M = std::move(T);
   }
   QV_TRY(svd, la_jacobi_svd_scaled(M));
-  return TallSvd{svd.W, svd.S, svd.V, svd.exponent, std::move(svd.sigma), transposed};
+  return TallSvd{svd.W, svd.S, svd.V, svd.exponent, std::move(svd.sigma), svd.column_scales, transposed};
 }
 
 // The largest |x| over the Float entries of a matrix.
@@ -212,9 +213,17 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   const Value &W = svd.W, &S = svd.S, &V = svd.V;
   if (k < r) {
     // Relative to sigma_1 at every size: the scaled values keep the gap's ratio to sigma_1 exactly.
-    // (An absolute floor of 1e-9 called every gap of a matrix of entries near 1e-60 a tie.)
-    QV_TRY(gap, py::py_sub(at(S, k - 1), at(S, k)));
-    QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), at(S, 0)));
+    // (An absolute floor of 1e-9 called every gap of a matrix of entries near 1e-60 a tie.) Values
+    // found with each column at its own scale are known relative to themselves, so there the gap is
+    // measured against sigma_k: against sigma_1, every sigma_k below 1e-9 sigma_1 was a tie, which
+    // for columns scaled 1e-100 apart is nearly every k.
+    const auto& upper = svd.sigma[static_cast<std::size_t>(k - 1)];
+    const auto& lower = svd.sigma[static_cast<std::size_t>(k)];
+    const Value scale = svd.column_scales ? Value::float64(upper.first) : at(S, 0);
+    QV_TRY(gap, svd.column_scales
+                    ? py::py_sub(scale, Value::float64(std::ldexp(lower.first, lower.second - upper.second)))
+                    : py::py_sub(at(S, k - 1), at(S, k)));
+    QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), scale));
     QV_TRY(tie, py::py_le(gap, tolerance));
     if (tie) return refuse(kLowRankTie);
   }
