@@ -59,6 +59,7 @@
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/error.hpp"
+#include "py/exact.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
 #include "py/records.hpp"
@@ -447,6 +448,25 @@ bool spread_apart(const std::vector<std::vector<double>>& columns, double larges
 }  // namespace
 
 double la_sigma_value(const std::pair<double, int>& sigma) { return std::ldexp(sigma.first, sigma.second); }
+
+PyResultOf<bool> la_sigma_product_holds(const ScaledSvd& svd, const Value& gram_determinant) {
+  if (!svd.column_scales || py::py_eq(gram_determinant, Value::int64(0))) return true;
+  Value product = py::make_fraction(py::Rational(1));
+  int exponent = 0;
+  for (const auto& [fraction, e] : svd.sigma) {
+    const Value x = Value::float64(fraction);
+    QV_TRY(exact, pyfrac::pyfrac_new(std::span<const Value>(&x, 1)));
+    QV_TRY(square, py::py_mul(exact, exact));
+    QV_TRY(next, py::py_mul(product, square));
+    product = std::move(next);
+    exponent += 2 * e;
+  }
+  QV_TRY(scaled, la_scaled_by_power_of_two(product, exponent));
+  QV_TRY(difference, py::py_sub(scaled, gram_determinant));
+  QV_TRY(relative, py::py_truediv(difference, gram_determinant));
+  QV_TRY(magnitude, py::py_abs(relative));
+  return py::py_le(magnitude, Value::float64(1e-6));
+}
 
 PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_columns) {
   QV_TRY(m, length(A));

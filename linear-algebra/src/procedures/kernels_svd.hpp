@@ -14,6 +14,10 @@
 namespace qv::la {
 
 inline constexpr std::string_view kSvdNotConverged = "the Jacobi SVD did not converge";
+// The refusal of a matrix whose singular values, found with each column at its own scale, do not
+// multiply to its exact determinant.
+inline constexpr std::string_view kSvdBeyondScale =
+    "the rows and columns of A lie too far apart in scale for its singular values to be found in floating point";
 
 // The decomposition of 2^-exponent A, the power of two that brings the largest entry of A into
 // [0.5, 1) (0 for a zero matrix, or one with a NaN or an infinity): A[i][j] = 2^exponent times the
@@ -60,6 +64,14 @@ py::PyResult la_shift_entries(const py::Value& M, int shift);
 // inputs, <symbol> comes out at about 1e309, larger than the largest number this program can
 // represent (about 1e308)".
 py::PyResult la_scaled_float_answer(double x, int exponent, std::string_view symbol);
+
+// For a decomposition made with each column at its own scale, whether the product of the squared
+// singular values lies within 1e-6 relative of `gram_determinant`, the exact det(M^T M) of the
+// decomposed M (so each value within about that much): with column scales alone every value of
+// A = B D keeps the accuracy cond(B) allows, but a matrix scaled on both sides, rows and columns,
+// may lose a small one, and this product is what sees it. True for the plain sweeps and for a
+// singular M, where there is nothing to compare.
+py::PyResultOf<bool> la_sigma_product_holds(const ScaledSvd& svd, const py::Value& gram_determinant);
 
 // fraction 2^exponent for one entry of ScaledSvd::sigma, a double (rounded where it is subnormal,
 // inf beyond the largest float).

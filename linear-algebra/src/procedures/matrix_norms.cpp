@@ -163,9 +163,15 @@ constexpr std::string_view kConditionBeyondFloats =
 // scale); a ratio beyond the largest float is refused with its size, and a smallest singular value
 // of 0.0 (the division failed with ZeroDivision, the engine-defect message) with kConditionBeyondFloats.
 // The values are divided with their own exponents: at the shared scale a sigma_min far below
-// sigma_max (entries near 1e-150 beside 1e150) rounds to a subnormal or 0.0.
-PyResult sigma_ratio(const Value& M) {
+// sigma_max (entries near 1e-150 beside 1e150) rounds to a subnormal or 0.0. With the exact
+// det(M)^2, values found with each column at its own scale must multiply to it, or M is refused
+// with kSvdBeyondScale.
+PyResult sigma_ratio(const Value& M, const Value* gram_determinant = nullptr) {
   QV_TRY(svd, la_jacobi_svd_scaled(M, true));
+  if (gram_determinant != nullptr) {
+    QV_TRY(holds, la_sigma_product_holds(svd, *gram_determinant));
+    if (!holds) return refuse(kSvdBeyondScale);
+  }
   const auto& [top_fraction, top_exponent] = svd.sigma.front();
   const auto& [bottom_fraction, bottom_exponent] = svd.sigma.back();
   if (bottom_fraction == 0.0 && top_fraction != 0.0) return refuse(kConditionBeyondFloats);
@@ -264,7 +270,8 @@ PyResult la_condition_number_compute(std::span<const Value> inputs) {
   QV_TRY(E, la_make_exact_matrix(A));
   QV_TRY(det, la_compute_determinant(E));
   if (py::py_eq(det, Value::int64(0))) return refuse(kConditionSingular);
-  PyResult cond2 = sigma_ratio(A);
+  QV_TRY(det_squared, py::py_mul(det, det));
+  PyResult cond2 = sigma_ratio(A, &det_squared);
   if (!cond2 && cond2.error().message == kConditionBeyondFloats) {
     // An entry that vanished when A was scaled (entries 1e300 and 1e-300) leaves a smallest singular
     // value of 0.0; the exact cond1 then says how far beyond the floats the answer is.

@@ -129,6 +129,22 @@ PyResultOf<std::pair<double, int>> tail_length(const std::vector<std::pair<doubl
   return std::pair{root.float_value(), e};
 }
 
+// The refusal kSvdBeyondScale when the values found with each column at its own scale do not
+// multiply to the exact determinant of the Gram matrix of the decomposed matrix; nothing otherwise.
+PyResultOf<void> refuse_lost_values(const Value& A, const TallSvd& svd) {
+  if (!svd.column_scales) return {};
+  QV_TRY(E, la_make_exact_matrix(A));
+  QV_TRY(T, la_transpose_matrix(E));
+  QV_TRY(G, svd.transposed ? la_multiply_matrices(E, T) : la_multiply_matrices(T, E));
+  QV_TRY(gram_determinant, la_compute_determinant(G));
+  ScaledSvd values;
+  values.sigma = svd.sigma;
+  values.column_scales = true;
+  QV_TRY(holds, la_sigma_product_holds(values, gram_determinant));
+  if (!holds) return std::unexpected(py::value_error(std::string(kSvdBeyondScale)));
+  return {};
+}
+
 const Value& at(const Value& list, std::int64_t k) { return py::seq_record(list).items[static_cast<std::size_t>(k)]; }
 
 // The refusal of a rank k that is no whole number from 1 to r, or nothing.
@@ -158,6 +174,7 @@ std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
 PyResult la_singular_values_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
   QV_TRY(svd, tall_svd(A));
+  QV_TRY_VOID(refuse_lost_values(A, svd));
   std::vector<Value> values;
   for (std::size_t k = 0; k < svd.sigma.size(); ++k) {
     // The largest value decides whether the answer fits; a smaller one rounds like any component.
@@ -210,6 +227,7 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   QV_TRY(k_whole, py::py_int(k_input));
   QV_TRY(k, py::py_as_i64(k_whole));
   QV_TRY(svd, tall_svd(A));
+  QV_TRY_VOID(refuse_lost_values(A, svd));
   const Value &W = svd.W, &S = svd.S, &V = svd.V;
   if (k < r) {
     // Relative to sigma_1 at every size: the scaled values keep the gap's ratio to sigma_1 exactly.
