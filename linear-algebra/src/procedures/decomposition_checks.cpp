@@ -1,7 +1,8 @@
 // The verifications of the decomposition, matrix-function and matrix-norm checks, and the two norm
 // helpers they share with the computes. Structure (shapes, exact zeros and ones, symmetry, signs,
 // order) is tested exactly and first, every entry before any verdict; then the claimed factors are
-// measured against A in floating point, relative to max(1, |A|_F). None of them factors A again
+// measured against A in floating point, relative to max(1, |A|_F) (QR: each column against its own
+// norm). None of them factors A again
 // except where a second computation on a reordered matrix is the independent reference.
 #include <cmath>
 #include <cstdint>

@@ -6,6 +6,8 @@
 // multiplied back at the end, so it is the same bits as when formed from the unscaled values, and an
 // answer whose size no float holds (a singular value above 1e308 from entries near it, or a whole
 // answer below the normal range) is refused with its size instead of coming out as inf or null.
+// The singular values and the low-rank errors are read with each value's own exponent, so a value
+// far below sigma_1 (columns 1e200 apart) is not rounded away at the shared scale.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
