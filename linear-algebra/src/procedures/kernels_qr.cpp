@@ -11,9 +11,13 @@
 // matrix instead pushed a column of entries near 1e-300 beside one near 1e300 to 0.0, and a column
 // of entries near 1e-170 beside one near 1 had a norm whose squares all underflowed, so it got no
 // reflection at all. The part of a column left below the diagonal is scaled the same way before its
-// vector is formed, so a nearly dependent column is still reflected.
+// vector is formed, so a nearly dependent column is still reflected. Rows far apart in size (more
+// than 2^40) are factored in the order of decreasing size and Q's rows put back, as row sorting
+// keeps Householder QR accurate row by row for weighted problems.
 #include "procedures/kernels_qr.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -113,14 +117,50 @@ PyResultOf<std::vector<int>> balance_columns(const Value& M, std::int64_t m, std
   return exponents;
 }
 
+// Rows whose largest entries lie further apart than this are factored in the order of decreasing
+// size: a row below about 2^-52 of one that a reflection mixes it with is otherwise lost to the
+// rounding of the large entries, and a nonsingular matrix got a zero on the diagonal of R.
+constexpr double kRowSpread = 0x1p-40;
+
+// The order of the rows of M by decreasing largest magnitude, stably, when some nonzero row lies
+// below kRowSpread of the largest; nothing otherwise, so a matrix of rows of like size is factored
+// as it stands.
+std::optional<std::vector<std::size_t>> row_order(const Value& M) {
+  std::vector<double> sizes;
+  for (const Value& row : py::seq_record(M).items) {
+    double largest = 0.0;
+    for (const Value& x : py::seq_record(row).items) {
+      largest = std::fmax(largest, std::fabs(x.float_value()));
+    }
+    sizes.push_back(largest);
+  }
+  const double top = *std::max_element(sizes.begin(), sizes.end());
+  bool spread = false;
+  for (double size : sizes) spread = spread || (size > 0.0 && size < kRowSpread * top);
+  if (!spread) return std::nullopt;
+  std::vector<std::size_t> order(sizes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&sizes](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  return order;
+}
+
 }  // namespace
 
 PyResult la_factor_qr_householder(const Value& A) {
   QV_TRY(m, length(A));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
-  QV_TRY(R, decomposition_support::map_entries(A, py::py_float));
-  QV_TRY(column_exponents, balance_columns(R, m, n));
+  QV_TRY(float_rows, decomposition_support::map_entries(A, py::py_float));
+  QV_TRY(column_exponents, balance_columns(float_rows, m, n));
+  // Rows far apart in size are factored largest first (P A = Q' R, so Q = P^T Q'), as a weighted
+  // least-squares problem is: then each row keeps its own relative accuracy.
+  const auto order = row_order(float_rows);
+  Value R = float_rows;
+  if (order) {
+    std::vector<Value> sorted;
+    for (std::size_t i : *order) sorted.push_back(py::seq_record(float_rows).items[i]);
+    R = py::make_list(std::move(sorted));
+  }
 
   std::vector<std::optional<Value>> reflectors;
   for (std::int64_t k = 0; k < n; ++k) {
@@ -170,6 +210,11 @@ PyResult la_factor_qr_householder(const Value& A) {
       QV_TRY(minus_q, py::py_neg(q));
       QV_TRY_VOID(set_entry(Q, r, i, std::move(minus_q)));
     }
+  }
+  if (order) {
+    std::vector<Value> unsorted(static_cast<std::size_t>(m));
+    for (std::size_t i = 0; i < order->size(); ++i) unsorted[(*order)[i]] = py::seq_record(Q).items[i];
+    return py::make_tuple({py::make_list(std::move(unsorted)), py::make_list(std::move(upper))});
   }
   return py::make_tuple({Q, py::make_list(std::move(upper))});
 }

@@ -24,8 +24,8 @@
 // from its pair lifted by a power of two, which leaves the rotation unchanged; only a column below
 // 2^-1000 of its partner is left alone, since its rotation angle is no longer safely representable.
 //
-// A matrix whose entries lie far apart in scale (a nonzero entry below 2^-480 of the largest) cannot
-// share one power of two: scaled to its largest entry, a column near 1e-300 beside one near 1e300
+// A matrix whose entries lie far apart in scale (a nonzero entry below 2^-100 of the largest) cannot
+// safely share one power of two: scaled to its largest entry, a column near 1e-300 beside one near 1e300
 // is 0.0, and one near 1e-170 beside one near 1 has squares that vanish, so a nonsingular matrix came
 // out with a smallest singular value of 0.0. Such a matrix is decomposed with every working column
 // kept as 2^f times entries whose largest lies in [1/2, 1), f renewed after each rotation (exact), as
@@ -261,10 +261,13 @@ PyResult descending_order(const Value& sigma, std::int64_t n) {
 
 // ---- columns far apart in scale -------------------------------------------------------------
 
-// A nonzero entry below this fraction of the largest sends the matrix to the per-column sweeps: down
-// to it every square of a column's main entries, and every product of two such columns, is a normal
-// double once the matrix is scaled near 1, so the shared scale loses nothing.
-constexpr double kSpreadForColumnScales = 0x1p-480;
+// A nonzero entry below this fraction of the largest sends the matrix to the per-column sweeps. A
+// matrix scaled on both sides by a spread s can have sigma_min near s^2 sigma_max, so from entries
+// 2^-268 apart on a rotated column's residue has squares below the floats and came out as 0.0 at the
+// shared scale; from 2^-100 apart on the values are judged by their product against the exact
+// determinant, which sees a lost one (one sweep order cannot keep every value of such a matrix). Above
+// it, an ordinary matrix is decomposed as it always was.
+constexpr double kSpreadForColumnScales = 0x1p-100;
 // Scales further apart than this give a |zeta| beyond 2^500: t = cos / r and c = 1 to working
 // precision, and r itself, formed directly, might overflow.
 constexpr int kDirectScaleGap = 500;

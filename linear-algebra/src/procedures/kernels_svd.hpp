@@ -30,7 +30,7 @@ inline constexpr std::string_view kSvdBeyondScale =
 // without it such a column is left alone and its length is the plain one (a rounding residue of a
 // rank-deficient matrix comes out as 0.0).
 //
-// A matrix whose entries lie far apart in scale (some nonzero entry below 2^-480 of the largest: a
+// A matrix whose entries lie far apart in scale (some nonzero entry below 2^-100 of the largest: a
 // column or a row of entries near 1e-150 beside one near 1e150) is decomposed with every working
 // column kept at its own power of two, as sketched in kernels_svd.cpp; its S entries far below the
 // largest may then round to subnormals or 0.0 at the shared exponent. `sigma` holds every singular
