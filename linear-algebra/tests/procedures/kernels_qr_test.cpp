@@ -95,5 +95,22 @@ TEST(HouseholderQrTest, ColumnScaleKeptPerColumn) {
   }
 }
 
+// Rows 1e28 apart: reflected in their natural order the small row's part of the second column was
+// lost to the rounding of 7.287e14 and R[1][1] came out 0.0; largest first, R[1][1] is |det A| / R[0][0]
+// to working precision, and Q's rows come back in A's order.
+TEST(HouseholderQrTest, RowsFarApartReflectedLargestFirst) {
+  auto factors = la_factor_qr_householder(list({float_list({-4e-14, 4e-14}), float_list({5e14, 7.287e14})}));
+  ASSERT_TRUE(factors.has_value());
+  const auto& qr = tuple_items(*factors);
+  auto at = [](const Value& M, int i, int j) { return seq_record(seq_record(M).items[i]).items[j].float_value(); };
+  EXPECT_EQ(at(qr[1], 0, 0), 5e14);
+  EXPECT_NEAR(at(qr[1], 1, 1), 49.148 / 5e14, 1e-14 * 49.148 / 5e14);
+  // A = Q R row by row: the small row's entries to their own precision.
+  for (int j = 0; j < 2; ++j) {
+    const double small = at(qr[0], 0, 0) * at(qr[1], 0, j) + at(qr[0], 0, 1) * at(qr[1], 1, j);
+    EXPECT_NEAR(small, j == 0 ? -4e-14 : 4e-14, 1e-27) << j;
+  }
+}
+
 }  // namespace
 }  // namespace qv::la
