@@ -24,6 +24,7 @@
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/error.hpp"
+#include "py/exact.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
 #include "py/records.hpp"
@@ -331,6 +332,27 @@ PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& ou
     errors.push_back(std::move(rounded));
   }
   if (errors.empty()) return std::unexpected(py::value_error("max() arg is an empty sequence"));
+  if (la_svd_column_scales(A)) {
+    // Entries far apart in scale: a value far below sigma_1 is invisible in power sums relative to
+    // |A|_F^(2j). The product of the squared values against the exact det of the Gram matrix sees
+    // it; a product 1e-6 off (each value about that much) fails, as the compute refuses it.
+    QV_TRY(T, la_transpose_matrix(E));
+    QV_TRY(G, columns <= rows ? la_multiply_matrices(T, E) : la_multiply_matrices(E, T));
+    QV_TRY(gram_determinant, la_compute_determinant(G));
+    if (!py::py_eq(gram_determinant, Value::int64(0))) {
+      Value product = py::make_fraction(py::Rational(1));
+      for (const Value& s : py::seq_record(exact_values).items) {
+        QV_TRY(square, py::py_mul(s, s));
+        QV_TRY(next, py::py_mul(product, square));
+        product = std::move(next);
+      }
+      QV_TRY(difference, py::py_sub(product, gram_determinant));
+      QV_TRY(relative, py::py_truediv(difference, gram_determinant));
+      QV_TRY(magnitude, py::py_abs(relative));
+      QV_TRY(rounded, py::py_float(magnitude));
+      errors.push_back(Value::float64(rounded.float_value() * 1e-3));
+    }
+  }
   return la_max_residual(errors);
 }
 

@@ -450,6 +450,23 @@ bool spread_apart(const std::vector<std::vector<double>>& columns, double larges
 
 }  // namespace
 
+bool la_svd_column_scales(const Value& M) {
+  if (!M.is(py::ValueKind::List) && !M.is(py::ValueKind::Tuple)) return false;
+  std::vector<std::vector<double>> rows;
+  double largest = 0.0;
+  for (const Value& row : py::seq_record(M).items) {
+    if (!row.is(py::ValueKind::List) && !row.is(py::ValueKind::Tuple)) return false;
+    rows.emplace_back();
+    for (const Value& x : py::seq_record(row).items) {
+      auto d = py::py_as_f64(x);
+      if (!d || !std::isfinite(*d)) return false;
+      largest = std::fmax(largest, std::fabs(*d));
+      rows.back().push_back(*d);
+    }
+  }
+  return largest > 0.0 && spread_apart(rows, largest);
+}
+
 double la_sigma_value(const std::pair<double, int>& sigma) { return std::ldexp(sigma.first, sigma.second); }
 
 PyResultOf<bool> la_sigma_product_holds(const ScaledSvd& svd, const Value& gram_determinant) {

@@ -73,6 +73,10 @@ py::PyResult la_scaled_float_answer(double x, int exponent, std::string_view sym
 // singular M, where there is nothing to compare.
 py::PyResultOf<bool> la_sigma_product_holds(const ScaledSvd& svd, const py::Value& gram_determinant);
 
+// Whether la_jacobi_svd_scaled decomposes the matrix of numbers M with column scales: some nonzero
+// entry lies below 2^-100 of the largest (false for anything not a matrix of finite numbers).
+bool la_svd_column_scales(const py::Value& M);
+
 // fraction 2^exponent for one entry of ScaledSvd::sigma, a double (rounded where it is subnormal,
 // inf beyond the largest float).
 double la_sigma_value(const std::pair<double, int>& sigma);

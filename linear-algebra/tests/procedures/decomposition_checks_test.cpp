@@ -123,6 +123,14 @@ TEST(DecompositionChecks, SingularValuePowerSums) {
       {"NaN", la_singular_values_check, diagonal, sv(floats({3.0, std::nan("")})), kFail, kFail},
       {"wide", la_singular_values_check, with_a({{1, 2, 3}}), sv(floats({std::sqrt(14.0)})), 0.0, 1e-15},
       {"tall", la_singular_values_check, with_a({{1}, {2}, {2}}), sv(floats({3.0})), 0.0, 0.0},
+      // Columns 1e200 apart: a wrong smallest value is invisible in the power sums, but its product
+      // with sigma_1 against the exact det(A^T A) = 1 is not.
+      {"small value right", la_singular_values_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
+       sv(floats({2.2360679774997897e100, 4.4721359549995795e-101})), 0.0, 1e-12},
+      {"small value 1e-5 off", la_singular_values_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
+       sv(floats({2.2360679774997897e100, 4.47218e-101})), 1e-8, 3e-8},
+      {"small value lost", la_singular_values_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
+       sv(floats({2.2360679774997897e100, 0.0})), 1e-3, 1e-3},
       {"zero", la_singular_values_check, with_a({{0, 0}, {0, 0}}), sv(floats({0.0, 0.0})), 0.0, 0.0},
       // Formed in floats, (1e200)^4 overflows and a correct answer was withheld; scaled, it passes.
       {"large entries, right", la_singular_values_check, with_a({{1e200, 0}, {0, 2e200}}), sv(floats({2e200, 1e200})),
