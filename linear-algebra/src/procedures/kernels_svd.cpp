@@ -41,9 +41,9 @@
 
 #include "procedures/kernels_svd.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <optional>
@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "engine/outcome.hpp"
+#include "libm/libm.hpp"
 #include "procedures/answer_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
@@ -63,7 +64,6 @@
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
 #include "py/records.hpp"
-#include "libm/libm.hpp"
 #include "py/work.hpp"
 #include "pymath/math.hpp"
 #include "pyfrac/fraction_new.hpp"
@@ -261,12 +261,12 @@ PyResult descending_order(const Value& sigma, std::int64_t n) {
 
 // ---- columns far apart in scale -------------------------------------------------------------
 
-// A nonzero entry below this fraction of the largest sends the matrix to the per-column sweeps. A
-// matrix scaled on both sides by a spread s can have sigma_min near s^2 sigma_max, so from entries
-// 2^-268 apart on a rotated column's residue has squares below the floats and came out as 0.0 at the
-// shared scale; from 2^-100 apart on the values are judged by their product against the exact
-// determinant, which sees a lost one (one sweep order cannot keep every value of such a matrix). Above
-// it, an ordinary matrix is decomposed as it always was.
+// A nonzero entry below this fraction of the largest sends the matrix to the per-column sweeps.
+// Scaled on both sides by a spread s, a matrix can have sigma_min near s^2 sigma_max: from s = 2^-268
+// on, a rotated column's residue then has squares below the floats and came out as 0.0 at the shared
+// scale. From 2^-100 on, the values are also judged by their product against the exact determinant
+// (la_sigma_product_holds), which sees one that is lost where no order of sweeps keeps them all. A
+// matrix of entries within 2^100 of each other is decomposed as it always was.
 constexpr double kSpreadForColumnScales = 0x1p-100;
 // Scales further apart than this give a |zeta| beyond 2^500: t = cos / r and c = 1 to working
 // precision, and r itself, formed directly, might overflow.
