@@ -12,8 +12,9 @@
 // of entries near 1e-170 beside one near 1 had a norm whose squares all underflowed, so it got no
 // reflection at all. The part of a column left below the diagonal is scaled the same way before its
 // vector is formed, so a nearly dependent column is still reflected. Rows far apart in size (more
-// than 2^40) are factored in the order of decreasing size and Q's rows put back, as row sorting
-// keeps Householder QR accurate row by row for weighted problems.
+// than 2^40) are factored in the order of decreasing size, each step pivoting on the row of its
+// column's largest entry, and Q's rows put back: row sorting with row pivoting keeps Householder QR
+// accurate row by row, as for weighted least-squares problems.
 #include "procedures/kernels_qr.hpp"
 
 #include <algorithm>
@@ -144,6 +145,28 @@ std::optional<std::vector<std::size_t>> row_order(const Value& M) {
   return order;
 }
 
+// The row from k down whose entry in column k has the largest magnitude (the first of equals).
+PyResultOf<std::int64_t> pivot_row(const Value& M, std::int64_t k, std::int64_t m) {
+  std::int64_t pivot = k;
+  double largest = -1.0;
+  for (std::int64_t i = k; i < m; ++i) {
+    QV_TRY(x, entry(M, i, k));
+    const double magnitude = std::fabs(x.float_value());
+    if (magnitude > largest) {
+      largest = magnitude;
+      pivot = i;
+    }
+  }
+  return pivot;
+}
+
+PyResultOf<void> swap_rows(const Value& M, std::int64_t a, std::int64_t b) {
+  QV_TRY(row_a, item(M, a));
+  QV_TRY(row_b, item(M, b));
+  QV_TRY_VOID(kernel_access::set_item(M, a, row_b));
+  return kernel_access::set_item(M, b, row_a);
+}
+
 }  // namespace
 
 PyResult la_factor_qr_householder(const Value& A) {
@@ -163,7 +186,16 @@ PyResult la_factor_qr_householder(const Value& A) {
   }
 
   std::vector<std::optional<Value>> reflectors;
+  // With rows far apart each step also takes as its pivot the row of the largest entry of column k
+  // (from row k down): a zero there in the largest row otherwise made the reflection mix that row
+  // into the small ones.
+  std::vector<std::int64_t> pivots;
   for (std::int64_t k = 0; k < n; ++k) {
+    if (order) {
+      QV_TRY(pivot, pivot_row(R, k, m));
+      pivots.push_back(pivot);
+      if (pivot != k) QV_TRY_VOID(swap_rows(R, k, pivot));
+    }
     QV_TRY(v, householder_vector(R, k, m));
     if (v) QV_TRY_VOID(reflect(R, *v, k, m, k, n));
     reflectors.push_back(std::move(v));
@@ -179,6 +211,7 @@ PyResult la_factor_qr_householder(const Value& A) {
   for (std::int64_t k = n - 1; k >= 0; --k) {
     const auto& v = reflectors[static_cast<std::size_t>(k)];
     if (v) QV_TRY_VOID(reflect(Q, *v, k, m, 0, n));
+    if (order && pivots[static_cast<std::size_t>(k)] != k) QV_TRY_VOID(swap_rows(Q, k, pivots[static_cast<std::size_t>(k)]));
   }
 
   std::vector<Value> upper;

@@ -10,7 +10,8 @@ namespace qv::la {
 // diagonal made non-negative by negating rows of R with the columns of Q. Refuses nothing; a column
 // whose remaining part is zero gets no reflection. A is only read. Each column keeps its own scale:
 // A D (D a diagonal of powers of two) gives Q and R D, so a column far below the others is factored
-// to the precision of its own entries. Rows more than 2^40 apart in size are reflected largest first.
+// to the precision of its own entries. Rows more than 2^40 apart in size are
+// reflected largest first, each step pivoting on the row of its column's largest entry.
 py::PyResult la_factor_qr_householder(const py::Value& A);
 
 }  // namespace qv::la
