@@ -2,6 +2,7 @@
 // over 10^+-20 to 10^+-150: every answer of QR, singular values, condition number, matrix norms,
 // low-rank approximation and least squares is right by a measure that does not see the scale of
 // D, or is a refusal with its reason; never a wrong answer passed by its check, never NotHandled.
+// QR is held to the same measure under row scaling D B.
 // The references are exact or nearly so: residuals of the float answers and a one-sided Jacobi
 // SVD in 2600-bit MPFR (its rounding is below 1e-700 of sigma_max, far below the smallest sigma).
 #include <gtest/gtest.h>
@@ -459,6 +460,41 @@ TEST(ColumnScaling, EveryAnswerRightOrRefusedWithItsReason) {
       }
     // Refusals are the exception: a tie of the low-rank approximation or a size beyond the floats.
     EXPECT_GE(tally.solved, 40) << names[c] << ": " << tally.refused << " refused";
+  }
+}
+
+// Row scaling D B for QR, with the same column-by-column measure: B random and well conditioned, and
+// matrices whose largest row has a zero where a smaller one does not (reflected in their natural
+// order, or sorted but not pivoted, they lost the small rows' part of R and were withheld).
+TEST(RowScaling, QrEveryColumnRight) {
+  std::vector<Matrix> matrices = {
+      {{-4e-14, 4e-14}, {5e14, 7.287e14}},
+      {{-4e-44, -3e-44, 2e-44, -2e-44},
+       {-4e-38, 5.554e-38, -5.255e-38, -7.734e-38},
+       {0, 6e18, -7e18, -6e18},
+       {4.846e-7, -6e-7, 8.784e-7, -6.087e-7}},
+      {{2e17, -2e17, 7.187e17}, {0, -8e41, 1e41}, {7e18, -8e18, 0.032e18}, {-0.384e-36, 7.792e-36, 0.509e-36}},
+  };
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<int> order(1, 4), extra(0, 2);
+  for (int spread : {20, 50, 100, 150})
+    for (int trial = 0; trial < 12; ++trial) {
+      const std::size_t n = static_cast<std::size_t>(order(random)), m = n + static_cast<std::size_t>(extra(random));
+      // B^T D with D per column is D B after the transpose.
+      const Matrix T = column_scaled(random, n, m, spread).A;
+      Matrix A(m, std::vector<double>(n));
+      for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = 0; j < n; ++j) A[i][j] = T[j][i];
+      matrices.push_back(std::move(A));
+    }
+  for (const Matrix& A : matrices) {
+    const pack::NativeResult result = run_capability(kQr, pack::InputMap{{"A", A}});
+    SCOPED_TRACE(describe(result).substr(0, 400));
+    ASSERT_TRUE(std::holds_alternative<pack::Solved>(result));
+    const auto& solved = std::get<pack::Solved>(result);
+    EXPECT_LE(solved.residual, 1e-9);
+    const Judged judged = judge_qr(A, solved);
+    EXPECT_LE(judged.error, judged.bound);
   }
 }
 
