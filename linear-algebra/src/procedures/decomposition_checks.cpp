@@ -1,10 +1,10 @@
 // The verifications of the decomposition, matrix-function and matrix-norm checks, and the two norm
 // helpers they share with the computes. Structure (shapes, exact zeros and ones, symmetry, signs,
 // order) is tested exactly and first, every entry before any verdict; then the claimed factors are
-// measured against A in floating point, relative to max(1, |A|_F), except LU (column by column)
-// and Cholesky (entry by entry against sqrt(a_ii a_jj)), whose rounding is bounded on those finer
-// scales. None of them factors A again except where a second computation on a reordered matrix is
-// the independent reference.
+// measured against A in floating point, relative to max(1, |A|_F), except LU and QR (column by
+// column, each against that column's norm) and Cholesky (entry by entry against sqrt(a_ii a_jj)),
+// whose rounding is bounded on those finer scales. None of them factors A again except where a
+// second computation on a reordered matrix is the independent reference.
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -26,6 +26,7 @@
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/error.hpp"
+#include "py/exact.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
 #include "py/records.hpp"
@@ -174,6 +175,23 @@ PyResult larger(const Value& a, const Value& b) {
   return la_max_residual(both);
 }
 
+// M with column j multiplied by 2^-exponents[j] (exact unless an entry falls below the normal
+// range), as new Lists of Floats.
+PyResult columns_scaled(const Value& M, const std::vector<int>& exponents) {
+  std::vector<Value> rows;
+  for (const Value& row : py::seq_record(M).items) {
+    std::vector<Value> entries;
+    const auto& xs = py::seq_record(row).items;
+    for (std::size_t j = 0; j < xs.size(); ++j) {
+      QV_TRY(x, py::py_as_f64(xs[j]));
+      const int e = j < exponents.size() ? exponents[j] : 0;
+      entries.push_back(Value::float64(la_times_power_of_two(x, -e)));
+    }
+    rows.push_back(py::make_list(std::move(entries)));
+  }
+  return py::make_list(std::move(rows));
+}
+
 // Every row of M reversed, as new Lists.
 PyResult rows_reversed(const Value& M) {
   std::vector<Value> rows;
@@ -263,27 +281,47 @@ PyResult la_cholesky_check_reference(const Value& inputs, const Value& outputs) 
 
 // ---- QR: Q m x n with orthonormal columns, R upper triangular with a positive diagonal ------------
 
-// A and R are measured scaled by the power of two that brings the largest entry of A near 1, so the
-// reconstruction error is relative to |A|_F at every size and Q R forms no square beyond the floats.
+// Each column of A - Q R is measured against that column's own norm, with column j of A and of R
+// scaled by the power of two that brings A's column near 1: a column far below the others (1e-100
+// beside 1e100) is then as visible as the largest, where a residual against |A|_F passed a column of
+// R that was plainly wrong. A zero column of A (never answered) is measured against 1.
 PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
-  QV_TRY(A_in, lookup(inputs, "A"));
+  QV_TRY(A, lookup(inputs, "A"));
   QV_TRY(Q, lookup(outputs, "Q"));
-  QV_TRY(R_out, lookup(outputs, "R"));
-  QV_TRY(m, length(A_in));
-  QV_TRY(first_row, item(A_in, 0));
+  QV_TRY(R, lookup(outputs, "R"));
+  QV_TRY(m, length(A));
+  QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
-  if (!la_has_shape(Q, m, n) || !la_has_shape(R_out, n, n)) return la_get_fail_residual();
-  const int scale = la_scale_exponent(A_in);
-  QV_TRY(A, la_shift_entries(A_in, -scale));
-  QV_TRY(R, la_shift_entries(R_out, -scale));
+  if (!la_has_shape(Q, m, n) || !la_has_shape(R, n, n)) return la_get_fail_residual();
   QV_TRY(below, any_in_triangle(n, true, nonzero_in(R)));
   if (below) return la_get_fail_residual();
   QV_TRY(bad_diagonal, some_diagonal_not_positive(R, n));
   if (bad_diagonal) return la_get_fail_residual();
   QV_TRY(e_orth, orthogonality_error(Q, n));
-  QV_TRY(QR, la_multiply_matrices_float(Q, R));
-  QV_TRY(e_rec, reconstruction_error(QR, A));
-  return larger(e_orth, e_rec);
+  QV_TRY(A_columns, la_transpose_matrix(A));
+  std::vector<int> exponents;
+  for (const Value& column : py::seq_record(A_columns).items) exponents.push_back(la_largest_exponent(column));
+  QV_TRY(A_scaled, columns_scaled(A, exponents));
+  QV_TRY(R_scaled, columns_scaled(R, exponents));
+  QV_TRY(QR, la_multiply_matrices_float(Q, R_scaled));
+  QV_TRY(QR_columns, la_transpose_matrix(QR));
+  QV_TRY(scaled_columns, la_transpose_matrix(A_scaled));
+  std::vector<Value> residuals{e_orth};
+  for (std::int64_t j = 0; j < n; ++j) {
+    QV_TRY(column, item(scaled_columns, j));
+    QV_TRY(product_column, item(QR_columns, j));
+    QV_TRY(norm, la_compute_vector_norm(column));
+    const Value scale = py::py_eq(norm, Value::int64(0)) ? Value::float64(1.0) : norm;
+    const auto& want = py::seq_record(column).items;
+    const auto& got = py::seq_record(product_column).items;
+    for (std::size_t i = 0; i < want.size() && i < got.size(); ++i) {
+      QV_TRY(difference, py::py_sub(got[i], want[i]));
+      QV_TRY(magnitude, py::py_abs(difference));
+      QV_TRY(relative, py::py_truediv(magnitude, scale));
+      residuals.push_back(std::move(relative));
+    }
+  }
+  return la_max_residual(residuals);
 }
 
 // ---- singular values: power sums against traces of powers of the Gram matrix ---------------------
@@ -369,6 +407,27 @@ PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& ou
     errors.push_back(std::move(rounded));
   }
   if (errors.empty()) return std::unexpected(py::value_error("max() arg is an empty sequence"));
+  if (la_svd_column_scales(A)) {
+    // Entries far apart in scale: a value far below sigma_1 is invisible in power sums relative to
+    // |A|_F^(2j). The product of the squared values against the exact det of the Gram matrix sees
+    // it; a product 1e-6 off (each value about that much) fails, as the compute refuses it.
+    QV_TRY(T, la_transpose_matrix(E));
+    QV_TRY(G, columns <= rows ? la_multiply_matrices(T, E) : la_multiply_matrices(E, T));
+    QV_TRY(gram_determinant, la_compute_determinant(G));
+    if (!py::py_eq(gram_determinant, Value::int64(0))) {
+      Value product = py::make_fraction(py::Rational(1));
+      for (const Value& s : py::seq_record(exact_values).items) {
+        QV_TRY(square, py::py_mul(s, s));
+        QV_TRY(next, py::py_mul(product, square));
+        product = std::move(next);
+      }
+      QV_TRY(difference, py::py_sub(product, gram_determinant));
+      QV_TRY(relative, py::py_truediv(difference, gram_determinant));
+      QV_TRY(magnitude, py::py_abs(relative));
+      QV_TRY(rounded, py::py_float(magnitude));
+      errors.push_back(Value::float64(rounded.float_value() * 1e-3));
+    }
+  }
   return la_max_residual(errors);
 }
 

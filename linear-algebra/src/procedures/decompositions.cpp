@@ -184,14 +184,11 @@ PyResult la_qr_decomposition_compute(std::span<const Value> inputs) {
   QV_TRY(rank, la_compute_rank(exact));
   QV_TRY(deficient, py::py_lt(rank, Value::int64(n)));
   if (deficient) return refuse(kQrDependent);
-  // Q does not change and R scales with A: a matrix of entries near 1e-170 or 1e200 is factored
-  // scaled near 1 by a power of two (exact), and one of ordinary size as it is.
-  const int e = la_balancing_exponent(A);
-  QV_TRY(A_scaled, la_scaled_by_power_of_two(A, -e));
-  QV_TRY(factors, la_factor_qr_householder(A_scaled));
+  // The kernel scales each column far from 1 by its own power of two: a scale for the whole matrix
+  // pushed a column of entries near 1e-300 beside one near 1e300 below the floats.
+  QV_TRY(factors, la_factor_qr_householder(A));
   const auto& qr = py::tuple_items(factors);
-  QV_TRY(R, la_scaled_by_power_of_two(qr[1], e));
-  return py::make_dict({{py::make_str("Q"), qr[0]}, {py::make_str("R"), std::move(R)}});
+  return py::make_dict({{py::make_str("Q"), qr[0]}, {py::make_str("R"), qr[1]}});
 }
 
 pack::NativeResult la_qr_decomposition_check(PyResult computed, const pack::InputMap& inputs) {

@@ -23,17 +23,35 @@
 // column ever gets that small unless sigma_min itself is), such a column is rotated and measured
 // from its pair lifted by a power of two, which leaves the rotation unchanged; only a column below
 // 2^-1000 of its partner is left alone, since its rotation angle is no longer safely representable.
+//
+// A matrix whose entries lie far apart in scale (a nonzero entry below 2^-100 of the largest) cannot
+// safely share one power of two: scaled to its largest entry, a column near 1e-300 beside one near 1e300
+// is 0.0, and one near 1e-170 beside one near 1 has squares that vanish, so a nonsingular matrix came
+// out with a smallest singular value of 0.0. Such a matrix is decomposed with every working column
+// kept as 2^f times entries whose largest lies in [1/2, 1), f renewed after each rotation (exact), as
+// the reference one-sided Jacobi keeps its column scales apart from the columns. A pair is judged by
+// the cosine of its angle, the inner product of the two scaled columns over their norms, and the
+// rotation is formed from that cosine and the ratio r of the two lengths, zeta = (r - 1/r) / (2 cos),
+// never from the squared lengths; each column's update is written in its own scale, with the
+// sine multiplied by the power of two between the scales. Where the scales lie more than 2^500
+// apart, t = 1 / (2 zeta) is cos / r to working precision and c is 1. For A = B D, D diagonal, every
+// singular value then keeps the relative accuracy that cond(B) allows, at any spread of D, and the
+// lengths are handed out with their own exponents. This is done on plain doubles, a step counted per
+// entry read or written, and the same bits wherever it runs.
 
 #include "procedures/kernels_svd.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/outcome.hpp"
+#include "libm/libm.hpp"
 #include "procedures/answer_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
@@ -42,9 +60,11 @@
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/error.hpp"
+#include "py/exact.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
 #include "py/records.hpp"
+#include "py/work.hpp"
 #include "pymath/math.hpp"
 #include "pyfrac/fraction_new.hpp"
 
@@ -239,7 +259,234 @@ PyResult descending_order(const Value& sigma, std::int64_t n) {
   return py::py_sorted_key(indices, key, false);
 }
 
+// ---- columns far apart in scale -------------------------------------------------------------
+
+// A nonzero entry below this fraction of the largest sends the matrix to the per-column sweeps.
+// Scaled on both sides by a spread s, a matrix can have sigma_min near s^2 sigma_max: from s = 2^-268
+// on, a rotated column's residue then has squares below the floats and came out as 0.0 at the shared
+// scale. From 2^-100 on, the values are also judged by their product against the exact determinant
+// (la_sigma_product_holds), which sees one that is lost where no order of sweeps keeps them all. A
+// matrix of entries within 2^100 of each other is decomposed as it always was.
+constexpr double kSpreadForColumnScales = 0x1p-100;
+// Scales further apart than this give a |zeta| beyond 2^500: t = cos / r and c = 1 to working
+// precision, and r itself, formed directly, might overflow.
+constexpr int kDirectScaleGap = 500;
+
+// A working column: 2^exponent times `entries`, whose largest magnitude lies in [1/2, 1), and the
+// Euclidean length of `entries` (0.0, with exponent 0, for a zero column).
+struct ScaledColumn {
+  std::vector<double> entries;
+  int exponent = 0;
+  double norm = 0.0;
+};
+
+PyResultOf<double> fsum_doubles(std::span<const double> terms) {
+  if (!py::work_step_many(terms.size())) return std::unexpected(py::work_limit_error());
+  auto sum = pymath::pymath_fsum_doubles(terms);
+  if (!sum) return std::unexpected(sum.error());
+  return *sum;
+}
+
+// Brings the column's largest entry back into [1/2, 1) and measures it again; the entries below
+// 2^-537 of the largest, whose squares underflow, change the length by less than 2^-1000 of it.
+PyResultOf<void> renormalise(ScaledColumn& column) {
+  double largest = 0.0;
+  for (double x : column.entries) largest = std::fmax(largest, std::fabs(x));
+  if (largest == 0.0) {
+    column.exponent = 0;
+    column.norm = 0.0;
+    return {};
+  }
+  const int e = binary_exponent(largest);
+  for (double& x : column.entries) x = std::ldexp(x, -e);
+  column.exponent += e;
+  std::vector<double> squares;
+  squares.reserve(column.entries.size());
+  for (double x : column.entries) squares.push_back(x * x);
+  QV_TRY(sum, fsum_doubles(squares));
+  column.norm = libm::libm_sqrt(sum);
+  return {};
+}
+
+// The rotation of the pair (p, q) in the per-column form: c, the sine s for the right vectors, and
+// the sine in each column's own scale, s 2^(fq - fp) for p's update and s 2^(fp - fq) for q's.
+struct ScaledRotation {
+  double c = 1.0, s = 0.0, s_for_p = 0.0, s_for_q = 0.0;
+};
+
+// The rotation that makes p and q orthogonal, or nothing when they already are to working
+// precision (|cos| <= tau) or one of them is zero.
+PyResultOf<std::optional<ScaledRotation>> scaled_pair_rotation(const ScaledColumn& p, const ScaledColumn& q,
+                                                               double tau) {
+  using Rotation = std::optional<ScaledRotation>;
+  if (p.norm == 0.0 || q.norm == 0.0) return Rotation{};
+  std::vector<double> products(p.entries.size());
+  for (std::size_t i = 0; i < products.size(); ++i) products[i] = p.entries[i] * q.entries[i];
+  QV_TRY(inner, fsum_doubles(products));
+  const double cosine = inner / (p.norm * q.norm);
+  if (inner == 0.0 || !(std::fabs(cosine) > tau)) return Rotation{};
+  const int gap = q.exponent - p.exponent;
+  ScaledRotation rotation;
+  if (gap > kDirectScaleGap) {
+    rotation.s_for_p = cosine * (p.norm / q.norm);
+    rotation.s = std::ldexp(rotation.s_for_p, -gap);
+    rotation.s_for_q = std::ldexp(rotation.s_for_p, -2 * gap);
+    return Rotation{rotation};
+  }
+  if (gap < -kDirectScaleGap) {
+    rotation.s_for_q = -cosine * (q.norm / p.norm);
+    rotation.s = std::ldexp(rotation.s_for_q, gap);
+    rotation.s_for_p = std::ldexp(rotation.s_for_q, 2 * gap);
+    return Rotation{rotation};
+  }
+  const double r = std::ldexp(q.norm / p.norm, gap);
+  const double zeta = (r - 1.0 / r) / (2.0 * cosine);
+  const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + libm::libm_hypot(1.0, zeta));
+  rotation.c = 1.0 / libm::libm_hypot(1.0, t);
+  rotation.s = rotation.c * t;
+  rotation.s_for_p = std::ldexp(rotation.s, gap);
+  rotation.s_for_q = std::ldexp(rotation.s, -gap);
+  return Rotation{rotation};
+}
+
+// (c x - s y, s x + c y) entry by entry, with the sines given per result.
+void rotate_doubles(std::vector<double>& x, std::vector<double>& y, double c, double s_for_x, double s_for_y) {
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    const double new_x = c * x[k] - s_for_x * y[k];
+    const double new_y = s_for_y * x[k] + c * y[k];
+    x[k] = new_x;
+    y[k] = new_y;
+  }
+}
+
+// The sweeps on columns each kept at its own scale: the lengths as (fraction, exponent), the unit
+// columns and the right vectors, in column order.
+struct ColumnScaledResult {
+  std::vector<ScaledColumn> U;
+  std::vector<std::vector<double>> V;
+};
+
+PyResultOf<ColumnScaledResult> column_scaled_sweeps(const std::vector<std::vector<double>>& columns, double tau) {
+  const std::size_t n = columns.size();
+  ColumnScaledResult result;
+  for (std::size_t j = 0; j < n; ++j) {
+    result.U.push_back(ScaledColumn{columns[j], 0, 0.0});
+    QV_TRY_VOID(renormalise(result.U.back()));
+    std::vector<double> unit(n, 0.0);
+    unit[j] = 1.0;
+    result.V.push_back(std::move(unit));
+  }
+  for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
+    bool rotated = false;
+    for (std::size_t p = 0; p + 1 < n; ++p)
+      for (std::size_t q = p + 1; q < n; ++q) {
+        QV_TRY(rotation, scaled_pair_rotation(result.U[p], result.U[q], tau));
+        if (!rotation) continue;
+        rotated = true;
+        if (!py::work_step_many(2 * (result.U[p].entries.size() + n))) return std::unexpected(py::work_limit_error());
+        rotate_doubles(result.U[p].entries, result.U[q].entries, rotation->c, rotation->s_for_p, rotation->s_for_q);
+        rotate_doubles(result.V[p], result.V[q], rotation->c, rotation->s, rotation->s);
+        QV_TRY_VOID(renormalise(result.U[p]));
+        QV_TRY_VOID(renormalise(result.U[q]));
+      }
+    if (!rotated) return result;
+  }
+  return std::unexpected(py::value_error(std::string(kSvdNotConverged)));
+}
+
+// The SVD of the columns by column_scaled_sweeps, in the form la_jacobi_svd_scaled returns: ordered
+// by descending length, stably, S at the shared `exponent`.
+PyResultOf<ScaledSvd> column_scaled_svd(const std::vector<std::vector<double>>& columns, std::size_t m, int exponent,
+                                        double tau) {
+  QV_TRY(swept, column_scaled_sweeps(columns, tau));
+  std::vector<std::pair<double, int>> lengths;
+  for (const ScaledColumn& column : swept.U) {
+    if (column.norm == 0.0) {
+      lengths.emplace_back(0.0, 0);
+      continue;
+    }
+    int e = 0;
+    const double fraction = std::frexp(column.norm, &e);
+    lengths.emplace_back(fraction, e + column.exponent);
+  }
+  // Longer first: a larger exponent, or the same one and a larger fraction; zeros last.
+  auto longer = [&lengths](std::size_t a, std::size_t b) {
+    const auto &x = lengths[a], &y = lengths[b];
+    if (x.first == 0.0 || y.first == 0.0) return y.first == 0.0 && x.first != 0.0;
+    return x.second != y.second ? x.second > y.second : x.first > y.first;
+  };
+  std::vector<std::size_t> order(columns.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), longer);
+  ScaledSvd svd;
+  svd.exponent = exponent;
+  svd.column_scales = true;
+  std::vector<Value> W, S, V;
+  for (std::size_t k : order) {
+    const ScaledColumn& column = swept.U[k];
+    std::vector<Value> left;
+    for (std::size_t i = 0; i < m; ++i)
+      left.push_back(Value::float64(column.norm == 0.0 ? 0.0 : column.entries[i] / column.norm));
+    W.push_back(py::make_list(std::move(left)));
+    S.push_back(Value::float64(std::ldexp(lengths[k].first, lengths[k].second - exponent)));
+    std::vector<Value> right;
+    for (double x : swept.V[k]) right.push_back(Value::float64(x));
+    V.push_back(py::make_list(std::move(right)));
+    svd.sigma.push_back(lengths[k]);
+  }
+  svd.W = py::make_list(std::move(W));
+  svd.S = py::make_list(std::move(S));
+  svd.V = py::make_list(std::move(V));
+  return svd;
+}
+
+// Whether some nonzero entry lies below kSpreadForColumnScales of the largest.
+bool spread_apart(const std::vector<std::vector<double>>& columns, double largest) {
+  for (const auto& column : columns)
+    for (double x : column)
+      if (x != 0.0 && std::fabs(x) < kSpreadForColumnScales * largest) return true;
+  return false;
+}
+
 }  // namespace
+
+bool la_svd_column_scales(const Value& M) {
+  if (!M.is(py::ValueKind::List) && !M.is(py::ValueKind::Tuple)) return false;
+  std::vector<std::vector<double>> rows;
+  double largest = 0.0;
+  for (const Value& row : py::seq_record(M).items) {
+    if (!row.is(py::ValueKind::List) && !row.is(py::ValueKind::Tuple)) return false;
+    rows.emplace_back();
+    for (const Value& x : py::seq_record(row).items) {
+      auto d = py::py_as_f64(x);
+      if (!d || !std::isfinite(*d)) return false;
+      largest = std::fmax(largest, std::fabs(*d));
+      rows.back().push_back(*d);
+    }
+  }
+  return largest > 0.0 && spread_apart(rows, largest);
+}
+
+double la_sigma_value(const std::pair<double, int>& sigma) { return std::ldexp(sigma.first, sigma.second); }
+
+PyResultOf<bool> la_sigma_product_holds(const ScaledSvd& svd, const Value& gram_determinant) {
+  if (!svd.column_scales || py::py_eq(gram_determinant, Value::int64(0))) return true;
+  Value product = py::make_fraction(py::Rational(1));
+  int exponent = 0;
+  for (const auto& [fraction, e] : svd.sigma) {
+    const Value x = Value::float64(fraction);
+    QV_TRY(exact, pyfrac::pyfrac_new(std::span<const Value>(&x, 1)));
+    QV_TRY(square, py::py_mul(exact, exact));
+    QV_TRY(next, py::py_mul(product, square));
+    product = std::move(next);
+    exponent += 2 * e;
+  }
+  QV_TRY(scaled, la_scaled_by_power_of_two(product, exponent));
+  QV_TRY(difference, py::py_sub(scaled, gram_determinant));
+  QV_TRY(relative, py::py_truediv(difference, gram_determinant));
+  QV_TRY(magnitude, py::py_abs(relative));
+  return py::py_le(magnitude, Value::float64(1e-6));
+}
 
 PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_columns) {
   QV_TRY(m, length(A));
@@ -266,6 +513,10 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
   }
   // A matrix with a NaN or an infinity is decomposed as it is, and fails to converge as before.
   const int exponent = finite && largest > 0.0 ? binary_exponent(largest) : 0;
+  if (finite && largest > 0.0 && spread_apart(columns, largest)) {
+    const double tau = std::fmax(1e-15, 2.3e-16 * static_cast<double>(m));
+    return column_scaled_svd(columns, static_cast<std::size_t>(m), exponent, tau);
+  }
   std::vector<Value> U;
   for (const auto& column : columns) {
     std::vector<Value> entries;
@@ -309,15 +560,20 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
     S.push_back(sigma[k]);
     V_ordered.push_back(V[k]);
   }
+  std::vector<std::pair<double, int>> exact;
+  for (const Value& s : S) {
+    int e = 0;
+    const double fraction = std::frexp(s.float_value(), &e);
+    exact.emplace_back(fraction, fraction == 0.0 ? 0 : e + exponent);
+  }
   return ScaledSvd{py::make_list(std::move(W)), py::make_list(std::move(S)), py::make_list(std::move(V_ordered)),
-                   exponent};
+                   exponent, std::move(exact)};
 }
 
 PyResult la_jacobi_svd(const Value& A) {
   QV_TRY(svd, la_jacobi_svd_scaled(A));
   std::vector<Value> S;
-  for (const Value& s : py::seq_record(svd.S).items)
-    S.push_back(Value::float64(std::ldexp(s.float_value(), svd.exponent)));
+  for (const auto& sigma : svd.sigma) S.push_back(Value::float64(la_sigma_value(sigma)));
   return py::make_tuple({svd.W, py::make_list(std::move(S)), svd.V});
 }
 

@@ -165,16 +165,27 @@ constexpr std::string_view kConditionBeyondFloats =
 // S[0] / S[-1] of the SVD of M, from the scaled singular values (the ratio does not depend on the
 // scale); a ratio beyond the largest float is refused with its size, and a smallest singular value
 // of 0.0 (the division failed with ZeroDivision, the engine-defect message) with kConditionBeyondFloats.
-PyResult sigma_ratio(const Value& M) {
+// The values are divided with their own exponents: at the shared scale a sigma_min far below
+// sigma_max (entries near 1e-150 beside 1e150) rounds to a subnormal or 0.0. With the exact
+// det(M)^2, values found with each column at its own scale must multiply to it, or M is refused
+// with kSvdBeyondScale.
+PyResult sigma_ratio(const Value& M, const Value* gram_determinant = nullptr) {
   QV_TRY(svd, la_jacobi_svd_scaled(M, true));
-  QV_TRY(top, item(svd.S, 0));
-  QV_TRY(bottom, item(svd.S, -1));
-  if (bottom.float_value() == 0.0 && top.float_value() != 0.0) return refuse(kConditionBeyondFloats);
-  QV_TRY(ratio, py::py_truediv(top, bottom));
+  if (gram_determinant != nullptr) {
+    QV_TRY(holds, la_sigma_product_holds(svd, *gram_determinant));
+    if (!holds) return refuse(kSvdBeyondScale);
+  }
+  const auto& [top_fraction, top_exponent] = svd.sigma.front();
+  const auto& [bottom_fraction, bottom_exponent] = svd.sigma.back();
+  if (bottom_fraction == 0.0 && top_fraction != 0.0) return refuse(kConditionBeyondFloats);
+  QV_TRY(quotient, py::py_truediv(Value::float64(top_fraction), Value::float64(bottom_fraction)));
+  const Value ratio = Value::float64(std::ldexp(quotient.float_value(), top_exponent - bottom_exponent));
   if (!std::isinf(ratio.float_value())) return ratio;
-  QV_TRY(exact_top, exact_of(top.float_value()));
-  QV_TRY(exact_bottom, exact_of(bottom.float_value()));
-  QV_TRY(exact_ratio, py::py_truediv(exact_top, exact_bottom));
+  QV_TRY(exact_top, exact_of(top_fraction));
+  QV_TRY(exact_bottom, exact_of(bottom_fraction));
+  QV_TRY(power, exact_power_of_two(top_exponent - bottom_exponent));
+  QV_TRY(exact_quotient, py::py_truediv(exact_top, exact_bottom));
+  QV_TRY(exact_ratio, py::py_mul(exact_quotient, power));
   QV_TRY(order, la_decimal_order(exact_ratio));
   return std::unexpected(py::value_error(engine::engine_out_of_range_text("cond2", static_cast<double>(order))));
 }
@@ -297,7 +308,8 @@ PyResult la_condition_number_compute(std::span<const Value> inputs) {
   QV_TRY(E, la_make_exact_matrix(A));
   QV_TRY(det, la_compute_determinant(E));
   if (py::py_eq(det, Value::int64(0))) return refuse(kConditionSingular);
-  PyResult cond2 = sigma_ratio(A);
+  QV_TRY(det_squared, py::py_mul(det, det));
+  PyResult cond2 = sigma_ratio(A, &det_squared);
   if (!cond2 && cond2.error().message == kConditionBeyondFloats) {
     // An entry that vanished when A was scaled (entries 1e300 and 1e-300) leaves a smallest singular
     // value of 0.0; the exact cond1 then says how far beyond the floats the answer is.

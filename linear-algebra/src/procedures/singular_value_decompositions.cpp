@@ -6,6 +6,8 @@
 // multiplied back at the end, so it is the same bits as when formed from the unscaled values, and an
 // answer whose size no float holds (a singular value above 1e308 from entries near it, or a whole
 // answer below the normal range) is refused with its size instead of coming out as inf or null.
+// The singular values and the low-rank errors are read with each value's own exponent, so a value
+// far below sigma_1 (columns 1e200 apart) is not rounded away at the shared scale.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -48,6 +50,8 @@ using py::Value;
 struct TallSvd {
   Value W, S, V;
   int exponent = 0;
+  std::vector<std::pair<double, int>> sigma;
+  bool column_scales = false;
   bool transposed = false;
 };
 
@@ -62,10 +66,8 @@ PyResultOf<TallSvd> tall_svd(const Value& A) {
     M = std::move(T);
   }
   QV_TRY(svd, la_jacobi_svd_scaled(M));
-  return TallSvd{svd.W, svd.S, svd.V, svd.exponent, transposed};
+  return TallSvd{svd.W, svd.S, svd.V, svd.exponent, std::move(svd.sigma), svd.column_scales, transposed};
 }
-
-double float_at(const Value& list, std::size_t k) { return py::seq_record(list).items[k].float_value(); }
 
 // The largest |x| over the Float entries of a matrix.
 double largest_magnitude(const Value& M) {
@@ -110,23 +112,39 @@ PyResult sum_of_rank_one_terms(std::int64_t rows, std::int64_t columns, std::int
   return py::make_list(std::move(result));
 }
 
-// sqrt(fsum(S[t] * S[t] for t = k .. r - 1)) of the scaled values; when the squares of the tail
-// leave the normal range (its values tiny beside sigma_1) they are lifted by a power of two first.
-PyResult tail_length(const Value& S, std::int64_t k, std::int64_t r, int lift = 0) {
+// sqrt(fsum(sigma_t^2 for t = k .. r - 1)) as a Float and a binary exponent: the values are taken
+// at the scale of sigma_k (the tail's largest), where their squares are of the order of 1, and the
+// root is handed back with that exponent, so a tail far below sigma_1 keeps its digits.
+PyResultOf<std::pair<double, int>> tail_length(const std::vector<std::pair<double, int>>& sigma, std::int64_t k,
+                                               std::int64_t r) {
+  if (k >= r) return std::pair{0.0, 0};
+  const int e = sigma[static_cast<std::size_t>(k)].second;
   std::vector<Value> squares;
   for (std::int64_t t = k; t < r; ++t) {
-    const Value x = Value::float64(std::ldexp(float_at(S, static_cast<std::size_t>(t)), lift));
+    const auto& value = sigma[static_cast<std::size_t>(t)];
+    const Value x = Value::float64(std::ldexp(value.first, value.second - e));
     QV_TRY(square, py::py_mul(x, x));
     squares.push_back(std::move(square));
   }
   QV_TRY(tail, pymath::py_fsum(py::make_list(std::move(squares))));
   QV_TRY(root, pymath::pymath_call("sqrt", tail));
-  const double first = k < r ? float_at(S, static_cast<std::size_t>(k)) : 0.0;
-  if (lift != 0 || !(first > 0.0) || tail.float_value() >= 0x1p-960)
-    return Value::float64(std::ldexp(root.float_value(), -lift));
-  int e = 0;
-  std::frexp(first, &e);
-  return tail_length(S, k, r, -e);
+  return std::pair{root.float_value(), e};
+}
+
+// The refusal kSvdBeyondScale when the values found with each column at its own scale do not
+// multiply to the exact determinant of the Gram matrix of the decomposed matrix; nothing otherwise.
+PyResultOf<void> refuse_lost_values(const Value& A, const TallSvd& svd) {
+  if (!svd.column_scales) return {};
+  QV_TRY(E, la_make_exact_matrix(A));
+  QV_TRY(T, la_transpose_matrix(E));
+  QV_TRY(G, svd.transposed ? la_multiply_matrices(E, T) : la_multiply_matrices(T, E));
+  QV_TRY(gram_determinant, la_compute_determinant(G));
+  ScaledSvd values;
+  values.sigma = svd.sigma;
+  values.column_scales = true;
+  QV_TRY(holds, la_sigma_product_holds(values, gram_determinant));
+  if (!holds) return std::unexpected(py::value_error(std::string(kSvdBeyondScale)));
+  return {};
 }
 
 const Value& at(const Value& list, std::int64_t k) { return py::seq_record(list).items[static_cast<std::size_t>(k)]; }
@@ -158,12 +176,12 @@ std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
 PyResult la_singular_values_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
   QV_TRY(svd, tall_svd(A));
-  const auto& scaled = py::seq_record(svd.S).items;
+  QV_TRY_VOID(refuse_lost_values(A, svd));
   std::vector<Value> values;
-  for (std::size_t k = 0; k < scaled.size(); ++k) {
+  for (std::size_t k = 0; k < svd.sigma.size(); ++k) {
     // The largest value decides whether the answer fits; a smaller one rounds like any component.
-    if (k == 0) QV_TRY_VOID(la_scaled_float_answer(scaled[0].float_value(), svd.exponent, "singular_values"));
-    values.push_back(Value::float64(std::ldexp(scaled[k].float_value(), svd.exponent)));
+    if (k == 0) QV_TRY_VOID(la_scaled_float_answer(svd.sigma[0].first, svd.sigma[0].second, "singular_values"));
+    values.push_back(Value::float64(la_sigma_value(svd.sigma[k])));
   }
   return py::make_dict({{py::make_str("singular_values"), py::make_list(std::move(values))}});
 }
@@ -211,12 +229,21 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   QV_TRY(k_whole, py::py_int(k_input));
   QV_TRY(k, py::py_as_i64(k_whole));
   QV_TRY(svd, tall_svd(A));
+  QV_TRY_VOID(refuse_lost_values(A, svd));
   const Value &W = svd.W, &S = svd.S, &V = svd.V;
   if (k < r) {
     // Relative to sigma_1 at every size: the scaled values keep the gap's ratio to sigma_1 exactly.
-    // (An absolute floor of 1e-9 called every gap of a matrix of entries near 1e-60 a tie.)
-    QV_TRY(gap, py::py_sub(at(S, k - 1), at(S, k)));
-    QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), at(S, 0)));
+    // (An absolute floor of 1e-9 called every gap of a matrix of entries near 1e-60 a tie.) Values
+    // found with each column at its own scale are known relative to themselves, so there the gap is
+    // measured against sigma_k: against sigma_1, every sigma_k below 1e-9 sigma_1 was a tie, which
+    // for columns scaled 1e-100 apart is nearly every k.
+    const auto& upper = svd.sigma[static_cast<std::size_t>(k - 1)];
+    const auto& lower = svd.sigma[static_cast<std::size_t>(k)];
+    const Value scale = svd.column_scales ? Value::float64(upper.first) : at(S, 0);
+    QV_TRY(gap, svd.column_scales
+                    ? py::py_sub(scale, Value::float64(std::ldexp(lower.first, lower.second - upper.second)))
+                    : py::py_sub(at(S, k - 1), at(S, k)));
+    QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), scale));
     QV_TRY(tie, py::py_le(gap, tolerance));
     if (tie) return refuse(kLowRankTie);
   }
@@ -233,11 +260,12 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   }
   Value error2 = Value::float64(0.0);
   if (k < r) {
-    QV_TRY(scaled, scaled_back_scalar(float_at(S, static_cast<std::size_t>(k)), svd.exponent, "error2"));
+    const auto& next = svd.sigma[static_cast<std::size_t>(k)];
+    QV_TRY(scaled, scaled_back_scalar(next.first, next.second, "error2"));
     error2 = std::move(scaled);
   }
-  QV_TRY(errorF_scaled, tail_length(S, k, r));
-  QV_TRY(errorF, scaled_back_scalar(errorF_scaled.float_value(), svd.exponent, "errorF"));
+  QV_TRY(errorF_scaled, tail_length(svd.sigma, k, r));
+  QV_TRY(errorF, scaled_back_scalar(errorF_scaled.first, errorF_scaled.second, "errorF"));
   return py::make_dict({{py::make_str("approximation"), approximation},
                         {py::make_str("error2"), error2},
                         {py::make_str("errorF"), errorF}});

@@ -154,12 +154,20 @@ TEST(DecompositionChecks, QrFactors) {
        qr(rows({{0.6, -0.8}, {0.8, 0.6}}), rows({{5}})), kFail, kFail},
       {"R with m rows", la_qr_decomposition_check, with_a({{3}, {4}}), qr(rows({{0.6}, {0.8}}), rows({{5}, {0}})),
        kFail, kFail},
-      // Measured on A and R scaled by 2^-2: |0.25 - 0.5| / max(1, 0.5).
-      {"orthonormal but not A", la_qr_decomposition_check, with_a({{2}}), qr(rows({{1}}), rows({{1}})), 0.25, 0.25},
+      // Each column against its own norm: |1 - 2| / 2.
+      {"orthonormal but not A", la_qr_decomposition_check, with_a({{2}}), qr(rows({{1}}), rows({{1}})), 0.5, 0.5},
       // The same wrong claim at 1e-170 fails as it does at 1.
       {"orthonormal but not a tiny A", la_qr_decomposition_check, with_a({{2e-170}}), qr(rows({{1}}), rows({{1e-170}})),
        0.25, 0.5},
       {"NaN throughout", la_qr_decomposition_check, with_a({{1e300}}), qr(rows({{nan}}), rows({{nan}})), kFail, kFail},
+      // A column far below the other is measured against its own norm: Q = I and R = A above the
+      // diagonal leaves half of the small column out, which |A|_F alone could not see.
+      {"small column lost", la_qr_decomposition_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
+       qr(rows({{1, 0}, {0, 1}}), rows({{1e-100, 1e100}, {0, 2e100}})), 0.7, 0.71},
+      {"small column right", la_qr_decomposition_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
+       qr(rows({{0.7071067811865475, -0.7071067811865476}, {0.7071067811865476, 0.7071067811865475}}),
+          rows({{1.414213562373095e-100, 2.1213203435596424e100}, {0, 7.071067811865475e99}})),
+       0.0, 1e-15},
   };
   run_check_cases(cases);
 }
@@ -180,6 +188,14 @@ TEST(DecompositionChecks, SingularValuePowerSums) {
       {"NaN", la_singular_values_check, diagonal, sv(floats({3.0, std::nan("")})), kFail, kFail},
       {"wide", la_singular_values_check, with_a({{1, 2, 3}}), sv(floats({std::sqrt(14.0)})), 0.0, 1e-15},
       {"tall", la_singular_values_check, with_a({{1}, {2}, {2}}), sv(floats({3.0})), 0.0, 0.0},
+      // Columns 1e200 apart: a wrong smallest value is invisible in the power sums, but its product
+      // with sigma_1 against the exact det(A^T A) = 1 is not.
+      {"small value right", la_singular_values_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
+       sv(floats({2.2360679774997897e100, 4.4721359549995795e-101})), 0.0, 1e-12},
+      {"small value 1e-5 off", la_singular_values_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
+       sv(floats({2.2360679774997897e100, 4.47218e-101})), 1e-8, 3e-8},
+      {"small value lost", la_singular_values_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
+       sv(floats({2.2360679774997897e100, 0.0})), 1e-3, 1e-3},
       {"zero", la_singular_values_check, with_a({{0, 0}, {0, 0}}), sv(floats({0.0, 0.0})), 0.0, 0.0},
       // Formed in floats, (1e200)^4 overflows and a correct answer was withheld; scaled, it passes.
       {"large entries, right", la_singular_values_check, with_a({{1e200, 0}, {0, 2e200}}), sv(floats({2e200, 1e200})),

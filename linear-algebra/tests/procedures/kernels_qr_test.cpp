@@ -1,10 +1,13 @@
 // The Householder QR kernel: the documented factors bit for bit (signed zeros included), the thin
 // Q of a tall matrix, a column without a reflection, overflow to NaN without an error, the
-// runtime's errors passed through, and the input left unchanged.
+// runtime's errors passed through, the input left unchanged, and columns scaled by powers of two
+// factored as the unscaled matrix with R's columns scaled.
 #include "procedures/kernels_qr.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "../../../qv-engine/tests/py/core_test_support.hpp"
@@ -60,6 +63,52 @@ TEST(HouseholderQrTest, Results) {
     const Value before = deep_copy(c.A);
     EXPECT_TRUE(matches(la_factor_qr_householder(c.A), c.want)) << c.name;
     EXPECT_TRUE(identical(c.A, before)) << c.name;
+  }
+}
+
+// A D for D a diagonal of powers of two gives the Q of A and R D, bit for bit, however far apart the
+// columns' scales: the first column of entries near 1e-170 beside one near 1 had a norm of 0.0 and
+// no reflection (Q = I), and 2^-1000 beside 2^1000 put a column at 0.0 when the whole matrix was
+// scaled.
+TEST(HouseholderQrTest, ColumnScaleKeptPerColumn) {
+  const double A[3][2] = {{3, 1}, {4, 2}, {1, -5}};
+  const int scales[][2] = {{0, 0}, {-563, 0}, {-1000, 1000}, {1000, -1000}, {-1060, 3}, {-10, 1010}};
+  auto scaled = [&](const int (&d)[2]) {
+    std::vector<Value> rows;
+    for (const auto& row : A) rows.push_back(float_list({std::ldexp(row[0], d[0]), std::ldexp(row[1], d[1])}));
+    return make_list(std::move(rows));
+  };
+  auto reference = la_factor_qr_householder(scaled(scales[0]));
+  ASSERT_TRUE(reference.has_value());
+  const auto& base = tuple_items(*reference);
+  for (const auto& d : scales) {
+    SCOPED_TRACE(std::to_string(d[0]) + ", " + std::to_string(d[1]));
+    auto factors = la_factor_qr_householder(scaled(d));
+    ASSERT_TRUE(factors.has_value());
+    const auto& qr = tuple_items(*factors);
+    EXPECT_TRUE(identical(qr[0], base[0]));
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        const double want = std::ldexp(seq_record(seq_record(base[1]).items[i]).items[j].float_value(), d[j]);
+        EXPECT_EQ(seq_record(seq_record(qr[1]).items[i]).items[j].float_value(), want) << i << ", " << j;
+      }
+  }
+}
+
+// Rows 1e28 apart: reflected in their natural order the small row's part of the second column was
+// lost to the rounding of 7.287e14 and R[1][1] came out 0.0; largest first, R[1][1] is |det A| / R[0][0]
+// to working precision, and Q's rows come back in A's order.
+TEST(HouseholderQrTest, RowsFarApartReflectedLargestFirst) {
+  auto factors = la_factor_qr_householder(list({float_list({-4e-14, 4e-14}), float_list({5e14, 7.287e14})}));
+  ASSERT_TRUE(factors.has_value());
+  const auto& qr = tuple_items(*factors);
+  auto at = [](const Value& M, int i, int j) { return seq_record(seq_record(M).items[i]).items[j].float_value(); };
+  EXPECT_EQ(at(qr[1], 0, 0), 5e14);
+  EXPECT_NEAR(at(qr[1], 1, 1), 49.148 / 5e14, 1e-14 * 49.148 / 5e14);
+  // A = Q R row by row: the small row's entries to their own precision.
+  for (int j = 0; j < 2; ++j) {
+    const double small = at(qr[0], 0, 0) * at(qr[1], 0, j) + at(qr[0], 0, 1) * at(qr[1], 1, j);
+    EXPECT_NEAR(small, j == 0 ? -4e-14 : 4e-14, 1e-27) << j;
   }
 }
 

@@ -63,11 +63,12 @@ TEST(JacobiSvdTest, Results) {
       {"one_zero_column", matrix({{0}, {0}}),
        ok(svd(list({float_list({0.0, 0.0})}), float_list({0.0}), list({float_list({1.0})})))},
       {"empty_first_row", list({list()}), ok(svd(list(), list(), list()))},
-      // The squares of the first column underflow to 0 while its product with the second does not:
-      // the pair is left alone rather than rotated without end.
-      {"zero_length_column_left_alone", matrix({{1e-170, 3}, {1e-170, 4}}),
-       ok(svd(list({float_list({0.6, 0.8}), float_list({0.0, 0.0})}), float_list({5.0, 0.0}),
-              list({float_list({0.0, 1.0}), float_list({1.0, 0.0})})))},
+      // The squares of the first column underflow to 0 beside the second: each column is kept at
+      // its own scale, and the nonsingular matrix gets sigma_2 = 1e-170 / 5 (it came out as 0.0).
+      {"tiny_column_at_its_own_scale", matrix({{1e-170, 3}, {1e-170, 4}}),
+       ok(svd(list({float_list({0.6, 0.8}), float_list({0.8, -0.5999999999999999})}),
+              float_list({5.0, 1.9999999999999993e-171}),
+              list({float_list({2.7999999999999998e-171, 1.0}), float_list({1.0, -2.7999999999999998e-171})})))},
       {"nan_never_converges", matrix({{1, std::nan("")}, {2, 3}}),
        err(PyErrorKind::Value, std::string(kSvdNotConverged))},
       {"text_entry", list({list({s("x")})}), err(PyErrorKind::Value, "could not convert string to float: 'x'")},
@@ -189,15 +190,15 @@ TEST(JacobiSvdTest, SmallColumnsAtTheEndOfTheRange) {
     EXPECT_NEAR(s[1], 3.618033988749895e-100, 1e-114);  // (5 + sqrt(5)) / 2 1e-100
     EXPECT_NEAR(s[2], 1.381966011250105e-100, 1e-114);
   }
-  // A column whose squares vanish: left alone and measured as 0.0 by default (the rounding residue
-  // of a rank-deficient matrix keeps coming out as 0.0); rotated and measured lifted on request, which
-  // finds sigma_min = det / sigma_max = 1e-170 / 5.
+  // A column whose squares vanish beside the other: kept at its own scale, in both modes, so the
+  // nonsingular matrix has sigma_min = det / sigma_max = 1e-170 / 5 (it came out as 0.0 by default).
   const std::vector<std::vector<double>> tiny_column{{1e-170, 3}, {1e-170, 4}};
-  EXPECT_EQ(values(tiny_column, false), (std::vector<double>{5.0, 0.0}));
-  const auto resolved = values(tiny_column, true);
-  ASSERT_EQ(resolved.size(), 2u);
-  EXPECT_NEAR(resolved[0], 5.0, 1e-15);
-  EXPECT_NEAR(resolved[1], 2e-171, 1e-185);
+  for (bool resolve : {false, true}) {
+    const auto resolved = values(tiny_column, resolve);
+    ASSERT_EQ(resolved.size(), 2u);
+    EXPECT_NEAR(resolved[0], 5.0, 1e-15);
+    EXPECT_NEAR(resolved[1], 2e-171, 1e-185);
+  }
   // Rank deficient in exact arithmetic: the residue column stays at 0.0 by default.
   EXPECT_EQ(values({{0, 1, 2}, {2, -1, 2}, {0, 1, 2}}, false),
             (std::vector<double>{3.711064789606719, 2.286481604417852, 0.0}));

@@ -196,11 +196,11 @@ TEST(SvdRange, RequestsOnceAnsweredWrongRefusedOrDefective) {
        "with these inputs, frobenius comes out at about 1e308, larger than the largest number this program can "
        "represent (about 1e308)"},
       {"cond2 beyond the floats", &kConditionNumber, {{1e300, 0}, {0, 1e-10}}, {}, {},
-       "with these inputs, cond2 comes out at about 1e309, larger than the largest number this program can represent "
+       "with these inputs, cond2 comes out at about 1e310, larger than the largest number this program can represent "
        "(about 1e308)"},
-      // The small entry vanishes beside 1e300 in the scaled matrix; the exact cond1 gives the size.
+      // Each column at its own scale: sigma_min = 1e-300 is found, and cond2 says its own size.
       {"cond far beyond the floats", &kConditionNumber, {{1e300, 0}, {0, 1e-300}}, {}, {},
-       "with these inputs, cond1 comes out at about 1e600, larger than the largest number this program can represent "
+       "with these inputs, cond2 comes out at about 1e600, larger than the largest number this program can represent "
        "(about 1e308)"},
       // A singular value of about 1e287 against 1e-6: found, and equal to the exact cond1 here.
       {"cond2 about 1e287",
@@ -220,6 +220,59 @@ TEST(SvdRange, RequestsOnceAnsweredWrongRefusedOrDefective) {
     ASSERT_TRUE(std::holds_alternative<pack::Solved>(result)) << describe(result);
     EXPECT_LE(residual_of(result), 1e-9);
     expect_numbers(solved_numbers(result), c.want, c.name == std::string_view("cond2 about 1e8") ? 1e-8 : 1e-13);
+  }
+}
+
+// Columns (or rows) far apart in scale: every number of the answer, the smallest included, to
+// 1e-13 of its own size. With one power of two for the whole matrix the second column's squares
+// vanished and sigma_min came out as 0.0 (error2 0.0, the approximation's small column 0.0), and
+// cond2 of rows at 1e-150 and 1e150 was withheld.
+TEST(SvdRange, ColumnsFarApartInScale) {
+  const RangeCase cases[] = {
+      {"singular values, columns 1e200 apart", &kSingularValues, {{1e-100, 1e100}, {1e-100, 2e100}}, {},
+       {{"singular_values", {2.2360679774997897e100, 4.4721359549995795e-101}}}, ""},
+      {"singular values, columns 1e170 apart", &kSingularValues, {{3e-170, 1}, {4e-170, 2}}, {},
+       {{"singular_values", {2.23606797749979, 8.94427190999916e-171}}}, ""},
+      {"singular values, columns 1e600 apart", &kSingularValues, {{1e-300, 1e300}, {1e-300, 2e300}}, {},
+       {{"singular_values", {2.23606797749979e300, 4.47213595499958e-301}}}, ""},
+      {"rank one, columns 1e200 apart", &kLowRank, {{1e-100, 1e100}, {1e-100, 2e100}}, 1,
+       {{"approximation", {6e-101, 1e100, 1.2e-100, 2e100}},
+        {"error2", {4.4721359549995795e-101}},
+        {"errorF", {4.4721359549995795e-101}}},
+       ""},
+      {"cond2, columns 1e200 apart", &kConditionNumber, {{1e-100, 1e100}, {1e-100, 2e100}}, {},
+       {{"cond2", {4.9999999999999995e200}}, {"cond1", {6e200}}}, ""},
+      {"cond2, rows at 1e-150 and 1e150", &kConditionNumber, {{1e-150, 2e-150}, {3e150, 4e150}}, {},
+       {{"cond2", {1.25e301}}, {"cond1", {1.4e301}}}, ""},
+      // Scaled on both sides (entries from 1e-170 to 1e121): the sweeps lose sigma_min, and the
+      // values' product against the exact determinant of A^T A says so.
+      {"scaled on both sides", &kSingularValues,
+       {{-2.345e-52, -2e121, 5e6, -3e44},
+        {0, -7.534e16, -0.49e-99, -8.596e-61},
+        {6e-126, -2.964e47, 1.189e-68, 3e-30},
+        {4e-170, 1.802e3, -6.175e-112, 1e-74}},
+       {}, {},
+       "the rows and columns of A lie too far apart in scale for its singular values to be found in floating point"},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pack::NativeResult result = run_capability(*c.capability, matrix_input(c.A, c.k));
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(describe(result), "Refused " + c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<pack::Solved>(result)) << describe(result);
+    EXPECT_LE(residual_of(result), 1e-9);
+    const Outputs got = solved_numbers(result);
+    ASSERT_EQ(got.size(), c.want.size());
+    for (std::size_t o = 0; o < got.size(); ++o) {
+      ASSERT_EQ(got[o].second.size(), c.want[o].second.size()) << c.want[o].first;
+      for (std::size_t i = 0; i < got[o].second.size(); ++i) {
+        const double want = c.want[o].second[i];
+        EXPECT_LE(std::fabs(got[o].second[i] - want), 1e-13 * std::fabs(want))
+            << c.want[o].first << "[" << i << "] = " << got[o].second[i] << ", want " << want;
+      }
+    }
   }
 }
 
