@@ -220,6 +220,9 @@ const FaultCase kCases[] = {
     {"numerical_derivative", {"derivative"},
      [](double s) -> pack::InputMap { return {{"y", times({1, 3, 4, 4.5}, s)}, {"h", 0.5}}; }},
     // Decompositions, their norms and the eigenvalues of a general matrix.
+    {"lu_decomposition", {"L", "U"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 3, 1}, {6, 3, 2}, {2, 5, 7}}, s)}}; }},
+    {"cholesky", {"L"}, [](double s) -> pack::InputMap { return {{"A", times({{4, 2, 1}, {2, 5, 3}, {1, 3, 6}}, s)}}; }},
     {"qr_decomposition", {"Q", "R"}, [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
     {"singular_values", {"singular_values"},
      [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
