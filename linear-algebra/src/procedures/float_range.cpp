@@ -105,6 +105,12 @@ int la_binary_exponent(double x) {
   return biased - 1022 - offset;
 }
 
+int la_largest_binary_exponent(std::span<const double> values) {
+  double largest = 0.0;
+  for (double x : values) largest = std::max(largest, std::fabs(x));
+  return la_binary_exponent(largest);
+}
+
 int la_half_binary_exponent(double x) {
   if (!(x > 0.0) || !finite(x)) return 0;
   const int e = la_binary_exponent(x);

@@ -52,11 +52,14 @@ inline constexpr int kSquaredLengthBand = 960;
 // beyond 2^+-kCholeskyBand: below 2^-900 the terms l_ik l_jk, at most sqrt(a_ii a_jj), reach the
 // subnormals and lose their digits.
 inline constexpr int kCholeskyBand = 900;
-// An exact sum of squares within 2^+-kExactSumBand is rounded by float() as it is; beyond, float()
-// would overflow or lose bits, so a power of four is divided out first. The SVD leaves a column
-// whose length is below 2^-kExactSumBand of its partner's: the rotation's tangent would be near the
-// bottom of the normal range, and such a condition number (above 1e300) is beyond the answers' range.
-inline constexpr int kExactSumBand = 1000;
+// 2^+-kEdgeBand leaves only 2^23 of headroom to the ends of the float range: an exact sum of squares
+// within it is rounded by float() as it is, beyond it float() would overflow or lose bits (a power
+// of four is divided out first); the stationary iterations shift their iterates back inside it only
+// when the largest estimate lies beyond, where a sum of a few products would overflow or the whole
+// solution is subnormal; the SVD leaves a column whose length is below 2^-kEdgeBand of its partner's,
+// since the rotation's tangent would be near the bottom of the normal range and such a condition
+// number (above 1e300) is beyond the answers' range.
+inline constexpr int kEdgeBand = 1000;
 // A positive diagonal is out of balance when its binary exponents spread by more than this: the
 // symmetric methods then run on the symmetrically scaled matrix D A D.
 inline constexpr int kDiagonalSpread = 32;
@@ -77,6 +80,9 @@ constexpr double power(int k) {
 
 // The e with 2^(e-1) <= |x| < 2^e, for a finite x other than 0 (subnormals included); 0 otherwise.
 int la_binary_exponent(double x);
+// la_binary_exponent of the largest |x| among `values` (as std::max keeps it, so a NaN is passed
+// over); 0 when they are all 0.
+int la_largest_binary_exponent(std::span<const double> values);
 // The s with x 2^-2s in [1/2, 2), for a finite x > 0 (subnormals included); 0 otherwise. The
 // symmetric scaling D A D with D = diag(2^-s_i) of a_ii brings a positive diagonal near 1.
 int la_half_binary_exponent(double x);
