@@ -25,6 +25,17 @@
 namespace qv::la {
 namespace {
 
+// The bands' reasons, where they are arithmetic: a literal norm's sum of squares stays at or above
+// 2^-972; squares and sums of a hundred products inside the eigen band stay below 2^1007; the tiny
+// vector lift brings 2^-1074 to 2^-474, and a vector whose norm is below 2^-511 to entries below
+// 2^89, whose squares are far from overflow.
+static_assert(-2 * float_range::kLiteralRootBand >= -972);
+static_assert(2 * float_range::kUnscaledEigenLimit + 7 <= 1007);
+static_assert(float_range::kLowestSubnormal + float_range::kTinyVectorLift == -474);
+static_assert(-511 + float_range::kTinyVectorLift == 89);
+static_assert(float_range::power(float_range::kLowestNormal) == float_range::kSmallestNormal);
+static_assert(float_range::power(-511) == float_range::kSmallestNormalRoot);
+
 using py::PyResult;
 using py::Value;
 

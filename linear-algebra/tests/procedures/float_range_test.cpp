@@ -67,6 +67,19 @@ TEST(FloatRangeTest, BinaryExponents) {
   }
 }
 
+// The largest magnitude's exponent over a list of doubles: signs ignored, a NaN passed over, 0 for
+// zeros or none, subnormals by their own exponent.
+TEST(FloatRangeTest, LargestBinaryExponent) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<double> values;
+    int want;
+  };
+  const Case cases[] = {{{}, 0},           {{0.0, -0.0}, 0},       {{0.5, -3.0, 1.0}, 2},
+                        {{nan, 0.25}, -1}, {{0x1p-1074, 0.0}, -1073}, {{1e-300, -0x1p1000}, 1001}};
+  for (const Case& c : cases) EXPECT_EQ(la_largest_binary_exponent(c.values), c.want) << c.want;
+}
+
 // Inputs whose largest magnitude lies within 2^+-200 run unscaled; beyond, the exponent brings the
 // largest into [1/2, 1).
 TEST(FloatRangeTest, BalancingExponentHasOneBand) {
