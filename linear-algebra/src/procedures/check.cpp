@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "num/decimal.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/readers.hpp"
@@ -43,7 +44,7 @@ using py::ValueKind;
 constexpr double kResidualBound = 1e-9;
 
 // The smallest normal float: below it a rounded answer keeps fewer digits, so no floor goes lower.
-constexpr double kSmallestNormal = 0x1p-1022;
+constexpr double kSmallestNormal = float_range::kSmallestNormal;
 
 PyResult la_init_fail_residual() { return Value::float64(1.0); }
 
@@ -302,7 +303,7 @@ PyResult la_measure_determinant_residual(const Value& inputs, const Value& outpu
       zero_row = zero_row || la_largest_magnitude(row) == 0.0;
       exponent += la_largest_exponent(row);
     }
-    size = zero_row || exponent >= 0 ? 1.0 : std::ldexp(1.0, static_cast<int>(std::max(exponent, -1022L)));
+    size = zero_row || exponent >= 0 ? 1.0 : std::ldexp(1.0, static_cast<int>(std::max(exponent, static_cast<long>(float_range::kLowestNormal))));
   }
   return relative_deviation(difference, std::span<const Value>(&expected, 1), Value::float64(floor_of_size(size)));
 }

@@ -10,6 +10,7 @@
 
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -40,7 +41,7 @@ using py::PyResultOf;
 using py::Value;
 
 // The binary exponents beyond which a Cholesky diagonal entry is out of range (see la_cholesky_compute).
-constexpr int kCholeskyBand = 900;
+constexpr int kCholeskyBand = float_range::kCholeskyBand;
 
 // The first row r in k .. n - 1 of largest |U[r][k]|: a later row wins only when strictly larger.
 PyResultOf<std::int64_t> pivot_row(const Value& U, std::int64_t k, std::int64_t n) {

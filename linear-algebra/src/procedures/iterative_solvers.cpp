@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "procedures/kernels_access.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/linear_systems.hpp"
@@ -209,24 +210,18 @@ PyResult true_residual(const Value& A, const Value& x, const Value& b) {
 //   every stop must also pass the componentwise test below.
 constexpr int kOrdinaryExponent = 64;
 constexpr int kSmallestSolutionExponent = -20;
-constexpr int kSolutionBand = 1000;
+constexpr int kSolutionBand = float_range::kEdgeBand;
 // The diagonal of a positive definite A is out of balance when its binary exponents spread by more
 // than this: conjugate gradients then run on the symmetrically scaled matrix.
-constexpr int kDiagonalSpread = 32;
+constexpr int kDiagonalSpread = float_range::kDiagonalSpread;
 // A stopped iterate is the answer only when its componentwise backward error is at rounding level:
 // a change below the rounding of the largest component says nothing of a small component, nor of
 // an iteration that moves too slowly to be seen changing. Well above the 2 to 4 rounding units of a
 // fixed point of either sweep (one fsum, one subtraction, one division per row).
 constexpr double kAcceptedBackwardError = 1e-13;
 
-// The binary exponent e of max |x| over the doubles of `rows` (largest = m 2^e, m in [0.5, 1)).
-int binary_exponent(std::span<const double> values) {
-  double largest = 0.0;
-  for (double x : values) largest = std::max(largest, std::fabs(x));
-  int e = 0;
-  if (largest > 0.0) std::frexp(largest, &e);
-  return e;
-}
+// The binary exponent e of max |x| over `values` (largest = m 2^e, m in [0.5, 1)); 0 for zeros.
+int binary_exponent(std::span<const double> values) { return la_largest_binary_exponent(values); }
 
 py::PyResultOf<std::vector<double>> doubles_of(const Value& values) {
   QV_TRY(entries, py::py_iter_collect(values));
@@ -248,11 +243,7 @@ py::PyResultOf<std::vector<std::vector<double>>> rows_of(const Value& A) {
   return out;
 }
 
-int exponent_of(double x) {
-  int e = 0;
-  if (x != 0.0) std::frexp(x, &e);
-  return e;
-}
+int exponent_of(double x) { return la_binary_exponent(x); }
 
 Value float_list(std::span<const double> values) {
   std::vector<Value> floats;

@@ -13,10 +13,9 @@
 // rounding is below 2^-100 of it. A sum whose every square underflowed to 0 stays 0: inside a
 // problem of ordinary size such a vector (every entry below 2^-537) is rounding debris (the third
 // column of a rank-deficient matrix's rotations), and a capability whose whole input is that small
-// scales it near 1 before it starts (la_balancing_exponent).
+// scales it near 1 before it starts (la_balancing_exponent, float_range.hpp).
 #include "procedures/kernels_float.hpp"
 
-#include <bit>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -86,77 +85,14 @@ PyResult square_root(const PyResult& sum) {
 }
 
 // Roots of literal sums of squares inside [kLowestLiteralRoot, kHighestLiteralRoot] are kept.
-constexpr double kLowestLiteralRoot = 0x1p-486;
-constexpr double kHighestLiteralRoot = 0x1p486;
+constexpr double kLowestLiteralRoot = float_range::power(-float_range::kLiteralRootBand);
+constexpr double kHighestLiteralRoot = float_range::power(float_range::kLiteralRootBand);
 
 bool literal_norm_holds(const PyResult& norm) {
   if (!norm) return norm.error().kind != py::PyErrorKind::Overflow;
   if (!norm->is(py::ValueKind::Float)) return true;
   const double x = norm->float_value();
   return x == 0.0 || (x >= kLowestLiteralRoot && x <= kHighestLiteralRoot);
-}
-
-// 2^k for -1022 <= k <= 1023, built from its bits.
-double power_of_two(int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
-
-// No finite x has x 2^k in the floats, other than 0, for |k| above 2098 (from 2^-1074 to below
-// 2^1024): la_times_power_of_two gives 0 or an infinity from this span on.
-constexpr int kWidestExponentSpan = 2100;
-
-// Below this magnitude, or above its inverse, la_balancing_exponent scales.
-constexpr double kBalancedBelow = 0x1p200;
-constexpr double kBalancedAbove = 0x1p-200;
-
-bool finite(double x) { return x - x == 0.0; }
-
-// The largest magnitude of a finite number in x, as a float; 0 when there is none.
-double largest_magnitude(const Value& x) {
-  switch (x.kind()) {
-    case py::ValueKind::List:
-    case py::ValueKind::Tuple: {
-      double largest = 0.0;
-      const auto& items = x.is(py::ValueKind::List) ? py::seq_record(x).items : py::tuple_items(x);
-      for (const Value& item : items) largest = std::max(largest, largest_magnitude(item));
-      return largest;
-    }
-    case py::ValueKind::Float:
-    case py::ValueKind::Int:
-    case py::ValueKind::BigInt:
-    case py::ValueKind::Fraction: {
-      auto d = py::py_as_f64(x);
-      if (!d || !finite(*d)) return 0.0;
-      return *d < 0 ? -*d : *d;
-    }
-    default: return 0.0;
-  }
-}
-
-Value exact_power_of_two(int k) {
-  py::Mpz z(1);
-  mpz_mul_2exp(z.get(), z.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
-  const py::Rational power = py::Rational::from_mpz(z.get());
-  return py::make_fraction(k < 0 ? py::Rational(1) / power : power);
-}
-
-PyResult scaled_by(const Value& x, int k, const Value& exact_factor) {
-  switch (x.kind()) {
-    case py::ValueKind::List:
-    case py::ValueKind::Tuple: {
-      const auto& items = x.is(py::ValueKind::List) ? py::seq_record(x).items : py::tuple_items(x);
-      std::vector<Value> out;
-      out.reserve(items.size());
-      for (const Value& item : items) {
-        QV_TRY(scaled, scaled_by(item, k, exact_factor));
-        out.push_back(std::move(scaled));
-      }
-      return py::make_list(std::move(out));
-    }
-    case py::ValueKind::Float: return Value::float64(la_times_power_of_two(x.float_value(), k));
-    case py::ValueKind::Int:
-    case py::ValueKind::BigInt:
-    case py::ValueKind::Fraction: return py::py_mul(x, exact_factor);
-    default: return x;
-  }
 }
 
 // The norm of `values` with a scale kept: 2^e sqrt(fsum((x 2^-e)^2)), 2^e near the largest
@@ -292,50 +228,6 @@ PyResult fsum_of_doubles(std::span<const double> terms) {
 }
 
 }  // namespace
-
-int la_binary_exponent(double x) {
-  if (x < 0) x = -x;
-  if (x == 0.0 || !finite(x)) return 0;
-  int offset = 0;
-  if (x < 0x1p-1022) {
-    x *= 0x1p54;
-    offset = 54;
-  }
-  const auto biased = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF);
-  return biased - 1022 - offset;
-}
-
-int la_half_binary_exponent(double x) {
-  if (!(x > 0.0) || !finite(x)) return 0;
-  const int e = la_binary_exponent(x);
-  return e >= 0 ? e / 2 : -((1 - e) / 2);
-}
-
-double la_times_power_of_two(double x, int k) {
-  // One factor spans 2^-1022 to 2^1023, so two reach |k| = 2044 (an answer's exponent minus a
-  // tiny input's, or a scale of 2^-2048 for two inputs near 1e308). Beyond that x 2^k is 0 or
-  // beyond the floats for every finite x; the factors taken first are exact and lead towards it.
-  k = std::clamp(k, -kWidestExponentSpan, kWidestExponentSpan);
-  for (; k > 2046; k -= 1023) x *= power_of_two(1023);
-  for (; k < -2044; k += 1022) x *= power_of_two(-1022);
-  const int half = k / 2;
-  return x * power_of_two(half) * power_of_two(k - half);
-}
-
-int la_largest_exponent(const Value& x) { return la_binary_exponent(largest_magnitude(x)); }
-
-double la_largest_magnitude(const Value& x) { return largest_magnitude(x); }
-
-int la_balancing_exponent(const Value& x) {
-  const double largest = largest_magnitude(x);
-  if (largest == 0.0 || (largest >= kBalancedAbove && largest <= kBalancedBelow)) return 0;
-  return la_binary_exponent(largest);
-}
-
-PyResult la_scaled_by_power_of_two(const Value& x, int k) {
-  if (k == 0) return x;
-  return scaled_by(x, k, exact_power_of_two(k));
-}
 
 PyResult la_compute_vector_norm(const Value& v) {
   PyResult literal = Value::none();

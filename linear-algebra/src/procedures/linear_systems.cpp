@@ -14,6 +14,7 @@
 
 #include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -88,9 +89,7 @@ int binary_exponent(const std::vector<std::vector<double>>& rows) {
   double largest = 0.0;
   for (const auto& row : rows)
     for (double x : row) largest = std::max(largest, std::fabs(x));
-  int e = 0;
-  if (largest > 0.0) std::frexp(largest, &e);
-  return e;
+  return la_binary_exponent(largest);
 }
 
 Value scaled_values(const std::vector<std::vector<double>>& rows, int e, bool matrix) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
@@ -190,8 +191,7 @@ PyResult la_poisson_2d_compute(std::span<const Value> inputs) {
   // scaling, so the answer is the one of the unscaled system wherever h^2 f stays a full-precision
   // float, and found where it does not (h near 1e-160 or 1e160).
   QV_TRY(h_typed, py::py_as_f64(h));
-  int p_exponent = 0;
-  std::frexp(h_typed, &p_exponent);
+  const int p_exponent = la_binary_exponent(h_typed);
   double f_largest = 0.0;
   for (std::int64_t i = 0; i < n; ++i) {
     for (std::int64_t j = 0; j < m; ++j) {
@@ -200,8 +200,7 @@ PyResult la_poisson_2d_compute(std::span<const Value> inputs) {
       f_largest = std::max(f_largest, std::fabs(fij_typed));
     }
   }
-  int q_exponent = 0;
-  if (f_largest > 0.0) std::frexp(f_largest, &q_exponent);
+  const int q_exponent = la_binary_exponent(f_largest);
   const Value h_float = Value::float64(std::ldexp(h_typed, -p_exponent));
   QV_TRY(h2, py::py_mul(h_float, h_float));
 

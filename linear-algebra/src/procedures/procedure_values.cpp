@@ -92,20 +92,4 @@ py::PyResult la_float_answers(const py::Value& exact, std::string_view symbol) {
   return rounded;
 }
 
-py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol) {
-  double largest = 0.0;
-  for (double x : values) largest = std::max(largest, std::fabs(x));
-  std::vector<py::Value> answers;
-  answers.reserve(values.size());
-  for (double x : values) answers.push_back(py::Value::float64(std::ldexp(x, e)));
-  const double scaled = std::ldexp(largest, e);
-  if (largest == 0.0 || (!std::isinf(scaled) && scaled >= std::numeric_limits<double>::min())) {
-    return py::make_list(std::move(answers));
-  }
-  // The decimal order of largest 2^e, to the unit the refusal names ("about 1e-400").
-  constexpr double kLog10Of2 = 0.30102999566398120;
-  const double order = libm::libm_floor(libm::libm_log10(largest) + static_cast<double>(e) * kLog10Of2);
-  return std::unexpected(py::value_error(engine::engine_out_of_range_text(symbol, order)));
-}
-
 }  // namespace qv::la

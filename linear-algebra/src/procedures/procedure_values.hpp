@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "procedures/float_range.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -26,11 +27,5 @@ py::PyResult la_subtract_entries(const py::Value& u, const py::Value& v);
 // An answer all of whose entries are that tiny (a single number among them) is refused as its
 // largest entry, as "smaller than the smallest number": shown as zeros it would be a wrong answer.
 py::PyResult la_float_answers(const py::Value& exact, std::string_view symbol);
-
-// The Floats x_i 2^e of the doubles `values` (a solution computed on a system scaled by a power of
-// two), refused for the output `symbol` with the engine's out-of-range wording when one of them
-// exceeds the largest float, or when they are not all zero yet the largest lies below the smallest
-// full-precision float.
-py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol);
 
 }  // namespace qv::la

@@ -27,6 +27,7 @@
 
 #include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/matrices.hpp"
@@ -76,12 +77,12 @@ constexpr std::string_view kZeroAngle = "the angle with the zero vector is undef
 constexpr std::string_view kAreaLengths = "u and v must have the same number of entries (2 or 3)";
 
 // Below 2^-1022 a float keeps fewer than 53 significant bits.
-constexpr double kSmallestNormal = 0x1p-1022;
+constexpr double kSmallestNormal = float_range::kSmallestNormal;
 // A float norm below 2^-511 means the sum of the float squares was subnormal or zero.
-constexpr double kSmallestNormalRoot = 0x1p-511;
+constexpr double kSmallestNormalRoot = float_range::kSmallestNormalRoot;
 // The angle's lift for such a vector: every entry is then below 2^89 and the largest at least
 // 2^-474 (entries are at least 2^-1074), so the lifted squares are normal and none overflows.
-constexpr double kTinyVectorLift = 0x1p600;
+constexpr double kTinyVectorLift = float_range::power(float_range::kTinyVectorLift);
 // The slack around [0, pi] that the angle's check allows its radians.
 constexpr double kAngleSlack = 1e-15;
 constexpr double kPi = 3.141592653589793;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -50,7 +51,7 @@ constexpr std::string_view kDependentInFloats =
 
 // Within 2^-200 .. 2^200 the change of basis is judged unscaled, as la_balancing_exponent leaves
 // inputs of that size: no product of a few entries leaves the floats.
-constexpr int kBalancedExponent = 200;
+constexpr int kBalancedExponent = float_range::kBalancedBand;
 
 // Gram-Schmidt sweeps each vector twice: one pass of modified Gram-Schmidt leaves components of the
 // order of the rounding times the conditioning; the second removes them again.

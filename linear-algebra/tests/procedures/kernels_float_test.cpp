@@ -158,36 +158,6 @@ TEST(FloatKernelsTest, ScaledNormsFollowPowersOfTwo) {
   }
 }
 
-// x 2^k for every k: exact within the floats, rounded once into the subnormals, and past two
-// factors' span (|k| > 2044) 0 or an infinity, never the NaN of a factor out of its range.
-TEST(FloatKernelsTest, PowersOfTwoOverTheWholeRange) {
-  const double kInf = std::numeric_limits<double>::infinity();
-  struct Case {
-    const char* name;
-    double x;
-    int k;
-    double want;
-  };
-  const Case cases[] = {
-      {"within one factor", 3.0, 10, 3072.0},
-      {"two factors", 1.5, -2000, 0.0},
-      {"largest to smallest normal", 0x1p1023, -2045, 0x1p-1022},
-      {"into the subnormals, rounded once", 0x1.8p0, -1074, 0x1p-1073},
-      {"smallest subnormal to the largest power", 0x1p-1074, 2097, 0x1p1023},
-      {"smallest subnormal beyond", 0x1p-1074, 2098, kInf},
-      {"zero far down", 0.0, -2048, 0.0},
-      {"zero far up", -0.0, 4096, -0.0},
-      {"one beyond the span", 1.0, 1 << 30, kInf},
-      {"minus one below the span", -1.0, -(1 << 30), -0.0},
-      {"two huge inputs' scale", 0x1.2p1023, -2048, 0x1.2p-1025},
-  };
-  for (const Case& c : cases) {
-    const double got = la_times_power_of_two(c.x, c.k);
-    EXPECT_EQ(got, c.want) << c.name;
-    EXPECT_EQ(std::signbit(got), std::signbit(c.want)) << c.name;
-  }
-}
-
 // The results are new lists: the transpose of a one-row matrix shares entries, not rows.
 TEST(FloatKernelsTest, ResultsAreNewLists) {
   const Value row = list({i(7)});

@@ -1,0 +1,173 @@
+// The float range: binary exponents, exact powers of two, the balancing exponent of an input and
+// the scaled-back answers. The powers are built from their bits, so nothing here is a runtime
+// operator on Floats and a computation on an input that needs no scaling counts as it always did.
+#include "procedures/float_range.hpp"
+
+#include <gmp.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "engine/outcome.hpp"
+#include "libm/libm.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/convert.hpp"
+#include "py/error.hpp"
+#include "py/exact.hpp"
+#include "py/records.hpp"
+
+namespace qv::la {
+namespace {
+
+// The bands' reasons, where they are arithmetic: a literal norm's sum of squares stays at or above
+// 2^-972; squares and sums of a hundred products inside the eigen band stay below 2^1007; the tiny
+// vector lift brings 2^-1074 to 2^-474, and a vector whose norm is below 2^-511 to entries below
+// 2^89, whose squares are far from overflow.
+static_assert(-2 * float_range::kLiteralRootBand >= -972);
+static_assert(2 * float_range::kUnscaledEigenLimit + 7 <= 1007);
+static_assert(float_range::kLowestSubnormal + float_range::kTinyVectorLift == -474);
+static_assert(-511 + float_range::kTinyVectorLift == 89);
+static_assert(float_range::power(float_range::kLowestNormal) == float_range::kSmallestNormal);
+static_assert(float_range::power(-511) == float_range::kSmallestNormalRoot);
+
+using py::PyResult;
+using py::Value;
+
+// 2^k for -1022 <= k <= 1023, built from its bits.
+double power_of_two(int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
+
+// No finite x has x 2^k in the floats, other than 0, for |k| above 2098 (from 2^-1074 to below
+// 2^1024): la_times_power_of_two gives 0 or an infinity from this span on.
+constexpr int kWidestExponentSpan = 2100;
+
+// Below this magnitude, or above its inverse, la_balancing_exponent scales.
+constexpr double kBalancedBelow = float_range::power(float_range::kBalancedBand);
+constexpr double kBalancedAbove = float_range::power(-float_range::kBalancedBand);
+
+bool finite(double x) { return x - x == 0.0; }
+
+// The largest magnitude of a finite number in x, as a float; 0 when there is none.
+double largest_magnitude(const Value& x) {
+  switch (x.kind()) {
+    case py::ValueKind::List:
+    case py::ValueKind::Tuple: {
+      double largest = 0.0;
+      const auto& items = x.is(py::ValueKind::List) ? py::seq_record(x).items : py::tuple_items(x);
+      for (const Value& item : items) largest = std::max(largest, largest_magnitude(item));
+      return largest;
+    }
+    case py::ValueKind::Float:
+    case py::ValueKind::Int:
+    case py::ValueKind::BigInt:
+    case py::ValueKind::Fraction: {
+      auto d = py::py_as_f64(x);
+      if (!d || !finite(*d)) return 0.0;
+      return *d < 0 ? -*d : *d;
+    }
+    default: return 0.0;
+  }
+}
+
+Value exact_power_of_two(int k) {
+  py::Mpz z(1);
+  mpz_mul_2exp(z.get(), z.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
+  const py::Rational power = py::Rational::from_mpz(z.get());
+  return py::make_fraction(k < 0 ? py::Rational(1) / power : power);
+}
+
+PyResult scaled_by(const Value& x, int k, const Value& exact_factor) {
+  switch (x.kind()) {
+    case py::ValueKind::List:
+    case py::ValueKind::Tuple: {
+      const auto& items = x.is(py::ValueKind::List) ? py::seq_record(x).items : py::tuple_items(x);
+      std::vector<Value> out;
+      out.reserve(items.size());
+      for (const Value& item : items) {
+        QV_TRY(scaled, scaled_by(item, k, exact_factor));
+        out.push_back(std::move(scaled));
+      }
+      return py::make_list(std::move(out));
+    }
+    case py::ValueKind::Float: return Value::float64(la_times_power_of_two(x.float_value(), k));
+    case py::ValueKind::Int:
+    case py::ValueKind::BigInt:
+    case py::ValueKind::Fraction: return py::py_mul(x, exact_factor);
+    default: return x;
+  }
+}
+
+}  // namespace
+
+int la_binary_exponent(double x) {
+  if (x < 0) x = -x;
+  if (x == 0.0 || !finite(x)) return 0;
+  int offset = 0;
+  if (x < 0x1p-1022) {
+    x *= 0x1p54;
+    offset = 54;
+  }
+  const auto biased = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF);
+  return biased - 1022 - offset;
+}
+
+int la_largest_binary_exponent(std::span<const double> values) {
+  double largest = 0.0;
+  for (double x : values) largest = std::max(largest, std::fabs(x));
+  return la_binary_exponent(largest);
+}
+
+int la_half_binary_exponent(double x) {
+  if (!(x > 0.0) || !finite(x)) return 0;
+  const int e = la_binary_exponent(x);
+  return e >= 0 ? e / 2 : -((1 - e) / 2);
+}
+
+double la_times_power_of_two(double x, int k) {
+  // One factor spans 2^-1022 to 2^1023, so two reach |k| = 2044 (an answer's exponent minus a
+  // tiny input's, or a scale of 2^-2048 for two inputs near 1e308). Beyond that x 2^k is 0 or
+  // beyond the floats for every finite x; the factors taken first are exact and lead towards it.
+  k = std::clamp(k, -kWidestExponentSpan, kWidestExponentSpan);
+  for (; k > 2046; k -= 1023) x *= power_of_two(1023);
+  for (; k < -2044; k += 1022) x *= power_of_two(-1022);
+  const int half = k / 2;
+  return x * power_of_two(half) * power_of_two(k - half);
+}
+
+int la_largest_exponent(const Value& x) { return la_binary_exponent(largest_magnitude(x)); }
+
+double la_largest_magnitude(const Value& x) { return largest_magnitude(x); }
+
+int la_balancing_exponent(const Value& x) {
+  const double largest = largest_magnitude(x);
+  if (largest == 0.0 || (largest >= kBalancedAbove && largest <= kBalancedBelow)) return 0;
+  return la_binary_exponent(largest);
+}
+
+PyResult la_scaled_by_power_of_two(const Value& x, int k) {
+  if (k == 0) return x;
+  return scaled_by(x, k, exact_power_of_two(k));
+}
+
+py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol) {
+  double largest = 0.0;
+  for (double x : values) largest = std::max(largest, std::fabs(x));
+  std::vector<py::Value> answers;
+  answers.reserve(values.size());
+  for (double x : values) answers.push_back(py::Value::float64(std::ldexp(x, e)));
+  const double scaled = std::ldexp(largest, e);
+  if (largest == 0.0 || (!std::isinf(scaled) && scaled >= std::numeric_limits<double>::min())) {
+    return py::make_list(std::move(answers));
+  }
+  // The decimal order of largest 2^e, to the unit the refusal names ("about 1e-400").
+  constexpr double kLog10Of2 = 0.30102999566398120;
+  const double order = libm::libm_floor(libm::libm_log10(largest) + static_cast<double>(e) * kLog10Of2);
+  return std::unexpected(py::value_error(engine::engine_out_of_range_text(symbol, order)));
+}
+
+}  // namespace qv::la

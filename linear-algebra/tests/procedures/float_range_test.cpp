@@ -1,0 +1,127 @@
+// The float range: binary exponents over the whole range, exact powers of two past a single
+// factor's span, the band inside which an input runs unscaled, and the scaled-back answers' refusals.
+#include "procedures/float_range.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "py/records.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::Value;
+
+// x 2^k for every k: exact within the floats, rounded once into the subnormals, and past two
+// factors' span (|k| > 2044) 0 or an infinity, never the NaN of a factor out of its range.
+TEST(FloatRangeTest, PowersOfTwoOverTheWholeRange) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double x;
+    int k;
+    double want;
+  };
+  const Case cases[] = {
+      {"within one factor", 3.0, 10, 3072.0},
+      {"two factors", 1.5, -2000, 0.0},
+      {"largest to smallest normal", 0x1p1023, -2045, 0x1p-1022},
+      {"into the subnormals, rounded once", 0x1.8p0, -1074, 0x1p-1073},
+      {"smallest subnormal to the largest power", 0x1p-1074, 2097, 0x1p1023},
+      {"smallest subnormal beyond", 0x1p-1074, 2098, kInf},
+      {"zero far down", 0.0, -2048, 0.0},
+      {"zero far up", -0.0, 4096, -0.0},
+      {"one beyond the span", 1.0, 1 << 30, kInf},
+      {"minus one below the span", -1.0, -(1 << 30), -0.0},
+      {"two huge inputs' scale", 0x1.2p1023, -2048, 0x1.2p-1025},
+  };
+  for (const Case& c : cases) {
+    const double got = la_times_power_of_two(c.x, c.k);
+    EXPECT_EQ(got, c.want) << c.name;
+    EXPECT_EQ(std::signbit(got), std::signbit(c.want)) << c.name;
+  }
+}
+
+// Binary exponents of normal and subnormal doubles, and the half exponent of the symmetric scaling.
+TEST(FloatRangeTest, BinaryExponents) {
+  struct Case {
+    double x;
+    int exponent;
+    int half;
+  };
+  const Case cases[] = {
+      {1.0, 1, 0},          {0.75, 0, 0},     {-3.0, 2, 0},  {0x1p-1022, -1021, -511}, {0x1p-1074, -1073, -537},
+      {0x1.8p-1060, -1059, -530}, {0x1p1023, 1024, 512}, {0.0, 0, 0},   {std::numeric_limits<double>::infinity(), 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(la_binary_exponent(c.x), c.exponent) << c.x;
+    EXPECT_EQ(la_half_binary_exponent(c.x), c.half) << c.x;
+    if (c.x > 0.0 && std::isfinite(c.x)) {
+      const double scaled = la_times_power_of_two(c.x, -2 * c.half);
+      EXPECT_TRUE(scaled >= 0.5 && scaled < 2.0) << c.x;
+    }
+  }
+}
+
+// The largest magnitude's exponent over a list of doubles: signs ignored, a NaN passed over, 0 for
+// zeros or none, subnormals by their own exponent.
+TEST(FloatRangeTest, LargestBinaryExponent) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<double> values;
+    int want;
+  };
+  const Case cases[] = {{{}, 0},           {{0.0, -0.0}, 0},       {{0.5, -3.0, 1.0}, 2},
+                        {{nan, 0.25}, -1}, {{0x1p-1074, 0.0}, -1073}, {{1e-300, -0x1p1000}, 1001}};
+  for (const Case& c : cases) EXPECT_EQ(la_largest_binary_exponent(c.values), c.want) << c.want;
+}
+
+// Inputs whose largest magnitude lies within 2^+-200 run unscaled; beyond, the exponent brings the
+// largest into [1/2, 1).
+TEST(FloatRangeTest, BalancingExponentHasOneBand) {
+  const double band = float_range::power(float_range::kBalancedBand);
+  struct Case {
+    double largest;
+    int want;
+  };
+  const Case cases[] = {{1.0, 0},        {band, 0},           {1.0 / band, 0}, {band * 2.0, 202},
+                        {0.5 / band, -200}, {0x1.8p-1063, -1062}, {1e300, 997},     {0.0, 0}};
+  for (const Case& c : cases) {
+    const Value x = py::make_list({py::make_list({Value::float64(c.largest / 4.0)}), Value::float64(-c.largest)});
+    EXPECT_EQ(la_balancing_exponent(x), c.want) << c.largest;
+  }
+  EXPECT_EQ(float_range::power(-1022), 0x1p-1022);
+  EXPECT_EQ(float_range::power(1023), 0x1p1023);
+}
+
+// Scaled-back answers: within the floats as ldexp gives them; refused beyond the largest float, or
+// when the largest falls below the normal floats; all zeros stay zeros.
+TEST(FloatRangeTest, ScaledAnswersOrTheirRefusal) {
+  struct Case {
+    std::vector<double> values;
+    int e;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{0.5, -0.25}, 10, false}, {{0.5, 0x1p-60}, -1000, false}, {{0.5, 0.25}, 1025, true},
+      {{0.5, 0.25}, -1023, true}, {{0.0, -0.0}, -5000, false},  {{0.75, 0.0}, -1021, false},
+  };
+  for (const Case& c : cases) {
+    auto got = la_scaled_float_answers(c.values, c.e, "x");
+    ASSERT_EQ(!got.has_value(), c.refused) << c.e;
+    if (c.refused) {
+      EXPECT_NE(got.error().message.find("x"), std::string::npos);
+      continue;
+    }
+    const auto& items = py::seq_record(*got).items;
+    ASSERT_EQ(items.size(), c.values.size());
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].float_value(), std::ldexp(c.values[i], c.e));
+  }
+}
+
+}  // namespace
+}  // namespace qv::la
