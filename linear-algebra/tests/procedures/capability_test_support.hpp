@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +26,26 @@ namespace qv::la {
 
 inline constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A JSON number text as a double (the shortest text reads back to the same double).
+inline double read_double(std::string_view text) {
+  double x = 0;
+  std::from_chars(text.data(), text.data() + text.size(), x);
+  return x;
+}
+
+// The numbers of a JSON output, flattened row by row; nothing when some entry is not a number.
+inline std::optional<std::vector<double>> numbers_of(const json::JsonValue& value) {
+  if (value.is_number()) return std::vector<double>{read_double(value.number_text())};
+  if (!value.is_array()) return std::nullopt;
+  std::vector<double> out;
+  for (const json::JsonValue& item : value.items()) {
+    auto inner = numbers_of(item);
+    if (!inner) return std::nullopt;
+    out.insert(out.end(), inner->begin(), inner->end());
+  }
+  return out;
+}
 
 // A compute, its check and its input symbols in the pack's order.
 struct CapabilityUnderTest {

@@ -168,24 +168,6 @@ Reference reference_of(const Matrix& A) {
   return reference_svd(rows);
 }
 
-double read_double(std::string_view text) {
-  double x = 0;
-  std::from_chars(text.data(), text.data() + text.size(), x);
-  return x;
-}
-
-std::optional<std::vector<double>> numbers_of(const json::JsonValue& value) {
-  if (value.is_number()) return std::vector<double>{read_double(value.number_text())};
-  if (!value.is_array()) return std::nullopt;
-  std::vector<double> out;
-  for (const json::JsonValue& item : value.items()) {
-    auto inner = numbers_of(item);
-    if (!inner) return std::nullopt;
-    out.insert(out.end(), inner->begin(), inner->end());
-  }
-  return out;
-}
-
 // The flattened numbers of a solved output.
 std::vector<double> output(const pack::Solved& solved, std::string_view symbol) {
   for (const auto& [name, value] : solved.outputs)

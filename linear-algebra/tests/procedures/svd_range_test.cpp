@@ -28,25 +28,6 @@ const CapabilityUnderTest kConditionNumber{{"A"}, la_condition_number_compute, l
 const CapabilityUnderTest kPolar{{"A"}, la_polar_decomposition_compute, la_polar_decomposition_check};
 const CapabilityUnderTest kLowRank{{"A", "k"}, la_low_rank_approximation_compute, la_low_rank_approximation_check};
 
-double read_double(std::string_view text) {
-  double x = 0;
-  std::from_chars(text.data(), text.data() + text.size(), x);
-  return x;
-}
-
-// The numbers of a JSON output, flattened row by row; nothing when some entry is null.
-std::optional<std::vector<double>> numbers_of(const json::JsonValue& value) {
-  if (value.is_number()) return std::vector<double>{read_double(value.number_text())};
-  if (!value.is_array()) return std::nullopt;
-  std::vector<double> out;
-  for (const json::JsonValue& item : value.items()) {
-    auto inner = numbers_of(item);
-    if (!inner) return std::nullopt;
-    out.insert(out.end(), inner->begin(), inner->end());
-  }
-  return out;
-}
-
 // Solved outputs by symbol, each flattened; a null entry fails the test.
 std::vector<std::pair<std::string, std::vector<double>>> solved_numbers(const pack::NativeResult& r) {
   std::vector<std::pair<std::string, std::vector<double>>> out;
