@@ -223,21 +223,11 @@ constexpr double kAcceptedBackwardError = 1e-13;
 // The binary exponent e of max |x| over `values` (largest = m 2^e, m in [0.5, 1)); 0 for zeros.
 int binary_exponent(std::span<const double> values) { return la_largest_binary_exponent(values); }
 
-py::PyResultOf<std::vector<double>> doubles_of(const Value& values) {
-  QV_TRY(entries, py::py_iter_collect(values));
-  std::vector<double> out;
-  for (const Value& e : entries) {
-    QV_TRY(f, py::py_as_f64(e));
-    out.push_back(f);
-  }
-  return out;
-}
-
 py::PyResultOf<std::vector<std::vector<double>>> rows_of(const Value& A) {
   QV_TRY(rows, py::py_iter_collect(A));
   std::vector<std::vector<double>> out;
   for (const Value& row : rows) {
-    QV_TRY(entries, doubles_of(row));
+    QV_TRY(entries, la_doubles_of(row));
     out.push_back(std::move(entries));
   }
   return out;
@@ -264,13 +254,13 @@ struct RowScale {
 
 py::PyResultOf<RowScale> row_scale(const Value& A, const Value& b) {
   QV_TRY(rows, py::py_iter_collect(A));
-  QV_TRY(b_entries, doubles_of(b));
+  QV_TRY(b_entries, la_doubles_of(b));
   RowScale scale;
   bool far = false;
   bool found = false;
   int largest = 0;
   for (std::size_t i = 0; i < rows.size() && i < b_entries.size(); ++i) {
-    QV_TRY(entries, doubles_of(rows[i]));
+    QV_TRY(entries, la_doubles_of(rows[i]));
     const int r = exponent_of(entries[i]);
     far = far || r < -kOrdinaryExponent || r > kOrdinaryExponent || binary_exponent(entries) > kOrdinaryExponent;
     scale.rows.push_back(r);
@@ -290,7 +280,7 @@ py::PyResultOf<RowScale> row_scale(const Value& A, const Value& b) {
 // A with row i divided by 2^rows[i] and b_i by 2^(rows[i] + c), as new Floats.
 py::PyResultOf<std::pair<Value, Value>> row_scaled_system(const Value& A, const Value& b, const RowScale& scale) {
   QV_TRY(rows, rows_of(A));
-  QV_TRY(b_entries, doubles_of(b));
+  QV_TRY(b_entries, la_doubles_of(b));
   std::vector<Value> scaled_rows;
   std::vector<double> rhs;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -306,7 +296,7 @@ using Acceptance = std::function<py::PyResultOf<bool>(const Value&)>;
 
 // Whether every entry of the iterate is finite: an iterate that overflowed never comes back.
 py::PyResultOf<bool> all_finite(const Value& x) {
-  QV_TRY(entries, doubles_of(x));
+  QV_TRY(entries, la_doubles_of(x));
   return std::all_of(entries.begin(), entries.end(), [](double e) { return std::isfinite(e); });
 }
 
@@ -354,7 +344,7 @@ PyResult iterate_sweeps(const Value& sweep, const Value& x0, double floor, const
 PyResult unscaled_solution(const Value& solved, bool scaled, int e) {
   if (!scaled) return solved;
   QV_TRY(x, la_input(solved, "solution"));
-  QV_TRY(entries, doubles_of(x));
+  QV_TRY(entries, la_doubles_of(x));
   QV_TRY(answer, la_scaled_float_answers(entries, e, "solution"));
   return py::make_dict({{py::make_str("solution"), std::move(answer)}});
 }
@@ -376,9 +366,9 @@ PyResult iterate_from_zero(const Value& A, const Value& b, Value (*make_sweep)(s
     F = std::move(copy);
   }
   QV_TRY(F_rows, rows_of(F));
-  QV_TRY(rhs_entries, doubles_of(rhs));
+  QV_TRY(rhs_entries, la_doubles_of(rhs));
   const Acceptance accept = [&F_rows, &rhs_entries](const Value& x) -> py::PyResultOf<bool> {
-    QV_TRY(entries, doubles_of(x));
+    QV_TRY(entries, la_doubles_of(x));
     QV_TRY(omega, la_componentwise_backward_error(F_rows, entries, rhs_entries));
     return omega <= kAcceptedBackwardError;
   };
@@ -399,7 +389,7 @@ struct SymmetricScale {
 
 py::PyResultOf<SymmetricScale> symmetric_scale(const Value& A, const Value& b) {
   QV_TRY(rows, rows_of(A));
-  QV_TRY(b_entries, doubles_of(b));
+  QV_TRY(b_entries, la_doubles_of(b));
   std::vector<double> entries;
   for (const auto& row : rows) entries.insert(entries.end(), row.begin(), row.end());
   SymmetricScale scale;
@@ -426,7 +416,7 @@ py::PyResultOf<SymmetricScale> symmetric_scale(const Value& A, const Value& b) {
 py::PyResultOf<std::pair<Value, Value>> symmetric_scaled_system(const Value& A, const Value& b,
                                                                 const SymmetricScale& scale) {
   QV_TRY(rows, rows_of(A));
-  QV_TRY(b_entries, doubles_of(b));
+  QV_TRY(b_entries, la_doubles_of(b));
   std::vector<Value> scaled_rows;
   std::vector<double> rhs;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -442,7 +432,7 @@ py::PyResultOf<std::pair<Value, Value>> symmetric_scaled_system(const Value& A, 
 PyResult symmetric_unscaled_solution(const Value& solved, const SymmetricScale& scale) {
   if (!scale.scaled) return solved;
   QV_TRY(y, la_input(solved, "solution"));
-  QV_TRY(entries, doubles_of(y));
+  QV_TRY(entries, la_doubles_of(y));
   std::vector<double> answers;
   std::optional<std::size_t> largest;
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -181,30 +181,26 @@ py::PyResultOf<double> la_componentwise_backward_error(std::span<const std::vect
   return largest;
 }
 
+py::PyResultOf<std::vector<double>> la_doubles_of(const Value& values) {
+  QV_TRY(entries, py::py_iter_collect(values));
+  std::vector<double> out;
+  for (const Value& e : entries) {
+    QV_TRY(f, py::py_as_f64(e));
+    out.push_back(f);
+  }
+  return out;
+}
+
 PyResult la_measure_componentwise_backward_error(const Value& A, const Value& x, const Value& b) {
   QV_TRY(rows, py::py_iter_collect(A));
   std::vector<std::vector<double>> matrix;
   for (const Value& row : rows) {
-    QV_TRY(entries, py::py_iter_collect(row));
-    std::vector<double> doubles;
-    for (const Value& e : entries) {
-      QV_TRY(f, py::py_as_f64(e));
-      doubles.push_back(f);
-    }
+    QV_TRY(doubles, la_doubles_of(row));
     if (!matrix.empty() && doubles.size() != matrix.front().size()) return la_get_fail_residual();
     matrix.push_back(std::move(doubles));
   }
-  auto vector_of = [](const Value& v) -> py::PyResultOf<std::vector<double>> {
-    QV_TRY(entries, py::py_iter_collect(v));
-    std::vector<double> doubles;
-    for (const Value& e : entries) {
-      QV_TRY(f, py::py_as_f64(e));
-      doubles.push_back(f);
-    }
-    return doubles;
-  };
-  QV_TRY(x_doubles, vector_of(x));
-  QV_TRY(b_doubles, vector_of(b));
+  QV_TRY(x_doubles, la_doubles_of(x));
+  QV_TRY(b_doubles, la_doubles_of(b));
   if (matrix.empty() || x_doubles.size() != matrix.front().size() || b_doubles.size() != matrix.size())
     return la_get_fail_residual();
   QV_TRY(omega, la_componentwise_backward_error(matrix, x_doubles, b_doubles));
