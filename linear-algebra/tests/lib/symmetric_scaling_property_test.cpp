@@ -1,0 +1,275 @@
+// Symmetric eigenvalues and eigenvectors under symmetric scaling: A = D B D, B a random SPD integer
+// matrix and D powers of ten spread from 10^+-20 to 10^+-150, is SPD with eigenvalues graded like
+// D^2. Each request goes through the engine's JSON entry and is judged against the roots of the
+// exact characteristic polynomial of the float matrix the engine reads (its coefficients found in
+// GMP rationals, its roots in 256-bit MPFR): every SOLVED eigenvalue within 1e-8 of the spectral
+// radius, every SOLVED eigenvector a unit vector with residual |A v - lambda v| within 1e-8 of the
+// spectral radius, every other outcome a refusal that says why, never the engine-defect message.
+#include <gmp.h>
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "eigen_property_support.hpp"
+#include "json/json.hpp"
+
+namespace qv::la {
+namespace {
+
+using test::kDefect;
+using test::Matrix;
+using test::number_of;
+using test::Real;
+
+// One GMP rational, owned and copyable.
+class Rational {
+ public:
+  Rational() { mpq_init(q_); }
+  explicit Rational(double v) : Rational() { mpq_set_d(q_, v); }  // exact: every double is a rational
+  Rational(const Rational& o) : Rational() { mpq_set(q_, o.q_); }
+  Rational& operator=(const Rational& o) {
+    mpq_set(q_, o.q_);
+    return *this;
+  }
+  ~Rational() { mpq_clear(q_); }
+  mpq_ptr get() { return q_; }
+  mpq_srcptr get() const { return q_; }
+
+ private:
+  mpq_t q_;
+};
+
+using RationalMatrix = std::vector<std::vector<Rational>>;
+
+// det(x I - A) = x^n + c[n-1] x^(n-1) + ... + c[0] by Faddeev-LeVerrier in exact rationals.
+std::vector<Rational> characteristic_polynomial(const RationalMatrix& A) {
+  const std::size_t n = A.size();
+  std::vector<Rational> c(n + 1);
+  mpq_set_ui(c[n].get(), 1, 1);
+  RationalMatrix M(n, std::vector<Rational>(n));
+  Rational t;
+  for (std::size_t k = 1; k <= n; ++k) {
+    RationalMatrix next(n, std::vector<Rational>(n));
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t l = 0; l < n; ++l) {
+          mpq_mul(t.get(), A[i][l].get(), M[l][j].get());
+          mpq_add(next[i][j].get(), next[i][j].get(), t.get());
+        }
+        if (i == j) mpq_add(next[i][j].get(), next[i][j].get(), c[n - k + 1].get());
+      }
+    M = std::move(next);
+    Rational trace;
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t l = 0; l < n; ++l) {
+        mpq_mul(t.get(), A[i][l].get(), M[l][i].get());
+        mpq_add(trace.get(), trace.get(), t.get());
+      }
+    Rational divisor;
+    mpq_set_si(divisor.get(), -static_cast<long>(k), 1);
+    mpq_div(c[n - k].get(), trace.get(), divisor.get());
+  }
+  return c;
+}
+
+// p(x), p'(x) and p''(x) of the polynomial with coefficients c (c[k] of x^k) by Horner.
+void evaluate(const std::vector<Real>& c, const Real& x, Real& p, Real& dp, Real& ddp) {
+  p = c.back();
+  dp = Real(0.0);
+  ddp = Real(0.0);
+  for (std::size_t k = c.size() - 1; k-- > 0;) {
+    mpfr_fma(ddp.get(), ddp.get(), x.get(), dp.get(), MPFR_RNDN);
+    mpfr_fma(dp.get(), dp.get(), x.get(), p.get(), MPFR_RNDN);
+    mpfr_fma(p.get(), p.get(), x.get(), c[k].get(), MPFR_RNDN);
+  }
+  mpfr_mul_ui(ddp.get(), ddp.get(), 2, MPFR_RNDN);
+}
+
+// The roots, ascending, of a monic polynomial whose roots are all real and positive (that of an
+// SPD matrix). Laguerre's iteration from 0, below every root, converges monotonically to the
+// smallest root of a real-rooted polynomial; that root is divided out (forward deflation, stable
+// when the smallest root goes first) and the next is found the same way. Roots graded over
+// hundreds of decades are found each to its own relative accuracy.
+std::vector<Real> positive_roots(const std::vector<Rational>& exact) {
+  std::vector<Real> c(exact.size());
+  for (std::size_t k = 0; k < exact.size(); ++k) mpfr_set_q(c[k].get(), exact[k].get(), MPFR_RNDN);
+  std::vector<Real> roots;
+  Real p, dp, ddp, g, h, s, step, t;
+  while (c.size() > 1) {
+    const double m = static_cast<double>(c.size() - 1);
+    Real x(0.0);
+    for (int iteration = 0; iteration < 1000; ++iteration) {
+      evaluate(c, x, p, dp, ddp);
+      if (mpfr_zero_p(p.get())) break;
+      mpfr_div(g.get(), dp.get(), p.get(), MPFR_RNDN);     // G = p'/p
+      mpfr_div(t.get(), ddp.get(), p.get(), MPFR_RNDN);
+      mpfr_sqr(h.get(), g.get(), MPFR_RNDN);
+      mpfr_sub(h.get(), h.get(), t.get(), MPFR_RNDN);      // H = G^2 - p''/p
+      mpfr_mul_d(s.get(), h.get(), m, MPFR_RNDN);
+      mpfr_sqr(t.get(), g.get(), MPFR_RNDN);
+      mpfr_sub(s.get(), s.get(), t.get(), MPFR_RNDN);
+      mpfr_mul_d(s.get(), s.get(), m - 1.0, MPFR_RNDN);    // (m - 1)(m H - G^2), >= 0 when real-rooted
+      if (mpfr_sgn(s.get()) < 0) mpfr_set_zero(s.get(), 1);
+      mpfr_sqrt(s.get(), s.get(), MPFR_RNDN);
+      if (mpfr_sgn(g.get()) < 0) mpfr_neg(s.get(), s.get(), MPFR_RNDN);
+      mpfr_add(t.get(), g.get(), s.get(), MPFR_RNDN);      // the larger denominator G +- sqrt(...)
+      mpfr_d_div(step.get(), m, t.get(), MPFR_RNDN);
+      mpfr_sub(x.get(), x.get(), step.get(), MPFR_RNDN);
+      mpfr_abs(step.get(), step.get(), MPFR_RNDN);
+      mpfr_abs(t.get(), x.get(), MPFR_RNDN);
+      mpfr_mul_2si(t.get(), t.get(), -240, MPFR_RNDN);
+      if (mpfr_lessequal_p(step.get(), t.get())) break;
+    }
+    roots.push_back(x);
+    // c / (x - root): q[k-1] = c[k] + root q[k], from the leading coefficient down.
+    std::vector<Real> q(c.size() - 1);
+    q.back() = c.back();
+    for (std::size_t k = c.size() - 2; k > 0; --k) mpfr_fma(q[k - 1].get(), x.get(), q[k].get(), c[k].get(), MPFR_RNDN);
+    c = std::move(q);
+  }
+  return roots;
+}
+
+double to_double(const Real& x) { return mpfr_get_d(x.get(), MPFR_RNDN); }
+
+// |x - y| for an MPFR root and a float answer.
+double distance(const Real& root, double v) {
+  Real d;
+  mpfr_sub_d(d.get(), root.get(), v, MPFR_RNDN);
+  return std::fabs(to_double(d));
+}
+
+// A random SPD integer matrix M^T M + n I, M with entries in [-3, 3]: its eigenvalues lie at n or
+// more, its entries stay small, and it is well-conditioned for these sizes.
+Matrix draw_spd(std::mt19937& rng, std::size_t n) {
+  std::uniform_int_distribution<int> entry(-3, 3);
+  Matrix M(n, std::vector<std::int64_t>(n));
+  for (auto& row : M)
+    for (auto& x : row) x = entry(rng);
+  Matrix B(n, std::vector<std::int64_t>(n, 0));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t k = 0; k < n; ++k) B[i][j] += M[k][i] * M[k][j];
+      if (i == j) B[i][j] += static_cast<std::int64_t>(n);
+    }
+  return B;
+}
+
+// The float matrix of the text, as the engine reads it (each entry the nearest double).
+std::vector<std::vector<double>> floats_of(const Matrix& B, const std::vector<int>& d) {
+  const std::size_t n = B.size();
+  std::vector<std::vector<double>> A(n, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      if (B[i][j] != 0) {
+        const std::string text = std::to_string(B[i][j]) + "e" + std::to_string(d[i] + d[j]);
+        A[i][j] = std::strtod(text.c_str(), nullptr);
+      }
+  return A;
+}
+
+// The refusal an outcome that is not SOLVED must be: INVALID_INPUT with a reason, not a defect.
+void expect_refusal(const json::JsonValue& outcome) {
+  const std::string message = outcome.find("message")->as_string();
+  EXPECT_EQ(outcome.find("outcome")->as_string(), "INVALID_INPUT") << message;
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(message.find(kDefect), std::string::npos) << message;
+}
+
+// Claimed ascending eigenvalues against the exact roots, each within 1e-8 of the spectral radius.
+void expect_eigenvalues(const json::JsonValue& list, const std::vector<Real>& roots, double radius) {
+  ASSERT_TRUE(list.is_array());
+  ASSERT_EQ(list.items().size(), roots.size()) << json::json_write(list);
+  for (std::size_t k = 0; k < roots.size(); ++k)
+    EXPECT_LE(distance(roots[k], number_of(list.items()[k])), 1e-8 * radius) << k << " " << json::json_write(list);
+}
+
+struct Spread {
+  int decades;  // D's exponents lie in [-decades, decades], both ends taken
+  std::size_t trials;
+};
+
+TEST(SymmetricScalingProperty, SymmetricEigenvaluesAndEigenvectorsOfGradedSpdMatrices) {
+  std::mt19937 rng(20261217);
+  int eigenvalues_solved = 0;
+  int eigenvalues_refused = 0;
+  int eigenvectors_solved = 0;
+  for (const Spread spread : {Spread{20, 40}, Spread{50, 40}, Spread{100, 40}, Spread{150, 40}}) {
+    std::uniform_int_distribution<int> power(-spread.decades, spread.decades);
+    for (std::size_t trial = 0; trial < spread.trials; ++trial) {
+      const std::size_t n = 2 + trial % 5;
+      const Matrix B = draw_spd(rng, n);
+      // The extremes of the spread always occur: d_0 = 10^decades, d_(n-1) = 10^-decades.
+      std::vector<int> d(n);
+      for (std::size_t i = 0; i < n; ++i) d[i] = i == 0 ? spread.decades : i + 1 == n ? -spread.decades : power(rng);
+      const std::string text = test::scaled_matrix_text(B, d, d);
+      SCOPED_TRACE(text);
+      const std::vector<std::vector<double>> A = floats_of(B, d);
+      RationalMatrix exact(n, std::vector<Rational>(n));
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) exact[i][j] = Rational(A[i][j]);
+      const std::vector<Real> roots = positive_roots(characteristic_polynomial(exact));
+      ASSERT_EQ(roots.size(), n);
+      const double radius = to_double(roots.back());
+      ASSERT_GT(radius, 0.0);
+
+      const json::JsonValue values = test::solve_matrix("symmetric_eigenvalues", text);
+      if (values.find("outcome")->as_string() == "SOLVED") {
+        ++eigenvalues_solved;
+        expect_eigenvalues(values.find("values")->items()[0].items()[1], roots, radius);
+      } else {
+        ++eigenvalues_refused;
+        expect_refusal(values);
+      }
+
+      const json::JsonValue vectors = test::solve_matrix("symmetric_eigenvectors", text);
+      if (vectors.find("outcome")->as_string() != "SOLVED") {
+        expect_refusal(vectors);
+        continue;
+      }
+      ++eigenvectors_solved;
+      const auto& pairs = vectors.find("values")->items();
+      const json::JsonValue& lambdas = pairs[0].items()[1];
+      expect_eigenvalues(lambdas, roots, radius);
+      const json::JsonValue& rows = pairs[1].items()[1];
+      ASSERT_EQ(rows.items().size(), n) << json::json_write(rows);
+      // Each row is the eigenvector of the eigenvalue in the same place: a unit vector whose
+      // residual A v - lambda v, computed in MPFR from the float answer, is small against |A|_2.
+      for (std::size_t k = 0; k < n; ++k) {
+        const auto& v = rows.items()[k].items();
+        ASSERT_EQ(v.size(), n);
+        double norm2 = 0.0;
+        for (const auto& x : v) norm2 += number_of(x) * number_of(x);
+        EXPECT_NEAR(norm2, 1.0, 1e-10) << k;
+        const double lambda = number_of(lambdas.items()[k]);
+        for (std::size_t i = 0; i < n; ++i) {
+          Real r, t;
+          mpfr_set_d(r.get(), -lambda, MPFR_RNDN);
+          mpfr_mul_d(r.get(), r.get(), number_of(v[i]), MPFR_RNDN);
+          for (std::size_t j = 0; j < n; ++j) {
+            mpfr_set_d(t.get(), A[i][j], MPFR_RNDN);
+            mpfr_mul_d(t.get(), t.get(), number_of(v[j]), MPFR_RNDN);
+            mpfr_add(r.get(), r.get(), t.get(), MPFR_RNDN);
+          }
+          EXPECT_LE(std::fabs(to_double(r)), 1e-8 * radius) << "vector " << k << " row " << i;
+        }
+      }
+    }
+  }
+  // A graded SPD matrix is an ordinary symmetric eigenvalue problem: its eigenvalues are answered.
+  EXPECT_EQ(eigenvalues_refused, 0);
+  EXPECT_EQ(eigenvalues_solved, 160);
+  // Eigenvalues far below the largest are one repeated eigenvalue at 1e-8 of it, and the
+  // eigenvectors are refused for it; those with their eigenvalues apart are answered.
+  EXPECT_GT(eigenvectors_solved, 0);
+}
+
+}  // namespace
+}  // namespace qv::la
