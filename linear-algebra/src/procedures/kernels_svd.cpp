@@ -53,6 +53,7 @@
 #include "engine/outcome.hpp"
 #include "libm/libm.hpp"
 #include "procedures/answer_range.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
 #include "py/arith.hpp"
@@ -136,25 +137,19 @@ PyResultOf<std::pair<Value, Value>> rotation(const Value& alpha, const Value& be
   return std::pair{std::move(c), std::move(s)};
 }
 
-// The smallest normal double: below it a float keeps fewer bits than its precision.
-constexpr double kNormalMin = DBL_MIN;
+using float_range::kSmallestNormal;
 // A squared length at least this far above the subnormal range carries the squares of its main
 // entries at full precision; below it the pair is judged from lengths computed with a scale.
-constexpr double kSquaredLengthFloor = 0x1p-960;
+constexpr double kSquaredLengthFloor = float_range::power(-float_range::kSquaredLengthBand);
 // A column whose length is below this fraction of its partner's is left alone: the rotation that
 // would remove its component along the partner has a tangent near the bottom of the normal range, and
 // the condition numbers that such a column stands for (above 1e300) are beyond the answers' range.
-constexpr double kNegligibleRatio = 0x1p-1000;
+constexpr double kNegligibleRatio = float_range::power(-float_range::kEdgeBand);
+// A working column shorter than this is measured lifted by a power of two (column_length).
+constexpr double kColumnLiftFloor = float_range::power(-float_range::kColumnLiftBand);
 // Beyond this |zeta| the tangent 1 / (|zeta| + hypot(1, zeta)) is 1 / (2 zeta) to working precision,
 // and is formed as gamma / (beta - alpha): zeta itself may overflow for a tiny column.
 constexpr double kLargeZeta = 0x1p100;
-
-// The exponent e with 2^(e-1) <= x < 2^e for a positive finite x.
-int binary_exponent(double x) {
-  int e = 0;
-  std::frexp(x, &e);
-  return e;
-}
 
 // A new List of the Float entries of `column` times 2^shift (exact: a power of two).
 Value shifted(const Value& column, int shift) {
@@ -169,11 +164,11 @@ Value shifted(const Value& column, int shift) {
 PyResult column_length(const Value& column) {
   QV_TRY(plain, la_compute_vector_norm(column));
   const double r = plain.float_value();
-  if (!(r < 0x1p-480)) return plain;
+  if (!(r < kColumnLiftFloor)) return plain;
   double largest = 0.0;
   for (const Value& x : py::seq_record(column).items) largest = std::fmax(largest, std::fabs(x.float_value()));
   if (largest == 0.0 || !std::isfinite(largest)) return plain;
-  const int e = binary_exponent(largest);
+  const int e = la_binary_exponent(largest);
   QV_TRY(lifted, la_compute_vector_norm(shifted(column, -e)));
   return Value::float64(std::ldexp(lifted.float_value(), e));
 }
@@ -187,14 +182,14 @@ PyResultOf<std::optional<std::pair<Value, Value>>> pair_rotation(const Value& up
   QV_TRY(gamma, la_dot_product(up, uq));
   const double a = alpha.float_value(), b = beta.float_value(), g = gamma.float_value();
   const bool finite = std::isfinite(a) && std::isfinite(b) && std::isfinite(g);
-  if (finite && g != 0.0 && a >= kNormalMin && b >= kNormalMin && a * b < kNormalMin &&
+  if (finite && g != 0.0 && a >= kSmallestNormal && b >= kSmallestNormal && a * b < kSmallestNormal &&
       !(resolve_tiny_columns && (a < kSquaredLengthFloor || b < kSquaredLengthFloor))) {
     const double bound = tau.float_value() * std::sqrt(a) * std::sqrt(b);
     if (std::fabs(g) <= bound) return Rotation{};
     QV_TRY(cs, rotation(alpha, beta, gamma));
     return Rotation{std::move(cs)};
   }
-  const bool in_range = a >= kSquaredLengthFloor && b >= kSquaredLengthFloor && a * b >= kNormalMin;
+  const bool in_range = a >= kSquaredLengthFloor && b >= kSquaredLengthFloor && a * b >= kSmallestNormal;
   if (!resolve_tiny_columns || !finite || in_range || g == 0.0) {
     QV_TRY(orthogonal, is_orthogonal(alpha, beta, gamma, tau));
     if (orthogonal) return Rotation{};
@@ -208,7 +203,7 @@ PyResultOf<std::optional<std::pair<Value, Value>>> pair_rotation(const Value& up
   if (!(smaller > 0.0) || smaller < kNegligibleRatio * larger) return Rotation{};
   // The pair lifted together: zeta = (beta - alpha) / (2 gamma) and the cosine of the angle
   // between the columns do not change, and their squares are now of the order of 1.
-  const int k = binary_exponent(larger);
+  const int k = la_binary_exponent(larger);
   const Value sp = shifted(up, -k), sq = shifted(uq, -k);
   QV_TRY(alpha_k, la_dot_product(sp, sp));
   QV_TRY(beta_k, la_dot_product(sq, sq));
@@ -297,7 +292,7 @@ PyResultOf<void> renormalise(ScaledColumn& column) {
     column.norm = 0.0;
     return {};
   }
-  const int e = binary_exponent(largest);
+  const int e = la_binary_exponent(largest);
   for (double& x : column.entries) x = std::ldexp(x, -e);
   column.exponent += e;
   std::vector<double> squares;
@@ -512,7 +507,7 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
     V.push_back(py::make_list(std::move(unit)));
   }
   // A matrix with a NaN or an infinity is decomposed as it is, and fails to converge as before.
-  const int exponent = finite && largest > 0.0 ? binary_exponent(largest) : 0;
+  const int exponent = finite && largest > 0.0 ? la_binary_exponent(largest) : 0;
   if (finite && largest > 0.0 && spread_apart(columns, largest)) {
     const double tau = std::fmax(1e-15, 2.3e-16 * static_cast<double>(m));
     return column_scaled_svd(columns, static_cast<std::size_t>(m), exponent, tau);
@@ -588,7 +583,7 @@ int la_scale_exponent(const Value& M) {
       largest = std::fmax(largest, std::fabs(*d));
     }
   }
-  return largest > 0.0 ? binary_exponent(largest) : 0;
+  return largest > 0.0 ? la_binary_exponent(largest) : 0;
 }
 
 PyResult la_shift_entries(const Value& M, int shift) {
@@ -607,7 +602,7 @@ PyResult la_shift_entries(const Value& M, int shift) {
 PyResult la_scaled_float_answer(double x, int exponent, std::string_view symbol) {
   const double value = std::ldexp(x, exponent);
   const bool overflowed = std::isinf(value) && std::isfinite(x);
-  const bool underflowed = x != 0.0 && std::fabs(value) < kNormalMin;
+  const bool underflowed = x != 0.0 && std::fabs(value) < kSmallestNormal;
   if (!overflowed && !underflowed) return Value::float64(value);
   // The decimal order of x 2^exponent, found exactly from the Fraction of x.
   const Value x_value = Value::float64(x);

@@ -21,6 +21,7 @@
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -95,15 +96,15 @@ PyResult exact_power_of_two(int exponent) {
   return py::py_pow(exact_two, Value::int64(exponent));
 }
 
-// sqrt(float(sum)) of an exact non-negative sum of squares. While the sum lies within 2^-1000 ..
-// 2^1000 it is rounded as it is; beyond, float() would overflow (an Overflow error, the
+// sqrt(float(sum)) of an exact non-negative sum of squares. While the sum lies within 2^-kEdgeBand
+// .. 2^kEdgeBand it is rounded as it is; beyond, float() would overflow (an Overflow error, the
 // engine-defect message) or lose its bits, so a power of four is divided out exactly and its root,
 // a power of two, multiplied back: the answer, or the refusal of one no float holds.
 PyResult root_of_exact_sum(const Value& sum, std::string_view symbol) {
   QV_TRY(exact, pyfrac::pyfrac_new(std::span<const Value>(&sum, 1)));
   const py::Rational& q = py::fraction_value(exact);
   const long bits = static_cast<long>(q.numerator().bit_length()) - static_cast<long>(q.denominator().bit_length());
-  if (q.numerator().bit_length() == 0 || (bits > -1000 && bits < 1000)) {
+  if (q.numerator().bit_length() == 0 || (bits > -float_range::kEdgeBand && bits < float_range::kEdgeBand)) {
     QV_TRY(rounded, py::py_float(sum));
     return pymath::pymath_call("sqrt", rounded);
   }
