@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/outcome.hpp"
-#include "libm/libm.hpp"
+#include "procedures/answer_range.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/convert.hpp"
@@ -104,6 +104,13 @@ PyResult scaled_by(const Value& x, int k, const Value& exact_factor) {
 
 }  // namespace
 
+double la_power_of_two(int k) {
+  if (k >= float_range::kLowestNormal) return power_of_two(k);
+  return std::bit_cast<double>(std::uint64_t{1} << (k - float_range::kLowestSubnormal));
+}
+
+double la_times_power_of_two_rounded_once(double x, int k) { return std::ldexp(x, k); }
+
 int la_binary_exponent(double x) {
   if (x < 0) x = -x;
   if (x == 0.0 || !finite(x)) return 0;
@@ -154,20 +161,34 @@ PyResult la_scaled_by_power_of_two(const Value& x, int k) {
   return scaled_by(x, k, exact_power_of_two(k));
 }
 
+py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below) {
+  if (!finite(x)) return {};
+  const double scaled = std::fabs(la_times_power_of_two_rounded_once(x, k));
+  const bool beyond = !finite(scaled);
+  const bool tiny = x != 0.0 && scaled < float_range::kSmallestNormal &&
+                    (below == BelowNormal::kRefused ||
+                     (below == BelowNormal::kRefusedOnFinestScale && k < float_range::kFinestScale));
+  if (!beyond && !tiny) return {};
+  // The decimal order of x 2^k, found exactly from the Fraction of x.
+  QV_TRY(ratio, py::float_as_ratio(x));
+  const py::Value exact = py::make_fraction(ratio * py::fraction_value(exact_power_of_two(k)));
+  QV_TRY(order, la_decimal_order(exact));
+  return std::unexpected(la_refuse_out_of_range(symbol, order).error());
+}
+
+py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol) {
+  QV_TRY_VOID(la_scaled_size_refusal(x, k, symbol, BelowNormal::kRefused));
+  return py::Value::float64(la_times_power_of_two_rounded_once(x, k));
+}
+
 py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol) {
   double largest = 0.0;
   for (double x : values) largest = std::max(largest, std::fabs(x));
+  QV_TRY_VOID(la_scaled_size_refusal(largest, e, symbol, BelowNormal::kRefused));
   std::vector<py::Value> answers;
   answers.reserve(values.size());
-  for (double x : values) answers.push_back(py::Value::float64(std::ldexp(x, e)));
-  const double scaled = std::ldexp(largest, e);
-  if (largest == 0.0 || (!std::isinf(scaled) && scaled >= std::numeric_limits<double>::min())) {
-    return py::make_list(std::move(answers));
-  }
-  // The decimal order of largest 2^e, to the unit the refusal names ("about 1e-400").
-  constexpr double kLog10Of2 = 0.30102999566398120;
-  const double order = libm::libm_floor(libm::libm_log10(largest) + static_cast<double>(e) * kLog10Of2);
-  return std::unexpected(py::value_error(engine::engine_out_of_range_text(symbol, order)));
+  for (double x : values) answers.push_back(py::Value::float64(la_times_power_of_two_rounded_once(x, e)));
+  return py::make_list(std::move(answers));
 }
 
 }  // namespace qv::la

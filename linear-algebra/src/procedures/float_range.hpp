@@ -78,6 +78,12 @@ constexpr double power(int k) {
 
 }  // namespace float_range
 
+// 2^k exactly, for k from kLowestSubnormal to kHighestExponent (the subnormal powers included).
+double la_power_of_two(int k);
+// x 2^k rounded once, as std::ldexp rounds it, for any k: exact unless the result is subnormal or
+// beyond the floats. For k from kLowestSubnormal to kHighestExponent it is the one multiplication
+// x la_power_of_two(k).
+double la_times_power_of_two_rounded_once(double x, int k);
 // The e with 2^(e-1) <= |x| < 2^e, for a finite x other than 0 (subnormals included); 0 otherwise.
 int la_binary_exponent(double x);
 // la_binary_exponent of the largest |x| among `values` (as std::max keeps it, so a NaN is passed
@@ -109,10 +115,30 @@ int la_balancing_exponent(const py::Value& x);
 // For k = 0, x itself.
 py::PyResult la_scaled_by_power_of_two(const py::Value& x, int k);
 
+// Which scaled-back answers below the normal floats are refused.
+enum class BelowNormal {
+  // Shown as the float range leaves them: an entry beside a larger one that is representable.
+  kKept,
+  // Refused on any scale: no float holds such an answer to its precision.
+  kRefused,
+  // Refused only when the problem's scale 2^k is below 2^kFinestScale. On a larger scale an answer
+  // below the normal floats is below the method's own rounding as well, and is shown as computed,
+  // as any float answer that small would be.
+  kRefusedOnFinestScale,
+};
+
+// The size refusal of the answer x 2^k (x finite, computed on the problem scaled by 2^-k) for the
+// output `symbol`, worded as every answer out of range is, with the exact decimal order of x 2^k:
+// when x 2^k is beyond the largest float, or, x being nonzero, when it lies below the normal floats
+// and `below` refuses it there. Nothing when the answer fits, and nothing for a NaN or an infinite x,
+// which is no size.
+py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below);
+// The Float x 2^k (rounded once), or its size refusal; below the normal floats it is refused on any
+// scale.
+py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol);
 // The Floats x_i 2^e of the doubles `values` (a solution computed on a system scaled by a power of
-// two, each rounded once by std::ldexp), refused for the output `symbol` with the engine's
-// out-of-range wording when one of them exceeds the largest float, or when they are not all zero yet
-// the largest lies below the smallest full-precision float.
+// two, each rounded once), refused for the output `symbol` when one of them exceeds the largest
+// float, or when they are not all zero yet the largest lies below the smallest full-precision float.
 py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol);
 
 }  // namespace qv::la

@@ -599,20 +599,4 @@ PyResult la_shift_entries(const Value& M, int shift) {
   return py::make_list(std::move(rows));
 }
 
-PyResult la_scaled_float_answer(double x, int exponent, std::string_view symbol) {
-  const double value = std::ldexp(x, exponent);
-  const bool overflowed = std::isinf(value) && std::isfinite(x);
-  const bool underflowed = x != 0.0 && std::fabs(value) < kSmallestNormal;
-  if (!overflowed && !underflowed) return Value::float64(value);
-  // The decimal order of x 2^exponent, found exactly from the Fraction of x.
-  const Value x_value = Value::float64(x);
-  QV_TRY(exact_x, pyfrac::pyfrac_new(std::span<const Value>(&x_value, 1)));
-  const Value two = Value::int64(2);
-  QV_TRY(exact_two, pyfrac::pyfrac_new(std::span<const Value>(&two, 1)));
-  QV_TRY(power, py::py_pow(exact_two, Value::int64(exponent)));
-  QV_TRY(exact, py::py_mul(exact_x, power));
-  QV_TRY(order, la_decimal_order(exact));
-  return std::unexpected(py::value_error(engine::engine_out_of_range_text(symbol, static_cast<double>(order))));
-}
-
 }  // namespace qv::la

@@ -19,6 +19,7 @@
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
