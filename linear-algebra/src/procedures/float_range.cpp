@@ -35,6 +35,7 @@ static_assert(float_range::kLowestSubnormal + float_range::kTinyVectorLift == -4
 static_assert(-511 + float_range::kTinyVectorLift == 89);
 static_assert(float_range::power(float_range::kLowestNormal) == float_range::kSmallestNormal);
 static_assert(float_range::power(-511) == float_range::kSmallestNormalRoot);
+static_assert(float_range::power(float_range::kLowestSubnormal) == 0x1p-1074);
 
 using py::PyResult;
 using py::Value;
@@ -42,9 +43,7 @@ using py::Value;
 // 2^k for -1022 <= k <= 1023, built from its bits.
 double power_of_two(int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
 
-// No finite x has x 2^k in the floats, other than 0, for |k| above 2098 (from 2^-1074 to below
-// 2^1024): la_times_power_of_two gives 0 or an infinity from this span on.
-constexpr int kWidestExponentSpan = 2100;
+using float_range::kWidestExponentSpan;
 
 // Below this magnitude, or above its inverse, la_balancing_exponent scales.
 constexpr double kBalancedBelow = float_range::power(float_range::kBalancedBand);
@@ -110,6 +109,11 @@ double la_power_of_two(int k) {
 }
 
 double la_times_power_of_two_rounded_once(double x, int k) { return std::ldexp(x, k); }
+
+std::pair<double, int> la_fraction_and_exponent(double x) {
+  const int e = la_binary_exponent(x);
+  return {la_times_power_of_two_rounded_once(x, -e), e};
+}
 
 int la_binary_exponent(double x) {
   if (x < 0) x = -x;

@@ -8,6 +8,7 @@
 
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "py/value.hpp"
 
@@ -63,11 +64,20 @@ inline constexpr int kEdgeBand = 1000;
 // A positive diagonal is out of balance when its binary exponents spread by more than this: the
 // symmetric methods then run on the symmetrically scaled matrix D A D.
 inline constexpr int kDiagonalSpread = 32;
+// The balancing before the general eigenvalue QR is dropped when its exponents span no more than
+// this many binary orders: the norm of such a matrix is within 2^10 of the balanced one's, so the
+// QR's rounding loses at most about 10 bits to the imbalance and the conjugate-pair tolerance,
+// 1e-11 |A|_F, stays near 1e-8 of the balanced norm; every matrix of ordinary balance keeps its
+// answers bit for bit.
+inline constexpr int kBalancingSpread = 10;
+// No finite x other than 0 has x 2^k in the floats for |k| above 2098 (from 2^-1074 to below
+// 2^1024): a shift clamped to this span gives the same 0 or infinity as the shift itself.
+inline constexpr int kWidestExponentSpan = 2100;
 // A tiny vector is lifted by 2^kTinyVectorLift before it is normalised: its largest entry is then at
 // least 2^-474 (entries are at least 2^-1074), so the lifted squares are normal and none overflows.
 inline constexpr int kTinyVectorLift = 600;
 
-// 2^k as a constant, for k from kLowestNormal to kHighestExponent: a product of exact halvings or
+// 2^k as a constant, for k from kLowestSubnormal to kHighestExponent: a product of exact halvings or
 // doublings, so the bands above are written once, as exponents.
 constexpr double power(int k) {
   double p = 1.0;
@@ -84,6 +94,9 @@ double la_power_of_two(int k);
 // beyond the floats. For k from kLowestSubnormal to kHighestExponent it is the one multiplication
 // x la_power_of_two(k).
 double la_times_power_of_two_rounded_once(double x, int k);
+// The f and e with x = f 2^e and f in [1/2, 1) in magnitude (e = la_binary_exponent(x)), for a finite
+// x other than 0, subnormals included; (x, 0) otherwise.
+std::pair<double, int> la_fraction_and_exponent(double x);
 // The e with 2^(e-1) <= |x| < 2^e, for a finite x other than 0 (subnormals included); 0 otherwise.
 int la_binary_exponent(double x);
 // la_binary_exponent of the largest |x| among `values` (as std::max keeps it, so a NaN is passed

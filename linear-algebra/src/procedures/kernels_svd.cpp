@@ -154,7 +154,7 @@ constexpr double kLargeZeta = 0x1p100;
 // A new List of the Float entries of `column` times 2^shift (exact: a power of two).
 Value shifted(const Value& column, int shift) {
   std::vector<Value> out;
-  for (const Value& x : py::seq_record(column).items) out.push_back(Value::float64(std::ldexp(x.float_value(), shift)));
+  for (const Value& x : py::seq_record(column).items) out.push_back(Value::float64(la_times_power_of_two_rounded_once(x.float_value(), shift)));
   return py::make_list(std::move(out));
 }
 
@@ -170,7 +170,7 @@ PyResult column_length(const Value& column) {
   if (largest == 0.0 || !std::isfinite(largest)) return plain;
   const int e = la_binary_exponent(largest);
   QV_TRY(lifted, la_compute_vector_norm(shifted(column, -e)));
-  return Value::float64(std::ldexp(lifted.float_value(), e));
+  return Value::float64(la_times_power_of_two_rounded_once(lifted.float_value(), e));
 }
 
 // The rotation (c, s) for the pair, or nothing when the pair is left alone.
@@ -208,7 +208,7 @@ PyResultOf<std::optional<std::pair<Value, Value>>> pair_rotation(const Value& up
   QV_TRY(alpha_k, la_dot_product(sp, sp));
   QV_TRY(beta_k, la_dot_product(sq, sq));
   QV_TRY(gamma_k, la_dot_product(sp, sq));
-  const double bound = tau.float_value() * std::ldexp(np, -k) * std::ldexp(nq, -k);
+  const double bound = tau.float_value() * la_times_power_of_two_rounded_once(np, -k) * la_times_power_of_two_rounded_once(nq, -k);
   const double g_k = gamma_k.float_value();
   if (g_k == 0.0 || std::fabs(g_k) <= bound) return Rotation{};
   const double difference = beta_k.float_value() - alpha_k.float_value();
@@ -293,7 +293,7 @@ PyResultOf<void> renormalise(ScaledColumn& column) {
     return {};
   }
   const int e = la_binary_exponent(largest);
-  for (double& x : column.entries) x = std::ldexp(x, -e);
+  for (double& x : column.entries) x = la_times_power_of_two_rounded_once(x, -e);
   column.exponent += e;
   std::vector<double> squares;
   squares.reserve(column.entries.size());
@@ -324,23 +324,23 @@ PyResultOf<std::optional<ScaledRotation>> scaled_pair_rotation(const ScaledColum
   ScaledRotation rotation;
   if (gap > kDirectScaleGap) {
     rotation.s_for_p = cosine * (p.norm / q.norm);
-    rotation.s = std::ldexp(rotation.s_for_p, -gap);
-    rotation.s_for_q = std::ldexp(rotation.s_for_p, -2 * gap);
+    rotation.s = la_times_power_of_two_rounded_once(rotation.s_for_p, -gap);
+    rotation.s_for_q = la_times_power_of_two_rounded_once(rotation.s_for_p, -2 * gap);
     return Rotation{rotation};
   }
   if (gap < -kDirectScaleGap) {
     rotation.s_for_q = -cosine * (q.norm / p.norm);
-    rotation.s = std::ldexp(rotation.s_for_q, gap);
-    rotation.s_for_p = std::ldexp(rotation.s_for_q, 2 * gap);
+    rotation.s = la_times_power_of_two_rounded_once(rotation.s_for_q, gap);
+    rotation.s_for_p = la_times_power_of_two_rounded_once(rotation.s_for_q, 2 * gap);
     return Rotation{rotation};
   }
-  const double r = std::ldexp(q.norm / p.norm, gap);
+  const double r = la_times_power_of_two_rounded_once(q.norm / p.norm, gap);
   const double zeta = (r - 1.0 / r) / (2.0 * cosine);
   const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + libm::libm_hypot(1.0, zeta));
   rotation.c = 1.0 / libm::libm_hypot(1.0, t);
   rotation.s = rotation.c * t;
-  rotation.s_for_p = std::ldexp(rotation.s, gap);
-  rotation.s_for_q = std::ldexp(rotation.s, -gap);
+  rotation.s_for_p = la_times_power_of_two_rounded_once(rotation.s, gap);
+  rotation.s_for_q = la_times_power_of_two_rounded_once(rotation.s, -gap);
   return Rotation{rotation};
 }
 
@@ -400,8 +400,7 @@ PyResultOf<ScaledSvd> column_scaled_svd(const std::vector<std::vector<double>>& 
       lengths.emplace_back(0.0, 0);
       continue;
     }
-    int e = 0;
-    const double fraction = std::frexp(column.norm, &e);
+    const auto [fraction, e] = la_fraction_and_exponent(column.norm);
     lengths.emplace_back(fraction, e + column.exponent);
   }
   // Longer first: a larger exponent, or the same one and a larger fraction; zeros last.
@@ -423,7 +422,7 @@ PyResultOf<ScaledSvd> column_scaled_svd(const std::vector<std::vector<double>>& 
     for (std::size_t i = 0; i < m; ++i)
       left.push_back(Value::float64(column.norm == 0.0 ? 0.0 : column.entries[i] / column.norm));
     W.push_back(py::make_list(std::move(left)));
-    S.push_back(Value::float64(std::ldexp(lengths[k].first, lengths[k].second - exponent)));
+    S.push_back(Value::float64(la_times_power_of_two_rounded_once(lengths[k].first, lengths[k].second - exponent)));
     std::vector<Value> right;
     for (double x : swept.V[k]) right.push_back(Value::float64(x));
     V.push_back(py::make_list(std::move(right)));
@@ -462,7 +461,7 @@ bool la_svd_column_scales(const Value& M) {
   return largest > 0.0 && spread_apart(rows, largest);
 }
 
-double la_sigma_value(const std::pair<double, int>& sigma) { return std::ldexp(sigma.first, sigma.second); }
+double la_sigma_value(const std::pair<double, int>& sigma) { return la_times_power_of_two_rounded_once(sigma.first, sigma.second); }
 
 PyResultOf<bool> la_sigma_product_holds(const ScaledSvd& svd, const Value& gram_determinant) {
   if (!svd.column_scales || py::py_eq(gram_determinant, Value::int64(0))) return true;
@@ -515,7 +514,7 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
   std::vector<Value> U;
   for (const auto& column : columns) {
     std::vector<Value> entries;
-    for (double d : column) entries.push_back(Value::float64(std::ldexp(d, -exponent)));
+    for (double d : column) entries.push_back(Value::float64(la_times_power_of_two_rounded_once(d, -exponent)));
     U.push_back(py::make_list(std::move(entries)));
   }
   QV_TRY(scaled_rows, py::py_mul(Value::float64(2.3e-16), Value::int64(m)));
@@ -557,8 +556,7 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
   }
   std::vector<std::pair<double, int>> exact;
   for (const Value& s : S) {
-    int e = 0;
-    const double fraction = std::frexp(s.float_value(), &e);
+    const auto [fraction, e] = la_fraction_and_exponent(s.float_value());
     exact.emplace_back(fraction, fraction == 0.0 ? 0 : e + exponent);
   }
   return ScaledSvd{py::make_list(std::move(W)), py::make_list(std::move(S)), py::make_list(std::move(V_ordered)),
@@ -592,7 +590,7 @@ PyResult la_shift_entries(const Value& M, int shift) {
     std::vector<Value> entries;
     for (const Value& x : py::seq_record(row).items) {
       QV_TRY(d, py::py_as_f64(x));
-      entries.push_back(Value::float64(std::ldexp(d, shift)));
+      entries.push_back(Value::float64(la_times_power_of_two_rounded_once(d, shift)));
     }
     rows.push_back(py::make_list(std::move(entries)));
   }

@@ -150,7 +150,7 @@ PyResult squared_gap(const Value& x, const Value& S) {
     return relative_gap;
   // A subnormal length cannot come nearer than its own spacing, 2^-1074: its square may miss S by
   // 2 |x| 2^-1074, that is 2^-1073 / |x| of S, without being wrong.
-  const double spacing = 0x1p-1073 / std::fabs(x.float_value());
+  const double spacing = 2.0 * float_range::power(float_range::kLowestSubnormal) / std::fabs(x.float_value());
   QV_TRY(beyond_spacing, py::py_sub(relative_gap, Value::float64(spacing)));
   QV_TRY(positive, py::py_lt(Value::float64(0.0), beyond_spacing));
   return positive ? beyond_spacing : Value::float64(0.0);
