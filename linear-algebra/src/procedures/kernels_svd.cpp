@@ -148,7 +148,8 @@ constexpr double kNegligibleRatio = float_range::power(-float_range::kEdgeBand);
 // A working column shorter than this is measured lifted by a power of two (column_length).
 constexpr double kColumnLiftFloor = float_range::power(-float_range::kColumnLiftBand);
 // Beyond this |zeta| the tangent 1 / (|zeta| + hypot(1, zeta)) is 1 / (2 zeta) to working precision,
-// and is formed as gamma / (beta - alpha): zeta itself may overflow for a tiny column.
+// and is formed as gamma / (beta - alpha): zeta itself may overflow for a tiny column. A threshold of
+// the method's precision, not of the float range.
 constexpr double kLargeZeta = 0x1p100;
 
 // A new List of the Float entries of `column` times 2^shift (exact: a power of two).
@@ -261,10 +262,12 @@ PyResult descending_order(const Value& sigma, std::int64_t n) {
 // on, a rotated column's residue then has squares below the floats and came out as 0.0 at the shared
 // scale. From 2^-100 on, the values are also judged by their product against the exact determinant
 // (la_sigma_product_holds), which sees one that is lost where no order of sweeps keeps them all. A
-// matrix of entries within 2^100 of each other is decomposed as it always was.
+// matrix of entries within 2^100 of each other is decomposed as it always was. (The method's own
+// choice of where to start, not a float-range band.)
 constexpr double kSpreadForColumnScales = 0x1p-100;
 // Scales further apart than this give a |zeta| beyond 2^500: t = cos / r and c = 1 to working
-// precision, and r itself, formed directly, might overflow.
+// precision, and r itself, formed directly, might overflow. A gap between two columns' scales, as
+// the rotation's own formula needs it, not a band of the float range.
 constexpr int kDirectScaleGap = 500;
 
 // A working column: 2^exponent times `entries`, whose largest magnitude lies in [1/2, 1), and the

@@ -104,8 +104,9 @@ std::int64_t binary_exponent(const Rational& q) {
 }
 
 // Squared lengths from 2^500 on are brought down as the small ones are lifted, so that the product
-// of two stays below the largest float.
+// of two stays below the largest float, inside the float range's edge band.
 constexpr std::int64_t kLargeSquareExponent = 500;
+static_assert(2 * kLargeSquareExponent <= float_range::kEdgeBand);
 
 // The a with q 4^a in [1, 8) for 0 < q < 1 or q > 2^500 (a < 0 for those); 0 for every other q.
 std::int64_t lift_exponent(const Rational& q) {
