@@ -25,7 +25,7 @@ using py::PyResult;
 using py::Value;
 
 // x 2^k rounded once: exact whenever the result stays a normal float.
-double scaled(double x, int k) { return k == 0 ? x : la_times_power_of_two_rounded_once(x, k); }
+double scaled(double x, int k) { return k == 0 ? x : la_times_power_of_two(x, k); }
 
 // The part of a Float or Complex with the larger magnitude: the one whose size decides whether the
 // scaled-back number fits the floats.

@@ -43,7 +43,6 @@ using py::Value;
 // 2^k for -1022 <= k <= 1023, built from its bits.
 double power_of_two(int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
 
-using float_range::kWidestExponentSpan;
 
 // Below this magnitude, or above its inverse, la_balancing_exponent scales.
 constexpr double kBalancedBelow = float_range::power(float_range::kBalancedBand);
@@ -108,11 +107,9 @@ double la_power_of_two(int k) {
   return std::bit_cast<double>(std::uint64_t{1} << (k - float_range::kLowestSubnormal));
 }
 
-double la_times_power_of_two_rounded_once(double x, int k) { return std::ldexp(x, k); }
-
 std::pair<double, int> la_fraction_and_exponent(double x) {
   const int e = la_binary_exponent(x);
-  return {la_times_power_of_two_rounded_once(x, -e), e};
+  return {la_times_power_of_two(x, -e), e};
 }
 
 int la_binary_exponent(double x) {
@@ -140,14 +137,10 @@ int la_half_binary_exponent(double x) {
 }
 
 double la_times_power_of_two(double x, int k) {
-  // One factor spans 2^-1022 to 2^1023, so two reach |k| = 2044 (an answer's exponent minus a
-  // tiny input's, or a scale of 2^-2048 for two inputs near 1e308). Beyond that x 2^k is 0 or
-  // beyond the floats for every finite x; the factors taken first are exact and lead towards it.
-  k = std::clamp(k, -kWidestExponentSpan, kWidestExponentSpan);
-  for (; k > 2046; k -= 1023) x *= power_of_two(1023);
-  for (; k < -2044; k += 1022) x *= power_of_two(-1022);
-  const int half = k / 2;
-  return x * power_of_two(half) * power_of_two(k - half);
+  // The exact product x 2^k rounded once, whatever k: the one multiplication x la_power_of_two(k)
+  // where 2^k is a double, and past that span the 0 or infinity (or, for a subnormal x lifted by
+  // more than 2^1023, the normal double) that the exact product rounds to.
+  return std::ldexp(x, k);
 }
 
 int la_largest_exponent(const Value& x) { return la_binary_exponent(largest_magnitude(x)); }
@@ -167,7 +160,7 @@ PyResult la_scaled_by_power_of_two(const Value& x, int k) {
 
 py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below) {
   if (!finite(x)) return {};
-  const double scaled = std::fabs(la_times_power_of_two_rounded_once(x, k));
+  const double scaled = std::fabs(la_times_power_of_two(x, k));
   const bool beyond = !finite(scaled);
   const bool tiny = x != 0.0 && scaled < float_range::kSmallestNormal &&
                     (below == BelowNormal::kRefused ||
@@ -182,7 +175,7 @@ py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view sy
 
 py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol) {
   QV_TRY_VOID(la_scaled_size_refusal(x, k, symbol, BelowNormal::kRefused));
-  return py::Value::float64(la_times_power_of_two_rounded_once(x, k));
+  return py::Value::float64(la_times_power_of_two(x, k));
 }
 
 py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol) {
@@ -191,7 +184,7 @@ py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std:
   QV_TRY_VOID(la_scaled_size_refusal(largest, e, symbol, BelowNormal::kRefused));
   std::vector<py::Value> answers;
   answers.reserve(values.size());
-  for (double x : values) answers.push_back(py::Value::float64(la_times_power_of_two_rounded_once(x, e)));
+  for (double x : values) answers.push_back(py::Value::float64(la_times_power_of_two(x, e)));
   return py::make_list(std::move(answers));
 }
 

@@ -90,10 +90,6 @@ constexpr double power(int k) {
 
 // 2^k exactly, for k from kLowestSubnormal to kHighestExponent (the subnormal powers included).
 double la_power_of_two(int k);
-// x 2^k rounded once, as std::ldexp rounds it, for any k: exact unless the result is subnormal or
-// beyond the floats. For k from kLowestSubnormal to kHighestExponent it is the one multiplication
-// x la_power_of_two(k).
-double la_times_power_of_two_rounded_once(double x, int k);
 // The f and e with x = f 2^e and f in [1/2, 1) in magnitude (e = la_binary_exponent(x)), for a finite
 // x other than 0, subnormals included; (x, 0) otherwise.
 std::pair<double, int> la_fraction_and_exponent(double x);
@@ -105,10 +101,9 @@ int la_largest_binary_exponent(std::span<const double> values);
 // The s with x 2^-2s in [1/2, 2), for a finite x > 0 (subnormals included); 0 otherwise. The
 // symmetric scaling D A D with D = diag(2^-s_i) of a_ii brings a positive diagonal near 1.
 int la_half_binary_exponent(double x);
-// x 2^k in two exact halves (so k may reach past a single factor's range), and for any k: exact
-// unless the result is subnormal or beyond the floats (0 times any 2^k is 0). Into the subnormals
-// the second half rounds; std::ldexp rounds once, so the two may differ by one unit of the
-// subnormals' spacing there and a caller keeps the one it has always used.
+// x 2^k for any k, rounded once: exact unless the result is subnormal or beyond the floats (0 times
+// any 2^k is 0). For k from kLowestSubnormal to kHighestExponent it is the one multiplication
+// x la_power_of_two(k); beyond, it is the 0 or infinity that no finite x escapes.
 double la_times_power_of_two(double x, int k);
 // The e with 2^(e-1) <= m < 2^e for m the largest magnitude among the numbers of x (a number, or
 // Lists and Tuples of them at any depth; Ints and Fractions by their floats): x 2^-e has its largest

@@ -31,7 +31,7 @@ struct Wide {
 
 Wide wide_of(double x) {
   const int e = la_binary_exponent(x);
-  return {la_times_power_of_two_rounded_once(std::fabs(x), -e), e};
+  return {la_times_power_of_two(std::fabs(x), -e), e};
 }
 
 Wide normalised(double f, std::int64_t e) {
@@ -44,7 +44,7 @@ Wide normalised(double f, std::int64_t e) {
 // beyond which every double gives 0 or infinity anyway.
 double shifted(double x, std::int64_t k) {
   constexpr std::int64_t kSpan = float_range::kWidestExponentSpan;
-  return la_times_power_of_two_rounded_once(x, static_cast<int>(std::clamp(k, -kSpan, kSpan)));
+  return la_times_power_of_two(x, static_cast<int>(std::clamp(k, -kSpan, kSpan)));
 }
 
 Wide sum(Wide a, Wide b) {

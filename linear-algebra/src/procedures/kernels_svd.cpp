@@ -155,7 +155,7 @@ constexpr double kLargeZeta = 0x1p100;
 // A new List of the Float entries of `column` times 2^shift (exact: a power of two).
 Value shifted(const Value& column, int shift) {
   std::vector<Value> out;
-  for (const Value& x : py::seq_record(column).items) out.push_back(Value::float64(la_times_power_of_two_rounded_once(x.float_value(), shift)));
+  for (const Value& x : py::seq_record(column).items) out.push_back(Value::float64(la_times_power_of_two(x.float_value(), shift)));
   return py::make_list(std::move(out));
 }
 
@@ -171,7 +171,7 @@ PyResult column_length(const Value& column) {
   if (largest == 0.0 || !std::isfinite(largest)) return plain;
   const int e = la_binary_exponent(largest);
   QV_TRY(lifted, la_compute_vector_norm(shifted(column, -e)));
-  return Value::float64(la_times_power_of_two_rounded_once(lifted.float_value(), e));
+  return Value::float64(la_times_power_of_two(lifted.float_value(), e));
 }
 
 // The rotation (c, s) for the pair, or nothing when the pair is left alone.
@@ -209,7 +209,7 @@ PyResultOf<std::optional<std::pair<Value, Value>>> pair_rotation(const Value& up
   QV_TRY(alpha_k, la_dot_product(sp, sp));
   QV_TRY(beta_k, la_dot_product(sq, sq));
   QV_TRY(gamma_k, la_dot_product(sp, sq));
-  const double bound = tau.float_value() * la_times_power_of_two_rounded_once(np, -k) * la_times_power_of_two_rounded_once(nq, -k);
+  const double bound = tau.float_value() * la_times_power_of_two(np, -k) * la_times_power_of_two(nq, -k);
   const double g_k = gamma_k.float_value();
   if (g_k == 0.0 || std::fabs(g_k) <= bound) return Rotation{};
   const double difference = beta_k.float_value() - alpha_k.float_value();
@@ -296,7 +296,7 @@ PyResultOf<void> renormalise(ScaledColumn& column) {
     return {};
   }
   const int e = la_binary_exponent(largest);
-  for (double& x : column.entries) x = la_times_power_of_two_rounded_once(x, -e);
+  for (double& x : column.entries) x = la_times_power_of_two(x, -e);
   column.exponent += e;
   std::vector<double> squares;
   squares.reserve(column.entries.size());
@@ -327,23 +327,23 @@ PyResultOf<std::optional<ScaledRotation>> scaled_pair_rotation(const ScaledColum
   ScaledRotation rotation;
   if (gap > kDirectScaleGap) {
     rotation.s_for_p = cosine * (p.norm / q.norm);
-    rotation.s = la_times_power_of_two_rounded_once(rotation.s_for_p, -gap);
-    rotation.s_for_q = la_times_power_of_two_rounded_once(rotation.s_for_p, -2 * gap);
+    rotation.s = la_times_power_of_two(rotation.s_for_p, -gap);
+    rotation.s_for_q = la_times_power_of_two(rotation.s_for_p, -2 * gap);
     return Rotation{rotation};
   }
   if (gap < -kDirectScaleGap) {
     rotation.s_for_q = -cosine * (q.norm / p.norm);
-    rotation.s = la_times_power_of_two_rounded_once(rotation.s_for_q, gap);
-    rotation.s_for_p = la_times_power_of_two_rounded_once(rotation.s_for_q, 2 * gap);
+    rotation.s = la_times_power_of_two(rotation.s_for_q, gap);
+    rotation.s_for_p = la_times_power_of_two(rotation.s_for_q, 2 * gap);
     return Rotation{rotation};
   }
-  const double r = la_times_power_of_two_rounded_once(q.norm / p.norm, gap);
+  const double r = la_times_power_of_two(q.norm / p.norm, gap);
   const double zeta = (r - 1.0 / r) / (2.0 * cosine);
   const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + libm::libm_hypot(1.0, zeta));
   rotation.c = 1.0 / libm::libm_hypot(1.0, t);
   rotation.s = rotation.c * t;
-  rotation.s_for_p = la_times_power_of_two_rounded_once(rotation.s, gap);
-  rotation.s_for_q = la_times_power_of_two_rounded_once(rotation.s, -gap);
+  rotation.s_for_p = la_times_power_of_two(rotation.s, gap);
+  rotation.s_for_q = la_times_power_of_two(rotation.s, -gap);
   return Rotation{rotation};
 }
 
@@ -425,7 +425,7 @@ PyResultOf<ScaledSvd> column_scaled_svd(const std::vector<std::vector<double>>& 
     for (std::size_t i = 0; i < m; ++i)
       left.push_back(Value::float64(column.norm == 0.0 ? 0.0 : column.entries[i] / column.norm));
     W.push_back(py::make_list(std::move(left)));
-    S.push_back(Value::float64(la_times_power_of_two_rounded_once(lengths[k].first, lengths[k].second - exponent)));
+    S.push_back(Value::float64(la_times_power_of_two(lengths[k].first, lengths[k].second - exponent)));
     std::vector<Value> right;
     for (double x : swept.V[k]) right.push_back(Value::float64(x));
     V.push_back(py::make_list(std::move(right)));
@@ -464,7 +464,7 @@ bool la_svd_column_scales(const Value& M) {
   return largest > 0.0 && spread_apart(rows, largest);
 }
 
-double la_sigma_value(const std::pair<double, int>& sigma) { return la_times_power_of_two_rounded_once(sigma.first, sigma.second); }
+double la_sigma_value(const std::pair<double, int>& sigma) { return la_times_power_of_two(sigma.first, sigma.second); }
 
 PyResultOf<bool> la_sigma_product_holds(const ScaledSvd& svd, const Value& gram_determinant) {
   if (!svd.column_scales || py::py_eq(gram_determinant, Value::int64(0))) return true;
@@ -517,7 +517,7 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
   std::vector<Value> U;
   for (const auto& column : columns) {
     std::vector<Value> entries;
-    for (double d : column) entries.push_back(Value::float64(la_times_power_of_two_rounded_once(d, -exponent)));
+    for (double d : column) entries.push_back(Value::float64(la_times_power_of_two(d, -exponent)));
     U.push_back(py::make_list(std::move(entries)));
   }
   QV_TRY(scaled_rows, py::py_mul(Value::float64(2.3e-16), Value::int64(m)));
@@ -593,7 +593,7 @@ PyResult la_shift_entries(const Value& M, int shift) {
     std::vector<Value> entries;
     for (const Value& x : py::seq_record(row).items) {
       QV_TRY(d, py::py_as_f64(x));
-      entries.push_back(Value::float64(la_times_power_of_two_rounded_once(d, shift)));
+      entries.push_back(Value::float64(la_times_power_of_two(d, shift)));
     }
     rows.push_back(py::make_list(std::move(entries)));
   }

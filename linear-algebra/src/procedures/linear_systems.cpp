@@ -96,7 +96,7 @@ Value scaled_values(const std::vector<std::vector<double>>& rows, int e, bool ma
   std::vector<Value> out;
   for (const auto& row : rows) {
     std::vector<Value> entries;
-    for (double x : row) entries.push_back(Value::float64(la_times_power_of_two_rounded_once(x, -e)));
+    for (double x : row) entries.push_back(Value::float64(la_times_power_of_two(x, -e)));
     if (!matrix) return py::make_list(std::move(entries));
     out.push_back(py::make_list(std::move(entries)));
   }
@@ -153,7 +153,7 @@ py::PyResultOf<double> row_backward_error(std::span<const double> row, std::span
   std::vector<double> shifted;
   double size = 0.0;
   for (const Term& t : terms) {
-    const double part = la_times_power_of_two_rounded_once(t.mantissa, t.exponent - top);
+    const double part = la_times_power_of_two(t.mantissa, t.exponent - top);
     shifted.push_back(part);
     size += std::fabs(part);
   }

@@ -146,7 +146,7 @@ PyResult independent_sigma_max(const Value& A, int shift) {
   }
   QV_TRY(svd, la_jacobi_svd_scaled(M));
   QV_TRY(top, item(svd.S, 0));
-  return Value::float64(la_times_power_of_two_rounded_once(top.float_value(), svd.exponent - shift));
+  return Value::float64(la_times_power_of_two(top.float_value(), svd.exponent - shift));
 }
 
 // float(|E|_1 |E^-1|_1), both norms and their product exact.
@@ -180,7 +180,7 @@ PyResult sigma_ratio(const Value& M, const Value* gram_determinant = nullptr) {
   const auto& [bottom_fraction, bottom_exponent] = svd.sigma.back();
   if (bottom_fraction == 0.0 && top_fraction != 0.0) return refuse(kConditionBeyondFloats);
   QV_TRY(quotient, py::py_truediv(Value::float64(top_fraction), Value::float64(bottom_fraction)));
-  const Value ratio = Value::float64(la_times_power_of_two_rounded_once(quotient.float_value(), top_exponent - bottom_exponent));
+  const Value ratio = Value::float64(la_times_power_of_two(quotient.float_value(), top_exponent - bottom_exponent));
   if (!std::isinf(ratio.float_value())) return ratio;
   QV_TRY(exact_top, exact_of(top_fraction));
   QV_TRY(exact_bottom, exact_of(bottom_fraction));
@@ -197,7 +197,7 @@ PyResult shifted_norms(const Value& norms, int shift) {
   for (std::string_view key : {"frobenius", "norm1", "norm_inf", "norm2"}) {
     QV_TRY(x, lookup(norms, key));
     QV_TRY(d, py::py_as_f64(x));
-    items.emplace_back(py::make_str(key), Value::float64(la_times_power_of_two_rounded_once(d, shift)));
+    items.emplace_back(py::make_str(key), Value::float64(la_times_power_of_two(d, shift)));
   }
   return py::make_dict(std::move(items));
 }

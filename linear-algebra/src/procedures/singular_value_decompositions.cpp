@@ -89,7 +89,7 @@ PyResult scaled_back_matrix(const Value& M, int exponent, std::string_view symbo
 // refused only beyond the largest float.
 PyResult scaled_back_scalar(double x, int exponent, std::string_view symbol) {
   QV_TRY_VOID(la_scaled_size_refusal(x, exponent, symbol, BelowNormal::kKept));
-  return Value::float64(la_times_power_of_two_rounded_once(x, exponent));
+  return Value::float64(la_times_power_of_two(x, exponent));
 }
 
 // fsum over t of (left(t, i) * right(t, j)) for every i < rows, j < columns: a sum of rank-one
@@ -123,7 +123,7 @@ PyResultOf<std::pair<double, int>> tail_length(const std::vector<std::pair<doubl
   std::vector<Value> squares;
   for (std::int64_t t = k; t < r; ++t) {
     const auto& value = sigma[static_cast<std::size_t>(t)];
-    const Value x = Value::float64(la_times_power_of_two_rounded_once(value.first, value.second - e));
+    const Value x = Value::float64(la_times_power_of_two(value.first, value.second - e));
     QV_TRY(square, py::py_mul(x, x));
     squares.push_back(std::move(square));
   }
@@ -245,7 +245,7 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
     const auto& lower = svd.sigma[static_cast<std::size_t>(k)];
     const Value scale = svd.column_scales ? Value::float64(upper.first) : at(S, 0);
     QV_TRY(gap, svd.column_scales
-                    ? py::py_sub(scale, Value::float64(la_times_power_of_two_rounded_once(lower.first, lower.second - upper.second)))
+                    ? py::py_sub(scale, Value::float64(la_times_power_of_two(lower.first, lower.second - upper.second)))
                     : py::py_sub(at(S, k - 1), at(S, k)));
     QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), scale));
     QV_TRY(tie, py::py_le(gap, tolerance));

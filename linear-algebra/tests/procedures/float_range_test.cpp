@@ -45,6 +45,8 @@ TEST(FloatRangeTest, PowersOfTwoOverTheWholeRange) {
       {"one beyond the span", 1.0, 1 << 30, kInf},
       {"minus one below the span", -1.0, -(1 << 30), -0.0},
       {"two huge inputs' scale", 0x1.2p1023, -2048, 0x1.2p-1025},
+      // (2.5 + 2^-40) units of 2^-1074: two halvings would round to the tie 2.5 and then to 2.
+      {"rounded once, not twice", 0x1.40000000008p-1003, -70, 0x1.8p-1073},
   };
   for (const Case& c : cases) {
     const double got = la_times_power_of_two(c.x, c.k);
@@ -139,10 +141,10 @@ TEST(FloatRangeTest, ExactPowersAndOneRounding) {
   EXPECT_EQ(la_power_of_two(float_range::kHighestExponent), 0x1p1023);
   // 1.5 2^-1074 lies halfway between two subnormals and rounds to even; just below 2^-1074 rounds
   // to the smallest subnormal.
-  EXPECT_EQ(la_times_power_of_two_rounded_once(0x1.8p0, -1074), 0x1p-1073);
-  EXPECT_EQ(la_times_power_of_two_rounded_once(0x1.fffffffffffffp-1, -1074), 0x1p-1074);
-  EXPECT_EQ(la_times_power_of_two_rounded_once(0x1p-1074, 2097), 0x1p1023);
-  EXPECT_EQ(la_times_power_of_two_rounded_once(0x1.8p1, 1 << 20), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(la_times_power_of_two(0x1.8p0, -1074), 0x1p-1073);
+  EXPECT_EQ(la_times_power_of_two(0x1.fffffffffffffp-1, -1074), 0x1p-1074);
+  EXPECT_EQ(la_times_power_of_two(0x1p-1074, 2097), 0x1p1023);
+  EXPECT_EQ(la_times_power_of_two(0x1.8p1, 1 << 20), std::numeric_limits<double>::infinity());
 }
 
 // One scaled-back answer: beyond the largest float always refused; below the normal floats refused
