@@ -430,7 +430,8 @@ py::PyResultOf<std::pair<Value, Value>> symmetric_scaled_system(const Value& A, 
   std::vector<Value> scaled_rows;
   std::vector<double> rhs;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (std::size_t j = 0; j < rows[i].size(); ++j) rows[i][j] = la_times_power_of_two(rows[i][j], -(scale.s[i] + scale.s[j]));
+    for (std::size_t j = 0; j < rows[i].size(); ++j)
+      rows[i][j] = la_times_power_of_two(rows[i][j], -(scale.s[i] + scale.s[j]));
     scaled_rows.push_back(float_list(rows[i]));
     rhs.push_back(la_times_power_of_two(b_entries[i], -(scale.s[i] + scale.c)));
   }

@@ -155,7 +155,8 @@ constexpr double kLargeZeta = 0x1p100;
 // A new List of the Float entries of `column` times 2^shift (exact: a power of two).
 Value shifted(const Value& column, int shift) {
   std::vector<Value> out;
-  for (const Value& x : py::seq_record(column).items) out.push_back(Value::float64(la_times_power_of_two(x.float_value(), shift)));
+  for (const Value& x : py::seq_record(column).items)
+    out.push_back(Value::float64(la_times_power_of_two(x.float_value(), shift)));
   return py::make_list(std::move(out));
 }
 
