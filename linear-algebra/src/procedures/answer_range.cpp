@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/outcome.hpp"
+#include "procedures/float_range.hpp"
 #include "py/arith.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
@@ -111,7 +112,7 @@ PyResult la_float_answer(const Value& value, std::string_view symbol) {
   QV_TRY(rounded, py::py_float(value));
   const double x = rounded.float_value();
   const bool overflowed = std::isinf(x);
-  const bool underflowed = std::fabs(x) < std::numeric_limits<double>::min() && py::py_truthy(value);
+  const bool underflowed = std::fabs(x) < float_range::kSmallestNormal && py::py_truthy(value);
   if (!overflowed && !underflowed) return Value::float64(x + 0.0);  // a negative zero becomes zero
   QV_TRY(order, la_decimal_order(value));
   return std::unexpected(

@@ -303,7 +303,8 @@ PyResult la_measure_determinant_residual(const Value& inputs, const Value& outpu
       zero_row = zero_row || la_largest_magnitude(row) == 0.0;
       exponent += la_largest_exponent(row);
     }
-    size = zero_row || exponent >= 0 ? 1.0 : std::ldexp(1.0, static_cast<int>(std::max(exponent, static_cast<long>(float_range::kLowestNormal))));
+    const long lowest = float_range::kLowestNormal;
+    size = zero_row || exponent >= 0 ? 1.0 : la_power_of_two(static_cast<int>(std::max(exponent, lowest)));
   }
   return relative_deviation(difference, std::span<const Value>(&expected, 1), Value::float64(floor_of_size(size)));
 }

@@ -488,8 +488,8 @@ PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs
     QV_TRY(expected_value, lookup(reference, key));
     QV_TRY(claimed_float, py::py_as_f64(claimed_value));
     QV_TRY(expected_float, py::py_as_f64(expected_value));
-    const Value claimed = Value::float64(std::ldexp(claimed_float, -e));
-    const Value expected = Value::float64(std::ldexp(expected_float, -e));
+    const Value claimed = Value::float64(la_times_power_of_two(claimed_float, -e));
+    const Value expected = Value::float64(la_times_power_of_two(expected_float, -e));
     QV_TRY(difference, py::py_sub(claimed, expected));
     QV_TRY(magnitude, py::py_abs(difference));
     QV_TRY(scaled, py::py_truediv(magnitude, scale));

@@ -17,6 +17,7 @@
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_scaling.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "procedures/kernels_eigenpair.hpp"
@@ -100,13 +101,14 @@ PyResult unscaled_power_sum_deviation(const std::vector<Value>& values, const st
 // largest float, which still scales every claim that A's entries allow.
 double root_of_large_exact(const py::Rational& S) {
   const py::Mpz num = S.numerator(), den = S.denominator();
-  const auto excess = static_cast<std::int64_t>(num.bit_length()) - static_cast<std::int64_t>(den.bit_length()) - 1000;
+  const auto excess = static_cast<std::int64_t>(num.bit_length()) - static_cast<std::int64_t>(den.bit_length()) -
+                      float_range::kEdgeBand;
   if (excess <= 0) return libm::libm_sqrt(S.to_double());
-  const std::int64_t half = (excess + 1) / 2;  // S / 4^half is below 2^1001
+  const std::int64_t half = (excess + 1) / 2;  // S / 4^half is below 2^(kEdgeBand + 1)
   py::Mpz shifted;
   mpz_mul_2exp(shifted.get(), den.get(), static_cast<mp_bitcnt_t>(2 * half));
   const double root = libm::libm_sqrt(py::ratio_to_double(num.get(), shifted.get()));
-  const double scaled = half > 1023 ? HUGE_VAL : root * libm::libm_pow(2.0, static_cast<double>(half));
+  const double scaled = half > 1023 ? HUGE_VAL : la_times_power_of_two(root, static_cast<int>(half));
   return std::isfinite(scaled) ? scaled : std::numeric_limits<double>::max();
 }
 

@@ -29,9 +29,10 @@ py::PyResult scaled_list(const py::Value& v, int k);
 py::PyResult scaled_matrix(const py::Value& M, int k);
 
 // The answer x * 2^k (x a Float or Complex computed on the scaled problem) for the output `symbol`:
-// the scaled-back number, or the engine's size refusal when it is beyond the largest float or, x
-// being nonzero, below the normal floats on a scale 2^k below 2^-970 (on a larger scale such a value
-// is below the method's own rounding and is shown as computed).
+// the scaled-back number, or the float range's size refusal (la_scaled_size_refusal of its larger
+// part) when it is beyond the largest float or, x being nonzero, below the normal floats on a scale
+// 2^k below 2^kFinestScale (on a larger scale such a value is below the method's own rounding and is
+// shown as computed).
 py::PyResult unscaled_answer(const py::Value& x, int k, std::string_view symbol);
 // The same for a list of answers: refused when one of them is beyond the largest float or when the
 // largest of them falls below the normal floats; smaller entries beside a representable largest one

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/outcome.hpp"
-#include "libm/libm.hpp"
+#include "procedures/answer_range.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/convert.hpp"
@@ -35,6 +35,7 @@ static_assert(float_range::kLowestSubnormal + float_range::kTinyVectorLift == -4
 static_assert(-511 + float_range::kTinyVectorLift == 89);
 static_assert(float_range::power(float_range::kLowestNormal) == float_range::kSmallestNormal);
 static_assert(float_range::power(-511) == float_range::kSmallestNormalRoot);
+static_assert(float_range::power(float_range::kLowestSubnormal) == 0x1p-1074);
 
 using py::PyResult;
 using py::Value;
@@ -42,9 +43,6 @@ using py::Value;
 // 2^k for -1022 <= k <= 1023, built from its bits.
 double power_of_two(int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
 
-// No finite x has x 2^k in the floats, other than 0, for |k| above 2098 (from 2^-1074 to below
-// 2^1024): la_times_power_of_two gives 0 or an infinity from this span on.
-constexpr int kWidestExponentSpan = 2100;
 
 // Below this magnitude, or above its inverse, la_balancing_exponent scales.
 constexpr double kBalancedBelow = float_range::power(float_range::kBalancedBand);
@@ -104,6 +102,16 @@ PyResult scaled_by(const Value& x, int k, const Value& exact_factor) {
 
 }  // namespace
 
+double la_power_of_two(int k) {
+  if (k >= float_range::kLowestNormal) return power_of_two(k);
+  return std::bit_cast<double>(std::uint64_t{1} << (k - float_range::kLowestSubnormal));
+}
+
+std::pair<double, int> la_fraction_and_exponent(double x) {
+  const int e = la_binary_exponent(x);
+  return {la_times_power_of_two(x, -e), e};
+}
+
 int la_binary_exponent(double x) {
   if (x < 0) x = -x;
   if (x == 0.0 || !finite(x)) return 0;
@@ -129,14 +137,10 @@ int la_half_binary_exponent(double x) {
 }
 
 double la_times_power_of_two(double x, int k) {
-  // One factor spans 2^-1022 to 2^1023, so two reach |k| = 2044 (an answer's exponent minus a
-  // tiny input's, or a scale of 2^-2048 for two inputs near 1e308). Beyond that x 2^k is 0 or
-  // beyond the floats for every finite x; the factors taken first are exact and lead towards it.
-  k = std::clamp(k, -kWidestExponentSpan, kWidestExponentSpan);
-  for (; k > 2046; k -= 1023) x *= power_of_two(1023);
-  for (; k < -2044; k += 1022) x *= power_of_two(-1022);
-  const int half = k / 2;
-  return x * power_of_two(half) * power_of_two(k - half);
+  // The exact product x 2^k rounded once, whatever k: the one multiplication x la_power_of_two(k)
+  // where 2^k is a double, and past that span the 0 or infinity (or, for a subnormal x lifted by
+  // more than 2^1023, the normal double) that the exact product rounds to.
+  return std::ldexp(x, k);
 }
 
 int la_largest_exponent(const Value& x) { return la_binary_exponent(largest_magnitude(x)); }
@@ -154,20 +158,34 @@ PyResult la_scaled_by_power_of_two(const Value& x, int k) {
   return scaled_by(x, k, exact_power_of_two(k));
 }
 
+py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below) {
+  if (!finite(x)) return {};
+  const double scaled = std::fabs(la_times_power_of_two(x, k));
+  const bool beyond = !finite(scaled);
+  const bool tiny = x != 0.0 && scaled < float_range::kSmallestNormal &&
+                    (below == BelowNormal::kRefused ||
+                     (below == BelowNormal::kRefusedOnFinestScale && k < float_range::kFinestScale));
+  if (!beyond && !tiny) return {};
+  // The decimal order of x 2^k, found exactly from the Fraction of x.
+  QV_TRY(ratio, py::float_as_ratio(x));
+  const py::Value exact = py::make_fraction(ratio * py::fraction_value(exact_power_of_two(k)));
+  QV_TRY(order, la_decimal_order(exact));
+  return std::unexpected(la_refuse_out_of_range(symbol, order).error());
+}
+
+py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol) {
+  QV_TRY_VOID(la_scaled_size_refusal(x, k, symbol, BelowNormal::kRefused));
+  return py::Value::float64(la_times_power_of_two(x, k));
+}
+
 py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol) {
   double largest = 0.0;
   for (double x : values) largest = std::max(largest, std::fabs(x));
+  QV_TRY_VOID(la_scaled_size_refusal(largest, e, symbol, BelowNormal::kRefused));
   std::vector<py::Value> answers;
   answers.reserve(values.size());
-  for (double x : values) answers.push_back(py::Value::float64(std::ldexp(x, e)));
-  const double scaled = std::ldexp(largest, e);
-  if (largest == 0.0 || (!std::isinf(scaled) && scaled >= std::numeric_limits<double>::min())) {
-    return py::make_list(std::move(answers));
-  }
-  // The decimal order of largest 2^e, to the unit the refusal names ("about 1e-400").
-  constexpr double kLog10Of2 = 0.30102999566398120;
-  const double order = libm::libm_floor(libm::libm_log10(largest) + static_cast<double>(e) * kLog10Of2);
-  return std::unexpected(py::value_error(engine::engine_out_of_range_text(symbol, order)));
+  for (double x : values) answers.push_back(py::Value::float64(la_times_power_of_two(x, e)));
+  return py::make_list(std::move(answers));
 }
 
 }  // namespace qv::la

@@ -8,6 +8,7 @@
 
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "py/value.hpp"
 
@@ -63,11 +64,20 @@ inline constexpr int kEdgeBand = 1000;
 // A positive diagonal is out of balance when its binary exponents spread by more than this: the
 // symmetric methods then run on the symmetrically scaled matrix D A D.
 inline constexpr int kDiagonalSpread = 32;
+// The balancing before the general eigenvalue QR is dropped when its exponents span no more than
+// this many binary orders: the norm of such a matrix is within 2^10 of the balanced one's, so the
+// QR's rounding loses at most about 10 bits to the imbalance and the conjugate-pair tolerance,
+// 1e-11 |A|_F, stays near 1e-8 of the balanced norm; every matrix of ordinary balance keeps its
+// answers bit for bit.
+inline constexpr int kBalancingSpread = 10;
+// No finite x other than 0 has x 2^k in the floats for |k| above 2098 (from 2^-1074 to below
+// 2^1024): a shift clamped to this span gives the same 0 or infinity as the shift itself.
+inline constexpr int kWidestExponentSpan = 2100;
 // A tiny vector is lifted by 2^kTinyVectorLift before it is normalised: its largest entry is then at
 // least 2^-474 (entries are at least 2^-1074), so the lifted squares are normal and none overflows.
 inline constexpr int kTinyVectorLift = 600;
 
-// 2^k as a constant, for k from kLowestNormal to kHighestExponent: a product of exact halvings or
+// 2^k as a constant, for k from kLowestSubnormal to kHighestExponent: a product of exact halvings or
 // doublings, so the bands above are written once, as exponents.
 constexpr double power(int k) {
   double p = 1.0;
@@ -78,6 +88,11 @@ constexpr double power(int k) {
 
 }  // namespace float_range
 
+// 2^k exactly, for k from kLowestSubnormal to kHighestExponent (the subnormal powers included).
+double la_power_of_two(int k);
+// The f and e with x = f 2^e and f in [1/2, 1) in magnitude (e = la_binary_exponent(x)), for a finite
+// x other than 0, subnormals included; (x, 0) otherwise.
+std::pair<double, int> la_fraction_and_exponent(double x);
 // The e with 2^(e-1) <= |x| < 2^e, for a finite x other than 0 (subnormals included); 0 otherwise.
 int la_binary_exponent(double x);
 // la_binary_exponent of the largest |x| among `values` (as std::max keeps it, so a NaN is passed
@@ -86,10 +101,9 @@ int la_largest_binary_exponent(std::span<const double> values);
 // The s with x 2^-2s in [1/2, 2), for a finite x > 0 (subnormals included); 0 otherwise. The
 // symmetric scaling D A D with D = diag(2^-s_i) of a_ii brings a positive diagonal near 1.
 int la_half_binary_exponent(double x);
-// x 2^k in two exact halves (so k may reach past a single factor's range), and for any k: exact
-// unless the result is subnormal or beyond the floats (0 times any 2^k is 0). Into the subnormals
-// the second half rounds; std::ldexp rounds once, so the two may differ by one unit of the
-// subnormals' spacing there and a caller keeps the one it has always used.
+// x 2^k for any k, rounded once: exact unless the result is subnormal or beyond the floats (0 times
+// any 2^k is 0). For k from kLowestSubnormal to kHighestExponent it is the one multiplication
+// x la_power_of_two(k); beyond, it is the 0 or infinity that no finite x escapes.
 double la_times_power_of_two(double x, int k);
 // The e with 2^(e-1) <= m < 2^e for m the largest magnitude among the numbers of x (a number, or
 // Lists and Tuples of them at any depth; Ints and Fractions by their floats): x 2^-e has its largest
@@ -109,10 +123,30 @@ int la_balancing_exponent(const py::Value& x);
 // For k = 0, x itself.
 py::PyResult la_scaled_by_power_of_two(const py::Value& x, int k);
 
+// Which scaled-back answers below the normal floats are refused.
+enum class BelowNormal {
+  // Shown as the float range leaves them: an entry beside a larger one that is representable.
+  kKept,
+  // Refused on any scale: no float holds such an answer to its precision.
+  kRefused,
+  // Refused only when the problem's scale 2^k is below 2^kFinestScale. On a larger scale an answer
+  // below the normal floats is below the method's own rounding as well, and is shown as computed,
+  // as any float answer that small would be.
+  kRefusedOnFinestScale,
+};
+
+// The size refusal of the answer x 2^k (x finite, computed on the problem scaled by 2^-k) for the
+// output `symbol`, worded as every answer out of range is, with the exact decimal order of x 2^k:
+// when x 2^k is beyond the largest float, or, x being nonzero, when it lies below the normal floats
+// and `below` refuses it there. Nothing when the answer fits, and nothing for a NaN or an infinite x,
+// which is no size.
+py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below);
+// The Float x 2^k (rounded once), or its size refusal; below the normal floats it is refused on any
+// scale.
+py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol);
 // The Floats x_i 2^e of the doubles `values` (a solution computed on a system scaled by a power of
-// two, each rounded once by std::ldexp), refused for the output `symbol` with the engine's
-// out-of-range wording when one of them exceeds the largest float, or when they are not all zero yet
-// the largest lies below the smallest full-precision float.
+// two, each rounded once), refused for the output `symbol` when one of them exceeds the largest
+// float, or when they are not all zero yet the largest lies below the smallest full-precision float.
 py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol);
 
 }  // namespace qv::la

@@ -284,9 +284,9 @@ py::PyResultOf<std::pair<Value, Value>> row_scaled_system(const Value& A, const 
   std::vector<Value> scaled_rows;
   std::vector<double> rhs;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (double& x : rows[i]) x = std::ldexp(x, -scale.rows[i]);
+    for (double& x : rows[i]) x = la_times_power_of_two(x, -scale.rows[i]);
     scaled_rows.push_back(float_list(rows[i]));
-    rhs.push_back(std::ldexp(b_entries[i], -(scale.rows[i] + scale.c)));
+    rhs.push_back(la_times_power_of_two(b_entries[i], -(scale.rows[i] + scale.c)));
   }
   return std::pair{py::make_list(std::move(scaled_rows)), float_list(rhs)};
 }
@@ -372,7 +372,7 @@ PyResult iterate_from_zero(const Value& A, const Value& b, Value (*make_sweep)(s
     QV_TRY(omega, la_componentwise_backward_error(F_rows, entries, rhs_entries));
     return omega <= kAcceptedBackwardError;
   };
-  const double floor = scale.scaled ? std::ldexp(1.0, scale.floor_exponent) : 1.0;
+  const double floor = scale.scaled ? la_times_power_of_two(1.0, scale.floor_exponent) : 1.0;
   QV_TRY(x0, zeros(n));
   QV_TRY(x, iterate_sweeps(make_sweep(n.int_value(), rhs, F), x0, floor, accept));
   return unscaled_solution(py::make_dict({{py::make_str("solution"), x}}), scale.scaled, scale.c);
@@ -407,7 +407,7 @@ py::PyResultOf<SymmetricScale> symmetric_scale(const Value& A, const Value& b) {
                              highest - lowest > kDiagonalSpread);
   if (!scale.scaled) return SymmetricScale{};
   std::vector<double> Sb;
-  for (std::size_t i = 0; i < b_entries.size(); ++i) Sb.push_back(std::ldexp(b_entries[i], -scale.s[i]));
+  for (std::size_t i = 0; i < b_entries.size(); ++i) Sb.push_back(la_times_power_of_two(b_entries[i], -scale.s[i]));
   scale.c = binary_exponent(Sb);
   return scale;
 }
@@ -420,9 +420,10 @@ py::PyResultOf<std::pair<Value, Value>> symmetric_scaled_system(const Value& A, 
   std::vector<Value> scaled_rows;
   std::vector<double> rhs;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (std::size_t j = 0; j < rows[i].size(); ++j) rows[i][j] = std::ldexp(rows[i][j], -(scale.s[i] + scale.s[j]));
+    for (std::size_t j = 0; j < rows[i].size(); ++j)
+      rows[i][j] = la_times_power_of_two(rows[i][j], -(scale.s[i] + scale.s[j]));
     scaled_rows.push_back(float_list(rows[i]));
-    rhs.push_back(std::ldexp(b_entries[i], -(scale.s[i] + scale.c)));
+    rhs.push_back(la_times_power_of_two(b_entries[i], -(scale.s[i] + scale.c)));
   }
   return std::pair{py::make_list(std::move(scaled_rows)), float_list(rhs)};
 }
@@ -437,7 +438,7 @@ PyResult symmetric_unscaled_solution(const Value& solved, const SymmetricScale& 
   std::optional<std::size_t> largest;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const int e = scale.c - scale.s[i];
-    const double x = std::ldexp(entries[i], e);
+    const double x = la_times_power_of_two(entries[i], e);
     if (std::isinf(x)) return la_scaled_float_answers(std::span(&entries[i], 1), e, "solution");
     if (entries[i] != 0.0 &&
         (!largest || exponent_of(entries[i]) + e > exponent_of(entries[*largest]) + scale.c - scale.s[*largest]))

@@ -11,6 +11,7 @@
 
 #include "libm/libm.hpp"
 #include "procedures/eigen_scaling.hpp"
+#include "procedures/float_range.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
@@ -29,9 +30,8 @@ struct Wide {
 };
 
 Wide wide_of(double x) {
-  int e = 0;
-  const double f = std::frexp(std::fabs(x), &e);
-  return {f, f == 0.0 ? 0 : e};
+  const int e = la_binary_exponent(x);
+  return {la_times_power_of_two(std::fabs(x), -e), e};
 }
 
 Wide normalised(double f, std::int64_t e) {
@@ -40,11 +40,11 @@ Wide normalised(double f, std::int64_t e) {
   return w;
 }
 
-// x 2^k, rounded once (ldexp is exact wherever the result is a normal float); k is clamped to a
-// range beyond which every double gives 0 or infinity anyway.
+// x 2^k, rounded once (exact wherever the result is a normal float); k is clamped to the span
+// beyond which every double gives 0 or infinity anyway.
 double shifted(double x, std::int64_t k) {
-  constexpr std::int64_t kBeyondEveryDouble = 2200;
-  return std::ldexp(x, static_cast<int>(std::clamp(k, -kBeyondEveryDouble, kBeyondEveryDouble)));
+  constexpr std::int64_t kSpan = float_range::kWidestExponentSpan;
+  return la_times_power_of_two(x, static_cast<int>(std::clamp(k, -kSpan, kSpan)));
 }
 
 Wide sum(Wide a, Wide b) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "procedures/float_range.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -22,11 +23,9 @@ struct BalancedMatrix {
   int e = 0;
 };
 
-// Balancing exponents that span no more than this many binary orders are dropped: the norm of such a
-// matrix is within 2^10 of the balanced one's, so the QR's rounding loses at most about 10 bits to
-// the imbalance and the conjugate-pair tolerance, 1e-11 |A|_F, stays near 1e-8 of the balanced norm;
-// the worked examples and every matrix of ordinary balance keep their answers bit for bit.
-inline constexpr int kBalancingSpread = 10;
+// Balancing exponents that span no more than this many binary orders are dropped (the float range
+// module gives the reason).
+inline constexpr int kBalancingSpread = float_range::kBalancingSpread;
 
 // The exponents k_i of the balancing of the n x n matrix whose entries, row by row, are `entries`
 // (finite doubles): sweeps over the rows, each scaling row i by 2^-t and column i by 2^t where that

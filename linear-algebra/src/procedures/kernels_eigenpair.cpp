@@ -14,6 +14,7 @@
 
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_scaling.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "procedures/kernels_float.hpp"
@@ -144,7 +145,8 @@ PyResult length_without_overflow(const Value& v) {
   for (const Value& x : entries)
     if (x.is(py::ValueKind::Float) && std::isfinite(x.float_value()))
       largest = std::max(largest, std::fabs(x.float_value()));
-  constexpr double kSafeLow = 0x1p-450, kSafeHigh = 0x1p450;
+  constexpr double kSafeLow = float_range::power(-float_range::kIterateNormBand);
+  constexpr double kSafeHigh = float_range::power(float_range::kIterateNormBand);
   if (largest == 0.0 || (largest >= kSafeLow && largest <= kSafeHigh)) return la_compute_vector_norm(v);
   QV_TRY(e, eigen_scaling::largest_exponent(py::make_list({py::make_list(entries)})));
   QV_TRY(scaled, eigen_scaling::scaled_list(py::make_list(std::move(entries)), -e));

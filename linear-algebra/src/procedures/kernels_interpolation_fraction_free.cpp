@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_interpolation.hpp"
 #include "procedures/procedure_values.hpp"
 #include "py/exact.hpp"
@@ -210,7 +211,7 @@ PyResult float_answers(const std::vector<Quotient>& answers, bool listed, std::s
     largest = std::max(largest, std::fabs(x));
     floats.push_back(Value::float64(x));
   }
-  if (finite && largest >= std::numeric_limits<double>::min()) return listed ? py::make_list(std::move(floats)) : floats[0];
+  if (finite && largest >= float_range::kSmallestNormal) return listed ? py::make_list(std::move(floats)) : floats[0];
   std::vector<Value> exact;
   exact.reserve(answers.size());
   for (const Quotient& q : answers) exact.push_back(fraction_of(q));

@@ -97,8 +97,8 @@ PyResultOf<std::optional<Value>> householder_vector(const Value& R, std::int64_t
 }
 
 // Scales every column of the Float matrix M in place by the power of two that brings its largest
-// entry into [1/2, 1) when that entry lies outside [2^-200, 2^200]; the exponents, 0 for a column
-// left as it is.
+// entry into [1/2, 1) when that entry lies outside [2^-kBalancedBand, 2^kBalancedBand] (as
+// la_balancing_exponent decides); the exponents, 0 for a column left as it is.
 PyResultOf<std::vector<int>> balance_columns(const Value& M, std::int64_t m, std::int64_t n) {
   std::vector<int> exponents;
   for (std::int64_t j = 0; j < n; ++j) {
@@ -120,7 +120,8 @@ PyResultOf<std::vector<int>> balance_columns(const Value& M, std::int64_t m, std
 
 // Rows whose largest entries lie further apart than this are factored in the order of decreasing
 // size: a row below about 2^-52 of one that a reflection mixes it with is otherwise lost to the
-// rounding of the large entries, and a nonsingular matrix got a zero on the diagonal of R.
+// rounding of the large entries, and a nonsingular matrix got a zero on the diagonal of R. A
+// threshold of precision (2^12 above the rounding unit), not of the float range, so it stays here.
 constexpr double kRowSpread = 0x1p-40;
 
 // The order of the rows of M by decreasing largest magnitude, stably, when some nonzero row lies

@@ -53,6 +53,7 @@
 #include "engine/outcome.hpp"
 #include "libm/libm.hpp"
 #include "procedures/answer_range.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
 #include "py/arith.hpp"
@@ -136,30 +137,26 @@ PyResultOf<std::pair<Value, Value>> rotation(const Value& alpha, const Value& be
   return std::pair{std::move(c), std::move(s)};
 }
 
-// The smallest normal double: below it a float keeps fewer bits than its precision.
-constexpr double kNormalMin = DBL_MIN;
+using float_range::kSmallestNormal;
 // A squared length at least this far above the subnormal range carries the squares of its main
 // entries at full precision; below it the pair is judged from lengths computed with a scale.
-constexpr double kSquaredLengthFloor = 0x1p-960;
+constexpr double kSquaredLengthFloor = float_range::power(-float_range::kSquaredLengthBand);
 // A column whose length is below this fraction of its partner's is left alone: the rotation that
 // would remove its component along the partner has a tangent near the bottom of the normal range, and
 // the condition numbers that such a column stands for (above 1e300) are beyond the answers' range.
-constexpr double kNegligibleRatio = 0x1p-1000;
+constexpr double kNegligibleRatio = float_range::power(-float_range::kEdgeBand);
+// A working column shorter than this is measured lifted by a power of two (column_length).
+constexpr double kColumnLiftFloor = float_range::power(-float_range::kColumnLiftBand);
 // Beyond this |zeta| the tangent 1 / (|zeta| + hypot(1, zeta)) is 1 / (2 zeta) to working precision,
-// and is formed as gamma / (beta - alpha): zeta itself may overflow for a tiny column.
+// and is formed as gamma / (beta - alpha): zeta itself may overflow for a tiny column. A threshold of
+// the method's precision, not of the float range.
 constexpr double kLargeZeta = 0x1p100;
-
-// The exponent e with 2^(e-1) <= x < 2^e for a positive finite x.
-int binary_exponent(double x) {
-  int e = 0;
-  std::frexp(x, &e);
-  return e;
-}
 
 // A new List of the Float entries of `column` times 2^shift (exact: a power of two).
 Value shifted(const Value& column, int shift) {
   std::vector<Value> out;
-  for (const Value& x : py::seq_record(column).items) out.push_back(Value::float64(std::ldexp(x.float_value(), shift)));
+  for (const Value& x : py::seq_record(column).items)
+    out.push_back(Value::float64(la_times_power_of_two(x.float_value(), shift)));
   return py::make_list(std::move(out));
 }
 
@@ -169,13 +166,13 @@ Value shifted(const Value& column, int shift) {
 PyResult column_length(const Value& column) {
   QV_TRY(plain, la_compute_vector_norm(column));
   const double r = plain.float_value();
-  if (!(r < 0x1p-480)) return plain;
+  if (!(r < kColumnLiftFloor)) return plain;
   double largest = 0.0;
   for (const Value& x : py::seq_record(column).items) largest = std::fmax(largest, std::fabs(x.float_value()));
   if (largest == 0.0 || !std::isfinite(largest)) return plain;
-  const int e = binary_exponent(largest);
+  const int e = la_binary_exponent(largest);
   QV_TRY(lifted, la_compute_vector_norm(shifted(column, -e)));
-  return Value::float64(std::ldexp(lifted.float_value(), e));
+  return Value::float64(la_times_power_of_two(lifted.float_value(), e));
 }
 
 // The rotation (c, s) for the pair, or nothing when the pair is left alone.
@@ -187,14 +184,14 @@ PyResultOf<std::optional<std::pair<Value, Value>>> pair_rotation(const Value& up
   QV_TRY(gamma, la_dot_product(up, uq));
   const double a = alpha.float_value(), b = beta.float_value(), g = gamma.float_value();
   const bool finite = std::isfinite(a) && std::isfinite(b) && std::isfinite(g);
-  if (finite && g != 0.0 && a >= kNormalMin && b >= kNormalMin && a * b < kNormalMin &&
+  if (finite && g != 0.0 && a >= kSmallestNormal && b >= kSmallestNormal && a * b < kSmallestNormal &&
       !(resolve_tiny_columns && (a < kSquaredLengthFloor || b < kSquaredLengthFloor))) {
     const double bound = tau.float_value() * std::sqrt(a) * std::sqrt(b);
     if (std::fabs(g) <= bound) return Rotation{};
     QV_TRY(cs, rotation(alpha, beta, gamma));
     return Rotation{std::move(cs)};
   }
-  const bool in_range = a >= kSquaredLengthFloor && b >= kSquaredLengthFloor && a * b >= kNormalMin;
+  const bool in_range = a >= kSquaredLengthFloor && b >= kSquaredLengthFloor && a * b >= kSmallestNormal;
   if (!resolve_tiny_columns || !finite || in_range || g == 0.0) {
     QV_TRY(orthogonal, is_orthogonal(alpha, beta, gamma, tau));
     if (orthogonal) return Rotation{};
@@ -208,12 +205,12 @@ PyResultOf<std::optional<std::pair<Value, Value>>> pair_rotation(const Value& up
   if (!(smaller > 0.0) || smaller < kNegligibleRatio * larger) return Rotation{};
   // The pair lifted together: zeta = (beta - alpha) / (2 gamma) and the cosine of the angle
   // between the columns do not change, and their squares are now of the order of 1.
-  const int k = binary_exponent(larger);
+  const int k = la_binary_exponent(larger);
   const Value sp = shifted(up, -k), sq = shifted(uq, -k);
   QV_TRY(alpha_k, la_dot_product(sp, sp));
   QV_TRY(beta_k, la_dot_product(sq, sq));
   QV_TRY(gamma_k, la_dot_product(sp, sq));
-  const double bound = tau.float_value() * std::ldexp(np, -k) * std::ldexp(nq, -k);
+  const double bound = tau.float_value() * la_times_power_of_two(np, -k) * la_times_power_of_two(nq, -k);
   const double g_k = gamma_k.float_value();
   if (g_k == 0.0 || std::fabs(g_k) <= bound) return Rotation{};
   const double difference = beta_k.float_value() - alpha_k.float_value();
@@ -266,10 +263,12 @@ PyResult descending_order(const Value& sigma, std::int64_t n) {
 // on, a rotated column's residue then has squares below the floats and came out as 0.0 at the shared
 // scale. From 2^-100 on, the values are also judged by their product against the exact determinant
 // (la_sigma_product_holds), which sees one that is lost where no order of sweeps keeps them all. A
-// matrix of entries within 2^100 of each other is decomposed as it always was.
+// matrix of entries within 2^100 of each other is decomposed as it always was. (The method's own
+// choice of where to start, not a float-range band.)
 constexpr double kSpreadForColumnScales = 0x1p-100;
 // Scales further apart than this give a |zeta| beyond 2^500: t = cos / r and c = 1 to working
-// precision, and r itself, formed directly, might overflow.
+// precision, and r itself, formed directly, might overflow. A gap between two columns' scales, as
+// the rotation's own formula needs it, not a band of the float range.
 constexpr int kDirectScaleGap = 500;
 
 // A working column: 2^exponent times `entries`, whose largest magnitude lies in [1/2, 1), and the
@@ -297,8 +296,8 @@ PyResultOf<void> renormalise(ScaledColumn& column) {
     column.norm = 0.0;
     return {};
   }
-  const int e = binary_exponent(largest);
-  for (double& x : column.entries) x = std::ldexp(x, -e);
+  const int e = la_binary_exponent(largest);
+  for (double& x : column.entries) x = la_times_power_of_two(x, -e);
   column.exponent += e;
   std::vector<double> squares;
   squares.reserve(column.entries.size());
@@ -329,23 +328,23 @@ PyResultOf<std::optional<ScaledRotation>> scaled_pair_rotation(const ScaledColum
   ScaledRotation rotation;
   if (gap > kDirectScaleGap) {
     rotation.s_for_p = cosine * (p.norm / q.norm);
-    rotation.s = std::ldexp(rotation.s_for_p, -gap);
-    rotation.s_for_q = std::ldexp(rotation.s_for_p, -2 * gap);
+    rotation.s = la_times_power_of_two(rotation.s_for_p, -gap);
+    rotation.s_for_q = la_times_power_of_two(rotation.s_for_p, -2 * gap);
     return Rotation{rotation};
   }
   if (gap < -kDirectScaleGap) {
     rotation.s_for_q = -cosine * (q.norm / p.norm);
-    rotation.s = std::ldexp(rotation.s_for_q, gap);
-    rotation.s_for_p = std::ldexp(rotation.s_for_q, 2 * gap);
+    rotation.s = la_times_power_of_two(rotation.s_for_q, gap);
+    rotation.s_for_p = la_times_power_of_two(rotation.s_for_q, 2 * gap);
     return Rotation{rotation};
   }
-  const double r = std::ldexp(q.norm / p.norm, gap);
+  const double r = la_times_power_of_two(q.norm / p.norm, gap);
   const double zeta = (r - 1.0 / r) / (2.0 * cosine);
   const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + libm::libm_hypot(1.0, zeta));
   rotation.c = 1.0 / libm::libm_hypot(1.0, t);
   rotation.s = rotation.c * t;
-  rotation.s_for_p = std::ldexp(rotation.s, gap);
-  rotation.s_for_q = std::ldexp(rotation.s, -gap);
+  rotation.s_for_p = la_times_power_of_two(rotation.s, gap);
+  rotation.s_for_q = la_times_power_of_two(rotation.s, -gap);
   return Rotation{rotation};
 }
 
@@ -405,8 +404,7 @@ PyResultOf<ScaledSvd> column_scaled_svd(const std::vector<std::vector<double>>& 
       lengths.emplace_back(0.0, 0);
       continue;
     }
-    int e = 0;
-    const double fraction = std::frexp(column.norm, &e);
+    const auto [fraction, e] = la_fraction_and_exponent(column.norm);
     lengths.emplace_back(fraction, e + column.exponent);
   }
   // Longer first: a larger exponent, or the same one and a larger fraction; zeros last.
@@ -428,7 +426,7 @@ PyResultOf<ScaledSvd> column_scaled_svd(const std::vector<std::vector<double>>& 
     for (std::size_t i = 0; i < m; ++i)
       left.push_back(Value::float64(column.norm == 0.0 ? 0.0 : column.entries[i] / column.norm));
     W.push_back(py::make_list(std::move(left)));
-    S.push_back(Value::float64(std::ldexp(lengths[k].first, lengths[k].second - exponent)));
+    S.push_back(Value::float64(la_times_power_of_two(lengths[k].first, lengths[k].second - exponent)));
     std::vector<Value> right;
     for (double x : swept.V[k]) right.push_back(Value::float64(x));
     V.push_back(py::make_list(std::move(right)));
@@ -467,7 +465,7 @@ bool la_svd_column_scales(const Value& M) {
   return largest > 0.0 && spread_apart(rows, largest);
 }
 
-double la_sigma_value(const std::pair<double, int>& sigma) { return std::ldexp(sigma.first, sigma.second); }
+double la_sigma_value(const std::pair<double, int>& sigma) { return la_times_power_of_two(sigma.first, sigma.second); }
 
 PyResultOf<bool> la_sigma_product_holds(const ScaledSvd& svd, const Value& gram_determinant) {
   if (!svd.column_scales || py::py_eq(gram_determinant, Value::int64(0))) return true;
@@ -512,7 +510,7 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
     V.push_back(py::make_list(std::move(unit)));
   }
   // A matrix with a NaN or an infinity is decomposed as it is, and fails to converge as before.
-  const int exponent = finite && largest > 0.0 ? binary_exponent(largest) : 0;
+  const int exponent = finite && largest > 0.0 ? la_binary_exponent(largest) : 0;
   if (finite && largest > 0.0 && spread_apart(columns, largest)) {
     const double tau = std::fmax(1e-15, 2.3e-16 * static_cast<double>(m));
     return column_scaled_svd(columns, static_cast<std::size_t>(m), exponent, tau);
@@ -520,7 +518,7 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
   std::vector<Value> U;
   for (const auto& column : columns) {
     std::vector<Value> entries;
-    for (double d : column) entries.push_back(Value::float64(std::ldexp(d, -exponent)));
+    for (double d : column) entries.push_back(Value::float64(la_times_power_of_two(d, -exponent)));
     U.push_back(py::make_list(std::move(entries)));
   }
   QV_TRY(scaled_rows, py::py_mul(Value::float64(2.3e-16), Value::int64(m)));
@@ -562,8 +560,7 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
   }
   std::vector<std::pair<double, int>> exact;
   for (const Value& s : S) {
-    int e = 0;
-    const double fraction = std::frexp(s.float_value(), &e);
+    const auto [fraction, e] = la_fraction_and_exponent(s.float_value());
     exact.emplace_back(fraction, fraction == 0.0 ? 0 : e + exponent);
   }
   return ScaledSvd{py::make_list(std::move(W)), py::make_list(std::move(S)), py::make_list(std::move(V_ordered)),
@@ -588,7 +585,7 @@ int la_scale_exponent(const Value& M) {
       largest = std::fmax(largest, std::fabs(*d));
     }
   }
-  return largest > 0.0 ? binary_exponent(largest) : 0;
+  return largest > 0.0 ? la_binary_exponent(largest) : 0;
 }
 
 PyResult la_shift_entries(const Value& M, int shift) {
@@ -597,27 +594,11 @@ PyResult la_shift_entries(const Value& M, int shift) {
     std::vector<Value> entries;
     for (const Value& x : py::seq_record(row).items) {
       QV_TRY(d, py::py_as_f64(x));
-      entries.push_back(Value::float64(std::ldexp(d, shift)));
+      entries.push_back(Value::float64(la_times_power_of_two(d, shift)));
     }
     rows.push_back(py::make_list(std::move(entries)));
   }
   return py::make_list(std::move(rows));
-}
-
-PyResult la_scaled_float_answer(double x, int exponent, std::string_view symbol) {
-  const double value = std::ldexp(x, exponent);
-  const bool overflowed = std::isinf(value) && std::isfinite(x);
-  const bool underflowed = x != 0.0 && std::fabs(value) < kNormalMin;
-  if (!overflowed && !underflowed) return Value::float64(value);
-  // The decimal order of x 2^exponent, found exactly from the Fraction of x.
-  const Value x_value = Value::float64(x);
-  QV_TRY(exact_x, pyfrac::pyfrac_new(std::span<const Value>(&x_value, 1)));
-  const Value two = Value::int64(2);
-  QV_TRY(exact_two, pyfrac::pyfrac_new(std::span<const Value>(&two, 1)));
-  QV_TRY(power, py::py_pow(exact_two, Value::int64(exponent)));
-  QV_TRY(exact, py::py_mul(exact_x, power));
-  QV_TRY(order, la_decimal_order(exact));
-  return std::unexpected(py::value_error(engine::engine_out_of_range_text(symbol, static_cast<double>(order))));
 }
 
 }  // namespace qv::la

@@ -59,12 +59,6 @@ int la_scale_exponent(const py::Value& M);
 // largest may round into the subnormal range).
 py::PyResult la_shift_entries(const py::Value& M, int shift);
 
-// The Float x 2^exponent, or when that is beyond the largest float or nonzero below the normal range
-// the Value error that every answer out of range gives, with its exact decimal order: "with these
-// inputs, <symbol> comes out at about 1e309, larger than the largest number this program can
-// represent (about 1e308)".
-py::PyResult la_scaled_float_answer(double x, int exponent, std::string_view symbol);
-
 // For a decomposition made with each column at its own scale, whether the product of the squared
 // singular values lies within 1e-6 relative of `gram_determinant`, the exact det(M^T M) of the
 // decomposed M (so each value within about that much): with column scales alone every value of

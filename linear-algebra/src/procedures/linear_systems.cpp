@@ -96,7 +96,7 @@ Value scaled_values(const std::vector<std::vector<double>>& rows, int e, bool ma
   std::vector<Value> out;
   for (const auto& row : rows) {
     std::vector<Value> entries;
-    for (double x : row) entries.push_back(Value::float64(std::ldexp(x, -e)));
+    for (double x : row) entries.push_back(Value::float64(la_times_power_of_two(x, -e)));
     if (!matrix) return py::make_list(std::move(entries));
     out.push_back(py::make_list(std::move(entries)));
   }
@@ -141,14 +141,11 @@ py::PyResultOf<double> row_backward_error(std::span<const double> row, std::span
   };
   for (std::size_t j = 0; j < row.size() && j < x.size(); ++j) {
     if (row[j] == 0.0 || x[j] == 0.0) continue;
-    int e_a = 0;
-    int e_x = 0;
-    const double m_a = std::frexp(row[j], &e_a);
-    const double m_x = std::frexp(x[j], &e_x);
+    const auto [m_a, e_a] = la_fraction_and_exponent(row[j]);
+    const auto [m_x, e_x] = la_fraction_and_exponent(x[j]);
     add(-(m_a * m_x), e_a + e_x);
   }
-  int e_b = 0;
-  const double m_b = std::frexp(b, &e_b);
+  const auto [m_b, e_b] = la_fraction_and_exponent(b);
   add(m_b, e_b);
   if (terms.empty()) return 0.0;
   int top = terms.front().exponent;
@@ -156,7 +153,7 @@ py::PyResultOf<double> row_backward_error(std::span<const double> row, std::span
   std::vector<double> shifted;
   double size = 0.0;
   for (const Term& t : terms) {
-    const double part = std::ldexp(t.mantissa, t.exponent - top);
+    const double part = la_times_power_of_two(t.mantissa, t.exponent - top);
     shifted.push_back(part);
     size += std::fabs(part);
   }

@@ -15,6 +15,7 @@
 
 #include "procedures/check.hpp"
 #include "procedures/exact_decimal.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -133,7 +134,7 @@ bool shows_exact_answer(const std::vector<Value>& rows) {
       if (magnitude > largest) largest = magnitude;
     }
   }
-  return largest >= std::numeric_limits<double>::min();
+  return largest >= float_range::kSmallestNormal;
 }
 
 // The exact matrix [[exact(x, y) for the pairs of a row] for the rows], x from `xs` and y from `ys`
@@ -303,7 +304,7 @@ double scaled_deviation_of_floats(double difference, double scale, double floor)
 }
 
 double product_floor(const Value& a, const Value& b) {
-  return std::fmax(la_answer_floor(a) * la_answer_floor(b), std::numeric_limits<double>::min());
+  return std::fmax(la_answer_floor(a) * la_answer_floor(b), float_range::kSmallestNormal);
 }
 
 PyResult scaled_deviation(const Value& difference, const Value& scale, double floor) {

@@ -21,6 +21,7 @@
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -95,15 +96,15 @@ PyResult exact_power_of_two(int exponent) {
   return py::py_pow(exact_two, Value::int64(exponent));
 }
 
-// sqrt(float(sum)) of an exact non-negative sum of squares. While the sum lies within 2^-1000 ..
-// 2^1000 it is rounded as it is; beyond, float() would overflow (an Overflow error, the
+// sqrt(float(sum)) of an exact non-negative sum of squares. While the sum lies within 2^-kEdgeBand
+// .. 2^kEdgeBand it is rounded as it is; beyond, float() would overflow (an Overflow error, the
 // engine-defect message) or lose its bits, so a power of four is divided out exactly and its root,
 // a power of two, multiplied back: the answer, or the refusal of one no float holds.
 PyResult root_of_exact_sum(const Value& sum, std::string_view symbol) {
   QV_TRY(exact, pyfrac::pyfrac_new(std::span<const Value>(&sum, 1)));
   const py::Rational& q = py::fraction_value(exact);
   const long bits = static_cast<long>(q.numerator().bit_length()) - static_cast<long>(q.denominator().bit_length());
-  if (q.numerator().bit_length() == 0 || (bits > -1000 && bits < 1000)) {
+  if (q.numerator().bit_length() == 0 || (bits > -float_range::kEdgeBand && bits < float_range::kEdgeBand)) {
     QV_TRY(rounded, py::py_float(sum));
     return pymath::pymath_call("sqrt", rounded);
   }
@@ -145,7 +146,7 @@ PyResult independent_sigma_max(const Value& A, int shift) {
   }
   QV_TRY(svd, la_jacobi_svd_scaled(M));
   QV_TRY(top, item(svd.S, 0));
-  return Value::float64(std::ldexp(top.float_value(), svd.exponent - shift));
+  return Value::float64(la_times_power_of_two(top.float_value(), svd.exponent - shift));
 }
 
 // float(|E|_1 |E^-1|_1), both norms and their product exact.
@@ -179,7 +180,7 @@ PyResult sigma_ratio(const Value& M, const Value* gram_determinant = nullptr) {
   const auto& [bottom_fraction, bottom_exponent] = svd.sigma.back();
   if (bottom_fraction == 0.0 && top_fraction != 0.0) return refuse(kConditionBeyondFloats);
   QV_TRY(quotient, py::py_truediv(Value::float64(top_fraction), Value::float64(bottom_fraction)));
-  const Value ratio = Value::float64(std::ldexp(quotient.float_value(), top_exponent - bottom_exponent));
+  const Value ratio = Value::float64(la_times_power_of_two(quotient.float_value(), top_exponent - bottom_exponent));
   if (!std::isinf(ratio.float_value())) return ratio;
   QV_TRY(exact_top, exact_of(top_fraction));
   QV_TRY(exact_bottom, exact_of(bottom_fraction));
@@ -196,7 +197,7 @@ PyResult shifted_norms(const Value& norms, int shift) {
   for (std::string_view key : {"frobenius", "norm1", "norm_inf", "norm2"}) {
     QV_TRY(x, lookup(norms, key));
     QV_TRY(d, py::py_as_f64(x));
-    items.emplace_back(py::make_str(key), Value::float64(std::ldexp(d, shift)));
+    items.emplace_back(py::make_str(key), Value::float64(la_times_power_of_two(d, shift)));
   }
   return py::make_dict(std::move(items));
 }

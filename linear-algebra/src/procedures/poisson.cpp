@@ -201,7 +201,7 @@ PyResult la_poisson_2d_compute(std::span<const Value> inputs) {
     }
   }
   const int q_exponent = la_binary_exponent(f_largest);
-  const Value h_float = Value::float64(std::ldexp(h_typed, -p_exponent));
+  const Value h_float = Value::float64(la_times_power_of_two(h_typed, -p_exponent));
   QV_TRY(h2, py::py_mul(h_float, h_float));
 
   // Dense rows, of which only the band |column - row| <= m is ever read or written.
@@ -215,7 +215,7 @@ PyResult la_poisson_2d_compute(std::span<const Value> inputs) {
     for (std::int64_t j = 0; j < m; ++j) {
       QV_TRY(fij, entry(F, i, j));
       QV_TRY(fij_typed, py::py_as_f64(fij));
-      QV_TRY(bk, py::py_mul(h2, Value::float64(std::ldexp(fij_typed, -q_exponent))));
+      QV_TRY(bk, py::py_mul(h2, Value::float64(la_times_power_of_two(fij_typed, -q_exponent))));
       b.push_back(std::move(bk));
     }
   }

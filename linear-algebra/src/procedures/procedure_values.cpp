@@ -11,6 +11,7 @@
 #include "engine/outcome.hpp"
 #include "libm/libm.hpp"
 #include "procedures/answer_range.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
 #include "py/compare.hpp"
@@ -58,7 +59,7 @@ py::PyResult la_float_answers(const py::Value& exact, std::string_view symbol) {
   QV_TRY(rounded, la_convert_to_float(exact));
   if (rounded.is(py::ValueKind::Float)) {
     const double x = rounded.float_value();
-    if (std::isinf(x) || std::fabs(x) < std::numeric_limits<double>::min()) return la_float_answer(exact, symbol);
+    if (std::isinf(x) || std::fabs(x) < float_range::kSmallestNormal) return la_float_answer(exact, symbol);
     return rounded;
   }
   if (!exact.is(py::ValueKind::List)) return rounded;
@@ -75,7 +76,7 @@ py::PyResult la_float_answers(const py::Value& exact, std::string_view symbol) {
     if (std::isinf(x)) QV_TRY_VOID(la_float_answer(*entries[i], symbol));
     if (x > largest) largest = x;
   }
-  if (largest >= std::numeric_limits<double>::min()) return rounded;
+  if (largest >= float_range::kSmallestNormal) return rounded;
   const py::Value* vanishing = nullptr;
   for (const py::Value* entry : entries) {
     if (!py::py_truthy(*entry)) continue;

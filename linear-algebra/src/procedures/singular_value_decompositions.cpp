@@ -19,6 +19,7 @@
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -80,15 +81,15 @@ double largest_magnitude(const Value& M) {
 // The matrix M formed at the kernel's scale, multiplied back by 2^exponent; refused as `symbol` when
 // its largest entry does not fit a float. Smaller entries round as they must.
 PyResult scaled_back_matrix(const Value& M, int exponent, std::string_view symbol) {
-  QV_TRY_VOID(la_scaled_float_answer(largest_magnitude(M), exponent, symbol));
+  QV_TRY_VOID(la_scaled_size_refusal(largest_magnitude(M), exponent, symbol, BelowNormal::kRefused));
   return la_shift_entries(M, exponent);
 }
 
 // x 2^exponent for an answer that may be tiny beside the others (an error of a good approximation):
 // refused only beyond the largest float.
 PyResult scaled_back_scalar(double x, int exponent, std::string_view symbol) {
-  if (std::isinf(std::ldexp(x, exponent))) return la_scaled_float_answer(x, exponent, symbol);
-  return Value::float64(std::ldexp(x, exponent));
+  QV_TRY_VOID(la_scaled_size_refusal(x, exponent, symbol, BelowNormal::kKept));
+  return Value::float64(la_times_power_of_two(x, exponent));
 }
 
 // fsum over t of (left(t, i) * right(t, j)) for every i < rows, j < columns: a sum of rank-one
@@ -122,7 +123,7 @@ PyResultOf<std::pair<double, int>> tail_length(const std::vector<std::pair<doubl
   std::vector<Value> squares;
   for (std::int64_t t = k; t < r; ++t) {
     const auto& value = sigma[static_cast<std::size_t>(t)];
-    const Value x = Value::float64(std::ldexp(value.first, value.second - e));
+    const Value x = Value::float64(la_times_power_of_two(value.first, value.second - e));
     QV_TRY(square, py::py_mul(x, x));
     squares.push_back(std::move(square));
   }
@@ -180,7 +181,10 @@ PyResult la_singular_values_compute(std::span<const Value> inputs) {
   std::vector<Value> values;
   for (std::size_t k = 0; k < svd.sigma.size(); ++k) {
     // The largest value decides whether the answer fits; a smaller one rounds like any component.
-    if (k == 0) QV_TRY_VOID(la_scaled_float_answer(svd.sigma[0].first, svd.sigma[0].second, "singular_values"));
+    if (k == 0) {
+      QV_TRY_VOID(la_scaled_size_refusal(svd.sigma[0].first, svd.sigma[0].second, "singular_values",
+                                         BelowNormal::kRefused));
+    }
     values.push_back(Value::float64(la_sigma_value(svd.sigma[k])));
   }
   return py::make_dict({{py::make_str("singular_values"), py::make_list(std::move(values))}});
@@ -241,7 +245,7 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
     const auto& lower = svd.sigma[static_cast<std::size_t>(k)];
     const Value scale = svd.column_scales ? Value::float64(upper.first) : at(S, 0);
     QV_TRY(gap, svd.column_scales
-                    ? py::py_sub(scale, Value::float64(std::ldexp(lower.first, lower.second - upper.second)))
+                    ? py::py_sub(scale, Value::float64(la_times_power_of_two(lower.first, lower.second - upper.second)))
                     : py::py_sub(at(S, k - 1), at(S, k)));
     QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), scale));
     QV_TRY(tie, py::py_le(gap, tolerance));

@@ -15,6 +15,7 @@
 #include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/exact_decimal.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -256,7 +257,7 @@ PyResult la_scalar_vector_multiplication_compute(std::span<const Value> inputs) 
   }
   double largest = 0.0;
   for (const Value& x : rounded) largest = std::max(largest, std::fabs(x.float_value()));
-  if (std::isfinite(largest) && largest >= std::numeric_limits<double>::min())
+  if (std::isfinite(largest) && largest >= float_range::kSmallestNormal)
     return with_output("product", py::make_list(std::move(rounded)));
   // A product beyond the float range, or one all of whose entries lie below it, is refused with its
   // size: the exact products are formed again (the same values, without counting their steps a

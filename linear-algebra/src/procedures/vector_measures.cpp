@@ -104,8 +104,9 @@ std::int64_t binary_exponent(const Rational& q) {
 }
 
 // Squared lengths from 2^500 on are brought down as the small ones are lifted, so that the product
-// of two stays below the largest float.
+// of two stays below the largest float, inside the float range's edge band.
 constexpr std::int64_t kLargeSquareExponent = 500;
+static_assert(2 * kLargeSquareExponent <= float_range::kEdgeBand);
 
 // The a with q 4^a in [1, 8) for 0 < q < 1 or q > 2^500 (a < 0 for those); 0 for every other q.
 std::int64_t lift_exponent(const Rational& q) {
@@ -150,7 +151,7 @@ PyResult squared_gap(const Value& x, const Value& S) {
     return relative_gap;
   // A subnormal length cannot come nearer than its own spacing, 2^-1074: its square may miss S by
   // 2 |x| 2^-1074, that is 2^-1073 / |x| of S, without being wrong.
-  const double spacing = 0x1p-1073 / std::fabs(x.float_value());
+  const double spacing = 2.0 * float_range::power(float_range::kLowestSubnormal) / std::fabs(x.float_value());
   QV_TRY(beyond_spacing, py::py_sub(relative_gap, Value::float64(spacing)));
   QV_TRY(positive, py::py_lt(Value::float64(0.0), beyond_spacing));
   return positive ? beyond_spacing : Value::float64(0.0);

@@ -6,15 +6,22 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "../../../qv-engine/tests/py/core_test_support.hpp"
 #include "py/records.hpp"
 
 namespace qv::la {
 namespace {
 
+using py::PyErrorKind;
 using py::Value;
+using py::test::err;
+using py::test::f;
+using py::test::matches;
+using py::test::ok;
 
 // x 2^k for every k: exact within the floats, rounded once into the subnormals, and past two
 // factors' span (|k| > 2044) 0 or an infinity, never the NaN of a factor out of its range.
@@ -38,6 +45,8 @@ TEST(FloatRangeTest, PowersOfTwoOverTheWholeRange) {
       {"one beyond the span", 1.0, 1 << 30, kInf},
       {"minus one below the span", -1.0, -(1 << 30), -0.0},
       {"two huge inputs' scale", 0x1.2p1023, -2048, 0x1.2p-1025},
+      // (2.5 + 2^-40) units of 2^-1074: two halvings would round to the tie 2.5 and then to 2.
+      {"rounded once, not twice", 0x1.40000000008p-1003, -70, 0x1.8p-1073},
   };
   for (const Case& c : cases) {
     const double got = la_times_power_of_two(c.x, c.k);
@@ -121,6 +130,66 @@ TEST(FloatRangeTest, ScaledAnswersOrTheirRefusal) {
     ASSERT_EQ(items.size(), c.values.size());
     for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].float_value(), std::ldexp(c.values[i], c.e));
   }
+}
+
+// The exact powers of two reach the subnormals, and the rounded-once product is ldexp's.
+TEST(FloatRangeTest, ExactPowersAndOneRounding) {
+  EXPECT_EQ(la_power_of_two(float_range::kLowestSubnormal), 0x1p-1074);
+  EXPECT_EQ(la_power_of_two(-1050), 0x1p-1050);
+  EXPECT_EQ(la_power_of_two(float_range::kLowestNormal), 0x1p-1022);
+  EXPECT_EQ(la_power_of_two(0), 1.0);
+  EXPECT_EQ(la_power_of_two(float_range::kHighestExponent), 0x1p1023);
+  // 1.5 2^-1074 lies halfway between two subnormals and rounds to even; just below 2^-1074 rounds
+  // to the smallest subnormal.
+  EXPECT_EQ(la_times_power_of_two(0x1.8p0, -1074), 0x1p-1073);
+  EXPECT_EQ(la_times_power_of_two(0x1.fffffffffffffp-1, -1074), 0x1p-1074);
+  EXPECT_EQ(la_times_power_of_two(0x1p-1074, 2097), 0x1p1023);
+  EXPECT_EQ(la_times_power_of_two(0x1.8p1, 1 << 20), std::numeric_limits<double>::infinity());
+}
+
+// One scaled-back answer: beyond the largest float always refused; below the normal floats refused
+// on any scale, only on a scale below 2^kFinestScale, or kept, as the caller asks; the order named
+// in the refusal is the exact one.
+TEST(FloatRangeTest, ScaledSizeRefusalRules) {
+  const std::string tiny_1e311 =
+      "with these inputs, P comes out at about 1e-311, smaller than the smallest number this program can "
+      "represent (about 1e-308): it is effectively zero";
+  struct Case {
+    double x;
+    int k;
+    BelowNormal below;
+    bool refused;
+  };
+  const Case cases[] = {
+      {0.75, -1030, BelowNormal::kKept, false},
+      {0.75, -1030, BelowNormal::kRefused, true},
+      {0.75, -1030, BelowNormal::kRefusedOnFinestScale, true},
+      {0x1p-60, float_range::kFinestScale, BelowNormal::kRefusedOnFinestScale, false},
+      {0x1p-60, float_range::kFinestScale, BelowNormal::kRefused, true},
+      {0.0, -5000, BelowNormal::kRefused, false},
+      {0.5, 1025, BelowNormal::kKept, true},
+      {std::numeric_limits<double>::infinity(), 10, BelowNormal::kRefused, false},
+      {std::nan(""), -2000, BelowNormal::kRefused, false},
+  };
+  for (const Case& c : cases) {
+    auto got = la_scaled_size_refusal(c.x, c.k, "P", c.below);
+    EXPECT_EQ(!got.has_value(), c.refused) << c.x << " 2^" << c.k;
+  }
+  EXPECT_TRUE(matches(la_scaled_float_answer(0.75, 3, "x"), ok(f(6.0))));
+  EXPECT_TRUE(matches(la_scaled_float_answer(0.0, 2000, "x"), ok(f(0.0))));
+  EXPECT_TRUE(matches(la_scaled_float_answer(0.5, 1025, "norm2"),
+                      err(PyErrorKind::Value, "with these inputs, norm2 comes out at about 1e308, larger than the "
+                                              "largest number this program can represent (about 1e308)")));
+  EXPECT_TRUE(matches(la_scaled_float_answer(0.75, 1100, "P"),
+                      err(PyErrorKind::Value, "with these inputs, P comes out at about 1e331, larger than the "
+                                              "largest number this program can represent (about 1e308)")));
+  EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1030, "P"), err(PyErrorKind::Value, tiny_1e311)));
+  // Just below 1e-400: a rounded log10 would name 1e-400; the exact order is -401.
+  const double just_below = 0x1.2bfcfc0f923dfp+71;
+  EXPECT_TRUE(matches(la_scaled_float_answers(std::span(&just_below, 1), -1400, "u"),
+                      err(PyErrorKind::Value, "with these inputs, u comes out at about 1e-401, smaller than the "
+                                              "smallest number this program can represent (about 1e-308): it is "
+                                              "effectively zero")));
 }
 
 }  // namespace

@@ -204,24 +204,12 @@ TEST(JacobiSvdTest, SmallColumnsAtTheEndOfTheRange) {
             (std::vector<double>{3.711064789606719, 2.286481604417852, 0.0}));
 }
 
-TEST(JacobiSvdTest, ScaleExponentAndAnswersBeyondTheFloats) {
+TEST(JacobiSvdTest, ScaleExponent) {
   EXPECT_EQ(la_scale_exponent(matrix({{3, 0}, {4, -5}})), 3);
   EXPECT_EQ(la_scale_exponent(matrix({{0.5}})), 0);
   EXPECT_EQ(la_scale_exponent(matrix({{0, 0}})), 0);
   EXPECT_EQ(la_scale_exponent(matrix({{1, std::nan("")}})), 0);
   EXPECT_EQ(la_scale_exponent(list({list({s("x")})})), 0);
-  EXPECT_TRUE(matches(la_scaled_float_answer(0.75, 3, "x"), ok(f(6.0))));
-  EXPECT_TRUE(matches(la_scaled_float_answer(0.0, 2000, "x"), ok(f(0.0))));
-  EXPECT_TRUE(matches(la_scaled_float_answer(0.5, 1025, "norm2"),
-                      err(PyErrorKind::Value, "with these inputs, norm2 comes out at about 1e308, larger than the "
-                                              "largest number this program can represent (about 1e308)")));
-  EXPECT_TRUE(matches(la_scaled_float_answer(0.75, 1100, "P"),
-                      err(PyErrorKind::Value, "with these inputs, P comes out at about 1e331, larger than the "
-                                              "largest number this program can represent (about 1e308)")));
-  EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1030, "P"),
-                      err(PyErrorKind::Value, "with these inputs, P comes out at about 1e-311, smaller than the "
-                                              "smallest number this program can represent (about 1e-308): it is "
-                                              "effectively zero")));
 }
 
 }  // namespace
