@@ -106,19 +106,29 @@ PyResult unit_eigenvector(const Value& V, std::int64_t n, std::int64_t k) {
 }
 
 // Any neighbouring pair of the ascending w within 1e-8 max(1, max |w|); every gap is tested first.
-py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w) {
+// For a graded matrix each gap is judged against the larger of its own two eigenvalues instead: its
+// small eigenvalues are as accurate relative to themselves as the large ones, and two of them far
+// below the largest but apart in their own size are distinct, with eigenvectors that are well-posed.
+py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w, bool graded) {
   std::vector<Value> sizes;
   for (const Value& x : w) {
     QV_TRY(size, py::py_abs(x));
     sizes.push_back(std::move(size));
   }
+  const std::vector<Value> sizes_of = sizes;
   const Value all[] = {py::make_list(std::move(sizes))};
   QV_TRY(largest, py::py_min_max(all, true));
   QV_TRY(scale, at_least_one(largest));
   bool repeated = false;
   for (std::size_t j = 0; j + 1 < w.size(); ++j) {
     QV_TRY(gap, py::py_sub(w[j + 1], w[j]));
-    QV_TRY(tolerance, py::py_mul(Value::float64(kRepeatedGap), scale));
+    Value own_scale = scale;
+    if (graded) {
+      const Value pair[] = {sizes_of[j], sizes_of[j + 1]};
+      QV_TRY(larger, py::py_min_max(pair, true));
+      own_scale = std::move(larger);
+    }
+    QV_TRY(tolerance, py::py_mul(Value::float64(kRepeatedGap), own_scale));
     QV_TRY(too_close, py::py_le(gap, tolerance));
     repeated = repeated || too_close;
   }
@@ -236,8 +246,10 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
     ascending.push_back(std::move(lambda));
   }
   // The gaps are measured on the scaled eigenvalues, whose largest magnitude is at least the largest
-  // entry of the scaled A, 1 or more: the test is relative to A's size.
-  QV_TRY(repeated, has_repeated_eigenvalue(ascending));
+  // entry of the scaled A, 1 or more: the test is relative to A's size, or for a graded A to the
+  // size of each pair.
+  QV_TRY(graded, la_has_graded_diagonal(A));
+  QV_TRY(repeated, has_repeated_eigenvalue(ascending, graded));
   if (repeated) return refuse(kRepeatedEigenvalue);
   QV_TRY(eigenvalues, eigen_scaling::unscaled_answers(py::make_list(std::move(ascending)), e, "eigenvalues"));
   std::vector<Value> vectors;
