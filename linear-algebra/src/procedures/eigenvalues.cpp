@@ -11,6 +11,7 @@
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_checks.hpp"
+#include "procedures/eigen_graded_check.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_balance.hpp"
@@ -222,7 +223,13 @@ pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack:
     QV_TRY(power_sums, la_check_eigenvalue_power_sums(A, claimed));
     QV_TRY(ordered, is_ascending(claimed));
     QV_TRY(order_term, ordered ? PyResult(Value::float64(0.0)) : la_get_fail_residual());
-    return extreme_of({power_sums, order_term}, true);
+    // The power sums see only the eigenvalues near the largest; a graded A's small ones are judged
+    // each against itself. The term is 0.0 for every other matrix.
+    QV_TRY(count, length(claimed));
+    QV_TRY(rows, length(A));
+    if (count != rows) return la_get_fail_residual();
+    QV_TRY(graded_term, la_check_graded_eigenvalues(A, claimed));
+    return extreme_of({power_sums, order_term, graded_term}, true);
   });
 }
 
