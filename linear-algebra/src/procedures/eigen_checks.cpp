@@ -288,7 +288,8 @@ PyResult la_check_orthonormal_eigenpairs(const Value& inputs, const Value& outpu
   QV_TRY(res_orth, py::py_min_max(all_gaps, true));
   QV_TRY(res_pow, la_check_eigenvalue_power_sums(A, lambdas));
   // A graded A's small eigenvalues, each against itself (0.0 for every other matrix).
-  QV_TRY(res_graded, la_check_graded_eigenvalues(A, lambdas));
+  // Judged on A and the claim as given: scaling a graded A may push its small entries to 0.
+  QV_TRY(res_graded, la_check_graded_eigenvalues(input, claimed));
   return extreme_of({res_pairs, res_orth, res_pow, res_graded}, true);
 }
 

@@ -136,6 +136,24 @@ py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w, bool g
   return repeated;
 }
 
+// A graded matrix's largest entry is brought no lower than 2^1010 (at most 2^1014 for 10 rows, so
+// no rotated entry nor difference of two overflows), rather than to 2^500 as other matrices are:
+// its smallest entries and eigenvalues may lie as far below its largest as the float range allows,
+// and scaling it down further would push them below the subnormals. Its stop squares nothing.
+constexpr int kGradedTopExponent = 1010;
+
+// The exponent the symmetric computes scale A by, 2^-e: eigen_scaling's, or for a graded A with its
+// largest entry at 2^500 or more the least e >= 0 that leaves that entry below 2^kGradedTopExponent.
+py::PyResultOf<int> symmetric_exponent(const Value& A) {
+  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  if (e <= 0) return e;
+  QV_TRY(graded, la_has_graded_diagonal(A));
+  if (!graded) return e;
+  // e brings the largest entry into [2^499, 2^500): that entry's own exponent is e + 499.
+  const int top = e + 499;
+  return top < kGradedTopExponent ? 0 : top - kGradedTopExponent + 1;
+}
+
 // The eigenpair of the scaled matrix as A's: the eigenvalue scaled back, the unit eigenvector as it is.
 PyResult unscaled_eigenpair(const Value& pair, int e) {
   if (e == 0) return pair;
@@ -207,7 +225,7 @@ pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::I
 
 PyResult la_symmetric_eigenvalues_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
-  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  QV_TRY(e, symmetric_exponent(A));
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
   QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   QV_TRY(ascending, py::py_sorted(py::tuple_items(diagonalised)[0], false));
@@ -237,7 +255,7 @@ pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack:
 
 PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
-  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  QV_TRY(e, symmetric_exponent(A));
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
   QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   const Value& w = py::tuple_items(diagonalised)[0];

@@ -232,19 +232,24 @@ PyResult la_diagonalize_symmetric(const Value& A) {
   if (!a) return a;
   auto V = la_make_identity(*size);
   if (!V) return V;
-  auto norm = la_compute_frobenius_norm(*a);
-  if (!norm) return norm;
   // Decided once, on the input: a graded matrix runs on until each entry is small against its own
   // diagonal pair, as the normwise stop would drop entries that still decide the small eigenvalues.
+  // Its test squares nothing, so a graded matrix may span the whole float range, unscaled.
   QV_TRY(graded, la_has_graded_diagonal(*a));
-  const auto converged_now = [&](const Value& off) -> PyResultOf<bool> {
-    if (!graded) return has_converged(off, *norm);
-    if (py::py_eq(off, Value::int64(0))) return true;
-    return has_converged_relatively(*a, *n);
-  };
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
+  if (graded) {
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+      QV_TRY(converged, has_converged_relatively(*a, *n));
+      if (converged) return eigen_pair(*a, *V, *n);
+      QV_TRY_VOID(sweep(*a, *V, *n));
+    }
+    QV_TRY(converged, has_converged_relatively(*a, *n));
+    if (converged) return eigen_pair(*a, *V, *n);
+  }
+  auto norm = la_compute_frobenius_norm(*a);
+  if (!norm) return norm;
+  for (int pass = 0; !graded && pass < kMaxPasses; ++pass) {
     QV_TRY(off, off_diagonal_measure(*a, *n));
-    QV_TRY(converged, converged_now(off));
+    QV_TRY(converged, has_converged(off, *norm));
     if (converged) return eigen_pair(*a, *V, *n);
     QV_TRY_VOID(sweep(*a, *V, *n));
   }
@@ -252,7 +257,7 @@ PyResult la_diagonalize_symmetric(const Value& A) {
   // rotation after rotation; the matrix the last pass leaves is accepted when that part is within
   // 1e-14 of the norm (every caller's check still verifies the result).
   QV_TRY(off, off_diagonal_measure(*a, *n));
-  QV_TRY(converged, converged_now(off));
+  QV_TRY(converged, has_converged(off, *norm));
   QV_TRY(limit, py::py_mul(Value::float64(kPassLimitThreshold), *norm));
   QV_TRY(close_enough, py::py_le(off, limit));
   if (converged || close_enough) return eigen_pair(*a, *V, *n);
