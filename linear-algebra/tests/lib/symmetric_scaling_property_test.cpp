@@ -349,6 +349,10 @@ TEST(SymmetricScalingProperty, GradedExamples) {
       {"[[2e40, 1e20, 0], [1e20, 2, 1e-20], [0, 1e-20, 2e-40]]", {{2e40, 1e20, 0}, {1e20, 2, 1e-20}, {0, 1e-20, 2e-40}}},
       {"[[4e200, 2e100, 1e-100], [2e100, 3, 1e-200], [1e-100, 1e-200, 2e-300]]",
        {{4e200, 2e100, 1e-100}, {2e100, 3, 1e-200}, {1e-100, 1e-200, 2e-300}}},
+      // Spanning the float range: scaled down to 2^500 as other matrices are, the small eigenvalue
+      // (9e-300, 1) would fall below the subnormals.
+      {"[[3e300, 3], [3, 12e-300]]", {{3e300, 3}, {3, 12e-300}}},
+      {"[[1e308, 1e154], [1e154, 2]]", {{1e308, 1e154}, {1e154, 2}}},
       // Graded the other way: the largest entry last.
       {"[[5e-30, 2e-15, 0, 0], [2e-15, 4, 1e15, 0], [0, 1e15, 3e30, 1e45], [0, 0, 1e45, 2e60]]",
        {{5e-30, 2e-15, 0, 0}, {2e-15, 4, 1e15, 0}, {0, 1e15, 3e30, 1e45}, {0, 0, 1e45, 2e60}}},
