@@ -16,6 +16,7 @@
 #include "libm/libm.hpp"
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
+#include "procedures/eigen_graded_check.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
@@ -288,7 +289,10 @@ PyResult la_check_orthonormal_eigenpairs(const Value& inputs, const Value& outpu
   const Value all_gaps[] = {py::make_list(std::move(gaps))};
   QV_TRY(res_orth, py::py_min_max(all_gaps, true));
   QV_TRY(res_pow, la_check_eigenvalue_power_sums(A, lambdas));
-  return extreme_of({res_pairs, res_orth, res_pow}, true);
+  // A graded A's small eigenvalues, each against itself (0.0 for every other matrix).
+  // Judged on A and the claim as given: scaling a graded A may push its small entries to 0.
+  QV_TRY(res_graded, la_check_graded_eigenvalues(input, claimed));
+  return extreme_of({res_pairs, res_orth, res_pow, res_graded}, true);
 }
 
 PyResult la_check_dominant_eigenpair(const Value& inputs, const Value& outputs) {

@@ -11,6 +11,7 @@
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_checks.hpp"
+#include "procedures/eigen_graded_check.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_balance.hpp"
@@ -106,23 +107,51 @@ PyResult unit_eigenvector(const Value& V, std::int64_t n, std::int64_t k) {
 }
 
 // Any neighbouring pair of the ascending w within 1e-8 max(1, max |w|); every gap is tested first.
-py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w) {
+// For a graded matrix each gap is judged against the larger of its own two eigenvalues instead: its
+// small eigenvalues are as accurate relative to themselves as the large ones, and two of them far
+// below the largest but apart in their own size are distinct, with eigenvectors that are well-posed.
+py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w, bool graded) {
   std::vector<Value> sizes;
   for (const Value& x : w) {
     QV_TRY(size, py::py_abs(x));
     sizes.push_back(std::move(size));
   }
+  const std::vector<Value> sizes_of = sizes;
   const Value all[] = {py::make_list(std::move(sizes))};
   QV_TRY(largest, py::py_min_max(all, true));
   QV_TRY(scale, at_least_one(largest));
   bool repeated = false;
   for (std::size_t j = 0; j + 1 < w.size(); ++j) {
     QV_TRY(gap, py::py_sub(w[j + 1], w[j]));
-    QV_TRY(tolerance, py::py_mul(Value::float64(kRepeatedGap), scale));
+    Value own_scale = scale;
+    if (graded) {
+      const Value pair[] = {sizes_of[j], sizes_of[j + 1]};
+      QV_TRY(larger, py::py_min_max(pair, true));
+      own_scale = std::move(larger);
+    }
+    QV_TRY(tolerance, py::py_mul(Value::float64(kRepeatedGap), own_scale));
     QV_TRY(too_close, py::py_le(gap, tolerance));
     repeated = repeated || too_close;
   }
   return repeated;
+}
+
+// A graded matrix's largest entry is brought no lower than 2^1010 (at most 2^1014 for 10 rows, so
+// no rotated entry nor difference of two overflows), rather than to 2^500 as other matrices are:
+// its smallest entries and eigenvalues may lie as far below its largest as the float range allows,
+// and scaling it down further would push them below the subnormals. Its stop squares nothing.
+constexpr int kGradedTopExponent = 1010;
+
+// The exponent the symmetric computes scale A by, 2^-e: eigen_scaling's, or for a graded A with its
+// largest entry at 2^500 or more the least e >= 0 that leaves that entry below 2^kGradedTopExponent.
+py::PyResultOf<int> symmetric_exponent(const Value& A) {
+  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  if (e <= 0) return e;
+  QV_TRY(graded, la_has_graded_diagonal(A));
+  if (!graded) return e;
+  // e brings the largest entry into [2^499, 2^500): that entry's own exponent is e + 499.
+  const int top = e + 499;
+  return top < kGradedTopExponent ? 0 : top - kGradedTopExponent + 1;
 }
 
 // The eigenpair of the scaled matrix as A's: the eigenvalue scaled back, the unit eigenvector as it is.
@@ -196,7 +225,7 @@ pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::I
 
 PyResult la_symmetric_eigenvalues_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
-  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  QV_TRY(e, symmetric_exponent(A));
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
   QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   QV_TRY(ascending, py::py_sorted(py::tuple_items(diagonalised)[0], false));
@@ -212,7 +241,13 @@ pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack:
     QV_TRY(power_sums, la_check_eigenvalue_power_sums(A, claimed));
     QV_TRY(ordered, is_ascending(claimed));
     QV_TRY(order_term, ordered ? PyResult(Value::float64(0.0)) : la_get_fail_residual());
-    return extreme_of({power_sums, order_term}, true);
+    // The power sums see only the eigenvalues near the largest; a graded A's small ones are judged
+    // each against itself. The term is 0.0 for every other matrix.
+    QV_TRY(count, length(claimed));
+    QV_TRY(rows, length(A));
+    if (count != rows) return la_get_fail_residual();
+    QV_TRY(graded_term, la_check_graded_eigenvalues(A, claimed));
+    return extreme_of({power_sums, order_term, graded_term}, true);
   });
 }
 
@@ -220,7 +255,7 @@ pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack:
 
 PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
-  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  QV_TRY(e, symmetric_exponent(A));
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
   QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   const Value& w = py::tuple_items(diagonalised)[0];
@@ -236,8 +271,10 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
     ascending.push_back(std::move(lambda));
   }
   // The gaps are measured on the scaled eigenvalues, whose largest magnitude is at least the largest
-  // entry of the scaled A, 1 or more: the test is relative to A's size.
-  QV_TRY(repeated, has_repeated_eigenvalue(ascending));
+  // entry of the scaled A, 1 or more: the test is relative to A's size, or for a graded A to the
+  // size of each pair.
+  QV_TRY(graded, la_has_graded_diagonal(A));
+  QV_TRY(repeated, has_repeated_eigenvalue(ascending, graded));
   if (repeated) return refuse(kRepeatedEigenvalue);
   QV_TRY(eigenvalues, eigen_scaling::unscaled_answers(py::make_list(std::move(ascending)), e, "eigenvalues"));
   std::vector<Value> vectors;

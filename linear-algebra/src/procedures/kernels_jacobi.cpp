@@ -1,23 +1,29 @@
 // Cyclic Jacobi iteration. Each pass measures the strict upper triangle, stops when it is 0 or
-// negligible against the input's Frobenius norm, and otherwise sweeps every pair in row-cyclic order
+// negligible against the input's Frobenius norm (on a graded matrix: when every entry is negligible
+// against its own pair of diagonal entries), and otherwise sweeps every pair in row-cyclic order
 // with a full column, row and vector rotation. The rotated entries a[p][q] are not forced to 0 and
 // the diagonal changes only through the rotations: the results are those of the plain formulas,
 // bit for bit, which the eigen capabilities' documented outputs depend on.
 #include "procedures/kernels_jacobi.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "libm/libm.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
 #include "py/error.hpp"
 #include "py/compare.hpp"
+#include "py/convert.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
 #include "py/records.hpp"
+#include "py/subscript.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -37,6 +43,10 @@ constexpr int kMaxPasses = 100;
 // The measure is negligible below this fraction of the input's Frobenius norm. It lies below the
 // float epsilon, so the iteration runs on until the off-diagonal part is lost in rounding.
 constexpr double kRelativeThreshold = 1e-17;
+// On a graded matrix an entry is negligible below this fraction of sqrt(|a_pp| |a_qq|): rotating it
+// away would move a_pp and a_qq by a relative 1e-34, and leaving it moves each eigenvalue by at most
+// about 1e-17 of its own size times the condition of the scaled matrix.
+constexpr double kGradedThreshold = 1e-17;
 // What the matrix left by the last pass may keep: about 50 units in the last place of the norm.
 constexpr double kPassLimitThreshold = 1e-14;
 
@@ -85,6 +95,25 @@ PyResultOf<bool> has_converged(const Value& off, const Value& norm) {
   auto threshold = py::py_mul(Value::float64(kRelativeThreshold), norm);
   if (!threshold) return std::unexpected(threshold.error());
   return py::py_le(off, *threshold);
+}
+
+// Every strict upper entry 0 or within 1e-17 sqrt(|a_pp|) sqrt(|a_qq|) (the two roots apart, so
+// that no product of far-apart diagonal entries underflows or overflows); a NaN makes it false.
+PyResultOf<bool> has_converged_relatively(const Value& a, std::int64_t n) {
+  for (std::int64_t p = 0; p < n; ++p) {
+    QV_TRY(app, entry(a, p, p));
+    QV_TRY(dp, py::py_as_f64(app));
+    for (std::int64_t q = p + 1; q < n; ++q) {
+      QV_TRY(apq, entry(a, p, q));
+      QV_TRY(x, py::py_as_f64(apq));
+      if (x == 0.0) continue;
+      QV_TRY(aqq, entry(a, q, q));
+      QV_TRY(dq, py::py_as_f64(aqq));
+      const double bound = kGradedThreshold * libm::libm_sqrt(std::fabs(dp)) * libm::libm_sqrt(std::fabs(dq));
+      if (!(std::fabs(x) <= bound)) return false;
+    }
+  }
+  return true;
 }
 
 // (x, y) = (m[xr][xc], m[yr][yc]); m[xr][xc] = c*x - s*y; then m[yr][yc] = s*x + c*y.
@@ -178,6 +207,22 @@ PyResult eigen_pair(const Value& a, const Value& V, std::int64_t n) {
 
 }  // namespace
 
+PyResultOf<bool> la_has_graded_diagonal(const Value& A) {
+  QV_TRY(rows, py::py_iter_collect(A));
+  int low = 0, high = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    QV_TRY(x, py::py_getitem(rows[i], Value::int64(static_cast<std::int64_t>(i))));
+    QV_TRY(f, py::py_float(x));
+    QV_TRY(d, py::py_as_f64(f));
+    if (d == 0.0 || !std::isfinite(d)) return false;
+    int exponent = 0;
+    std::frexp(d, &exponent);
+    low = i == 0 ? exponent : std::min(low, exponent);
+    high = i == 0 ? exponent : std::max(high, exponent);
+  }
+  return high - low > kGradedSpread;
+}
+
 PyResult la_diagonalize_symmetric(const Value& A) {
   auto size = py::py_len(A);
   if (!size) return size;
@@ -187,9 +232,22 @@ PyResult la_diagonalize_symmetric(const Value& A) {
   if (!a) return a;
   auto V = la_make_identity(*size);
   if (!V) return V;
+  // Decided once, on the input: a graded matrix runs on until each entry is small against its own
+  // diagonal pair, as the normwise stop would drop entries that still decide the small eigenvalues.
+  // Its test squares nothing, so a graded matrix may span the whole float range, unscaled.
+  QV_TRY(graded, la_has_graded_diagonal(*a));
+  if (graded) {
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+      QV_TRY(converged, has_converged_relatively(*a, *n));
+      if (converged) return eigen_pair(*a, *V, *n);
+      QV_TRY_VOID(sweep(*a, *V, *n));
+    }
+    QV_TRY(converged, has_converged_relatively(*a, *n));
+    if (converged) return eigen_pair(*a, *V, *n);
+  }
   auto norm = la_compute_frobenius_norm(*a);
   if (!norm) return norm;
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
+  for (int pass = 0; !graded && pass < kMaxPasses; ++pass) {
     QV_TRY(off, off_diagonal_measure(*a, *n));
     QV_TRY(converged, has_converged(off, *norm));
     if (converged) return eigen_pair(*a, *V, *n);

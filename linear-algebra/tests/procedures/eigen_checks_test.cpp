@@ -39,5 +39,22 @@ TEST(EigenvaluePowerSums, LargeEntriesAreComparedScaled) {
   EXPECT_LT(residual(diagonal(-1e300, 1e300), list({f(1e300), f(-1e300)})), 1e-15);
 }
 
+// The eigenpair check of a graded matrix sees a small eigenvalue wrong relative to itself, which
+// its residuals and power sums, against |A|, cannot: 10 claimed for 1 beside 1e40.
+TEST(OrthonormalEigenpairs, GradedSmallEigenvalueJudgedAgainstItself) {
+  const Value A = list({list({f(1e40), f(3e20)}), list({f(3e20), f(10)})});
+  const Value vectors = list({list({f(-3e-20), f(1.0)}), list({f(1.0), f(3e-20)})});
+  const auto check = [&](double small) {
+    const Value inputs = py::make_dict({{py::make_str("A"), A}});
+    const Value outputs = py::make_dict(
+        {{py::make_str("eigenvalues"), list({f(small), f(1e40)})}, {py::make_str("eigenvectors"), vectors}});
+    auto r = la_check_orthonormal_eigenpairs(inputs, outputs);
+    EXPECT_TRUE(r) << (r ? "" : r.error().message);
+    return r ? r->float_value() : -1.0;
+  };
+  EXPECT_LT(check(1.0000000000000018), 1e-14);
+  EXPECT_GT(check(10.0), 1.0);
+}
+
 }  // namespace
 }  // namespace qv::la

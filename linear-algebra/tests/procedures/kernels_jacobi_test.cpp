@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -131,6 +132,76 @@ TEST(JacobiKernelTest, DiagonalisesLargerMatrices) {
     }
     EXPECT_LT(worst_residual, 1e-13) << c.name;
     EXPECT_LT(worst_orthogonality, c.orthogonality) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qv::la
+
+namespace qv::la {
+namespace {
+
+using namespace qv::py;
+using namespace qv::py::test;
+
+Value float_matrix(const std::vector<std::vector<double>>& A) {
+  std::vector<Value> rows;
+  for (const auto& row : A) {
+    std::vector<Value> entries;
+    for (double x : row) entries.push_back(f(x));
+    rows.push_back(make_list(std::move(entries)));
+  }
+  return make_list(std::move(rows));
+}
+
+// Graded means a diagonal with no zero whose binary exponents span more than kGradedSpread orders.
+TEST(JacobiKernelTest, GradedDiagonal) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> A;
+    bool graded;
+  };
+  const Case cases[] = {
+      {"ordinary", {{4, 1}, {1, 3}}, false},
+      {"spread_of_exactly_the_limit", {{0x1p20, 1}, {1, 1}}, false},
+      {"spread_one_beyond_the_limit", {{0x1p21, 1}, {1, 1}}, true},
+      {"small_end_graded", {{1, 0}, {0, 1e-30}}, true},
+      {"negative_entries_by_magnitude", {{-1e40, 3e20}, {3e20, 10}}, true},
+      {"zero_on_the_diagonal", {{1e40, 1}, {1, 0}}, false},
+      {"one_by_one", {{1e300}}, false},
+  };
+  for (const auto& c : cases) {
+    auto got = la_has_graded_diagonal(float_matrix(c.A));
+    ASSERT_TRUE(got) << c.name;
+    EXPECT_EQ(*got, c.graded) << c.name;
+  }
+}
+
+// A normwise stop takes [[1e40, 3e20], [3e20, 10]] as diagonal at once and answers 10; its small
+// eigenvalue is 10 - 9e40 / 1e40 = 1 (to 1e-39). On graded matrices each eigenvalue, the smallest
+// included, comes out to high relative accuracy, and its vector with a residual small against it.
+TEST(JacobiKernelTest, GradedMatricesKeepTheirSmallEigenvalues) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> A;
+    std::vector<double> eigenvalues;  // ascending, each to 1e-13 of itself
+  };
+  const Case cases[] = {
+      {"two_by_two", {{1e40, 3e20}, {3e20, 10}}, {1.0, 1e40}},
+      // D B D with D = diag(1e20, 1, 1e-20) and B = [[2, 1, 0], [1, 2, 1], [0, 1, 2]]; the eigenvalues
+      // are those of det(x I - A) = (x - 2e40)(x - 1.5)(x - 4/3 1e-40) to the first order in 1e-40.
+      {"three_by_three_tridiagonal", {{2e40, 1e20, 0}, {1e20, 2, 1e-20}, {0, 1e-20, 2e-40}},
+       {2e-40 * (2.0 / 3.0), 1.5, 2e40}},
+  };
+  for (const auto& c : cases) {
+    PyResult got = la_diagonalize_symmetric(float_matrix(c.A));
+    ASSERT_TRUE(got) << c.name;
+    std::vector<double> values;
+    for (const Value& x : seq_record(tuple_items(*got)[0]).items) values.push_back(x.float_value());
+    std::sort(values.begin(), values.end());
+    ASSERT_EQ(values.size(), c.eigenvalues.size()) << c.name;
+    for (std::size_t k = 0; k < values.size(); ++k)
+      EXPECT_NEAR(values[k], c.eigenvalues[k], 1e-13 * c.eigenvalues[k]) << c.name << " " << k;
   }
 }
 
