@@ -486,7 +486,7 @@ PyResultOf<bool> la_sigma_product_holds(const ScaledSvd& svd, const Value& gram_
   return py::py_le(magnitude, Value::float64(1e-6));
 }
 
-PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_columns) {
+PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_columns, bool always_column_scales) {
   QV_TRY(m, length(A));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
@@ -511,7 +511,7 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
   }
   // A matrix with a NaN or an infinity is decomposed as it is, and fails to converge as before.
   const int exponent = finite && largest > 0.0 ? la_binary_exponent(largest) : 0;
-  if (finite && largest > 0.0 && spread_apart(columns, largest)) {
+  if (finite && largest > 0.0 && (always_column_scales || spread_apart(columns, largest))) {
     const double tau = std::fmax(1e-15, 2.3e-16 * static_cast<double>(m));
     return column_scaled_svd(columns, static_cast<std::size_t>(m), exponent, tau);
   }

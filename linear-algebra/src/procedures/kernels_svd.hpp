@@ -37,14 +37,16 @@ inline constexpr std::string_view kSvdBeyondScale =
 // value exactly in either case, as a fraction in [0.5, 1) and a binary exponent ({0.0, 0} for 0),
 // in the order of S. `column_scales` says which sweeps ran: with them, each value carries the
 // relative accuracy that the conditioning of A's columns allows, not only an accuracy relative to
-// the largest.
+// the largest. `always_column_scales` runs those sweeps whatever the spread: for a caller that must
+// judge small values relative to themselves (a tie between two values far below the largest).
 struct ScaledSvd {
   py::Value W, S, V;
   int exponent = 0;
   std::vector<std::pair<double, int>> sigma;
   bool column_scales = false;
 };
-py::PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const py::Value& A, bool resolve_tiny_columns = false);
+py::PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const py::Value& A, bool resolve_tiny_columns = false,
+                                               bool always_column_scales = false);
 
 // The Tuple (W, S, V) of la_jacobi_svd_scaled with S the values of `sigma`, so a singular value
 // beyond the range of floats is inf or has lost its bits; the capabilities use the scaled form.

@@ -56,7 +56,7 @@ struct TallSvd {
   bool transposed = false;
 };
 
-PyResultOf<TallSvd> tall_svd(const Value& A) {
+PyResultOf<TallSvd> tall_svd(const Value& A, bool always_column_scales = false) {
   QV_TRY(m, length(A));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
@@ -66,7 +66,7 @@ PyResultOf<TallSvd> tall_svd(const Value& A) {
     QV_TRY(T, la_transpose_matrix(A));
     M = std::move(T);
   }
-  QV_TRY(svd, la_jacobi_svd_scaled(M));
+  QV_TRY(svd, la_jacobi_svd_scaled(M, false, always_column_scales));
   return TallSvd{svd.W, svd.S, svd.V, svd.exponent, std::move(svd.sigma), svd.column_scales, transposed};
 }
 
@@ -222,6 +222,23 @@ pack::NativeResult la_polar_decomposition_check(PyResult computed, const pack::I
 
 // ---- low_rank_approximation ---------------------------------------------------------------------
 
+// Whether sigma_k and sigma_(k+1) count as equal (within 1e-9), for 1 <= k < r. Relative to sigma_1
+// for the plain sweeps at every size: the scaled values keep the gap's ratio to sigma_1 exactly. (An
+// absolute floor of 1e-9 called every gap of a matrix of entries near 1e-60 a tie.) Values found
+// with each column at its own scale are known relative to themselves, so there the gap is measured
+// against sigma_k: against sigma_1, every sigma_k below 1e-9 sigma_1 was a tie, which for columns
+// scaled 1e-100 apart is nearly every k.
+PyResultOf<bool> values_tie(const TallSvd& svd, std::int64_t k) {
+  const auto& upper = svd.sigma[static_cast<std::size_t>(k - 1)];
+  const auto& lower = svd.sigma[static_cast<std::size_t>(k)];
+  const Value scale = svd.column_scales ? Value::float64(upper.first) : at(svd.S, 0);
+  QV_TRY(gap, svd.column_scales
+                  ? py::py_sub(scale, Value::float64(la_times_power_of_two(lower.first, lower.second - upper.second)))
+                  : py::py_sub(at(svd.S, k - 1), at(svd.S, k)));
+  QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), scale));
+  return py::py_le(gap, tolerance);
+}
+
 PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
   const Value& k_input = py::py_arg(inputs, 1);
@@ -232,25 +249,38 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   if (auto refusal = rank_refusal(k_input, r)) return std::unexpected(std::move(*refusal));
   QV_TRY(k_whole, py::py_int(k_input));
   QV_TRY(k, py::py_as_i64(k_whole));
-  QV_TRY(svd, tall_svd(A));
+  QV_TRY(first_svd, tall_svd(A));
+  TallSvd svd = std::move(first_svd);
   QV_TRY_VOID(refuse_lost_values(A, svd));
-  const Value &W = svd.W, &S = svd.S, &V = svd.V;
   if (k < r) {
-    // Relative to sigma_1 at every size: the scaled values keep the gap's ratio to sigma_1 exactly.
-    // (An absolute floor of 1e-9 called every gap of a matrix of entries near 1e-60 a tie.) Values
-    // found with each column at its own scale are known relative to themselves, so there the gap is
-    // measured against sigma_k: against sigma_1, every sigma_k below 1e-9 sigma_1 was a tie, which
-    // for columns scaled 1e-100 apart is nearly every k.
-    const auto& upper = svd.sigma[static_cast<std::size_t>(k - 1)];
-    const auto& lower = svd.sigma[static_cast<std::size_t>(k)];
-    const Value scale = svd.column_scales ? Value::float64(upper.first) : at(S, 0);
-    QV_TRY(gap, svd.column_scales
-                    ? py::py_sub(scale, Value::float64(la_times_power_of_two(lower.first, lower.second - upper.second)))
-                    : py::py_sub(at(S, k - 1), at(S, k)));
-    QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), scale));
-    QV_TRY(tie, py::py_le(gap, tolerance));
+    QV_TRY(tie, values_tie(svd, k));
+    // The plain sweeps know a value only to within about 1e-16 sigma_1, so below 1e-9 sigma_1 every
+    // pair of values looks tied there, although columns a few powers of ten apart in scale (1e-19,
+    // 1e-6, 1e5) have sigma_k and sigma_(k+1) as far apart as any. The exact rank tells the zero
+    // values; when both are nonzero the per-column sweeps find them relative to themselves (their
+    // product held against the exact determinant where A has full rank) and judge the tie again.
+    // A real tie (equal values, or two zeros) stays one; a matrix refused before for a tie it has
+    // not is the only one decomposed again, so every other answer is as before.
+    if (tie && !svd.column_scales) {
+      QV_TRY(exact, la_make_exact_matrix(A));
+      QV_TRY(rank_value, la_compute_rank(exact));
+      QV_TRY(rank, py::py_as_i64(rank_value));
+      if (rank >= k) {
+        QV_TRY(rescaled, tall_svd(A, true));
+        QV_TRY_VOID(refuse_lost_values(A, rescaled));
+        svd = std::move(rescaled);
+        if (rank == k) {
+          // sigma_(k+1) is exactly 0 and sigma_k is not: no tie, whatever residue the sweeps left.
+          tie = false;
+        } else {
+          QV_TRY(again, values_tie(svd, k));
+          tie = again;
+        }
+      }
+    }
     if (tie) return refuse(kLowRankTie);
   }
+  const Value &W = svd.W, &S = svd.S, &V = svd.V;
   QV_TRY(rows, length(at(W, 0)));
   QV_TRY(columns, length(at(V, 0)));
   QV_TRY(B, sum_of_rank_one_terms(rows, columns, k, [&](std::int64_t t, std::int64_t i, std::int64_t j) -> PyResult {

@@ -445,6 +445,76 @@ TEST(ColumnScaling, EveryAnswerRightOrRefusedWithItsReason) {
   }
 }
 
+// Columns a few powers of ten apart, too close for the per-column sweeps to start on their own: the
+// plain sweeps know sigma_k only to about 1e-16 sigma_1, so a tie judged on them called two values far
+// below sigma_1 equal. Here a tie is refused only where the reference has one (sigma_k and
+// sigma_(k+1) within 1e-9 of each other, or both 0); every other k is solved and judged as above.
+TEST(ColumnScaling, LowRankRefusesOnlyRealTies) {
+  std::vector<Matrix> matrices = {
+      {{5.542e-19, 9e-6, 4e5}, {5.596e-19, 3e-6, -1e5}, {5.603e-19, -1e-6, 1.084e5}, {8e-19, -7e-6, 5.774e5},
+       {5e-19, -5e-6, 0}},
+      {{5.542e-19, 5.596e-19, 5.603e-19, 8e-19, 5e-19}, {9e-6, 3e-6, -1e-6, -7e-6, -5e-6},
+       {4e5, -1e5, 1.084e5, 5.774e5, 0}},
+      {{1, 0, 0}, {0, 1e-12, 0}, {0, 0, 1e-13}},
+      // Rank 2 = k: sigma_3 is exactly 0 below a sigma_2 of 1e-12.
+      {{1, 0, 0}, {0, 1e-12, 0}, {0, 0, 0}},
+      // Real ties: equal values, two zeros, equal values far below sigma_1.
+      {{1, 0}, {0, 1}},
+      {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {{1, 2, 3}, {2, 4, 6}, {3, 6, 9}},
+      {{1, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+      {{1, 0, 0}, {0, 1e-12, 0}, {0, 0, 1e-12}},
+      {{0, 0}, {0, 0}},
+  };
+  std::mt19937_64 random(35);
+  for (int spread : {4, 8, 12})
+    for (int trial = 0; trial < 8; ++trial) {
+      const std::size_t n = 2 + static_cast<std::size_t>(trial % 3), m = n + static_cast<std::size_t>(trial % 2);
+      matrices.push_back(column_scaled(random, m, n, spread).A);
+    }
+  int ties = 0, solved_count = 0;
+  for (std::size_t index = 0; index < matrices.size(); ++index) {
+    const Matrix& A = matrices[index];
+    Reference r = reference_of(A);
+    // The reference's zero values are residues near 2^-2600 sigma_1: exactly 0 here.
+    Big floor;
+    mpfr_mul_2si(floor.get(), r.sigma.front().get(), -2000, MPFR_RNDN);
+    for (Big& sigma : r.sigma)
+      if (sigma < floor) sigma = Big();
+    for (std::size_t k = 1; k <= std::min(A.size(), A[0].size()); ++k) {
+      const pack::NativeResult result =
+          run_capability(kLowRank, pack::InputMap{{"A", A}, {"k", static_cast<std::int64_t>(k)}});
+      SCOPED_TRACE("matrix " + std::to_string(index) + ", k " + std::to_string(k) + ": " +
+                   describe(result).substr(0, 400));
+      bool tie = false;
+      if (k < r.sigma.size()) {
+        const Big gap = magnitude(r.sigma[k - 1] - r.sigma[k]);
+        tie = !(Big(1e-9) * r.sigma[k - 1] < gap);
+      }
+      if (tie) {
+        ++ties;
+        EXPECT_EQ(describe(result), "Refused " + std::string(kLowRankTie));
+        continue;
+      }
+      ASSERT_TRUE(std::holds_alternative<pack::Solved>(result));
+      const auto& solved = std::get<pack::Solved>(result);
+      EXPECT_LE(solved.residual, 1e-9);
+      ++solved_count;
+      // A rank-deficient matrix's zero values come out as rounding residues: judged against sigma_1.
+      if (r.sigma.back().is_zero()) {
+        const double error2 = output(solved, "error2")[0];
+        EXPECT_LE(std::fabs(error2 - (k < r.sigma.size() ? r.sigma[k] : Big()).to_double()),
+                  1e-14 * r.sigma.front().to_double());
+        continue;
+      }
+      const Judged judged = judge_low_rank(A, k, r, solved);
+      EXPECT_LE(judged.error, judged.bound);
+    }
+  }
+  EXPECT_GE(ties, 6);
+  EXPECT_GE(solved_count, 60);
+}
+
 // Row scaling D B for QR, with the same column-by-column measure: B random and well conditioned, and
 // matrices whose largest row has a zero where a smaller one does not (reflected in their natural
 // order, or sorted but not pivoted, they lost the small rows' part of R and were withheld).
