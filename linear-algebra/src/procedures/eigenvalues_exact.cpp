@@ -7,15 +7,20 @@
 
 #include <gmp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "libm/libm.hpp"
 #include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_scaling.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -130,24 +135,29 @@ PyResultOf<std::pair<Value, Value>> trace_and_determinant(const Value& M) {
   return std::pair{std::move(tr), std::move(det)};
 }
 
-// The exact matrix M times 2^k, entry by entry; M itself when k is 0.
-PyResult exactly_scaled(const Value& M, int k) {
-  if (k == 0) return M;
+// 2^k as an exact Rational, for any k.
+py::Rational exact_power_of_two(int k) {
   py::Mpz power(1);
   mpz_mul_2exp(power.get(), power.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
   py::Mpz one(1);
-  const Value factor = py::make_fraction(k < 0 ? py::Rational::from_parts(one.get(), power.get())
-                                               : py::Rational::from_mpz(power.get()));
-  std::vector<Value> rows;
-  for (const Value& row : py::seq_record(M).items) {
-    std::vector<Value> scaled_row;
-    for (const Value& x : py::seq_record(row).items) {
-      QV_TRY(y, py::py_mul(x, factor));
-      scaled_row.push_back(std::move(y));
-    }
-    rows.push_back(py::make_list(std::move(scaled_row)));
-  }
-  return py::make_list(std::move(rows));
+  return k < 0 ? py::Rational::from_parts(one.get(), power.get()) : py::Rational::from_mpz(power.get());
+}
+
+// A b with 2^(b-1) <= |x| < 2^(b+1) for an exact x other than 0: near enough to choose a scaling.
+int rough_exponent(const py::Rational& x) {
+  return static_cast<int>(x.numerator().bit_length()) - static_cast<int>(x.denominator().bit_length());
+}
+
+// The k by which the roots of l^2 - tr l + det are scaled (l 2^-k): the float methods' scaling of
+// R = max(|tr|, sqrt|det|), the size of the larger root (which lies within [R/2, 2R]). The roots'
+// size, not the entries', decides: a triangular matrix with entries of 1 and 1e-200 on its diagonal
+// has roots of 1e-200, whose determinant 2e-400 no float holds unscaled.
+int root_scaling_exponent(const py::Rational& tr, const py::Rational& det) {
+  if (tr.is_zero() && det.is_zero()) return 0;
+  int b = tr.is_zero() ? std::numeric_limits<int>::min() : rough_exponent(tr);
+  // floor(b_det / 2), also for a negative b_det.
+  if (!det.is_zero()) b = std::max(b, rough_exponent(det) >> 1);
+  return eigen_scaling::scaling_exponent(b);
 }
 
 // The two real roots of l^2 - tr l + det = 0, disc = tr^2 - 4 det >= 0, in ascending order: the root of
@@ -181,6 +191,33 @@ PyResult real_roots(const Value& tr, const Value& det, const Value& disc) {
   return py::py_sorted(py::make_list(std::move(roots)), false);
 }
 
+// The smaller root of a real pair and the real part of a complex one, where their float form on the
+// scaled polynomial left the normal floats (a determinant or trace far below the roots' size), taken
+// from the exact trace and determinant instead: the smaller root as det / (the larger root), the real
+// part as tr / 2, each rounded once. Elsewhere the float forms are these same numbers bit for bit and
+// are kept. `roots` are the roots scaled back by 2^e, in their order.
+PyResultOf<std::vector<Value>> with_small_parts_exact(std::vector<Value> roots, const py::Rational& tr,
+                                                      const py::Rational& det, int e, bool real) {
+  const auto below_normal = [](double x) { return std::fabs(x) < float_range::kSmallestNormal; };
+  if (!real) {
+    const double re = (tr / py::Rational(2)).to_double() + 0.0;
+    if (tr.is_zero() || !below_normal(la_times_power_of_two(re, -e))) return roots;
+    for (Value& z : roots) z = Value::complex(re, z.im());
+    return roots;
+  }
+  if (det.is_zero()) return roots;
+  const std::size_t big = std::fabs(roots[1].float_value()) >= std::fabs(roots[0].float_value()) ? 1 : 0;
+  const double larger = roots[big].float_value();
+  const double smaller = roots[1 - big].float_value();
+  if (larger == 0.0 || !std::isfinite(larger)) return roots;
+  const double scaled_det = (det * exact_power_of_two(-2 * e)).to_double();
+  if (!below_normal(scaled_det) && !below_normal(la_times_power_of_two(smaller, -e))) return roots;
+  QV_TRY(larger_exact, py::float_as_ratio(larger));
+  roots[1 - big] = Value::float64((det / larger_exact).to_double());
+  if (roots[1].float_value() < roots[0].float_value()) std::swap(roots[0], roots[1]);
+  return roots;
+}
+
 // The order term of a claimed pair: a complex pair must be conjugate with Im l1 > 0, a real pair
 // ascending; FAIL_RESIDUAL otherwise, else 0.0.
 PyResult pair_order_term(const Value& l1, const Value& l2, const Value& scale) {
@@ -210,6 +247,72 @@ PyResult pair_order_term(const Value& l1, const Value& l2, const Value& scale) {
   return descending ? la_get_fail_residual() : PyResult(Value::float64(0.0));
 }
 
+// A claimed root x + iy, exactly.
+struct ExactRoot {
+  py::Rational re, im;
+  py::Rational size2() const { return re * re + im * im; }
+};
+
+PyResultOf<ExactRoot> exact_root(const Value& z) {
+  QV_TRY(re, py::float_as_ratio(z.re()));
+  QV_TRY(im, py::float_as_ratio(z.im()));
+  return ExactRoot{std::move(re), std::move(im)};
+}
+
+const py::Rational& larger_of(const py::Rational& a, const py::Rational& b) { return compare(a, b) < 0 ? b : a; }
+
+// sqrt(q) for an exact q >= 0, as a float (infinite beyond the floats).
+double root_of(const py::Rational& q) { return libm::libm_sqrt(q.to_double()); }
+
+// The claims judged each against its own size, exactly on the polynomial l^2 - tr l + det of A made
+// exact, so that a root far below the largest (1 beside 1e40, or 1e-200 beside entries of 1) is held
+// to its own digits: for each claim l the smaller of its Newton step |p(l) / p'(l)| and sqrt|p(l)|,
+// both bounds (within a factor 2) of its distance to the nearest root, over max(|l|, 2^-1022); the
+// sum and the product of the claims against tr and det over the claims' own sizes, so that no root
+// is claimed twice in place of the other. The floor 2^-1022 is the spacing no float answer beats.
+PyResult own_size_residual(const Value& input, const Value& z1, const Value& z2) {
+  QV_TRY(exact, la_make_exact_matrix(input));
+  QV_TRY(trace_det, trace_and_determinant(exact));
+  const py::Rational& tr = py::fraction_value(trace_det.first);
+  const py::Rational& det = py::fraction_value(trace_det.second);
+  PyResultOf<ExactRoot> r1 = exact_root(z1);
+  PyResultOf<ExactRoot> r2 = exact_root(z2);
+  if (!r1 || !r2) return la_get_fail_residual();
+  const py::Rational floor = *py::float_as_ratio(float_range::kSmallestNormal);
+  const py::Rational floor2 = floor * floor;
+  double worst = 0.0;
+  for (const ExactRoot* r : {&*r1, &*r2}) {
+    const py::Rational& x = r->re;
+    const py::Rational& y = r->im;
+    const py::Rational p_re = x * x - y * y - tr * x + det;
+    const py::Rational p_im = (x + x - tr) * y;
+    const py::Rational p2 = p_re * p_re + p_im * p_im;
+    if (p2.is_zero()) continue;
+    const py::Rational d_re = x + x - tr;
+    const py::Rational d_im = y + y;
+    const py::Rational d2 = d_re * d_re + d_im * d_im;
+    const py::Rational m2 = larger_of(r->size2(), floor2);
+    double term = libm::libm_sqrt(root_of(p2 / (m2 * m2)));
+    if (!d2.is_zero()) term = std::min(term, root_of(p2 / (d2 * m2)));
+    worst = std::max(worst, term);
+  }
+  const py::Rational s1 = r1->size2(), s2 = r2->size2();
+  const py::Rational& larger2 = larger_of(s1, s2);
+  const py::Rational sum_re = r1->re + r2->re - tr;
+  const py::Rational sum_im = r1->im + r2->im;
+  const py::Rational sum_miss2 = sum_re * sum_re + sum_im * sum_im;
+  if (!sum_miss2.is_zero()) worst = std::max(worst, root_of(sum_miss2 / larger_of(larger2, floor2)));
+  const py::Rational product_re = r1->re * r2->re - r1->im * r2->im - det;
+  const py::Rational product_im = r1->re * r2->im + r1->im * r2->re;
+  const py::Rational product_miss2 = product_re * product_re + product_im * product_im;
+  if (!product_miss2.is_zero()) {
+    const py::Rational& size2 = larger_of(s1 * s2, floor2 * larger2);
+    if (size2.is_zero()) return la_get_fail_residual();
+    worst = std::max(worst, root_of(product_miss2 / size2));
+  }
+  return Value::float64(worst);
+}
+
 }  // namespace
 
 // ---- eigenvalues_2x2 -----------------------------------------------------------------------------
@@ -219,14 +322,16 @@ PyResult la_eigenvalues_2x2_compute(std::span<const Value> inputs) {
   QV_TRY(read, la_read_matrix(py::py_arg(inputs, 0), py::make_str("A"), Value::boolean(true), Value::int64(2),
                               Value::none(), limit));
   QV_TRY(exact, la_make_exact_matrix(read));
-  // The roots are homogeneous in A: they are found for A scaled exactly as the float eigen-solvers
-  // scale it (a largest entry below 1 brought into [1, 2), one of 2^500 or more to just below 2^500),
-  // so the float discriminant, trace and determinant neither overflow nor underflow, and are scaled
-  // back at the end.
-  QV_TRY(e, eigen_scaling::largest_exponent(read));
-  QV_TRY(M, exactly_scaled(exact, -e));
-  QV_TRY(trace_det, trace_and_determinant(M));
-  const auto& [tr, det] = trace_det;
+  QV_TRY(exact_trace_det, trace_and_determinant(exact));
+  const py::Rational& exact_tr = py::fraction_value(exact_trace_det.first);
+  const py::Rational& exact_det = py::fraction_value(exact_trace_det.second);
+  // The roots are homogeneous in A: they are found for the polynomial of A 2^-e, tr 2^-e and
+  // det 2^-2e exactly, with e chosen for the roots' size, so that the float discriminant, trace
+  // and determinant neither overflow nor underflow, and are scaled back at the end. Where nothing
+  // leaves the normal floats this is the unscaled computation bit for bit.
+  const int e = root_scaling_exponent(exact_tr, exact_det);
+  const Value tr = py::make_fraction(exact_tr * exact_power_of_two(-e));
+  const Value det = py::make_fraction(exact_det * exact_power_of_two(-2 * e));
   QV_TRY(tr2, py::py_mul(tr, tr));
   QV_TRY(four_det, py::py_mul(Value::int64(4), det));
   QV_TRY(disc, py::py_sub(tr2, four_det));
@@ -254,8 +359,9 @@ PyResult la_eigenvalues_2x2_compute(std::span<const Value> inputs) {
   QV_TRY(second_larger, py::py_lt(size1, size2));
   QV_TRY(roots, eigen_scaling::unscaled_answers(py::make_list({lambda1, lambda2}), e,
                                                 second_larger ? "lambda2" : "lambda1"));
-  const auto& scaled_back = py::seq_record(roots).items;
-  return py::make_dict({{py::make_str("lambda1"), scaled_back[0]}, {py::make_str("lambda2"), scaled_back[1]}});
+  std::vector<Value> scaled_back = py::seq_record(roots).items;
+  QV_TRY(mended, with_small_parts_exact(std::move(scaled_back), exact_tr, exact_det, e, real));
+  return py::make_dict({{py::make_str("lambda1"), mended[0]}, {py::make_str("lambda2"), mended[1]}});
 }
 
 PyResult la_check_eigenvalue_pair(const Value& inputs, const Value& outputs) {
@@ -286,7 +392,8 @@ PyResult la_check_eigenvalue_pair(const Value& inputs, const Value& outputs) {
   QV_TRY(product_miss_size, py::py_abs(product_miss));
   QV_TRY(scale2, py::py_pow(scale, Value::int64(2)));
   QV_TRY(product_residual, py::py_truediv(product_miss_size, scale2));
-  return extreme_of({sum_residual, product_residual, order}, true);
+  QV_TRY(own_size, own_size_residual(input, z1, z2));
+  return extreme_of({sum_residual, product_residual, order, own_size}, true);
 }
 
 pack::NativeResult la_eigenvalues_2x2_check(PyResult computed, const pack::InputMap& inputs) {
