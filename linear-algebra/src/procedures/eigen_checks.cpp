@@ -7,6 +7,7 @@
 // max(1, |A|_F) is A's own size and a claim at 1e-170 fails as one at 1 does.
 #include "procedures/eigen_checks.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
+#include "procedures/kernels_eigen_balance.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "procedures/kernels_eigenpair.hpp"
 #include "procedures/kernels_exact.hpp"
@@ -30,6 +32,7 @@
 #include "py/collections.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
+#include "py/exact.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
@@ -170,6 +173,36 @@ PyResultOf<bool> is_unit_eigenvector(const Value& v, std::int64_t n) {
   return !too_far;
 }
 
+// The claimed eigenvalue held to its own size: its Newton step on the exact characteristic
+// polynomial (is it an eigenvalue, to its digits), and its modulus against the extreme one of the
+// spectrum, that eigenvalue moved onto the exact polynomial's root near it, over the larger of the
+// two (is it the extreme one). A claim whose step is undefined is no eigenvalue: NaN.
+PyResultOf<double> own_size_eigenvalue_error(const Value& A, const Value& lambda, bool is_max) {
+  QV_TRY(c, la_exact_characteristic_polynomial(A));
+  QV_TRY(l, py::py_as_f64(lambda));
+  if (!std::isfinite(l)) return std::numeric_limits<double>::quiet_NaN();
+  QV_TRY(exact_l, py::float_as_ratio(l));
+  const double step = l == 0.0 ? (c[0].is_zero() ? 0.0 : -1.0) : la_relative_newton_step(c, exact_l);
+  if (step < 0.0) return std::numeric_limits<double>::quiet_NaN();
+  QV_TRY(balanced, la_balance_matrix(A));
+  QV_TRY(scaled_spectrum, la_compute_eigenvalues_qr(balanced.matrix));
+  QV_TRY(spectrum, eigen_scaling::scaled_list(scaled_spectrum, balanced.e));
+  std::vector<Value> moduli;
+  double m = is_max ? 0.0 : std::numeric_limits<double>::infinity();
+  for (const Value& z : py::seq_record(spectrum).items) {
+    double size = 0.0;
+    if (z.is(py::ValueKind::Complex)) {
+      size = libm::libm_hypot(z.re(), z.im());
+    } else {
+      QV_TRY(x, py::py_as_f64(z));
+      size = std::fabs(la_newton_refined_root(c, x));
+    }
+    m = is_max ? std::max(m, size) : std::min(m, size);
+  }
+  const double larger = std::max({std::fabs(l), m, float_range::kSmallestNormal});
+  return std::max(step, std::fabs(std::fabs(l) - m) / larger);
+}
+
 // The power and inverse iteration reference; `is_max` chooses the modulus the claim is held to.
 PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool is_max) {
   QV_TRY(input, lookup(inputs, "A"));
@@ -200,6 +233,12 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
   QV_TRY(largest, extreme_of({res_vec, res_val}, true));
   QV_TRY(residual, py::py_float(largest));
   if (!py::py_eq(residual, residual)) return fail_residual();
+  // Judged on A and the claim as given: the measures are exact and relative to the pair itself.
+  const double componentwise = la_measure_componentwise_eigenpair_error(input, claimed, v);
+  QV_TRY(own_size, own_size_eigenvalue_error(input, claimed, is_max));
+  const double worst = std::max(componentwise, own_size);
+  if (std::isnan(componentwise) || std::isnan(own_size)) return fail_residual();
+  if (worst > residual.float_value()) return Value::float64(worst);
   return residual;
 }
 

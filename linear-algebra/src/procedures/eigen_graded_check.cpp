@@ -2,6 +2,7 @@
 // characteristic polynomial by Faddeev-LeVerrier, and the Newton step of each claim on it.
 #include "procedures/eigen_graded_check.hpp"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -48,20 +49,6 @@ std::vector<Rational> characteristic_polynomial(const RationalMatrix& A) {
   return c;
 }
 
-// The Newton step's size relative to the claim, |p(x) / p'(x)| / |x|, or a negative value where it is
-// undefined and the claim is not an exact root.
-double relative_newton_step(const std::vector<Rational>& c, const Rational& x) {
-  Rational p = c.back();
-  Rational dp(0);
-  for (std::size_t k = c.size() - 1; k-- > 0;) {
-    dp = dp * x + p;
-    p = p * x + c[k];
-  }
-  if (p.is_zero()) return 0.0;
-  if (dp.is_zero() || x.is_zero()) return -1.0;
-  return (p / (dp * x)).abs().to_double();
-}
-
 PyResultOf<RationalMatrix> exact_entries(const Value& A) {
   QV_TRY(E, la_make_exact_matrix(A));
   RationalMatrix rows;
@@ -75,6 +62,49 @@ PyResultOf<RationalMatrix> exact_entries(const Value& A) {
 
 }  // namespace
 
+PyResultOf<std::vector<Rational>> la_exact_characteristic_polynomial(const Value& A) {
+  QV_TRY(rows, exact_entries(A));
+  return characteristic_polynomial(rows);
+}
+
+double la_relative_newton_step(const std::vector<Rational>& c, const Rational& x) {
+  Rational p = c.back();
+  Rational dp(0);
+  for (std::size_t k = c.size() - 1; k-- > 0;) {
+    dp = dp * x + p;
+    p = p * x + c[k];
+  }
+  if (p.is_zero()) return 0.0;
+  if (dp.is_zero() || x.is_zero()) return -1.0;
+  return (p / (dp * x)).abs().to_double();
+}
+
+double la_newton_refined_root(const std::vector<Rational>& c, double x) {
+  // Newton's iterates settle on a simple root in a few steps; 64 bound a start far from every root.
+  constexpr int kNewtonSteps = 64;
+  double current = x;
+  double previous = x;
+  for (int step = 0; step < kNewtonSteps; ++step) {
+    auto exact = py::float_as_ratio(current);
+    if (!exact) return x;
+    Rational p = c.back();
+    Rational dp(0);
+    for (std::size_t k = c.size() - 1; k-- > 0;) {
+      dp = dp * *exact + p;
+      p = p * *exact + c[k];
+    }
+    if (p.is_zero()) return current;
+    if (dp.is_zero()) return x;
+    const double next = (*exact - p / dp).to_double();
+    if (!std::isfinite(next)) return x;
+    // An iterate that returns to the one before last alternates between the two floats around the root.
+    if (next == current || next == previous) return next;
+    previous = current;
+    current = next;
+  }
+  return current;
+}
+
 PyResult la_check_graded_eigenvalues(const Value& A, const Value& claimed) {
   QV_TRY(graded, la_has_graded_diagonal(A));
   if (!graded) return Value::float64(0.0);
@@ -87,7 +117,7 @@ PyResult la_check_graded_eigenvalues(const Value& A, const Value& claimed) {
     QV_TRY(f, py::py_float(lambda));
     QV_TRY(d, py::py_as_f64(f));
     QV_TRY(x, py::float_as_ratio(d));
-    const double step = relative_newton_step(c, x);
+    const double step = la_relative_newton_step(c, x);
     if (!(step >= 0.0)) return la_get_fail_residual();
     worst = step > worst ? step : worst;
     product = product * x;

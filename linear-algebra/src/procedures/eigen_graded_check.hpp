@@ -3,9 +3,25 @@
 // relative to itself, and this measure judges each claim so, exactly, on A's own polynomial.
 #pragma once
 
+#include <vector>
+
+#include "py/exact.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
+
+// det(x I - A) = x^n + c[n-1] x^(n-1) + ... + c[0] of the square A made exact (la_make_exact_matrix),
+// by Faddeev-LeVerrier in rationals: the coefficients c[0], ..., c[n] (c[n] = 1).
+py::PyResultOf<std::vector<py::Rational>> la_exact_characteristic_polynomial(const py::Value& A);
+
+// |p(x) / p'(x)| / |x| for the polynomial with coefficients c (lowest first) at the exact x: 0 where
+// p(x) = 0, and a negative value where the step is undefined (x = 0 or p'(x) = 0) and x is no root.
+double la_relative_newton_step(const std::vector<py::Rational>& c, const py::Rational& x);
+
+// x moved by Newton's method on that polynomial, each step exact and each iterate rounded to a float,
+// until an iterate repeats or 64 steps are made: a simple root near x to its last bit. x itself where
+// a step is undefined or leaves the floats.
+double la_newton_refined_root(const std::vector<py::Rational>& c, double x);
 
 // 0.0 unless A is graded (la_has_graded_diagonal). Else, with p the exact characteristic polynomial
 // of A made exact, the largest of |p(l) / p'(l)| / |l| over the claimed l (a Newton step, which is

@@ -8,20 +8,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "procedures/eigen_access.hpp"
+#include "procedures/eigen_graded_check.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
+#include "procedures/kernels_eigen_balance.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/kernels_lu_solver.hpp"
 #include "py/arith.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
+#include "py/exact.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
@@ -40,8 +45,29 @@ using py::PyResult;
 using py::PyResultOf;
 using py::Value;
 
-// Extreme and next modulus this close (relative to max(1, |A|_F)) or closer: no single extreme.
+// Extreme and next modulus this close (relative to the larger of the two) or closer: no single
+// extreme. Relative to the pair itself, not to |A|: the iteration's rate is the ratio of the two, so a
+// graded or triangular matrix whose extreme eigenvalues lie far below its largest entry converges
+// as readily as one of ordinary size.
 constexpr double kGapTolerance = 1e-6;
+// The polished eigenvalue is kept where its Newton step on the exact characteristic polynomial is
+// within this of itself; beyond, the quotient x . A x has cancelled (an eigenvalue far below |A|,
+// whose eigenvector pairs entries far apart in size) and the root of that polynomial near it is
+// taken instead, to its last bit.
+constexpr double kOwnSizeTolerance = 0x1p-40;
+// Steps of inverse iteration with a shift this close to that root (relative), for the eigenvector
+// that belongs to it: at the root itself A - root I may be exactly singular (a triangular A), and the
+// solver's stand-in for a zero pivot, relative to |A|, would swamp an eigenvector entry far below 1.
+constexpr int kRootPolishingSteps = 2;
+constexpr double kRootShiftOffset = 0x1p-40;
+// A pair whose componentwise backward error exceeds this (or with a subnormal entry) is polished further by inverse iteration in
+// exact arithmetic, one step at a time and at most kEntryPolishingSteps times, with the shift
+// kRootShiftOffset from its eigenvalue. Exact, because the float solve forms a small entry as the
+// difference of two large ones (partial pivoting on a triangular A) and leaves it at rounding size;
+// solved exactly, an entry that should be 0 or far below 1 shrinks by about 1e-12 a step until it
+// has its own digits or underflows, as the float range leaves it.
+constexpr double kComponentwiseTolerance = 0x1p-40;
+constexpr int kEntryPolishingSteps = 40;
 // One start vector's iteration ends when an iterate moves less than this (absolute, unit vectors).
 constexpr double kStepTolerance = 1e-10;
 constexpr int kIterationCap = 20000;
@@ -107,13 +133,14 @@ PyResult no_single_extreme(bool is_max) {
 }
 
 // The extreme modulus and the next one in the ascending list of moduli: top and next.
-PyResultOf<bool> is_separated(const Value& moduli, bool is_max, const Value& scale) {
+PyResultOf<bool> is_separated(const Value& moduli, bool is_max) {
   const auto& m = py::seq_record(moduli).items;
   const Value& top = is_max ? m[m.size() - 1] : m[0];
   const Value& next = is_max ? m[m.size() - 2] : m[1];
   QV_TRY(gap, py::py_sub(top, next));
   QV_TRY(gap_size, py::py_abs(gap));
-  QV_TRY(tolerance, py::py_mul(Value::float64(kGapTolerance), scale));
+  QV_TRY(larger, eigen_access::extreme_of({top, next}, true));
+  QV_TRY(tolerance, py::py_mul(Value::float64(kGapTolerance), larger));
   QV_TRY(too_close, py::py_le(gap_size, tolerance));
   return !too_close;
 }
@@ -154,6 +181,141 @@ PyResult length_without_overflow(const Value& v) {
   return eigen_scaling::times_power_of_two(size, e);
 }
 
+// Exact rationals of the Floats of a list, or nothing where one is no finite number.
+std::optional<std::vector<py::Rational>> exact_entries_of(const Value& v) {
+  std::vector<py::Rational> out;
+  for (const Value& x : py::seq_record(v).items) {
+    PyResultOf<double> f = py::py_as_f64(x);
+    if (!f) return std::nullopt;
+    PyResultOf<py::Rational> r = py::float_as_ratio(*f);
+    if (!r) return std::nullopt;
+    out.push_back(std::move(*r));
+  }
+  return out;
+}
+
+bool has_subnormal_entry(const Value& v) {
+  for (const Value& x : py::seq_record(v).items)
+    if (x.is(py::ValueKind::Float) && x.float_value() != 0.0 &&
+        std::fabs(x.float_value()) < float_range::kSmallestNormal)
+      return true;
+  return false;
+}
+
+using RationalMatrix = std::vector<std::vector<py::Rational>>;
+
+// M = P L U exactly, the pivot of each column its first nonzero entry from the diagonal down (any
+// nonzero pivot is exact); nothing for a singular M. L below the diagonal and U on and above it
+// share the rows of the result; row i of the result is row perm[i] of M.
+struct ExactLu {
+  RationalMatrix lu;
+  std::vector<std::size_t> perm;
+};
+
+std::optional<ExactLu> exact_lu(RationalMatrix M) {
+  const std::size_t n = M.size();
+  std::vector<std::size_t> perm(n);
+  for (std::size_t i = 0; i < n; ++i) perm[i] = i;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t p = k;
+    while (p < n && M[p][k].is_zero()) ++p;
+    if (p == n) return std::nullopt;
+    std::swap(M[k], M[p]);
+    std::swap(perm[k], perm[p]);
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (M[i][k].is_zero()) continue;
+      const py::Rational l = M[i][k] / M[k][k];
+      M[i][k] = l;
+      for (std::size_t j = k + 1; j < n; ++j) M[i][j] = M[i][j] - l * M[k][j];
+    }
+  }
+  return ExactLu{std::move(M), std::move(perm)};
+}
+
+std::vector<py::Rational> exact_solve(const ExactLu& f, const std::vector<py::Rational>& b) {
+  const std::size_t n = f.lu.size();
+  std::vector<py::Rational> y(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    py::Rational sum = b[f.perm[i]];
+    for (std::size_t j = 0; j < i; ++j)
+      if (!f.lu[i][j].is_zero()) sum = sum - f.lu[i][j] * y[j];
+    y[i] = std::move(sum);
+  }
+  for (std::size_t i = n; i-- > 0;) {
+    py::Rational sum = y[i];
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (!f.lu[i][j].is_zero()) sum = sum - f.lu[i][j] * y[j];
+    y[i] = sum / f.lu[i][i];
+  }
+  return y;
+}
+
+// One step x <- (A - shift I)^-1 x solved exactly, the solution divided exactly by its largest
+// entry, rounded once entry by entry and then made a unit vector with the sign fixed. Nothing where
+// A - shift I is exactly singular or an entry is no finite number.
+PyResultOf<std::optional<Value>> exact_inverse_iteration_step(const Value& A, const Value& shift, const Value& x) {
+  const auto sigma = exact_entries_of(py::make_list({shift}));
+  const auto b = exact_entries_of(x);
+  if (!sigma || !b) return std::optional<Value>();
+  RationalMatrix M;
+  for (const Value& row : py::seq_record(A).items) {
+    auto entries = exact_entries_of(row);
+    if (!entries) return std::optional<Value>();
+    M.push_back(std::move(*entries));
+  }
+  for (std::size_t i = 0; i < M.size(); ++i) M[i][i] = M[i][i] - (*sigma)[0];
+  const auto factors = exact_lu(std::move(M));
+  if (!factors) return std::optional<Value>();
+  const std::vector<py::Rational> y = exact_solve(*factors, *b);
+  py::Rational largest(0);
+  for (const py::Rational& e : y)
+    if (compare(e.abs(), largest) > 0) largest = e.abs();
+  if (largest.is_zero()) return std::optional<Value>();
+  std::vector<Value> rounded;
+  for (const py::Rational& e : y) rounded.push_back(Value::float64((e / largest).to_double()));
+  QV_TRY(unit, la_normalize_vector(py::make_list(std::move(rounded))));
+  return std::optional<Value>(std::move(unit));
+}
+
+// The eigenvalues of A as the general eigenvalue capability finds them: the QR algorithm on A
+// balanced (a diagonal similarity by powers of two, so the same spectrum), whose rounding is then
+// relative to the balanced norm and leaves the small eigenvalues of a graded A their digits. A of
+// ordinary balance is used as it is.
+PyResult spectrum_of(const Value& A) {
+  QV_TRY(balanced, la_balance_matrix(A));
+  QV_TRY(eigenvalues, la_compute_eigenvalues_qr(balanced.matrix));
+  return eigen_scaling::scaled_list(eigenvalues, balanced.e);
+}
+
+// The polished pair (mu, x), or where mu is not right relative to itself the root of the exact
+// characteristic polynomial c near it with x polished again for that root; then x polished until the
+// pair is right entry by entry. A pair of ordinary size that is already right is returned unchanged.
+PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational>& c, const Value& polished) {
+  const auto& pair = py::tuple_items(polished);
+  QV_TRY(mu, py::py_as_f64(pair[0]));
+  QV_TRY(exact_mu, py::float_as_ratio(mu));
+  const double step = la_relative_newton_step(c, exact_mu);
+  double root = mu;
+  Value x = pair[1];
+  if (!(step >= 0.0 && step <= kOwnSizeTolerance)) root = la_newton_refined_root(c, mu);
+  const Value shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
+  if (root != mu) {
+    QV_TRY(repolished, la_polish_eigenpair(A, shift, x, kRootPolishingSteps));
+    x = py::tuple_items(repolished)[1];
+  }
+  const Value eigenvalue = Value::float64(root);
+  for (int s = 0; s < kEntryPolishingSteps; ++s) {
+    const double error = la_measure_componentwise_eigenpair_error(A, eigenvalue, x);
+    // A subnormal entry of a unit vector is what remains of a 0: one more step takes it there.
+    if (!(error > kComponentwiseTolerance) && !has_subnormal_entry(x)) break;
+    QV_TRY(next, exact_inverse_iteration_step(A, shift, x));
+    if (!next) break;
+    x = std::move(*next);
+  }
+  if (root == mu && x.header() == pair[1].header()) return polished;
+  return py::make_tuple({eigenvalue, std::move(x)});
+}
+
 PyResult eigenpair_dict(Value eigenvalue, Value eigenvector) {
   return py::make_dict({{py::make_str("eigenvalue"), std::move(eigenvalue)},
                         {py::make_str("eigenvector"), std::move(eigenvector)}});
@@ -165,6 +327,29 @@ PyResult la_measure_eigenpair_residual(const Value& A, const Value& lambda, cons
   QV_TRY(Av, la_multiply_matrix_vector(A, v));
   QV_TRY(r, difference_list(Av, v, &lambda));
   return la_compute_vector_norm(r);
+}
+
+double la_measure_componentwise_eigenpair_error(const Value& A, const Value& lambda, const Value& v) {
+  const auto l = exact_entries_of(py::make_list({lambda}));
+  const auto x = exact_entries_of(v);
+  if (!l || !x) return std::numeric_limits<double>::quiet_NaN();
+  const py::Rational floor = *py::float_as_ratio(float_range::kSmallestNormal);
+  double worst = 0.0;
+  const auto& rows = py::seq_record(A).items;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto a = exact_entries_of(rows[i]);
+    if (!a || a->size() != x->size()) return std::numeric_limits<double>::quiet_NaN();
+    py::Rational miss = -((*l)[0] * (*x)[i]);
+    py::Rational size = (*l)[0].abs() * ((*x)[i].abs() + floor);
+    for (std::size_t j = 0; j < x->size(); ++j) {
+      miss = miss + (*a)[j] * (*x)[j];
+      size = size + (*a)[j].abs() * ((*x)[j].abs() + floor);
+    }
+    if (miss.is_zero()) continue;
+    if (size.is_zero()) return std::numeric_limits<double>::quiet_NaN();
+    worst = std::max(worst, (miss.abs() / size).to_double());
+  }
+  return worst;
 }
 
 PyResult la_fix_vector_sign(const Value& v, const Value& tol) {
@@ -247,7 +432,7 @@ PyResult la_polish_eigenpair(const Value& A, const Value& shift, const Value& x,
 PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::string_view mode) {
   const bool is_max = mode == "max";
   QV_TRY(n, length(A));
-  QV_TRY(spectrum, la_compute_eigenvalues_qr(A));
+  QV_TRY(spectrum, spectrum_of(A));
   std::vector<Value> sizes;
   for (const Value& z : py::seq_record(spectrum).items) {
     QV_TRY(size, modulus(z));
@@ -261,16 +446,18 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   QV_TRY(norm, la_compute_frobenius_norm(A));
   QV_TRY(scale, at_least_one(norm));
   if (lambda.is(py::ValueKind::Complex)) return no_single_extreme(is_max);
-  QV_TRY(separated, is_separated(moduli, is_max, scale));
+  QV_TRY(separated, is_separated(moduli, is_max));
   if (!separated) return no_single_extreme(is_max);
   QV_TRY(target, py::py_float(lambda));
   QV_TRY(eigenvalue_tolerance, py::py_mul(Value::float64(kEigenvalueTolerance), scale));
   QV_TRY(residual_tolerance, py::py_mul(Value::float64(kResidualTolerance), scale));
   QV_TRY(starts, start_vectors(n));
+  QV_TRY(polynomial, la_exact_characteristic_polynomial(A));
   for (const Value& start : starts) {
     QV_TRY(x, iterate_from(op, start));
     QV_TRY(rho, rayleigh_quotient(A, x));
-    QV_TRY(polished, la_polish_eigenpair(A, rho, x, kPolishingSteps));
+    QV_TRY(first_polish, la_polish_eigenpair(A, rho, x, kPolishingSteps));
+    QV_TRY(polished, with_own_size_eigenvalue(A, polynomial, first_polish));
     const auto& pair = py::tuple_items(polished);
     QV_TRY(miss, py::py_sub(pair[0], target));
     QV_TRY(miss_size, py::py_abs(miss));
