@@ -125,6 +125,30 @@ std::vector<int> la_balance_exponents(std::span<const double> entries, std::size
   return exponents;
 }
 
+IsolatedEigenvalues la_isolate_eigenvalues(std::span<const double> entries, std::size_t n) {
+  IsolatedEigenvalues split;
+  split.block.resize(n);
+  for (std::size_t i = 0; i < n; ++i) split.block[i] = i;
+  // Whether row (along = true) or column i is 0 off the diagonal within the remaining block.
+  const auto bare = [&](std::size_t i, bool along) {
+    return std::all_of(split.block.begin(), split.block.end(), [&](std::size_t j) {
+      return j == i || (along ? entries[i * n + j] : entries[j * n + i]) == 0.0;
+    });
+  };
+  for (bool found = true; found && !split.block.empty();) {
+    found = false;
+    for (bool along : {true, false}) {
+      const auto at = std::find_if(split.block.begin(), split.block.end(), [&](std::size_t i) { return bare(i, along); });
+      if (at == split.block.end()) continue;
+      split.isolated.push_back(*at);
+      split.block.erase(at);
+      found = true;
+      break;
+    }
+  }
+  return split;
+}
+
 PyResultOf<BalancedMatrix> la_balance_matrix(const Value& A) {
   QV_TRY(rows, py::py_iter_collect(A));
   const std::size_t n = rows.size();

@@ -38,4 +38,15 @@ std::vector<int> la_balance_exponents(std::span<const double> entries, std::size
 // above, ready for la_compute_eigenvalues_qr. The Type error of float() for a non-number entry.
 py::PyResultOf<BalancedMatrix> la_balance_matrix(const py::Value& A);
 
+// The permutation step of balancing: rows whose entries off the diagonal are all 0 within the rows
+// and columns not yet isolated, and columns likewise, each isolate their diagonal entry as an
+// eigenvalue (a permutation similarity makes A block triangular there). `isolated` are those rows in
+// the order found, `block` the remaining rows in A's order, whose principal submatrix holds every
+// other eigenvalue. `entries` are the n x n entries row by row.
+struct IsolatedEigenvalues {
+  std::vector<std::size_t> isolated;
+  std::vector<std::size_t> block;
+};
+IsolatedEigenvalues la_isolate_eigenvalues(std::span<const double> entries, std::size_t n);
+
 }  // namespace qv::la

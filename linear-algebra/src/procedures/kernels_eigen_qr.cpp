@@ -43,6 +43,13 @@ constexpr double kDeflationFloor = 1e-300;
 // A shift that leaves the block unchanged (the cyclic permutation's Wilkinson shift is 0) is broken
 // by an exceptional shift every 11 steps without a deflation.
 constexpr std::int64_t kExceptionalShiftPeriod = 11;
+// Diagonal neighbours (or a neighbour and their difference) further apart than this factor, 2^-20,
+// are graded: there the entry between them may still move the smaller one, and the product test
+// decides.
+constexpr double kGradedNeighbours = 0x1p-20;
+// A discriminant below this fraction of its operands (2^-20) keeps fewer than 32 of its bits: it is
+// formed again from the block's difference of diagonal entries.
+constexpr double kCancellation = 0x1p-20;
 // QR steps allowed per row; deflation normally takes two or three each.
 constexpr std::int64_t kStepsPerRow = 200;
 
@@ -103,7 +110,11 @@ PyResultOf<std::vector<Value>> householder_vector(const Value& H, std::int64_t n
 // ---- the QR step ---------------------------------------------------------------------------------
 
 // |H[l][l-1]| is not negligible: above the relative tolerance of its neighbours and above the floor.
-// Strict comparisons, so a NaN modulus counts as negligible.
+// Strict comparisons, so a NaN modulus counts as negligible. An entry small beside a huge diagonal
+// neighbour may still decide the small one (in [[1e40, 3e20], [3e20, 10]] it moves 10 to 1): it is
+// dropped only where its product with the superdiagonal entry is negligible too, against the diagonal
+// entries and their difference (Ahues and Tisseur's test). Where the product is negligible, as it is
+// wherever the neighbours are of a size, the entry deflates as the relative test alone has it.
 PyResultOf<bool> subdiagonal_is_significant(const Value& H, std::int64_t l) {
   QV_TRY(sub, entry(H, l, l - 1));
   QV_TRY(sub_modulus, py::py_abs(sub));
@@ -114,8 +125,39 @@ PyResultOf<bool> subdiagonal_is_significant(const Value& H, std::int64_t l) {
   QV_TRY(neighbours, py::py_add(here_modulus, before_modulus));
   QV_TRY(threshold, py::py_mul(Value::float64(kDeflationTolerance), neighbours));
   QV_TRY(relative, py::py_lt(threshold, sub_modulus));
-  if (!relative) return false;
-  return py::py_lt(Value::float64(kDeflationFloor), sub_modulus);
+  QV_TRY(above_floor, py::py_lt(Value::float64(kDeflationFloor), sub_modulus));
+  if (!above_floor) return false;
+  if (relative) return true;
+  // Every operand is a modulus here, so the test runs on their doubles; a NaN makes no comparison
+  // true and leaves the entry negligible, as the relative test does.
+  QV_TRY(super, entry(H, l - 1, l));
+  QV_TRY(super_modulus, py::py_abs(super));
+  QV_TRY(gap, py::py_sub(before, here));
+  QV_TRY(gap_modulus, py::py_abs(gap));
+  const double s_sub = sub_modulus.float_value(), s_super = super_modulus.float_value();
+  const double s_here = here_modulus.float_value(), s_gap = gap_modulus.float_value();
+  const double ab = std::max(s_sub, s_super), ba = std::min(s_sub, s_super);
+  const double aa = std::max(s_here, s_gap), bb = std::min(s_here, s_gap);
+  // Between neighbours of a size the relative test is already the product test's equal and stays
+  // as it was, so that an ordinary matrix deflates at the same step.
+  if (!(bb < kGradedNeighbours * aa)) return false;
+  const double s = aa + ab;
+  if (!(s > 0.0)) return false;
+  const double coupling = ba * (ab / s);
+  const double bound = std::max(kDeflationFloor, kDeflationTolerance * (bb * (aa / s)));
+  return coupling > bound;
+}
+
+// Whether tr^2/4 - det lost more than 20 bits of its operands' digits: its modulus below
+// kCancellation of the larger operand. A modulus beyond the floats, a NaN or an infinite part keeps
+// the discriminant as it is, so that its square root reports it as it always has.
+bool cancels(const Value& radicand, const Value& quarter, const Value& det) {
+  const PyResult size = py::py_abs(radicand);
+  const PyResult quarter_size = py::py_abs(quarter);
+  const PyResult det_size = py::py_abs(det);
+  if (!size || !quarter_size || !det_size) return false;
+  const double operands = std::max(quarter_size->float_value(), det_size->float_value());
+  return size->float_value() < kCancellation * operands;
 }
 
 // |z - d| for the shift candidates: the Wilkinson shift is the one nearer the last diagonal entry.
@@ -140,6 +182,16 @@ PyResult shift_of_block(const Value& H, std::int64_t m, std::int64_t steps) {
   QV_TRY(tr2, py::py_mul(tr, tr));
   QV_TRY(quarter, py::py_truediv(tr2, Value::int64(4)));
   QV_TRY(radicand, py::py_sub(quarter, det));
+  if (cancels(radicand, quarter, det)) {
+    // ((a - d)/2)^2 + bc is the same discriminant without the cancellation: where tr^2/4 and det
+    // agree in most of their digits ([[1, -1e-8], [1e-8, 1]]), their difference is rounding and
+    // may come out real for a complex pair, which real shifts would never reach.
+    QV_TRY(difference, py::py_sub(a, d));
+    QV_TRY(half_difference, py::py_truediv(difference, Value::int64(2)));
+    QV_TRY(square, py::py_mul(half_difference, half_difference));
+    QV_TRY(sum, py::py_add(square, bc));
+    radicand = std::move(sum);
+  }
   QV_TRY(disc, pymath::py_cmath_sqrt(radicand));
   QV_TRY(half, py::py_truediv(tr, Value::int64(2)));
   QV_TRY(plus, py::py_add(half, disc));
