@@ -21,7 +21,6 @@
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
-#include "procedures/kernels_eigen_balance.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "procedures/kernels_eigenpair.hpp"
 #include "procedures/kernels_exact.hpp"
@@ -52,6 +51,8 @@ using py::PyResult;
 using py::PyResultOf;
 using py::Value;
 
+// A claimed extreme eigenvalue may lie this far, relatively, inside the modulus of another root.
+constexpr double kExtremeTolerance = 1e-9;
 // The distance of a claimed eigenvector's length from 1 that still counts as unit length.
 constexpr double kUnitLengthTolerance = 1e-12;
 
@@ -173,34 +174,25 @@ PyResultOf<bool> is_unit_eigenvector(const Value& v, std::int64_t n) {
   return !too_far;
 }
 
-// The claimed eigenvalue held to its own size: its Newton step on the exact characteristic
-// polynomial (is it an eigenvalue, to its digits), and its modulus against the extreme one of the
-// spectrum, that eigenvalue moved onto the exact polynomial's root near it, over the larger of the
-// two (is it the extreme one). A claim whose step is undefined is no eigenvalue: NaN.
+// The claimed eigenvalue held to its own size, exactly on the characteristic polynomial: its
+// relative Newton step (is it an eigenvalue, to its digits), and FAIL_RESIDUAL unless no root lies
+// beyond it (is_max) or below it by more than kExtremeTolerance relatively (is it the extreme one).
+// NaN for a claim that is no eigenvalue at all.
 PyResultOf<double> own_size_eigenvalue_error(const Value& A, const Value& lambda, bool is_max) {
   QV_TRY(c, la_exact_characteristic_polynomial(A));
   QV_TRY(l, py::py_as_f64(lambda));
   if (!std::isfinite(l)) return std::numeric_limits<double>::quiet_NaN();
-  QV_TRY(exact_l, py::float_as_ratio(l));
-  const double step = l == 0.0 ? (c[0].is_zero() ? 0.0 : -1.0) : la_relative_newton_step(c, exact_l);
-  if (step < 0.0) return std::numeric_limits<double>::quiet_NaN();
-  QV_TRY(balanced, la_balance_matrix(A));
-  QV_TRY(scaled_spectrum, la_compute_eigenvalues_qr(balanced.matrix));
-  QV_TRY(spectrum, eigen_scaling::scaled_list(scaled_spectrum, balanced.e));
-  std::vector<Value> moduli;
-  double m = is_max ? 0.0 : std::numeric_limits<double>::infinity();
-  for (const Value& z : py::seq_record(spectrum).items) {
-    double size = 0.0;
-    if (z.is(py::ValueKind::Complex)) {
-      size = libm::libm_hypot(z.re(), z.im());
-    } else {
-      QV_TRY(x, py::py_as_f64(z));
-      size = std::fabs(la_newton_refined_root(c, x));
-    }
-    m = is_max ? std::max(m, size) : std::min(m, size);
+  // 0 is the smallest modulus wherever it is a root, and the largest only where every root is 0.
+  if (l == 0.0) {
+    bool extreme = c[0].is_zero();
+    for (std::size_t k = 0; is_max && k + 1 < c.size(); ++k) extreme = extreme && c[k].is_zero();
+    return extreme ? 0.0 : std::numeric_limits<double>::quiet_NaN();
   }
-  const double larger = std::max({std::fabs(l), m, float_range::kSmallestNormal});
-  return std::max(step, std::fabs(std::fabs(l) - m) / larger);
+  QV_TRY(exact_l, py::float_as_ratio(l));
+  const double step = la_relative_newton_step(c, exact_l);
+  if (step < 0.0) return std::numeric_limits<double>::quiet_NaN();
+  if (!la_is_extreme_root(c, l, is_max, kExtremeTolerance)) return std::numeric_limits<double>::quiet_NaN();
+  return step;
 }
 
 // The power and inverse iteration reference; `is_max` chooses the modulus the claim is held to.

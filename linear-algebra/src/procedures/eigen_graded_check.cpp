@@ -79,6 +79,31 @@ double la_relative_newton_step(const std::vector<Rational>& c, const Rational& x
   return (p / (dp * x)).abs().to_double();
 }
 
+std::optional<int> la_count_roots_within(const std::vector<Rational>& c, const Rational& r) {
+  // f(w) = p(r w), whose roots inside the unit circle are p's inside |z| < r.
+  std::vector<Rational> f;
+  Rational power(1);
+  for (const Rational& ck : c) {
+    f.push_back(ck * power);
+    power = power * r;
+  }
+  int inside = 0;
+  int sign = 1;
+  // T f = f(0) f - (leading) f*, f* the reversed coefficients: its leading term cancels, and the
+  // degree drops by one each time.
+  while (f.size() > 1) {
+    const Rational a0 = f.front();
+    const Rational an = f.back();
+    std::vector<Rational> g(f.size() - 1);
+    for (std::size_t i = 0; i + 1 < f.size(); ++i) g[i] = a0 * f[i] - an * f[f.size() - 1 - i];
+    if (g.front().is_zero()) return std::nullopt;
+    sign *= g.front().sign();
+    if (sign < 0) ++inside;
+    f = std::move(g);
+  }
+  return inside;
+}
+
 double la_newton_refined_root(const std::vector<Rational>& c, double x) {
   // Newton's iterates settle on a simple root in a few steps; 64 bound a start far from every root.
   constexpr int kNewtonSteps = 64;

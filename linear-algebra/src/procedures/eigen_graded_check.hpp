@@ -3,6 +3,7 @@
 // relative to itself, and this measure judges each claim so, exactly, on A's own polynomial.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "py/exact.hpp"
@@ -17,6 +18,12 @@ py::PyResultOf<std::vector<py::Rational>> la_exact_characteristic_polynomial(con
 // |p(x) / p'(x)| / |x| for the polynomial with coefficients c (lowest first) at the exact x: 0 where
 // p(x) = 0, and a negative value where the step is undefined (x = 0 or p'(x) = 0) and x is no root.
 double la_relative_newton_step(const std::vector<py::Rational>& c, const py::Rational& x);
+
+// The number of roots of the polynomial with coefficients c (lowest first, the last nonzero) strictly
+// inside |z| < r for an exact r > 0, by the Schur-Cohn test in rationals: with d_k the value at 0 of
+// the k-th Schur transform, the count of negative products d_1 ... d_k. Nothing where some d_k is 0
+// (a root on the circle, or roots placed in inverse pairs about it), which the test cannot count.
+std::optional<int> la_count_roots_within(const std::vector<py::Rational>& c, const py::Rational& r);
 
 // x moved by Newton's method on that polynomial, each step exact and each iterate rounded to a float,
 // until an iterate repeats or 64 steps are made: a simple root near x to its last bit. x itself where

@@ -259,7 +259,7 @@ PyResultOf<ExactRoot> exact_root(const Value& z) {
   return ExactRoot{std::move(re), std::move(im)};
 }
 
-const py::Rational& larger_of(const py::Rational& a, const py::Rational& b) { return compare(a, b) < 0 ? b : a; }
+py::Rational larger_of(const py::Rational& a, const py::Rational& b) { return compare(a, b) < 0 ? b : a; }
 
 // sqrt(q) for an exact q >= 0, as a float (infinite beyond the floats).
 double root_of(const py::Rational& q) { return libm::libm_sqrt(q.to_double()); }
@@ -297,7 +297,7 @@ PyResult own_size_residual(const Value& input, const Value& z1, const Value& z2)
     worst = std::max(worst, term);
   }
   const py::Rational s1 = r1->size2(), s2 = r2->size2();
-  const py::Rational& larger2 = larger_of(s1, s2);
+  const py::Rational larger2 = larger_of(s1, s2);
   const py::Rational sum_re = r1->re + r2->re - tr;
   const py::Rational sum_im = r1->im + r2->im;
   const py::Rational sum_miss2 = sum_re * sum_re + sum_im * sum_im;
@@ -306,7 +306,7 @@ PyResult own_size_residual(const Value& input, const Value& z1, const Value& z2)
   const py::Rational product_im = r1->re * r2->im + r1->im * r2->re;
   const py::Rational product_miss2 = product_re * product_re + product_im * product_im;
   if (!product_miss2.is_zero()) {
-    const py::Rational& size2 = larger_of(s1 * s2, floor2 * larger2);
+    const py::Rational size2 = larger_of(s1 * s2, floor2 * larger2);
     if (size2.is_zero()) return la_get_fail_residual();
     worst = std::max(worst, root_of(product_miss2 / size2));
   }

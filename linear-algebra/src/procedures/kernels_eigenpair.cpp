@@ -68,6 +68,8 @@ constexpr double kRootShiftOffset = 0x1p-40;
 // has its own digits or underflows, as the float range leaves it.
 constexpr double kComponentwiseTolerance = 0x1p-40;
 constexpr int kEntryPolishingSteps = 40;
+// An accepted eigenvalue has no root of A's polynomial beyond (or below) it by more than this, relatively.
+constexpr double kExtremeTolerance = 1e-9;
 // One start vector's iteration ends when an iterate moves less than this (absolute, unit vectors).
 constexpr double kStepTolerance = 1e-10;
 constexpr int kIterationCap = 20000;
@@ -293,6 +295,8 @@ PyResult spectrum_of(const Value& A) {
 PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational>& c, const Value& polished) {
   const auto& pair = py::tuple_items(polished);
   QV_TRY(mu, py::py_as_f64(pair[0]));
+  // A polish that met a singular solve leaves NaN or infinity: acceptance rejects such a pair.
+  if (!std::isfinite(mu)) return polished;
   QV_TRY(exact_mu, py::float_as_ratio(mu));
   const double step = la_relative_newton_step(c, exact_mu);
   double root = mu;
@@ -350,6 +354,19 @@ double la_measure_componentwise_eigenpair_error(const Value& A, const Value& lam
     worst = std::max(worst, (miss.abs() / size).to_double());
   }
   return worst;
+}
+
+bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max, double tolerance) {
+  if (!std::isfinite(lambda) || lambda == 0.0) return false;
+  const std::int64_t degree = static_cast<std::int64_t>(c.size()) - 1;
+  for (const double t : {tolerance, 2 * tolerance}) {
+    const double radius = std::fabs(lambda) * (is_max ? 1 + t : 1 - t);
+    auto exact_radius = py::float_as_ratio(radius);
+    if (!exact_radius) return false;
+    const std::optional<int> inside = la_count_roots_within(c, *exact_radius);
+    if (inside) return is_max ? *inside == degree : *inside == 0;
+  }
+  return false;
 }
 
 PyResult la_fix_vector_sign(const Value& v, const Value& tol) {
@@ -453,19 +470,37 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   QV_TRY(residual_tolerance, py::py_mul(Value::float64(kResidualTolerance), scale));
   QV_TRY(starts, start_vectors(n));
   QV_TRY(polynomial, la_exact_characteristic_polynomial(A));
+  // Against |A| every eigenvalue far below the largest entry agrees with the target: a pair is also
+  // held to be the extreme one, exactly on A's polynomial. The target to its own digits, the root of
+  // that polynomial at the QR eigenvalue, is the shift for a run that settled elsewhere.
+  const double root = la_newton_refined_root(polynomial, target.float_value());
+  const auto accepted = [&](const Value& polished) -> PyResultOf<bool> {
+    const auto& pair = py::tuple_items(polished);
+    QV_TRY(miss, py::py_sub(pair[0], target));
+    QV_TRY(miss_size, py::py_abs(miss));
+    QV_TRY(agrees, py::py_le(miss_size, eigenvalue_tolerance));
+    if (!agrees) return false;
+    QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
+    if (!la_is_extreme_root(polynomial, eigenvalue, is_max, kExtremeTolerance)) return false;
+    QV_TRY(residual, la_measure_eigenpair_residual(A, pair[0], pair[1]));
+    QV_TRY(small, py::py_le(residual, residual_tolerance));
+    return small;
+  };
+  const Value root_shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
   for (const Value& start : starts) {
     QV_TRY(x, iterate_from(op, start));
     QV_TRY(rho, rayleigh_quotient(A, x));
     QV_TRY(first_polish, la_polish_eigenpair(A, rho, x, kPolishingSteps));
     QV_TRY(polished, with_own_size_eigenvalue(A, polynomial, first_polish));
-    const auto& pair = py::tuple_items(polished);
-    QV_TRY(miss, py::py_sub(pair[0], target));
-    QV_TRY(miss_size, py::py_abs(miss));
-    QV_TRY(agrees, py::py_le(miss_size, eigenvalue_tolerance));
-    if (!agrees) continue;
-    QV_TRY(residual, la_measure_eigenpair_residual(A, pair[0], pair[1]));
-    QV_TRY(small, py::py_le(residual, residual_tolerance));
-    if (small) return eigenpair_dict(pair[0], pair[1]);
+    QV_TRY(found, accepted(polished));
+    if (found) return eigenpair_dict(py::tuple_items(polished)[0], py::tuple_items(polished)[1]);
+    // A run can stop on another eigenvector: where the extreme one's entries were rounded away in
+    // an early iterate, the next moves too little for the step test. Polished at the target itself,
+    // the iterate turns to the extreme eigenvector.
+    QV_TRY(second_polish, la_polish_eigenpair(A, root_shift, x, kPolishingSteps));
+    QV_TRY(repolished, with_own_size_eigenvalue(A, polynomial, second_polish));
+    QV_TRY(found_again, accepted(repolished));
+    if (found_again) return eigenpair_dict(py::tuple_items(repolished)[0], py::tuple_items(repolished)[1]);
   }
   return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "py/exact.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -30,6 +32,13 @@ py::PyResult la_measure_eigenpair_residual(const py::Value& A, const py::Value& 
 // of a matrix within t |A| of A entry by entry, so an eigenvector entry of 1e-90 is held to its own
 // digits as the entry of 1 is. NaN where an entry is no finite number.
 double la_measure_componentwise_eigenpair_error(const py::Value& A, const py::Value& lambda, const py::Value& v);
+
+// Whether the finite, nonzero lambda is the eigenvalue of largest (is_max) or smallest modulus among
+// the roots of the exact characteristic polynomial c, to the relative `tolerance`: no root lies
+// beyond |lambda| (1 + tolerance), or none below |lambda| (1 - tolerance). Counted exactly, so that
+// no spectrum computed in floats decides it; a count the test cannot make (a root on that circle)
+// is made once more at twice the tolerance.
+bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max, double tolerance);
 
 // v / |v| with the sign fixed; a zero vector fails with ZeroDivision.
 py::PyResult la_normalize_vector(const py::Value& v);
