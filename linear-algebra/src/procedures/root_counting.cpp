@@ -185,11 +185,10 @@ PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) 
 
 namespace {
 
-// Whether p(r - h) and p(r + h) differ in sign or one is zero, for h = kRootSideDistance * scale: a
-// sign change across r. The signs are compared, not their product: two values of a polynomial of
-// coefficients near 1e-200 multiply below the floats to 0, which would pass any r.
-py::PyResultOf<bool> changes_sign_around(const Value& coefficients, const Value& r, const Value& scale) {
-  QV_TRY(h, py::py_mul(Value::float64(kRootSideDistance), scale));
+// Whether p(r - h) and p(r + h) differ in sign or one is zero: a sign change across r. The signs are
+// compared, not their product: two values of a polynomial of coefficients near 1e-200 multiply
+// below the floats to 0, which would pass any r.
+py::PyResultOf<bool> changes_sign_around(const Value& coefficients, const Value& r, const Value& h) {
   QV_TRY(left, py::py_sub(r, h));
   QV_TRY(at_left, la_eval_polynomial(coefficients, left));
   QV_TRY(right, py::py_add(r, h));
@@ -202,6 +201,16 @@ py::PyResultOf<bool> changes_sign_around(const Value& coefficients, const Value&
 }
 
 }  // namespace
+
+PyResult la_root_window(const Value& r) {
+  // Relative to the root itself at every size: a window of 1e-12 about the origin would pass 2e-100
+  // for the root 1e-100 of x^2 - 1e100 x + 1. Only at zero (or so near it that the window
+  // underflows) it is the smallest float.
+  QV_TRY(size, py::py_abs(r));
+  QV_TRY(h, py::py_mul(Value::float64(kRootSideDistance), size));
+  if (py::py_eq(h, Value::int64(0))) return Value::float64(std::numeric_limits<double>::denorm_min());
+  return h;
+}
 
 PyResult la_check_polynomial_root(const Value& inputs, const Value& outputs, const Value& interval) {
   QV_TRY(given, py::py_getitem(inputs, py::make_str("coefficients")));
@@ -229,19 +238,9 @@ PyResult la_check_polynomial_root(const Value& inputs, const Value& outputs, con
   }
   QV_TRY(at_root, la_eval_polynomial(coefficients, r));
   if (py::py_eq(at_root, Value::int64(0))) return Value::float64(0.0);
-  QV_TRY(size, py::py_abs(r));
-  QV_TRY(scale, larger(Value::float64(1.0), size));
-  QV_TRY(changes, changes_sign_around(coefficients, r, scale));
+  QV_TRY(h, la_root_window(r));
+  QV_TRY(changes, changes_sign_around(coefficients, r, h));
   if (changes) return Value::float64(0.0);
-  // A root far below 1 (8.6e-151 of 1.4e188 x^2 - 1e-112) changes sign within its own relative
-  // distance, not within 1e-12 of the origin: that window is tried too, so a root the absolute
-  // window misses is not withheld; every root the absolute window passes still passes.
-  QV_TRY(below_one, py::py_lt(size, Value::float64(1.0)));
-  QV_TRY(positive, py::py_lt(Value::float64(0.0), size));
-  if (below_one && positive) {
-    QV_TRY(relative_changes, changes_sign_around(coefficients, r, size));
-    if (relative_changes) return Value::float64(0.0);
-  }
   return la_get_fail_residual();
 }
 

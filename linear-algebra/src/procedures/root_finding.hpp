@@ -29,8 +29,11 @@ py::PyResult la_eval_abs_polynomial(const py::Value& coefficients, const py::Val
 // slope (a multiple root) or a NaN gives false.
 py::PyResult la_is_well_conditioned_root(const py::Value& coefficients, const py::Value& x);
 
+// The half-width of the root test's window about r: 1e-12 |r|, the smallest float where that is 0.
+py::PyResult la_root_window(const py::Value& r);
+
 // 0.0 when outputs["root"] is a root of inputs["coefficients"] (p is 0 there, or changes sign or
-// reaches 0 across the relative distance 1e-12 on either side) and lies in the interval when one is
+// reaches 0 across the window la_root_window on either side) and lies in the interval when one is
 // given (a pair, both ends inclusive); FAIL_RESIDUAL otherwise.
 py::PyResult la_check_polynomial_root(const py::Value& inputs, const py::Value& outputs, const py::Value& interval);
 

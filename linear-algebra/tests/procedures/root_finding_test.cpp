@@ -90,6 +90,17 @@ TEST(PolynomialRootTest, ValueSignChangeAndInterval) {
        8.640664874895768e-151, none, "0.0"},
       {"beside a root near 1e-151", dict({{"coefficients", floats({1.392346379889586e+188, 0, -1.03954097656449e-112})}}),
        8.7e-151, none, "1.0"},
+      // The roots of x^2 - 1e100 x + 1 are about 1e-100 and 1e100: a window of 1e-12 about the
+      // origin would hold both 1e-100 and twice it.
+      {"twice the root near 1e-100", dict({{"coefficients", floats({1, -1e100, 1})}}), 2e-100, none, "1.0"},
+      {"a millionth beside the root near 1e-100", dict({{"coefficients", floats({1, -1e100, 1})}}), 1.000001e-100,
+       none, "1.0"},
+      {"the root near 1e-100 a unit off", dict({{"coefficients", floats({1, -1e100, 1})}}), 1.0000000000000002e-100,
+       none, "0.0"},
+      {"a root of 1e-300 x - 1e-310", dict({{"coefficients", floats({1e-300, -1e-310})}}), 1e-10, none, "0.0"},
+      {"0 is no root of x - 1e-300", dict({{"coefficients", floats({1, -1e-300})}}), 0.0, none, "1.0"},
+      {"the smallest float beside 0 is a root of x - 1e-323", dict({{"coefficients", floats({1, -1e-323})}}),
+       5e-324, none, "0.0"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(text_of(la_check_polynomial_root(c.inputs, dict({{"root", Value::float64(c.root)}}), c.interval)),
