@@ -34,9 +34,11 @@ using Member = std::vector<Value>;
 
 // The relative distance on either side of a claimed root across which p must change sign.
 constexpr double kRootSideDistance = 1e-12;
-// The conditioning test: the rounding error of evaluating p is taken as 1000 units of 2.2e-16 (the
-// constant as written, a little below the machine epsilon) times the size of its terms.
-constexpr double kRoundingUnits = 1000.0;
+// The rounding error of p at x by Horner's scheme: the n products and n sums of a degree-n
+// polynomial err by at most 2n units of 2^-53 times the size of the terms. The bound takes 2n units
+// of 2.2e-16 (the machine epsilon, twice that unit), so that the rounding of the size and of the
+// slope themselves stays covered. A root is well conditioned when that error, over the slope, moves
+// it by less than 1e-12 max(1, |x|): its forward error bound.
 constexpr double kRoundingUnit = 2.2e-16;
 constexpr double kTinyScale = 1e-300;
 
@@ -133,6 +135,19 @@ PyResult la_count_roots_sturm(const Value& coefficients, const Value& a, const V
   return py::py_sub(count_a, count_b);
 }
 
+PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, const Value& b) {
+  QV_TRY(seq, sturm_sequence(coefficients));
+  // The sequence ends at a constant exactly when p and p' have no common factor: every root simple.
+  if (seq.back().size() != 1) return Value::boolean(false);
+  const Value name = py::make_str(kExactEntryName);
+  QV_TRY(exact_a, la_make_exact(a, name));
+  QV_TRY(exact_b, la_make_exact(b, name));
+  QV_TRY(count_a, la_count_sign_changes(seq, exact_a));
+  QV_TRY(count_b, la_count_sign_changes(seq, exact_b));
+  QV_TRY(count, py::py_sub(count_a, count_b));
+  return Value::boolean(py::py_eq(count, Value::int64(1)));
+}
+
 // The runtime's ** and fsum raise where a float result would overflow; the size of the terms
 // follows float rules instead. A power beyond the float range is formed from the coefficient one
 // factor |x| at a time, so that a small coefficient brings the term back into range (1e-300 x^2 at
@@ -167,6 +182,15 @@ PyResult la_eval_abs_polynomial(const Value& coefficients, const Value& x) {
   return total;
 }
 
+PyResult la_rounding_bound(const Value& coefficients, const Value& x) {
+  QV_TRY(items, py::py_iter_collect(coefficients));
+  const double units = 2.0 * static_cast<double>(items.empty() ? 0 : items.size() - 1);
+  QV_TRY(E, py::py_mul(Value::float64(units), Value::float64(kRoundingUnit)));
+  QV_TRY(G, la_eval_abs_polynomial(coefficients, x));
+  QV_TRY(floor, larger(G, Value::float64(kTinyScale)));
+  return py::py_mul(E, floor);
+}
+
 PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) {
   QV_TRY(dp, la_derivative_coefficients(coefficients));
   QV_TRY(dv, la_eval_polynomial(dp, x));
@@ -175,10 +199,7 @@ PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) 
   QV_TRY(scale, larger(Value::float64(1.0), size));
   QV_TRY(relative, py::py_mul(Value::float64(kRootSideDistance), scale));
   QV_TRY(B, py::py_mul(slope, relative));
-  QV_TRY(E, py::py_mul(Value::float64(kRoundingUnits), Value::float64(kRoundingUnit)));
-  QV_TRY(G, la_eval_abs_polynomial(coefficients, x));
-  QV_TRY(floor, larger(G, Value::float64(kTinyScale)));
-  QV_TRY(S, py::py_mul(E, floor));
+  QV_TRY(S, la_rounding_bound(coefficients, x));
   QV_TRY(below, py::py_lt(S, B));
   return Value::boolean(below);
 }

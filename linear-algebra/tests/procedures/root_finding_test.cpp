@@ -41,6 +41,29 @@ TEST(SturmCount, CountsDistinctRootsExactly) {
             "error: input must contain finite real numbers");
 }
 
+TEST(SturmCount, ProvesOneSimpleRoot) {
+  const struct {
+    const char* name;
+    Value coefficients;
+    double a;
+    double b;
+    const char* proved;
+  } cases[] = {
+      {"(x - 1)(x - 2)(x - 3) over (1.9, 2.1]", floats({1, -6, 11, -6}), 1.9, 2.1, "True"},
+      {"over (1.9, 3.1]: two roots", floats({1, -6, 11, -6}), 1.9, 3.1, "False"},
+      {"x^3 - 6x^2 + 11x - 6.1 within 1e-15 of its root", floats({1, -6, 11, -6.1}), 1.8989687421189880,
+       1.8989687421189900, "True"},
+      {"beside it", floats({1, -6, 11, -6.1}), 1.8989687421189900, 1.8989687421189920, "False"},
+      {"(x - 1)^3 over (0.9, 1.1]: not simple", floats({1, -3, 3, -1}), 0.9, 1.1, "False"},
+      {"(x - 1)^2 (x + 2) over (-3, -1]: a simple root, a double one elsewhere", floats({1, 0, -3, 2}), -3, -1,
+       "False"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text_of(la_brackets_one_simple_root(c.coefficients, Value::float64(c.a), Value::float64(c.b))),
+              c.proved)
+        << c.name;
+}
+
 TEST(WellConditionedRoot, SlopeAgainstTheRoundingOfTheTerms) {
   const struct {
     const char* name;
@@ -52,6 +75,10 @@ TEST(WellConditionedRoot, SlopeAgainstTheRoundingOfTheTerms) {
       {"(x - 1)^3 at 1: zero slope", floats({1, -3, 3, -1}), 1.0, false},
       {"(x - 1)^3 beside 1: slope far below the rounding", floats({1, -3, 3, -1}), 1.0000001, false},
       {"x - 1e300 at its root: |x| scales the threshold", floats({1, -1e300}), 1e300, true},
+      // The rounding bound is that of Horner's scheme, 6 units for a cubic: a relative condition of
+      // 30 moves the root by far less than 1e-12.
+      {"(x - 1)(x - 2)(x - 3) at 2", floats({1, -6, 11, -6}), 2.0, true},
+      {"x^2 - 2x + 0.9999999999 at its root 1.00001", floats({1, -2, 0.9999999999}), 1.00001, false},
       {"a NaN point", floats({1, 0, -2}), std::numeric_limits<double>::quiet_NaN(), false},
   };
   for (const auto& c : cases)
