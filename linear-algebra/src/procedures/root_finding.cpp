@@ -83,6 +83,13 @@ PyResult la_newton_step(const Value& d, const Value& c, const Value& x) {
   return py::py_sub(x, ratio);
 }
 
+// Whether v is a Float of normal size: finite and at least the smallest normal float, not 0.
+bool normal_float(const Value& v) {
+  if (!v.is(py::ValueKind::Float)) return true;
+  const double f = v.float_value() < 0 ? -v.float_value() : v.float_value();
+  return f <= std::numeric_limits<double>::max() && f >= std::numeric_limits<double>::min();
+}
+
 // The next secant iterate; None when both points are roots.
 PyResult la_secant_step(const Value& c, const Value& x, const Value& x_prev) {
   QV_TRY(f1, la_eval_polynomial(c, x));
@@ -94,6 +101,14 @@ PyResult la_secant_step(const Value& c, const Value& x, const Value& x_prev) {
   QV_TRY(run, py::py_sub(x, x_prev));
   QV_TRY(rise, py::py_mul(f1, run));
   QV_TRY(slope, py::py_sub(f1, f0));
+  if (!py::py_eq(f1, Value::int64(0)) && !normal_float(rise)) {
+    // f1 (x - x_prev) leaves the floats where the rest does not: about 1e200 both overflow, about
+    // 1e-200 both vanish and the iteration would stop where it stands. The ratio of the values
+    // is formed first there; the grouping as written stays wherever its product is a normal float.
+    QV_TRY(ratio, py::py_truediv(f1, slope));
+    QV_TRY(scaled_step, py::py_mul(ratio, run));
+    return py::py_sub(x, scaled_step);
+  }
   QV_TRY(step, py::py_truediv(rise, slope));
   return py::py_sub(x, step);
 }
