@@ -34,9 +34,11 @@ using Member = std::vector<Value>;
 
 // The relative distance on either side of a claimed root across which p must change sign.
 constexpr double kRootSideDistance = 1e-12;
-// The conditioning test: the rounding error of evaluating p is taken as 1000 units of 2.2e-16 (the
-// constant as written, a little below the machine epsilon) times the size of its terms.
-constexpr double kRoundingUnits = 1000.0;
+// The rounding error of p at x by Horner's scheme: the n products and n sums of a degree-n
+// polynomial err by at most 2n units of 2^-53 times the size of the terms. The bound takes 2n units
+// of 2.2e-16 (the machine epsilon, twice that unit), so that the rounding of the size and of the
+// slope themselves stays covered. A root is well conditioned when that error, over the slope, moves
+// it by less than 1e-12 max(1, |x|): its forward error bound.
 constexpr double kRoundingUnit = 2.2e-16;
 constexpr double kTinyScale = 1e-300;
 
@@ -133,6 +135,19 @@ PyResult la_count_roots_sturm(const Value& coefficients, const Value& a, const V
   return py::py_sub(count_a, count_b);
 }
 
+PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, const Value& b) {
+  QV_TRY(seq, sturm_sequence(coefficients));
+  // The sequence ends at a constant exactly when p and p' have no common factor: every root simple.
+  if (seq.back().size() != 1) return Value::boolean(false);
+  const Value name = py::make_str(kExactEntryName);
+  QV_TRY(exact_a, la_make_exact(a, name));
+  QV_TRY(exact_b, la_make_exact(b, name));
+  QV_TRY(count_a, la_count_sign_changes(seq, exact_a));
+  QV_TRY(count_b, la_count_sign_changes(seq, exact_b));
+  QV_TRY(count, py::py_sub(count_a, count_b));
+  return Value::boolean(py::py_eq(count, Value::int64(1)));
+}
+
 // The runtime's ** and fsum raise where a float result would overflow; the size of the terms
 // follows float rules instead. A power beyond the float range is formed from the coefficient one
 // factor |x| at a time, so that a small coefficient brings the term back into range (1e-300 x^2 at
@@ -167,6 +182,15 @@ PyResult la_eval_abs_polynomial(const Value& coefficients, const Value& x) {
   return total;
 }
 
+PyResult la_rounding_bound(const Value& coefficients, const Value& x) {
+  QV_TRY(items, py::py_iter_collect(coefficients));
+  const double units = 2.0 * static_cast<double>(items.empty() ? 0 : items.size() - 1);
+  QV_TRY(E, py::py_mul(Value::float64(units), Value::float64(kRoundingUnit)));
+  QV_TRY(G, la_eval_abs_polynomial(coefficients, x));
+  QV_TRY(floor, larger(G, Value::float64(kTinyScale)));
+  return py::py_mul(E, floor);
+}
+
 PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) {
   QV_TRY(dp, la_derivative_coefficients(coefficients));
   QV_TRY(dv, la_eval_polynomial(dp, x));
@@ -175,21 +199,17 @@ PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) 
   QV_TRY(scale, larger(Value::float64(1.0), size));
   QV_TRY(relative, py::py_mul(Value::float64(kRootSideDistance), scale));
   QV_TRY(B, py::py_mul(slope, relative));
-  QV_TRY(E, py::py_mul(Value::float64(kRoundingUnits), Value::float64(kRoundingUnit)));
-  QV_TRY(G, la_eval_abs_polynomial(coefficients, x));
-  QV_TRY(floor, larger(G, Value::float64(kTinyScale)));
-  QV_TRY(S, py::py_mul(E, floor));
+  QV_TRY(S, la_rounding_bound(coefficients, x));
   QV_TRY(below, py::py_lt(S, B));
   return Value::boolean(below);
 }
 
 namespace {
 
-// Whether p(r - h) and p(r + h) differ in sign or one is zero, for h = kRootSideDistance * scale: a
-// sign change across r. The signs are compared, not their product: two values of a polynomial of
-// coefficients near 1e-200 multiply below the floats to 0, which would pass any r.
-py::PyResultOf<bool> changes_sign_around(const Value& coefficients, const Value& r, const Value& scale) {
-  QV_TRY(h, py::py_mul(Value::float64(kRootSideDistance), scale));
+// Whether p(r - h) and p(r + h) differ in sign or one is zero: a sign change across r. The signs are
+// compared, not their product: two values of a polynomial of coefficients near 1e-200 multiply
+// below the floats to 0, which would pass any r.
+py::PyResultOf<bool> changes_sign_around(const Value& coefficients, const Value& r, const Value& h) {
   QV_TRY(left, py::py_sub(r, h));
   QV_TRY(at_left, la_eval_polynomial(coefficients, left));
   QV_TRY(right, py::py_add(r, h));
@@ -202,6 +222,16 @@ py::PyResultOf<bool> changes_sign_around(const Value& coefficients, const Value&
 }
 
 }  // namespace
+
+PyResult la_root_window(const Value& r) {
+  // Relative to the root itself at every size: a window of 1e-12 about the origin would pass 2e-100
+  // for the root 1e-100 of x^2 - 1e100 x + 1. Only at zero (or so near it that the window
+  // underflows) it is the smallest float.
+  QV_TRY(size, py::py_abs(r));
+  QV_TRY(h, py::py_mul(Value::float64(kRootSideDistance), size));
+  if (py::py_eq(h, Value::int64(0))) return Value::float64(std::numeric_limits<double>::denorm_min());
+  return h;
+}
 
 PyResult la_check_polynomial_root(const Value& inputs, const Value& outputs, const Value& interval) {
   QV_TRY(given, py::py_getitem(inputs, py::make_str("coefficients")));
@@ -229,19 +259,9 @@ PyResult la_check_polynomial_root(const Value& inputs, const Value& outputs, con
   }
   QV_TRY(at_root, la_eval_polynomial(coefficients, r));
   if (py::py_eq(at_root, Value::int64(0))) return Value::float64(0.0);
-  QV_TRY(size, py::py_abs(r));
-  QV_TRY(scale, larger(Value::float64(1.0), size));
-  QV_TRY(changes, changes_sign_around(coefficients, r, scale));
+  QV_TRY(h, la_root_window(r));
+  QV_TRY(changes, changes_sign_around(coefficients, r, h));
   if (changes) return Value::float64(0.0);
-  // A root far below 1 (8.6e-151 of 1.4e188 x^2 - 1e-112) changes sign within its own relative
-  // distance, not within 1e-12 of the origin: that window is tried too, so a root the absolute
-  // window misses is not withheld; every root the absolute window passes still passes.
-  QV_TRY(below_one, py::py_lt(size, Value::float64(1.0)));
-  QV_TRY(positive, py::py_lt(Value::float64(0.0), size));
-  if (below_one && positive) {
-    QV_TRY(relative_changes, changes_sign_around(coefficients, r, size));
-    if (relative_changes) return Value::float64(0.0);
-  }
   return la_get_fail_residual();
 }
 

@@ -4,6 +4,9 @@
 // the same root test that the checks apply.
 #include "procedures/root_finding.hpp"
 
+#include <algorithm>
+#include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -80,6 +83,13 @@ PyResult la_newton_step(const Value& d, const Value& c, const Value& x) {
   return py::py_sub(x, ratio);
 }
 
+// Whether v is a Float of normal size: finite and at least the smallest normal float, not 0.
+bool normal_float(const Value& v) {
+  if (!v.is(py::ValueKind::Float)) return true;
+  const double f = v.float_value() < 0 ? -v.float_value() : v.float_value();
+  return f <= std::numeric_limits<double>::max() && f >= std::numeric_limits<double>::min();
+}
+
 // The next secant iterate; None when both points are roots.
 PyResult la_secant_step(const Value& c, const Value& x, const Value& x_prev) {
   QV_TRY(f1, la_eval_polynomial(c, x));
@@ -91,6 +101,14 @@ PyResult la_secant_step(const Value& c, const Value& x, const Value& x_prev) {
   QV_TRY(run, py::py_sub(x, x_prev));
   QV_TRY(rise, py::py_mul(f1, run));
   QV_TRY(slope, py::py_sub(f1, f0));
+  if (!py::py_eq(f1, Value::int64(0)) && !normal_float(rise)) {
+    // f1 (x - x_prev) leaves the floats where the rest does not: about 1e200 both overflow, about
+    // 1e-200 both vanish and the iteration would stop where it stands. The ratio of the values
+    // is formed first there; the grouping as written stays wherever its product is a normal float.
+    QV_TRY(ratio, py::py_truediv(f1, slope));
+    QV_TRY(scaled_step, py::py_mul(ratio, run));
+    return py::py_sub(x, scaled_step);
+  }
   QV_TRY(step, py::py_truediv(rise, slope));
   return py::py_sub(x, step);
 }
@@ -132,6 +150,40 @@ PyResult midpoint(const Value& lo, const Value& hi) {
 
 PyResultOf<bool> positive(const Value& v) { return py::py_lt(Value::int64(0), v); }
 
+// Whether p(x) is exactly 0 at the decimals the coefficients and x print as (Horner in Fractions).
+PyResultOf<bool> vanishes_exactly(const Value& coefficients, const Value& x) {
+  QV_TRY(exact_x, la_make_exact(x, py::make_str(kExactEntryName)));
+  QV_TRY(exact, la_make_exact_vector(coefficients));
+  QV_TRY(entries, py::py_iter_collect(exact));
+  QV_TRY(p, la_fraction_zero());
+  for (const Value& a : entries) {
+    QV_TRY(p_x, py::py_mul(p, exact_x));
+    QV_TRY(next, py::py_add(p_x, a));
+    p = std::move(next);
+  }
+  return py::py_eq(p, Value::int64(0));
+}
+
+// Whether the exact Sturm sequence proves p to have only simple roots and exactly one within the
+// root test's window about x: x is then within 1e-12 of that root, whatever the rounding bound says.
+PyResultOf<bool> proves_simple_root(const Value& coefficients, const Value& x) {
+  QV_TRY(h, la_root_window(x));
+  QV_TRY(left, py::py_sub(x, h));
+  QV_TRY(right, py::py_add(x, h));
+  QV_TRY(proved, la_brackets_one_simple_root(coefficients, left, right));
+  return py::py_truthy(proved);
+}
+
+// An iterate as a double for the cycle test; None (before the first Newton step) and any other
+// kind never equal anything.
+double float_or_nan(const Value& v) {
+  return v.is(py::ValueKind::Float) ? v.float_value() : std::numeric_limits<double>::quiet_NaN();
+}
+
+bool revisits(std::span<const std::pair<double, double>> states, double x, double x_prev) {
+  return std::ranges::any_of(states, [&](const auto& s) { return s.first == x && s.second == x_prev; });
+}
+
 // The root test as the iterations' and bisection's checks apply it.
 PyResult root_test(const Value& inputs, const Value& outputs, const Value& interval) {
   return la_check_polynomial_root(inputs, outputs, interval);
@@ -168,7 +220,9 @@ pack::NativeResult la_polynomial_evaluation_check(PyResult computed, const pack:
 }
 
 PyResult la_iterate_polynomial_root(const Value& coefficients, const RootStep& step, Value x, Value x_prev) {
+  std::vector<std::pair<double, double>> states;
   for (int k = 1; k <= kMostSteps; ++k) {
+    states.emplace_back(float_or_nan(x), float_or_nan(x_prev));
     QV_TRY(x_new, step(x, x_prev));
     if (x_new.is(py::ValueKind::None)) break;
     QV_TRY(finite, is_finite(x_new));
@@ -182,6 +236,16 @@ PyResult la_iterate_polynomial_root(const Value& coefficients, const RootStep& s
     if (!done) {
       QV_TRY(at_new, la_eval_polynomial(coefficients, x_new));
       done = py::py_eq(at_new, Value::int64(0));
+      // A step is a function of the current and the previous iterate, so a pair met before means
+      // a cycle: its steps repeat and none will fall below the last bit. Where rounding in p makes
+      // the iterates cycle about a root (two floats some units apart), p is within its rounding
+      // bound and the root is as close as the floats locate it; a cycle anywhere else runs on.
+      if (!done && revisits(states, float_or_nan(x_new), float_or_nan(x))) {
+        QV_TRY(bound, la_rounding_bound(coefficients, x_new));
+        QV_TRY(residual, py::py_abs(at_new));
+        QV_TRY(within, py::py_le(residual, bound));
+        done = within;
+      }
     }
     x_prev = std::move(x);
     x = std::move(x_new);
@@ -189,10 +253,22 @@ PyResult la_iterate_polynomial_root(const Value& coefficients, const RootStep& s
     if (k == kMostSteps) return la_refuse(kNoConvergence);
   }
   QV_TRY(polished, polish(coefficients, std::move(x)));
-  QV_TRY(at_root, la_eval_polynomial(coefficients, polished));
-  if (!py::py_eq(at_root, Value::int64(0))) {
-    QV_TRY(conditioned, la_is_well_conditioned_root(coefficients, polished));
-    if (!py::py_truthy(conditioned)) return la_refuse(kIllConditionedIterate);
+  QV_TRY(conditioned, la_is_well_conditioned_root(coefficients, polished));
+  if (!py::py_truthy(conditioned)) {
+    // The rounding bound is a worst case: a root it cannot vouch for is still answered when the
+    // exact count proves it. Near a multiple root p rounds to exactly 0 at floats some way off it
+    // (4.699999968 for (x - 4.7)^2), so a zero in floats answers only where p vanishes exactly, at
+    // the decimals the coefficients and the iterate print as.
+    QV_TRY(proved, proves_simple_root(coefficients, polished));
+    if (!proved) {
+      QV_TRY(at_root, la_eval_polynomial(coefficients, polished));
+      bool exact_root = false;
+      if (py::py_eq(at_root, Value::int64(0))) {
+        QV_TRY(vanishes, vanishes_exactly(coefficients, polished));
+        exact_root = vanishes;
+      }
+      if (!exact_root) return la_refuse(kIllConditionedIterate);
+    }
   }
   const Value test_inputs = py::make_dict({{py::make_str("coefficients"), coefficients}});
   QV_TRY(outputs, root_dict(polished));
@@ -282,7 +358,17 @@ PyResult la_bisection_root_compute(std::span<const Value> inputs) {
   }
   QV_TRY(root, midpoint(lo, hi));
   QV_TRY(conditioned, la_is_well_conditioned_root(p, root));
-  if (!py::py_truthy(conditioned)) return la_refuse(kIllConditionedBisection);
+  if (!py::py_truthy(conditioned)) {
+    // The rounding bound is a worst case, often far above the rounding that the signs of p met;
+    // the root is still answered when proved, and when the root test, which the check applies,
+    // passes. A multiple root, or a bracket that rounding led astray, is refused.
+    QV_TRY(proved, proves_simple_root(p, root));
+    if (!proved) return la_refuse(kIllConditionedBisection);
+    const Value test_inputs = py::make_dict({{py::make_str("coefficients"), p}});
+    QV_TRY(outputs, root_dict(root));
+    QV_TRY(test, root_test(test_inputs, outputs, Value::none()));
+    if (!py::py_eq(test, Value::float64(0.0))) return la_refuse(kIllConditionedBisection);
+  }
   return root_dict(std::move(root));
 }
 

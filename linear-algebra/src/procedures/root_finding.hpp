@@ -21,16 +21,27 @@ pack::NativeResult la_polynomial_evaluation_check(py::PyResult computed, const p
 // The ends are read exactly, a float at its shortest decimal text.
 py::PyResult la_count_roots_sturm(const py::Value& coefficients, const py::Value& a, const py::Value& b);
 
+// Bool: whether the exact Sturm sequence shows every root of p simple and exactly one of them in
+// (a, b], the ends read exactly as for la_count_roots_sturm.
+py::PyResult la_brackets_one_simple_root(const py::Value& coefficients, const py::Value& a, const py::Value& b);
+
 // sum |c_i| |x|^(n-i) by fsum: the size of the terms of p(x).
 py::PyResult la_eval_abs_polynomial(const py::Value& coefficients, const py::Value& x);
 
-// Bool: whether 1000 * 2.2e-16 * max(G, 1e-300) < |p'(x)| * 1e-12 * max(1, |x|) with G the size of
-// the terms, i.e. the rounding error of p at x moves the root by less than 1e-12 relative. A zero
-// slope (a multiple root) or a NaN gives false.
+// 2n * 2.2e-16 * max(G, 1e-300) for degree n, with G the size of the terms: a bound on the rounding
+// error of p at x by Horner's scheme.
+py::PyResult la_rounding_bound(const py::Value& coefficients, const py::Value& x);
+
+// Bool: whether 2n * 2.2e-16 * max(G, 1e-300) < |p'(x)| * 1e-12 * max(1, |x|) for degree n, with G
+// the size of the terms: the rounding error of Horner's p at x, over the slope, moves the root by
+// less than 1e-12 max(1, |x|). A zero slope (a multiple root) or a NaN gives false.
 py::PyResult la_is_well_conditioned_root(const py::Value& coefficients, const py::Value& x);
 
+// The half-width of the root test's window about r: 1e-12 |r|, the smallest float where that is 0.
+py::PyResult la_root_window(const py::Value& r);
+
 // 0.0 when outputs["root"] is a root of inputs["coefficients"] (p is 0 there, or changes sign or
-// reaches 0 across the relative distance 1e-12 on either side) and lies in the interval when one is
+// reaches 0 across the window la_root_window on either side) and lies in the interval when one is
 // given (a pair, both ends inclusive); FAIL_RESIDUAL otherwise.
 py::PyResult la_check_polynomial_root(const py::Value& inputs, const py::Value& outputs, const py::Value& interval);
 
@@ -38,9 +49,10 @@ py::PyResult la_check_polynomial_root(const py::Value& inputs, const py::Value& 
 // Newton step), None when the current point is already a root, or a refusal.
 using RootStep = std::function<py::PyResult(const py::Value& x, const py::Value& x_prev)>;
 
-// At most 200 steps until the step is below the last bit of x (or p is 0 at the iterate), then up
-// to three polishing Newton steps, then the answer only when it is a simple, well-conditioned root
-// that passes the root test. Success is the root as a Float.
+// At most 200 steps until the step is below the last bit of x (or p is 0 at the iterate, or the
+// iteration cycles with p within its rounding bound), then up to three polishing Newton steps, then
+// the answer only when it is a simple, well-conditioned root that passes the root test. Success is
+// the root as a Float.
 py::PyResult la_iterate_polynomial_root(const py::Value& coefficients, const RootStep& step, py::Value x,
                                         py::Value x_prev);
 

@@ -112,6 +112,11 @@ pack::InputMap vectors_both_scaled(double s) {
 // the answer at 1e-200 and 1e100 for it at 1e200.
 double root_of(double s) { return s < 1.0 ? 1e-100 : s > 1.0 ? 1e100 : 1.0; }
 
+// The coefficients of a quadratic whose roots are those of `quadratic` times s.
+py::InputVector roots_times(std::vector<double> quadratic, double s) {
+  return py::InputVector{quadratic[0] / s, quadratic[1], quadratic[2] * s};
+}
+
 // u alone scaled, so that products of u and v stay within the floats.
 pack::InputMap vectors_uv(double s) {
   return {{"u", times({0.735, 1.04, 0.52}, s)}, {"v", py::InputVector{1.27, 1.08, -0.9}}};
@@ -181,6 +186,18 @@ const FaultCase kCases[] = {
      [](double s) -> pack::InputMap { return {{"coefficients", times({1, 0, -2}, s)}, {"x0", 1.0}}; }},
     {"secant_root", {"root"},
      [](double s) -> pack::InputMap { return {{"coefficients", times({1, 0, -2}, s)}, {"x0", 1.0}, {"x1", 2.0}}; }},
+    // The roots themselves scaled: a c0 x^2 + c1 x + c2 with roots r becomes (c0 / s) x^2 + c1 x + c2 s
+    // with roots r s, its coefficients within the floats at every scale.
+    {"bisection_root", {"root"},
+     [](double s) -> pack::InputMap {
+       return {{"coefficients", roots_times({1.03, -0.738, -1.47}, s)}, {"a", s}, {"b", 3 * s}};
+     }},
+    {"newton_root", {"root"},
+     [](double s) -> pack::InputMap { return {{"coefficients", roots_times({1, 0, -2}, s)}, {"x0", s}}; }},
+    {"secant_root", {"root"},
+     [](double s) -> pack::InputMap {
+       return {{"coefficients", roots_times({1, 0.5, -2}, s)}, {"x0", s}, {"x1", 2 * s}};
+     }},
     {"polynomial_evaluation", {"value", "derivative"},
      [](double s) -> pack::InputMap { return {{"coefficients", times({1, -2, 3.5}, s)}, {"x", 1.5}}; }},
     // Tables: interpolation, splines, quadrature and differences of samples y scaled.

@@ -3,7 +3,10 @@
 // engine's JSON entry.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "capability_case_support.hpp"
 
@@ -57,6 +60,7 @@ TEST(PolynomialEvaluation, AnswersAndRefusals) {
 const std::string kRoot = R"([["root",2.0945514815423265]])";
 
 TEST(NewtonRoot, AnswersAndRefusals) {
+  const std::string ill_conditioned = "refused: the iteration did not reach a simple, well-conditioned root";
   const std::string breaks_down = "refused: p'(x) = 0 at an iterate: Newton's method breaks down";
   const std::string constant = "refused: a constant polynomial has no isolated root";
   const CapabilityCase cases[] = {
@@ -72,6 +76,18 @@ TEST(NewtonRoot, AnswersAndRefusals) {
       {"x^2 + 1 from 1 reaches 0 in one step", "newton_root", R"({"coefficients": [1, 0, 1], "x0": 1})", breaks_down},
       {"x^2 from 1 halves forever", "newton_root", R"({"coefficients": [1, 0, 0], "x0": 1})",
        "refused: the iteration did not converge in 200 steps"},
+      // Simple roots of relative condition near 30, beyond what a bound of 1000 rounding units allows.
+      {"x^3 - 6x^2 + 11x - 6.1 from 0.5", "newton_root", R"({"coefficients": [1, -6, 11, -6.1], "x0": 0.5})",
+       R"([["root",1.0543507260764082]])", 0.0},
+      // The iterates end cycling between two floats 12 units apart, from rounding in p.
+      {"x^3 - 6x^2 + 11x - 6.1 from 2: a cycle about the root", "newton_root",
+       R"({"coefficients": [1, -6, 11, -6.1], "x0": 2})", R"([["root",1.8989687421189907]])", 0.0},
+      {"the root near 1e-100 of x^2 - 1e100 x + 1", "newton_root",
+       R"({"coefficients": [1.0, -1e100, 1.0], "x0": 1.3e-100})", R"([["root",1e-100]])", 0.0},
+      // p rounds to exactly 0 at -2.99999998, some way off the double root -3.
+      {"-(x + 3)^2 from 2: a zero in floats beside a double root", "newton_root",
+       R"({"coefficients": [0, -1, -6, -9], "x0": 2})", ill_conditioned},
+      {"(x - 1)^3 from 2", "newton_root", R"({"coefficients": [1, -3, 3, -1], "x0": 2})", ill_conditioned},
       {"x^2 - 2 from 1e200 overflows", "newton_root", R"({"coefficients": [1, 0, -2], "x0": 1e200})",
        "refused: the iteration diverged"},
       {"a constant", "newton_root", R"({"coefficients": [5], "x0": 1})", constant},
@@ -105,6 +121,13 @@ TEST(SecantRoot, AnswersAndRefusals) {
        "refused: x1 must contain finite real numbers", 0, false},
       {"x^2 from 1 and 2 does not converge", "secant_root", R"({"coefficients": [1, 0, 0], "x0": 1, "x1": 2})",
        "refused: the iteration did not converge in 200 steps"},
+      {"x^3 - 6x^2 + 11x - 6.1 from 0.5 and 0.6", "secant_root",
+       R"({"coefficients": [1, -6, 11, -6.1], "x0": 0.5, "x1": 0.6})", R"([["root",1.0543507260764087]])", 0.0},
+      // The triple root 1 is met exactly, where p vanishes at the decimals as typed.
+      {"(x - 1)^3 from 0 and 2: the exact root", "secant_root", R"({"coefficients": [1, -3, 3, -1], "x0": 0, "x1": 2})",
+       R"([["root",1.0]])", 0.0},
+      {"(x - 1)^3 from 0.9 and 1.1", "secant_root", R"({"coefficients": [1, -3, 3, -1], "x0": 0.9, "x1": 1.1})",
+       "refused: the iteration did not reach a simple, well-conditioned root"},
   };
   run_capability_cases(cases);
 }
@@ -145,12 +168,105 @@ TEST(BisectionRoot, AnswersAndRefusals) {
        R"({"coefficients": [1, -3, 3, -1], "a": 0, "b": 2})", ill},
       {"(x - 1)^3 on [0, 2.5]: a triple root after halving", "bisection_root",
        R"({"coefficients": [1, -3, 3, -1], "a": 0, "b": 2.5})", ill},
+      {"(x - 1)(x - 2)(x - 3) on [1.5, 2.5]", "bisection_root", R"({"coefficients": [1, -6, 11, -6], "a": 1.5, "b": 2.5})",
+       R"([["root",2.0]])", 0.0},
+      {"(x - 1)(x - 2)(x - 3) on [0.5, 1.5]", "bisection_root", R"({"coefficients": [1, -6, 11, -6], "a": 0.5, "b": 1.5})",
+       R"([["root",1.0]])", 0.0},
+      {"x^3 - 6x^2 + 11x - 6.1 on [1.5, 2.5]", "bisection_root",
+       R"({"coefficients": [1, -6, 11, -6.1], "a": 1.5, "b": 2.5})", R"([["root",1.8989687421189894]])", 0.0},
+      // Beyond the rounding bound (a forward error bound of 1.8e-11), the exact count proves the
+      // root within 1e-12: 4.90000000000007 for 4.9.
+      {"a root among others close by, proved by the exact count", "bisection_root",
+       R"({"coefficients": [1, -20.6, 160.93, -583.5, 944.91, -502.74], "a": 4.1, "b": 5})",
+       R"([["root",4.90000000000007]])", 0.0},
       {"an infinite a", "bisection_root", R"({"coefficients": [1, 0, -2], "a": -1e999, "b": 2})",
        "refused: a must contain finite real numbers", 0, false},
       {"an infinite b", "bisection_root", R"({"coefficients": [1, 0, -2], "a": 1, "b": 1e999})",
        "refused: b must contain finite real numbers", 0, false},
   };
   run_capability_cases(cases);
+}
+
+// Textbook polynomials with their real roots as the nearest floats (known exactly, or from 40-digit
+// arithmetic), each through the three root finders from a grid of starts and brackets: an answer is
+// within 1e-12 of a root (inside the bracket for bisection); a refusal of a polynomial whose roots
+// are all simple is one of the methods' own failures (a flat step, no convergence, no usable
+// bracket), never a verdict on the root; a multiple root is refused at least once.
+struct Textbook {
+  const char* name;
+  py::InputVector coefficients;
+  std::vector<double> roots;
+  bool all_simple = true;
+};
+
+const Textbook kTextbook[] = {
+    {"(x - 1)(x - 2)(x - 3)", {1, -6, 11, -6}, {1, 2, 3}},
+    {"x^3 - 6x^2 + 11x - 6.1", {1, -6, 11, -6.1}, {1.0543507260764085, 1.8989687421189891, 3.0466805318046024}},
+    {"(x - 0.5)(x + 1.5)", {1, 1, -0.75}, {-1.5, 0.5}},
+    {"(x - 1.5)(x - 2.5)", {1, -4, 3.75}, {1.5, 2.5}},
+    {"2 (x - 0.25)(x + 4)", {2, 7.5, -2}, {-4, 0.25}},
+    {"(x - 1)(x - 2)(x - 3)(x - 4)", {1, -10, 35, -50, 24}, {1, 2, 3, 4}},
+    {"(x - 0.1)(x - 0.2)(x - 0.3)", {1, -0.6, 0.11, -0.006}, {0.1, 0.2, 0.3}},
+    {"(x + 2)(x + 0.75)(x - 0.5)(x - 1.25)(x - 3)", {1, -2, -5.6875, 7.15625, 3.65625, -2.8125},
+     {-2, -0.75, 0.5, 1.25, 3}},
+    {"(x - 10)(x - 0.01)", {1, -10.01, 0.1}, {0.01, 10}},
+    {"x^3 - 2x - 5", {1, 0, -2, -5}, {2.0945514815423265}},
+    {"x^2 - 2", {1, 0, -2}, {-1.4142135623730951, 1.4142135623730951}},
+    {"x^3 - x - 2", {1, 0, -1, -2}, {1.5213797068045676}},
+    {"(x - 1)^3", {1, -3, 3, -1}, {1}, false},
+    {"(x - 2)^2 (x + 1)", {1, -3, 0, 4}, {-1, 2}, false},
+    {"(x - 4.7)^2", {1, -9.4, 22.09}, {4.7}, false},
+};
+
+// The method's own failures, which say nothing about the root.
+bool method_failure(std::string_view message) {
+  for (std::string_view m : {"p'(x) = 0 at an iterate: Newton's method breaks down",
+                             "p(x0) = p(x1): the secant line is horizontal", "the iteration diverged",
+                             "the iteration did not converge in 200 steps", "p(a) and p(b) must have opposite signs",
+                             "the interval must contain exactly one root",
+                             "an end of the interval is itself a root: give an interval with the root strictly inside"})
+    if (message == m) return true;
+  return false;
+}
+
+TEST(RootFinders, TextbookPolynomialsFromEveryStart) {
+  for (const Textbook& t : kTextbook) {
+    int verdicts = 0;
+    for (int k = 0; k < 32; ++k) {
+      const double s = -6.1 + 0.4 * k;
+      const std::pair<std::string_view, pack::InputMap> requests[] = {
+          {"newton_root", {{"coefficients", t.coefficients}, {"x0", s}}},
+          {"secant_root", {{"coefficients", t.coefficients}, {"x0", s}, {"x1", s + 0.3}}},
+          {"bisection_root", {{"coefficients", t.coefficients}, {"a", s}, {"b", s + 0.9}}},
+          {"bisection_root", {{"coefficients", t.coefficients}, {"a", s}, {"b", s + 2.3}}},
+      };
+      for (const auto& [key, inputs] : requests) {
+        const std::string where = std::string(t.name) + ", " + std::string(key) + " from " + std::to_string(s);
+        const pack::NativeResult result = la_dispatch(key, inputs);
+        if (const auto* refused = std::get_if<pack::Refused>(&result)) {
+          if (!method_failure(refused->message)) {
+            ++verdicts;
+            EXPECT_FALSE(t.all_simple) << where << ": " << refused->message;
+          }
+          continue;
+        }
+        const auto* solved = std::get_if<pack::Solved>(&result);
+        ASSERT_NE(solved, nullptr) << where;
+        EXPECT_EQ(solved->residual, 0.0) << where;
+        const double root = std::strtod(std::string(solved->outputs.at(0).second.number_text()).c_str(), nullptr);
+        bool right = false;
+        for (double r : t.roots) right = right || std::fabs(root - r) <= 1e-12 * std::fabs(r);
+        EXPECT_TRUE(right) << where << ": " << root;
+        if (key == "bisection_root") {
+          EXPECT_GE(root, std::get<double>(inputs.at("a"))) << where;
+          EXPECT_LE(root, std::get<double>(inputs.at("b"))) << where;
+        }
+      }
+    }
+    if (!t.all_simple) {
+      EXPECT_GT(verdicts, 0) << t.name << ": the multiple root is never refused";
+    }
+  }
 }
 
 }  // namespace

@@ -41,6 +41,29 @@ TEST(SturmCount, CountsDistinctRootsExactly) {
             "error: input must contain finite real numbers");
 }
 
+TEST(SturmCount, ProvesOneSimpleRoot) {
+  const struct {
+    const char* name;
+    Value coefficients;
+    double a;
+    double b;
+    const char* proved;
+  } cases[] = {
+      {"(x - 1)(x - 2)(x - 3) over (1.9, 2.1]", floats({1, -6, 11, -6}), 1.9, 2.1, "True"},
+      {"over (1.9, 3.1]: two roots", floats({1, -6, 11, -6}), 1.9, 3.1, "False"},
+      {"x^3 - 6x^2 + 11x - 6.1 within 1e-15 of its root", floats({1, -6, 11, -6.1}), 1.8989687421189880,
+       1.8989687421189900, "True"},
+      {"beside it", floats({1, -6, 11, -6.1}), 1.8989687421189900, 1.8989687421189920, "False"},
+      {"(x - 1)^3 over (0.9, 1.1]: not simple", floats({1, -3, 3, -1}), 0.9, 1.1, "False"},
+      {"(x - 1)^2 (x + 2) over (-3, -1]: a simple root, a double one elsewhere", floats({1, 0, -3, 2}), -3, -1,
+       "False"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text_of(la_brackets_one_simple_root(c.coefficients, Value::float64(c.a), Value::float64(c.b))),
+              c.proved)
+        << c.name;
+}
+
 TEST(WellConditionedRoot, SlopeAgainstTheRoundingOfTheTerms) {
   const struct {
     const char* name;
@@ -52,6 +75,10 @@ TEST(WellConditionedRoot, SlopeAgainstTheRoundingOfTheTerms) {
       {"(x - 1)^3 at 1: zero slope", floats({1, -3, 3, -1}), 1.0, false},
       {"(x - 1)^3 beside 1: slope far below the rounding", floats({1, -3, 3, -1}), 1.0000001, false},
       {"x - 1e300 at its root: |x| scales the threshold", floats({1, -1e300}), 1e300, true},
+      // The rounding bound is that of Horner's scheme, 6 units for a cubic: a relative condition of
+      // 30 moves the root by far less than 1e-12.
+      {"(x - 1)(x - 2)(x - 3) at 2", floats({1, -6, 11, -6}), 2.0, true},
+      {"x^2 - 2x + 0.9999999999 at its root 1.00001", floats({1, -2, 0.9999999999}), 1.00001, false},
       {"a NaN point", floats({1, 0, -2}), std::numeric_limits<double>::quiet_NaN(), false},
   };
   for (const auto& c : cases)
@@ -90,6 +117,17 @@ TEST(PolynomialRootTest, ValueSignChangeAndInterval) {
        8.640664874895768e-151, none, "0.0"},
       {"beside a root near 1e-151", dict({{"coefficients", floats({1.392346379889586e+188, 0, -1.03954097656449e-112})}}),
        8.7e-151, none, "1.0"},
+      // The roots of x^2 - 1e100 x + 1 are about 1e-100 and 1e100: a window of 1e-12 about the
+      // origin would hold both 1e-100 and twice it.
+      {"twice the root near 1e-100", dict({{"coefficients", floats({1, -1e100, 1})}}), 2e-100, none, "1.0"},
+      {"a millionth beside the root near 1e-100", dict({{"coefficients", floats({1, -1e100, 1})}}), 1.000001e-100,
+       none, "1.0"},
+      {"the root near 1e-100 a unit off", dict({{"coefficients", floats({1, -1e100, 1})}}), 1.0000000000000002e-100,
+       none, "0.0"},
+      {"a root of 1e-300 x - 1e-310", dict({{"coefficients", floats({1e-300, -1e-310})}}), 1e-10, none, "0.0"},
+      {"0 is no root of x - 1e-300", dict({{"coefficients", floats({1, -1e-300})}}), 0.0, none, "1.0"},
+      {"the smallest float beside 0 is a root of x - 1e-323", dict({{"coefficients", floats({1, -1e-323})}}),
+       5e-324, none, "0.0"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(text_of(la_check_polynomial_root(c.inputs, dict({{"root", Value::float64(c.root)}}), c.interval)),
