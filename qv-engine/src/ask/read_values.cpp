@@ -68,6 +68,8 @@ struct ValueReader {
       return t.kind == TokenKind::Symbol && unicode::unicode_is_numeric(unicode::unicode_decode(t.text).value);
     };
     if (i > 0 && !tokens[i].after_space && numeric_symbol(tokens[i - 1])) return true;
+    // The denominator of "1/2" or "pi/2" is no value of its own.
+    if (i > 0 && !tokens[i].after_space && tokens[i - 1].is_symbol("/") && !tokens[i - 1].after_space) return true;
     if (i + 1 >= tokens.size() || tokens[i + 1].after_space) return false;
     const Token& next = tokens[i + 1];
     return numeric_symbol(next) || (next.is_word() && next.text.starts_with("_")) || glued_to_no_number(i);
@@ -76,8 +78,9 @@ struct ValueReader {
   // A number followed without a blank by something that makes it part of another text: "2^3",
   // "0x10", "6x10", "1e5e", "6..)", "6-)". The engine refuses such a text as a value, and its first
   // digits are not what the question states. What may stand glued to a number and leave it a
-  // number: its unit ("5m", "40%", "45°"), and the word of a compound or an ordinal ("2-point",
-  // "3-D", "3rd"), which were always read as the number they begin with.
+  // number: its unit ("5m", "40%", "45°"), the word of a compound ("2-point", "3-D"), and a word of
+  // letters alone ("3rd", "90degrees", "3v"), which were always read as the number they begin
+  // with, placed by the word.
   bool glued_to_no_number(std::size_t i) const {
     if (i > 0 && tokens[i - 1].is_symbol("^")) return false;  // an exponent is no value anyway
     if (ends_number(tokens, i + 1)) return false;
@@ -86,8 +89,11 @@ struct ValueReader {
     if (const auto unit = read_unit_after(tokens, i); unit && ends_number(tokens, i + 1 + unit->span)) return false;
     if (next.is_symbol("-") && i + 2 < tokens.size() && tokens[i + 2].is_word() && !tokens[i + 2].after_space)
       return false;
-    static constexpr std::array<std::string_view, 4> kOrdinals = {"st", "nd", "rd", "th"};
-    return !(next.is_word() && std::ranges::find(kOrdinals, next.lower) != kOrdinals.end() && ends_number(tokens, i + 2));
+    return !(next.is_word() && letters_only(next.text) && ends_number(tokens, i + 2));
+  }
+
+  static bool letters_only(std::string_view text) {
+    return std::ranges::none_of(text, [](char c) { return (c >= '0' && c <= '9') || c == '_'; });
   }
 
   void not_a_number(std::size_t i) {
@@ -96,13 +102,16 @@ struct ValueReader {
     doubt("'" + glued_text(tokens, i) + "' is not a number");
   }
 
+  // A glued text is one stated value, consumed whole: the "2" of "1/2" is not placed after it.
   void numbers_read_in_part() {
-    for (std::size_t i = 0; i < tokens.size(); ++i)
-      if (part_of_number(i)) {
-        consumed[i] = true;
-        ++reading.unplaced;
-        if (glued_to_no_number(i)) not_a_number(i);
-      }
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (consumed[i] || !part_of_number(i)) continue;
+      consumed[i] = true;
+      ++reading.unplaced;
+      if (!glued_to_no_number(i)) continue;
+      not_a_number(i);
+      for (std::size_t k = i + 1; k < glued_end(tokens, i); ++k) consumed[k] = true;
+    }
   }
 
   bool is_read(const pack::InputDecl& input) const { return read.contains(input.symbol); }
@@ -175,7 +184,13 @@ struct ValueReader {
             else reading.inputs_fit = false;
           }
           break;
-        case TokenKind::Symbol: break;
+        case TokenKind::Symbol:
+          if (input->type != "vector") break;
+          if (auto list = angle_list(i + 2)) {
+            for (std::size_t k = i + 3; k < list->second; ++k) consumed[k] = true;
+            made = engine::InputValue(std::move(list->first));
+          }
+          break;
       }
       if (!made) continue;
       store(*input, std::move(*made), true);
@@ -224,6 +239,19 @@ struct ValueReader {
     candidates.push_back({start, json::JsonValue::array(std::move(numbers))});
   }
 
+  // A vector written in angle brackets ("<1, 2, 3>"): its numbers, and the position past the ">".
+  std::optional<std::pair<json::JsonValue, std::size_t>> angle_list(std::size_t i) const {
+    if (!tokens[i].is_symbol("<")) return std::nullopt;
+    std::vector<json::JsonValue> numbers;
+    for (std::size_t at = i + 1; at < tokens.size() && numbers.size() < kMaxWrittenList; at += 2) {
+      if (tokens[at].kind != TokenKind::Number || consumed[at] || at + 1 >= tokens.size()) return std::nullopt;
+      numbers.push_back(json_float(tokens[at].number));
+      if (tokens[at + 1].is_symbol(">")) return std::pair{json::JsonValue::array(std::move(numbers)), at + 2};
+      if (!tokens[at + 1].is_symbol(",")) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
   // The one open list input when it is a matrix whose rows are the listed vectors.
   const pack::InputDecl* rows_input() const {
     const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
@@ -262,7 +290,10 @@ struct ValueReader {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       if (consumed[i]) continue;
       const Token& token = tokens[i];
-      if (token.kind == TokenKind::Group) {
+      if (auto list = angle_list(i)) {
+        for (std::size_t k = i; k < list->second; ++k) consumed[k] = true;
+        candidates.push_back({i, std::move(list->first)});
+      } else if (token.kind == TokenKind::Group) {
         if (token.text.starts_with("(") && points) doubt("points written as pairs are read only by a documented form");
         if (auto list = read_group_value(token.text)) candidates.push_back({i, std::move(*list)});
         else doubt("a list that is not a list of numbers");
