@@ -41,7 +41,7 @@ struct ValueReader {
   std::map<std::string, engine::InputValue> read;  // by symbol
   std::vector<bool> consumed;
   std::vector<std::size_t> doubted = {};  // the numbers already named as no numbers
-  std::optional<std::string> powered = powered_variable(tokens);  // the variable raised to a power
+  std::optional<std::string> variable = formula_variable();  // the variable of a written polynomial
 
   struct ListCandidate {
     std::size_t position;
@@ -252,6 +252,23 @@ struct ValueReader {
     return std::nullopt;
   }
 
+  // A list that the word "coefficients" labels is the polynomial's, wherever it stands, also
+  // beside the polynomial written out ("coefficients [1, 0, -2] (that is x^2 - 2)").
+  void labelled_coefficients() {
+    const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) { return holds_coefficients(in); });
+    if (input == procedure.inputs.end() || is_read(*input)) return;
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+      if (consumed[i] || tokens[i].kind != TokenKind::Group || !tokens[i - 1].is_word() ||
+          word_stem(tokens[i - 1].lower) != "coefficient")
+        continue;
+      auto list = read_group_value(tokens[i].text);
+      if (!list || !shape_fits(*input, *list)) continue;
+      store(*input, std::move(*list), false);
+      consumed[i] = true;
+      return;
+    }
+  }
+
   // The one open list input when it is a matrix whose rows are the listed vectors.
   const pack::InputDecl* rows_input() const {
     const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
@@ -311,18 +328,54 @@ struct ValueReader {
     return open;
   }
 
-  // A polynomial's coefficients that the question writes out as a formula ("x^3 - x^2"): this
-  // reader does not read the formula, and no other list of the question stands for them (the
-  // interval [-2, 1.5] of "x^3 - x^2 on [-2, 1.5]" is no coefficient list).
-  bool written_as_formula(const pack::InputDecl& input) const {
-    return powered && input.type == "vector" &&
-           unicode::unicode_to_lower(input.meaning).find(kCoefficientsMeaning) != std::string::npos;
+  static bool holds_coefficients(const pack::InputDecl& input) {
+    return input.type == "vector" && unicode::unicode_to_lower(input.meaning).find(kCoefficientsMeaning) != std::string::npos;
   }
 
+  // The variable of a polynomial that the question writes out for a capability of polynomials:
+  // the one it raises to a power ("x^3 - x"), or else a letter of its own that is no input and
+  // no label ("the root of x", "2x", "x + 1", "sqrt(t)").
+  std::optional<std::string> formula_variable() const {
+    if (std::ranges::none_of(procedure.inputs, holds_coefficients)) return std::nullopt;
+    if (auto powered = powered_variable(tokens)) return powered;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Token& t = tokens[i];
+      if (!t.is_word() || t.text.size() != 1 || !((t.lower[0] >= 'a' && t.lower[0] <= 'z')) || is_stop_word(t.lower))
+        continue;
+      if (i > 0 && tokens[i - 1].is_symbol("^")) continue;
+      if (i + 1 < tokens.size() &&
+          (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":") || tokens[i + 1].is_symbol("(")))
+        continue;
+      if (std::ranges::any_of(procedure.inputs,
+                              [&](const pack::InputDecl& in) { return unicode::unicode_to_lower(in.symbol) == t.lower; }))
+        continue;
+      return t.text;
+    }
+    return std::nullopt;
+  }
+
+  // A polynomial's coefficients that the question writes out as a formula ("x^3 - x^2", "2x"):
+  // this reader does not read the formula, and no other list of the question stands for them
+  // (the interval [-2, 1.5] of "x^3 - x^2 on [-2, 1.5]" is no coefficient list).
+  bool written_as_formula(const pack::InputDecl& input) const { return variable && holds_coefficients(input); }
+
+  // The numbers of the written polynomial are its coefficients, not values of other inputs (the
+  // 5 of "x^3 - 2x - 5" is no starting point).
   void formula_coefficients() {
+    if (!variable) return;
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+      if (consumed[t]) continue;
+      if (const auto polynomial = read_written_polynomial(tokens, t, *variable)) {
+        for (std::size_t k = t; k < t + polynomial->span; ++k) consumed[k] = true;
+        t += polynomial->span - 1;
+      } else if (tokens[t].is_word() && tokens[t].text == *variable) {
+        consumed[t] = true;
+        if (t > 0 && tokens[t - 1].kind == TokenKind::Number && !tokens[t].after_space) consumed[t - 1] = true;
+      }
+    }
     for (const pack::InputDecl& input : procedure.inputs)
       if (written_as_formula(input) && !is_read(input))
-        doubt("the polynomial written out in " + *powered + " is not read; give " + input.symbol + " as a list");
+        doubt("the polynomial written out in " + *variable + " is not read; give " + input.symbol + " as a list");
   }
 
   // Whether some list input of the capability takes a list of this depth. A list that none could
@@ -553,6 +606,7 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
   ValueReader reader{index, pack, procedure, tokens, reading, {}, std::vector<bool>(tokens.size(), false)};
   reader.numbers_read_in_part();
   reader.written_assignments();
+  reader.labelled_coefficients();
   reader.formula_coefficients();
   reader.list_candidates();
   reader.place_lists();
