@@ -114,6 +114,16 @@ struct ValueReader {
     }
   }
 
+  // An operation written on an input is not read, so the input's value is no answer to the
+  // question; the numbers that write it ("2A", "A^-1") are no values either.
+  void written_operations() {
+    const std::vector<WrittenOperation> operations = operations_on_inputs(procedure, tokens);
+    if (operations.empty()) return;
+    doubt(operations.front().doubt);
+    for (const WrittenOperation& operation : operations)
+      for (std::size_t t : operation.tokens) consumed[t] = true;
+  }
+
   bool is_read(const pack::InputDecl& input) const { return read.contains(input.symbol); }
 
   void store(const pack::InputDecl& input, engine::InputValue value, bool twice_doubt) {
@@ -604,6 +614,7 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
   Reading reading;
   reading.key = procedure.key;
   ValueReader reader{index, pack, procedure, tokens, reading, {}, std::vector<bool>(tokens.size(), false)};
+  reader.written_operations();
   reader.numbers_read_in_part();
   reader.written_assignments();
   reader.labelled_coefficients();

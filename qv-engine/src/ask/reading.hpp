@@ -44,6 +44,15 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
 // matrix input's meaning gives ("a 2 x 2 matrix", "(up to 10 x 10)", "square", "symmetric").
 bool inputs_keep_stated_conditions(const pack::Procedure& procedure, std::span<const engine::NamedInput> inputs);
 
+// An operation the question writes on one of the capability's inputs (a power, a transpose, an
+// inverse, a sign or a scalar), which the capability does not read as its own question: the doubt
+// that names it, and the tokens that write it, which are no values.
+struct WrittenOperation {
+  std::string doubt;
+  std::vector<std::size_t> tokens;
+};
+std::vector<WrittenOperation> operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens);
+
 // The output symbol the question's own words ask for, or none when they do not single one out.
 std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens);
 
