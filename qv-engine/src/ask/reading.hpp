@@ -53,6 +53,13 @@ struct WrittenOperation {
 };
 std::vector<WrittenOperation> operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens);
 
+// Whether the head word of the asked phrase names no output of the procedure and is a common word
+// (below the significance threshold), so that only the words of a meaning or of the name can have
+// chosen the output ("the vector between ..." for "true when no vector is a combination of the
+// others").
+bool asked_output_by_common_word(const QuestionIndex& index, const pack::Procedure& procedure,
+                                 std::span<const Token> tokens);
+
 // The output symbol the question's own words ask for, or none when they do not single one out.
 std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens);
 
