@@ -39,17 +39,18 @@ std::optional<std::string> by_word_overlap(const pack::Procedure& procedure, std
   return std::nullopt;
 }
 
+std::optional<std::string> head_word(const std::vector<std::string>& w) {
+  if (w.size() == 1) return w[0];
+  for (auto it = w.rbegin(); it != w.rend(); ++it)
+    if (unicode::unicode_length(*it) >= 2) return *it;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens) {
   const std::vector<std::string> w = asked_word_forms(asked_phrase_words(tokens));
-  std::optional<std::string> head;
-  if (w.size() == 1) {
-    head = w[0];
-  } else {
-    for (auto it = w.rbegin(); it != w.rend() && !head; ++it)
-      if (unicode::unicode_length(*it) >= 2) head = *it;
-  }
+  const std::optional<std::string> head = head_word(w);
   if (!head) return by_word_overlap(procedure, tokens);
   const std::span<const pack::OutputDecl> outputs = procedure.outputs;
   std::vector<std::size_t> candidates;
@@ -81,6 +82,18 @@ std::optional<std::string> choose_asked_output(const pack::Procedure& procedure,
     return procedure.primary;
   if (outputs.size() == 1) return outputs[0].symbol;
   return std::nullopt;
+}
+
+// A head word that names no output and is common (found in more capabilities than the
+// significance threshold allows) can choose an output only through the words of a meaning or of
+// the capability's name, which may say something else ("vector" in "no vector is a combination of
+// the others").
+bool asked_output_by_common_word(const QuestionIndex& index, const pack::Procedure& procedure,
+                                 std::span<const Token> tokens) {
+  const std::optional<std::string> head = head_word(asked_word_forms(asked_phrase_words(tokens)));
+  if (!head || output_named_by(procedure.outputs, 0, *head)) return false;
+  const float* idf = index.idf_of(*head);
+  return idf != nullptr && *idf < significance_threshold(index);
 }
 
 }  // namespace qv::ask

@@ -41,7 +41,7 @@ struct ValueReader {
   std::map<std::string, engine::InputValue> read;  // by symbol
   std::vector<bool> consumed;
   std::vector<std::size_t> doubted = {};  // the numbers already named as no numbers
-  std::optional<std::string> powered = powered_variable(tokens);  // the variable raised to a power
+  std::optional<std::string> variable = formula_variable();  // the variable of a written polynomial
 
   struct ListCandidate {
     std::size_t position;
@@ -68,6 +68,8 @@ struct ValueReader {
       return t.kind == TokenKind::Symbol && unicode::unicode_is_numeric(unicode::unicode_decode(t.text).value);
     };
     if (i > 0 && !tokens[i].after_space && numeric_symbol(tokens[i - 1])) return true;
+    // The denominator of "1/2" or "pi/2" is no value of its own.
+    if (i > 0 && !tokens[i].after_space && tokens[i - 1].is_symbol("/") && !tokens[i - 1].after_space) return true;
     if (i + 1 >= tokens.size() || tokens[i + 1].after_space) return false;
     const Token& next = tokens[i + 1];
     return numeric_symbol(next) || (next.is_word() && next.text.starts_with("_")) || glued_to_no_number(i);
@@ -76,8 +78,9 @@ struct ValueReader {
   // A number followed without a blank by something that makes it part of another text: "2^3",
   // "0x10", "6x10", "1e5e", "6..)", "6-)". The engine refuses such a text as a value, and its first
   // digits are not what the question states. What may stand glued to a number and leave it a
-  // number: its unit ("5m", "40%", "45°"), and the word of a compound or an ordinal ("2-point",
-  // "3-D", "3rd"), which were always read as the number they begin with.
+  // number: its unit ("5m", "40%", "45°"), the word of a compound ("2-point", "3-D"), and a word of
+  // letters alone ("3rd", "90degrees", "3v"), which were always read as the number they begin
+  // with, placed by the word.
   bool glued_to_no_number(std::size_t i) const {
     if (i > 0 && tokens[i - 1].is_symbol("^")) return false;  // an exponent is no value anyway
     if (ends_number(tokens, i + 1)) return false;
@@ -86,8 +89,11 @@ struct ValueReader {
     if (const auto unit = read_unit_after(tokens, i); unit && ends_number(tokens, i + 1 + unit->span)) return false;
     if (next.is_symbol("-") && i + 2 < tokens.size() && tokens[i + 2].is_word() && !tokens[i + 2].after_space)
       return false;
-    static constexpr std::array<std::string_view, 4> kOrdinals = {"st", "nd", "rd", "th"};
-    return !(next.is_word() && std::ranges::find(kOrdinals, next.lower) != kOrdinals.end() && ends_number(tokens, i + 2));
+    return !(next.is_word() && letters_only(next.text) && ends_number(tokens, i + 2));
+  }
+
+  static bool letters_only(std::string_view text) {
+    return std::ranges::none_of(text, [](char c) { return (c >= '0' && c <= '9') || c == '_'; });
   }
 
   void not_a_number(std::size_t i) {
@@ -96,13 +102,26 @@ struct ValueReader {
     doubt("'" + glued_text(tokens, i) + "' is not a number");
   }
 
+  // A glued text is one stated value, consumed whole: the "2" of "1/2" is not placed after it.
   void numbers_read_in_part() {
-    for (std::size_t i = 0; i < tokens.size(); ++i)
-      if (part_of_number(i)) {
-        consumed[i] = true;
-        ++reading.unplaced;
-        if (glued_to_no_number(i)) not_a_number(i);
-      }
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (consumed[i] || !part_of_number(i)) continue;
+      consumed[i] = true;
+      ++reading.unplaced;
+      if (!glued_to_no_number(i)) continue;
+      not_a_number(i);
+      for (std::size_t k = i + 1; k < glued_end(tokens, i); ++k) consumed[k] = true;
+    }
+  }
+
+  // An operation written on an input is not read, so the input's value is no answer to the
+  // question; the numbers that write it ("2A", "A^-1") are no values either.
+  void written_operations() {
+    const std::vector<WrittenOperation> operations = operations_on_inputs(procedure, tokens);
+    if (operations.empty()) return;
+    doubt(operations.front().doubt);
+    for (const WrittenOperation& operation : operations)
+      for (std::size_t t : operation.tokens) consumed[t] = true;
   }
 
   bool is_read(const pack::InputDecl& input) const { return read.contains(input.symbol); }
@@ -175,7 +194,13 @@ struct ValueReader {
             else reading.inputs_fit = false;
           }
           break;
-        case TokenKind::Symbol: break;
+        case TokenKind::Symbol:
+          if (input->type != "vector") break;
+          if (auto list = angle_list(i + 2)) {
+            for (std::size_t k = i + 3; k < list->second; ++k) consumed[k] = true;
+            made = engine::InputValue(std::move(list->first));
+          }
+          break;
       }
       if (!made) continue;
       store(*input, std::move(*made), true);
@@ -224,6 +249,36 @@ struct ValueReader {
     candidates.push_back({start, json::JsonValue::array(std::move(numbers))});
   }
 
+  // A vector written in angle brackets ("<1, 2, 3>"): its numbers, and the position past the ">".
+  std::optional<std::pair<json::JsonValue, std::size_t>> angle_list(std::size_t i) const {
+    if (!tokens[i].is_symbol("<")) return std::nullopt;
+    std::vector<json::JsonValue> numbers;
+    for (std::size_t at = i + 1; at < tokens.size() && numbers.size() < kMaxWrittenList; at += 2) {
+      if (tokens[at].kind != TokenKind::Number || consumed[at] || at + 1 >= tokens.size()) return std::nullopt;
+      numbers.push_back(json_float(tokens[at].number));
+      if (tokens[at + 1].is_symbol(">")) return std::pair{json::JsonValue::array(std::move(numbers)), at + 2};
+      if (!tokens[at + 1].is_symbol(",")) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // A list that the word "coefficients" labels is the polynomial's, wherever it stands, also
+  // beside the polynomial written out ("coefficients [1, 0, -2] (that is x^2 - 2)").
+  void labelled_coefficients() {
+    const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) { return holds_coefficients(in); });
+    if (input == procedure.inputs.end() || is_read(*input)) return;
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+      if (consumed[i] || tokens[i].kind != TokenKind::Group || !tokens[i - 1].is_word() ||
+          word_stem(tokens[i - 1].lower) != "coefficient")
+        continue;
+      auto list = read_group_value(tokens[i].text);
+      if (!list || !shape_fits(*input, *list)) continue;
+      store(*input, std::move(*list), false);
+      consumed[i] = true;
+      return;
+    }
+  }
+
   // The one open list input when it is a matrix whose rows are the listed vectors.
   const pack::InputDecl* rows_input() const {
     const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
@@ -262,7 +317,10 @@ struct ValueReader {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       if (consumed[i]) continue;
       const Token& token = tokens[i];
-      if (token.kind == TokenKind::Group) {
+      if (auto list = angle_list(i)) {
+        for (std::size_t k = i; k < list->second; ++k) consumed[k] = true;
+        candidates.push_back({i, std::move(list->first)});
+      } else if (token.kind == TokenKind::Group) {
         if (token.text.starts_with("(") && points) doubt("points written as pairs are read only by a documented form");
         if (auto list = read_group_value(token.text)) candidates.push_back({i, std::move(*list)});
         else doubt("a list that is not a list of numbers");
@@ -280,18 +338,54 @@ struct ValueReader {
     return open;
   }
 
-  // A polynomial's coefficients that the question writes out as a formula ("x^3 - x^2"): this
-  // reader does not read the formula, and no other list of the question stands for them (the
-  // interval [-2, 1.5] of "x^3 - x^2 on [-2, 1.5]" is no coefficient list).
-  bool written_as_formula(const pack::InputDecl& input) const {
-    return powered && input.type == "vector" &&
-           unicode::unicode_to_lower(input.meaning).find(kCoefficientsMeaning) != std::string::npos;
+  static bool holds_coefficients(const pack::InputDecl& input) {
+    return input.type == "vector" && unicode::unicode_to_lower(input.meaning).find(kCoefficientsMeaning) != std::string::npos;
   }
 
+  // The variable of a polynomial that the question writes out for a capability of polynomials:
+  // the one it raises to a power ("x^3 - x"), or else a letter of its own that is no input and
+  // no label ("the root of x", "2x", "x + 1", "sqrt(t)").
+  std::optional<std::string> formula_variable() const {
+    if (std::ranges::none_of(procedure.inputs, holds_coefficients)) return std::nullopt;
+    if (auto powered = powered_variable(tokens)) return powered;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Token& t = tokens[i];
+      if (!t.is_word() || t.text.size() != 1 || !((t.lower[0] >= 'a' && t.lower[0] <= 'z')) || is_stop_word(t.lower))
+        continue;
+      if (i > 0 && tokens[i - 1].is_symbol("^")) continue;
+      if (i + 1 < tokens.size() &&
+          (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":") || tokens[i + 1].is_symbol("(")))
+        continue;
+      if (std::ranges::any_of(procedure.inputs,
+                              [&](const pack::InputDecl& in) { return unicode::unicode_to_lower(in.symbol) == t.lower; }))
+        continue;
+      return t.text;
+    }
+    return std::nullopt;
+  }
+
+  // A polynomial's coefficients that the question writes out as a formula ("x^3 - x^2", "2x"):
+  // this reader does not read the formula, and no other list of the question stands for them
+  // (the interval [-2, 1.5] of "x^3 - x^2 on [-2, 1.5]" is no coefficient list).
+  bool written_as_formula(const pack::InputDecl& input) const { return variable && holds_coefficients(input); }
+
+  // The numbers of the written polynomial are its coefficients, not values of other inputs (the
+  // 5 of "x^3 - 2x - 5" is no starting point).
   void formula_coefficients() {
+    if (!variable) return;
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+      if (consumed[t]) continue;
+      if (const auto polynomial = read_written_polynomial(tokens, t, *variable)) {
+        for (std::size_t k = t; k < t + polynomial->span; ++k) consumed[k] = true;
+        t += polynomial->span - 1;
+      } else if (tokens[t].is_word() && tokens[t].text == *variable) {
+        consumed[t] = true;
+        if (t > 0 && tokens[t - 1].kind == TokenKind::Number && !tokens[t].after_space) consumed[t - 1] = true;
+      }
+    }
     for (const pack::InputDecl& input : procedure.inputs)
       if (written_as_formula(input) && !is_read(input))
-        doubt("the polynomial written out in " + *powered + " is not read; give " + input.symbol + " as a list");
+        doubt("the polynomial written out in " + *variable + " is not read; give " + input.symbol + " as a list");
   }
 
   // Whether some list input of the capability takes a list of this depth. A list that none could
@@ -520,8 +614,10 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
   Reading reading;
   reading.key = procedure.key;
   ValueReader reader{index, pack, procedure, tokens, reading, {}, std::vector<bool>(tokens.size(), false)};
+  reader.written_operations();
   reader.numbers_read_in_part();
   reader.written_assignments();
+  reader.labelled_coefficients();
   reader.formula_coefficients();
   reader.list_candidates();
   reader.place_lists();

@@ -81,6 +81,20 @@ struct Checks {
                                [&](const WeightedWords& set) { return word_set_contains(set.words, word); });
   }
 
+  // The output was chosen by a common word that names none of them, and no significant word of
+  // the question is a word of this capability: nothing the question says asks for this result.
+  bool reached_by_common_word() const {
+    if (!asked_output_by_common_word(index, procedure, tokens)) return false;
+    const auto entry = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
+    if (entry == index.entries.end()) return false;
+    const auto position = static_cast<std::size_t>(entry - index.entries.begin());
+    const float threshold = significance_threshold(index);
+    return std::ranges::none_of(stems, [&](const std::string& word) {
+      const float* idf = index.idf_of(word);
+      return idf != nullptr && *idf >= threshold && capability_word(position, word);
+    });
+  }
+
   void unused_words() {
     const auto entry = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
     if (entry == index.entries.end()) return;
@@ -236,6 +250,7 @@ void reading_checks(const QuestionIndex& index, const pack::Pack& pack, const pa
                     std::span<const Token> tokens, Reading& reading) {
   Checks checks{index, pack, procedure, tokens, reading};
   reading.target = choose_asked_output(procedure, tokens);
+  if (reading.target && checks.reached_by_common_word()) reading.target.reset();
   if (!reading.target) checks.doubt("the question does not name a result this capability gives");
   checks.unsaid_result_word();
   checks.unused_words();

@@ -255,6 +255,12 @@ bool is_sentence_punctuation(const Token& token) {
   return token.is_symbol(".") || token.is_symbol("?") || token.is_symbol("!");
 }
 
+// Marks that close what a number stands in, whatever follows them: the angle bracket of "<1, 2>",
+// the colon of "y = 1, 0, 1: what ...", and closing quotation marks.
+bool is_closing_mark(const Token& token) {
+  return token.is_symbol(">") || token.is_symbol(":") || token.is_symbol("'") || token.is_symbol("\"");
+}
+
 bool is_superscript_digit(char32_t c) {
   return c == 0x00B9 || c == 0x00B2 || c == 0x00B3 || c == 0x2070 || (c >= 0x2074 && c <= 0x2079);
 }
@@ -262,10 +268,14 @@ bool is_superscript_digit(char32_t c) {
 }  // namespace
 
 bool ends_number(std::span<const Token> tokens, std::size_t j) {
-  if (j >= tokens.size() || tokens[j].after_space || is_separator(tokens[j])) return true;
+  if (j >= tokens.size() || tokens[j].after_space || is_separator(tokens[j]) || is_closing_mark(tokens[j])) return true;
   std::size_t k = j;
   while (k < tokens.size() && is_sentence_punctuation(tokens[k]) && (k == j || !tokens[k].after_space)) ++k;
-  return k == tokens.size() ? k > j : k == j + 1 && tokens[k].after_space;
+  // A quotation closed after the sentence ("... at 0.5?\"") still closes it.
+  std::size_t quoted = k;
+  while (quoted < tokens.size() && k > j && !tokens[quoted].after_space && is_closing_mark(tokens[quoted])) ++quoted;
+  if (quoted == tokens.size()) return k > j;
+  return k == j + 1 && tokens[quoted].after_space;
 }
 
 std::size_t glued_end(std::span<const Token> tokens, std::size_t i) {

@@ -48,10 +48,11 @@ std::size_t list_depth(const json::JsonValue& value);
 json::JsonValue json_float(double x);
 
 // Whether the token at j leaves the number right before it whole: j is past the end or follows
-// white space, or the token is a separator (",", ";", ")", "]", "}"), or it begins the sentence
-// punctuation that closes the question (".", "?", "!", "?!", "..") or one sentence of it (a
-// single ".", "?" or "!" before a blank). Otherwise the number is glued to what follows ("2^3",
-// "0x10", "6..)", "2.. of", "1e5e"), and is no number on its own.
+// white space, or the token is a separator (",", ";", ")", "]", "}") or a closing mark (">", ":",
+// a closing quotation mark), or it begins the sentence punctuation that closes the question (".",
+// "?", "!", "?!", "..", also before closing quotation marks) or one sentence of it (a single ".",
+// "?" or "!" before a blank). Otherwise the number is glued to what follows ("2^3", "0x10",
+// "6..)", "2.. of", "1e5e", "1/2"), and is no number on its own.
 bool ends_number(std::span<const Token> tokens, std::size_t j);
 
 // The end of the text glued to the number at i (the position past it), and that text: the "2^3"

@@ -47,7 +47,10 @@ TEST(EndsNumber, ANumberGluedToWhatFollowsIsNoNumber) {
       {"0x10,", false, "0x10"},     {"6x10", false, "6x10"},      {"1e5e", false, "1e5e"},
       {"6..)", false, "6.."},       {"6.. of", false, "6.."},     {".6.)", false, ".6."},
       {"6!)", false, "6!"},         {"6-)", false, "6-"},         {"6h)", false, "6h"},
-      {"2^3.", false, "2^3"},
+      {"2^3.", false, "2^3"},       {"3> and", true, "3"},        {"3>?", true, "3"},
+      {"3:", true, "3"},            {"3: what", true, "3"},       {"3'", true, "3"},
+      {"3\", and", true, "3"},      {"0.5?\"", true, "0.5"},      {"4.\" Then", true, "4"},
+      {"1/2 of", false, "1/2"},     {"4?x", false, "4?x"},
   };
   for (const auto& c : cases) {
     const Tokens tokens = tokenize(c.text);
