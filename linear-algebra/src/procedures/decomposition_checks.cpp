@@ -458,7 +458,45 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
 
 // The deviations are measured on everything scaled by the power of two that brings the largest
 // entry of A near 1, so they are relative to |A|_F at every size (max(1, |A|_F) alone passed any
-// claim for a matrix of entries near 1e-170).
+// claim for a matrix of entries near 1e-170). The two errors are the tail singular values and are
+// judged against themselves: against |A|_F, an error of 0.07 beside a sigma_1 of 1e140 could be
+// doubled unseen. The plain sweeps know a value only to within about 1e-16 |A|_F, so there the
+// error's own size is floored at kPlainErrorFloor |A|_F; the sweeps with each column at its own
+// scale know a nonzero value relative to itself, so there the floor stays only where the exact
+// rank says the tail is 0 and both errors are rounding residue. Such values are held only to about
+// 1e-7 of themselves (the compute refuses them from 1e-6 off), so their deviation counts at
+// kColumnScaledShare of itself: a millionth off still fails.
+constexpr double kPlainErrorFloor = 1e-5;
+constexpr double kColumnScaledShare = 1e-2;
+
+// |claimed - expected| / max(|expected|, floor), all at the scale 2^-e; kColumnScaledShare of it for
+// a floor of 0.
+PyResult error_deviation(const Value& claimed_value, const Value& expected_value, int e, double floor) {
+  QV_TRY(claimed_float, py::py_as_f64(claimed_value));
+  QV_TRY(expected_float, py::py_as_f64(expected_value));
+  const Value claimed = Value::float64(la_times_power_of_two(claimed_float, -e));
+  const Value expected = Value::float64(la_times_power_of_two(expected_float, -e));
+  QV_TRY(difference, py::py_sub(claimed, expected));
+  QV_TRY(magnitude, py::py_abs(difference));
+  QV_TRY(size, py::py_abs(expected));
+  const Value candidates[] = {Value::float64(floor), size};
+  QV_TRY(denominator, py::py_min_max(candidates, true));
+  if (denominator.float_value() == 0.0)
+    return magnitude.float_value() == 0.0 ? PyResult(Value::float64(0.0)) : la_get_fail_residual();
+  QV_TRY(relative, py::py_truediv(magnitude, denominator));
+  if (floor > 0.0) return relative;
+  return py::py_mul(relative, Value::float64(kColumnScaledShare));
+}
+
+// The floor of the errors' own size, at the scale of A_scaled: see kPlainErrorFloor.
+py::PyResultOf<double> error_floor(const Value& A, const Value& scale, std::int64_t k) {
+  const double plain = kPlainErrorFloor * scale.float_value();
+  if (!la_svd_column_scales(A)) return plain;
+  QV_TRY(exact, la_make_exact_matrix(A));
+  QV_TRY(rank_value, la_compute_rank(exact));
+  QV_TRY(rank, py::py_as_i64(rank_value));
+  return rank > k ? 0.0 : plain;
+}
 
 PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs) {
   QV_TRY(A, lookup(inputs, "A"));
@@ -483,17 +521,13 @@ PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs
   std::vector<Value> deviations;
   QV_TRY(d_approx_scaled, py::py_truediv(d_approx, scale));
   deviations.push_back(std::move(d_approx_scaled));
+  QV_TRY(k_count, py::py_as_i64(k));
+  QV_TRY(floor, error_floor(A, scale, k_count));
   for (std::string_view key : {"error2", "errorF"}) {
     QV_TRY(claimed_value, lookup(outputs, key));
     QV_TRY(expected_value, lookup(reference, key));
-    QV_TRY(claimed_float, py::py_as_f64(claimed_value));
-    QV_TRY(expected_float, py::py_as_f64(expected_value));
-    const Value claimed = Value::float64(la_times_power_of_two(claimed_float, -e));
-    const Value expected = Value::float64(la_times_power_of_two(expected_float, -e));
-    QV_TRY(difference, py::py_sub(claimed, expected));
-    QV_TRY(magnitude, py::py_abs(difference));
-    QV_TRY(scaled, py::py_truediv(magnitude, scale));
-    deviations.push_back(std::move(scaled));
+    QV_TRY(deviation, error_deviation(claimed_value, expected_value, e, floor));
+    deviations.push_back(std::move(deviation));
   }
   return la_max_residual(deviations);
 }

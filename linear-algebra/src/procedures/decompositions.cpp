@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/float_range.hpp"
@@ -80,6 +81,29 @@ PyResult eliminated_row(const Value& row_i, const Value& row_k, const Value& m, 
   return py::make_list(std::move(row));
 }
 
+// The refusal of a nonsingular exact A whose floating-point elimination met a zero pivot: the size
+// of the first pivot of its exact elimination (partial pivoting, as the floats pivot) that no normal
+// float holds, as every answer out of range is refused; the working-precision refusal when every
+// exact pivot fits, so the zero came from cancellation.
+PyResult zero_pivot_refusal(const Value& exact, std::int64_t n) {
+  Value U = exact;
+  std::vector<Value> rows = py::seq_record(U).items;
+  for (std::int64_t k = 0; k < n; ++k) {
+    const Value current = py::make_list(rows);
+    QV_TRY(p, pivot_row(current, k, n));
+    std::swap(rows[static_cast<std::size_t>(k)], rows[static_cast<std::size_t>(p)]);
+    QV_TRY(pivot, item(rows[static_cast<std::size_t>(k)], k));
+    QV_TRY_VOID(la_float_answer(pivot, "U"));
+    for (std::int64_t i = k + 1; i < n; ++i) {
+      QV_TRY(a, item(rows[static_cast<std::size_t>(i)], k));
+      QV_TRY(m, py::py_truediv(a, pivot));
+      QV_TRY(reduced, eliminated_row(rows[static_cast<std::size_t>(i)], rows[static_cast<std::size_t>(k)], m, k));
+      rows[static_cast<std::size_t>(i)] = std::move(reduced);
+    }
+  }
+  return refuse(kLuSingularInFloats);
+}
+
 }  // namespace
 
 // ---- lu_decomposition ---------------------------------------------------------------------------
@@ -106,6 +130,7 @@ PyResult la_lu_decomposition_compute(std::span<const Value> inputs) {
     for (std::int64_t i = k + 1; i < n; ++i) {
       QV_TRY(a, entry(U, i, k));
       QV_TRY(pivot, entry(U, k, k));
+      if (pivot.is(py::ValueKind::Float) && pivot.float_value() == 0.0) return zero_pivot_refusal(exact, n);
       QV_TRY(m, py::py_truediv(a, pivot));
       QV_TRY_VOID(set_entry(L, i, k, m));
       QV_TRY(reduced, eliminated_row(rows[i], rows[k], m, k));

@@ -17,6 +17,10 @@
 namespace qv::la {
 
 inline constexpr std::string_view kLuSingular = "A is singular: this capability factors nonsingular matrices";
+// A nonsingular A whose elimination in floating point meets a zero pivot although every exact
+// pivot is a normal float (the pivot cancelled to 0 in rounding).
+inline constexpr std::string_view kLuSingularInFloats =
+    "A is singular to working precision: its LU factors cannot be computed in floating point";
 inline constexpr std::string_view kCholeskyNotDefinite =
     "A is not positive definite (a leading principal minor is not positive)";
 inline constexpr std::string_view kQrWide = "A needs at least as many rows as columns";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/componentwise_residual.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_interpolation.hpp"
 #include "procedures/procedure_values.hpp"
@@ -182,25 +183,6 @@ PyResult la_interpolating_polynomial_compute(std::span<const Value> inputs) {
   return coefficients_dict(std::move(entries));
 }
 
-namespace {
-
-// c x^k in floats; when x^k alone leaves the float range (an abscissa of 1e200 squared, raised or
-// answered as an infinity) while c x^k need not, the term is formed exactly and rounded once.
-PyResult checked_term(const Value& c, const Value& x, std::int64_t k) {
-  PyResult power = py::py_pow(x, Value::int64(k));
-  const bool beyond = power ? power->is(py::ValueKind::Float) && std::isinf(power->float_value())
-                            : power.error().kind == py::PyErrorKind::Overflow;
-  if (!beyond) return power ? py::py_mul(c, *power) : power;
-  const Value name = py::make_str(kExactEntryName);
-  QV_TRY(exact_c, la_make_exact(c, name));
-  QV_TRY(exact_x, la_make_exact(x, name));
-  QV_TRY(exact_power, py::py_pow(exact_x, Value::int64(k)));
-  QV_TRY(exact_term, py::py_mul(exact_c, exact_power));
-  return py::py_float(exact_term);
-}
-
-}  // namespace
-
 PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& outputs) {
   QV_TRY(coefficients, la_input(outputs, "coefficients"));
   QV_TRY(x, la_input(inputs, "x"));
@@ -208,34 +190,26 @@ PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& 
   QV_TRY(count, py::py_len(coefficients));
   QV_TRY(points, py::py_len(x));
   if (!py::py_eq(count, points)) return la_get_fail_residual();
-  const Value zip_args[] = {x, y};
-  QV_TRY(pairs, py::py_zip(zip_args));
-  QV_TRY(items, py::py_iter_collect(pairs));
-  std::vector<Value> misfits;
-  misfits.reserve(items.size());
-  for (const Value& pair : items) {
-    const auto& xy = py::tuple_items(pair);
-    QV_TRY(current, la_input(outputs, "coefficients"));
-    QV_TRY(cs, py::py_iter_collect(current));
-    std::vector<Value> terms;
-    std::vector<Value> sizes;
-    for (std::size_t k = 0; k < cs.size(); ++k) {
-      QV_TRY(term, checked_term(cs[k], xy[0], static_cast<std::int64_t>(k)));
-      QV_TRY(size, py::py_abs(term));
-      terms.push_back(std::move(term));
-      sizes.push_back(std::move(size));
+  // |p(x_i) - y_i| against sum_k |c_k x_i^k|, every term exact: relative to the terms' own size at
+  // each point, so that a misfit shows at 1e-170 as at 1, and no term overflows on the way (c_1 x
+  // of 1e300 times 1e100 beside c_0 of -1e200 is a fit, not an infinity).
+  QV_TRY(exact_x, la_make_exact_vector(x));
+  QV_TRY(exact_y, la_make_exact_vector(y));
+  QV_TRY(xs, py::py_iter_collect(exact_x));
+  QV_TRY(n, py::py_as_i64(count));
+  std::vector<Value> rows;
+  rows.reserve(xs.size());
+  for (const Value& point : xs) {
+    std::vector<Value> row;
+    row.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t k = 0; k < n; ++k) {
+      QV_TRY(power, py::py_pow(point, Value::int64(k)));
+      row.push_back(std::move(power));
     }
-    QV_TRY(p, pymath::py_fsum(py::make_list(std::move(terms))));
-    QV_TRY(difference, py::py_sub(p, xy[1]));
-    QV_TRY(d, py::py_abs(difference));
-    QV_TRY(s, pymath::py_fsum(py::make_list(std::move(sizes))));
-    // Relative to the terms' own size, so that a misfit shows at 1e-170 as at 1; 1.0 only for a
-    // polynomial whose terms are all zero there.
-    QV_TRY(positive, py::py_lt(Value::float64(0.0), s));
-    QV_TRY(r, py::py_truediv(d, positive ? s : Value::float64(1.0)));
-    misfits.push_back(std::move(r));
+    rows.push_back(py::make_list(std::move(row)));
   }
-  return la_max_residual(misfits);
+  return la_componentwise_residual(py::make_list(std::move(rows)), coefficients, exact_y, false,
+                                   RoundedFactor::kRight);
 }
 
 pack::NativeResult la_interpolating_polynomial_check(PyResult computed, const pack::InputMap& inputs) {

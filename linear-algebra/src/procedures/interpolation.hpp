@@ -41,8 +41,9 @@ pack::NativeResult la_newton_divided_differences_check(py::PyResult computed, co
 // inputs: x (distinct, 1 to 15), y. {"coefficients": [c0, c1, ...]}, lowest power first.
 py::PyResult la_interpolating_polynomial_compute(std::span<const py::Value> inputs);
 pack::NativeResult la_interpolating_polynomial_check(py::PyResult computed, const pack::InputMap& inputs);
-// The largest misfit at a data point, |p(x_i) - y_i| / max(1, sum |c_k x_i^k|), FAIL_RESIDUAL for a
-// coefficient list of the wrong length.
+// The largest misfit at a data point, |p(x_i) - y_i| / sum |c_k x_i^k| with every term exact (the
+// share of the subnormal spacing a rounded coefficient may lose added to the sum), FAIL_RESIDUAL for
+// a coefficient list of the wrong length.
 py::PyResult la_interpolating_polynomial_residual(const py::Value& inputs, const py::Value& outputs);
 
 }  // namespace qv::la

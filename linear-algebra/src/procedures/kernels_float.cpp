@@ -6,14 +6,14 @@
 //
 // The norms keep a scale, as the reference libraries' nrm2 does: a sum of squares overflows for
 // entries above about 1e154 and loses its digits to underflow below about 1e-154. Where the literal
-// sum's root is above 2^486 (or the sum overflowed), or above 0 but below 2^-486, the entries are
+// sum's root is above 2^486 (or the sum overflowed), or below 2^-486, the entries are
 // scaled by the power of two that brings the largest near 1, squared and summed, and the root is
 // scaled back. Inside that band the literal result is returned, so every norm of ordinary size is
 // unchanged bit for bit; the band's ends leave a sum of at least 2^-972, where a subnormal square's
-// rounding is below 2^-100 of it. A sum whose every square underflowed to 0 stays 0: inside a
-// problem of ordinary size such a vector (every entry below 2^-537) is rounding debris (the third
-// column of a rank-deficient matrix's rotations), and a capability whose whole input is that small
-// scales it near 1 before it starts (la_balancing_exponent, float_range.hpp).
+// rounding is below 2^-100 of it. A sum whose every square underflowed to 0 is taken with the scale
+// as well, so only a vector of zeros has the norm 0.0: a nonzero difference of 1e-200 between two
+// unit vectors is an angle, not parallel vectors, and a reduced vector of that length is independent.
+// Only a method's working column of rounding residue keeps the 0 (la_compute_residue_norm).
 #include "procedures/kernels_float.hpp"
 
 #include <algorithm>
@@ -92,7 +92,7 @@ bool literal_norm_holds(const PyResult& norm) {
   if (!norm) return norm.error().kind != py::PyErrorKind::Overflow;
   if (!norm->is(py::ValueKind::Float)) return true;
   const double x = norm->float_value();
-  return x == 0.0 || (x >= kLowestLiteralRoot && x <= kHighestLiteralRoot);
+  return x >= kLowestLiteralRoot && x <= kHighestLiteralRoot;
 }
 
 // The norm of `values` with a scale kept: 2^e sqrt(fsum((x 2^-e)^2)), 2^e near the largest
@@ -227,9 +227,7 @@ PyResult fsum_of_doubles(std::span<const double> terms) {
   return Value::float64(*sum);
 }
 
-}  // namespace
-
-PyResult la_compute_vector_norm(const Value& v) {
+PyResult vector_norm(const Value& v, bool residue_is_zero) {
   PyResult literal = Value::none();
   if (auto squares = plain_squares(v)) {
     if (!*squares) return std::unexpected(squares->error());
@@ -240,10 +238,17 @@ PyResult la_compute_vector_norm(const Value& v) {
     literal = square_root(fsum_of(std::move(terms)));
   }
   if (literal_norm_holds(literal)) return literal;
+  if (residue_is_zero && literal && literal->is(py::ValueKind::Float) && literal->float_value() == 0.0) return literal;
   std::vector<Value> values;
   if (auto done = append_entries(v, values); !done) return literal;
   return scaled_norm(values, std::move(literal));
 }
+
+}  // namespace
+
+PyResult la_compute_vector_norm(const Value& v) { return vector_norm(v, false); }
+
+PyResult la_compute_residue_norm(const Value& v) { return vector_norm(v, true); }
 
 PyResult la_compute_vector_norm_of_doubles(std::span<const double> entries) {
   std::vector<double> squares(entries.size());

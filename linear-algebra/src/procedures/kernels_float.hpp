@@ -12,9 +12,13 @@
 namespace qv::la {
 
 // sqrt(fsum(x * x for x in v)), a Float; with a scale kept where the squares would overflow or
-// underflow in part, so that the norm is right whenever it is a float (+inf beyond the largest). A
-// vector whose every square underflows to 0 keeps the norm 0.0.
+// underflow, so that the norm is right whenever it is a float (+inf beyond the largest) and is 0.0
+// only for a vector of zeros.
 py::PyResult la_compute_vector_norm(const py::Value& v);
+// la_compute_vector_norm, except that a vector whose every square underflows to 0 keeps the norm
+// 0.0: for the working column of a method run at the scale of its whole input, such entries (all
+// below 2^-537) are rounding residue, the third column of a rank-deficient matrix's rotations.
+py::PyResult la_compute_residue_norm(const py::Value& v);
 // la_compute_vector_norm of a List of these Floats, with the same steps, from the doubles alone.
 py::PyResult la_compute_vector_norm_of_doubles(std::span<const double> entries);
 // sqrt(fsum of x * x over every entry, row by row), a Float, scaled as the vector norm is.

@@ -534,7 +534,7 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
 
   std::vector<Value> sigma;
   for (const Value& column : U) {
-    QV_TRY(length_u, resolve_tiny_columns ? column_length(column) : la_compute_vector_norm(column));
+    QV_TRY(length_u, resolve_tiny_columns ? column_length(column) : la_compute_residue_norm(column));
     sigma.push_back(std::move(length_u));
   }
   const Value sigma_list = py::make_list(sigma);

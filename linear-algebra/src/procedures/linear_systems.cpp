@@ -14,6 +14,7 @@
 
 #include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
+#include "procedures/componentwise_residual.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
@@ -241,18 +242,31 @@ PyResult la_check_solution_residual(const Value& inputs, const Value& outputs, c
   return py::py_truediv(numerator, denominator);
 }
 
+namespace {
+
+// |A x - b|_i against (|A| |x| + |b|)_i in exact arithmetic, with A and b the exact values the
+// compute solved with: the componentwise backward error, which also bounds the normwise residual.
+// Exact, because the floats of a subnormal b differ from it (7.457e-320 by 3e-5 of itself), so a
+// float residual withheld the exact solution, and no product of entries leaves the floats.
+PyResult exact_solution_residual(const Value& in, const Value& out) {
+  QV_TRY(A, la_input(in, "A"));
+  QV_TRY(b, la_input(in, "b"));
+  QV_TRY(x, la_input(out, "solution"));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(columns, py::py_len(first_row));
+  QV_TRY(count, py::py_len(x));
+  if (!py::py_eq(count, columns)) return la_get_fail_residual();
+  QV_TRY(exact_A, la_make_exact_matrix(A));
+  QV_TRY(exact_b, la_make_exact_vector(b));
+  return la_componentwise_residual(exact_A, x, exact_b, true, RoundedFactor::kRight);
+}
+
+}  // namespace
+
 pack::NativeResult la_solve_linear_system_check(PyResult computed, const pack::InputMap& inputs) {
-  // The normwise residual cannot see a wrong component of a row far below the largest; the
-  // componentwise backward error can, and is unchanged when rows or columns are scaled.
-  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
-    QV_TRY(normwise, la_check_solution_residual(in, out, py::make_str("solution")));
-    QV_TRY(A, la_input(in, "A"));
-    QV_TRY(b, la_input(in, "b"));
-    QV_TRY(x, la_input(out, "solution"));
-    QV_TRY(componentwise, la_measure_componentwise_backward_error(A, x, b));
-    const Value residuals[] = {normwise, componentwise};
-    return la_max_residual(residuals);
-  });
+  // A componentwise measure sees a wrong component of a row far below the largest, and is
+  // unchanged when rows or columns are scaled.
+  return la_run_check(std::move(computed), inputs, exact_solution_residual);
 }
 
 PyResult la_solve_cramer(const Value& A, const Value& b, const Value& n) {
@@ -296,7 +310,7 @@ PyResult la_solve_3x3_system_compute(std::span<const Value> inputs) {
 
 pack::NativeResult la_solve_2x2_system_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
-    QV_TRY(solution, la_check_solution_residual(in, out, py::make_str("solution")));
+    QV_TRY(solution, exact_solution_residual(in, out));
     QV_TRY(det, la_measure_determinant_residual(in, out, py::make_str("det")));
     const Value residuals[] = {solution, det};
     return la_max_residual(residuals);

@@ -26,6 +26,7 @@
 #include "py/collections.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
+#include "py/exact.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
@@ -67,16 +68,45 @@ constexpr std::int64_t kLargestExponent = 64;
 bool is_sequence(const Value& v) { return v.is(ValueKind::List) || v.is(ValueKind::Tuple); }
 
 // The probe vectors of the product check, m entries each: all ones, 1 .. m, and alternating signs.
-std::array<Value, 3> product_probes(std::int64_t m) {
-  std::vector<Value> ones;
-  std::vector<Value> ramp;
-  std::vector<Value> signs;
+std::array<std::vector<py::Rational>, 3> exact_probes(std::int64_t m) {
+  std::array<std::vector<py::Rational>, 3> probes;
   for (std::int64_t j = 0; j < m; ++j) {
-    ones.push_back(Value::float64(1.0));
-    ramp.push_back(Value::float64(static_cast<double>(j + 1)));
-    signs.push_back(Value::float64(j % 2 == 0 ? 1.0 : -1.0));
+    probes[0].emplace_back(1);
+    probes[1].emplace_back(j + 1);
+    probes[2].emplace_back(j % 2 == 0 ? 1 : -1);
   }
-  return {py::make_list(std::move(ones)), py::make_list(std::move(ramp)), py::make_list(std::move(signs))};
+  return probes;
+}
+
+// The entries of a List of row Lists as exact values (Floats by their binary values), or nothing.
+std::optional<std::vector<std::vector<py::Rational>>> exact_rows(const Value& M) {
+  if (!M.is(ValueKind::List)) return std::nullopt;
+  std::vector<std::vector<py::Rational>> rows;
+  for (const Value& row : py::seq_record(M).items) {
+    if (!row.is(ValueKind::List)) return std::nullopt;
+    std::vector<py::Rational> entries;
+    for (const Value& x : py::seq_record(row).items) {
+      if (x.is(ValueKind::Float)) {
+        auto q = py::float_as_ratio(x.float_value());
+        if (!q) return std::nullopt;
+        entries.push_back(std::move(*q));
+      } else if (auto q = py::py_as_exact(x); q && !x.is(ValueKind::Bool)) {
+        entries.push_back(std::move(*q));
+      } else {
+        return std::nullopt;
+      }
+    }
+    rows.push_back(std::move(entries));
+  }
+  return rows;
+}
+
+// The sum of the squares of every entry.
+py::Rational squared_norm(const std::vector<std::vector<py::Rational>>& rows) {
+  py::Rational sum;
+  for (const auto& row : rows)
+    for (const py::Rational& x : row) sum = sum + x * x;
+  return sum;
 }
 
 // Whether every entry of a matrix of Floats is finite.
@@ -109,18 +139,6 @@ double float_difference(double a, double b) { return a - b; }
 
 constexpr EntryOperation kSum{"sum", kEntrySum, la_entry_sum, float_sum};
 constexpr EntryOperation kDifference{"difference", kEntryDifference, la_entry_difference, float_difference};
-
-// abs(difference) / max(floor, scale), the floor standing in only for a scale that is not above it:
-// the product check's deviation is relative at every size, so that a wrong product fails at 1e-170
-// as at 1 (the entrywise checks compare each entry with its own size instead). The floor is at most
-// max|A| max|B|, below |A|_F |B|_F |x| whenever those norms come out, so it decides only where a
-// norm of tiny entries was lost to 0.0 (or is NaN) and would otherwise let any small product pass.
-PyResult relative_deviation(const Value& difference, const Value& scale, double floor) {
-  QV_TRY(deviation, py::py_abs(difference));
-  const Value least = Value::float64(floor);
-  QV_TRY(above, py::py_lt(least, scale));
-  return py::py_truediv(deviation, above ? scale : least);
-}
 
 // Whether a matrix of rounded entries shows its exact answer: no entry beyond the largest float,
 // and its largest entry a full-precision float (all entries below that may be an exact zero matrix,
@@ -375,55 +393,48 @@ PyResult la_matrix_multiplication_compute(std::span<const Value> inputs) {
 }
 
 PyResult la_check_matrix_product(const Value& inputs, const Value& outputs) {
-  auto A = lookup(inputs, "A");
-  if (!A) return A;
-  auto B = lookup(inputs, "B");
-  if (!B) return B;
-  auto C = lookup(outputs, "product");
-  if (!C) return C;
-  auto rows_a = length(*A);
-  if (!rows_a) return std::unexpected(rows_a.error());
-  auto shape_b = dimensions(*B);
-  if (!shape_b) return std::unexpected(shape_b.error());
-  const std::int64_t m = shape_b->second;
-  if (!la_has_shape(*C, *rows_a, m)) return la_get_fail_residual();
-
-  auto norm_a = la_compute_frobenius_norm(*A);
-  if (!norm_a) return norm_a;
-  auto norm_b = la_compute_frobenius_norm(*B);
-  if (!norm_b) return norm_b;
-  auto norms_ab = py::py_mul(*norm_a, *norm_b);
-  if (!norms_ab) return norms_ab;
-  const double floor = matrix_access::product_floor(*A, *B);
-  // max(worst, d / scale) over the probes starts from 0.0; every pair's deviation is scaled on its
-  // own (the same as scaling the largest, scale being positive) so that la_max_residual sees a NaN.
-  std::vector<Value> deviations{Value::float64(0.0)};
-  for (const Value& x : product_probes(m)) {
-    auto lhs = la_multiply_matrix_vector(*C, x);
-    if (!lhs) return lhs;
-    auto bx = la_multiply_matrix_vector(*B, x);
-    if (!bx) return bx;
-    auto rhs = la_multiply_matrix_vector(*A, *bx);
-    if (!rhs) return rhs;
-    auto norm_x = la_compute_vector_norm(x);
-    if (!norm_x) return norm_x;
-    auto scale = py::py_mul(*norms_ab, *norm_x);
-    if (!scale) return scale;
-    const Value sides[] = {*lhs, *rhs};
-    auto pairs = py::py_zip(sides);
-    if (!pairs) return pairs;
-    auto it = py::py_iter(*pairs);
-    if (!it) return std::unexpected(it.error());
-    while (auto pair = py::py_iter_next(*it)) {
-      const auto& lr = py::tuple_items(*pair);
-      auto difference = py::py_sub(lr[0], lr[1]);
-      if (!difference) return difference;
-      auto d = relative_deviation(*difference, *scale, floor);
-      if (!d) return d;
-      deviations.push_back(std::move(*d));
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(B, lookup(inputs, "B"));
+  QV_TRY(C, lookup(outputs, "product"));
+  QV_TRY(rows_a, length(A));
+  QV_TRY(shape_b, dimensions(B));
+  const std::int64_t m = shape_b.second;
+  if (!la_has_shape(C, rows_a, m)) return la_get_fail_residual();
+  // C x against A (B x) for each probe x, in exact arithmetic with A and B the exact values the
+  // compute multiplied and C at its exact binary value: the only deviation left is C's rounding, at
+  // every scale, where floats of the inputs differ from them below the normal range (a subnormal
+  // 7.457e-320 by 3e-5 of itself) and B x may overflow where C x does not (0 times 1.7e308). Each
+  // deviation is measured against |A|_F |B|_F |x|, squared so that the scale stays exact too.
+  QV_TRY(exact_a, la_make_exact_matrix(A));
+  QV_TRY(exact_b, la_make_exact_matrix(B));
+  const auto a = exact_rows(exact_a);
+  const auto b = a ? exact_rows(exact_b) : std::nullopt;
+  const auto c = b ? exact_rows(C) : std::nullopt;
+  if (!c) return la_get_fail_residual();
+  const std::size_t inner = b->size();
+  if (!py::work_step_many(3 * (a->size() + inner) * static_cast<std::size_t>(m) * 3))
+    return std::unexpected(py::work_limit_error());
+  const py::Rational size_ab = squared_norm(*a) * squared_norm(*b);
+  double worst = 0.0;
+  for (const auto& x : exact_probes(m)) {
+    py::Rational size_x;
+    for (const py::Rational& e : x) size_x = size_x + e * e;
+    const py::Rational size = size_ab * size_x;
+    std::vector<py::Rational> bx(inner);
+    for (std::size_t k = 0; k < inner; ++k)
+      for (std::size_t j = 0; j < x.size(); ++j) bx[k] = bx[k] + (*b)[k][j] * x[j];
+    for (std::size_t i = 0; i < a->size(); ++i) {
+      py::Rational lhs, rhs;
+      for (std::size_t j = 0; j < x.size(); ++j) lhs = lhs + (*c)[i][j] * x[j];
+      for (std::size_t k = 0; k < inner; ++k) rhs = rhs + (*a)[i][k] * bx[k];
+      const py::Rational d = lhs - rhs;
+      if (d.is_zero()) continue;
+      if (size.is_zero()) return la_get_fail_residual();
+      QV_TRY(root, pymath::pymath_call("sqrt", Value::float64((d * d / size).to_double())));
+      if (!(root.float_value() <= worst)) worst = root.float_value();
     }
   }
-  return la_max_residual(deviations);
+  return Value::float64(worst);
 }
 
 pack::NativeResult la_matrix_multiplication_check(PyResult computed, const pack::InputMap& inputs) {

@@ -11,6 +11,7 @@
 
 #include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
+#include "procedures/componentwise_residual.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -37,63 +38,6 @@ using matrix_access::scaled_deviation;
 using matrix_access::with_output;
 using py::PyResult;
 using py::Value;
-
-// |p - i| / max(1.0, scale) for every entry p of the n x n `product` and i of the identity, appended
-// to `deviations`.
-// The n x n Floats of `matrix` row by row, or nothing when it holds anything else.
-std::optional<std::vector<double>> float_entries(const Value& matrix, std::int64_t n) {
-  if (!matrix.is(py::ValueKind::List)) return std::nullopt;
-  const std::vector<Value>& rows = py::seq_record(matrix).items;
-  if (static_cast<std::int64_t>(rows.size()) != n) return std::nullopt;
-  std::vector<double> out;
-  out.reserve(static_cast<std::size_t>(n * n));
-  for (const Value& row : rows) {
-    if (!row.is(py::ValueKind::List)) return std::nullopt;
-    const std::vector<Value>& items = py::seq_record(row).items;
-    if (static_cast<std::int64_t>(items.size()) != n) return std::nullopt;
-    for (const Value& x : items) {
-      if (!x.is(py::ValueKind::Float)) return std::nullopt;
-      out.push_back(x.float_value());
-    }
-  }
-  return out;
-}
-
-py::PyResultOf<void> append_identity_deviations(const Value& product, const Value& identity, const Value& scale,
-                                                std::int64_t n, std::vector<Value>& deviations) {
-  // Floats throughout (what the float products and la_make_identity give): the same operations on
-  // plain doubles, each entry's three counted steps (the -, max's comparison and the /) charged at once.
-  if (scale.is(py::ValueKind::Float)) {
-    const std::optional<std::vector<double>> p = float_entries(product, n);
-    const std::optional<std::vector<double>> e = p ? float_entries(identity, n) : std::nullopt;
-    if (p && e) {
-      if (!py::work_step_many(3 * p->size())) return std::unexpected(py::work_limit_error());
-      const double s = scale.float_value();
-      const double denominator = s > 1.0 ? s : 1.0;  // max(1.0, scale): the first of equals, 1.0 for a NaN
-      for (std::size_t k = 0; k < p->size(); ++k) {
-        const double difference = (*p)[k] - (*e)[k];
-        deviations.push_back(Value::float64((difference < 0.0 ? -difference : difference) / denominator));
-      }
-      return {};
-    }
-  }
-  for (std::int64_t i = 0; i < n; ++i) {
-    for (std::int64_t j = 0; j < n; ++j) {
-      auto p = entry(product, i, j);
-      if (!p) return std::unexpected(p.error());
-      auto expected = entry(identity, i, j);
-      if (!expected) return std::unexpected(expected.error());
-      auto difference = py::py_sub(*p, *expected);
-      if (!difference) return std::unexpected(difference.error());
-      // The scale |A| |X| is at least |A X| >= 1 for a true inverse, so 1.0 is no absolute floor
-      // here: the measure is relative at every size.
-      auto d = scaled_deviation(*difference, scale, 1.0);
-      if (!d) return std::unexpected(d.error());
-      deviations.push_back(std::move(*d));
-    }
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -253,35 +197,20 @@ PyResult la_matrix_inverse_compute(std::span<const Value> inputs) {
 }
 
 PyResult la_measure_inverse_residual(const Value& inputs, const Value& outputs) {
-  auto A = lookup(inputs, "A");
-  if (!A) return A;
-  auto X = lookup(outputs, "inverse");
-  if (!X) return X;
-  auto n = length(*A);
-  if (!n) return std::unexpected(n.error());
-  if (!la_has_shape(*X, *n, *n)) return la_get_fail_residual();
-  auto norm_a = la_compute_frobenius_norm(*A);
-  if (!norm_a) return norm_a;
-  auto norm_x = la_compute_frobenius_norm(*X);
-  if (!norm_x) return norm_x;
-  // Scaled by |A| |X|, so an ill-conditioned matrix (the 10 x 10 Hilbert matrix) still passes with
-  // the rounding its exact inverse suffers when its entries become floats.
-  auto scale = py::py_mul(*norm_a, *norm_x);
-  if (!scale) return scale;
-  auto identity = la_make_identity(Value::int64(*n));
-  if (!identity) return identity;
-  auto ax = la_multiply_matrices_float(*A, *X);
-  if (!ax) return ax;
-  auto xa = la_multiply_matrices_float(*X, *A);
-  if (!xa) return xa;
-  // max(e1, e2) / scale, with each deviation scaled on its own so that la_max_residual sees a NaN
-  // (dividing FAIL_RESIDUAL by a large scale afterwards would let it pass).
-  std::vector<Value> deviations;
-  for (const Value* product : {&*ax, &*xa}) {
-    auto done = append_identity_deviations(*product, *identity, *scale, *n, deviations);
-    if (!done) return std::unexpected(done.error());
-  }
-  return la_max_residual(deviations);
+  QV_TRY(A, lookup(inputs, "A"));
+  QV_TRY(X, lookup(outputs, "inverse"));
+  QV_TRY(n, length(A));
+  if (!la_has_shape(X, n, n)) return la_get_fail_residual();
+  // A X - I and X A - I entry by entry against |A| |X| and |X| |A|, with A the exact matrix the
+  // compute inverted: a rounded exact inverse stays within about 2^-52 of each entry's own size,
+  // so a wrong entry far below the largest fails, where a residual divided by |A| |X| (1e250 for
+  // rows 1e140 apart) passed a doubled largest entry.
+  QV_TRY(exact, la_make_exact_matrix(A));
+  QV_TRY(identity, la_make_identity(Value::int64(n)));
+  QV_TRY(right, la_componentwise_residual(exact, X, identity, false, RoundedFactor::kRight));
+  QV_TRY(left, la_componentwise_residual(X, exact, identity, false, RoundedFactor::kLeft));
+  const Value residuals[] = {right, left};
+  return la_max_residual(residuals);
 }
 
 pack::NativeResult la_matrix_inverse_check(PyResult computed, const pack::InputMap& inputs) {

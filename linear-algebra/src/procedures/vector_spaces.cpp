@@ -5,6 +5,7 @@
 #include "procedures/vector_spaces.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/componentwise_residual.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
@@ -49,9 +51,9 @@ constexpr std::string_view kDependentBasis = "the basis vectors are linearly dep
 constexpr std::string_view kDependentInFloats =
     "the vectors are dependent to working precision: their orthonormal basis cannot be computed in floating point";
 
-// Within 2^-200 .. 2^200 the change of basis is judged unscaled, as la_balancing_exponent leaves
-// inputs of that size: no product of a few entries leaves the floats.
-constexpr int kBalancedExponent = float_range::kBalancedBand;
+// The bound on |e_i . e_j| of the computed vectors: the engine's own bound on the residual of a
+// shown answer, which the check holds them to.
+constexpr double kOrthogonalityBound = 1e-9;
 
 // Gram-Schmidt sweeps each vector twice: one pass of modified Gram-Schmidt leaves components of the
 // order of the rounding times the conditioning; the second removes them again.
@@ -106,6 +108,39 @@ PyResult subtract_component(const Value& w, const Value& c, const Value& e) {
   return py::make_list(std::move(reduced));
 }
 
+// Whether |e . f| <= kOrthogonalityBound for every f of `basis` (all Lists of Floats).
+bool orthogonal_to(const Value& e, const std::vector<Value>& basis) {
+  const auto& x = py::seq_record(e).items;
+  for (const Value& f : basis) {
+    const auto& y = py::seq_record(f).items;
+    double dot = 0.0;
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) dot += x[i].float_value() * y[i].float_value();
+    if (!(std::fabs(dot) <= kOrthogonalityBound)) return false;
+  }
+  return true;
+}
+
+// V scaled near 1 by one power of two, or, when the largest entries of its rows lie more than
+// kBalancedBand binary orders apart, each row by its own.
+PyResult rows_in_balance(const Value& V) {
+  int lowest = 0, highest = 0;
+  bool first = true;
+  for (const Value& row : py::seq_record(V).items) {
+    if (la_largest_magnitude(row) == 0.0) continue;
+    const int e = la_largest_exponent(row);
+    lowest = first ? e : std::min(lowest, e);
+    highest = first ? e : std::max(highest, e);
+    first = false;
+  }
+  if (highest - lowest <= float_range::kBalancedBand) return la_scaled_by_power_of_two(V, -la_balancing_exponent(V));
+  std::vector<Value> rows;
+  for (const Value& row : py::seq_record(V).items) {
+    QV_TRY(scaled, la_scaled_by_power_of_two(row, -la_largest_exponent(row)));
+    rows.push_back(std::move(scaled));
+  }
+  return py::make_list(std::move(rows));
+}
+
 // The vector w / r.
 PyResult divided(const Value& w, const Value& r) {
   QV_TRY(ws, py::py_iter_collect(w));
@@ -116,24 +151,6 @@ PyResult divided(const Value& w, const Value& r) {
     out.push_back(std::move(q));
   }
   return py::make_list(std::move(out));
-}
-
-// |B^T c - v|_max / (|B|_F |c| + |v|) (1.0 for a problem of zeros): how well the coordinates rebuild
-// v, relative to the problem at every scale.
-PyResult reconstruction_residual(const Value& B, const Value& c, const Value& v) {
-  QV_TRY(count_c, length(c));
-  QV_TRY(count_v, length(v));
-  if (count_c != count_v) return la_get_fail_residual();
-  QV_TRY(Bt, la_transpose_matrix(B));
-  QV_TRY(rebuilt, la_multiply_matrix_vector(Bt, c));
-  QV_TRY(numerator, la_largest_vector_deviation(rebuilt, v));
-  QV_TRY(norm_b, la_compute_frobenius_norm(B));
-  QV_TRY(norm_c, la_compute_vector_norm(c));
-  QV_TRY(norm_v, la_compute_vector_norm(v));
-  QV_TRY(bc, py::py_mul(norm_b, norm_c));
-  QV_TRY(size, py::py_add(bc, norm_v));
-  QV_TRY(denominator, la_residual_scale(size));
-  return py::py_truediv(numerator, denominator);
 }
 
 }  // namespace
@@ -242,8 +259,19 @@ PyResult la_gram_schmidt_compute(std::span<const Value> inputs) {
       }
     }
     QV_TRY(r, la_compute_vector_norm(w));
-    if (r.is(py::ValueKind::Float) && r.float_value() == 0.0) return refuse(kDependentInFloats);
+    // What is left of v after the sweeps is a direction only while it is a normal float: below that
+    // its entries have lost their digits (a rest of 1e-200 beside a v of 1 is still one).
+    if (r.is(py::ValueKind::Float) && r.float_value() < float_range::kSmallestNormal) return refuse(kDependentInFloats);
     QV_TRY(e, divided(w, r));
+    // The rest is a new direction of the basis only if it came out orthogonal to the others: a v whose
+    // components beside the earlier vectors lie below their rounding (rows 1e100 apart in scale)
+    // leaves a rest of rounding debris, which no number of sweeps turns into that direction.
+    if (!orthogonal_to(e, orthonormal)) return refuse(kDependentInFloats);
+    // Nor is it one when e . v is not positive: the part of v along e then lies below the rounding
+    // of v's parts along the others, and the orientation that makes the basis unique is lost.
+    QV_TRY(v_near_one, la_scaled_by_power_of_two(w_as_typed, -la_largest_exponent(w_as_typed)));
+    QV_TRY(along, la_dot_product(e, v_near_one));
+    if (!(along.float_value() > 0.0)) return refuse(kDependentInFloats);
     orthonormal.push_back(std::move(e));
   }
   return with_output("orthonormal", py::make_list(std::move(orthonormal)));
@@ -252,7 +280,10 @@ PyResult la_gram_schmidt_compute(std::span<const Value> inputs) {
 PyResult la_check_orthonormal_basis(const Value& inputs, const Value& outputs) {
   QV_TRY(V_in, lookup(inputs, "vectors"));
   // Every measure is unchanged when V is scaled: it is judged scaled near 1 by a power of two.
-  QV_TRY(V, la_scaled_by_power_of_two(V_in, -la_balancing_exponent(V_in)));
+  // The Gram-Schmidt vectors do not change either when one input is scaled, so rows more than
+  // kBalancedBand binary orders apart are judged each scaled near 1: at the largest row's scale a
+  // row of 1e-100 beside one of 1e300 would underflow to zeros and fail the sign test.
+  QV_TRY(V, rows_in_balance(V_in));
   QV_TRY(Q, lookup(outputs, "orthonormal"));
   QV_TRY(k, length(V));
   QV_TRY(n, la_count_columns(V));
@@ -319,23 +350,19 @@ PyResult la_change_of_basis_compute(std::span<const Value> inputs) {
 
 pack::NativeResult la_change_of_basis_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
-    QV_TRY(basis_in, lookup(in, "basis"));
-    QV_TRY(coordinates_in, lookup(out, "coordinates"));
-    QV_TRY(v_in, lookup(in, "v"));
-    // The residual is unchanged when B is scaled by 2^-a and v by 2^-b, c then by 2^(a-b): a basis
-    // or v of entries near 1e-170 is judged scaled near 1, where no norm's squares underflow to a
-    // size of 0.0 that would let any coordinates pass. b brings the larger of v and c 2^a near 1,
-    // since c of an ill-conditioned basis may lie far above v (1e190 for a v of 1e48).
-    const int a = la_balancing_exponent(basis_in);
-    const int e_v = la_largest_exponent(v_in);
-    const int e = la_largest_magnitude(coordinates_in) > 0.0
-                      ? std::max(e_v, la_largest_exponent(coordinates_in) + a)
-                      : e_v;
-    const int b = e > -kBalancedExponent && e <= kBalancedExponent ? 0 : e;
-    QV_TRY(basis, la_scaled_by_power_of_two(basis_in, -a));
-    QV_TRY(v, la_scaled_by_power_of_two(v_in, -b));
-    QV_TRY(coordinates, la_scaled_by_power_of_two(coordinates_in, a - b));
-    return reconstruction_residual(basis, coordinates, v);
+    QV_TRY(basis, lookup(in, "basis"));
+    QV_TRY(coordinates, lookup(out, "coordinates"));
+    QV_TRY(v, lookup(in, "v"));
+    QV_TRY(count_c, length(coordinates));
+    QV_TRY(count_v, length(v));
+    if (count_c != count_v) return la_get_fail_residual();
+    // B^T c - v entry by entry against |B^T| |c| + |v|, with B and v the exact values the compute
+    // solved with: relative to each entry at every scale, so a wrong coordinate that contributes
+    // little beside a basis entry 1e140 times larger still fails.
+    QV_TRY(exact_basis, la_make_exact_matrix(basis));
+    QV_TRY(columns, la_transpose_matrix(exact_basis));
+    QV_TRY(exact_v, la_make_exact_vector(v));
+    return la_componentwise_residual(columns, coordinates, exact_v, true, RoundedFactor::kRight);
   });
 }
 

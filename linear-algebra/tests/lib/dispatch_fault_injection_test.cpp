@@ -8,7 +8,9 @@
 // problem stays the same problem) and the outputs whose entries are moved. Examples keep every
 // moved entry within a factor 1e3 of the largest, so that a check relative to the size of the
 // problem can see a millionth of the smallest. A capability with nothing to scale (the
-// Gauss-Legendre rule) or none that keeps its answer (the exponential) is tried at 1 only.
+// Gauss-Legendre rule) or none that keeps its answer (the exponential) is tried at 1 only, and so
+// are the badly scaled rows (rows and columns 1e60 apart, answers from 1e-140 to 1e110), whose
+// checks must judge each entry against its own size rather than against the whole answer's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -120,6 +122,23 @@ py::InputVector roots_times(std::vector<double> quadratic, double s) {
 // u alone scaled, so that products of u and v stay within the floats.
 pack::InputMap vectors_uv(double s) {
   return {{"u", times({0.735, 1.04, 0.52}, s)}, {"v", py::InputVector{1.27, 1.08, -0.9}}};
+}
+
+// Rows 1e60 apart whose entries spread again along each row: |A| |X| is near 1e250 while the
+// inverse has entries from 1e-140 to 1e110.
+py::InputMatrix graded_rows() {
+  return {{8.004e-21, -1.683e-111, -3.686e-81}, {3.43e59, -5.973e-31, 0.5879}, {8.077e139, -6.437e49, -5.027e78}};
+}
+
+// The same spread along the columns.
+py::InputMatrix graded_columns() {
+  return {{1e-60, 2.5, 3e60}, {-2e-60, 1.5, 1e60}, {4e-60, -3, 2e60}};
+}
+
+// sigma_1 near 1e140 and sigma_2, sigma_3 near 0.07 and below: the errors of a rank-1 or rank-2
+// approximation lie far below |A|.
+py::InputMatrix graded_low_rank() {
+  return {{-8.557e-21, -6.044e-111, 1.824e-82}, {-4.959e59, -7.346e-31, -0.6909}, {5.612e139, -3.02e49, 7.034e79}};
 }
 
 const FaultCase kCases[] = {
@@ -245,6 +264,14 @@ const FaultCase kCases[] = {
      [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
     {"low_rank_approximation", {"approximation"},
      [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}, {"k", std::int64_t{1}}}; }},
+    {"low_rank_approximation", {"error2", "errorF"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{3, 1, 0.5}, {4, 2, 1}, {1, 0, 2}}, s)}, {"k", std::int64_t{1}}};
+     }},
+    {"low_rank_approximation", {"error2", "errorF"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{3, 1, 0.5}, {4, 2, 1}, {1, 0, 2}}, s)}, {"k", std::int64_t{2}}};
+     }},
     {"matrix_norms", {"frobenius", "norm1", "norm_inf", "norm2"},
      [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
     {"polar_decomposition", {"U", "P"},
@@ -328,6 +355,18 @@ const FaultCase kCases[] = {
      [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2}, {3, 4}}, s)}}; }},
     {"matrix_inverse", {"inverse"},
      [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2}, {3, 5}}, s)}}; }},
+    {"matrix_inverse", {"inverse"}, [](double) -> pack::InputMap { return {{"A", graded_rows()}}; }, false},
+    {"matrix_inverse", {"inverse"}, [](double) -> pack::InputMap { return {{"A", graded_columns()}}; }, false},
+    {"change_of_basis", {"coordinates"},
+     [](double) -> pack::InputMap { return {{"basis", graded_rows()}, {"v", py::InputVector{1, 2, 3}}}; }, false},
+    {"change_of_basis", {"coordinates"},
+     [](double) -> pack::InputMap {
+       return {{"basis", graded_columns()}, {"v", py::InputVector{1e-60, -2, 3e60}}};
+     }, false},
+    {"low_rank_approximation", {"error2", "errorF"},
+     [](double) -> pack::InputMap { return {{"A", graded_low_rank()}, {"k", std::int64_t{1}}}; }, false},
+    {"low_rank_approximation", {"error2", "errorF"},
+     [](double) -> pack::InputMap { return {{"A", graded_low_rank()}, {"k", std::int64_t{2}}}; }, false},
     {"adjugate", {"adjugate"},
      [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}, {1, -1, 2}}, root_of(s))}}; }},
     {"minor_cofactor", {"minor", "cofactor"},

@@ -252,9 +252,10 @@ TEST(DecompositionChecks, LowRankByReversal) {
   const CheckCase cases[] = {
       {"worked example", la_low_rank_approximation_check, A, answer(B, 1.0, 1.0), 0.0, 1e-15},
       {"wrong shape", la_low_rank_approximation_check, A, answer(rows({{3, 0}}), 1.0, 1.0), kFail, kFail},
+      // The errors against their own size: error2 2 for sigma_2 = 1 is off by all of itself.
+      {"wrong error2", la_low_rank_approximation_check, A, answer(B, 2.0, 1.0), 1.0, 1.0},
       // Measured on A / 4 (its largest entry brought into [0.5, 1)): the deviation 1 becomes 0.25, against
       // max(1, |A / 4|_F) = 1.
-      {"wrong error2", la_low_rank_approximation_check, A, answer(B, 2.0, 1.0), 0.25, 0.25},
       {"wrong approximation", la_low_rank_approximation_check, A, answer(rows({{3, 0}, {0, 1}}), 1.0, 1.0), 0.25,
        0.25},
       {"the recomputation refuses", la_low_rank_approximation_check, tie, answer(rows({{1, 0}, {0, 0}}), 1.0, 1.0),
@@ -262,7 +263,7 @@ TEST(DecompositionChecks, LowRankByReversal) {
       {"tiny entries, right", la_low_rank_approximation_check, tiny,
        answer(rows({{3e-170, 0}, {0, 0}}), 1e-170, 1e-170), 0.0, 1e-15},
       {"tiny entries, wrong error2", la_low_rank_approximation_check, tiny,
-       answer(rows({{3e-170, 0}, {0, 0}}), 2e-170, 1e-170), 0.2, 0.35},
+       answer(rows({{3e-170, 0}, {0, 0}}), 2e-170, 1e-170), 1.0, 1.0},
   };
   run_check_cases(cases);
 }

@@ -120,8 +120,8 @@ TEST(FloatKernelsTest, NormsKeepAScale) {
       {"3 2^600 and 4 2^600", {3 * 0x1p600, 4 * 0x1p600}, 5 * 0x1p600},
       {"3 2^-520 and 4 2^-520", {3 * 0x1p-520, 4 * 0x1p-520}, 5 * 0x1p-520},
       {"squares in part subnormal", {3e-160, 4e-160}, 5e-160},
-      // Every square underflows: rounding debris beside a problem of ordinary size stays 0.
-      {"every square underflows", {3e-170, 4e-170}, 0.0},
+      // Every square underflows: the norm is still that of a nonzero vector.
+      {"every square underflows", {3e-170, 4e-170}, 5.0000000000000001e-170},
       {"a square just above the smallest", {0x1p-537}, 0x1p-537},
       {"largest float", {1.7976931348623157e308, 0.0}, 1.7976931348623157e308},
       {"three of 1e308", {1e308, 1e308, 1e308}, 1.7320508075688772e308},
@@ -138,6 +138,9 @@ TEST(FloatKernelsTest, NormsKeepAScale) {
     const Value matrix = list({make_list(std::vector<Value>(v))});
     EXPECT_TRUE(matches(la_compute_frobenius_norm(matrix), ok(f(c.norm)))) << c.name << " (Frobenius)";
   }
+  // A working column of rounding residue alone keeps the norm 0; squares in part normal still count.
+  EXPECT_TRUE(matches(la_compute_residue_norm(list({f(3e-170), f(4e-170)})), ok(f(0.0))));
+  EXPECT_TRUE(matches(la_compute_residue_norm(list({f(3e-160), f(4e-160)})), ok(f(5e-160))));
 }
 
 // The scaled path is exact in its powers of two: scaling the entries by 2^k scales the norm by 2^k.

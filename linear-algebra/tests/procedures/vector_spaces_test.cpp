@@ -66,8 +66,8 @@ TEST(VectorSpaceChecks, PassTheRightAnswerAndWithholdWrongOnes) {
        kUnbounded},
       {"coordinates: right", coordinates, basis, dict({{"coordinates", floats({2, 1})}}), 0, 0},
       {"coordinates: another length", coordinates, basis, dict({{"coordinates", floats({2, 1, 0})}}), 1, 1},
-      // B^T (1, 2) = (3, -1): the largest miss 2 over max(1, |B| |c| + |v|) = 2 sqrt 5 + sqrt 10.
-      {"coordinates: swapped", coordinates, basis, dict({{"coordinates", floats({1, 2})}}), 0.26, 0.27},
+      // B^T (1, 2) = (3, -1): the miss 2 of the second entry over its own |B^T| |c| + |v| = 4.
+      {"coordinates: swapped", coordinates, basis, dict({{"coordinates", floats({1, 2})}}), 0.5, 0.5},
       // Below 1e-162 the norms' squares underflow: the problem is judged scaled near 1 instead.
       {"coordinates of a tiny v: right", coordinates, tiny_v, dict({{"coordinates", floats({2e-200, 1e-200})}}), 0,
        1e-15},
