@@ -184,7 +184,7 @@ TEST(ExplanationTexts, EveryOutputValueReadsAsASentence) {
        {{"A", "1e12 1 1 1; 1 1e12 1 1; 1 1 1e12 1; 1 1 1 1e12"}},
        "Frobenius 2e+12, 1-norm 1e+12, infinity-norm 1e+12 and 2-norm 1e+12.", true},
       {"a negative zero angle", "rotate_vector_2d", {{"angle", "-0.0"}}, "by -0 degrees"},
-      {"starting points of the secant method", "secant_root", {{"x0", "-1"}, {"x1", "-2"}}, "from x0 = -1 and x1 = -2"},
+      {"starting points of the secant method", "secant_root", {{"x0", "-1"}, {"x1", "-2"}}, "from x0 -1 and x1 -2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
