@@ -9,6 +9,7 @@
 #include "compute/compute.hpp"
 #include "explain/inputs.hpp"
 #include "json/json.hpp"
+#include "num/decimal.hpp"
 #include "num/float_text.hpp"
 #include "num/parse_float.hpp"
 #include "pack/pack.hpp"
@@ -51,6 +52,18 @@ std::optional<json::JsonValue> float_value(std::string_view value) {
   return json::JsonValue::number(*x == 0.0 && std::signbit(*x) ? std::string("-0.0") : num::num_json_float_text(*x));
 }
 
+// Whether the nearest double of a JSON integer text ("-" and digits without leading zeros) is that
+// integer: always below 10^15, beyond 2^53 only for some.
+bool held_by_double(std::string_view integer_text) {
+  const std::string_view digits = without_sign(integer_text);
+  constexpr std::size_t kAlwaysHeldDigits = 15;
+  if (digits.size() <= kAlwaysHeldDigits) return true;
+  const std::optional<double> x = num::coerce_parse_float(digits);
+  if (!x || !std::isfinite(*x) || digits.size() > num::kExactDigitsMax) return false;
+  const num::DecimalDigits exact = num::num_decimal_rounded(*x, static_cast<unsigned>(digits.size()));
+  return exact.exponent == static_cast<int>(digits.size()) - 1 && exact.digits() == digits;
+}
+
 json::JsonValue typed_value(std::string_view value_type, std::string_view value) {
   // A vector or matrix is explained as the engine reads it, never with the separators or line
   // breaks the user typed; a text it cannot read is kept, as the engine's refusal will show it.
@@ -60,7 +73,14 @@ json::JsonValue typed_value(std::string_view value_type, std::string_view value)
     if (pack::equals_ignoring_ascii_case(value, "true")) return json::JsonValue::boolean(true);
     if (pack::equals_ignoring_ascii_case(value, "false")) return json::JsonValue::boolean(false);
   }
-  if (std::optional<json::JsonValue> integer = integer_value(value)) return std::move(*integer);
+  if (std::optional<json::JsonValue> integer = integer_value(value)) {
+    // A number input is computed with the nearest double of what was typed, so a whole number no
+    // double holds is explained as that double (9007199254740993 as 9.0072e+15, six digits that an
+    // angle reduced exactly shares), never as a value the computation did not use.
+    if (value_type == "number" && !held_by_double(integer->number_text()))
+      if (std::optional<json::JsonValue> number = float_value(value)) return std::move(*number);
+    return std::move(*integer);
+  }
   if (std::optional<json::JsonValue> number = float_value(value)) return std::move(*number);
   return json::JsonValue::string(std::string(value));
 }

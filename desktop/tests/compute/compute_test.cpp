@@ -83,6 +83,13 @@ TEST(ComputeBuildRequest, AnswerInputsCarryTheTypedValue) {
       {"all zeros keep one", "integer", "-000", "-0"},
       {"plus dropped", "number", "+5", "5"},
       {"digits beyond 64 bits", "integer", "0123456789012345678901234567890", "123456789012345678901234567890"},
+      // A number row is computed with its double: a whole number that no double holds is that double.
+      {"whole number no double holds", "number", "9007199254740993", "9007199254740992.0"},
+      {"negative whole number no double holds", "number", "-0123456789012345678901234567890",
+       "-1.2345678901234568e+29"},
+      {"whole number a double holds beyond 2^53", "number", "9007199254740994", "9007199254740994"},
+      {"whole number of 15 digits", "number", "999999999999999", "999999999999999"},
+      {"an integer row keeps every digit", "integer", "9007199254740993", "9007199254740993"},
       {"exponent", "number", "1e3", "1000.0"},
       {"shortest form", "number", "2.50", "2.5"},
       {"bare point before", "number", "-.5", "-0.5"},

@@ -183,8 +183,12 @@ TEST(ExplanationTexts, EveryOutputValueReadsAsASentence) {
       {"norms near 1e12", "matrix_norms",
        {{"A", "1e12 1 1 1; 1 1e12 1 1; 1 1 1e12 1; 1 1 1 1e12"}},
        "Frobenius 2e+12, 1-norm 1e+12, infinity-norm 1e+12 and 2-norm 1e+12.", true},
-      {"a negative zero angle", "rotate_vector_2d", {{"angle", "-0.0"}}, "by 0 degrees"},
-      {"starting points of the secant method", "secant_root", {{"x0", "-1"}, {"x1", "-2"}}, "from x0 = -1 and x1 = -2"},
+      {"a negative zero angle", "rotate_vector_2d", {{"angle", "-0.0"}}, "by -0 degrees"},
+      {"starting points of the secant method", "secant_root", {{"x0", "-1"}, {"x1", "-2"}}, "from x0 -1 and x1 -2"},
+      // A whole number that no double holds is explained as the double the computation used.
+      {"a factor no double holds", "scalar_vector_multiplication", {{"k", "9007199254740993"}},
+       "by the scalar 9.0072e+15."},
+      {"an angle no double holds", "rotate_vector_2d", {{"angle", "9007199254740993"}}, "by 9.0072e+15 degrees"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

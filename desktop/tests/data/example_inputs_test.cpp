@@ -61,10 +61,10 @@ struct SmallModel {
     pack::Procedure procedure;
     procedure.key = "walk";
     procedure.inputs = {
-        {"d", "length", "the distance", true, "", {}, {}, {}, {}, {}},
-        {"mode", "number", "how", false, "choice", {"fast", "slow"}, {}, {}, {}, {}},
-        {"x", "speed_of_light", "", true, "vector", {}, {}, {}, {}, {}},
-        {"n", "number", "count", true, "integer", {}, {}, {}, {}, {}},
+        {"d", "length", "the distance", true, "", {}, {}, {}, {}, {}, {}},
+        {"mode", "number", "how", false, "choice", {"fast", "slow"}, {}, {}, {}, {}, {}},
+        {"x", "speed_of_light", "", true, "vector", {}, {}, {}, {}, {}, {}},
+        {"n", "number", "count", true, "integer", {}, {}, {}, {}, {}, {}},
     };
     model.procedures.push_back(procedure);
     pack::Relation relation;

@@ -155,11 +155,15 @@ constexpr Case kMendedReadings[] = {
      "the polynomial written out in x is not read"},
     {"Find the integral of x³ on [0, 1] by the midpoint rule with a = 0, b = 1 and n = 2.", "midpoint_rule",
      "NEEDS_INPUT", R"({"a": 0.0, "b": 1.0, "n": 2.0})", nullptr, "the polynomial written out in x is not read"},
-    // A documented form whose variants change its matrix reads another matrix worded alike.
+    // A documented form whose variants change its matrix reads another matrix worded alike; one
+    // whose variants leave a matrix as documented leaves another one to the question reader, and
+    // the same characters with other blanks are no match of the documented matrix.
     {"Find the eigenvalues of the 2 x 2 matrix [[4, 1], [2, 3]].", "eigenvalues_2x2", "SOLVED",
      R"({"A": [[4, 1], [2, 3]]})", "2.0"},
     {"What is the product of [1 2 3; 4 5 6] and [2 0; 0 1; 1 1]?", "matrix_multiplication", "SOLVED",
      R"({"A": [[1, 2, 3], [4, 5, 6]], "B": [[2, 0], [0, 1], [1, 1]]})", "[[5.0, 5.0], [14.0, 11.0]]"},
+    {"What is the product of [1 2 3; 4 5 6] and [10; 0 1; 1 1]?", "matrix_multiplication", "INVALID_INPUT",
+     R"({"A": [[1, 2, 3], [4, 5, 6]], "B": [[10], [0, 1], [1, 1]]})", nullptr, "rows of equal length"},
 };
 
 TEST(AskTypedQuestions, MendedReadingsKeepToTheQuestion) {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "json/json.hpp"
 #include "lib/solve_json.hpp"
 
 namespace qv::la {
@@ -170,6 +174,31 @@ TEST(EngineFiguresJson, HandsOnTheCachedSolveOnlyForTheSameRequest) {
     EXPECT_EQ(seen.calls, 1);
     EXPECT_FALSE(seen.cached_code.has_value());
   });
+}
+
+// The vertical axis titles of the figures of a request, in order.
+std::vector<std::string> vertical_titles(std::string_view request) {
+  std::vector<std::string> titles;
+  const auto list = json::json_parse(engine_figures_json(la_get_model(), request));
+  if (!list || !list->is_array()) return titles;
+  constexpr std::string_view kRotated = "rotate(-90)\" text-anchor=\"middle\">";
+  for (const json::JsonValue& figure : list->items()) {
+    const std::string& svg = figure.find("svg")->as_string();
+    for (std::size_t at = svg.find(kRotated); at != std::string::npos; at = svg.find(kRotated, at + 1)) {
+      const std::size_t start = at + kRotated.size();
+      titles.push_back(svg.substr(start, svg.find("</text>", start) - start));
+    }
+  }
+  return titles;
+}
+
+// The condition number's meaning is too long for a vertical axis, so the axis of the curve of it
+// is named by its short name.
+TEST(EngineFiguresJson, ALongOutputMeaningGivesTheAxisItsShortName) {
+  const std::vector<std::string> titles =
+      vertical_titles(R"({"key": "condition_number", "inputs": {"A": "[[2, 0], [0, 0.5]]"}, "target": null})");
+  EXPECT_NE(std::ranges::find(titles, "cond2"), titles.end()) << testing::PrintToString(titles);
+  for (const std::string& title : titles) EXPECT_FALSE(title.starts_with("2-norm condition number")) << title;
 }
 
 }  // namespace

@@ -67,6 +67,37 @@ TEST(VectorRequests, WorkedExamplesSolve) {
   }
 }
 
+// A whole angle turns by its exact remainder of 360 degrees, also beyond 2^53, where its nearest
+// double is another turn (9007199254740993 lies 33 degrees past whole turns, its double 32); a
+// decimal angle turns as its float.
+TEST(VectorRequests, WholeAnglesTurnByTheirExactRemainder) {
+  struct Case {
+    const char* angle;
+    const char* same_turn;  // a small angle that must give the same rotated vector
+  };
+  const Case cases[] = {
+      {R"("9007199254740993")", "33"},
+      {"9007199254740993", "33"},
+      {R"("-9007199254740993")", "327"},
+      {R"("123456789012345678901234567890")", "90"},
+      {R"("-123456789012345678901234567890")", "270"},
+      {R"("9 007 199 254 740 993")", "33"},
+      {R"("+720")", "0"},
+      {R"("-0")", "0"},
+      {R"("9007199254740993.0")", "32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    const auto turned = [](const char* angle) {
+      return solve(request("rotate_vector_2d", R"({"v": "1, 2", "angle": )" + std::string(angle) + "}"));
+    };
+    const json::JsonValue outcome = turned(c.angle);
+    const json::JsonValue expected = turned(c.same_turn);
+    EXPECT_EQ(text_of(outcome, "outcome"), "SOLVED") << text_of(outcome, "message");
+    EXPECT_EQ(text_of(outcome, "values"), text_of(expected, "values"));
+  }
+}
+
 TEST(VectorRequests, RefusalsAndWithheldAnswers) {
   struct Case {
     const char* name;

@@ -125,6 +125,35 @@ std::expected<double, Outcome> read_number(const pack::Pack& pack, const pack::I
   return *number;
 }
 
+// The floor remainder in [0, period) of a whole number typed for an input with a period, computed
+// on its digits; none for any other input or value. Beyond 2^53 the nearest double is another
+// whole number, and another turn: 9007199254740993 degrees lie 33 degrees past whole turns, the
+// double 9007199254740992 only 32. Below 2^53 the remainder is the one the float division takes.
+std::optional<double> exact_remainder(const pack::InputDecl& decl, const InputValue& value) {
+  constexpr std::uint64_t kPeriodLimit = std::uint64_t{1} << 59;
+  if (!decl.period || *decl.period == 0 || *decl.period >= kPeriodLimit || decl.kind != "number") return std::nullopt;
+  const std::uint64_t period = *decl.period;
+  if (input_value_kind(value) == InputValueKind::Int) {
+    const std::int64_t n = std::get<std::int64_t>(value);
+    const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    const std::uint64_t r = magnitude % period;
+    return static_cast<double>(n < 0 && r != 0 ? period - r : r);
+  }
+  if (input_value_kind(value) != InputValueKind::Text) return std::nullopt;
+  const std::string text = without_white_space(std::get<std::string>(value));
+  std::string_view digits = text;
+  const bool negative = digits.starts_with('-');
+  if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  // Each step keeps r below the period, so r * 10 + 9 stays inside 64 bits.
+  std::uint64_t r = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    r = (r * 10 + static_cast<std::uint64_t>(c - '0')) % period;
+  }
+  return static_cast<double>(negative && r != 0 ? period - r : r);
+}
+
 void record_number(ProcedureInputs& reading, const std::string& symbol, double value) {
   auto [entry, added] = reading.numbers.insert_or_assign(symbol, value);
   if (added) reading.number_order.push_back(symbol);
@@ -166,6 +195,9 @@ std::expected<ProcedureInputs, Outcome> engine_read_procedure_inputs(const pack:
       std::expected<double, Outcome> number = read_number(pack, *decl, input);
       if (!number) return std::unexpected(std::move(number.error()));
       record_number(reading, decl->symbol, *number);
+      // The capability computes with the exact remainder; the given value stays as read.
+      if (const std::optional<double> reduced = exact_remainder(*decl, input.value))
+        reading.typed.insert_or_assign(decl->symbol, py::TypedInput(std::in_place_index<0>, *reduced));
       continue;
     }
     if (decl->type != "choice" && !procedure.native) {

@@ -49,10 +49,9 @@ bool whole_in_full(double x) {
   return std::fabs(x) < kWholeDigitsBelow && static_cast<double>(static_cast<std::int64_t>(x)) == x;
 }
 
-// Zero is written "0" whatever its sign: a rotation by "-0 degrees" or an entry "-0" tells the
-// reader of a sign that the number does not have.
+// A float keeps the sign of its zero ("-0"), as the runtime prints it; an integer has no negative
+// zero, so the integer text "-0" is "0".
 std::string number_text(double x, bool rounded) {
-  if (x == 0.0) return "0";
   return num::num_format_sig(!rounded && whole_in_full(x) ? kWholeDigitsMax : kExplainDigits, x);
 }
 

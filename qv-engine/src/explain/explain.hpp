@@ -37,9 +37,9 @@ std::optional<std::string> explain_fill(std::string_view template_text, const js
 // The display text of one answer value, or none when it (or anything inside it) has none: null has
 // none; booleans are "yes"/"no"; an integer's text is kept exactly ("-0" becomes "0"); a float is
 // written with all its digits when it is whole and below 10^15 in magnitude (1234567.0 is
-// "1234567"), else to 6 significant digits, and zero as "0"; a text is itself; a list is "[a, b]";
-// {"re", "im"} is a complex number "1 - 2i" whose parts follow the same rule (none unless both
-// parts are numbers); any other object "{k: v, ...}". A value holding one float written to six
+// "1234567"), else to 6 significant digits, a negative zero as "-0"; a text is itself; a list is
+// "[a, b]"; {"re", "im"} is a complex number "1 - 2i" whose parts follow the same rule (none unless
+// both parts are numbers); any other object "{k: v, ...}". A value holding one float written to six
 // digits writes all its floats so ([1e+06, 0.5], not [1000000, 0.5]); explain_fill applies the
 // same rule to each sentence of a template.
 std::optional<std::string> explain_format_value(const json::JsonValue& value);

@@ -227,9 +227,8 @@ std::optional<FigureContent> figures_admissible_range(FigureBudget& budget, cons
   std::string y_title;
   if (!series.empty()) {
     if (spec.tracked.size() == 1 || series.size() == 1) {
-      // The output's meaning, cut between words, says what the axis holds; its bare symbol ("cond2")
-      // would not.
-      y_title = figures_output_axis_title_within(context.answer_values, spec.tracked[0], kShortTitleMax);
+      const std::string t = figures_output_axis_title(context.answer_values, spec.tracked[0]);
+      y_title = unicode::unicode_length(t) <= kShortTitleMax ? t : first_name + figures_unit_part(first_unit());
     } else {
       const std::string unit = spec.tracked[0].index ? std::string() : first_unit();
       y_title = unit.empty() || unit == "1" ? std::string("Value") : "Value (" + unit + ")";

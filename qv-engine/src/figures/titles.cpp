@@ -2,7 +2,6 @@
 #include "figures/titles.hpp"
 
 #include <cmath>
-#include <limits>
 
 #include "figures/labels.hpp"
 #include "figures/text.hpp"
@@ -58,8 +57,7 @@ std::string figures_output_label(std::span<const AnswerValue> values, std::strin
   return std::string(symbol);
 }
 
-std::string figures_output_axis_title_within(std::span<const AnswerValue> values, const TrackedQuantity& quantity,
-                                             std::size_t n) {
+std::string figures_output_axis_title(std::span<const AnswerValue> values, const TrackedQuantity& quantity) {
   const std::string entry = quantity.index ? ", entry " + std::to_string(*quantity.index + 1) : std::string();
   std::string label = quantity.symbol;
   std::string unit;
@@ -67,15 +65,7 @@ std::string figures_output_axis_title_within(std::span<const AnswerValue> values
     if (!v->meaning.empty()) label = v->meaning;
     unit = figures_unit_part(v->unit);
   }
-  const std::size_t suffix = unicode::unicode_length(entry) + unicode::unicode_length(unit);
-  // The label keeps at least a short word's room, even where the entry and the unit fill the rest.
-  constexpr std::size_t kLabelMin = 12;
-  const std::size_t room = n > suffix + kLabelMin ? n - suffix : kLabelMin;
-  return figures_truncate(figures_capitalize(label), std::min(room, kOutputTitleMax)) + entry + unit;
-}
-
-std::string figures_output_axis_title(std::span<const AnswerValue> values, const TrackedQuantity& quantity) {
-  return figures_output_axis_title_within(values, quantity, std::numeric_limits<std::size_t>::max());
+  return figures_truncate(figures_capitalize(label), kOutputTitleMax) + entry + unit;
 }
 
 std::string figures_input_axis_title(const SweepSpec& spec) {

@@ -21,31 +21,12 @@ constexpr std::size_t kNamedMembersMax = 30;
 constexpr std::size_t kMemberCategoryMax = 10;
 constexpr std::size_t kMatrixNameMax = 60;
 
-// The first word is an ordinary capitalised word, lowered after "The computed", also when a comma,
-// colon or semicolon closes it or hyphens join it to lower-case words ("Eigenvalues: real ones
-// first", "Least-squares solution"), which figures_sentence_case keeps as they are.
-bool ordinary_first_word(std::string_view t) {
-  std::string_view word = t.substr(0, std::min(t.find_first_of(" \t"), t.size()));
-  while (!word.empty() && std::string_view(",:;").find(word.back()) != std::string_view::npos) word.remove_suffix(1);
-  const std::size_t hyphen = word.find('-');
-  const std::string_view head = word.substr(0, std::min(hyphen, word.size()));
-  if (head.empty() || figures_sentence_case(head) == head) return false;
-  if (hyphen == std::string_view::npos) return true;
-  const std::string_view tail = word.substr(hyphen + 1);
-  return !tail.empty() && tail.back() != '-' &&
-         std::ranges::all_of(tail, [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
-}
-
 }  // namespace
 
 std::string figures_computed_title(std::string_view label) {
   const std::string t = figures_truncate(label, kComputedTitleMax);
   if (unicode::unicode_to_lower(t.substr(0, std::min<std::size_t>(t.size(), 8))).starts_with("the "))
     return figures_capitalize(t) + ", as computed";
-  if (ordinary_first_word(t)) {
-    const unicode::CodePoint first = unicode::unicode_decode(t);
-    return "The computed " + figures_lowercase_first(first.value, std::string_view(t).substr(first.length));
-  }
   return "The computed " + figures_sentence_case(t);
 }
 

@@ -44,6 +44,9 @@ struct InputDecl {
   std::optional<InputLimit> max;
   std::optional<std::uint64_t> min_length;
   std::optional<std::uint64_t> max_length;
+  // The period of a number that names the same thing modulo it (360 for an angle in degrees): a
+  // whole number typed for it is reduced exactly before it becomes a float. None when not given.
+  std::optional<std::uint64_t> period;
 };
 
 // One declared output; expr, when present, computes it from the number inputs.

@@ -62,6 +62,7 @@ InputDecl read_input(const json::JsonValue& input) {
   result.max = detail::read_input_limit(input.find("max"));
   result.min_length = detail::read_count(input.find("min_length"));
   result.max_length = detail::read_count(input.find("max_length"));
+  result.period = detail::read_count(input.find("period"));
   return result;
 }
 

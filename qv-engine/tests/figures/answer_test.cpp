@@ -223,6 +223,46 @@ TEST(FiguresAdmissible, UnitStepPlanWalksOutwardWithinTheBounds) {
             "Marked: your n = 3 gives y = 6.");
 }
 
+// A vertical axis title of 35 characters or more, its unit included, gives way to the quantity's
+// short name with its unit; one of 34 stays.
+TEST(FiguresAdmissible, ALongAxisTitleGivesWayToTheShortName) {
+  struct Case {
+    const char* meaning;
+    const char* axis_title;
+  };
+  const Case cases[] = {
+      {"2-norm condition number sigma_max / sigma_min", "y (m)"},
+      {"the scaled count of the input k", "y (m)"},
+      {"the scaled count of the inputs", "The scaled count of the inputs (m)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meaning);
+    FigureBudget budget(sample_pack(), "scaled_count", std::nullopt, std::nullopt, std::nullopt, frozen_clock());
+    const engine::Outcome base = *figures_solve_with_work_limit(budget, kCountInputs);
+    FigureContext context;
+    context.answer_values = figures_answer_values(sample_pack(), "scaled_count", base);
+    for (AnswerValue& v : context.answer_values)
+      if (v.symbol == "y") {
+        v.meaning = c.meaning;
+        v.unit = "m";
+      }
+    context.named_inputs = kCountInputs;
+    SweepSpec spec;
+    spec.input_symbol = "n";
+    spec.current = 3;
+    spec.integer = true;
+    spec.lower_bound = 0;
+    spec.label = "n";
+    spec.unit_step_search = true;
+    spec.tracked = {{"y", std::nullopt}};
+    const std::optional<FigureContent> content = figures_admissible_range(budget, context, spec, 10);
+    ASSERT_TRUE(content);
+    EXPECT_NE(content->body.find("rotate(-90)\" text-anchor=\"middle\">" + std::string(c.axis_title) + "</text>"),
+              std::string::npos)
+        << content->body;
+  }
+}
+
 TEST(FiguresAdmissible, RefusalsAreLeftOutAndBandsShadeTheLabel) {
   FigureBudget budget(sample_pack(), "scaled_count", std::nullopt, std::nullopt, std::nullopt, frozen_clock());
   const std::vector<engine::NamedInput> inputs{text_input("k", "1"), text_input("n", "12")};

@@ -47,10 +47,12 @@ TEST(FiguresKinds, ComputedTitles) {
   EXPECT_EQ(figures_computed_title("the determinant ad - bc"), "The determinant ad - bc, as computed");
   EXPECT_EQ(figures_computed_title("The trace"), "The trace, as computed");
   EXPECT_EQ(figures_computed_title("RREF"), "The computed RREF");
-  EXPECT_EQ(figures_computed_title("Eigenvalues, ascending"), "The computed eigenvalues, ascending");
-  // A colon or a hyphen keeps the first word an ordinary one, which is lowered after "The computed".
-  EXPECT_EQ(figures_computed_title("Eigenvalues: real ones ascending"), "The computed eigenvalues: real ones ascending");
-  EXPECT_EQ(figures_computed_title("Least-squares solution x"), "The computed least-squares solution x");
+  // Only an ordinary capitalised first word is lowered: one closed by a comma or a colon, or joined
+  // by a hyphen, is no such word and stays as written.
+  EXPECT_EQ(figures_computed_title("Eigenvalues, ascending"), "The computed Eigenvalues, ascending");
+  EXPECT_EQ(figures_computed_title("Eigenvalues: real ones ascending"),
+            "The computed Eigenvalues: real ones ascending");
+  EXPECT_EQ(figures_computed_title("Least-squares solution x"), "The computed Least-squares solution x");
   EXPECT_EQ(figures_computed_title("LU-factors of A"), "The computed LU-factors of A");
   EXPECT_EQ(figures_computed_title("Re-"), "The computed Re-");
   EXPECT_EQ(figures_computed_title("LU factors, packed"), "The computed LU factors, packed");
