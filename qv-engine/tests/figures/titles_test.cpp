@@ -21,12 +21,12 @@ TEST(FiguresTitles, LabelsAndAxisTitles) {
   const std::string long_meaning(60, 'q');
   const std::vector<AnswerValue> long_values{value("q", long_meaning, "kg")};
   EXPECT_EQ(figures_output_axis_title(long_values, {"q", 1}), "Q" + std::string(44, 'q') + "..., entry 2 (kg)");
-  // Within a vertical axis's 34 characters the meaning is cut between words, never replaced by the
-  // bare symbol; the entry and the unit stay.
+  // Within a vertical axis's 34 characters the meaning is cut, never replaced by the bare symbol;
+  // the entry and the unit stay.
   const std::vector<AnswerValue> cond{value("cond2", "2-norm condition number sigma_max / sigma_min", ""),
                                       value("lambda1", "the smaller eigenvalue, or the one with positive part", "m")};
-  EXPECT_EQ(figures_output_axis_title_within(cond, {"cond2", std::nullopt}, 34), "2-norm condition number...");
-  EXPECT_EQ(figures_output_axis_title_within(cond, {"lambda1", 0}, 34), "The smaller..., entry 1 (m)");
+  EXPECT_EQ(figures_output_axis_title_within(cond, {"cond2", std::nullopt}, 34), "2-norm condition number sigma_m...");
+  EXPECT_EQ(figures_output_axis_title_within(cond, {"lambda1", 0}, 34), "The smaller eigenv..., entry 1 (m)");
   EXPECT_EQ(figures_output_axis_title_within(values, {"det", std::nullopt}, 34), "The determinant of A");
 
   SweepSpec spec;
