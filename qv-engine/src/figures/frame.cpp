@@ -24,15 +24,28 @@ constexpr double kVerticalTitleRoom = 2.0 * (161.0 - kFigureTextMargin);
 // The legend runs leftwards from the plot's right edge and must end inside the figure.
 constexpr double kLegendRoom = kPlotRight - kFigureTextMargin;
 
-// An entry's estimated width: its label in the legend's style plus 22 (a 12-unit swatch, a 4-unit
-// gap and 6 units of spacing).
-double entry_width(std::string_view label) {
-  return figures_text_width(label, figures_text_style("qvp-lt")) + 22.0;
+// An entry is laid out at 7 units a character of its label plus 22 (a 12-unit swatch, a 4-unit gap
+// and 6 units of spacing). Wide letters ("w", "m") can pass that estimate: a label whose drawn width
+// would reach the next entry's swatch, or the figure's edge after the rightmost entry, takes its
+// drawn width plus the same 22 instead.
+constexpr double kLegendCharWidth = 7.0;
+constexpr double kLegendEntryExtra = 22.0;
+constexpr double kLegendTextOffset = 16.0;
+// The least blank kept between a label and the next entry's swatch.
+constexpr double kLegendLabelGap = 2.0;
+
+double entry_width(std::string_view label, bool rightmost) {
+  const double estimate = kLegendCharWidth * static_cast<double>(unicode::unicode_length(label)) + kLegendEntryExtra;
+  const double drawn = figures_text_width(label, figures_text_style("qvp-lt"));
+  const double room = rightmost ? estimate - kLegendTextOffset + (kFigureWidth - kFigureTextMargin - kPlotRight)
+                                : estimate - kLegendTextOffset - kLegendLabelGap;
+  return drawn <= room ? estimate : drawn + kLegendEntryExtra;
 }
 
+// The labels' widths laid out from the rightmost (the first) leftwards.
 double legend_width(const std::vector<std::string>& labels) {
   double width = 0.0;
-  for (const std::string& label : labels) width += entry_width(label);
+  for (std::size_t k = 0; k < labels.size(); ++k) width += entry_width(labels[k], k == 0);
   return width;
 }
 
@@ -130,10 +143,11 @@ void figures_write_legend(std::string& body, std::span<const LegendEntry> entrie
   if (legend_width(labels) > kLegendRoom) labels = fitted_legend_labels(labels);
   double x = kPlotRight;
   for (std::size_t k = 0; k < shown.size(); ++k) {
-    x -= entry_width(labels[k]);
+    x -= entry_width(labels[k], k == 0);
     svg_empty(body, "rect",
               {{"class", shown[k]->css_class}, {"x", figures_one_decimal(x)}, {"y", "28"}, {"width", "12"}, {"height", "10"}});
-    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", figures_one_decimal(x + 16.0)}, {"y", "37"}}, labels[k]);
+    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", figures_one_decimal(x + kLegendTextOffset)}, {"y", "37"}},
+                     labels[k]);
   }
 }
 

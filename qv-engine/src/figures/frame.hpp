@@ -36,8 +36,10 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
 void figures_write_headline(std::string& body, std::string_view headline);
 
 // The last four entries with a label, laid out from x 504 leftwards (the last entry rightmost),
-// each estimated at 7 units per character of its label (shortened to 22) plus 22. Labels that
-// would carry the legend past the figure's left edge are all shortened with "…" until it fits.
+// each estimated at 7 units per character of its label (shortened to 22) plus 22, or its drawn
+// width plus 22 where the estimate would run it into its neighbour or past the figure's edge.
+// Labels that would carry the legend past the figure's left edge are all shortened with "…" until
+// it fits.
 void figures_write_legend(std::string& body, std::span<const LegendEntry> entries);
 
 // The d attribute of a polyline: "M" after a gap or at the start, "L" otherwise, except that a
