@@ -5,6 +5,7 @@
 // itself is held against the advances of the faces the rasteriser embeds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -275,16 +276,28 @@ TEST(FigureTextBounds, TenByTenInputsKeepTheirTextsInside) {
       }
 }
 
-// A sparse form with exactly two stored values has two lists of two entries, data and indices:
-// storage arrays, never vectors of one plane.
-TEST(FigureTextBounds, TwoStoredValuesDrawNoPlaneFigure) {
-  for (const char* key : {"csr_format", "csc_format"}) {
-    SCOPED_TRACE(key);
-    const std::vector<json::JsonValue> figures = figures_of(key, {{"A", "[[1e200, 0], [0, 2e200]]"}});
-    EXPECT_FALSE(figures.empty());
+// Two answer lists of two entries are drawn as vectors of the plane, with or without a plane vector
+// among the inputs: a rule's nodes and weights, a sparse form's stored values and their indices.
+TEST(FigureTextBounds, TwoAnswerListsOfTwoEntriesDrawThePlaneFigure) {
+  const struct {
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> values;
+    const char* caption;
+  } cases[] = {
+      {"gauss_legendre_rule", {{"n", "2"}},
+       "Each vector drawn from the origin: nodes = (-0.5774, 0.5774), weights = (1, 1) (answers drawn bold)."},
+      {"csr_format", {{"A", "[[1e200, 0], [0, 2e200]]"}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::vector<json::JsonValue> figures = figures_of(c.key, c.values);
     expect_no_faults(figures);
-    for (const json::JsonValue& figure : figures)
-      EXPECT_NE(figure.find("title")->as_string(), "The vectors in the plane");
+    const auto plane = std::ranges::find_if(
+        figures, [](const json::JsonValue& f) { return f.find("title")->as_string() == "The vectors in the plane"; });
+    ASSERT_NE(plane, figures.end());
+    if (c.caption != nullptr) {
+      EXPECT_TRUE(plane->find("caption")->as_string().starts_with(c.caption)) << plane->find("caption")->as_string();
+    }
   }
 }
 

@@ -79,10 +79,6 @@ std::pair<AxisScale, AxisScale> data_scales(std::span<const double> xs, std::spa
 std::string coordinates(double x, double y) { return "(" + figures_number(x) + ", " + figures_number(y) + ")"; }
 
 std::optional<FigureContent> vector_mode(const FigureContext& context, std::vector<PlaneVector> vectors) {
-  // Answer lists are drawn in the plane only beside a plane vector the user gave: two lists of an
-  // answer alone, the data and indices of a sparse form or a rule's nodes and weights, are no
-  // vectors of one plane, however many entries they happen to have.
-  if (vectors.empty()) return std::nullopt;
   for (const AnswerValue& v : context.answer_values) {
     if (!v.value.is_array() || v.value.items().empty() || v.value.items().size() > kAnswerListMax) continue;
     const auto numbers = figures_json_number_list(v.value.items());
