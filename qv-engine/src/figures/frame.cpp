@@ -1,6 +1,7 @@
 // The plot frame: grid, ticks, frame rectangle, titles, headline, legend and polyline paths.
 #include "figures/frame.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +21,19 @@ constexpr std::size_t kLegendEntriesMax = 4;
 // The vertical title runs up the left edge centred at y 161, so it has the room of a text centred
 // there on an axis as long as the figure is high.
 constexpr double kVerticalTitleRoom = 2.0 * (161.0 - kFigureTextMargin);
+
+// The share of a text's size above and below its baseline, and the least blank between two texts.
+constexpr double kAscent = 0.76;
+constexpr double kDescent = 0.24;
+constexpr double kTextGap = 2.0;
+// Vertical tick labels end at x 90 in the 14 px tick face; the rotated vertical title's glyphs
+// reach from x 16 up to its ascent to the left and its descent to the right, and centre on y 161.
+constexpr double kTickSize = 14.0;
+constexpr double kVerticalTickRight = 90.0;
+constexpr double kVerticalTitleCentre = 161.0;
+constexpr double kVerticalTitleRight = 16.0 + kDescent * 15.0;
+// The legend's labels stand on y 37 in the 13 px legend face.
+constexpr double kVerticalTickBaselineMin = 37.0 + kDescent * 13.0 + kTextGap + kAscent * kTickSize;
 
 // The legend runs leftwards from the plot's right edge and must end inside the figure.
 constexpr double kLegendRoom = kPlotRight - kFigureTextMargin;
@@ -84,45 +98,95 @@ std::vector<std::string> fitted_legend_labels(const std::vector<std::string>& la
   return fitted;
 }
 
+// The least blank between two neighbouring tick labels of the horizontal axis.
+constexpr double kTickLabelGap = 4.0;
+
+struct Tick {
+  double position;  // where its grid line is drawn
+  double centre;    // where its label is centred (the horizontal axis) or its baseline sits less 5
+  double width;
+  std::string label;
+};
+
+// The ticks of an axis that can be read: every stride-th from the first, for the least stride at
+// which neighbouring labels differ and leave room between them. Long labels (1.235e-200) at a
+// dozen ticks would run into each other, and ticks closer than 4 significant digits tell apart
+// (near 1e15) would repeat one label.
+std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
+  const FigureTextStyle style = figures_text_style("qvp-t");
+  std::vector<Tick> all;
+  for (const double t : figures_axis_ticks(scale)) {
+    const double position = figures_axis_map(scale, t);
+    std::string label = figures_number(t);
+    const double width = figures_text_width(label, style);
+    // Centred on its tick, moved in where the plot's end would put it past the figure's edge.
+    all.push_back({position, horizontal ? figures_centre_inside(position, width) : position, width, std::move(label)});
+  }
+  const auto apart = [&](const Tick& a, const Tick& b) {
+    if (a.label == b.label) return false;
+    const double distance = std::fabs(b.centre - a.centre);
+    return horizontal ? distance >= (a.width + b.width) / 2.0 + kTickLabelGap : distance >= style.size;
+  };
+  std::size_t stride = 1;
+  while (stride < all.size()) {
+    bool readable = true;
+    for (std::size_t i = stride; i < all.size() && readable; i += stride) readable = apart(all[i - stride], all[i]);
+    if (readable) break;
+    ++stride;
+  }
+  std::vector<Tick> kept;
+  for (std::size_t i = 0; i < all.size(); i += stride) kept.push_back(std::move(all[i]));
+  return kept;
+}
+
 }  // namespace
 
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
                         const std::optional<AxisScale>& y_scale, std::string_view x_title, std::string_view y_title,
-                        std::string_view headline) {
+                        std::string_view headline, bool legend) {
   if (x_scale)
-    for (double t : figures_axis_ticks(*x_scale)) {
-      const double mapped = figures_axis_map(*x_scale, t);
-      const std::string x = figures_one_decimal(mapped);
+    for (const Tick& tick : readable_ticks(*x_scale, true)) {
+      const std::string x = figures_one_decimal(tick.position);
       svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", x}, {"y1", "44"}, {"x2", x}, {"y2", "278"}});
-      // Centred on its tick, moved in where the plot's end would put it past the figure's edge.
-      const std::string label = figures_number(t);
-      const double centre = figures_centre_inside(mapped, figures_text_width(label, figures_text_style("qvp-t")));
       svg_text_element(body, "text",
                        {{"class", "qvp-t"},
-                        {"x", centre == mapped ? x : figures_one_decimal(centre)},
+                        {"x", tick.centre == tick.position ? x : figures_one_decimal(tick.centre)},
                         {"y", "298"},
                         {"text-anchor", "middle"}},
-                       label);
+                       tick.label);
     }
+  // The vertical title runs up x 16 centred at y 161; a tick label long enough to reach it
+  // (-1.235e+200) keeps it shorter, to the room between the nearest such labels above and below y 161.
+  double y_title_room = kVerticalTitleRoom;
   if (y_scale)
-    for (double t : figures_axis_ticks(*y_scale)) {
-      const double y = figures_axis_map(*y_scale, t);
-      const std::string yt = figures_one_decimal(y);
+    for (const Tick& tick : readable_ticks(*y_scale, false)) {
+      const std::string yt = figures_one_decimal(tick.position);
       svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", "96"}, {"y1", yt}, {"x2", "504"}, {"y2", yt}});
+      // A label at the plot's very top would rise into the legend's row, which may reach this far
+      // left: under a legend it is kept below that row.
+      const double baseline = legend ? std::max(tick.position + 5.0, kVerticalTickBaselineMin) : tick.position + 5.0;
       svg_text_element(body, "text",
-                       {{"class", "qvp-t"}, {"x", "90"}, {"y", figures_one_decimal(y + 5.0)}, {"text-anchor", "end"}},
-                       figures_number(t));
+                       {{"class", "qvp-t"}, {"x", "90"}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
+                       tick.label);
+      if (kVerticalTickRight - tick.width < kVerticalTitleRight + kTextGap) {
+        const double top = baseline - kAscent * kTickSize;
+        const double bottom = baseline + kDescent * kTickSize;
+        const double clear = top > kVerticalTitleCentre ? top - kVerticalTitleCentre
+                             : bottom < kVerticalTitleCentre ? kVerticalTitleCentre - bottom
+                                                             : 0.0;
+        y_title_room = std::min(y_title_room, 2.0 * (clear - kTextGap));
+      }
     }
   svg_empty(body, "rect", {{"class", "qvp-f"}, {"x", "96"}, {"y", "44"}, {"width", "408"}, {"height", "234"}});
   if (!x_title.empty())
     svg_text_element(body, "text", {{"class", "qvp-l"}, {"x", "300.0"}, {"y", "326"}, {"text-anchor", "middle"}},
                      figures_fit_width(figures_truncate(x_title, kHorizontalTitleMax), figures_text_style("qvp-l"),
                                        figures_room_at(300.0, "middle")));
-  if (!y_title.empty())
+  const FigureTextStyle title_style = figures_text_style("qvp-l");
+  if (!y_title.empty() && y_title_room >= figures_text_width("…", title_style))
     svg_text_element(body, "text",
                      {{"class", "qvp-l"}, {"transform", "translate(16,161.0) rotate(-90)"}, {"text-anchor", "middle"}},
-                     figures_fit_width(figures_truncate(y_title, kVerticalTitleMax), figures_text_style("qvp-l"),
-                                       kVerticalTitleRoom));
+                     figures_fit_width(figures_truncate(y_title, kVerticalTitleMax), title_style, y_title_room));
   figures_write_headline(body, headline);
 }
 

@@ -23,13 +23,15 @@ struct LegendEntry {
 // A point of a polyline in data units; absent is a gap.
 using PlotPoint = std::optional<std::pair<double, double>>;
 
-// Grid lines with their tick labels (horizontal-axis ticks first, each line followed by its label),
-// the frame rectangle (always), the horizontal title (at most 62 characters, shortened further with
-// "…" to the figure's width), the rotated vertical title (at most 34) and the headline; empty texts
-// write nothing.
+// Grid lines with their tick labels (horizontal-axis ticks first, each line followed by its label;
+// every second, third, ... tick only where neighbouring labels would meet or read the same), the
+// frame rectangle (always), the horizontal title (at most 62 characters, shortened further with
+// "…" to the figure's width), the rotated vertical title (at most 34, and no longer than leaves
+// clear the tick labels long enough to reach it) and the headline; empty texts write nothing. With
+// a legend to follow, a tick label at the plot's very top is kept below the legend's row.
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
                         const std::optional<AxisScale>& y_scale, std::string_view x_title, std::string_view y_title,
-                        std::string_view headline);
+                        std::string_view headline, bool legend = false);
 
 // The headline above the plot, left-aligned at (96, 20), shortened with "…" to the figure's width;
 // nothing for an empty headline.

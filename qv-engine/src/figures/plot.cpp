@@ -20,14 +20,18 @@ constexpr double kLinearMargin = 0.06;
 constexpr std::size_t kRobustMin = 9;
 constexpr std::size_t kBandRowsMax = 4;
 constexpr std::size_t kBandLabelMax = 40;
+// The band legend's rows stand at the bottom left, the last on y 270, 16 apart, texts from x 120.
+constexpr double kBandLastBaseline = 270.0;
+constexpr double kBandRowPitch = 16.0;
+constexpr double kBandTextX = 120.0;
 constexpr std::size_t kDiscreteDotsMax = 64;
 constexpr std::size_t kContinuousDotsMax = 12;
 constexpr std::size_t kMarkerLabelMax = 40;
 constexpr double kMarkerCharWidth = 9.0;
 
-// Widens an empty or non-finite range by 1 at zero, else a tenth of its low end.
+// Widens an empty, non-finite or flat range by 1 at zero, else a tenth of its low end.
 void pad_degenerate(double& low, double& high) {
-  if (high <= low || !std::isfinite(high) || !std::isfinite(low)) {
+  if (figures_range_is_flat(low, high)) {
     const double pad = low == 0.0 ? 1.0 : 0.1 * std::fabs(low);
     low -= pad;
     high += pad;
@@ -148,7 +152,8 @@ std::string figures_series_plot(std::span<const PlotSeries> series, std::span<co
   // 5. The band legend, bottom left.
   const std::size_t rows = std::min(labels.size(), kBandRowsMax);
   for (std::size_t i = 0; i < rows; ++i) {
-    const double baseline = 270.0 - 16.0 * static_cast<double>(rows - 1) + 16.0 * static_cast<double>(i);
+    const double baseline =
+        kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) + kBandRowPitch * static_cast<double>(i);
     svg_empty(body, "rect",
               {{"class", figures_shade_class(i)},
                {"x", "104"},
@@ -160,7 +165,7 @@ std::string figures_series_plot(std::span<const PlotSeries> series, std::span<co
   }
 
   // 6. The frame.
-  figures_write_axes(body, x_scale, y_scale, x_title, y_title, headline);
+  figures_write_axes(body, x_scale, y_scale, x_title, y_title, headline, series.size() >= 2);
   if (!y_scale) return body;
 
   // 7. Curves and dots, clipped to the plot area; then legend and marker.
@@ -215,7 +220,18 @@ std::string figures_series_plot(std::span<const PlotSeries> series, std::span<co
         tx = lo_x <= hi_x ? std::clamp(300.0, lo_x, hi_x) : 300.0;
       }
     }
-    const double ty = py < 74.0 ? py + 22.0 : py - 10.0;
+    double ty = py < 74.0 ? py + 22.0 : py - 10.0;
+    // Over the band legend at the bottom left the label would cover its rows: it goes above them.
+    if (rows > 0) {
+      const FigureTextStyle style = figures_text_style("qvp-mt");
+      const double left = anchor == "start" ? tx : anchor == "end" ? tx - width : tx - width / 2.0;
+      const double rows_top = kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) - 0.76 * 13.0;
+      double rows_right = 0.0;
+      for (std::size_t i = 0; i < rows; ++i)
+        rows_right = std::max(rows_right, kBandTextX + figures_text_width(figures_truncate(labels[i], kBandLabelMax),
+                                                                          figures_text_style("qvp-lt")));
+      if (left < rows_right && ty + 0.24 * style.size > rows_top) ty = std::min(ty, rows_top - 2.0 - 0.24 * style.size);
+    }
     svg_empty(body, "circle",
               {{"class", "qvp-m"}, {"cx", figures_one_decimal(px)}, {"cy", figures_one_decimal(py)}, {"r", "6"}});
     svg_text_element(body, "text",

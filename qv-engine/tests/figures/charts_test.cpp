@@ -190,6 +190,21 @@ TEST(FiguresPlot, RobustRangeAndScales) {
             6u);
 }
 
+// Samples of a converged root a few units in the last place apart, with one that went elsewhere:
+// the robust range would be those few units, drawn as the full height with one label repeated at
+// one spot; it is drawn flat instead, with distinct labels.
+TEST(FiguresPlot, ARangeOfRoundingAloneIsDrawnFlat) {
+  const double root = -1.4142135623730951;
+  std::vector<double> ys;
+  for (int i = 0; i < 20; ++i) ys.push_back(i % 3 == 0 ? std::nextafter(root, 0.0) : root);
+  ys.push_back(1.4142135623730951);
+  const std::string body = figures_series_plot(std::vector{curve(ys)}, {}, "", 1, 21, "", std::nullopt, "", true, false);
+  const std::vector<std::string> ticks = y_ticks(body);
+  ASSERT_GE(ticks.size(), 2u) << body;
+  for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_NE(ticks[i], ticks[i - 1]) << body;
+  EXPECT_NE(body.find("d=\"M117.9,161.0 L136.1,161.0 L154.3,161.0"), std::string::npos) << body;
+}
+
 TEST(FiguresPlot, HorizontalRangeAndDots) {
   auto x_ticks = [](const std::string& body) {
     std::vector<std::string> out;

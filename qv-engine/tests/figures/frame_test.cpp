@@ -25,6 +25,40 @@ TEST(FiguresFrame, AxesGolden) {
             std::string::npos);
 }
 
+std::vector<std::string> tick_labels(std::string_view body, std::string_view where) {
+  std::vector<std::string> labels;
+  const std::string key = std::string(where) + " text-anchor=";
+  for (std::size_t at = body.find(key); at != std::string_view::npos; at = body.find(key, at + 1)) {
+    const std::size_t start = body.find('>', at) + 1;
+    labels.emplace_back(body.substr(start, body.find('<', start) - start));
+  }
+  return labels;
+}
+
+// Ticks are thinned where their labels would run into each other (a dozen labels of six to eight
+// characters) or read the same (a range a few units wide near 1e15).
+TEST(FiguresFrame, TickLabelsAreThinnedUntilTheyCanBeRead) {
+  std::string body;
+  figures_write_axes(body, figures_horizontal_axis(0, 1.4e-200), figures_vertical_axis(1e15, 1e15 + 40), "", "", "");
+  EXPECT_EQ(tick_labels(body, "y=\"298\""), (std::vector<std::string>{"0", "4e-201", "8e-201", "1.2e-200"})) << body;
+  EXPECT_EQ(count(body, ">1e+15</text>"), 1u) << body;
+  // Ordinary labels are all kept.
+  body.clear();
+  figures_write_axes(body, figures_horizontal_axis(0, 7), std::nullopt, "", "", "");
+  EXPECT_EQ(count(body, "<text class=\"qvp-t\""), 8u);
+}
+
+// A vertical title that tick labels long enough to reach it would cross is shortened to the room
+// between them; with short labels it keeps its length.
+TEST(FiguresFrame, TheVerticalTitleKeepsClearOfLongTickLabels) {
+  std::string body;
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-1.6e200, 1.6e200), "", "The determinant of the matrix", "");
+  EXPECT_NE(body.find("rotate(-90)\" text-anchor=\"middle\">The determinant of…</text>"), std::string::npos) << body;
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-1, 1), "", "The determinant of the matrix", "");
+  EXPECT_NE(body.find(">The determinant of the matrix</text>"), std::string::npos) << body;
+}
+
 TEST(FiguresFrame, EmptyTitlesWriteOnlyTheFrame) {
   std::string body;
   figures_write_axes(body, std::nullopt, std::nullopt, "", "", "");
