@@ -134,6 +134,14 @@ TEST(FiguresCells, SizesAndLabels) {
   const std::string tiny = figures_matrix_cells(Grid{{1e-300, 1}}, std::vector<std::string>{"twelve chars"}, {}, "");
   EXPECT_NE(tiny.find("fill-opacity=\"0.12\""), std::string::npos);
   EXPECT_NE(tiny.find(">twelve...</text>"), std::string::npos);
+  // In 5 x 5 cells 50.8 units wide a value of six characters at 14 px (50.4 units) does not fit its
+  // cell and is left out; one of five is written.
+  Grid inverse(5, std::vector<double>(5, 0.268));
+  inverse[0][1] = 0.0718;
+  const std::string five = figures_matrix_cells(inverse, {}, {}, "");
+  EXPECT_EQ(count(five, ">0.268</text>"), 24u);
+  EXPECT_EQ(five.find(">0.0718</text>"), std::string::npos);
+  EXPECT_EQ(count(five, "<rect"), 25u);
   const std::string gap = figures_matrix_cells(Grid{{NAN, 1}}, {}, {}, "");
   EXPECT_NE(gap.find("<rect class=\"qvp-f\" x=\"237.0\" y=\"52.0\" width=\"70.0\" height=\"70.0\"/>"), std::string::npos);
 }
