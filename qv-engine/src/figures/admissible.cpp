@@ -227,7 +227,7 @@ std::optional<FigureContent> figures_admissible_range(FigureBudget& budget, cons
   std::string y_title;
   if (!series.empty()) {
     if (spec.tracked.size() == 1 || series.size() == 1) {
-      // The output's meaning, cut between words, says what the axis holds; its bare symbol ("cond2")
+      // The output's meaning, shortened, says what the axis holds; its bare symbol ("cond2")
       // would not.
       y_title = figures_output_axis_title_within(context.answer_values, spec.tracked[0], kShortTitleMax);
     } else {

@@ -26,7 +26,7 @@ std::string figures_output_label(std::span<const AnswerValue> values, std::strin
 // and the unit part.
 std::string figures_output_axis_title(std::span<const AnswerValue> values, const TrackedQuantity& quantity);
 
-// The same title within n characters where it can be: its label cut (between words) to leave room
+// The same title within n characters where it can be: its label shortened to leave room
 // for the entry and the unit part, never below 12 characters.
 std::string figures_output_axis_title_within(std::span<const AnswerValue> values, const TrackedQuantity& quantity,
                                              std::size_t n);
