@@ -14,13 +14,30 @@
 namespace qv::figures {
 namespace {
 
+// The frame's places, in document units (y grows downwards): horizontal tick labels stand on
+// y 298 under the plot, vertical ones end at x 90 a little below their tick, the horizontal title
+// stands on y 326 centred on the plot, the vertical one runs up x 16 centred on y 161, the
+// headline stands on y 20 from the plot's left edge, and the legend's 12 x 10 swatches hang from
+// y 28 with their labels on y 37.
+constexpr double kHorizontalTickBaseline = 298.0;
+constexpr double kVerticalTickDrop = 5.0;
+constexpr double kHorizontalTitleX = 300.0;
+constexpr double kHorizontalTitleBaseline = 326.0;
+constexpr double kVerticalTitleX = 16.0;
+constexpr double kVerticalTitleCentre = 161.0;
+constexpr double kHeadlineBaseline = 20.0;
+constexpr double kLegendSwatchTop = 28.0;
+constexpr double kLegendSwatchWidth = 12.0;
+constexpr double kLegendSwatchHeight = 10.0;
+constexpr double kLegendBaseline = 37.0;
+
 // A jump between consecutive points of opposite sign larger than this (60% of the plot height)
 // starts a new subpath.
 constexpr double kJumpMax = 0.6 * kPlotHeight;
 constexpr std::size_t kLegendEntriesMax = 4;
 // The vertical title runs up the left edge centred at y 161, so it has the room of a text centred
 // there on an axis as long as the figure is high.
-constexpr double kVerticalTitleRoom = 2.0 * (161.0 - kFigureTextMargin);
+constexpr double kVerticalTitleRoom = 2.0 * (kVerticalTitleCentre - kFigureTextMargin);
 
 // The share of a text's size above and below its baseline, and the least blank between two texts.
 constexpr double kAscent = 0.76;
@@ -30,10 +47,9 @@ constexpr double kTextGap = 2.0;
 // reach from x 16 up to its ascent to the left and its descent to the right, and centre on y 161.
 constexpr double kTickSize = 14.0;
 constexpr double kVerticalTickRight = 90.0;
-constexpr double kVerticalTitleCentre = 161.0;
-constexpr double kVerticalTitleRight = 16.0 + kDescent * 15.0;
+constexpr double kVerticalTitleRight = kVerticalTitleX + kDescent * 15.0;
 // The legend's labels stand on y 37 in the 13 px legend face.
-constexpr double kVerticalTickBaselineMin = 37.0 + kDescent * 13.0 + kTextGap + kAscent * kTickSize;
+constexpr double kVerticalTickBaselineMin = kLegendBaseline + kDescent * 13.0 + kTextGap + kAscent * kTickSize;
 
 // The legend runs leftwards from the plot's right edge and must end inside the figure.
 constexpr double kLegendRoom = kPlotRight - kFigureTextMargin;
@@ -144,14 +160,21 @@ std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
                         const std::optional<AxisScale>& y_scale, std::string_view x_title, std::string_view y_title,
                         std::string_view headline, bool legend) {
+  const std::string left = figures_plain_number(kPlotLeft);
+  const std::string right = figures_plain_number(kPlotRight);
+  const std::string top = figures_plain_number(kPlotTop);
+  const std::string bottom = figures_plain_number(kPlotBottom);
+  const std::string tick_baseline = figures_plain_number(kHorizontalTickBaseline);
+  const std::string tick_right = figures_plain_number(kVerticalTickRight);
   if (x_scale)
     for (const Tick& tick : readable_ticks(*x_scale, true)) {
       const std::string x = figures_one_decimal(tick.position);
-      svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", x}, {"y1", "44"}, {"x2", x}, {"y2", "278"}});
+      svg_empty(body, "line",
+                {{"class", "qvp-g"}, {"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}});
       svg_text_element(body, "text",
                        {{"class", "qvp-t"},
                         {"x", tick.centre == tick.position ? x : figures_one_decimal(tick.centre)},
-                        {"y", "298"},
+                        {"y", tick_baseline},
                         {"text-anchor", "middle"}},
                        tick.label);
     }
@@ -161,12 +184,13 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
   if (y_scale)
     for (const Tick& tick : readable_ticks(*y_scale, false)) {
       const std::string yt = figures_one_decimal(tick.position);
-      svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", "96"}, {"y1", yt}, {"x2", "504"}, {"y2", yt}});
+      svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", left}, {"y1", yt}, {"x2", right}, {"y2", yt}});
       // A label at the plot's very top would rise into the legend's row, which may reach this far
       // left: under a legend it is kept below that row.
-      const double baseline = legend ? std::max(tick.position + 5.0, kVerticalTickBaselineMin) : tick.position + 5.0;
+      const double baseline = legend ? std::max(tick.position + kVerticalTickDrop, kVerticalTickBaselineMin)
+                                     : tick.position + kVerticalTickDrop;
       svg_text_element(body, "text",
-                       {{"class", "qvp-t"}, {"x", "90"}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
+                       {{"class", "qvp-t"}, {"x", tick_right}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
                        tick.label);
       if (kVerticalTickRight - tick.width < kVerticalTitleRight + kTextGap) {
         const double top = baseline - kAscent * kTickSize;
@@ -177,22 +201,32 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
         y_title_room = std::min(y_title_room, 2.0 * (clear - kTextGap));
       }
     }
-  svg_empty(body, "rect", {{"class", "qvp-f"}, {"x", "96"}, {"y", "44"}, {"width", "408"}, {"height", "234"}});
+  svg_empty(body, "rect",
+            {{"class", "qvp-f"}, {"x", left}, {"y", top}, {"width", figures_plain_number(kPlotWidth)},
+             {"height", figures_plain_number(kPlotHeight)}});
   if (!x_title.empty())
-    svg_text_element(body, "text", {{"class", "qvp-l"}, {"x", "300.0"}, {"y", "326"}, {"text-anchor", "middle"}},
+    svg_text_element(body, "text",
+                     {{"class", "qvp-l"},
+                      {"x", figures_one_decimal(kHorizontalTitleX)},
+                      {"y", figures_plain_number(kHorizontalTitleBaseline)},
+                      {"text-anchor", "middle"}},
                      figures_fit_width(figures_truncate(x_title, kHorizontalTitleMax), figures_text_style("qvp-l"),
-                                       figures_room_at(300.0, "middle")));
+                                       figures_room_at(kHorizontalTitleX, "middle")));
   const FigureTextStyle title_style = figures_text_style("qvp-l");
   if (!y_title.empty() && y_title_room >= figures_text_width("…", title_style))
     svg_text_element(body, "text",
-                     {{"class", "qvp-l"}, {"transform", "translate(16,161.0) rotate(-90)"}, {"text-anchor", "middle"}},
+                     {{"class", "qvp-l"},
+                      {"transform", "translate(" + figures_plain_number(kVerticalTitleX) + "," +
+                                        figures_one_decimal(kVerticalTitleCentre) + ") rotate(-90)"},
+                      {"text-anchor", "middle"}},
                      figures_fit_width(figures_truncate(y_title, kVerticalTitleMax), title_style, y_title_room));
   figures_write_headline(body, headline);
 }
 
 void figures_write_headline(std::string& body, std::string_view headline) {
   if (headline.empty()) return;
-  svg_text_element(body, "text", {{"class", "qvp-mt"}, {"x", "96"}, {"y", "20"}},
+  svg_text_element(body, "text",
+                   {{"class", "qvp-mt"}, {"x", figures_plain_number(kPlotLeft)}, {"y", figures_plain_number(kHeadlineBaseline)}},
                    figures_fit_width(headline, figures_text_style("qvp-mt"), figures_room_at(kPlotLeft, "start")));
 }
 
@@ -209,8 +243,12 @@ void figures_write_legend(std::string& body, std::span<const LegendEntry> entrie
   for (std::size_t k = 0; k < shown.size(); ++k) {
     x -= entry_width(labels[k], k == 0);
     svg_empty(body, "rect",
-              {{"class", shown[k]->css_class}, {"x", figures_one_decimal(x)}, {"y", "28"}, {"width", "12"}, {"height", "10"}});
-    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", figures_one_decimal(x + kLegendTextOffset)}, {"y", "37"}},
+              {{"class", shown[k]->css_class},
+               {"x", figures_one_decimal(x)},
+               {"y", figures_plain_number(kLegendSwatchTop)},
+               {"width", figures_plain_number(kLegendSwatchWidth)},
+               {"height", figures_plain_number(kLegendSwatchHeight)}});
+    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", figures_one_decimal(x + kLegendTextOffset)}, {"y", figures_plain_number(kLegendBaseline)}},
                      labels[k]);
   }
 }

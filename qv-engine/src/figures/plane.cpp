@@ -225,11 +225,17 @@ std::optional<FigureContent> vector_mode(const FigureContext& context, std::vect
   return content;
 }
 
-FigureContent point_mode(const FigureContext& context, const PointSet& main, const std::vector<PlaneVector>& vectors) {
-  const std::size_t n = main.points.size();
-  // Labels: an answer list of n numbers or texts, else an input vector of n entries.
-  std::optional<std::string> labels_name;
-  std::vector<std::string> labels;
+// Step 1 of point mode, the labels of the n points: an answer list of n numbers or texts, else an
+// input vector of n entries; no name when there is neither.
+struct PointLabels {
+  std::optional<std::string> name;
+  std::vector<std::string> texts;
+};
+
+PointLabels point_labels(const FigureContext& context, std::size_t n) {
+  PointLabels out;
+  std::optional<std::string>& labels_name = out.name;
+  std::vector<std::string>& labels = out.texts;
   for (const AnswerValue& v : context.answer_values) {
     if (!v.value.is_array() || v.value.items().size() != n) continue;
     const auto items = v.value.items();
@@ -255,7 +261,12 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
       labels_name = named.name;
       break;
     }
+  return out;
+}
 
+// Step 2, the square sets: two-column answer matrices, then two-column input matrices of at most
+// 20 rows other than the main set.
+std::vector<PointSet> square_sets(const FigureContext& context, const PointSet& main) {
   std::vector<PointSet> squares;
   for (const AnswerValue& v : context.answer_values) {
     const std::optional<Grid> grid = figures_json_matrix(v.value);
@@ -268,6 +279,48 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
       continue;
     squares.push_back({named.name, first_two_columns(*m)});
   }
+  return squares;
+}
+
+// Step 7, the dashed line where w.x + b = 0 across the plot (upright where w has no second
+// entry), cut by the clip group; whether it was drawn.
+bool write_separating_line(std::string& body, const PlaneVector* w, const std::optional<double>& b,
+                           const AxisScale& x_scale, const AxisScale& y_scale) {
+  auto px = [&](double x) { return figures_one_decimal(figures_axis_map(x_scale, x)); };
+  auto py = [&](double y) { return figures_one_decimal(figures_axis_map(y_scale, y)); };
+  bool line_drawn = false;
+  if (w != nullptr && b) {
+    const double w1 = w->x;
+    const double w2 = w->y;
+    if (std::fabs(w2) > kTiny) {
+      svg_empty(body, "line",
+                {{"class", "qvp-c4"},
+                 {"stroke-dasharray", "6 4"},
+                 {"x1", px(x_scale.lo)},
+                 {"y1", py(-(w1 * x_scale.lo + *b) / w2)},
+                 {"x2", px(x_scale.hi)},
+                 {"y2", py(-(w1 * x_scale.hi + *b) / w2)}});
+      line_drawn = true;
+    } else if (std::fabs(w1) > kTiny) {
+      svg_empty(body, "line",
+                {{"class", "qvp-c4"},
+                 {"stroke-dasharray", "6 4"},
+                 {"x1", px(-*b / w1)},
+                 {"y1", py(y_scale.lo)},
+                 {"x2", px(-*b / w1)},
+                 {"y2", py(y_scale.hi)}});
+      line_drawn = true;
+    }
+  }
+  return line_drawn;
+}
+
+FigureContent point_mode(const FigureContext& context, const PointSet& main, const std::vector<PlaneVector>& vectors) {
+  const std::size_t n = main.points.size();
+  const PointLabels point_label_list = point_labels(context, n);
+  const std::optional<std::string>& labels_name = point_label_list.name;
+  const std::vector<std::string>& labels = point_label_list.texts;
+  const std::vector<PointSet> squares = square_sets(context, main);
 
   const PlaneVector* w = nullptr;
   for (const PlaneVector& p : vectors)
@@ -309,32 +362,9 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
   const bool legend = !label_texts.empty() && label_texts.size() <= kLegendLabelsMax;
   figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary, legend);
   figures_write_clip_group(body);
+  const bool line_drawn = write_separating_line(body, w, b, x_scale, y_scale);
   auto px = [&](double x) { return figures_one_decimal(figures_axis_map(x_scale, x)); };
   auto py = [&](double y) { return figures_one_decimal(figures_axis_map(y_scale, y)); };
-  bool line_drawn = false;
-  if (w != nullptr && b) {
-    const double w1 = w->x;
-    const double w2 = w->y;
-    if (std::fabs(w2) > kTiny) {
-      svg_empty(body, "line",
-                {{"class", "qvp-c4"},
-                 {"stroke-dasharray", "6 4"},
-                 {"x1", px(x_scale.lo)},
-                 {"y1", py(-(w1 * x_scale.lo + *b) / w2)},
-                 {"x2", px(x_scale.hi)},
-                 {"y2", py(-(w1 * x_scale.hi + *b) / w2)}});
-      line_drawn = true;
-    } else if (std::fabs(w1) > kTiny) {
-      svg_empty(body, "line",
-                {{"class", "qvp-c4"},
-                 {"stroke-dasharray", "6 4"},
-                 {"x1", px(-*b / w1)},
-                 {"y1", py(y_scale.lo)},
-                 {"x2", px(-*b / w1)},
-                 {"y2", py(y_scale.hi)}});
-      line_drawn = true;
-    }
-  }
   std::vector<std::string> distinct;
   for (std::size_t k = 0; k < n; ++k) {
     std::string css = "qvp-d";
