@@ -1,13 +1,16 @@
-// Every text of every figure lies inside the 520 x 340 figure by the figures' own width model, so
-// does every rectangle, no two bar value labels overlap, and no coordinate is NaN or infinite: over
-// each worked example's figures and over answers whose texts or values are at the edges (long
-// headlines, tiny complex parts, long legend labels, huge bars, 10 x 10 inputs). The width model
-// itself is held against the advances of the faces the rasteriser embeds.
+// Every text of every figure lies inside the 520 x 340 figure by the widths the faces give it,
+// no text lies over another, no axis repeats a tick label, every rectangle lies inside, and no
+// coordinate is NaN or infinite: over each worked example's figures and over answers whose texts or
+// values are at the edges (long headlines, tiny complex parts, long legend labels, huge bars, 5 x 5
+// and 10 x 10 inputs, numbers near 1e15 and the ends of the float range). The width model itself is
+// held against the advances of the faces the rasteriser embeds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,15 +57,18 @@ std::string unescape(std::string_view text) {
   return out;
 }
 
-// The faults of one document: each text whose estimated box leaves the figure, each coordinate
-// attribute that holds a NaN or an infinity.
+// The faults of one document: each text whose box leaves the figure or meets another text's box,
+// each tick label that its axis already has, each coordinate attribute that holds a NaN or an
+// infinity.
 std::vector<std::string> figure_faults(std::string_view svg) {
   std::vector<std::string> faults;
   struct Box {
-    std::string text, y;
-    double left, right;
+    std::string text;
+    double left, right, top, bottom;
   };
-  std::vector<Box> bar_labels;
+  std::vector<Box> boxes;
+  std::vector<std::string> x_ticks;
+  std::vector<std::string> y_ticks;
   for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
     const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
     for (const char* name : {"x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r", "width", "height", "d", "points",
@@ -112,16 +118,20 @@ std::vector<std::string> figure_faults(std::string_view svg) {
     if (!(left >= 0.0 && right <= figures::kFigureWidth && top >= 0.0 && bottom <= figures::kFigureHeight))
       faults.push_back("text \"" + text + "\" spans x " + std::to_string(left) + ".." + std::to_string(right) +
                        ", y " + std::to_string(top) + ".." + std::to_string(bottom));
-    // Bar value labels: bold texts centred over their bars.
-    if (attribute(tag, "class") == "qvp-bt" && anchor == "middle" && !attribute(tag, "transform"))
-      bar_labels.push_back({text, attribute(tag, "y").value_or(""), left, right});
+    // Coordinates are written with one decimal: boxes that share less than its rounding only touch.
+    constexpr double kTouch = 0.1;
+    for (const Box& other : boxes)
+      if (left + kTouch < other.right && other.left + kTouch < right && top + kTouch < other.bottom &&
+          other.top + kTouch < bottom)
+        faults.push_back("texts \"" + other.text + "\" and \"" + text + "\" overlap");
+    boxes.push_back({text, left, right, top, bottom});
+    // Tick labels: the horizontal axis's under the plot, the vertical axis's right-aligned at x 90.
+    if (attribute(tag, "class") == "qvp-t") {
+      std::vector<std::string>& ticks = attribute(tag, "y") == "298" ? x_ticks : y_ticks;
+      if (std::ranges::find(ticks, text) != ticks.end()) faults.push_back("tick label \"" + text + "\" repeats");
+      ticks.push_back(text);
+    }
   }
-  // Value labels on one baseline (bars of one height, or all at the chart's top) must not touch.
-  for (std::size_t i = 0; i < bar_labels.size(); ++i)
-    for (std::size_t j = i + 1; j < bar_labels.size(); ++j)
-      if (bar_labels[i].y == bar_labels[j].y && bar_labels[i].left < bar_labels[j].right &&
-          bar_labels[j].left < bar_labels[i].right)
-        faults.push_back("labels \"" + bar_labels[i].text + "\" and \"" + bar_labels[j].text + "\" overlap");
   return faults;
 }
 
@@ -161,6 +171,16 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
   const std::string crowded = "<svg><text class=\"qvp-bt\" x=\"200\" y=\"60\" text-anchor=\"middle\">1.235e+200</text>"
                               "<text class=\"qvp-bt\" x=\"240\" y=\"60\" text-anchor=\"middle\">2.47e+200</text></svg>";
   EXPECT_EQ(figure_faults(crowded).size(), 1u);
+  // Labels one line apart do not meet; a vector's label across another's does.
+  const std::string stacked = "<svg><text class=\"qvp-t\" x=\"90\" y=\"61.5\" text-anchor=\"end\">30</text>"
+                              "<text class=\"qvp-t\" x=\"90\" y=\"96.4\" text-anchor=\"end\">25</text></svg>";
+  EXPECT_TRUE(figure_faults(stacked).empty());
+  const std::string crossed = "<svg><text class=\"qvp-bt\" x=\"300\" y=\"100\">coordinates (2, 1)</text>"
+                              "<text class=\"qvp-bt\" x=\"340\" y=\"104\">v (3, 1)</text></svg>";
+  EXPECT_EQ(figure_faults(crossed).size(), 1u);
+  const std::string repeated = "<svg><text class=\"qvp-t\" x=\"100\" y=\"298\" text-anchor=\"middle\">1e+15</text>"
+                               "<text class=\"qvp-t\" x=\"200\" y=\"298\" text-anchor=\"middle\">1e+15</text></svg>";
+  EXPECT_EQ(figure_faults(repeated).size(), 1u);
 }
 
 // The advance of each printable ASCII character and of the ellipsis in the three faces the
@@ -223,7 +243,8 @@ std::string with_suffix(std::string_view text, std::string_view suffix) {
 }
 
 // Every worked example with its numbers near the ends of the float range or with many digits:
-// long tick labels at the plot's ends, long coordinates beside points near the edges.
+// long tick labels at the plot's ends and close together, long coordinates beside points near the
+// edges.
 TEST(FigureTextBounds, ScaledWorkedExamplesKeepTheirTextsInside) {
   const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
   ASSERT_NE(row, nullptr);
@@ -253,9 +274,36 @@ std::string ten_by_ten(bool symmetric) {
   return text + "]";
 }
 
+// The capability's worked example with every matrix input replaced by `matrix` and every vector
+// input by `vector` (the capabilities of other sizes refuse them and draw nothing); nothing when it
+// takes neither.
+std::vector<std::pair<std::string, std::string>> sized_inputs(std::string_view key, std::string_view matrix,
+                                                              std::string_view vector) {
+  std::optional<data::ComputeRequest> form = data::data_example_inputs(key);
+  std::vector<std::pair<std::string, std::string>> values;
+  if (!form) return values;
+  for (const data::FormInput& input : form->rows)
+    if (input.value_type == "matrix")
+      values.emplace_back(input.symbol, matrix);
+    else if (input.value_type == "vector")
+      values.emplace_back(input.symbol, vector);
+  return values;
+}
+
+// The worked example with its numbers written with a suffix ("e15" makes 2 into 2e15).
+std::vector<std::pair<std::string, std::string>> suffixed_inputs(std::string_view key, std::string_view suffix) {
+  std::optional<data::ComputeRequest> form = data::data_example_inputs(key);
+  std::vector<std::pair<std::string, std::string>> values;
+  if (!form) return values;
+  for (const data::FormInput& input : form->rows)
+    if (input.value_type == "matrix" || input.value_type == "vector" || input.value_type == "number")
+      values.emplace_back(input.symbol, with_suffix(input.value_text, suffix));
+  return values;
+}
+
 // Every capability whose worked example takes a matrix or a vector, given a 10 x 10 matrix and
-// vectors of 10 distinct entries (the capabilities of smaller inputs refuse them and draw nothing):
-// long coefficient labels, ten bars, ten legend rows.
+// vectors of 10 distinct entries: long coefficient labels, ten bars, ten legend rows, a hundred
+// cells.
 TEST(FigureTextBounds, TenByTenInputsKeepTheirTextsInside) {
   const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
   ASSERT_NE(row, nullptr);
@@ -263,28 +311,59 @@ TEST(FigureTextBounds, TenByTenInputsKeepTheirTextsInside) {
     for (const data::IndexTopic& topic : row->topics)
       for (const auto& triple : topic.caps) {
         SCOPED_TRACE(triple[0]);
-        std::optional<data::ComputeRequest> form = data::data_example_inputs(triple[0]);
-        ASSERT_TRUE(form.has_value());
-        std::vector<std::pair<std::string, std::string>> values;
-        for (const data::FormInput& input : form->rows)
-          if (input.value_type == "matrix")
-            values.emplace_back(input.symbol, ten_by_ten(symmetric));
-          else if (input.value_type == "vector")
-            values.emplace_back(input.symbol, "[3, 1, 4, 1.5, 9, 2.6, 5, 3.5, 8, 7.9]");
+        const auto values = sized_inputs(triple[0], ten_by_ten(symmetric), "[3, 1, 4, 1.5, 9, 2.6, 5, 3.5, 8, 7.9]");
         if (!values.empty()) expect_no_faults(figures_of(triple[0], values));
       }
 }
 
-// A sparse form with exactly two stored values has two lists of two entries, data and indices:
-// storage arrays, never vectors of one plane.
-TEST(FigureTextBounds, TwoStoredValuesDrawNoPlaneFigure) {
-  for (const char* key : {"csr_format", "csc_format"}) {
-    SCOPED_TRACE(key);
-    const std::vector<json::JsonValue> figures = figures_of(key, {{"A", "[[1e200, 0], [0, 2e200]]"}});
-    EXPECT_FALSE(figures.empty());
+// Each capability with its numbers near 1e15 (ranges a few units wide at that size repeat their
+// tick labels at 4 significant digits) or with the 5 x 5 tridiagonal matrix of 4 and -1, whose
+// inverse has entries of five and six characters in cells 50 units wide, and vectors of five
+// entries: by turns, one of the two for each capability, both with QV_FIGURE_SWEEP_ALL set.
+TEST(FigureTextBounds, NearTenToTheFifteenAndFiveByFiveInputsKeepTheirTextsInside) {
+  const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
+  ASSERT_NE(row, nullptr);
+  const bool all = std::getenv("QV_FIGURE_SWEEP_ALL") != nullptr;
+  const std::string five =
+      "[[4, -1, 0, 0, 0], [-1, 4, -1, 0, 0], [0, -1, 4, -1, 0], [0, 0, -1, 4, -1], [0, 0, 0, -1, 4]]";
+  std::size_t index = 0;
+  for (const data::IndexTopic& topic : row->topics)
+    for (const auto& triple : topic.caps) {
+      const auto sized = sized_inputs(triple[0], five, "[3, -1, 4, 1.5, -9]");
+      const bool turn = index++ % 2 == 0;
+      if (all || turn || sized.empty()) {
+        SCOPED_TRACE(triple[0] + " near 1e15");
+        expect_no_faults(figures_of(triple[0], suffixed_inputs(triple[0], "e15")));
+      }
+      if (!sized.empty() && (all || !turn)) {
+        SCOPED_TRACE(triple[0] + " 5 x 5");
+        expect_no_faults(figures_of(triple[0], sized));
+      }
+    }
+}
+
+// Two answer lists of two entries are drawn as vectors of the plane, with or without a plane vector
+// among the inputs: a rule's nodes and weights, a sparse form's stored values and their indices.
+TEST(FigureTextBounds, TwoAnswerListsOfTwoEntriesDrawThePlaneFigure) {
+  const struct {
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> values;
+    const char* caption;
+  } cases[] = {
+      {"gauss_legendre_rule", {{"n", "2"}},
+       "Each vector drawn from the origin: nodes = (-0.5774, 0.5774), weights = (1, 1) (answers drawn bold)."},
+      {"csr_format", {{"A", "[[1e200, 0], [0, 2e200]]"}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::vector<json::JsonValue> figures = figures_of(c.key, c.values);
     expect_no_faults(figures);
-    for (const json::JsonValue& figure : figures)
-      EXPECT_NE(figure.find("title")->as_string(), "The vectors in the plane");
+    const auto plane = std::ranges::find_if(
+        figures, [](const json::JsonValue& f) { return f.find("title")->as_string() == "The vectors in the plane"; });
+    ASSERT_NE(plane, figures.end());
+    if (c.caption != nullptr) {
+      EXPECT_TRUE(plane->find("caption")->as_string().starts_with(c.caption)) << plane->find("caption")->as_string();
+    }
   }
 }
 

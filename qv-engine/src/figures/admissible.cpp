@@ -134,6 +134,40 @@ std::string unit_suffix(std::string_view unit) {
   return " " + std::string(unit);
 }
 
+// One curve per tracked quantity over the samples in order, a gap where a sample has no value for
+// it; a quantity present at fewer than two samples draws none.
+std::vector<PlotSeries> range_series(const SweepSpec& spec, const std::vector<RangeSample>& samples) {
+  std::vector<PlotSeries> series;
+  for (std::size_t q = 0; q < spec.tracked.size(); ++q) {
+    PlotSeries curve{figures_tracked_name(spec.tracked[q]), {}};
+    std::size_t present = 0;
+    for (const RangeSample& r : samples) {
+      if (q < r.values.size() && r.values[q].present) {
+        curve.points.push_back(std::pair{r.position, r.values[q].value});
+        ++present;
+      } else {
+        curve.points.push_back(std::nullopt);
+      }
+    }
+    if (present >= 2) series.push_back(std::move(curve));
+  }
+  return series;
+}
+
+// The vertical title: the one quantity drawn, else "Value" with the first quantity's unit; none
+// without curves.
+template <typename FirstUnit>
+std::string range_axis_title(const FigureContext& context, const SweepSpec& spec, std::size_t curves,
+                             const std::string& first_name, const FirstUnit& first_unit) {
+  if (curves == 0) return {};
+  if (spec.tracked.size() == 1 || curves == 1) {
+    const std::string t = figures_output_axis_title(context.answer_values, spec.tracked[0]);
+    return unicode::unicode_length(t) <= kShortTitleMax ? t : first_name + figures_unit_part(first_unit());
+  }
+  const std::string unit = spec.tracked[0].index ? std::string() : first_unit();
+  return unit.empty() || unit == "1" ? std::string("Value") : "Value (" + unit + ")";
+}
+
 }  // namespace
 
 bool RangeSample::answered() const {
@@ -197,21 +231,7 @@ std::optional<FigureContent> figures_admissible_range(FigureBudget& budget, cons
   std::erase_if(s.samples, [&](const RangeSample& r) { return !(lo <= r.position && r.position <= hi); });
 
   // The figure.
-  std::vector<PlotSeries> series;
-  if (!flat)
-    for (std::size_t q = 0; q < spec.tracked.size(); ++q) {
-      PlotSeries curve{figures_tracked_name(spec.tracked[q]), {}};
-      std::size_t present = 0;
-      for (const RangeSample& r : s.samples) {
-        if (q < r.values.size() && r.values[q].present) {
-          curve.points.push_back(std::pair{r.position, r.values[q].value});
-          ++present;
-        } else {
-          curve.points.push_back(std::nullopt);
-        }
-      }
-      if (present >= 2) series.push_back(std::move(curve));
-    }
+  const std::vector<PlotSeries> series = flat ? std::vector<PlotSeries>() : range_series(spec, s.samples);
   std::vector<ShadeMark> marks;
   if (!plain_labels)
     for (const RangeSample& r : s.samples) marks.push_back({r.position, r.label});
@@ -224,16 +244,7 @@ std::optional<FigureContent> figures_admissible_range(FigureBudget& budget, cons
     return a == nullptr ? std::string() : a->unit;
   };
 
-  std::string y_title;
-  if (!series.empty()) {
-    if (spec.tracked.size() == 1 || series.size() == 1) {
-      const std::string t = figures_output_axis_title(context.answer_values, spec.tracked[0]);
-      y_title = unicode::unicode_length(t) <= kShortTitleMax ? t : first_name + figures_unit_part(first_unit());
-    } else {
-      const std::string unit = spec.tracked[0].index ? std::string() : first_unit();
-      y_title = unit.empty() || unit == "1" ? std::string("Value") : "Value (" + unit + ")";
-    }
-  }
+  const std::string y_title = range_axis_title(context, spec, series.size(), first_name, first_unit);
 
   const std::string sweep_label = figures_sweep_label(spec);
   std::optional<PlotMarker> marker;

@@ -75,7 +75,11 @@ std::vector<double> linear_ticks(double lo, double hi) {
   for (int k = 0; k < kTicksMax; ++k) {
     if (!(t <= limit)) break;
     ticks.push_back(std::fabs(t) < eps ? 0.0 : t);
-    t += step;
+    // A step below half a unit in the last place of t leaves it where it is: one tick, not twelve
+    // at one spot.
+    const double next = t + step;
+    if (next == t) break;
+    t = next;
   }
   return ticks;
 }
@@ -130,6 +134,11 @@ std::pair<double, double> figures_add_margin(double lo, double hi, double share)
 double figures_middle(double lo, double hi) {
   const double middle = (lo + hi) / 2.0;
   return std::isfinite(middle) ? middle : lo / 2.0 + hi / 2.0;
+}
+
+bool figures_range_is_flat(double lo, double hi) {
+  if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return true;
+  return hi - lo <= kFlatShare * std::max(std::fabs(lo), std::fabs(hi));
 }
 
 std::pair<double, double> figures_extent(std::span<const double> values) {

@@ -38,7 +38,8 @@ double figures_axis_map(const AxisScale& scale, double v);
 
 // At most 12 tick values in increasing order. Linear: multiples of a nice step near (hi - lo) / 5
 // from the first at or above lo up to hi (within 1e-9 steps), accumulated, a tick within that
-// tolerance of zero written as zero; a range that is not positive and finite has the one tick lo.
+// tolerance of zero written as zero, the ticks ending where a step no longer moves them; a range
+// that is not positive and finite has the one tick lo.
 // Logarithmic: the decades inside lo..hi, every stride-th so about six remain, or the geometric
 // middle when no decade lies inside.
 std::vector<double> figures_axis_ticks(const AxisScale& scale);
@@ -56,6 +57,13 @@ std::pair<double, double> figures_add_margin(double lo, double hi, double share)
 
 // (lo + hi) / 2, taken of the halves where the sum passes the largest float.
 double figures_middle(double lo, double hi);
+
+// Values that differ by less than this share of their size differ by rounding alone (a few units
+// in the last place of a converged root): their range is drawn as a flat one.
+inline constexpr double kFlatShare = 1e-12;
+
+// The range lo..hi is empty, not finite, or narrower than kFlatShare of its larger end.
+bool figures_range_is_flat(double lo, double hi);
 
 // The smallest and largest of the values that are no NaN; (inf, -inf) when there are none.
 std::pair<double, double> figures_extent(std::span<const double> values);

@@ -19,6 +19,9 @@ constexpr double kBarHeightMin = 0.5;
 // Value labels are written only while bars are wide enough to carry them.
 constexpr std::size_t kValueLabelSlotsMax = 16;
 constexpr double kValueLabelFloor = 55.0;
+// A negative bar that reaches the plot's bottom (a value at the end of the float range, where the
+// margin below it is lost) keeps its label clear of the category labels on y 298 below it.
+constexpr double kValueLabelCeiling = 298.0 - 0.76 * 14.0 - 0.24 * 13.0 - 1.0;
 // The least blank between two neighbouring value labels.
 constexpr double kValueLabelGap = 4.0;
 constexpr std::size_t kCategoryLabelsMax = 14;
@@ -74,7 +77,7 @@ std::string figures_bar_chart(std::span<const std::string> categories, std::span
   const AxisScale y_scale = figures_vertical_axis(lo, hi, log);
 
   std::string body;
-  figures_write_axes(body, std::nullopt, y_scale, x_title, y_title, headline);
+  figures_write_axes(body, std::nullopt, y_scale, x_title, y_title, headline, series.size() >= 2);
 
   const std::size_t s_count = std::max<std::size_t>(series.size(), 1);
   const double sc = static_cast<double>(s_count);
@@ -113,7 +116,7 @@ std::string figures_bar_chart(std::span<const std::string> categories, std::span
       if (value_labels && label_width + kValueLabelGap <= label_pitch &&
           figures_centre_inside(centre, label_width) == centre) {
         double baseline = (log || v >= 0.0) ? top - 4.0 : top + h + 13.0;
-        baseline = std::max(baseline, kValueLabelFloor);
+        baseline = std::clamp(baseline, kValueLabelFloor, kValueLabelCeiling);
         svg_text_element(body, "text",
                          {{"class", "qvp-bt"},
                           {"x", figures_one_decimal(centre)},

@@ -203,6 +203,80 @@ std::vector<double> fraction_values(const SweepSpec& c) {
   return out;
 }
 
+// What the probes watch: the tracked components, or the numeric outputs (at most a few); and the
+// display output with the other short texts of the answer.
+struct ProbeWatch {
+  std::vector<TrackedQuantity> tracked;
+  std::vector<std::string> label_outputs;
+};
+
+ProbeWatch probe_watch(const FigureContext& context) {
+  ProbeWatch watch;
+  std::vector<TrackedQuantity>& sweep_tracked = watch.tracked;
+  std::vector<std::string>& label_outputs = watch.label_outputs;
+  if (!context.tracked.empty() && context.tracked[0].index) {
+    sweep_tracked = context.tracked;
+  } else {
+    for (const AnswerValue& v : context.answer_values)
+      if (sweep_tracked.size() < kSweepTrackedMax && figures_json_finite(v.value))
+        sweep_tracked.push_back({v.symbol, std::nullopt});
+  }
+  if (context.display_output) label_outputs.push_back(*context.display_output);
+  for (const AnswerValue& v : context.answer_values) {
+    if (label_outputs.size() >= kLabelOutputsMax) break;
+    if (!figures_json_short_text(v.value) || v.symbol.ends_with("_exact")) continue;
+    if (std::ranges::find(label_outputs, v.symbol) == label_outputs.end()) label_outputs.push_back(v.symbol);
+  }
+  return watch;
+}
+
+// Too few samples left to probe: the first candidate follows the context's quantities, and where
+// only a sample or two remain its values are given outright.
+SweepSpec unprobed_candidate(const FigureBudget& budget, const FigureContext& context, SweepSpec c) {
+  c.tracked = context.tracked;
+  c.label_output = context.display_output;
+  const bool plain = !c.element_index && !c.text_place;
+  if (c.integer && plain && c.current >= 16.0 && figures_samples_left(budget) <= 2) {
+    c.explicit_values = fraction_values(c);
+  } else if (!c.integer && c.current != 0.0 && figures_samples_left(budget) <= 5) {
+    c.explicit_values = std::vector<double>{0.7 * c.current, 1.3 * c.current};
+  }
+  return c;
+}
+
+// A candidate whose probe group moved the answer takes the group's kind of sweep, the quantities to
+// follow (all of them when the first one moved or is a component, else the one that moved most)
+// and the first label output that changed.
+void adopt_probe_group(SweepSpec& c, const ProbeGroup& group, const FigureContext& context,
+                       const std::vector<TrackedQuantity>& sweep_tracked, const std::vector<double>& change,
+                       const std::vector<std::string>& label_outputs, const std::vector<bool>& label_changed) {
+  c.wide = group.kind == ProbeKind::Wide;
+  c.logarithmic = group.kind == ProbeKind::Logarithmic;
+  c.unit_step_search = group.kind == ProbeKind::IntegerRun;
+  if (group.weight) c.step = group.weight;
+  const bool first_component = !context.tracked.empty() && context.tracked[0].index.has_value();
+  bool follow_all = first_component;
+  if (!follow_all && !context.tracked.empty()) {
+    const std::string name = figures_tracked_name(context.tracked[0]);
+    for (std::size_t q = 0; q < sweep_tracked.size(); ++q)
+      if (change[q] > kResponds && figures_tracked_name(sweep_tracked[q]) == name) follow_all = true;
+  }
+  if (follow_all) {
+    c.tracked = context.tracked;
+  } else {
+    std::optional<std::size_t> best;
+    for (std::size_t q = 0; q < sweep_tracked.size(); ++q)
+      if (change[q] > kResponds && (!best || change[q] >= change[*best])) best = q;
+    if (best) c.tracked = {sweep_tracked[*best]};
+  }
+  c.label_output = context.display_output;
+  for (std::size_t l = 0; l < label_outputs.size(); ++l)
+    if (label_changed[l]) {
+      c.label_output = label_outputs[l];
+      break;
+    }
+}
+
 }  // namespace
 
 std::optional<std::pair<double, std::string>> figures_read_number_with_unit(std::string_view text) {
@@ -337,39 +411,13 @@ std::vector<SweepSpec> figures_sweep_candidates(FigureBudget& budget, const Figu
   if (candidates.size() > keep) candidates.resize(keep);
   if (candidates.empty()) return candidates;
 
-  // What the probes watch.
-  std::vector<TrackedQuantity> sweep_tracked;
-  if (!context.tracked.empty() && context.tracked[0].index) {
-    sweep_tracked = context.tracked;
-  } else {
-    for (const AnswerValue& v : context.answer_values)
-      if (sweep_tracked.size() < kSweepTrackedMax && figures_json_finite(v.value))
-        sweep_tracked.push_back({v.symbol, std::nullopt});
-  }
-  std::vector<std::string> label_outputs;
-  if (context.display_output) label_outputs.push_back(*context.display_output);
-  for (const AnswerValue& v : context.answer_values) {
-    if (label_outputs.size() >= kLabelOutputsMax) break;
-    if (!figures_json_short_text(v.value) || v.symbol.ends_with("_exact")) continue;
-    if (std::ranges::find(label_outputs, v.symbol) == label_outputs.end()) label_outputs.push_back(v.symbol);
-  }
+  const ProbeWatch watch = probe_watch(context);
+  const std::vector<TrackedQuantity>& sweep_tracked = watch.tracked;
+  const std::vector<std::string>& label_outputs = watch.label_outputs;
   const ProbeResult base = probe_result(context.answer_values, sweep_tracked, label_outputs);
 
   left = figures_samples_left(budget);
-  if (left < 10) {
-    SweepSpec c = std::move(candidates[0]);
-    c.tracked = context.tracked;
-    c.label_output = context.display_output;
-    const bool plain = !c.element_index && !c.text_place;
-    if (c.integer && plain && c.current >= 16.0 && figures_samples_left(budget) <= 2) {
-      c.explicit_values = fraction_values(c);
-    } else if (!c.integer && c.current != 0.0 && figures_samples_left(budget) <= 5) {
-      c.explicit_values = std::vector<double>{0.7 * c.current, 1.3 * c.current};
-    }
-    std::vector<SweepSpec> one;
-    one.push_back(std::move(c));
-    return one;
-  }
+  if (left < 10) return {unprobed_candidate(budget, context, std::move(candidates[0]))};
 
   std::vector<std::pair<double, SweepSpec>> scored;
   for (SweepSpec& c : candidates) {
@@ -419,31 +467,7 @@ std::vector<SweepSpec> figures_sweep_candidates(FigureBudget& budget, const Figu
       if (text_changed) score += 1.0;
       if (!(score > kResponds)) continue;
 
-      c.wide = group.kind == ProbeKind::Wide;
-      c.logarithmic = group.kind == ProbeKind::Logarithmic;
-      c.unit_step_search = group.kind == ProbeKind::IntegerRun;
-      if (group.weight) c.step = group.weight;
-      const bool first_component = !context.tracked.empty() && context.tracked[0].index.has_value();
-      bool follow_all = first_component;
-      if (!follow_all && !context.tracked.empty()) {
-        const std::string name = figures_tracked_name(context.tracked[0]);
-        for (std::size_t q = 0; q < sweep_tracked.size(); ++q)
-          if (change[q] > kResponds && figures_tracked_name(sweep_tracked[q]) == name) follow_all = true;
-      }
-      if (follow_all) {
-        c.tracked = context.tracked;
-      } else {
-        std::optional<std::size_t> best;
-        for (std::size_t q = 0; q < sweep_tracked.size(); ++q)
-          if (change[q] > kResponds && (!best || change[q] >= change[*best])) best = q;
-        if (best) c.tracked = {sweep_tracked[*best]};
-      }
-      c.label_output = context.display_output;
-      for (std::size_t l = 0; l < label_outputs.size(); ++l)
-        if (label_changed[l]) {
-          c.label_output = label_outputs[l];
-          break;
-        }
+      adopt_probe_group(c, group, context, sweep_tracked, change, label_outputs, label_changed);
       scored.emplace_back(score, std::move(c));
       break;
     }

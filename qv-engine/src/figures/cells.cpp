@@ -72,6 +72,8 @@ std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std:
       if (std::isfinite(v)) m = std::max(m, std::fabs(v));
   const double fs = std::clamp(0.32 * g, 8.0, 14.0);
   const bool values = r * c <= kValueCellsMax;
+  FigureTextStyle value_style = figures_text_style("qvp-ht");
+  value_style.size = fs;
   const std::string cell = figures_one_decimal(g - 1.0);
   const std::string empty_cell = figures_one_decimal(g);
 
@@ -97,14 +99,18 @@ std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std:
                  {"width", cell},
                  {"height", cell},
                  {"fill-opacity", figures_two_decimals(opacity)}});
-      if (values)
-        svg_text_element(body, "text",
-                         {{"class", "qvp-ht"},
-                          {"x", figures_one_decimal(x + g / 2.0)},
-                          {"y", figures_one_decimal(y + g / 2.0 + 0.35 * fs)},
-                          {"text-anchor", "middle"},
-                          {"font-size", figures_plain_number(fs)}},
-                         num::num_format_sig(kCellDigits, v));
+      if (!values) continue;
+      // A value wider than its cell would run into its neighbours' values or the row labels: it is
+      // left out, its shade still drawn.
+      const std::string text = num::num_format_sig(kCellDigits, v);
+      if (figures_text_width(text, value_style) > g - 1.0) continue;
+      svg_text_element(body, "text",
+                       {{"class", "qvp-ht"},
+                        {"x", figures_one_decimal(x + g / 2.0)},
+                        {"y", figures_one_decimal(y + g / 2.0 + 0.35 * fs)},
+                        {"text-anchor", "middle"},
+                        {"font-size", figures_plain_number(fs)}},
+                       text);
     }
 
   const double label_size = std::clamp(0.6 * g, 8.0, 12.0);

@@ -22,7 +22,8 @@ std::optional<Grid> figures_json_matrix(const json::JsonValue& value);
 std::string figures_two_decimals(double x);
 
 // The cells of the grid (each row drawn with its own length; a NaN or infinite entry is an empty
-// outlined square), then the row and column labels, under the headline.
+// outlined square) with their values in grids of at most 144 cells (a value wider than its cell
+// left out), then the row and column labels, under the headline.
 std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std::span<const std::string> row_labels,
                                  std::span<const std::string> column_labels, std::string_view headline);
 

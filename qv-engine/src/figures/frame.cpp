@@ -1,6 +1,7 @@
 // The plot frame: grid, ticks, frame rectangle, titles, headline, legend and polyline paths.
 #include "figures/frame.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,26 +14,68 @@
 namespace qv::figures {
 namespace {
 
+// The frame's places, in document units (y grows downwards): horizontal tick labels stand on
+// y 298 under the plot, vertical ones end at x 90 a little below their tick, the horizontal title
+// stands on y 326 centred on the plot, the vertical one runs up x 16 centred on y 161, the
+// headline stands on y 20 from the plot's left edge, and the legend's 12 x 10 swatches hang from
+// y 28 with their labels on y 37.
+constexpr double kHorizontalTickBaseline = 298.0;
+constexpr double kVerticalTickDrop = 5.0;
+constexpr double kHorizontalTitleX = 300.0;
+constexpr double kHorizontalTitleBaseline = 326.0;
+constexpr double kVerticalTitleX = 16.0;
+constexpr double kVerticalTitleCentre = 161.0;
+constexpr double kHeadlineBaseline = 20.0;
+constexpr double kLegendSwatchTop = 28.0;
+constexpr double kLegendSwatchWidth = 12.0;
+constexpr double kLegendSwatchHeight = 10.0;
+constexpr double kLegendBaseline = 37.0;
+
 // A jump between consecutive points of opposite sign larger than this (60% of the plot height)
 // starts a new subpath.
 constexpr double kJumpMax = 0.6 * kPlotHeight;
 constexpr std::size_t kLegendEntriesMax = 4;
 // The vertical title runs up the left edge centred at y 161, so it has the room of a text centred
 // there on an axis as long as the figure is high.
-constexpr double kVerticalTitleRoom = 2.0 * (161.0 - kFigureTextMargin);
+constexpr double kVerticalTitleRoom = 2.0 * (kVerticalTitleCentre - kFigureTextMargin);
+
+// The share of a text's size above and below its baseline, and the least blank between two texts.
+constexpr double kAscent = 0.76;
+constexpr double kDescent = 0.24;
+constexpr double kTextGap = 2.0;
+// Vertical tick labels end at x 90 in the 14 px tick face; the rotated vertical title's glyphs
+// reach from x 16 up to its ascent to the left and its descent to the right, and centre on y 161.
+constexpr double kTickSize = 14.0;
+constexpr double kVerticalTickRight = 90.0;
+constexpr double kVerticalTitleRight = kVerticalTitleX + kDescent * 15.0;
+// The legend's labels stand on y 37 in the 13 px legend face.
+constexpr double kVerticalTickBaselineMin = kLegendBaseline + kDescent * 13.0 + kTextGap + kAscent * kTickSize;
 
 // The legend runs leftwards from the plot's right edge and must end inside the figure.
 constexpr double kLegendRoom = kPlotRight - kFigureTextMargin;
 
-// An entry's estimated width: its label in the legend's style plus 22 (a 12-unit swatch, a 4-unit
-// gap and 6 units of spacing).
-double entry_width(std::string_view label) {
-  return figures_text_width(label, figures_text_style("qvp-lt")) + 22.0;
+// An entry is laid out at 7 units a character of its label plus 22 (a 12-unit swatch, a 4-unit gap
+// and 6 units of spacing). Wide letters ("w", "m") can pass that estimate: a label whose drawn width
+// would reach the next entry's swatch, or the figure's edge after the rightmost entry, takes its
+// drawn width plus the same 22 instead.
+constexpr double kLegendCharWidth = 7.0;
+constexpr double kLegendEntryExtra = 22.0;
+constexpr double kLegendTextOffset = 16.0;
+// The least blank kept between a label and the next entry's swatch.
+constexpr double kLegendLabelGap = 2.0;
+
+double entry_width(std::string_view label, bool rightmost) {
+  const double estimate = kLegendCharWidth * static_cast<double>(unicode::unicode_length(label)) + kLegendEntryExtra;
+  const double drawn = figures_text_width(label, figures_text_style("qvp-lt"));
+  const double room = rightmost ? estimate - kLegendTextOffset + (kFigureWidth - kFigureTextMargin - kPlotRight)
+                                : estimate - kLegendTextOffset - kLegendLabelGap;
+  return drawn <= room ? estimate : drawn + kLegendEntryExtra;
 }
 
+// The labels' widths laid out from the rightmost (the first) leftwards.
 double legend_width(const std::vector<std::string>& labels) {
   double width = 0.0;
-  for (const std::string& label : labels) width += entry_width(label);
+  for (std::size_t k = 0; k < labels.size(); ++k) width += entry_width(labels[k], k == 0);
   return width;
 }
 
@@ -71,51 +114,119 @@ std::vector<std::string> fitted_legend_labels(const std::vector<std::string>& la
   return fitted;
 }
 
+// The least blank between two neighbouring tick labels of the horizontal axis.
+constexpr double kTickLabelGap = 4.0;
+
+struct Tick {
+  double position;  // where its grid line is drawn
+  double centre;    // where its label is centred (the horizontal axis) or its baseline sits less 5
+  double width;
+  std::string label;
+};
+
+// The ticks of an axis that can be read: every stride-th from the first, for the least stride at
+// which neighbouring labels differ and leave room between them. Long labels (1.235e-200) at a
+// dozen ticks would run into each other, and ticks closer than 4 significant digits tell apart
+// (near 1e15) would repeat one label.
+std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
+  const FigureTextStyle style = figures_text_style("qvp-t");
+  std::vector<Tick> all;
+  for (const double t : figures_axis_ticks(scale)) {
+    const double position = figures_axis_map(scale, t);
+    std::string label = figures_number(t);
+    const double width = figures_text_width(label, style);
+    // Centred on its tick, moved in where the plot's end would put it past the figure's edge.
+    all.push_back({position, horizontal ? figures_centre_inside(position, width) : position, width, std::move(label)});
+  }
+  const auto apart = [&](const Tick& a, const Tick& b) {
+    if (a.label == b.label) return false;
+    const double distance = std::fabs(b.centre - a.centre);
+    return horizontal ? distance >= (a.width + b.width) / 2.0 + kTickLabelGap : distance >= style.size;
+  };
+  std::size_t stride = 1;
+  while (stride < all.size()) {
+    bool readable = true;
+    for (std::size_t i = stride; i < all.size() && readable; i += stride) readable = apart(all[i - stride], all[i]);
+    if (readable) break;
+    ++stride;
+  }
+  std::vector<Tick> kept;
+  for (std::size_t i = 0; i < all.size(); i += stride) kept.push_back(std::move(all[i]));
+  return kept;
+}
+
 }  // namespace
 
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
                         const std::optional<AxisScale>& y_scale, std::string_view x_title, std::string_view y_title,
-                        std::string_view headline) {
+                        std::string_view headline, bool legend) {
+  const std::string left = figures_plain_number(kPlotLeft);
+  const std::string right = figures_plain_number(kPlotRight);
+  const std::string top = figures_plain_number(kPlotTop);
+  const std::string bottom = figures_plain_number(kPlotBottom);
+  const std::string tick_baseline = figures_plain_number(kHorizontalTickBaseline);
+  const std::string tick_right = figures_plain_number(kVerticalTickRight);
   if (x_scale)
-    for (double t : figures_axis_ticks(*x_scale)) {
-      const double mapped = figures_axis_map(*x_scale, t);
-      const std::string x = figures_one_decimal(mapped);
-      svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", x}, {"y1", "44"}, {"x2", x}, {"y2", "278"}});
-      // Centred on its tick, moved in where the plot's end would put it past the figure's edge.
-      const std::string label = figures_number(t);
-      const double centre = figures_centre_inside(mapped, figures_text_width(label, figures_text_style("qvp-t")));
+    for (const Tick& tick : readable_ticks(*x_scale, true)) {
+      const std::string x = figures_one_decimal(tick.position);
+      svg_empty(body, "line",
+                {{"class", "qvp-g"}, {"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}});
       svg_text_element(body, "text",
                        {{"class", "qvp-t"},
-                        {"x", centre == mapped ? x : figures_one_decimal(centre)},
-                        {"y", "298"},
+                        {"x", tick.centre == tick.position ? x : figures_one_decimal(tick.centre)},
+                        {"y", tick_baseline},
                         {"text-anchor", "middle"}},
-                       label);
+                       tick.label);
     }
+  // The vertical title runs up x 16 centred at y 161; a tick label long enough to reach it
+  // (-1.235e+200) keeps it shorter, to the room between the nearest such labels above and below y 161.
+  double y_title_room = kVerticalTitleRoom;
   if (y_scale)
-    for (double t : figures_axis_ticks(*y_scale)) {
-      const double y = figures_axis_map(*y_scale, t);
-      const std::string yt = figures_one_decimal(y);
-      svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", "96"}, {"y1", yt}, {"x2", "504"}, {"y2", yt}});
+    for (const Tick& tick : readable_ticks(*y_scale, false)) {
+      const std::string yt = figures_one_decimal(tick.position);
+      svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", left}, {"y1", yt}, {"x2", right}, {"y2", yt}});
+      // A label at the plot's very top would rise into the legend's row, which may reach this far
+      // left: under a legend it is kept below that row.
+      const double baseline = legend ? std::max(tick.position + kVerticalTickDrop, kVerticalTickBaselineMin)
+                                     : tick.position + kVerticalTickDrop;
       svg_text_element(body, "text",
-                       {{"class", "qvp-t"}, {"x", "90"}, {"y", figures_one_decimal(y + 5.0)}, {"text-anchor", "end"}},
-                       figures_number(t));
+                       {{"class", "qvp-t"}, {"x", tick_right}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
+                       tick.label);
+      if (kVerticalTickRight - tick.width < kVerticalTitleRight + kTextGap) {
+        const double top = baseline - kAscent * kTickSize;
+        const double bottom = baseline + kDescent * kTickSize;
+        const double clear = top > kVerticalTitleCentre ? top - kVerticalTitleCentre
+                             : bottom < kVerticalTitleCentre ? kVerticalTitleCentre - bottom
+                                                             : 0.0;
+        y_title_room = std::min(y_title_room, 2.0 * (clear - kTextGap));
+      }
     }
-  svg_empty(body, "rect", {{"class", "qvp-f"}, {"x", "96"}, {"y", "44"}, {"width", "408"}, {"height", "234"}});
+  svg_empty(body, "rect",
+            {{"class", "qvp-f"}, {"x", left}, {"y", top}, {"width", figures_plain_number(kPlotWidth)},
+             {"height", figures_plain_number(kPlotHeight)}});
   if (!x_title.empty())
-    svg_text_element(body, "text", {{"class", "qvp-l"}, {"x", "300.0"}, {"y", "326"}, {"text-anchor", "middle"}},
-                     figures_fit_width(figures_truncate(x_title, kHorizontalTitleMax), figures_text_style("qvp-l"),
-                                       figures_room_at(300.0, "middle")));
-  if (!y_title.empty())
     svg_text_element(body, "text",
-                     {{"class", "qvp-l"}, {"transform", "translate(16,161.0) rotate(-90)"}, {"text-anchor", "middle"}},
-                     figures_fit_width(figures_truncate(y_title, kVerticalTitleMax), figures_text_style("qvp-l"),
-                                       kVerticalTitleRoom));
+                     {{"class", "qvp-l"},
+                      {"x", figures_one_decimal(kHorizontalTitleX)},
+                      {"y", figures_plain_number(kHorizontalTitleBaseline)},
+                      {"text-anchor", "middle"}},
+                     figures_fit_width(figures_truncate(x_title, kHorizontalTitleMax), figures_text_style("qvp-l"),
+                                       figures_room_at(kHorizontalTitleX, "middle")));
+  const FigureTextStyle title_style = figures_text_style("qvp-l");
+  if (!y_title.empty() && y_title_room >= figures_text_width("…", title_style))
+    svg_text_element(body, "text",
+                     {{"class", "qvp-l"},
+                      {"transform", "translate(" + figures_plain_number(kVerticalTitleX) + "," +
+                                        figures_one_decimal(kVerticalTitleCentre) + ") rotate(-90)"},
+                      {"text-anchor", "middle"}},
+                     figures_fit_width(figures_truncate(y_title, kVerticalTitleMax), title_style, y_title_room));
   figures_write_headline(body, headline);
 }
 
 void figures_write_headline(std::string& body, std::string_view headline) {
   if (headline.empty()) return;
-  svg_text_element(body, "text", {{"class", "qvp-mt"}, {"x", "96"}, {"y", "20"}},
+  svg_text_element(body, "text",
+                   {{"class", "qvp-mt"}, {"x", figures_plain_number(kPlotLeft)}, {"y", figures_plain_number(kHeadlineBaseline)}},
                    figures_fit_width(headline, figures_text_style("qvp-mt"), figures_room_at(kPlotLeft, "start")));
 }
 
@@ -130,10 +241,15 @@ void figures_write_legend(std::string& body, std::span<const LegendEntry> entrie
   if (legend_width(labels) > kLegendRoom) labels = fitted_legend_labels(labels);
   double x = kPlotRight;
   for (std::size_t k = 0; k < shown.size(); ++k) {
-    x -= entry_width(labels[k]);
+    x -= entry_width(labels[k], k == 0);
     svg_empty(body, "rect",
-              {{"class", shown[k]->css_class}, {"x", figures_one_decimal(x)}, {"y", "28"}, {"width", "12"}, {"height", "10"}});
-    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", figures_one_decimal(x + 16.0)}, {"y", "37"}}, labels[k]);
+              {{"class", shown[k]->css_class},
+               {"x", figures_one_decimal(x)},
+               {"y", figures_plain_number(kLegendSwatchTop)},
+               {"width", figures_plain_number(kLegendSwatchWidth)},
+               {"height", figures_plain_number(kLegendSwatchHeight)}});
+    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", figures_one_decimal(x + kLegendTextOffset)}, {"y", figures_plain_number(kLegendBaseline)}},
+                     labels[k]);
   }
 }
 

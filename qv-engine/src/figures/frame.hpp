@@ -23,21 +23,25 @@ struct LegendEntry {
 // A point of a polyline in data units; absent is a gap.
 using PlotPoint = std::optional<std::pair<double, double>>;
 
-// Grid lines with their tick labels (horizontal-axis ticks first, each line followed by its label),
-// the frame rectangle (always), the horizontal title (at most 62 characters, shortened further with
-// "…" to the figure's width), the rotated vertical title (at most 34) and the headline; empty texts
-// write nothing.
+// Grid lines with their tick labels (horizontal-axis ticks first, each line followed by its label;
+// every second, third, ... tick only where neighbouring labels would meet or read the same), the
+// frame rectangle (always), the horizontal title (at most 62 characters, shortened further with
+// "…" to the figure's width), the rotated vertical title (at most 34, and no longer than leaves
+// clear the tick labels long enough to reach it) and the headline; empty texts write nothing. With
+// a legend to follow, a tick label at the plot's very top is kept below the legend's row.
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
                         const std::optional<AxisScale>& y_scale, std::string_view x_title, std::string_view y_title,
-                        std::string_view headline);
+                        std::string_view headline, bool legend = false);
 
 // The headline above the plot, left-aligned at (96, 20), shortened with "…" to the figure's width;
 // nothing for an empty headline.
 void figures_write_headline(std::string& body, std::string_view headline);
 
 // The last four entries with a label, laid out from x 504 leftwards (the last entry rightmost),
-// each estimated at 7 units per character of its label (shortened to 22) plus 22. Labels that
-// would carry the legend past the figure's left edge are all shortened with "…" until it fits.
+// each estimated at 7 units per character of its label (shortened to 22) plus 22, or its drawn
+// width plus 22 where the estimate would run it into its neighbour or past the figure's edge.
+// Labels that would carry the legend past the figure's left edge are all shortened with "…" until
+// it fits.
 void figures_write_legend(std::string& body, std::span<const LegendEntry> entries);
 
 // The d attribute of a polyline: "M" after a gap or at the start, "L" otherwise, except that a

@@ -42,10 +42,10 @@ bool strictly_increasing(const std::vector<double>& xs) {
   return true;
 }
 
-// min and max, an empty range or one with a non-finite end padded, then a 6 percent margin (ends
-// past the float range are the largest float).
+// min and max, an empty or flat range or one with a non-finite end padded, then a 6 percent margin
+// (ends past the float range are the largest float).
 std::pair<double, double> padded_range(double lo, double hi) {
-  if (hi <= lo || !std::isfinite(hi) || !std::isfinite(lo)) {
+  if (figures_range_is_flat(lo, hi)) {
     const double pad = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
     lo -= pad;
     hi += pad;
@@ -74,7 +74,7 @@ FigureContent xy_mode(const FigureContext& context, const Track& x, const std::v
 
   FigureContent content;
   std::string& body = content.body;
-  figures_write_axes(body, x_scale, y_scale, x_title, y_title, context.summary);
+  figures_write_axes(body, x_scale, y_scale, x_title, y_title, context.summary, ys.size() >= 2);
   const std::string base = figures_one_decimal(figures_axis_map(y_scale, 0.0));
   for (std::size_t i = 0; i < ys.size(); ++i) {
     std::vector<PlotPoint> points;

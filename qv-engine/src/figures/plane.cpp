@@ -78,11 +78,62 @@ std::pair<AxisScale, AxisScale> data_scales(std::span<const double> xs, std::spa
 
 std::string coordinates(double x, double y) { return "(" + figures_number(x) + ", " + figures_number(y) + ")"; }
 
+// The box a vector's label takes, by the advances of its face.
+struct LabelBox {
+  double left = 0.0;
+  double right = 0.0;
+  double top = 0.0;
+  double bottom = 0.0;
+};
+
+// The share of a text's size above and below its baseline.
+constexpr double kAscent = 0.76;
+constexpr double kDescent = 0.24;
+
+LabelBox box_of(const BesideLabel& label, const FigureTextStyle& style, double baseline) {
+  const double width = figures_text_width(label.text, style);
+  const double left = label.anchor == "end" ? label.x - width : label.x;
+  return {left, left + width, baseline - kAscent * style.size, baseline + kDescent * style.size};
+}
+
+bool meet(const LabelBox& a, const LabelBox& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The label beside a tip on the side other than `label`'s, shortened to the room there.
+BesideLabel other_side(const BesideLabel& label, std::string_view text, const FigureTextStyle& style, double tx) {
+  if (label.anchor == "end")
+    return {figures_fit_width(text, style, figures_room_at(tx + kLabelGap, "start")), tx + kLabelGap, ""};
+  return {figures_fit_width(text, style, figures_room_at(tx - kLabelGap, "end")), tx - kLabelGap, "end"};
+}
+
+struct PlacedLabel {
+  BesideLabel label;
+  double baseline = 0.0;
+};
+
+// A label 7 right of and 7 above its tip (or left of it where the right has no room). One that
+// would meet a label already placed, as the labels of tips a unit apart do, goes to the other side
+// of its tip, else below the tip on either side; where every place meets one, the first is kept.
+PlacedLabel place_label(std::string_view text, double tx, double ty, std::vector<LabelBox>& placed) {
+  const FigureTextStyle style = figures_text_style("qvp-bt");
+  const BesideLabel beside = figures_label_beside(text, style, tx, kLabelGap);
+  const BesideLabel across = other_side(beside, text, style, tx);
+  const double above = ty - kLabelGap;
+  const double below = ty + kLabelGap + kAscent * style.size;
+  const PlacedLabel candidates[] = {{beside, above}, {across, above}, {beside, below}, {across, below}};
+  for (const PlacedLabel& candidate : candidates) {
+    const LabelBox box = box_of(candidate.label, style, candidate.baseline);
+    if (std::ranges::none_of(placed, [&](const LabelBox& other) { return meet(box, other); })) {
+      placed.push_back(box);
+      return candidate;
+    }
+  }
+  placed.push_back(box_of(beside, style, above));
+  return candidates[0];
+}
+
 std::optional<FigureContent> vector_mode(const FigureContext& context, std::vector<PlaneVector> vectors) {
-  // Answer lists are drawn in the plane only beside a plane vector the user gave: two lists of an
-  // answer alone, the data and indices of a sparse form or a rule's nodes and weights, are no
-  // vectors of one plane, however many entries they happen to have.
-  if (vectors.empty()) return std::nullopt;
   for (const AnswerValue& v : context.answer_values) {
     if (!v.value.is_array() || v.value.items().empty() || v.value.items().size() > kAnswerListMax) continue;
     const auto numbers = figures_json_number_list(v.value.items());
@@ -125,6 +176,20 @@ std::optional<FigureContent> vector_mode(const FigureContext& context, std::vect
   figures_write_axes(body, x_scale, y_scale, "First entry", "Second entry", context.summary);
   const std::string ox = figures_one_decimal(figures_axis_map(x_scale, 0.0));
   const std::string oy = figures_one_decimal(figures_axis_map(y_scale, 0.0));
+  // Vectors whose tips are drawn at one spot with the same coordinates share one label naming
+  // them all, written with the first of them.
+  std::vector<std::string> tips;
+  std::vector<std::string> label_texts(vectors.size());
+  for (std::size_t i = 0; i < vectors.size(); ++i) {
+    const PlaneVector& p = vectors[i];
+    tips.push_back(figures_one_decimal(figures_axis_map(x_scale, p.x)) + "," +
+                   figures_one_decimal(figures_axis_map(y_scale, p.y)) + " " + coordinates(p.x, p.y));
+    const std::size_t first = static_cast<std::size_t>(std::ranges::find(tips, tips[i]) - tips.begin());
+    label_texts[first] += (first == i ? "" : ", ") + p.name;
+  }
+  // The tick labels left of the plot and under it are taken already.
+  std::vector<LabelBox> placed{{0.0, kPlotLeft - 5.0, 0.0, kFigureHeight},
+                               {0.0, kFigureWidth, kPlotBottom + 9.0, kFigureHeight}};
   std::vector<std::string> items;
   bool answer_drawn = false;
   for (std::size_t i = 0; i < vectors.size(); ++i) {
@@ -139,11 +204,10 @@ std::optional<FigureContent> vector_mode(const FigureContext& context, std::vect
               {{"class", line}, {"x1", ox}, {"y1", oy}, {"x2", figures_one_decimal(tx)}, {"y2", figures_one_decimal(ty)}});
     svg_empty(body, "circle",
               {{"class", dot}, {"cx", figures_one_decimal(tx)}, {"cy", figures_one_decimal(ty)}, {"r", "4.5"}});
-    // Beside its point, on the side where it fits.
-    const BesideLabel label =
-        figures_label_beside(p.name + " " + coordinates(p.x, p.y), figures_text_style("qvp-bt"), tx, kLabelGap);
-    const std::string label_y = figures_one_decimal(ty - kLabelGap);
-    figures_write_beside_label(body, "qvp-bt", label, label_y);
+    if (!label_texts[i].empty()) {
+      const PlacedLabel label = place_label(label_texts[i] + " " + coordinates(p.x, p.y), tx, ty, placed);
+      figures_write_beside_label(body, "qvp-bt", label.label, figures_one_decimal(label.baseline));
+    }
     items.push_back(p.name + " = " + coordinates(p.x, p.y));
     answer_drawn = answer_drawn || p.answer;
   }
@@ -161,11 +225,17 @@ std::optional<FigureContent> vector_mode(const FigureContext& context, std::vect
   return content;
 }
 
-FigureContent point_mode(const FigureContext& context, const PointSet& main, const std::vector<PlaneVector>& vectors) {
-  const std::size_t n = main.points.size();
-  // Labels: an answer list of n numbers or texts, else an input vector of n entries.
-  std::optional<std::string> labels_name;
-  std::vector<std::string> labels;
+// Step 1 of point mode, the labels of the n points: an answer list of n numbers or texts, else an
+// input vector of n entries; no name when there is neither.
+struct PointLabels {
+  std::optional<std::string> name;
+  std::vector<std::string> texts;
+};
+
+PointLabels point_labels(const FigureContext& context, std::size_t n) {
+  PointLabels out;
+  std::optional<std::string>& labels_name = out.name;
+  std::vector<std::string>& labels = out.texts;
   for (const AnswerValue& v : context.answer_values) {
     if (!v.value.is_array() || v.value.items().size() != n) continue;
     const auto items = v.value.items();
@@ -191,7 +261,12 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
       labels_name = named.name;
       break;
     }
+  return out;
+}
 
+// Step 2, the square sets: two-column answer matrices, then two-column input matrices of at most
+// 20 rows other than the main set.
+std::vector<PointSet> square_sets(const FigureContext& context, const PointSet& main) {
   std::vector<PointSet> squares;
   for (const AnswerValue& v : context.answer_values) {
     const std::optional<Grid> grid = figures_json_matrix(v.value);
@@ -204,6 +279,48 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
       continue;
     squares.push_back({named.name, first_two_columns(*m)});
   }
+  return squares;
+}
+
+// Step 7, the dashed line where w.x + b = 0 across the plot (upright where w has no second
+// entry), cut by the clip group; whether it was drawn.
+bool write_separating_line(std::string& body, const PlaneVector* w, const std::optional<double>& b,
+                           const AxisScale& x_scale, const AxisScale& y_scale) {
+  auto px = [&](double x) { return figures_one_decimal(figures_axis_map(x_scale, x)); };
+  auto py = [&](double y) { return figures_one_decimal(figures_axis_map(y_scale, y)); };
+  bool line_drawn = false;
+  if (w != nullptr && b) {
+    const double w1 = w->x;
+    const double w2 = w->y;
+    if (std::fabs(w2) > kTiny) {
+      svg_empty(body, "line",
+                {{"class", "qvp-c4"},
+                 {"stroke-dasharray", "6 4"},
+                 {"x1", px(x_scale.lo)},
+                 {"y1", py(-(w1 * x_scale.lo + *b) / w2)},
+                 {"x2", px(x_scale.hi)},
+                 {"y2", py(-(w1 * x_scale.hi + *b) / w2)}});
+      line_drawn = true;
+    } else if (std::fabs(w1) > kTiny) {
+      svg_empty(body, "line",
+                {{"class", "qvp-c4"},
+                 {"stroke-dasharray", "6 4"},
+                 {"x1", px(-*b / w1)},
+                 {"y1", py(y_scale.lo)},
+                 {"x2", px(-*b / w1)},
+                 {"y2", py(y_scale.hi)}});
+      line_drawn = true;
+    }
+  }
+  return line_drawn;
+}
+
+FigureContent point_mode(const FigureContext& context, const PointSet& main, const std::vector<PlaneVector>& vectors) {
+  const std::size_t n = main.points.size();
+  const PointLabels point_label_list = point_labels(context, n);
+  const std::optional<std::string>& labels_name = point_label_list.name;
+  const std::vector<std::string>& labels = point_label_list.texts;
+  const std::vector<PointSet> squares = square_sets(context, main);
 
   const PlaneVector* w = nullptr;
   for (const PlaneVector& p : vectors)
@@ -236,34 +353,18 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
 
   FigureContent content;
   std::string& body = content.body;
-  figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary);
+  std::vector<std::string> label_texts;
+  if (labels_name)
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::string text = k < labels.size() ? labels[k] : std::string();
+      if (std::ranges::find(label_texts, text) == label_texts.end()) label_texts.push_back(text);
+    }
+  const bool legend = !label_texts.empty() && label_texts.size() <= kLegendLabelsMax;
+  figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary, legend);
   figures_write_clip_group(body);
+  const bool line_drawn = write_separating_line(body, w, b, x_scale, y_scale);
   auto px = [&](double x) { return figures_one_decimal(figures_axis_map(x_scale, x)); };
   auto py = [&](double y) { return figures_one_decimal(figures_axis_map(y_scale, y)); };
-  bool line_drawn = false;
-  if (w != nullptr && b) {
-    const double w1 = w->x;
-    const double w2 = w->y;
-    if (std::fabs(w2) > kTiny) {
-      svg_empty(body, "line",
-                {{"class", "qvp-c4"},
-                 {"stroke-dasharray", "6 4"},
-                 {"x1", px(x_scale.lo)},
-                 {"y1", py(-(w1 * x_scale.lo + *b) / w2)},
-                 {"x2", px(x_scale.hi)},
-                 {"y2", py(-(w1 * x_scale.hi + *b) / w2)}});
-      line_drawn = true;
-    } else if (std::fabs(w1) > kTiny) {
-      svg_empty(body, "line",
-                {{"class", "qvp-c4"},
-                 {"stroke-dasharray", "6 4"},
-                 {"x1", px(-*b / w1)},
-                 {"y1", py(y_scale.lo)},
-                 {"x2", px(-*b / w1)},
-                 {"y2", py(y_scale.hi)}});
-      line_drawn = true;
-    }
-  }
   std::vector<std::string> distinct;
   for (std::size_t k = 0; k < n; ++k) {
     std::string css = "qvp-d";

@@ -20,14 +20,18 @@ constexpr double kLinearMargin = 0.06;
 constexpr std::size_t kRobustMin = 9;
 constexpr std::size_t kBandRowsMax = 4;
 constexpr std::size_t kBandLabelMax = 40;
+// The band legend's rows stand at the bottom left, the last on y 270, 16 apart, texts from x 120.
+constexpr double kBandLastBaseline = 270.0;
+constexpr double kBandRowPitch = 16.0;
+constexpr double kBandTextX = 120.0;
 constexpr std::size_t kDiscreteDotsMax = 64;
 constexpr std::size_t kContinuousDotsMax = 12;
 constexpr std::size_t kMarkerLabelMax = 40;
 constexpr double kMarkerCharWidth = 9.0;
 
-// Widens an empty or non-finite range by 1 at zero, else a tenth of its low end.
+// Widens an empty, non-finite or flat range by 1 at zero, else a tenth of its low end.
 void pad_degenerate(double& low, double& high) {
-  if (high <= low || !std::isfinite(high) || !std::isfinite(low)) {
+  if (figures_range_is_flat(low, high)) {
     const double pad = low == 0.0 ? 1.0 : 0.1 * std::fabs(low);
     low -= pad;
     high += pad;
@@ -36,36 +40,9 @@ void pad_degenerate(double& low, double& high) {
 
 void add_margin(double& low, double& high) { std::tie(low, high) = figures_add_margin(low, high, kLinearMargin); }
 
-}  // namespace
-
-std::string figures_curve_class(std::size_t index) {
-  static constexpr const char* kClasses[] = {"qvp-c", "qvp-c2", "qvp-c3", "qvp-c4"};
-  return kClasses[index % 4];
-}
-
-std::string figures_dot_class(std::size_t index) {
-  static constexpr const char* kClasses[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
-  return kClasses[index % 4];
-}
-
-std::string figures_shade_class(std::size_t index) {
-  static constexpr const char* kClasses[] = {"qvp-s", "qvp-s2", "qvp-s3", "qvp-s4"};
-  return kClasses[index % 4];
-}
-
-std::string figures_series_plot(std::span<const PlotSeries> series, std::span<const ShadeMark> marks,
-                                std::string_view x_title, double lo, double hi, std::string_view y_title,
-                                const std::optional<PlotMarker>& marker, std::string_view headline, bool discrete,
-                                bool log_x) {
-  // 1. The values of the vertical axis.
-  std::vector<double> values;
-  for (const PlotSeries& s : series)
-    for (const PlotPoint& p : s.points)
-      if (p) values.push_back(p->second);
-  const bool has_marker = marker && marker->point;
-  if (has_marker) values.push_back(marker->point->second);
-
-  // 2. The horizontal scale.
+// 2. The horizontal scale: logarithmic over a positive range when asked for, else linear; a
+// discrete or one-point range gets its margin.
+AxisScale horizontal_scale(double lo, double hi, bool discrete, bool log_x) {
   AxisScale x_scale = figures_horizontal_axis(lo, hi);
   if (lo > 0.0 && log_x && hi > lo) {
     x_scale.log = true;
@@ -82,7 +59,13 @@ std::string figures_series_plot(std::span<const PlotSeries> series, std::span<co
     x_scale.hi = b;
   }
 
-  // 3. The vertical scale.
+  return x_scale;
+}
+
+// 3. The vertical scale over the values: logarithmic past three decades, else the robust range
+// (taking in the marker) padded and given its margin; none without values.
+std::optional<AxisScale> vertical_scale(const std::vector<double>& values, const std::optional<PlotMarker>& marker) {
+  const bool has_marker = marker && marker->point;
   std::optional<AxisScale> y_scale;
   if (!values.empty()) {
     double max = -INFINITY;
@@ -119,8 +102,11 @@ std::string figures_series_plot(std::span<const PlotSeries> series, std::span<co
     }
   }
 
-  std::string body;
-  // 4. Bands of equal labels.
+  return y_scale;
+}
+
+// 4. Bands of equal labels, shaded across the plot's height; returns the distinct labels in order.
+std::vector<std::string> write_bands(std::string& body, std::span<const ShadeMark> marks, const AxisScale& x_scale) {
   std::vector<std::string> labels;
   for (std::size_t m = 0; m < marks.size();) {
     if (!marks[m].label) {
@@ -145,10 +131,15 @@ std::string figures_series_plot(std::span<const PlotSeries> series, std::span<co
                  {"height", "234"}});
     m = e;
   }
-  // 5. The band legend, bottom left.
+  return labels;
+}
+
+// 5. The band legend, bottom left: at most four rows; returns how many were written.
+std::size_t write_band_legend(std::string& body, const std::vector<std::string>& labels) {
   const std::size_t rows = std::min(labels.size(), kBandRowsMax);
   for (std::size_t i = 0; i < rows; ++i) {
-    const double baseline = 270.0 - 16.0 * static_cast<double>(rows - 1) + 16.0 * static_cast<double>(i);
+    const double baseline =
+        kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) + kBandRowPitch * static_cast<double>(i);
     svg_empty(body, "rect",
               {{"class", figures_shade_class(i)},
                {"x", "104"},
@@ -158,16 +149,16 @@ std::string figures_series_plot(std::span<const PlotSeries> series, std::span<co
     svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", "120"}, {"y", figures_one_decimal(baseline)}},
                      figures_truncate(labels[i], kBandLabelMax));
   }
+  return rows;
+}
 
-  // 6. The frame.
-  figures_write_axes(body, x_scale, y_scale, x_title, y_title, headline);
-  if (!y_scale) return body;
-
-  // 7. Curves and dots, clipped to the plot area; then legend and marker.
+// 7. Curves and dots, clipped to the plot area; then the legend of two or more series.
+void write_curves(std::string& body, std::span<const PlotSeries> series, const AxisScale& x_scale,
+                  const AxisScale& y_scale, bool discrete) {
   figures_write_clip_group(body);
   for (std::size_t j = 0; j < series.size(); ++j) {
     const PlotSeries& s = series[j];
-    const std::string d = figures_polyline_path(s.points, x_scale, *y_scale);
+    const std::string d = figures_polyline_path(s.points, x_scale, y_scale);
     if (!d.empty()) svg_empty(body, "path", {{"class", figures_curve_class(j)}, {"d", d}});
     std::size_t present = 0;
     for (const PlotPoint& p : s.points) present += p.has_value();
@@ -180,9 +171,9 @@ std::string figures_series_plot(std::span<const PlotSeries> series, std::span<co
       if (dots == 0) break;
       if (!p) continue;
       --dots;
-      if (y_scale->log && p->second <= 0.0) continue;
+      if (y_scale.log && p->second <= 0.0) continue;
       const double px = figures_axis_map(x_scale, p->first);
-      const double py = figures_axis_map(*y_scale, p->second);
+      const double py = figures_axis_map(y_scale, p->second);
       if (!std::isfinite(px) || !std::isfinite(py)) continue;
       svg_empty(body, "circle",
                 {{"class", figures_dot_class(j)},
@@ -197,34 +188,92 @@ std::string figures_series_plot(std::span<const PlotSeries> series, std::span<co
     for (std::size_t j = 0; j < series.size(); ++j) legend.push_back({series[j].name, figures_bar_class(j)});
     figures_write_legend(body, legend);
   }
-  if (has_marker && !(y_scale->log && marker->point->second <= 0.0)) {
-    const double px = figures_axis_map(x_scale, marker->point->first);
-    const double py = figures_axis_map(*y_scale, marker->point->second);
-    const std::string label = figures_truncate(marker->label, kMarkerLabelMax);
-    const double width = kMarkerCharWidth * static_cast<double>(unicode::unicode_length(label));
-    std::string_view anchor = "start";
-    double tx = px + 10.0;
-    if (px + 10.0 + width > kPlotRight) {
-      if (px - 10.0 - width >= kPlotLeft) {
-        anchor = "end";
-        tx = px - 10.0;
-      } else {
-        anchor = "middle";
-        const double lo_x = kPlotLeft + width / 2.0;
-        const double hi_x = kPlotRight - width / 2.0;
-        tx = lo_x <= hi_x ? std::clamp(300.0, lo_x, hi_x) : 300.0;
-      }
+}
+
+// The marker, ringed, with its label beside it where the plot has room, kept off the band legend.
+void write_marker(std::string& body, const PlotMarker& marker, const AxisScale& x_scale, const AxisScale& y_scale,
+                  const std::vector<std::string>& labels, std::size_t rows) {
+  const double px = figures_axis_map(x_scale, marker.point->first);
+  const double py = figures_axis_map(y_scale, marker.point->second);
+  const std::string label = figures_truncate(marker.label, kMarkerLabelMax);
+  const double width = kMarkerCharWidth * static_cast<double>(unicode::unicode_length(label));
+  std::string_view anchor = "start";
+  double tx = px + 10.0;
+  if (px + 10.0 + width > kPlotRight) {
+    if (px - 10.0 - width >= kPlotLeft) {
+      anchor = "end";
+      tx = px - 10.0;
+    } else {
+      anchor = "middle";
+      const double lo_x = kPlotLeft + width / 2.0;
+      const double hi_x = kPlotRight - width / 2.0;
+      tx = lo_x <= hi_x ? std::clamp(300.0, lo_x, hi_x) : 300.0;
     }
-    const double ty = py < 74.0 ? py + 22.0 : py - 10.0;
-    svg_empty(body, "circle",
-              {{"class", "qvp-m"}, {"cx", figures_one_decimal(px)}, {"cy", figures_one_decimal(py)}, {"r", "6"}});
-    svg_text_element(body, "text",
-                     {{"class", "qvp-mt"},
-                      {"x", figures_one_decimal(tx)},
-                      {"y", figures_one_decimal(ty)},
-                      {"text-anchor", anchor}},
-                     label);
   }
+  double ty = py < 74.0 ? py + 22.0 : py - 10.0;
+  // Over the band legend at the bottom left the label would cover its rows: it goes above them.
+  if (rows > 0) {
+    const FigureTextStyle style = figures_text_style("qvp-mt");
+    const double left = anchor == "start" ? tx : anchor == "end" ? tx - width : tx - width / 2.0;
+    const double rows_top = kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) - 0.76 * 13.0;
+    double rows_right = 0.0;
+    for (std::size_t i = 0; i < rows; ++i)
+      rows_right = std::max(rows_right, kBandTextX + figures_text_width(figures_truncate(labels[i], kBandLabelMax),
+                                                                        figures_text_style("qvp-lt")));
+    if (left < rows_right && ty + 0.24 * style.size > rows_top) ty = std::min(ty, rows_top - 2.0 - 0.24 * style.size);
+  }
+  svg_empty(body, "circle",
+            {{"class", "qvp-m"}, {"cx", figures_one_decimal(px)}, {"cy", figures_one_decimal(py)}, {"r", "6"}});
+  svg_text_element(body, "text",
+                   {{"class", "qvp-mt"},
+                    {"x", figures_one_decimal(tx)},
+                    {"y", figures_one_decimal(ty)},
+                    {"text-anchor", anchor}},
+                   label);
+}
+
+}  // namespace
+
+std::string figures_curve_class(std::size_t index) {
+  static constexpr const char* kClasses[] = {"qvp-c", "qvp-c2", "qvp-c3", "qvp-c4"};
+  return kClasses[index % 4];
+}
+
+std::string figures_dot_class(std::size_t index) {
+  static constexpr const char* kClasses[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
+  return kClasses[index % 4];
+}
+
+std::string figures_shade_class(std::size_t index) {
+  static constexpr const char* kClasses[] = {"qvp-s", "qvp-s2", "qvp-s3", "qvp-s4"};
+  return kClasses[index % 4];
+}
+
+std::string figures_series_plot(std::span<const PlotSeries> series, std::span<const ShadeMark> marks,
+                                std::string_view x_title, double lo, double hi, std::string_view y_title,
+                                const std::optional<PlotMarker>& marker, std::string_view headline, bool discrete,
+                                bool log_x) {
+  // 1. The values of the vertical axis.
+  std::vector<double> values;
+  for (const PlotSeries& s : series)
+    for (const PlotPoint& p : s.points)
+      if (p) values.push_back(p->second);
+  const bool has_marker = marker && marker->point;
+  if (has_marker) values.push_back(marker->point->second);
+
+  const AxisScale x_scale = horizontal_scale(lo, hi, discrete, log_x);
+  const std::optional<AxisScale> y_scale = vertical_scale(values, marker);
+  std::string body;
+  const std::vector<std::string> labels = write_bands(body, marks, x_scale);
+  const std::size_t rows = write_band_legend(body, labels);
+
+  // 6. The frame.
+  figures_write_axes(body, x_scale, y_scale, x_title, y_title, headline, series.size() >= 2);
+  if (!y_scale) return body;
+
+  write_curves(body, series, x_scale, *y_scale, discrete);
+  if (has_marker && !(y_scale->log && marker->point->second <= 0.0))
+    write_marker(body, *marker, x_scale, *y_scale, labels, rows);
   return body;
 }
 

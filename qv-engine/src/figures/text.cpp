@@ -219,34 +219,9 @@ std::string figures_join(const std::vector<std::string>& parts, std::string_view
 std::string figures_truncate(std::string_view text, std::size_t n) {
   if (unicode::unicode_length(text) <= n) return std::string(text);
   const std::size_t keep = n >= 3 ? n - 3 : 0;
-  std::string out = kept_start(text.substr(0, word_cut(text, prefix_bytes(text, keep))));
+  std::string out(py::str_trim_end(text.substr(0, prefix_bytes(text, keep))));
   out += "...";
   return out;
-}
-
-std::string figures_truncate_list(std::string_view text, std::size_t n) {
-  if (unicode::unicode_length(text) <= n || !text.starts_with('[')) return figures_truncate(text, n);
-  // The separators ", " of the outer list (depth 1) and of its first element (depth 2).
-  std::vector<std::size_t> outer;
-  std::vector<std::size_t> first_row;
-  std::size_t depth = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '[') ++depth;
-    if (c == ']' && depth > 0) --depth;
-    if (c != ',' || at + 1 >= text.size() || text[at + 1] != ' ') continue;
-    if (depth == 1) outer.push_back(at);
-    if (depth == 2 && outer.empty()) first_row.push_back(at);
-  }
-  const auto fits = [&](std::size_t cut, std::string_view tail) {
-    return unicode::unicode_length(text.substr(0, cut)) + unicode::unicode_length(tail) <= n;
-  };
-  for (auto it = outer.rbegin(); it != outer.rend(); ++it)
-    if (fits(*it, ", ...]")) return std::string(text.substr(0, *it)) + ", ...]";
-  const std::string_view tail = outer.empty() ? ", ...]]" : ", ...], ...]";
-  for (auto it = first_row.rbegin(); it != first_row.rend(); ++it)
-    if (fits(*it, tail)) return std::string(text.substr(0, *it)) + std::string(tail);
-  return figures_truncate(text, n);
 }
 
 std::string figures_keep_tail(std::string_view text, std::size_t n) {

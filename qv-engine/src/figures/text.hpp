@@ -68,15 +68,9 @@ void figures_write_beside_label(std::string& body, std::string_view css_class, c
 // width (a tick label at the plot's right end, 3.5e+15).
 double figures_centre_inside(double x, double width);
 
-// The text when it has at most n characters; else its first n - 3 characters, cut back to the last
-// whole word as figures_fit_width cuts, and "..." (so at most n characters). n >= 4.
+// The text when it has at most n characters; else its first n - 3 characters, trailing white
+// space removed, and "..." (so at most n characters). n >= 4.
 std::string figures_truncate(std::string_view text, std::size_t n);
-
-// A list's text ("[[2, 0, 1], [1, 3, 2], [1, 1, 1]]") shortened to at most n characters after a
-// whole element: its longest run of whole rows or entries followed by ", ...]" ("[[2, 0, 1], [1, 3,
-// 2], ...]"), else the longest run of whole entries of its first row ("[[2, 0, ...], ...]"); any
-// other text, or a list whose first entry does not fit, as figures_truncate shortens it.
-std::string figures_truncate_list(std::string_view text, std::size_t n);
 
 // The text when it has at most n characters; else ".." and its last n - 2 characters (exactly n).
 // n >= 2.

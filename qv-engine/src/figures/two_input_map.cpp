@@ -109,7 +109,7 @@ std::optional<FigureContent> figures_two_input_map(FigureBudget& budget, const F
                {"height", figures_one_decimal(py1 - py0)}});
   }
   figures_write_axes(body, x_scale, y_scale, figures_input_axis_title(first), figures_input_axis_title(second),
-                     context.summary);
+                     context.summary, true);
   const std::string cx = figures_one_decimal(figures_axis_map(x_scale, first.current));
   const std::string cy = figures_one_decimal(figures_axis_map(y_scale, second.current));
   svg_empty(body, "circle", {{"class", "qvp-k"}, {"cx", cx}, {"cy", cy}, {"r", "8"}});

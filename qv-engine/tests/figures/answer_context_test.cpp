@@ -61,7 +61,7 @@ TEST(FiguresAnswerContext, Summary) {
       {"61 characters or more: the number first, cut to 64",
        {value("x", "[1.2345, 2.3456, 3.4567, 4.5678, 5]"), value(long_name, "3")},
        "x",
-       std::string(long_name) + " = 3;  x = [1.234..."},
+       std::string(long_name) + " = 3;  x = [1.234, 2...."},
       {"a main phrase over 34 characters stands alone",
        {value(long_name, "1"), value("b", "2")},
        long_name,
@@ -100,6 +100,9 @@ TEST(FiguresAnswerContext, InputsNoteShowsVectorsAndMatricesAsRead) {
                                                {"w", engine::InputValue(std::string("1, x"))},
                                                {"t", engine::InputValue(std::string("1, 2"))}};
   EXPECT_EQ(figures_inputs_note(inputs, declared), " Your inputs: A = [[1, 2], [3, 4]], v = [3, 0], w = 1, x, t = 1, 2.");
+  // A value longer than 28 characters keeps its first 25, wherever they end.
+  const std::vector<engine::NamedInput> three{{"A", engine::InputValue(std::string("2 0 1; 1 3 2; 1 1 1"))}};
+  EXPECT_EQ(figures_inputs_note(three, declared), " Your inputs: A = [[2, 0, 1], [1, 3, 2], [1....");
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST(FiguresCandidates, BuiltFromTheInputs) {
   specs = figures_build_sweep_candidates(text);
   ASSERT_EQ(specs.size(), 2u);  // the integer with a unit gives none
   EXPECT_EQ(specs[0].current, 10.0);
-  EXPECT_EQ(specs[0].label, "the number 10 in s (take 2.5 then 10, 7...)");
+  EXPECT_EQ(specs[0].label, "the number 10 in s (take 2.5 then 10, 7 a...)");
   EXPECT_EQ(specs[1].current, 7.0);
 }
 

@@ -52,6 +52,19 @@ TEST(FiguresAxes, TickTable) {
   EXPECT_EQ(labels, (std::vector<std::string>{"1", "1.2", "1.4", "1.6", "1.8", "2"}));
 }
 
+// A converged root's samples a few units in the last place apart: the step is below half a unit in
+// the last place, so the ticks stop where the step no longer moves them, and the range is flat.
+TEST(FiguresAxes, ARangeOfRoundingAloneIsFlat) {
+  const double root = -1.4142135623730951;
+  const double hi = std::nextafter(std::nextafter(root, 0.0), 0.0);
+  EXPECT_EQ(figures_axis_ticks(AxisScale{root, hi, 96, 504, false}).size(), 1u);
+  EXPECT_TRUE(figures_range_is_flat(root, hi));
+  EXPECT_TRUE(figures_range_is_flat(1e15, 1e15 + 0.5));
+  EXPECT_TRUE(figures_range_is_flat(3, 3));
+  EXPECT_FALSE(figures_range_is_flat(1e15, 1e15 + 1e4));
+  EXPECT_FALSE(figures_range_is_flat(0, 1e-300));
+}
+
 TEST(FiguresAxes, AtMostTwelveTicks) {
   for (double hi : {1.0, 7.0, 7.49, 1e300, 123456.0})
     EXPECT_LE(figures_axis_ticks(AxisScale{0, hi, 96, 504, false}).size(), 12u) << hi;

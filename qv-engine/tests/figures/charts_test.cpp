@@ -134,6 +134,14 @@ TEST(FiguresCells, SizesAndLabels) {
   const std::string tiny = figures_matrix_cells(Grid{{1e-300, 1}}, std::vector<std::string>{"twelve chars"}, {}, "");
   EXPECT_NE(tiny.find("fill-opacity=\"0.12\""), std::string::npos);
   EXPECT_NE(tiny.find(">twelve...</text>"), std::string::npos);
+  // In 5 x 5 cells 50.8 units wide a value of six characters at 14 px (50.4 units) does not fit its
+  // cell and is left out; one of five is written.
+  Grid inverse(5, std::vector<double>(5, 0.268));
+  inverse[0][1] = 0.0718;
+  const std::string five = figures_matrix_cells(inverse, {}, {}, "");
+  EXPECT_EQ(count(five, ">0.268</text>"), 24u);
+  EXPECT_EQ(five.find(">0.0718</text>"), std::string::npos);
+  EXPECT_EQ(count(five, "<rect"), 25u);
   const std::string gap = figures_matrix_cells(Grid{{NAN, 1}}, {}, {}, "");
   EXPECT_NE(gap.find("<rect class=\"qvp-f\" x=\"237.0\" y=\"52.0\" width=\"70.0\" height=\"70.0\"/>"), std::string::npos);
 }
@@ -188,6 +196,21 @@ TEST(FiguresPlot, RobustRangeAndScales) {
   EXPECT_EQ(y_ticks(figures_series_plot(std::vector{curve({1, 1000})}, {}, "", 1, 2, "", std::nullopt, "", true, false))
                 .size(),
             6u);
+}
+
+// Samples of a converged root a few units in the last place apart, with one that went elsewhere:
+// the robust range would be those few units, drawn as the full height with one label repeated at
+// one spot; it is drawn flat instead, with distinct labels.
+TEST(FiguresPlot, ARangeOfRoundingAloneIsDrawnFlat) {
+  const double root = -1.4142135623730951;
+  std::vector<double> ys;
+  for (int i = 0; i < 20; ++i) ys.push_back(i % 3 == 0 ? std::nextafter(root, 0.0) : root);
+  ys.push_back(1.4142135623730951);
+  const std::string body = figures_series_plot(std::vector{curve(ys)}, {}, "", 1, 21, "", std::nullopt, "", true, false);
+  const std::vector<std::string> ticks = y_ticks(body);
+  ASSERT_GE(ticks.size(), 2u) << body;
+  for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_NE(ticks[i], ticks[i - 1]) << body;
+  EXPECT_NE(body.find("d=\"M117.9,161.0 L136.1,161.0 L154.3,161.0"), std::string::npos) << body;
 }
 
 TEST(FiguresPlot, HorizontalRangeAndDots) {

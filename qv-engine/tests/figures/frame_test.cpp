@@ -25,6 +25,40 @@ TEST(FiguresFrame, AxesGolden) {
             std::string::npos);
 }
 
+std::vector<std::string> tick_labels(std::string_view body, std::string_view where) {
+  std::vector<std::string> labels;
+  const std::string key = std::string(where) + " text-anchor=";
+  for (std::size_t at = body.find(key); at != std::string_view::npos; at = body.find(key, at + 1)) {
+    const std::size_t start = body.find('>', at) + 1;
+    labels.emplace_back(body.substr(start, body.find('<', start) - start));
+  }
+  return labels;
+}
+
+// Ticks are thinned where their labels would run into each other (a dozen labels of six to eight
+// characters) or read the same (a range a few units wide near 1e15).
+TEST(FiguresFrame, TickLabelsAreThinnedUntilTheyCanBeRead) {
+  std::string body;
+  figures_write_axes(body, figures_horizontal_axis(0, 1.4e-200), figures_vertical_axis(1e15, 1e15 + 40), "", "", "");
+  EXPECT_EQ(tick_labels(body, "y=\"298\""), (std::vector<std::string>{"0", "4e-201", "8e-201", "1.2e-200"})) << body;
+  EXPECT_EQ(count(body, ">1e+15</text>"), 1u) << body;
+  // Ordinary labels are all kept.
+  body.clear();
+  figures_write_axes(body, figures_horizontal_axis(0, 7), std::nullopt, "", "", "");
+  EXPECT_EQ(count(body, "<text class=\"qvp-t\""), 8u);
+}
+
+// A vertical title that tick labels long enough to reach it would cross is shortened to the room
+// between them; with short labels it keeps its length.
+TEST(FiguresFrame, TheVerticalTitleKeepsClearOfLongTickLabels) {
+  std::string body;
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-1.6e200, 1.6e200), "", "The determinant of the matrix", "");
+  EXPECT_NE(body.find("rotate(-90)\" text-anchor=\"middle\">The determinant of…</text>"), std::string::npos) << body;
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-1, 1), "", "The determinant of the matrix", "");
+  EXPECT_NE(body.find(">The determinant of the matrix</text>"), std::string::npos) << body;
+}
+
 TEST(FiguresFrame, EmptyTitlesWriteOnlyTheFrame) {
   std::string body;
   figures_write_axes(body, std::nullopt, std::nullopt, "", "", "");
@@ -71,15 +105,14 @@ TEST(FiguresFrame, TheHeadlineFitsTheFigure) {
 
 TEST(FiguresFrame, ALegendTooWideIsShortenedToFit) {
   std::vector<LegendEntry> entries;
-  for (char c = '1'; c <= '4'; ++c) entries.push_back({std::string("coefficients_of_p[") + c + "]", "qvp-b"});
+  for (char c = '1'; c <= '4'; ++c) entries.push_back({std::string("coefficients[") + c + "]", "qvp-b"});
   std::string body;
   figures_write_legend(body, entries);
-  // Four labels of 20 characters are wider, in the legend's face, than the 502 units left of x 504:
-  // cut from the front to the longest common length that fits, since cutting their ends would make
-  // them all "coefficients_of…".
-  EXPECT_NE(body.find(">…ients_of_p[4]</text>"), std::string::npos) << body;
-  EXPECT_NE(body.find(">…ients_of_p[1]</text>"), std::string::npos) << body;
-  EXPECT_NE(body.find("<rect class=\"qvp-b\" x=\"28.3\""), std::string::npos) << body;
+  // Four labels of 15 characters need 508 units of the 502 left of x 504: cut to 14 each, from the
+  // front, since cutting their ends would make them all "coefficients…".
+  EXPECT_NE(body.find(">…efficients[4]</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">…efficients[1]</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<rect class=\"qvp-b\" x=\"24.0\""), std::string::npos) << body;
 
   body.clear();
   const std::vector<LegendEntry> distinct{{"first series of values", "qvp-b"}, {"second series of values", "qvp-b2"},
@@ -88,12 +121,7 @@ TEST(FiguresFrame, ALegendTooWideIsShortenedToFit) {
   // Cut at their ends, each trimmed of its blank before the "…".
   EXPECT_NE(body.find(">first series o…</text>"), std::string::npos) << body;
   EXPECT_NE(body.find(">second series…</text>"), std::string::npos) << body;
-  // Labels that fit in the face as measured are not cut, whatever their count of characters.
-  body.clear();
-  entries.clear();
-  for (char c = '1'; c <= '4'; ++c) entries.push_back({std::string("coefficients[") + c + "]", "qvp-b"});
-  figures_write_legend(body, entries);
-  EXPECT_NE(body.find(">coefficients[1]</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<rect class=\"qvp-b\" x=\"10.0\""), std::string::npos) << body;
 }
 
 TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
@@ -105,18 +133,36 @@ TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
   EXPECT_EQ(count(body, "<rect"), 4u);
   EXPECT_EQ(body.find(">a<"), std::string::npos);
   EXPECT_EQ(body.find(">b<"), std::string::npos);
-  // "f" is 721/2048 em wide at 13 px: 504 - (4.6 + 22).
   EXPECT_TRUE(body.starts_with(
-      "<rect class=\"qvp-b\" x=\"477.4\" y=\"28\" width=\"12\" height=\"10\"/>"
-      "<text class=\"qvp-lt\" x=\"493.4\" y=\"37\">f</text>")) << body;
+      "<rect class=\"qvp-b\" x=\"475.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+      "<text class=\"qvp-lt\" x=\"491.0\" y=\"37\">f</text>")) << body;
 
   body.clear();
+  const std::vector<LegendEntry> one{{std::string(30, 'a'), "qvp-c2"}};
+  figures_write_legend(body, one);
+  // Shortened to 22 characters and placed by them: 504 - (7 * 22 + 22).
+  EXPECT_EQ(body, "<rect class=\"qvp-c2\" x=\"328.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+                  "<text class=\"qvp-lt\" x=\"344.0\" y=\"37\">" + std::string(19, 'a') + "...</text>");
+}
+
+// Where 7 units a character falls short of a label's drawn width, so that it would reach the next
+// entry's swatch or the figure's edge, the entry takes its drawn width instead.
+TEST(FiguresFrame, LegendLabelsWiderThanTheirEstimateKeepClearOfTheirNeighbours) {
+  std::string body;
   const std::vector<LegendEntry> one{{std::string(30, 'w'), "qvp-c2"}};
   figures_write_legend(body, one);
-  // Shortened to 22 characters and placed by their width: 504 - (19 x 1675/2048 x 13 + 3 x 651/2048
-  // x 13 + 22).
+  // 504 - (19 x 1675/2048 x 13 + 3 x 651/2048 x 13 + 22): 19 w and "..." are 214 units wide, and
+  // from x 344 would end at 558.
   EXPECT_EQ(body, "<rect class=\"qvp-c2\" x=\"267.6\" y=\"28\" width=\"12\" height=\"10\"/>"
                   "<text class=\"qvp-lt\" x=\"283.6\" y=\"37\">" + std::string(19, 'w') + "...</text>");
+
+  body.clear();
+  const std::vector<LegendEntry> pair{{"mmmm", "qvp-b"}, {"x", "qvp-b2"}};
+  figures_write_legend(body, pair);
+  // "x" stays at 504 - 29; "mmmm" (4 x 1995/2048 x 13 = 50.7 units) would reach x's swatch from
+  // 475 - 50 + 16 and so is laid out by its width: 475 - (50.7 + 22).
+  EXPECT_NE(body.find("<rect class=\"qvp-b2\" x=\"475.0\""), std::string::npos) << body;
+  EXPECT_NE(body.find("<rect class=\"qvp-b\" x=\"402.3\""), std::string::npos) << body;
 }
 
 TEST(FiguresFrame, PolylinePaths) {

@@ -176,6 +176,24 @@ TEST(FiguresKinds, PlaneVectorsVectorMode) {
   EXPECT_FALSE(figures_plane_vectors(inputs_only.context));
 }
 
+// Labels of tips a unit apart would cross ("coordinatesv(3(2,1)1)"): the later one goes to the other
+// side of its tip. Tips drawn at one spot share one label.
+TEST(FiguresKinds, PlaneVectorLabelsKeepClearOfEachOther) {
+  PlaneCase apart = plane_case({text_input("v", "[3, 1]")}, {value("coordinates", "[2, 1]")});
+  const std::optional<FigureContent> content = figures_plane_vectors(apart.context);
+  ASSERT_TRUE(content);
+  EXPECT_NE(content->body.find("\">v (3, 1)</text>"), std::string::npos) << content->body;
+  EXPECT_NE(content->body.find("text-anchor=\"end\">coordinates (2, 1)</text>"), std::string::npos) << content->body;
+
+  PlaneCase same = plane_case({text_input("v", "[3, 4]")}, {value("rotated", "[3, 4]"), value("unit", "[0.6, 0.8]")});
+  const std::optional<FigureContent> joined = figures_plane_vectors(same.context);
+  ASSERT_TRUE(joined);
+  EXPECT_NE(joined->body.find(">v, rotated (3, 4)</text>"), std::string::npos) << joined->body;
+  EXPECT_EQ(joined->body.find(">rotated (3, 4)</text>"), std::string::npos);
+  EXPECT_EQ(joined->caption,
+            "Each vector drawn from the origin: v = (3, 4), rotated = (3, 4), unit = (0.6, 0.8) (answers drawn bold).");
+}
+
 TEST(FiguresKinds, PlaneVectorsPointMode) {
   PlaneCase p = plane_case({text_input("A", "[[1, 0], [0, 1], [1, 1]]")}, {value("labels", "[1, 1, 0]")});
   const std::optional<FigureContent> content = figures_plane_vectors(p.context);

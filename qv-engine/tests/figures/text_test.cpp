@@ -22,27 +22,14 @@ TEST(FiguresText, TruncateAndKeepTail) {
       {"abcdefghij", 9, "abcdef..."},
       {greek, 48, greek},
       {"abcd efgh", 8, "abcd..."},
-      // Titles are cut between words: "of the char..." read as a word of its own.
-      {"The coefficients of the characteristic polynomial", 30, "The coefficients of the..."},
-      {"entry 1 as that variable 1, then 2", 30, "entry 1 as that variable 1..."},
-      {"x = [1.234, 2.5, 3.75]", 16, "x = [1.234..."},
-      {"abc defghijklmnop", 12, "abc defgh..."},
+      // The first n - 3 characters are kept wherever they end, inside a word or a number.
+      {"The coefficients of the characteristic polynomial", 30, "The coefficients of the cha..."},
+      {"x = [1.234, 2.5, 3.75]", 16, "x = [1.234, 2..."},
+      {"[[2, 0, 1], [1, 3, 2], [1, 1, 1]]", 28, "[[2, 0, 1], [1, 3, 2], [1..."},
       {"\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5", 4, "\xCE\xB1..."},
       {"", 4, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(figures_truncate(c.text, c.n), c.truncated) << c.text << " " << c.n;
-
-  // Inputs are cut after a whole row or entry, never inside a number.
-  const Case lists[] = {
-      {"[[2, 0, 1], [1, 3, 2], [1, 1, 1]]", 28, "[[2, 0, 1], [1, 3, 2], ...]"},
-      {"[[1, 2, 0, 0], [3, 4, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]", 28, "[[1, 2, 0, 0], ...]"},
-      {"[[1.25, 2.5, 3.75, 4.125, 5.5, 6.75], [1, 2]]", 28, "[[1.25, 2.5, ...], ...]"},
-      {"[[1.25, 2.5, 3.75, 4.125, 5.5, 6.75]]", 28, "[[1.25, 2.5, 3.75, ...]]"},
-      {"[0.022719600, 0.5, 0.25, 0.125]", 20, "[0.022719600, ...]"},
-      {"[1, 2]", 28, "[1, 2]"},
-      {"take 2.5 then 10, 7 and 8", 20, "take 2.5 then 10..."},
-  };
-  for (const Case& c : lists) EXPECT_EQ(figures_truncate_list(c.text, c.n), c.truncated) << c.text << " " << c.n;
 
   EXPECT_EQ(figures_keep_tail("column_total", 8), ".._total");
   EXPECT_EQ(figures_keep_tail("row", 8), "row");
