@@ -69,11 +69,8 @@ PyResultOf<Member> remainder(Member r, const Member& d) {
 }
 
 // P, P', then the negated remainders until a constant or a zero remainder.
-PyResultOf<std::vector<Member>> sturm_sequence(const Value& coefficients) {
-  QV_TRY(exact, la_make_exact_vector(coefficients));
-  QV_TRY(P, py::py_iter_collect(exact));
-  QV_TRY(length, py::py_len(coefficients));
-  QV_TRY(n, py::py_sub(length, Value::int64(1)));
+PyResultOf<std::vector<Member>> sturm_sequence_of(Member P) {
+  QV_TRY(n, py::py_sub(Value::int64(static_cast<std::int64_t>(P.size())), Value::int64(1)));
   Member derivative;
   for (std::size_t i = 0; i + 1 < P.size(); ++i) {
     QV_TRY(power, py::py_sub(n, Value::int64(static_cast<std::int64_t>(i))));
@@ -96,6 +93,12 @@ PyResultOf<std::vector<Member>> sturm_sequence(const Value& coefficients) {
     seq.push_back(std::move(negated));
   }
   return seq;
+}
+
+PyResultOf<std::vector<Member>> sturm_sequence(const Value& coefficients) {
+  QV_TRY(exact, la_make_exact_vector(coefficients));
+  QV_TRY(P, py::py_iter_collect(exact));
+  return sturm_sequence_of(std::move(P));
 }
 
 // V(x): the sign changes along the members evaluated at the exact x by explicit powers, zeros left
@@ -137,15 +140,18 @@ PyResult la_count_roots_sturm(const Value& coefficients, const Value& a, const V
 
 PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, const Value& b) {
   QV_TRY(seq, sturm_sequence(coefficients));
-  // The sequence ends at a constant exactly when p and p' have no common factor: every root simple.
-  if (seq.back().size() != 1) return Value::boolean(false);
   const Value name = py::make_str(kExactEntryName);
   QV_TRY(exact_a, la_make_exact(a, name));
   QV_TRY(exact_b, la_make_exact(b, name));
   QV_TRY(count_a, la_count_sign_changes(seq, exact_a));
   QV_TRY(count_b, la_count_sign_changes(seq, exact_b));
   QV_TRY(count, py::py_sub(count_a, count_b));
-  return Value::boolean(py::py_eq(count, Value::int64(1)));
+  if (!py::py_eq(count, Value::int64(1))) return Value::boolean(false);
+  // The root is simple when p' has no root in (a, b] either; a multiple root elsewhere is no matter.
+  QV_TRY(slopes, sturm_sequence_of(seq[1]));
+  QV_TRY(slope_a, la_count_sign_changes(slopes, exact_a));
+  QV_TRY(slope_b, la_count_sign_changes(slopes, exact_b));
+  return Value::boolean(py::py_eq(slope_a, slope_b));
 }
 
 // The runtime's ** and fsum raise where a float result would overflow; the size of the terms

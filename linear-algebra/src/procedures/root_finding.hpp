@@ -21,8 +21,8 @@ pack::NativeResult la_polynomial_evaluation_check(py::PyResult computed, const p
 // The ends are read exactly, a float at its shortest decimal text.
 py::PyResult la_count_roots_sturm(const py::Value& coefficients, const py::Value& a, const py::Value& b);
 
-// Bool: whether the exact Sturm sequence shows every root of p simple and exactly one of them in
-// (a, b], the ends read exactly as for la_count_roots_sturm.
+// Bool: whether the exact Sturm sequences of p and p' show exactly one distinct root of p in (a, b]
+// and none of p' (so that root is simple), the ends read exactly as for la_count_roots_sturm.
 py::PyResult la_brackets_one_simple_root(const py::Value& coefficients, const py::Value& a, const py::Value& b);
 
 // sum |c_i| |x|^(n-i) by fsum: the size of the terms of p(x).

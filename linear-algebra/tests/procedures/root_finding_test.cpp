@@ -55,8 +55,9 @@ TEST(SturmCount, ProvesOneSimpleRoot) {
        1.8989687421189900, "True"},
       {"beside it", floats({1, -6, 11, -6.1}), 1.8989687421189900, 1.8989687421189920, "False"},
       {"(x - 1)^3 over (0.9, 1.1]: not simple", floats({1, -3, 3, -1}), 0.9, 1.1, "False"},
-      {"(x - 1)^2 (x + 2) over (-3, -1]: a simple root, a double one elsewhere", floats({1, 0, -3, 2}), -3, -1,
-       "False"},
+      {"(x - 1)^2 (x + 2) over (-3, -1.5]: a simple root, a double one elsewhere", floats({1, 0, -3, 2}), -3, -1.5,
+       "True"},
+      {"over (0.5, 1.5]: the double root", floats({1, 0, -3, 2}), 0.5, 1.5, "False"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(text_of(la_brackets_one_simple_root(c.coefficients, Value::float64(c.a), Value::float64(c.b))),
