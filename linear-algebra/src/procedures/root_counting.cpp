@@ -154,11 +154,22 @@ PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, 
   return Value::boolean(py::py_eq(slope_a, slope_b));
 }
 
+// Whether a Float power of a nonzero size lost digits below the smallest normal float or vanished
+// (a power of 0 is exact).
+bool below_normal(const Value& power, const Value& size) {
+  if (!power.is(py::ValueKind::Float) || !size.is(py::ValueKind::Float) || size.float_value() == 0.0) return false;
+  const double f = power.float_value();
+  return (f < 0 ? -f : f) < std::numeric_limits<double>::min();
+}
+
 // The runtime's ** and fsum raise where a float result would overflow; the size of the terms
 // follows float rules instead. A power beyond the float range is formed from the coefficient one
 // factor |x| at a time, so that a small coefficient brings the term back into range (1e-300 x^2 at
 // 1e300), and a term or a sum that still overflows is inf, which judges the root ill conditioned
-// rather than failing the computation. Within the float range the results are those of ** and fsum.
+// rather than failing the computation. A power below the normal floats is formed the same way, so
+// that a large coefficient keeps its term (5e299 x^2 at 3e-300 is 4.5e-300, not 0) and the rounding
+// bound is not taken for smaller than it is. Within the normal floats the results are those of **
+// and fsum.
 PyResult la_eval_abs_polynomial(const Value& coefficients, const Value& x) {
   QV_TRY(items, py::py_iter_collect(coefficients));
   QV_TRY(size, py::py_abs(x));
@@ -169,7 +180,7 @@ PyResult la_eval_abs_polynomial(const Value& coefficients, const Value& x) {
     QV_TRY(c, py::py_abs(items[i]));
     QV_TRY(exponent, py::py_sub(Value::int64(top), Value::int64(static_cast<std::int64_t>(i))));
     PyResult power = py::py_pow(size, exponent);
-    if (!power && power.error().kind == py::PyErrorKind::Overflow) {
+    if ((!power && power.error().kind == py::PyErrorKind::Overflow) || (power && below_normal(*power, size))) {
       Value term = c;
       for (std::int64_t k = 0; k < top - static_cast<std::int64_t>(i); ++k) {
         QV_TRY(next, py::py_mul(term, size));
@@ -207,6 +218,16 @@ PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) 
   QV_TRY(B, py::py_mul(slope, relative));
   QV_TRY(S, la_rounding_bound(coefficients, x));
   QV_TRY(below, py::py_lt(S, B));
+  // Below 1 the forward error bound is also held to 1e-12 |x|: 1e-12 itself says nothing of a root
+  // near 1e-300, where it passed points between the two roots of a nearly double pair. A root that
+  // only the absolute bound accepts is left to the exact proof.
+  const bool small = size.is(py::ValueKind::Float) && size.float_value() < 1.0;
+  if (below && small) {
+    QV_TRY(own, py::py_mul(Value::float64(kRootSideDistance), size));
+    QV_TRY(B_own, py::py_mul(slope, own));
+    QV_TRY(below_own, py::py_lt(S, B_own));
+    below = below_own;
+  }
   return Value::boolean(below);
 }
 
