@@ -37,8 +37,8 @@ constexpr double kRootSideDistance = 1e-12;
 // The rounding error of p at x by Horner's scheme: the n products and n sums of a degree-n
 // polynomial err by at most 2n units of 2^-53 times the size of the terms. The bound takes 2n units
 // of 2.2e-16 (the machine epsilon, twice that unit), so that the rounding of the size and of the
-// slope themselves stays covered. A root is well conditioned when that error, over the slope, moves
-// it by less than 1e-12 max(1, |x|): its forward error bound.
+// slope themselves stays covered. A root is well conditioned when that error, over the slope (its
+// forward error bound), is below 1e-12 max(1, |x|), and below 1e-12 |x| where |x| < 1.
 constexpr double kRoundingUnit = 2.2e-16;
 constexpr double kTinyScale = 1e-300;
 

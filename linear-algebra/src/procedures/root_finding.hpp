@@ -33,8 +33,9 @@ py::PyResult la_eval_abs_polynomial(const py::Value& coefficients, const py::Val
 py::PyResult la_rounding_bound(const py::Value& coefficients, const py::Value& x);
 
 // Bool: whether 2n * 2.2e-16 * max(G, 1e-300) < |p'(x)| * 1e-12 * max(1, |x|) for degree n, with G
-// the size of the terms: the rounding error of Horner's p at x, over the slope, moves the root by
-// less than 1e-12 max(1, |x|). A zero slope (a multiple root) or a NaN gives false.
+// the size of the terms, and below 1 also < |p'(x)| * 1e-12 * |x|: the rounding error of Horner's p
+// at x, over the slope, moves the root by less than 1e-12 max(1, |x|) and 1e-12 of itself. A zero
+// slope (a multiple root) or a NaN gives false.
 py::PyResult la_is_well_conditioned_root(const py::Value& coefficients, const py::Value& x);
 
 // The half-width of the root test's window about r: 1e-12 |r|, the smallest float where that is 0.
