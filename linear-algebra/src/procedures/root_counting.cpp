@@ -37,8 +37,8 @@ constexpr double kRootSideDistance = 1e-12;
 // The rounding error of p at x by Horner's scheme: the n products and n sums of a degree-n
 // polynomial err by at most 2n units of 2^-53 times the size of the terms. The bound takes 2n units
 // of 2.2e-16 (the machine epsilon, twice that unit), so that the rounding of the size and of the
-// slope themselves stays covered. A root is well conditioned when that error, over the slope, moves
-// it by less than 1e-12 max(1, |x|): its forward error bound.
+// slope themselves stays covered. A root is well conditioned when that error, over the slope (its
+// forward error bound), is below 1e-12 max(1, |x|), and below 1e-12 |x| where |x| < 1.
 constexpr double kRoundingUnit = 2.2e-16;
 constexpr double kTinyScale = 1e-300;
 
@@ -69,11 +69,8 @@ PyResultOf<Member> remainder(Member r, const Member& d) {
 }
 
 // P, P', then the negated remainders until a constant or a zero remainder.
-PyResultOf<std::vector<Member>> sturm_sequence(const Value& coefficients) {
-  QV_TRY(exact, la_make_exact_vector(coefficients));
-  QV_TRY(P, py::py_iter_collect(exact));
-  QV_TRY(length, py::py_len(coefficients));
-  QV_TRY(n, py::py_sub(length, Value::int64(1)));
+PyResultOf<std::vector<Member>> sturm_sequence_of(Member P) {
+  QV_TRY(n, py::py_sub(Value::int64(static_cast<std::int64_t>(P.size())), Value::int64(1)));
   Member derivative;
   for (std::size_t i = 0; i + 1 < P.size(); ++i) {
     QV_TRY(power, py::py_sub(n, Value::int64(static_cast<std::int64_t>(i))));
@@ -96,6 +93,12 @@ PyResultOf<std::vector<Member>> sturm_sequence(const Value& coefficients) {
     seq.push_back(std::move(negated));
   }
   return seq;
+}
+
+PyResultOf<std::vector<Member>> sturm_sequence(const Value& coefficients) {
+  QV_TRY(exact, la_make_exact_vector(coefficients));
+  QV_TRY(P, py::py_iter_collect(exact));
+  return sturm_sequence_of(std::move(P));
 }
 
 // V(x): the sign changes along the members evaluated at the exact x by explicit powers, zeros left
@@ -137,22 +140,36 @@ PyResult la_count_roots_sturm(const Value& coefficients, const Value& a, const V
 
 PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, const Value& b) {
   QV_TRY(seq, sturm_sequence(coefficients));
-  // The sequence ends at a constant exactly when p and p' have no common factor: every root simple.
-  if (seq.back().size() != 1) return Value::boolean(false);
   const Value name = py::make_str(kExactEntryName);
   QV_TRY(exact_a, la_make_exact(a, name));
   QV_TRY(exact_b, la_make_exact(b, name));
   QV_TRY(count_a, la_count_sign_changes(seq, exact_a));
   QV_TRY(count_b, la_count_sign_changes(seq, exact_b));
   QV_TRY(count, py::py_sub(count_a, count_b));
-  return Value::boolean(py::py_eq(count, Value::int64(1)));
+  if (!py::py_eq(count, Value::int64(1))) return Value::boolean(false);
+  // The root is simple when p' has no root in (a, b] either; a multiple root elsewhere is no matter.
+  QV_TRY(slopes, sturm_sequence_of(seq[1]));
+  QV_TRY(slope_a, la_count_sign_changes(slopes, exact_a));
+  QV_TRY(slope_b, la_count_sign_changes(slopes, exact_b));
+  return Value::boolean(py::py_eq(slope_a, slope_b));
+}
+
+// Whether a Float power of a nonzero size lost digits below the smallest normal float or vanished
+// (a power of 0 is exact).
+bool below_normal(const Value& power, const Value& size) {
+  if (!power.is(py::ValueKind::Float) || !size.is(py::ValueKind::Float) || size.float_value() == 0.0) return false;
+  const double f = power.float_value();
+  return (f < 0 ? -f : f) < std::numeric_limits<double>::min();
 }
 
 // The runtime's ** and fsum raise where a float result would overflow; the size of the terms
 // follows float rules instead. A power beyond the float range is formed from the coefficient one
 // factor |x| at a time, so that a small coefficient brings the term back into range (1e-300 x^2 at
 // 1e300), and a term or a sum that still overflows is inf, which judges the root ill conditioned
-// rather than failing the computation. Within the float range the results are those of ** and fsum.
+// rather than failing the computation. A power below the normal floats is formed the same way, so
+// that a large coefficient keeps its term (5e299 x^2 at 3e-300 is 4.5e-300, not 0) and the rounding
+// bound is not taken for smaller than it is. Within the normal floats the results are those of **
+// and fsum.
 PyResult la_eval_abs_polynomial(const Value& coefficients, const Value& x) {
   QV_TRY(items, py::py_iter_collect(coefficients));
   QV_TRY(size, py::py_abs(x));
@@ -163,7 +180,7 @@ PyResult la_eval_abs_polynomial(const Value& coefficients, const Value& x) {
     QV_TRY(c, py::py_abs(items[i]));
     QV_TRY(exponent, py::py_sub(Value::int64(top), Value::int64(static_cast<std::int64_t>(i))));
     PyResult power = py::py_pow(size, exponent);
-    if (!power && power.error().kind == py::PyErrorKind::Overflow) {
+    if ((!power && power.error().kind == py::PyErrorKind::Overflow) || (power && below_normal(*power, size))) {
       Value term = c;
       for (std::int64_t k = 0; k < top - static_cast<std::int64_t>(i); ++k) {
         QV_TRY(next, py::py_mul(term, size));
@@ -201,6 +218,16 @@ PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) 
   QV_TRY(B, py::py_mul(slope, relative));
   QV_TRY(S, la_rounding_bound(coefficients, x));
   QV_TRY(below, py::py_lt(S, B));
+  // Below 1 the forward error bound is also held to 1e-12 |x|: 1e-12 itself says nothing of a root
+  // near 1e-300, where it passed points between the two roots of a nearly double pair. A root that
+  // only the absolute bound accepts is left to the exact proof.
+  const bool small = size.is(py::ValueKind::Float) && size.float_value() < 1.0;
+  if (below && small) {
+    QV_TRY(own, py::py_mul(Value::float64(kRootSideDistance), size));
+    QV_TRY(B_own, py::py_mul(slope, own));
+    QV_TRY(below_own, py::py_lt(S, B_own));
+    below = below_own;
+  }
   return Value::boolean(below);
 }
 

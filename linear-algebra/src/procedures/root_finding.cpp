@@ -164,8 +164,8 @@ PyResultOf<bool> vanishes_exactly(const Value& coefficients, const Value& x) {
   return py::py_eq(p, Value::int64(0));
 }
 
-// Whether the exact Sturm sequence proves p to have only simple roots and exactly one within the
-// root test's window about x: x is then within 1e-12 of that root, whatever the rounding bound says.
+// Whether the exact Sturm sequences prove one simple root of p, and no other, within the root
+// test's window about x: x is then within 1e-12 of that root, whatever the rounding bound says.
 PyResultOf<bool> proves_simple_root(const Value& coefficients, const Value& x) {
   QV_TRY(h, la_root_window(x));
   QV_TRY(left, py::py_sub(x, h));

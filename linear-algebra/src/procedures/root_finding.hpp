@@ -21,8 +21,8 @@ pack::NativeResult la_polynomial_evaluation_check(py::PyResult computed, const p
 // The ends are read exactly, a float at its shortest decimal text.
 py::PyResult la_count_roots_sturm(const py::Value& coefficients, const py::Value& a, const py::Value& b);
 
-// Bool: whether the exact Sturm sequence shows every root of p simple and exactly one of them in
-// (a, b], the ends read exactly as for la_count_roots_sturm.
+// Bool: whether the exact Sturm sequences of p and p' show exactly one distinct root of p in (a, b]
+// and none of p' (so that root is simple), the ends read exactly as for la_count_roots_sturm.
 py::PyResult la_brackets_one_simple_root(const py::Value& coefficients, const py::Value& a, const py::Value& b);
 
 // sum |c_i| |x|^(n-i) by fsum: the size of the terms of p(x).
@@ -33,8 +33,9 @@ py::PyResult la_eval_abs_polynomial(const py::Value& coefficients, const py::Val
 py::PyResult la_rounding_bound(const py::Value& coefficients, const py::Value& x);
 
 // Bool: whether 2n * 2.2e-16 * max(G, 1e-300) < |p'(x)| * 1e-12 * max(1, |x|) for degree n, with G
-// the size of the terms: the rounding error of Horner's p at x, over the slope, moves the root by
-// less than 1e-12 max(1, |x|). A zero slope (a multiple root) or a NaN gives false.
+// the size of the terms, and below 1 also < |p'(x)| * 1e-12 * |x|: the rounding error of Horner's p
+// at x, over the slope, moves the root by less than 1e-12 max(1, |x|) and 1e-12 of itself. A zero
+// slope (a multiple root) or a NaN gives false.
 py::PyResult la_is_well_conditioned_root(const py::Value& coefficients, const py::Value& x);
 
 // The half-width of the root test's window about r: 1e-12 |r|, the smallest float where that is 0.

@@ -55,8 +55,9 @@ TEST(SturmCount, ProvesOneSimpleRoot) {
        1.8989687421189900, "True"},
       {"beside it", floats({1, -6, 11, -6.1}), 1.8989687421189900, 1.8989687421189920, "False"},
       {"(x - 1)^3 over (0.9, 1.1]: not simple", floats({1, -3, 3, -1}), 0.9, 1.1, "False"},
-      {"(x - 1)^2 (x + 2) over (-3, -1]: a simple root, a double one elsewhere", floats({1, 0, -3, 2}), -3, -1,
-       "False"},
+      {"(x - 1)^2 (x + 2) over (-3, -1.5]: a simple root, a double one elsewhere", floats({1, 0, -3, 2}), -3, -1.5,
+       "True"},
+      {"over (0.5, 1.5]: the double root", floats({1, 0, -3, 2}), 0.5, 1.5, "False"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(text_of(la_brackets_one_simple_root(c.coefficients, Value::float64(c.a), Value::float64(c.b))),
@@ -79,6 +80,11 @@ TEST(WellConditionedRoot, SlopeAgainstTheRoundingOfTheTerms) {
       // 30 moves the root by far less than 1e-12.
       {"(x - 1)(x - 2)(x - 3) at 2", floats({1, -6, 11, -6}), 2.0, true},
       {"x^2 - 2x + 0.9999999999 at its root 1.00001", floats({1, -2, 0.9999999999}), 1.00001, false},
+      // Below 1 the bound is held to 1e-12 |x| too: between the two roots of a nearly double pair
+      // near 3.3e-300, 1e-12 alone would pass.
+      {"between a nearly double pair near 3.3e-300", floats({4.9999999999999995e+299, -3.3, 5.444999999999999e-300}),
+       3.299999973440086e-300, false},
+      {"a simple root near 1e-300", floats({1e300, -3.3, 0}), 3.3e-300, true},
       {"a NaN point", floats({1, 0, -2}), std::numeric_limits<double>::quiet_NaN(), false},
   };
   for (const auto& c : cases)
@@ -91,6 +97,8 @@ TEST(WellConditionedRoot, SlopeAgainstTheRoundingOfTheTerms) {
   EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({1e-300, 0, 0}), Value::float64(1e300))), "1e+300");
   EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({1.7e308, 1.7e308}), Value::float64(1))), "inf");
   EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({1, 0, 0}), Value::float64(1e300))), "inf");
+  // A power below the normal floats is formed from its coefficient too: (3e-300)^2 alone is 0.
+  EXPECT_EQ(text_of(la_eval_abs_polynomial(floats({5e299, 0, 0}), Value::float64(3e-300))), "4.5000000000000014e-300");
   EXPECT_EQ(text_of(la_is_well_conditioned_root(floats({1e-300, 0, -1e300}), Value::float64(1e300))), "True");
 }
 
