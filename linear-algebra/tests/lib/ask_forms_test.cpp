@@ -242,5 +242,82 @@ TEST(AskDocumentedForms, ANumberWrittenOtherwiseIsNeverTheFormsOwnValues) {
   EXPECT_GT(asked, 1000u);
 }
 
+// The lists of a question as written: each Group token's text where it stands in the question,
+// with the value it reads as.
+struct WrittenList {
+  std::size_t at;
+  std::string text;
+  json::JsonValue value;
+};
+
+std::vector<WrittenList> written_lists(const std::string& q) {
+  std::vector<WrittenList> lists;
+  std::size_t from = 0;
+  for (const ask::Token& token : ask::tokenize(q)) {
+    if (token.kind != ask::TokenKind::Group) continue;
+    const std::size_t at = q.find(token.text, from);
+    auto value = ask::read_group_value(token.text);
+    if (at == std::string::npos || !value) continue;
+    lists.push_back({at, token.text, std::move(*value)});
+    from = at + token.text.size();
+  }
+  return lists;
+}
+
+// The question with its closing sentence mark written otherwise.
+std::string closed_by(const std::string& q, std::string_view mark) {
+  std::size_t end = q.size();
+  while (end > 0 && (q[end - 1] == '.' || q[end - 1] == '?' || q[end - 1] == '!')) --end;
+  return q.substr(0, end) + std::string(mark);
+}
+
+// Every documented question with an operation written on one of its lists (a power, a transpose,
+// a sign or a scalar before it), also with its closing mark written otherwise: the question asks
+// about another matrix or vector, so none is answered with the form's own values. A vector written
+// in angle brackets is read as in brackets: every input read holds the form's value, and most of
+// the vectors are read.
+TEST(AskDocumentedForms, AnOperationOnAListIsNeverAnsweredAsTheListItself) {
+  const Model& model = la_get_model();
+  std::size_t asked = 0, angled = 0, angled_read = 0;
+  for (const json::JsonValue& entry : model.forms) {
+    const std::string q(json::json_string_member(entry, "q"));
+    const std::string key(json::json_string_member(entry, "key"));
+    const json::JsonValue* inputs = entry.find("inputs");
+    if (json::json_string_member(entry, "outcome") != "SOLVED" || inputs == nullptr) continue;
+    for (const WrittenList& list : written_lists(q)) {
+      const std::size_t end = list.at + list.text.size();
+      const std::string before = q.substr(0, list.at), after = q.substr(end);
+      const std::string operated[] = {before + list.text + "^2" + after, before + list.text + "^T" + after,
+                                      before + "-" + list.text + after, before + "2" + list.text + after};
+      // Each operation as written, and closed by one of the other marks in turn.
+      constexpr std::string_view kMarks[] = {">", ":", "?", "'"};
+      for (std::size_t o = 0; o < std::size(operated); ++o)
+        for (const std::string& other : {operated[o], closed_by(operated[o], kMarks[o])}) {
+          ++asked;
+          const json::JsonValue answer = ask::ask_question(model, other);
+          EXPECT_FALSE(answered_with(answer, key, *inputs)) << q << " written as " << other << ": " << json::json_write(answer);
+        }
+      if (!list.text.starts_with("[") || ask::list_depth(list.value) != 1) continue;
+      const auto symbol = std::ranges::find_if(inputs->members(), [&](const json::JsonMember& m) {
+        return ask::expected_values_match(list.value, m.value, false);
+      });
+      if (symbol == inputs->members().end()) continue;
+      ++angled;
+      const std::string angle = before + "<" + list.text.substr(1, list.text.size() - 2) + ">" + after;
+      const json::JsonValue answer = ask::ask_question(model, angle);
+      const json::JsonValue* read = answer.find("inputs");
+      ASSERT_NE(read, nullptr);
+      angled_read += read->find(symbol->key) != nullptr ? 1 : 0;
+      for (const json::JsonMember& member : read->members()) {
+        const json::JsonValue* documented = inputs->find(member.key);
+        EXPECT_TRUE(documented == nullptr || ask::expected_values_match(member.value, *documented, false))
+            << q << " written as " << angle << ": " << json::json_write(answer);
+      }
+    }
+  }
+  EXPECT_GT(asked, 1000u);
+  EXPECT_GT(angled_read * 2, angled) << angled_read << " of " << angled;
+}
+
 }  // namespace
 }  // namespace qv::la

@@ -1,0 +1,139 @@
+// Questions in a student's own words that do something to an input (a power, a transpose, an
+// inverse, a sign, a scalar, a polynomial written out) or end a number with a mark other than a
+// blank: none is answered for the input as written. Each is answered right, or comes back with a
+// doubt and the form filled with what the question states, never with a number that was not one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ask/ask.hpp"
+#include "ask/forms.hpp"
+#include "json/json.hpp"
+#include "lib/model.hpp"
+
+namespace qv::la {
+namespace {
+
+struct Case {
+  const char* question;
+  const char* capability;   // nullptr: any capability, or none
+  const char* first_value;  // the first output value as JSON when the answer is SOLVED; nullptr: not SOLVED
+  const char* inputs;       // inputs that must be read, as a JSON object; nullptr: none checked
+  const char* unread;       // an input that must not be offered; nullptr: none
+  const char* doubt;        // a text the message must hold; nullptr: none
+};
+
+constexpr Case kCases[] = {
+    // An operation written after the input or its list.
+    {"Find the trace of A^2 for A = [[1, 2], [3, 4]].", "matrix_trace", nullptr, nullptr, nullptr, "a power of A is not read"},
+    {"What is the trace of [[1, 2], [3, 4]]^2?", "matrix_trace", nullptr, nullptr, nullptr, "a power of"},
+    {"Find the transpose of A^T for A = [[1, 2], [3, 4]].", "matrix_transpose", nullptr, nullptr, nullptr,
+     "the transpose of A is not read"},
+    {"Find the singular values of [[3, 0], [4, 5]]^2.", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"Find the null space of [[1, 2, 3], [2, 4, 6]]^T.", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"Find the matrix exponential of A^2 for A = [[0, 1], [0, 0]].", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"Find the adjugate of A^2 for A = [[1, 2], [3, 4]].", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"Find the column space of [[1, 2], [2, 4]]^T.", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"Find the inverse of A^-1 for A = [[2, 0], [0, 5]].", nullptr, nullptr, nullptr, nullptr, "the inverse of A is not read"},
+    {"Find the determinant of A' for A = [[1, 2], [3, 4]].", nullptr, nullptr, nullptr, nullptr, "the transpose of A"},
+    // The same in words, nested in the asked result.
+    {"Find the trace of the square of [[1, 2], [3, 4]].", "matrix_trace", nullptr, nullptr, nullptr, "a power of"},
+    {"What are the eigenvalues of the inverse of A = [[2, 0], [0, 5]]?", nullptr, nullptr, nullptr, nullptr,
+     "the inverse of A is not read"},
+    // A sign or a scalar before the input.
+    {"What is the dot product of u = -[1, 2, 3] and v = [3, 2, 1]?", "dot_product", nullptr, nullptr, nullptr,
+     "the negative of [1, 2, 3] is not read"},
+    {"What is the trace of A = -[[3, 1], [1, 5]]?", "matrix_trace", nullptr, nullptr, nullptr, "the negative of"},
+    {"Find the cross product of -(1, 2, 3) and (4, 5, 6).", "cross_product", nullptr, nullptr, nullptr, "the negative of"},
+    {"What is the trace of -A for A = [[3, 1], [1, 5]]?", "matrix_trace", nullptr, nullptr, nullptr, "the negative of A"},
+    {"What is the trace of 2A for A = [[1, 2], [3, 4]]?", "matrix_trace", nullptr, nullptr, nullptr, "a multiple of A"},
+    // The capability whose name is the operation reads it as its question; a difference is no sign.
+    {"Compute the inverse A^-1 of A = [[2, 0], [0, 5]].", "matrix_inverse", nullptr, R"({"A": [[2, 0], [0, 5]]})", nullptr,
+     nullptr},
+    {"Find the trace of A = [[3, 1], [1, 5]].", "matrix_trace", "8.0", R"({"A": [[3, 1], [1, 5]]})", nullptr, nullptr},
+    {"What is the scalar multiple 3v of v = (1, 2)?", "scalar_vector_multiplication", nullptr, R"({"k": 3, "v": [1, 2]})",
+     nullptr, nullptr},
+    // A polynomial written without "^" takes no interval's numbers as its coefficients.
+    {"Find the root of x by bisection on [-2, 1] with a = -2 and b = 1.", "bisection_root", nullptr,
+     R"({"a": -2, "b": 1})", "coefficients", "the polynomial written out in x is not read"},
+    {"Find the integral of x over [0, 4] using the midpoint rule with n = 4, a = 0, b = 4.", "midpoint_rule", nullptr,
+     R"({"a": 0, "b": 4, "n": 4})", "coefficients", nullptr},
+    {"Find the root of 2x by bisection on [-2, 1] with a = -2 and b = 1.", "bisection_root", nullptr, nullptr,
+     "coefficients", nullptr},
+    {"Find the root of x + 1 by bisection on [-2, 1] with a = -2 and b = 1.", "bisection_root", nullptr, nullptr,
+     "coefficients", nullptr},
+    {"Find the integral of t over [0, 4] using the midpoint rule with n = 4, a = 0, b = 4.", "midpoint_rule", nullptr,
+     nullptr, "coefficients", nullptr},
+    {"Find the integral of sqrt(x) over [0, 4] using the midpoint rule with n = 4, a = 0, b = 4.", "midpoint_rule", nullptr,
+     nullptr, "coefficients", nullptr},
+    {"Use Newton's method to find a root of the polynomial with coefficients [1, 0, -2] (that is x^2 - 2) starting from "
+     "x0 = 1.",
+     "newton_root", nullptr, R"({"coefficients": [1, 0, -2], "x0": 1})", nullptr, nullptr},
+    // A common word of an output's meaning names no result.
+    {"What is the vector between [1, 2] and [4, 6]?", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"Find the vector from (1, 2) to (4, 6).", nullptr, nullptr, nullptr, nullptr, nullptr},
+    // Marks that end a number.
+    {"What is the dot product of u = <1, 2, 3> and v = <3, 2, 1>?", "dot_product", "10.0", nullptr, nullptr, nullptr},
+    {"Find the cross product of <1, 2, 3> and <4, 5, 6>.", "cross_product", "[-3.0, 6.0, -3.0]", nullptr, nullptr, nullptr},
+    {"What is the dot product of u = \"1, 2, 3\" and v = \"3, 2, 1\"?", "dot_product", "10.0", nullptr, nullptr, nullptr},
+    {"Evaluate the natural spline through x = 0, 1, 2 and y = 1, 0, 1: what is its value at 0.5?", "natural_cubic_spline",
+     nullptr, R"({"x": [0, 1, 2], "y": [1, 0, 1], "at": 0.5})", nullptr, nullptr},
+    {"Integrate x^2 with the midpoint rule with n = 4, a = 0 and b = 2: what is the integral?", "midpoint_rule", nullptr,
+     R"({"a": 0, "b": 2, "n": 4})", nullptr, nullptr},
+    {"Find the scalar multiple of the vector v = (1, 2) by 3:", "scalar_vector_multiplication", "[3.0, 6.0]", nullptr,
+     nullptr, nullptr},
+    {"Find the scalar multiple of the vector v = (1, 2) by 3'", "scalar_vector_multiplication", "[3.0, 6.0]", nullptr,
+     nullptr, nullptr},
+    {"Rotate [1, 0] by 90degrees.", "rotate_vector_2d", nullptr, R"({"v": [1, 0], "angle": 90})", nullptr, nullptr},
+    // A glued text is one value: none of its numbers is offered.
+    {"Find the scalar multiple of the vector v = (1, 2) by k = 1/2.", "scalar_vector_multiplication", nullptr, nullptr,
+     "k", "'1/2' is not a number"},
+    {"Find the scalar multiple of the vector v = (1, 2) by 3/4.", "scalar_vector_multiplication", nullptr, nullptr, "k",
+     nullptr},
+    {"Rotate the vector [1, 0] by pi/2 radians.", "rotate_vector_2d", nullptr, nullptr, "angle", nullptr},
+    {"Use Newton's method to find a root of x^3 - 2x - 5 starting from x0 = 1/2.", "newton_root", nullptr, nullptr, "x0",
+     nullptr},
+};
+
+TEST(AskWrittenOperations, NoQuestionIsAnsweredForTheInputAsWritten) {
+  const Model& model = la_get_model();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.question);
+    const json::JsonValue answer = ask::ask_question(model, c.question);
+    const std::string text = json::json_write(answer);
+    const std::string outcome(json::json_string_member(answer, "outcome"));
+    if (c.capability != nullptr) {
+      EXPECT_EQ(json::json_string_member(answer, "capability"), c.capability) << text;
+    }
+    if (c.first_value == nullptr) {
+      EXPECT_NE(outcome, "SOLVED") << text;
+    } else {
+      EXPECT_EQ(outcome, "SOLVED") << text;
+      const json::JsonValue* values = answer.find("answer") ? answer.find("answer")->find("values") : nullptr;
+      ASSERT_TRUE(values != nullptr && values->is_array() && !values->items().empty()) << text;
+      const auto first = json::json_parse(c.first_value);
+      ASSERT_TRUE(first.has_value());
+      EXPECT_EQ(values->items()[0].items()[1], *first) << text;
+    }
+    const json::JsonValue* read = answer.find("inputs");
+    ASSERT_NE(read, nullptr);
+    if (c.inputs != nullptr) {
+      const auto expected = json::json_parse(c.inputs);
+      ASSERT_TRUE(expected.has_value());
+      for (const json::JsonMember& member : expected->members()) {
+        const json::JsonValue* value = read->find(member.key);
+        EXPECT_TRUE(value != nullptr && ask::expected_values_match(*value, member.value, false))
+            << member.key << " read as " << (value ? json::json_write(*value) : "nothing");
+      }
+    }
+    if (c.unread != nullptr) {
+      EXPECT_EQ(read->find(c.unread), nullptr) << text;
+    }
+    if (c.doubt != nullptr) {
+      EXPECT_NE(json::json_string_member(answer, "message").find(c.doubt), std::string::npos) << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::la
