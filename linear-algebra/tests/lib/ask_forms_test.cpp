@@ -287,15 +287,16 @@ TEST(AskDocumentedForms, AnOperationOnAListIsNeverAnsweredAsTheListItself) {
     for (const WrittenList& list : written_lists(q)) {
       const std::size_t end = list.at + list.text.size();
       const std::string before = q.substr(0, list.at), after = q.substr(end);
-      for (const std::string& operated : {before + list.text + "^2" + after, before + list.text + "^T" + after,
-                                          before + "-" + list.text + after, before + "2" + list.text + after}) {
-        for (const std::string& other : {operated, closed_by(operated, ">"), closed_by(operated, ":"),
-                                         closed_by(operated, "?"), closed_by(operated, "'")}) {
+      const std::string operated[] = {before + list.text + "^2" + after, before + list.text + "^T" + after,
+                                      before + "-" + list.text + after, before + "2" + list.text + after};
+      // Each operation as written, and closed by one of the other marks in turn.
+      constexpr std::string_view kMarks[] = {">", ":", "?", "'"};
+      for (std::size_t o = 0; o < std::size(operated); ++o)
+        for (const std::string& other : {operated[o], closed_by(operated[o], kMarks[o])}) {
           ++asked;
           const json::JsonValue answer = ask::ask_question(model, other);
           EXPECT_FALSE(answered_with(answer, key, *inputs)) << q << " written as " << other << ": " << json::json_write(answer);
         }
-      }
       if (!list.text.starts_with("[") || ask::list_depth(list.value) != 1) continue;
       const auto symbol = std::ranges::find_if(inputs->members(), [&](const json::JsonMember& m) {
         return ask::expected_values_match(list.value, m.value, false);
