@@ -104,14 +104,14 @@ std::optional<int> la_count_roots_within(const std::vector<Rational>& c, const R
   return inside;
 }
 
-double la_newton_refined_root(const std::vector<Rational>& c, double x) {
-  // Newton's iterates settle on a simple root in a few steps; 64 bound a start far from every root.
+std::optional<double> la_newton_refined_root(const std::vector<Rational>& c, double x) {
+  // Newton's iterates settle on a simple root in a few steps from a start near it.
   constexpr int kNewtonSteps = 64;
   double current = x;
   double previous = x;
   for (int step = 0; step < kNewtonSteps; ++step) {
     auto exact = py::float_as_ratio(current);
-    if (!exact) return x;
+    if (!exact) return std::nullopt;
     Rational p = c.back();
     Rational dp(0);
     for (std::size_t k = c.size() - 1; k-- > 0;) {
@@ -119,15 +119,15 @@ double la_newton_refined_root(const std::vector<Rational>& c, double x) {
       p = p * *exact + c[k];
     }
     if (p.is_zero()) return current;
-    if (dp.is_zero()) return x;
+    if (dp.is_zero()) return std::nullopt;
     const double next = (*exact - p / dp).to_double();
-    if (!std::isfinite(next)) return x;
+    if (!std::isfinite(next)) return std::nullopt;
     // An iterate that returns to the one before last alternates between the two floats around the root.
     if (next == current || next == previous) return next;
     previous = current;
     current = next;
   }
-  return current;
+  return std::nullopt;
 }
 
 PyResult la_check_graded_eigenvalues(const Value& A, const Value& claimed) {

@@ -1,6 +1,10 @@
 // The extreme eigenpair iteration and the eigenvector sign convention. The iteration is guarded on
 // both sides: the QR spectrum decides beforehand whether one real eigenvalue is strictly extreme, and
-// a polished pair is accepted only when it agrees with that spectrum and has a tiny residual. Every
+// a polished pair is accepted only when it agrees with that spectrum and has a tiny residual. Where
+// the entries span many decades (graded and triangular matrices), the eigenvalue is held to its own
+// size on A's exact characteristic polynomial, the eigenvector to each entry's own size, and the
+// extreme one is told from the others exactly. A pair of ordinary size that is already right is
+// returned as the iteration and polishing found it, bit for bit. Every
 // iterate is sign-fixed, so the iterates of a negative extreme eigenvalue do not alternate and the
 // step test ends their iteration as it does for a positive one.
 #include "procedures/kernels_eigenpair.hpp"
@@ -60,15 +64,18 @@ constexpr double kOwnSizeTolerance = 0x1p-40;
 // solver's stand-in for a zero pivot, relative to |A|, would swamp an eigenvector entry far below 1.
 constexpr int kRootPolishingSteps = 2;
 constexpr double kRootShiftOffset = 0x1p-40;
-// A pair whose componentwise backward error exceeds this (or with a subnormal entry) is polished further by inverse iteration in
-// exact arithmetic, one step at a time and at most kEntryPolishingSteps times, with the shift
-// kRootShiftOffset from its eigenvalue. Exact, because the float solve forms a small entry as the
-// difference of two large ones (partial pivoting on a triangular A) and leaves it at rounding size;
-// solved exactly, an entry that should be 0 or far below 1 shrinks by about 1e-12 a step until it
-// has its own digits or underflows, as the float range leaves it.
+// A pair whose componentwise backward error exceeds this (or with a subnormal entry) is polished
+// further by inverse iteration in exact arithmetic, one step at a time and at most
+// kEntryPolishingSteps times, with the shift kRootShiftOffset from its eigenvalue. Exact, because
+// the float solve forms a small entry as the difference of two large ones (partial pivoting on a
+// triangular A) and leaves it at rounding size; solved exactly, an entry that should be 0 or far
+// below 1 shrinks by about 1e-12 a step until it has its own digits or underflows.
 constexpr double kComponentwiseTolerance = 0x1p-40;
 constexpr int kEntryPolishingSteps = 40;
-// An accepted eigenvalue has no root of A's polynomial beyond (or below) it by more than this, relatively.
+// An accepted pair is an eigenpair of a matrix within this of A entry by entry.
+constexpr double kComponentwiseAcceptance = 1e-9;
+// An accepted eigenvalue has no root of A's polynomial beyond (or below) it by more than this,
+// relatively.
 constexpr double kExtremeTolerance = 1e-9;
 // One start vector's iteration ends when an iterate moves less than this (absolute, unit vectors).
 constexpr double kStepTolerance = 1e-10;
@@ -290,9 +297,12 @@ PyResult spectrum_of(const Value& A) {
 }
 
 // The polished pair (mu, x), or where mu is not right relative to itself the root of the exact
-// characteristic polynomial c near it with x polished again for that root; then x polished until the
-// pair is right entry by entry. A pair of ordinary size that is already right is returned unchanged.
-PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational>& c, const Value& polished) {
+// characteristic polynomial c near the target (the QR eigenvalue; mu has cancelled, and may lie
+// far from every root), else near mu, with x polished again for that root; then x polished until
+// the pair is right entry by entry. A pair of ordinary size that is already right is returned
+// unchanged.
+PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational>& c, const Value& polished,
+                                  double target) {
   const auto& pair = py::tuple_items(polished);
   QV_TRY(mu, py::py_as_f64(pair[0]));
   // A polish that met a singular solve leaves NaN or infinity: acceptance rejects such a pair.
@@ -301,20 +311,31 @@ PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational
   const double step = la_relative_newton_step(c, exact_mu);
   double root = mu;
   Value x = pair[1];
-  if (!(step >= 0.0 && step <= kOwnSizeTolerance)) root = la_newton_refined_root(c, mu);
+  if (!(step >= 0.0 && step <= kOwnSizeTolerance)) {
+    std::optional<double> refined = la_newton_refined_root(c, target);
+    if (!refined) refined = la_newton_refined_root(c, mu);
+    if (refined) root = *refined;
+  }
   const Value shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
   if (root != mu) {
     QV_TRY(repolished, la_polish_eigenpair(A, shift, x, kRootPolishingSteps));
     x = py::tuple_items(repolished)[1];
   }
   const Value eigenvalue = Value::float64(root);
+  // Once polishing has started it goes on until a step changes nothing: an entry of what should be
+  // 0 can pass the tolerance beside a huge entry of A long before it reaches 0 (a subnormal entry
+  // of a unit vector is always such a remnant).
+  bool polishing = false;
   for (int s = 0; s < kEntryPolishingSteps; ++s) {
     const double error = la_measure_componentwise_eigenpair_error(A, eigenvalue, x);
-    // A subnormal entry of a unit vector is what remains of a 0: one more step takes it there.
-    if (!(error > kComponentwiseTolerance) && !has_subnormal_entry(x)) break;
+    const bool right = !(error > kComponentwiseTolerance) && !has_subnormal_entry(x);
+    if (right && !polishing) break;
     QV_TRY(next, exact_inverse_iteration_step(A, shift, x));
     if (!next) break;
+    const bool settled = py::py_eq(*next, x);
     x = std::move(*next);
+    if (right && settled) break;
+    polishing = true;
   }
   if (root == mu && x.header() == pair[1].header()) return polished;
   return py::make_tuple({eigenvalue, std::move(x)});
@@ -473,7 +494,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   // Against |A| every eigenvalue far below the largest entry agrees with the target: a pair is also
   // held to be the extreme one, exactly on A's polynomial. The target to its own digits, the root of
   // that polynomial at the QR eigenvalue, is the shift for a run that settled elsewhere.
-  const double root = la_newton_refined_root(polynomial, target.float_value());
+  const double root = la_newton_refined_root(polynomial, target.float_value()).value_or(target.float_value());
   const auto accepted = [&](const Value& polished) -> PyResultOf<bool> {
     const auto& pair = py::tuple_items(polished);
     QV_TRY(miss, py::py_sub(pair[0], target));
@@ -484,21 +505,22 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     if (!la_is_extreme_root(polynomial, eigenvalue, is_max, kExtremeTolerance)) return false;
     QV_TRY(residual, la_measure_eigenpair_residual(A, pair[0], pair[1]));
     QV_TRY(small, py::py_le(residual, residual_tolerance));
-    return small;
+    // Against |A| a vector of a complex pair far below the largest entry has a small residual too.
+    return small && la_measure_componentwise_eigenpair_error(A, pair[0], pair[1]) <= kComponentwiseAcceptance;
   };
   const Value root_shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
   for (const Value& start : starts) {
     QV_TRY(x, iterate_from(op, start));
     QV_TRY(rho, rayleigh_quotient(A, x));
     QV_TRY(first_polish, la_polish_eigenpair(A, rho, x, kPolishingSteps));
-    QV_TRY(polished, with_own_size_eigenvalue(A, polynomial, first_polish));
+    QV_TRY(polished, with_own_size_eigenvalue(A, polynomial, first_polish, root));
     QV_TRY(found, accepted(polished));
     if (found) return eigenpair_dict(py::tuple_items(polished)[0], py::tuple_items(polished)[1]);
     // A run can stop on another eigenvector: where the extreme one's entries were rounded away in
     // an early iterate, the next moves too little for the step test. Polished at the target itself,
     // the iterate turns to the extreme eigenvector.
     QV_TRY(second_polish, la_polish_eigenpair(A, root_shift, x, kPolishingSteps));
-    QV_TRY(repolished, with_own_size_eigenvalue(A, polynomial, second_polish));
+    QV_TRY(repolished, with_own_size_eigenvalue(A, polynomial, second_polish, root));
     QV_TRY(found_again, accepted(repolished));
     if (found_again) return eigenpair_dict(py::tuple_items(repolished)[0], py::tuple_items(repolished)[1]);
   }
