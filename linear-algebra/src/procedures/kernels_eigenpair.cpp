@@ -302,7 +302,7 @@ PyResult spectrum_of(const Value& A) {
 // the pair is right entry by entry. A pair of ordinary size that is already right is returned
 // unchanged.
 PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational>& c, const Value& polished,
-                                  double target) {
+                                  double target, bool is_max) {
   const auto& pair = py::tuple_items(polished);
   QV_TRY(mu, py::py_as_f64(pair[0]));
   // A polish that met a singular solve leaves NaN or infinity: acceptance rejects such a pair.
@@ -312,9 +312,16 @@ PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational
   double root = mu;
   Value x = pair[1];
   if (!(step >= 0.0 && step <= kOwnSizeTolerance)) {
-    std::optional<double> refined = la_newton_refined_root(c, target);
-    if (!refined) refined = la_newton_refined_root(c, mu);
-    if (refined) root = *refined;
+    // The root near the target is taken unless only the one near mu is the extreme one (a QR
+    // eigenvalue far off for a matrix of many decades, while the iterate is right).
+    const std::optional<double> near_target = la_newton_refined_root(c, target);
+    const std::optional<double> near_mu = la_newton_refined_root(c, mu);
+    const auto extreme = [&](const std::optional<double>& r) {
+      return r && la_is_extreme_root(c, *r, is_max, kExtremeTolerance);
+    };
+    const std::optional<double> chosen =
+        extreme(near_target) || !extreme(near_mu) ? (near_target ? near_target : near_mu) : near_mu;
+    if (chosen) root = *chosen;
   }
   const Value shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
   if (root != mu) {
@@ -513,14 +520,14 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(x, iterate_from(op, start));
     QV_TRY(rho, rayleigh_quotient(A, x));
     QV_TRY(first_polish, la_polish_eigenpair(A, rho, x, kPolishingSteps));
-    QV_TRY(polished, with_own_size_eigenvalue(A, polynomial, first_polish, root));
+    QV_TRY(polished, with_own_size_eigenvalue(A, polynomial, first_polish, root, is_max));
     QV_TRY(found, accepted(polished));
     if (found) return eigenpair_dict(py::tuple_items(polished)[0], py::tuple_items(polished)[1]);
     // A run can stop on another eigenvector: where the extreme one's entries were rounded away in
     // an early iterate, the next moves too little for the step test. Polished at the target itself,
     // the iterate turns to the extreme eigenvector.
     QV_TRY(second_polish, la_polish_eigenpair(A, root_shift, x, kPolishingSteps));
-    QV_TRY(repolished, with_own_size_eigenvalue(A, polynomial, second_polish, root));
+    QV_TRY(repolished, with_own_size_eigenvalue(A, polynomial, second_polish, root, is_max));
     QV_TRY(found_again, accepted(repolished));
     if (found_again) return eigenpair_dict(py::tuple_items(repolished)[0], py::tuple_items(repolished)[1]);
   }
