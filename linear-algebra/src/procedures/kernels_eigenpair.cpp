@@ -516,20 +516,31 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     return small && la_measure_componentwise_eigenpair_error(A, pair[0], pair[1]) <= kComponentwiseAcceptance;
   };
   const Value root_shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
+  // The gap counted exactly too: a spectrum computed in floats can part two eigenvalues of equal
+  // modulus (a pair +-x far below the largest entry), and the pair found is then one of a tie.
+  const auto separated_answer = [&](const Value& polished) -> PyResult {
+    const auto& pair = py::tuple_items(polished);
+    QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
+    const double radius = std::fabs(eigenvalue) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
+    QV_TRY(exact_radius, py::float_as_ratio(radius));
+    const std::optional<int> inside = la_count_roots_within(polynomial, exact_radius);
+    if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max);
+    return eigenpair_dict(pair[0], pair[1]);
+  };
   for (const Value& start : starts) {
     QV_TRY(x, iterate_from(op, start));
     QV_TRY(rho, rayleigh_quotient(A, x));
     QV_TRY(first_polish, la_polish_eigenpair(A, rho, x, kPolishingSteps));
     QV_TRY(polished, with_own_size_eigenvalue(A, polynomial, first_polish, root, is_max));
     QV_TRY(found, accepted(polished));
-    if (found) return eigenpair_dict(py::tuple_items(polished)[0], py::tuple_items(polished)[1]);
+    if (found) return separated_answer(polished);
     // A run can stop on another eigenvector: where the extreme one's entries were rounded away in
     // an early iterate, the next moves too little for the step test. Polished at the target itself,
     // the iterate turns to the extreme eigenvector.
     QV_TRY(second_polish, la_polish_eigenpair(A, root_shift, x, kPolishingSteps));
     QV_TRY(repolished, with_own_size_eigenvalue(A, polynomial, second_polish, root, is_max));
     QV_TRY(found_again, accepted(repolished));
-    if (found_again) return eigenpair_dict(py::tuple_items(repolished)[0], py::tuple_items(repolished)[1]);
+    if (found_again) return separated_answer(repolished);
   }
   return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
 }
