@@ -333,6 +333,7 @@ PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational
   // 0 can pass the tolerance beside a huge entry of A long before it reaches 0 (a subnormal entry
   // of a unit vector is always such a remnant).
   bool polishing = false;
+  bool restarted = false;
   for (int s = 0; s < kEntryPolishingSteps; ++s) {
     const double error = la_measure_componentwise_eigenpair_error(A, eigenvalue, x);
     const bool right = !(error > kComponentwiseTolerance) && !has_subnormal_entry(x);
@@ -342,6 +343,14 @@ PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational
     const bool settled = py::py_eq(*next, x);
     x = std::move(*next);
     if (right && settled) break;
+    // An x that inverse iteration leaves as it is but is not right is another eigenvector (e_n of a
+    // triangular A), which no shift turns: the steps start again from a vector with no zero entry.
+    if (settled && !restarted) {
+      QV_TRY(starts, start_vectors(static_cast<std::int64_t>(c.size()) - 1));
+      QV_TRY(fresh, la_normalize_vector(starts[0]));
+      x = std::move(fresh);
+      restarted = true;
+    }
     polishing = true;
   }
   if (root == mu && x.header() == pair[1].header()) return polished;

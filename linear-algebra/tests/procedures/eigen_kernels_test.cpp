@@ -296,14 +296,15 @@ TEST(ExtremeEigenpair, RefusesWithoutASingleRealExtreme) {
       {"equal moduli, min", fm({{0, 1}, {1, 0}}), "min", smallest},
       {"complex extreme", fm({{0, 1}, {-1, 0}}), "max", largest},
       {"any other mode is min", fm({{2, 0}, {0, -2}}), "smallest", smallest},
-      {"gap of exactly 1e-6 scale", fm({{0, 0}, {0, 1e-6}}), "max", largest},
+      // The gap is measured against the larger of the two moduli, not against |A|.
+      {"gap of 1e-6 of the larger modulus", fm({{1, 0}, {0, 1 + 1e-6}}), "max", largest},
       // A ratio of 0.999997 does not settle in 20000 steps, and the unit vector belongs to 0.5.
       {"slow and unlucky", fm({{0.5, 0}, {0, 0.5 + 1.5e-6}}), "max",
        "error: Value(the iteration did not converge to the extreme eigenvalue)"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(text_of(la_iterate_extreme_eigenpair(c.A, multiply_by(c.A), c.mode)), c.want) << c.name;
-  // A little more than 1e-6 is iterated.
+  // A little more than 1e-6 is iterated, and a gap of 1e-6 far below 1 is a wide one.
   const Value apart = fm({{0, 0}, {0, 1.0000001e-6}});
   EXPECT_TRUE(la_iterate_extreme_eigenpair(apart, multiply_by(apart), "max"));
   // An operator that maps onto zero stops the iteration with ZeroDivision.
