@@ -75,6 +75,11 @@ PyResultOf<RationalMatrix> exact_entries(const Value& A) {
 
 }  // namespace
 
+PyResultOf<std::vector<Rational>> la_exact_characteristic_polynomial(const Value& A) {
+  QV_TRY(rows, exact_entries(A));
+  return characteristic_polynomial(rows);
+}
+
 PyResult la_check_graded_eigenvalues(const Value& A, const Value& claimed) {
   QV_TRY(graded, la_has_graded_diagonal(A));
   if (!graded) return Value::float64(0.0);

@@ -3,6 +3,9 @@
 // relative to itself, and this measure judges each claim so, exactly, on A's own polynomial.
 #pragma once
 
+#include <vector>
+
+#include "py/exact.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -14,5 +17,9 @@ namespace qv::la {
 // in place of another); FAIL_RESIDUAL where a step is undefined (l = 0 or p'(l) = 0 while p(l) != 0).
 // `claimed` must have as many entries as A has rows.
 py::PyResult la_check_graded_eigenvalues(const py::Value& A, const py::Value& claimed);
+
+// det(x I - A) for A made exact (la_make_exact_matrix), by Faddeev-LeVerrier: the coefficients of
+// x^0 .. x^n, the last 1. The error of the exact conversion for an entry that is no number.
+py::PyResultOf<std::vector<py::Rational>> la_exact_characteristic_polynomial(const py::Value& A);
 
 }  // namespace qv::la
