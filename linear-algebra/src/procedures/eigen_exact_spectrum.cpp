@@ -458,6 +458,35 @@ std::optional<std::vector<std::pair<double, double>>> included_roots(const Poly&
   return std::nullopt;
 }
 
+// Where the conjugate-pair tolerance's verdict on the canonical list `part` could be wrong: a pair
+// member near the axis (against the tolerance or against itself), or two real values so close that
+// they may be a pair taken for real.
+constexpr double kCloseToTolerance = 1e4;
+constexpr double kCloseToItself = 1e-6;
+
+PyResultOf<bool> verdict_is_close(const Value& part, const Value& scale) {
+  QV_TRY(floor, eigen_access::at_least_one(scale));
+  const double near = kCloseToTolerance * 1e-11 * floor.float_value();
+  std::vector<double> reals;
+  for (const Value& z : py::seq_record(part).items) {
+    QV_TRY(c, eigen_access::complex_of(z));
+    QV_TRY(re, py::py_real(c));
+    QV_TRY(im, py::py_imag(c));
+    const double x = re.float_value(), y = std::fabs(im.float_value());
+    if (!z.is(py::ValueKind::Complex)) {
+      reals.push_back(x);
+    } else if (y <= near || y <= kCloseToItself * std::max(std::fabs(x), y)) {
+      return true;
+    }
+  }
+  // The real values come ascending: neighbours are the closest.
+  for (std::size_t k = 0; k + 1 < reals.size(); ++k) {
+    const double gap = std::fabs(reals[k + 1] - reals[k]);
+    if (gap <= near || gap <= kCloseToItself * std::max(std::fabs(reals[k]), std::fabs(reals[k + 1]))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 PyResultOf<ExactCharacteristic> la_exact_characteristic(const Value& A, int e) {
@@ -468,10 +497,16 @@ PyResultOf<ExactCharacteristic> la_exact_characteristic(const Value& A, int e) {
   for (std::int64_t k = 0; k <= n; ++k)
     exact.p.push_back(e == 0 ? c[static_cast<std::size_t>(k)]
                              : c[static_cast<std::size_t>(k)] * power_of_two(std::int64_t{e} * (k - n)));
-  if (n >= 1) exact.factors = square_free_factors(exact.p);
+  return exact;
+}
+
+std::int64_t la_real_eigenvalue_count(ExactCharacteristic& exact) {
+  if (exact.factored) return exact.real_count;
+  if (exact.p.size() >= 2) exact.factors = square_free_factors(exact.p);
   for (std::size_t i = 0; i < exact.factors.size(); ++i)
     exact.real_count += static_cast<std::int64_t>(i + 1) * real_roots(exact.factors[i]);
-  return exact;
+  exact.factored = true;
+  return exact.real_count;
 }
 
 double la_eigenvalue_own_deviation(const ExactCharacteristic& exact, const Value& claimed) {
@@ -507,15 +542,18 @@ double la_eigenvalue_own_deviation(const ExactCharacteristic& exact, const Value
   return worst;
 }
 
-PyResult la_separate_with_real_count(const Value& values, const Value& scale, std::int64_t real_count) {
+PyResult la_separate_with_real_count(const Value& values, const Value& scale, ExactCharacteristic& exact) {
   PyResult part = la_separate_conjugate_pairs(values, scale);
   if (part) {
+    QV_TRY(close, verdict_is_close(*part, scale));
+    if (!close) return part;
     std::int64_t floats = 0;
     for (const Value& z : py::seq_record(*part).items) floats += z.is(py::ValueKind::Float) ? 1 : 0;
-    if (floats == real_count) return part;
+    if (floats == la_real_eigenvalue_count(exact)) return part;
   } else if (part.error().kind != py::PyErrorKind::Value) {
     return part;
   }
+  const std::int64_t real_count = la_real_eigenvalue_count(exact);
   QV_TRY(items, py::py_iter_collect(values));
   struct Parts {
     double re;
@@ -582,7 +620,8 @@ PyResult la_separate_with_real_count(const Value& values, const Value& scale, st
   return py::make_list(std::move(result));
 }
 
-PyResultOf<std::vector<Value>> la_exact_eigenvalues(const ExactCharacteristic& exact) {
+PyResultOf<std::vector<Value>> la_exact_eigenvalues(ExactCharacteristic& exact) {
+  la_real_eigenvalue_count(exact);
   std::vector<Value> roots;
   for (std::size_t i = 0; i < exact.factors.size(); ++i) {
     Poly q = exact.factors[i];

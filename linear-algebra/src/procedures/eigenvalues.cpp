@@ -77,8 +77,8 @@ py::PyResultOf<bool> is_ascending(const Value& values) {
 }
 
 // The claim is already canonical: separating it again changes no value (both parts compared exactly).
-py::PyResultOf<bool> is_canonical(const Value& claimed, const Value& scale, std::int64_t real_count) {
-  PyResult separated = la_separate_with_real_count(claimed, scale, real_count);
+py::PyResultOf<bool> is_canonical(const Value& claimed, const Value& scale, ExactCharacteristic& exact) {
+  PyResult separated = la_separate_with_real_count(claimed, scale, exact);
   if (!separated) {
     if (separated.error().kind == py::PyErrorKind::Value) return false;
     return std::unexpected(separated.error());
@@ -156,7 +156,7 @@ PyResult general_spectrum(const Value& A, const BalancedMatrix& balanced) {
   QV_TRY(norm, la_compute_frobenius_norm(balanced.matrix));
   QV_TRY(exact, la_exact_characteristic(A, balanced.e));
   if (eigs) {
-    PyResult separated = la_separate_with_real_count(*eigs, norm, exact.real_count);
+    PyResult separated = la_separate_with_real_count(*eigs, norm, exact);
     if (!separated && separated.error().kind != py::PyErrorKind::Value) return separated;
     if (separated) {
       const double deviation = la_eigenvalue_own_deviation(exact, *separated);
@@ -164,7 +164,7 @@ PyResult general_spectrum(const Value& A, const BalancedMatrix& balanced) {
     }
   }
   QV_TRY(roots, la_exact_eigenvalues(exact));
-  return la_separate_with_real_count(py::make_list(std::move(roots)), norm, exact.real_count);
+  return la_separate_with_real_count(py::make_list(std::move(roots)), norm, exact);
 }
 
 // Column k of V as a unit vector with its sign fixed.
@@ -289,7 +289,7 @@ pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::I
     if (count != n) return la_get_fail_residual();
     QV_TRY(norm, la_compute_frobenius_norm(A));
     QV_TRY(exact, la_exact_characteristic(input, e));
-    QV_TRY(canonical, is_canonical(claimed, norm, exact.real_count));
+    QV_TRY(canonical, is_canonical(claimed, norm, exact));
     if (!canonical) return la_get_fail_residual();
     QV_TRY(power_sums, la_check_eigenvalue_power_sums(A, claimed));
     QV_TRY(claimed_spectral_radius, lookup(out, "spectral_radius"));

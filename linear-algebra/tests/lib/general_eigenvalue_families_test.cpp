@@ -56,7 +56,7 @@ Spectrum exact_spectrum(const Entries& A) {
     for (double x : row) entries.push_back(py::Value::float64(x));
     rows.push_back(py::make_list(std::move(entries)));
   }
-  const auto exact = la_exact_characteristic(py::make_list(std::move(rows)), 0);
+  auto exact = la_exact_characteristic(py::make_list(std::move(rows)), 0);
   EXPECT_TRUE(exact);
   const auto roots = la_exact_eigenvalues(*exact);
   EXPECT_TRUE(roots);

@@ -49,9 +49,13 @@ TEST(ExactSpectrum, RealEigenvaluesCountedWithMultiplicity) {
       {"+-i beside 1e12", {{0, -1, 0}, {1, 0, 0}, {0, 0, 1e12}}, 1},
       {"graded, two real at 1e-100 and 1e100", {{1e-100, 1e100}, {1e-100, 2e100}}, 2},
   };
-  for (const Case& c : cases) EXPECT_EQ(exact_of(c.A).real_count, c.real) << c.name;
+  for (const Case& c : cases) {
+    ExactCharacteristic exact = exact_of(c.A);
+    EXPECT_EQ(la_real_eigenvalue_count(exact), c.real) << c.name;
+  }
   // Scaling the roots by 2^-e changes no count.
-  EXPECT_EQ(exact_of({{1, -1e-14}, {1e-14, 1}}, 40).real_count, 0);
+  ExactCharacteristic scaled = exact_of({{1, -1e-14}, {1e-14, 1}}, 40);
+  EXPECT_EQ(la_real_eigenvalue_count(scaled), 0);
 }
 
 TEST(ExactSpectrum, EachClaimJudgedAgainstItself) {
@@ -79,21 +83,32 @@ TEST(ExactSpectrum, EachClaimJudgedAgainstItself) {
   EXPECT_LE(la_eigenvalue_own_deviation(singular, py::make_list({Value::float64(-7.9), Value::float64(0.0)})), 1e-16);
 }
 
+// A polynomial known only by its count of real roots.
+ExactCharacteristic counted(std::int64_t real) {
+  ExactCharacteristic exact;
+  exact.factored = true;
+  exact.real_count = real;
+  return exact;
+}
+
 TEST(ExactSpectrum, SeparationFollowsTheExactCount) {
+  ExactCharacteristic none = counted(0), one = counted(1), two = counted(2);
   const Value pair = py::make_list({Value::complex(1, 1e-14), Value::complex(1, -1e-14)});
   const Value scale = Value::float64(1.4);
   // The tolerance 1e-11 calls the pair real; the exact count keeps it a pair.
-  EXPECT_EQ(py::py_repr(*la_separate_with_real_count(pair, scale, 0)), "[(1+1e-14j), (1-1e-14j)]");
-  EXPECT_EQ(py::py_repr(*la_separate_with_real_count(pair, scale, 2)), "[1.0, 1.0]");
-  // Where the count agrees, the canonical form as it always was.
+  EXPECT_EQ(py::py_repr(*la_separate_with_real_count(pair, scale, none)), "[(1+1e-14j), (1-1e-14j)]");
+  EXPECT_EQ(py::py_repr(*la_separate_with_real_count(pair, scale, two)), "[1.0, 1.0]");
+  // Where the verdict is not close, the canonical form as it always was, and the count is not asked.
   const Value mixed = py::make_list({Value::complex(1, -2), Value::float64(2), Value::complex(1, 2)});
-  EXPECT_EQ(py::py_repr(*la_separate_with_real_count(mixed, scale, 1)),
+  ExactCharacteristic unfactored;
+  EXPECT_EQ(py::py_repr(*la_separate_with_real_count(mixed, scale, unfactored)),
             py::py_repr(*la_separate_conjugate_pairs(mixed, scale)));
+  EXPECT_FALSE(unfactored.factored);
   // The real ones are those of least imaginary part against their own size.
   const Value near_axis = py::make_list({Value::complex(1e12, 1e-3), Value::complex(0, 1), Value::complex(0, -1)});
-  EXPECT_EQ(py::py_repr(*la_separate_with_real_count(near_axis, Value::float64(1e12), 1)), "[1000000000000.0, 1j, -1j]");
+  EXPECT_EQ(py::py_repr(*la_separate_with_real_count(near_axis, Value::float64(1e12), one)), "[1000000000000.0, 1j, -1j]");
   // A lone value off the axis cannot pair.
-  const auto lone = la_separate_with_real_count(py::make_list({Value::complex(1, 2), Value::float64(1)}), scale, 0);
+  const auto lone = la_separate_with_real_count(py::make_list({Value::complex(1, 2), Value::float64(1)}), scale, none);
   ASSERT_FALSE(lone);
   EXPECT_EQ(lone.error().message, kNotConjugatePairs);
 }
@@ -112,7 +127,8 @@ TEST(ExactSpectrum, RootsProvedAndRoundedOnce) {
       {"cyclic", {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{1, 0}, {-0.5, std::sqrt(3.0) / 2}, {-0.5, -std::sqrt(3.0) / 2}}},
   };
   for (const Case& c : cases) {
-    const auto roots = la_exact_eigenvalues(exact_of(c.A));
+    ExactCharacteristic exact = exact_of(c.A);
+    const auto roots = la_exact_eigenvalues(exact);
     ASSERT_TRUE(roots) << c.name;
     ASSERT_EQ(roots->size(), c.want.size()) << c.name;
     // Each wanted root occurs, as a Float where it is real.
