@@ -260,6 +260,21 @@ const FaultCase kCases[] = {
      [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
     {"general_eigenvalues", {"eigenvalues"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {2, 3}}, s)}}; }},
+    // Spectra whose smallest eigenvalue lies far below the largest, where a check against |A| alone
+    // passes anything: a graded symmetric D B D, a lower triangular matrix spread over 1e+-40, a
+    // diagonal similarity D B D^-1 of [[4, 1], [2, 3]], and a nearly real pair beside 3.
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1e-20, 3e-10, 1e-5}, {3e-10, 2, 4e5}, {1e-5, 4e5, 1e20}}, s)}};
+     }},
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5e-30, 0, 0}, {2e25, 3, 0}, {-4e40, 5e-10, 7e30}}, s)}};
+     }},
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1e40}, {2e-40, 3}}, s)}}; }},
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1, -1e-9, 0}, {1e-9, 1, 0.5}, {0, 0, 3}}, s)}}; }},
     // The iterations and the discretised Poisson problems.
     {"jacobi_iteration", {"solution"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}, {"b", times({1, 2}, s)}}; }},
