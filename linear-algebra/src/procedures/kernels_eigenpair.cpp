@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "procedures/eigen_access.hpp"
+#include "procedures/eigen_exact_spectrum.hpp"
 #include "procedures/eigen_graded_check.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/float_range.hpp"
@@ -77,6 +78,8 @@ constexpr double kComponentwiseAcceptance = 1e-9;
 // An accepted eigenvalue has no root of A's polynomial beyond (or below) it by more than this,
 // relatively.
 constexpr double kExtremeTolerance = 1e-9;
+// A QR eigenvalue is kept when its Newton step on the exact polynomial is within this of itself.
+constexpr double kSpectrumTolerance = 1e-12;
 // One start vector's iteration ends when an iterate moves less than this (absolute, unit vectors).
 constexpr double kStepTolerance = 1e-10;
 constexpr int kIterationCap = 20000;
@@ -286,14 +289,31 @@ PyResultOf<std::optional<Value>> exact_inverse_iteration_step(const Value& A, co
   return std::optional<Value>(std::move(unit));
 }
 
-// The eigenvalues of A as the general eigenvalue capability finds them: the QR algorithm on A
-// balanced (a diagonal similarity by powers of two, so the same spectrum), whose rounding is then
-// relative to the balanced norm and leaves the small eigenvalues of a graded A their digits. A of
-// ordinary balance is used as it is.
+// The eigenvalues of A as the general eigenvalue capability judges them: the QR algorithm on A
+// balanced (a diagonal similarity by powers of two, so the same spectrum), kept where each value
+// passes its Newton step on A's exact characteristic polynomial relative to itself, else that
+// polynomial's proved roots. On a graded or triangular A the QR's small eigenvalues can be far off
+// (its rounding is at the size of the largest entry), and the extreme one would be misjudged. A of
+// ordinary size keeps its QR values, as they are.
 PyResult spectrum_of(const Value& A) {
   QV_TRY(balanced, la_balance_matrix(A));
-  QV_TRY(eigenvalues, la_compute_eigenvalues_qr(balanced.matrix));
-  return eigen_scaling::scaled_list(eigenvalues, balanced.e);
+  PyResult eigenvalues = la_compute_eigenvalues_qr(balanced.matrix);
+  if (!eigenvalues && eigenvalues.error().kind != py::PyErrorKind::Value) return eigenvalues;
+  QV_TRY(norm, la_compute_frobenius_norm(balanced.matrix));
+  QV_TRY(exact, la_exact_characteristic(A, balanced.e));
+  if (eigenvalues) {
+    PyResult separated = la_separate_with_real_count(*eigenvalues, norm, exact);
+    if (!separated && separated.error().kind != py::PyErrorKind::Value) return separated;
+    if (separated) {
+      const double deviation = la_eigenvalue_own_deviation(exact, *separated);
+      if (deviation >= 0.0 && deviation <= kSpectrumTolerance) return eigen_scaling::scaled_list(*separated, balanced.e);
+    }
+  }
+  PyResultOf<std::vector<Value>> roots = la_exact_eigenvalues(exact);
+  // Where no root could be proved, the QR's own values (or its refusal) decide, as they always did.
+  if (!roots) return eigenvalues ? eigen_scaling::scaled_list(*eigenvalues, balanced.e) : eigenvalues;
+  QV_TRY(canonical, la_separate_with_real_count(py::make_list(std::move(*roots)), norm, exact));
+  return eigen_scaling::scaled_list(canonical, balanced.e);
 }
 
 // The polished pair (mu, x), or where mu is not right relative to itself the root of the exact
