@@ -20,7 +20,10 @@ py::PyResult la_check_orthonormal_eigenpairs(const py::Value& inputs, const py::
 
 // power_iteration and inverse_iteration: a sign-fixed eigenvector of n entries and unit length within
 // 1e-12, else FAIL_RESIDUAL; then the larger of |A v - l v| and | |l| - m |, both over max(1, |A|_F),
-// m the largest (dominant) or smallest modulus of the QR spectrum. NaN gives FAIL_RESIDUAL.
+// m the largest (dominant) or smallest modulus of the QR spectrum; and, held to the pair's own size
+// on A as given, the componentwise backward error of (l, v) and the Newton step of l on A's exact
+// characteristic polynomial relative to l, FAIL_RESIDUAL where a root of that polynomial lies beyond
+// (or below) l by more than 1e-9 of it. NaN gives FAIL_RESIDUAL.
 py::PyResult la_check_dominant_eigenpair(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_check_smallest_eigenpair(const py::Value& inputs, const py::Value& outputs);
 

@@ -27,26 +27,48 @@ using py::Value;
 using RationalMatrix = std::vector<std::vector<Rational>>;
 
 // det(x I - A) = x^n + c[n-1] x^(n-1) + ... + c[0]: M_k = A M_(k-1) + c[n-k+1] I, c[n-k] = -tr(A M_k)/k.
+// It runs on the integer matrix L A, L the common denominator of A's entries, whose coefficients are
+// integers and each division by k exact; no product then needs reducing by a gcd, which for entries
+// from 1e-300 to 1e300 is most of the cost. The coefficients of A are c_k(L A) / L^(n-k).
 std::vector<Rational> characteristic_polynomial(const RationalMatrix& A) {
   const std::size_t n = A.size();
-  std::vector<Rational> c(n + 1, Rational(0));
-  c[n] = Rational(1);
-  RationalMatrix M(n, std::vector<Rational>(n, Rational(0)));
+  py::Mpz L(1);
+  for (const auto& row : A)
+    for (const Rational& x : row) mpz_lcm(L.get(), L.get(), x.denominator().get());
+  using IntegerMatrix = std::vector<std::vector<py::Mpz>>;
+  IntegerMatrix B(n, std::vector<py::Mpz>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      mpz_divexact(B[i][j].get(), L.get(), A[i][j].denominator().get());
+      mpz_mul(B[i][j].get(), B[i][j].get(), A[i][j].numerator().get());
+    }
+  std::vector<py::Mpz> c(n + 1);
+  mpz_set_ui(c[n].get(), 1);
+  IntegerMatrix M(n, std::vector<py::Mpz>(n));
+  py::Mpz sum, trace;
   for (std::size_t k = 1; k <= n; ++k) {
-    RationalMatrix next(n, std::vector<Rational>(n, Rational(0)));
+    IntegerMatrix next(n, std::vector<py::Mpz>(n));
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j) {
-        Rational sum(0);
-        for (std::size_t l = 0; l < n; ++l) sum = sum + A[i][l] * M[l][j];
-        next[i][j] = i == j ? sum + c[n - k + 1] : sum;
+        mpz_set_ui(sum.get(), 0);
+        for (std::size_t l = 0; l < n; ++l) mpz_addmul(sum.get(), B[i][l].get(), M[l][j].get());
+        if (i == j) mpz_add(sum.get(), sum.get(), c[n - k + 1].get());
+        mpz_swap(next[i][j].get(), sum.get());
       }
     M = std::move(next);
-    Rational trace(0);
+    mpz_set_ui(trace.get(), 0);
     for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t l = 0; l < n; ++l) trace = trace + A[i][l] * M[l][i];
-    c[n - k] = -(trace / Rational(static_cast<std::int64_t>(k)));
+      for (std::size_t l = 0; l < n; ++l) mpz_addmul(trace.get(), B[i][l].get(), M[l][i].get());
+    mpz_divexact_ui(c[n - k].get(), trace.get(), static_cast<unsigned long>(k));
+    mpz_neg(c[n - k].get(), c[n - k].get());
   }
-  return c;
+  std::vector<Rational> coefficients(n + 1);
+  py::Mpz power(1);
+  for (std::size_t k = n + 1; k-- > 0;) {
+    coefficients[k] = Rational::from_parts(c[k].get(), power.get());
+    mpz_mul(power.get(), power.get(), L.get());
+  }
+  return coefficients;
 }
 
 PyResultOf<RationalMatrix> exact_entries(const Value& A) {
@@ -104,14 +126,14 @@ std::optional<int> la_count_roots_within(const std::vector<Rational>& c, const R
   return inside;
 }
 
-double la_newton_refined_root(const std::vector<Rational>& c, double x) {
-  // Newton's iterates settle on a simple root in a few steps; 64 bound a start far from every root.
+std::optional<double> la_newton_refined_root(const std::vector<Rational>& c, double x) {
+  // Newton's iterates settle on a simple root in a few steps from a start near it.
   constexpr int kNewtonSteps = 64;
   double current = x;
   double previous = x;
   for (int step = 0; step < kNewtonSteps; ++step) {
     auto exact = py::float_as_ratio(current);
-    if (!exact) return x;
+    if (!exact) return std::nullopt;
     Rational p = c.back();
     Rational dp(0);
     for (std::size_t k = c.size() - 1; k-- > 0;) {
@@ -119,15 +141,15 @@ double la_newton_refined_root(const std::vector<Rational>& c, double x) {
       p = p * *exact + c[k];
     }
     if (p.is_zero()) return current;
-    if (dp.is_zero()) return x;
+    if (dp.is_zero()) return std::nullopt;
     const double next = (*exact - p / dp).to_double();
-    if (!std::isfinite(next)) return x;
+    if (!std::isfinite(next)) return std::nullopt;
     // An iterate that returns to the one before last alternates between the two floats around the root.
     if (next == current || next == previous) return next;
     previous = current;
     current = next;
   }
-  return current;
+  return std::nullopt;
 }
 
 PyResult la_check_graded_eigenvalues(const Value& A, const Value& claimed) {

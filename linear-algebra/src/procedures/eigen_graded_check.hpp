@@ -26,9 +26,9 @@ double la_relative_newton_step(const std::vector<py::Rational>& c, const py::Rat
 std::optional<int> la_count_roots_within(const std::vector<py::Rational>& c, const py::Rational& r);
 
 // x moved by Newton's method on that polynomial, each step exact and each iterate rounded to a float,
-// until an iterate repeats or 64 steps are made: a simple root near x to its last bit. x itself where
-// a step is undefined or leaves the floats.
-double la_newton_refined_root(const std::vector<py::Rational>& c, double x);
+// until an iterate repeats: a simple root near x to its last bit. Nothing where a step is undefined
+// or leaves the floats, or the iterates have not settled after 64 steps (a start far from every root).
+std::optional<double> la_newton_refined_root(const std::vector<py::Rational>& c, double x);
 
 // 0.0 unless A is graded (la_has_graded_diagonal). Else, with p the exact characteristic polynomial
 // of A made exact, the largest of |p(l) / p'(l)| / |l| over the claimed l (a Newton step, which is

@@ -1,6 +1,10 @@
 // The extreme eigenpair iteration and the eigenvector sign convention. The iteration is guarded on
 // both sides: the QR spectrum decides beforehand whether one real eigenvalue is strictly extreme, and
-// a polished pair is accepted only when it agrees with that spectrum and has a tiny residual. Every
+// a polished pair is accepted only when it agrees with that spectrum and has a tiny residual. Where
+// the entries span many decades (graded and triangular matrices), the eigenvalue is held to its own
+// size on A's exact characteristic polynomial, the eigenvector to each entry's own size, and the
+// extreme one is told from the others exactly. A pair of ordinary size that is already right is
+// returned as the iteration and polishing found it, bit for bit. Every
 // iterate is sign-fixed, so the iterates of a negative extreme eigenvalue do not alternate and the
 // step test ends their iteration as it does for a positive one.
 #include "procedures/kernels_eigenpair.hpp"
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "procedures/eigen_access.hpp"
+#include "procedures/eigen_exact_spectrum.hpp"
 #include "procedures/eigen_graded_check.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/float_range.hpp"
@@ -60,16 +65,21 @@ constexpr double kOwnSizeTolerance = 0x1p-40;
 // solver's stand-in for a zero pivot, relative to |A|, would swamp an eigenvector entry far below 1.
 constexpr int kRootPolishingSteps = 2;
 constexpr double kRootShiftOffset = 0x1p-40;
-// A pair whose componentwise backward error exceeds this (or with a subnormal entry) is polished further by inverse iteration in
-// exact arithmetic, one step at a time and at most kEntryPolishingSteps times, with the shift
-// kRootShiftOffset from its eigenvalue. Exact, because the float solve forms a small entry as the
-// difference of two large ones (partial pivoting on a triangular A) and leaves it at rounding size;
-// solved exactly, an entry that should be 0 or far below 1 shrinks by about 1e-12 a step until it
-// has its own digits or underflows, as the float range leaves it.
+// A pair whose componentwise backward error exceeds this (or with a subnormal entry) is polished
+// further by inverse iteration in exact arithmetic, one step at a time and at most
+// kEntryPolishingSteps times, with the shift kRootShiftOffset from its eigenvalue. Exact, because
+// the float solve forms a small entry as the difference of two large ones (partial pivoting on a
+// triangular A) and leaves it at rounding size; solved exactly, an entry that should be 0 or far
+// below 1 shrinks by about 1e-12 a step until it has its own digits or underflows.
 constexpr double kComponentwiseTolerance = 0x1p-40;
 constexpr int kEntryPolishingSteps = 40;
-// An accepted eigenvalue has no root of A's polynomial beyond (or below) it by more than this, relatively.
+// An accepted pair is an eigenpair of a matrix within this of A entry by entry.
+constexpr double kComponentwiseAcceptance = 1e-9;
+// An accepted eigenvalue has no root of A's polynomial beyond (or below) it by more than this,
+// relatively.
 constexpr double kExtremeTolerance = 1e-9;
+// A QR eigenvalue is kept when its Newton step on the exact polynomial is within this of itself.
+constexpr double kSpectrumTolerance = 1e-12;
 // One start vector's iteration ends when an iterate moves less than this (absolute, unit vectors).
 constexpr double kStepTolerance = 1e-10;
 constexpr int kIterationCap = 20000;
@@ -279,20 +289,40 @@ PyResultOf<std::optional<Value>> exact_inverse_iteration_step(const Value& A, co
   return std::optional<Value>(std::move(unit));
 }
 
-// The eigenvalues of A as the general eigenvalue capability finds them: the QR algorithm on A
-// balanced (a diagonal similarity by powers of two, so the same spectrum), whose rounding is then
-// relative to the balanced norm and leaves the small eigenvalues of a graded A their digits. A of
-// ordinary balance is used as it is.
+// The eigenvalues of A as the general eigenvalue capability judges them: the QR algorithm on A
+// balanced (a diagonal similarity by powers of two, so the same spectrum), kept where each value
+// passes its Newton step on A's exact characteristic polynomial relative to itself, else that
+// polynomial's proved roots. On a graded or triangular A the QR's small eigenvalues can be far off
+// (its rounding is at the size of the largest entry), and the extreme one would be misjudged. A of
+// ordinary size keeps its QR values, as they are.
 PyResult spectrum_of(const Value& A) {
   QV_TRY(balanced, la_balance_matrix(A));
-  QV_TRY(eigenvalues, la_compute_eigenvalues_qr(balanced.matrix));
-  return eigen_scaling::scaled_list(eigenvalues, balanced.e);
+  PyResult eigenvalues = la_compute_eigenvalues_qr(balanced.matrix);
+  if (!eigenvalues && eigenvalues.error().kind != py::PyErrorKind::Value) return eigenvalues;
+  QV_TRY(norm, la_compute_frobenius_norm(balanced.matrix));
+  QV_TRY(exact, la_exact_characteristic(A, balanced.e));
+  if (eigenvalues) {
+    PyResult separated = la_separate_with_real_count(*eigenvalues, norm, exact);
+    if (!separated && separated.error().kind != py::PyErrorKind::Value) return separated;
+    if (separated) {
+      const double deviation = la_eigenvalue_own_deviation(exact, *separated);
+      if (deviation >= 0.0 && deviation <= kSpectrumTolerance) return eigen_scaling::scaled_list(*separated, balanced.e);
+    }
+  }
+  PyResultOf<std::vector<Value>> roots = la_exact_eigenvalues(exact);
+  // Where no root could be proved, the QR's own values (or its refusal) decide, as they always did.
+  if (!roots) return eigenvalues ? eigen_scaling::scaled_list(*eigenvalues, balanced.e) : eigenvalues;
+  QV_TRY(canonical, la_separate_with_real_count(py::make_list(std::move(*roots)), norm, exact));
+  return eigen_scaling::scaled_list(canonical, balanced.e);
 }
 
 // The polished pair (mu, x), or where mu is not right relative to itself the root of the exact
-// characteristic polynomial c near it with x polished again for that root; then x polished until the
-// pair is right entry by entry. A pair of ordinary size that is already right is returned unchanged.
-PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational>& c, const Value& polished) {
+// characteristic polynomial c near the target (the QR eigenvalue; mu has cancelled, and may lie
+// far from every root), else near mu, with x polished again for that root; then x polished until
+// the pair is right entry by entry. A pair of ordinary size that is already right is returned
+// unchanged.
+PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational>& c, const Value& polished,
+                                  double target, bool is_max) {
   const auto& pair = py::tuple_items(polished);
   QV_TRY(mu, py::py_as_f64(pair[0]));
   // A polish that met a singular solve leaves NaN or infinity: acceptance rejects such a pair.
@@ -301,20 +331,47 @@ PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational
   const double step = la_relative_newton_step(c, exact_mu);
   double root = mu;
   Value x = pair[1];
-  if (!(step >= 0.0 && step <= kOwnSizeTolerance)) root = la_newton_refined_root(c, mu);
+  if (!(step >= 0.0 && step <= kOwnSizeTolerance)) {
+    // The root near the target is taken unless only the one near mu is the extreme one (a QR
+    // eigenvalue far off for a matrix of many decades, while the iterate is right).
+    const std::optional<double> near_target = la_newton_refined_root(c, target);
+    const std::optional<double> near_mu = la_newton_refined_root(c, mu);
+    const auto extreme = [&](const std::optional<double>& r) {
+      return r && la_is_extreme_root(c, *r, is_max, kExtremeTolerance);
+    };
+    const std::optional<double> chosen =
+        extreme(near_target) || !extreme(near_mu) ? (near_target ? near_target : near_mu) : near_mu;
+    if (chosen) root = *chosen;
+  }
   const Value shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
   if (root != mu) {
     QV_TRY(repolished, la_polish_eigenpair(A, shift, x, kRootPolishingSteps));
     x = py::tuple_items(repolished)[1];
   }
   const Value eigenvalue = Value::float64(root);
+  // Once polishing has started it goes on until a step changes nothing: an entry of what should be
+  // 0 can pass the tolerance beside a huge entry of A long before it reaches 0 (a subnormal entry
+  // of a unit vector is always such a remnant).
+  bool polishing = false;
+  bool restarted = false;
   for (int s = 0; s < kEntryPolishingSteps; ++s) {
     const double error = la_measure_componentwise_eigenpair_error(A, eigenvalue, x);
-    // A subnormal entry of a unit vector is what remains of a 0: one more step takes it there.
-    if (!(error > kComponentwiseTolerance) && !has_subnormal_entry(x)) break;
+    const bool right = !(error > kComponentwiseTolerance) && !has_subnormal_entry(x);
+    if (right && !polishing) break;
     QV_TRY(next, exact_inverse_iteration_step(A, shift, x));
     if (!next) break;
+    const bool settled = py::py_eq(*next, x);
     x = std::move(*next);
+    if (right && settled) break;
+    // An x that inverse iteration leaves as it is but is not right is another eigenvector (e_n of a
+    // triangular A), which no shift turns: the steps start again from a vector with no zero entry.
+    if (settled && !restarted) {
+      QV_TRY(starts, start_vectors(static_cast<std::int64_t>(c.size()) - 1));
+      QV_TRY(fresh, la_normalize_vector(starts[0]));
+      x = std::move(fresh);
+      restarted = true;
+    }
+    polishing = true;
   }
   if (root == mu && x.header() == pair[1].header()) return polished;
   return py::make_tuple({eigenvalue, std::move(x)});
@@ -473,7 +530,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   // Against |A| every eigenvalue far below the largest entry agrees with the target: a pair is also
   // held to be the extreme one, exactly on A's polynomial. The target to its own digits, the root of
   // that polynomial at the QR eigenvalue, is the shift for a run that settled elsewhere.
-  const double root = la_newton_refined_root(polynomial, target.float_value());
+  const double root = la_newton_refined_root(polynomial, target.float_value()).value_or(target.float_value());
   const auto accepted = [&](const Value& polished) -> PyResultOf<bool> {
     const auto& pair = py::tuple_items(polished);
     QV_TRY(miss, py::py_sub(pair[0], target));
@@ -484,23 +541,35 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     if (!la_is_extreme_root(polynomial, eigenvalue, is_max, kExtremeTolerance)) return false;
     QV_TRY(residual, la_measure_eigenpair_residual(A, pair[0], pair[1]));
     QV_TRY(small, py::py_le(residual, residual_tolerance));
-    return small;
+    // Against |A| a vector of a complex pair far below the largest entry has a small residual too.
+    return small && la_measure_componentwise_eigenpair_error(A, pair[0], pair[1]) <= kComponentwiseAcceptance;
   };
   const Value root_shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
+  // The gap counted exactly too: a spectrum computed in floats can part two eigenvalues of equal
+  // modulus (a pair +-x far below the largest entry), and the pair found is then one of a tie.
+  const auto separated_answer = [&](const Value& polished) -> PyResult {
+    const auto& pair = py::tuple_items(polished);
+    QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
+    const double radius = std::fabs(eigenvalue) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
+    QV_TRY(exact_radius, py::float_as_ratio(radius));
+    const std::optional<int> inside = la_count_roots_within(polynomial, exact_radius);
+    if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max);
+    return eigenpair_dict(pair[0], pair[1]);
+  };
   for (const Value& start : starts) {
     QV_TRY(x, iterate_from(op, start));
     QV_TRY(rho, rayleigh_quotient(A, x));
     QV_TRY(first_polish, la_polish_eigenpair(A, rho, x, kPolishingSteps));
-    QV_TRY(polished, with_own_size_eigenvalue(A, polynomial, first_polish));
+    QV_TRY(polished, with_own_size_eigenvalue(A, polynomial, first_polish, root, is_max));
     QV_TRY(found, accepted(polished));
-    if (found) return eigenpair_dict(py::tuple_items(polished)[0], py::tuple_items(polished)[1]);
+    if (found) return separated_answer(polished);
     // A run can stop on another eigenvector: where the extreme one's entries were rounded away in
     // an early iterate, the next moves too little for the step test. Polished at the target itself,
     // the iterate turns to the extreme eigenvector.
     QV_TRY(second_polish, la_polish_eigenpair(A, root_shift, x, kPolishingSteps));
-    QV_TRY(repolished, with_own_size_eigenvalue(A, polynomial, second_polish));
+    QV_TRY(repolished, with_own_size_eigenvalue(A, polynomial, second_polish, root, is_max));
     QV_TRY(found_again, accepted(repolished));
-    if (found_again) return eigenpair_dict(py::tuple_items(repolished)[0], py::tuple_items(repolished)[1]);
+    if (found_again) return separated_answer(repolished);
   }
   return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
 }

@@ -176,6 +176,32 @@ const FaultCase kCases[] = {
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {2, 3}}, s)}}; }},
     {"inverse_iteration", {"eigenvalue", "eigenvector"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {2, 3}}, s)}}; }},
+    // The eigenvalue capabilities on graded, triangular, permuted and similar matrices, whose
+    // answers hold entries far apart in size: each entry is held to its own digits.
+    {"eigenvalues_2x2", {"lambda1", "lambda2"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1e40, 3e20}, {3e20, 10}}, s)}}; }},
+    {"eigenvalues_2x2", {"lambda1", "lambda2"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1e-20, 0}, {1, 2e-20}}, s)}}; }},
+    {"inverse_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap { return {{"A", times({{-5.479e33, -14590}, {0, 1.065e-70}}, s)}}; }},
+    {"power_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{-1.732e26, 0, 0}, {-1.425e76, 1.472e12, 0}, {3e40, 5e-10, 2.5e-30}}, s)}};
+     }},
+    {"inverse_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{2.5e-30, 0, 0}, {-1.425e76, 1.472e12, 0}, {3e40, 5e-10, -1.732e26}}, s)}};
+     }},
+    {"power_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4e40, 2e20, 1}, {2e20, 3, 1e-20}, {1, 1e-20, 2e-40}}, s)}}; }},
+    {"inverse_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4e40, 2e20, 1}, {2e20, 3, 1e-20}, {1, 1e-20, 2e-40}}, s)}}; }},
+    {"inverse_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap { return {{"A", times({{2e-40, 1e-20, 1}, {1e-20, 3, 2e20}, {1, 2e20, 4e40}}, s)}}; }},
+    {"power_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1e-30, 0}, {2e30, 3, 1e60}, {0, 1e-60, 5}}, s)}}; }},
+    {"inverse_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1e-30, 0}, {2e30, 3, 1e60}, {0, 1e-60, 5}}, s)}}; }},
     {"symmetric_eigenvalues", {"eigenvalues"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}}; }},
     {"symmetric_eigenvectors", {"eigenvalues", "eigenvectors"},
@@ -278,6 +304,21 @@ const FaultCase kCases[] = {
      [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
     {"general_eigenvalues", {"eigenvalues"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {2, 3}}, s)}}; }},
+    // Spectra whose smallest eigenvalue lies far below the largest, where a check against |A| alone
+    // passes anything: a graded symmetric D B D, a lower triangular matrix spread over 1e+-40, a
+    // diagonal similarity D B D^-1 of [[4, 1], [2, 3]], and a nearly real pair beside 3.
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1e-20, 3e-10, 1e-5}, {3e-10, 2, 4e5}, {1e-5, 4e5, 1e20}}, s)}};
+     }},
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1.5e-30, 0, 0}, {2e25, 3, 0}, {-4e40, 5e-10, 7e30}}, s)}};
+     }},
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap { return {{"A", times({{4, 1e40}, {2e-40, 3}}, s)}}; }},
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1, -1e-9, 0}, {1e-9, 1, 0.5}, {0, 0, 3}}, s)}}; }},
     // The iterations and the discretised Poisson problems.
     {"jacobi_iteration", {"solution"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}, {"b", times({1, 2}, s)}}; }},

@@ -1,8 +1,10 @@
 // Exact references for the eigenvalue property tests: 256-bit MPFR numbers and complex arithmetic,
-// the exact characteristic polynomial of a small integer matrix and its roots, and the requests a
-// property test sends through the engine's JSON entry.
+// the exact characteristic polynomial of a small integer matrix and its roots, that of a float
+// matrix in GMP rationals and its roots when they are all positive, and the requests a property test
+// sends through the engine's JSON entry.
 #pragma once
 
+#include <gmp.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -151,6 +153,115 @@ inline std::vector<Cx> roots_of(const std::vector<std::int64_t>& c) {
     if (largest_step < 1e-60 * bound) break;
   }
   return z;
+}
+
+// One GMP rational, owned and copyable.
+class Rational {
+ public:
+  Rational() { mpq_init(q_); }
+  explicit Rational(double v) : Rational() { mpq_set_d(q_, v); }  // exact: every double is a rational
+  Rational(const Rational& o) : Rational() { mpq_set(q_, o.q_); }
+  Rational& operator=(const Rational& o) {
+    mpq_set(q_, o.q_);
+    return *this;
+  }
+  ~Rational() { mpq_clear(q_); }
+  mpq_ptr get() { return q_; }
+  mpq_srcptr get() const { return q_; }
+
+ private:
+  mpq_t q_;
+};
+
+using RationalMatrix = std::vector<std::vector<Rational>>;
+
+// det(x I - A) = x^n + c[n-1] x^(n-1) + ... + c[0] by Faddeev-LeVerrier in exact rationals.
+inline std::vector<Rational> characteristic_polynomial(const RationalMatrix& A) {
+  const std::size_t n = A.size();
+  std::vector<Rational> c(n + 1);
+  mpq_set_ui(c[n].get(), 1, 1);
+  RationalMatrix M(n, std::vector<Rational>(n));
+  Rational t;
+  for (std::size_t k = 1; k <= n; ++k) {
+    RationalMatrix next(n, std::vector<Rational>(n));
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t l = 0; l < n; ++l) {
+          mpq_mul(t.get(), A[i][l].get(), M[l][j].get());
+          mpq_add(next[i][j].get(), next[i][j].get(), t.get());
+        }
+        if (i == j) mpq_add(next[i][j].get(), next[i][j].get(), c[n - k + 1].get());
+      }
+    M = std::move(next);
+    Rational trace;
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t l = 0; l < n; ++l) {
+        mpq_mul(t.get(), A[i][l].get(), M[l][i].get());
+        mpq_add(trace.get(), trace.get(), t.get());
+      }
+    Rational divisor;
+    mpq_set_si(divisor.get(), -static_cast<long>(k), 1);
+    mpq_div(c[n - k].get(), trace.get(), divisor.get());
+  }
+  return c;
+}
+
+// p(x), p'(x) and p''(x) of the polynomial with coefficients c (c[k] of x^k) by Horner.
+inline void evaluate(const std::vector<Real>& c, const Real& x, Real& p, Real& dp, Real& ddp) {
+  p = c.back();
+  dp = Real(0.0);
+  ddp = Real(0.0);
+  for (std::size_t k = c.size() - 1; k-- > 0;) {
+    mpfr_fma(ddp.get(), ddp.get(), x.get(), dp.get(), MPFR_RNDN);
+    mpfr_fma(dp.get(), dp.get(), x.get(), p.get(), MPFR_RNDN);
+    mpfr_fma(p.get(), p.get(), x.get(), c[k].get(), MPFR_RNDN);
+  }
+  mpfr_mul_ui(ddp.get(), ddp.get(), 2, MPFR_RNDN);
+}
+
+// The roots, ascending, of a monic polynomial whose roots are all real and positive (that of an
+// SPD matrix). Laguerre's iteration from 0, below every root, converges monotonically to the
+// smallest root of a real-rooted polynomial; that root is divided out (forward deflation, stable
+// when the smallest root goes first) and the next is found the same way. Roots graded over
+// hundreds of decades are found each to its own relative accuracy.
+inline std::vector<Real> positive_roots(const std::vector<Rational>& exact) {
+  std::vector<Real> c(exact.size());
+  for (std::size_t k = 0; k < exact.size(); ++k) mpfr_set_q(c[k].get(), exact[k].get(), MPFR_RNDN);
+  std::vector<Real> roots;
+  Real p, dp, ddp, g, h, s, step, t;
+  while (c.size() > 1) {
+    const double m = static_cast<double>(c.size() - 1);
+    Real x(0.0);
+    for (int iteration = 0; iteration < 1000; ++iteration) {
+      evaluate(c, x, p, dp, ddp);
+      if (mpfr_zero_p(p.get())) break;
+      mpfr_div(g.get(), dp.get(), p.get(), MPFR_RNDN);     // G = p'/p
+      mpfr_div(t.get(), ddp.get(), p.get(), MPFR_RNDN);
+      mpfr_sqr(h.get(), g.get(), MPFR_RNDN);
+      mpfr_sub(h.get(), h.get(), t.get(), MPFR_RNDN);      // H = G^2 - p''/p
+      mpfr_mul_d(s.get(), h.get(), m, MPFR_RNDN);
+      mpfr_sqr(t.get(), g.get(), MPFR_RNDN);
+      mpfr_sub(s.get(), s.get(), t.get(), MPFR_RNDN);
+      mpfr_mul_d(s.get(), s.get(), m - 1.0, MPFR_RNDN);    // (m - 1)(m H - G^2), >= 0 when real-rooted
+      if (mpfr_sgn(s.get()) < 0) mpfr_set_zero(s.get(), 1);
+      mpfr_sqrt(s.get(), s.get(), MPFR_RNDN);
+      if (mpfr_sgn(g.get()) < 0) mpfr_neg(s.get(), s.get(), MPFR_RNDN);
+      mpfr_add(t.get(), g.get(), s.get(), MPFR_RNDN);      // the larger denominator G +- sqrt(...)
+      mpfr_d_div(step.get(), m, t.get(), MPFR_RNDN);
+      mpfr_sub(x.get(), x.get(), step.get(), MPFR_RNDN);
+      mpfr_abs(step.get(), step.get(), MPFR_RNDN);
+      mpfr_abs(t.get(), x.get(), MPFR_RNDN);
+      mpfr_mul_2si(t.get(), t.get(), -240, MPFR_RNDN);
+      if (mpfr_lessequal_p(step.get(), t.get())) break;
+    }
+    roots.push_back(x);
+    // c / (x - root): q[k-1] = c[k] + root q[k], from the leading coefficient down.
+    std::vector<Real> q(c.size() - 1);
+    q.back() = c.back();
+    for (std::size_t k = c.size() - 2; k > 0; --k) mpfr_fma(q[k - 1].get(), x.get(), q[k].get(), c[k].get(), MPFR_RNDN);
+    c = std::move(q);
+  }
+  return roots;
 }
 
 // The outcome of capability `key` for the one input A = `matrix` (its text), through the JSON entry.

@@ -227,6 +227,19 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
       {"power at 1e200", "power_iteration", "[[4e200, 1e200], [2e200, 3e200]]", {{5e200}, {r2, r2}}},
       // The solves' squares overflowed in the normalisation.
       {"inverse with 1e-160", "inverse_iteration", "[[1e-160, 0], [0, 1]]", {{1e-160}, {1, 0}}},
+      // A root far below the other, or a pair below the entries' size: once 0 and 1.5e-200 (the
+      // determinant 2e-400 underflowed), and (0, 0).
+      {"2x2 triangular at 1e-200", "eigenvalues_2x2", "[[1e-200, 0], [1, 2e-200]]", {{1e-200}, {2e-200}}},
+      {"2x2 pair from entries 1e307 and 1e-319", "eigenvalues_2x2", "[[0, -1.7e307], [1.6e-319, 0]]",
+       {{0, std::sqrt(2.72e-12)}, {0, -std::sqrt(2.72e-12)}}},
+      // Once 4.36e-41: the quotient x . A x cancelled. Once refused "no single real eigenvalue" by
+      // a gap measured against |A|_F. Each entry is held to its own size below.
+      {"inverse of a triangular matrix from 1e-70 to 1e33", "inverse_iteration", "[[-5.479e33, -14590], [0, 1.065e-70]]",
+       {{1.065e-70}, {-14590 / (5.479e33 + 1.065e-70), 1}}},
+      {"power of a triangular matrix with an entry of 1e136", "power_iteration", "[[-1.732e46, 0], [-1.425e136, 1.472e12]]",
+       {{-1.732e46}, {(-1.732e46 - 1.472e12) / -1.425e136, 1}}},
+      {"inverse of a triangular matrix with an entry of 1e61", "inverse_iteration", "[[1.242e-15, 0], [-8.447e61, 0.194]]",
+       {{1.242e-15}, {(0.194 - 1.242e-15) / 8.447e61, 1}}},
       {"square root at 1e-170", "matrix_square_root", "[[5e-170, 4e-170], [4e-170, 5e-170]]",
        {{2e-85, 1e-85, 1e-85, 2e-85}}},
       {"square root at 1e160", "matrix_square_root", "[[5e160, 4e160], [4e160, 5e160]]", {{2e80, 1e80, 1e80, 2e80}}},
@@ -251,8 +264,14 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
       ASSERT_EQ(got.size(), c.want[k].size()) << json::json_write(values[k]);
       double top = 0.0;
       for (double w : c.want[k]) top = std::max(top, std::abs(w));
-      for (std::size_t i = 0; i < got.size(); ++i)
+      for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_LE(std::abs(got[i] - c.want[k][i]), 1e-12 * top) << json::json_write(values[k]);
+        // The eigen answers are right relative to each entry's own size as well.
+        if (std::string_view(c.key).find("iteration") != std::string_view::npos ||
+            std::string_view(c.key) == "eigenvalues_2x2") {
+          EXPECT_LE(std::abs(got[i] - c.want[k][i]), 1e-12 * std::abs(c.want[k][i])) << json::json_write(values[k]);
+        }
+      }
     }
   }
 }
@@ -333,6 +352,24 @@ TEST(EigenScale, ChecksAreRelativeToTheMatrix) {
     cases.push_back({"power right", la_power_iteration_check, gen, pair(5 * t, {r2, r2}), true});
     cases.push_back({"power wrong eigenvalue", la_power_iteration_check, gen, pair(5.1 * t, {r2, r2}), false});
     cases.push_back({"inverse the dominant pair", la_inverse_iteration_check, gen, pair(5 * t, {r2, r2}), false});
+    // Roots 1 and 1e40 (up to 1e-16): a claim of 2 for the small one once passed against |A|.
+    const py::InputMatrix graded = {{1e40 * t, 3e20 * t}, {3e20 * t, 10 * t}};
+    cases.push_back({"2x2 graded right", la_eigenvalues_2x2_check, graded, roots(1 * t, 1e40 * t), true});
+    cases.push_back({"2x2 graded small root doubled", la_eigenvalues_2x2_check, graded, roots(2 * t, 1e40 * t), false});
+    cases.push_back(
+        {"2x2 graded small root off by a hundredth", la_eigenvalues_2x2_check, graded, roots(1.01 * t, 1e40 * t), false});
+    // The smallest eigenvalue 1.065e-70 beside 5.5e33, and its eigenvector.
+    const py::InputMatrix lopsided_triangle = {{-5.479e33 * t, -14590 * t}, {0, 1.065e-70 * t}};
+    const double v0 = -14590 / (5.479e33 + 1.065e-70);
+    const double v_size = std::hypot(v0, 1.0);
+    cases.push_back({"inverse graded right", la_inverse_iteration_check, lopsided_triangle,
+                     pair(1.065e-70 * t, {v0 / v_size, 1 / v_size}), true});
+    cases.push_back({"inverse graded eigenvalue off by a hundredth", la_inverse_iteration_check, lopsided_triangle,
+                     pair(1.065e-70 * 1.01 * t, {v0 / v_size, 1 / v_size}), false});
+    cases.push_back({"inverse graded small entry off by a hundredth", la_inverse_iteration_check, lopsided_triangle,
+                     pair(1.065e-70 * t, {v0 * 1.01 / v_size, 1 / v_size}), false});
+    cases.push_back({"inverse graded the other eigenvalue", la_inverse_iteration_check, lopsided_triangle,
+                     pair(-5.479e33 * t, {1, 0}), false});
     const double s = std::sqrt(t);
     cases.push_back({"square root right", la_matrix_square_root_check, {{5 * t, 4 * t}, {4 * t, 5 * t}},
                      outputs({{"sqrt", rows({{2 * s, s}, {s, 2 * s}})}}), true});

@@ -377,18 +377,18 @@ TEST(EigenvalueChecks, WithholdWrongClaims) {
       // |A v - (-5) v| = 10 over the Frobenius norm sqrt(30).
       {"power: wrong sign of the eigenvalue", la_power_iteration_check, {{4, 1}, {2, 3}}, pair(-5, {r2, r2}),
        10 / std::sqrt(30.0), 1e-14},
-      {"power: the other eigenpair", la_power_iteration_check, {{2, 0}, {0, 1}}, pair(1, {0, 1}), 1 / std::sqrt(5.0),
-       1e-15},
+      // An eigenpair, but not the extreme one: the root 2 of A's polynomial lies beyond 1.
+      {"power: the other eigenpair", la_power_iteration_check, {{2, 0}, {0, 1}}, pair(1, {0, 1}), 1},
       {"inverse: the smallest pair", la_inverse_iteration_check, {{2, 0}, {0, 1}}, pair(1, {0, 1}), 0},
-      {"inverse: the dominant pair", la_inverse_iteration_check, {{2, 0}, {0, 1}}, pair(2, {1, 0}), 1 / std::sqrt(5.0),
-       1e-15},
+      {"inverse: the dominant pair", la_inverse_iteration_check, {{2, 0}, {0, 1}}, pair(2, {1, 0}), 1},
 
       {"2x2: exact", la_eigenvalues_2x2_check, {{2, 1}, {1, 2}}, roots(f(1), f(3)), 0},
       {"2x2: descending", la_eigenvalues_2x2_check, {{2, 1}, {1, 2}}, roots(f(3), f(1)), 1},
       {"2x2: negative imaginary part first", la_eigenvalues_2x2_check, {{0, -1}, {1, 0}}, roots(c(0, -1), c(0, 1)), 1},
       {"2x2: not a conjugate pair", la_eigenvalues_2x2_check, {{0, -1}, {1, 0}}, roots(c(0, 1), c(0.5, -1)), 1},
-      // The sum misses the trace by 1 and the product the determinant by 1, over scale 5 and 25.
-      {"2x2: wrong roots", la_eigenvalues_2x2_check, {{2, 1}, {1, 2}}, roots(f(1), f(4)), 0.2, 1e-15},
+      // The sum misses the trace by 1 and the product the determinant by 1: over scale 5 and 25 that
+      // is 0.2, and over the claims' own sizes, 4 for the sum and 1 * 4 for the product, 0.25.
+      {"2x2: wrong roots", la_eigenvalues_2x2_check, {{2, 1}, {1, 2}}, roots(f(1), f(4)), 0.25, 1e-15},
 
       {"definiteness: exact", la_positive_definiteness_check, {{2, -1}, {-1, 2}}, minors(true, {2, 3}), 0},
       {"definiteness: flipped", la_positive_definiteness_check, {{2, -1}, {-1, 2}}, minors(false, {2, 3}), 1},

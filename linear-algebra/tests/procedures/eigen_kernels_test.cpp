@@ -121,6 +121,37 @@ TEST(QrEigenvalues, SpectraInCanonicalOrder) {
   }
 }
 
+// Where the deflation test against the sum of the diagonal neighbours would drop an entry that still
+// moves the smaller one, and where tr^2/4 - det cancels to a real shift for a complex pair (which
+// real shifts never reach): each eigenvalue right relative to itself, and none refused. Pairs below
+// the conjugate-pair tolerance come out real here; the capability keeps them pairs by the exact count.
+TEST(QrEigenvalues, GradedNeighboursAndCancelledDiscriminants) {
+  struct Case {
+    const char* name;
+    Value A;
+    std::vector<Value> want;
+  };
+  const Case cases[] = {
+      {"small beside 1e40", fm({{1e40, 3e20}, {3e20, 10}}), {f(1.0), f(1e40)}},
+      {"rotation by 1e-8", fm({{1, -1e-8}, {1e-8, 1}}), {c(1, 1e-8), c(1, -1e-8)}},
+      {"rotation by 1e-9 beside 5", fm({{2, -1e-9, 0}, {1e-9, 2, 1}, {0, 0, 5}}), {f(5.0), c(2, 1e-9), c(2, -1e-9)}},
+      {"rotation by 1e-14, within the tolerance", fm({{1, -1e-14}, {1e-14, 1}}), {f(1.0), f(1.0)}},
+  };
+  for (const Case& k : cases) {
+    const PyResult got = la_compute_eigenvalues_qr(k.A);
+    ASSERT_TRUE(got && got->is(ValueKind::List)) << k.name << ": " << text_of(got);
+    const auto& items = seq_record(*got).items;
+    ASSERT_EQ(items.size(), k.want.size()) << k.name << ": " << text_of(got);
+    for (std::size_t j = 0; j < items.size(); ++j) {
+      EXPECT_EQ(items[j].kind(), k.want[j].kind()) << k.name << ": " << text_of(got);
+      const auto a = *py_as_complex(items[j]);
+      const auto b = *py_as_complex(k.want[j]);
+      const double size = std::hypot(b.first, b.second);
+      EXPECT_LE(std::hypot(a.first - b.first, a.second - b.second), 1e-12 * size) << k.name << ": " << text_of(got);
+    }
+  }
+}
+
 TEST(QrEigenvalues, FailuresPassThrough) {
   // The shift's discriminant overflows to inf - inf.
   EXPECT_EQ(text_of(la_compute_eigenvalues_qr(fm({{1e200, 1e200}, {1e200, 1e200}}))),
@@ -296,14 +327,15 @@ TEST(ExtremeEigenpair, RefusesWithoutASingleRealExtreme) {
       {"equal moduli, min", fm({{0, 1}, {1, 0}}), "min", smallest},
       {"complex extreme", fm({{0, 1}, {-1, 0}}), "max", largest},
       {"any other mode is min", fm({{2, 0}, {0, -2}}), "smallest", smallest},
-      {"gap of exactly 1e-6 scale", fm({{0, 0}, {0, 1e-6}}), "max", largest},
+      // The gap is measured against the larger of the two moduli, not against |A|.
+      {"gap of 1e-6 of the larger modulus", fm({{1, 0}, {0, 1 + 1e-6}}), "max", largest},
       // A ratio of 0.999997 does not settle in 20000 steps, and the unit vector belongs to 0.5.
       {"slow and unlucky", fm({{0.5, 0}, {0, 0.5 + 1.5e-6}}), "max",
        "error: Value(the iteration did not converge to the extreme eigenvalue)"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(text_of(la_iterate_extreme_eigenpair(c.A, multiply_by(c.A), c.mode)), c.want) << c.name;
-  // A little more than 1e-6 is iterated.
+  // A little more than 1e-6 is iterated, and a gap of 1e-6 far below 1 is a wide one.
   const Value apart = fm({{0, 0}, {0, 1.0000001e-6}});
   EXPECT_TRUE(la_iterate_extreme_eigenpair(apart, multiply_by(apart), "max"));
   // An operator that maps onto zero stops the iteration with ZeroDivision.

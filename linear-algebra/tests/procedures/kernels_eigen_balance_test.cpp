@@ -138,5 +138,31 @@ TEST(EigenBalance, EntriesAtTheEndsOfTheRange) {
   EXPECT_GE(std::fabs(upper / lower), 0.25);
 }
 
+// The permutation step: the rows and columns bare off the diagonal within what is left isolate
+// their diagonal entries, in the order found; the rest is the block the QR still has to reduce.
+TEST(EigenBalance, PermutationIsolatesTriangularParts) {
+  struct Case {
+    const char* name;
+    Rows A;
+    std::vector<std::size_t> isolated;
+    std::vector<std::size_t> block;
+  };
+  const Case cases[] = {
+      {"full", {{1, 2}, {3, 4}}, {}, {0, 1}},
+      {"lower triangular", {{1.242e-15, 0}, {-8.447e61, 0.194}}, {0, 1}, {}},
+      {"worked example", {{1, 2, 0}, {0, 3, 0}, {2, -4, 2}}, {1, 0, 2}, {}},
+      {"a bare last row", {{1, 2, 3}, {4, 5, 6}, {0, 0, 7}}, {2}, {0, 1}},
+      {"a bare first column", {{7, 1, 2}, {0, 4, 5}, {0, 6, 8}}, {0}, {1, 2}},
+      {"a rotation between two isolated", {{5, 1, 2, 3}, {0, 1, -1, 4}, {0, 1, 1, 5}, {0, 0, 0, 9}}, {3, 0}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> entries;
+    for (const auto& row : c.A) entries.insert(entries.end(), row.begin(), row.end());
+    const IsolatedEigenvalues split = la_isolate_eigenvalues(entries, c.A.size());
+    EXPECT_EQ(split.isolated, c.isolated) << c.name;
+    EXPECT_EQ(split.block, c.block) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace qv::la
