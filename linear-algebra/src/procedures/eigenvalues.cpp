@@ -96,6 +96,7 @@ py::PyResultOf<bool> is_canonical(const Value& claimed, const Value& scale, Exac
 // A QR eigenvalue of the balanced matrix is kept when it passes this Newton step on the exact
 // polynomial, relative to itself: it then lies within n 1e-12 of itself of an eigenvalue.
 constexpr double kOwnTolerance = 1e-12;
+
 // The doubles of the entries of the square A, row by row.
 py::PyResultOf<std::vector<double>> float_entries(const Value& A) {
   std::vector<double> entries;
