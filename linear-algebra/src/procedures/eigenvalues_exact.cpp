@@ -5,8 +5,6 @@
 // an exact number beyond the float range is refused rather than shown rounded to 0.0 or infinity.
 #include "procedures/eigenvalues.hpp"
 
-#include <gmp.h>
-
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -16,6 +14,7 @@
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_scaling.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -133,11 +132,7 @@ PyResultOf<std::pair<Value, Value>> trace_and_determinant(const Value& M) {
 // The exact matrix M times 2^k, entry by entry; M itself when k is 0.
 PyResult exactly_scaled(const Value& M, int k) {
   if (k == 0) return M;
-  py::Mpz power(1);
-  mpz_mul_2exp(power.get(), power.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
-  py::Mpz one(1);
-  const Value factor = py::make_fraction(k < 0 ? py::Rational::from_parts(one.get(), power.get())
-                                               : py::Rational::from_mpz(power.get()));
+  const Value factor = py::make_fraction(la_exact_power_of_two(k));
   std::vector<Value> rows;
   for (const Value& row : py::seq_record(M).items) {
     std::vector<Value> scaled_row;

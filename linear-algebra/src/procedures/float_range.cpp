@@ -72,13 +72,6 @@ double largest_magnitude(const Value& x) {
   }
 }
 
-Value exact_power_of_two(int k) {
-  py::Mpz z(1);
-  mpz_mul_2exp(z.get(), z.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
-  const py::Rational power = py::Rational::from_mpz(z.get());
-  return py::make_fraction(k < 0 ? py::Rational(1) / power : power);
-}
-
 PyResult scaled_by(const Value& x, int k, const Value& exact_factor) {
   switch (x.kind()) {
     case py::ValueKind::List:
@@ -107,6 +100,13 @@ double la_power_of_two(int k) {
   return std::bit_cast<double>(std::uint64_t{1} << (k - float_range::kLowestSubnormal));
 }
 
+py::Rational la_exact_power_of_two(std::int64_t k) {
+  py::Mpz z(1);
+  mpz_mul_2exp(z.get(), z.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
+  const py::Rational power = py::Rational::from_mpz(z.get());
+  return k < 0 ? py::Rational(1) / power : power;
+}
+
 std::pair<double, int> la_fraction_and_exponent(double x) {
   const int e = la_binary_exponent(x);
   return {la_times_power_of_two(x, -e), e};
@@ -127,6 +127,13 @@ int la_binary_exponent(double x) {
 int la_largest_binary_exponent(std::span<const double> values) {
   double largest = 0.0;
   for (double x : values) largest = std::max(largest, std::fabs(x));
+  return la_binary_exponent(largest);
+}
+
+int la_largest_binary_exponent(std::span<const std::vector<double>> rows) {
+  double largest = 0.0;
+  for (const std::vector<double>& row : rows)
+    for (double x : row) largest = std::max(largest, std::fabs(x));
   return la_binary_exponent(largest);
 }
 
@@ -155,7 +162,7 @@ int la_balancing_exponent(const Value& x) {
 
 PyResult la_scaled_by_power_of_two(const Value& x, int k) {
   if (k == 0) return x;
-  return scaled_by(x, k, exact_power_of_two(k));
+  return scaled_by(x, k, py::make_fraction(la_exact_power_of_two(k)));
 }
 
 py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below) {
@@ -168,7 +175,7 @@ py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view sy
   if (!beyond && !tiny) return {};
   // The decimal order of x 2^k, found exactly from the Fraction of x.
   QV_TRY(ratio, py::float_as_ratio(x));
-  const py::Value exact = py::make_fraction(ratio * py::fraction_value(exact_power_of_two(k)));
+  const py::Value exact = py::make_fraction(ratio * la_exact_power_of_two(k));
   QV_TRY(order, la_decimal_order(exact));
   return std::unexpected(la_refuse_out_of_range(symbol, order).error());
 }

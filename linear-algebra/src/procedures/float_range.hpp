@@ -6,10 +6,13 @@
 // that every problem of ordinary size is computed bit for bit as it always was.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "py/exact.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -90,14 +93,17 @@ constexpr double power(int k) {
 
 // 2^k exactly, for k from kLowestSubnormal to kHighestExponent (the subnormal powers included).
 double la_power_of_two(int k);
+// 2^k as an exact Rational, for any k (1 / 2^-k for a negative k).
+py::Rational la_exact_power_of_two(std::int64_t k);
 // The f and e with x = f 2^e and f in [1/2, 1) in magnitude (e = la_binary_exponent(x)), for a finite
 // x other than 0, subnormals included; (x, 0) otherwise.
 std::pair<double, int> la_fraction_and_exponent(double x);
 // The e with 2^(e-1) <= |x| < 2^e, for a finite x other than 0 (subnormals included); 0 otherwise.
 int la_binary_exponent(double x);
 // la_binary_exponent of the largest |x| among `values` (as std::max keeps it, so a NaN is passed
-// over); 0 when they are all 0.
+// over); 0 when they are all 0. The same over the entries of all the rows.
 int la_largest_binary_exponent(std::span<const double> values);
+int la_largest_binary_exponent(std::span<const std::vector<double>> rows);
 // The s with x 2^-2s in [1/2, 2), for a finite x > 0 (subnormals included); 0 otherwise. The
 // symmetric scaling D A D with D = diag(2^-s_i) of a_ii brings a positive diagonal near 1.
 int la_half_binary_exponent(double x);

@@ -574,20 +574,6 @@ PyResult la_jacobi_svd(const Value& A) {
   return py::make_tuple({svd.W, py::make_list(std::move(S)), svd.V});
 }
 
-int la_scale_exponent(const Value& M) {
-  double largest = 0.0;
-  if (!M.is(py::ValueKind::List) && !M.is(py::ValueKind::Tuple)) return 0;
-  for (const Value& row : py::seq_record(M).items) {
-    if (!row.is(py::ValueKind::List) && !row.is(py::ValueKind::Tuple)) return 0;
-    for (const Value& x : py::seq_record(row).items) {
-      auto d = py::py_as_f64(x);
-      if (!d || !std::isfinite(*d)) return 0;
-      largest = std::fmax(largest, std::fabs(*d));
-    }
-  }
-  return largest > 0.0 ? la_binary_exponent(largest) : 0;
-}
-
 PyResult la_shift_entries(const Value& M, int shift) {
   std::vector<Value> rows;
   for (const Value& row : py::seq_record(M).items) {

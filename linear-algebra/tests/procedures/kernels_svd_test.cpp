@@ -204,13 +204,5 @@ TEST(JacobiSvdTest, SmallColumnsAtTheEndOfTheRange) {
             (std::vector<double>{3.711064789606719, 2.286481604417852, 0.0}));
 }
 
-TEST(JacobiSvdTest, ScaleExponent) {
-  EXPECT_EQ(la_scale_exponent(matrix({{3, 0}, {4, -5}})), 3);
-  EXPECT_EQ(la_scale_exponent(matrix({{0.5}})), 0);
-  EXPECT_EQ(la_scale_exponent(matrix({{0, 0}})), 0);
-  EXPECT_EQ(la_scale_exponent(matrix({{1, std::nan("")}})), 0);
-  EXPECT_EQ(la_scale_exponent(list({list({s("x")})})), 0);
-}
-
 }  // namespace
 }  // namespace qv::la
