@@ -44,9 +44,10 @@ using py::Value;
 double power_of_two(int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
 
 
-// Below this magnitude, or above its inverse, la_balancing_exponent scales.
-constexpr double kBalancedBelow = float_range::power(float_range::kBalancedBand);
-constexpr double kBalancedAbove = float_range::power(-float_range::kBalancedBand);
+// la_balancing_exponent leaves a largest magnitude from kBalancedLeast to kBalancedMost alone and
+// scales one above or below.
+constexpr double kBalancedMost = float_range::power(float_range::kBalancedBand);
+constexpr double kBalancedLeast = float_range::power(-float_range::kBalancedBand);
 
 bool finite(double x) { return x - x == 0.0; }
 
@@ -156,7 +157,7 @@ double la_largest_magnitude(const Value& x) { return largest_magnitude(x); }
 
 int la_balancing_exponent(const Value& x) {
   const double largest = largest_magnitude(x);
-  if (largest == 0.0 || (largest >= kBalancedAbove && largest <= kBalancedBelow)) return 0;
+  if (largest == 0.0 || (largest >= kBalancedLeast && largest <= kBalancedMost)) return 0;
   return la_binary_exponent(largest);
 }
 

@@ -109,7 +109,9 @@ int la_largest_binary_exponent(std::span<const std::vector<double>> rows);
 int la_half_binary_exponent(double x);
 // x 2^k for any k, rounded once: exact unless the result is subnormal or beyond the floats (0 times
 // any 2^k is 0). For k from kLowestSubnormal to kHighestExponent it is the one multiplication
-// x la_power_of_two(k); beyond, it is the 0 or infinity that no finite x escapes.
+// x la_power_of_two(k); beyond, it is still the exact product rounded once, which stays finite and
+// nonzero for some x up to |k| = 2097 (2^-1074 2^2097 is 2^1023); past kWidestExponentSpan every
+// finite x gives 0 or infinity.
 double la_times_power_of_two(double x, int k);
 // The e with 2^(e-1) <= m < 2^e for m the largest magnitude among the numbers of x (a number, or
 // Lists and Tuples of them at any depth; Ints and Fractions by their floats): x 2^-e has its largest
