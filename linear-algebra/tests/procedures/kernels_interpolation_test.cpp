@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "core_test_support.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "py/work.hpp"
