@@ -1,6 +1,6 @@
 // The float range: binary exponents, exact powers of two, the balancing exponent of an input and
 // the scaled-back answers. The powers are built from their bits, so nothing here is a runtime
-// operator on Floats and a computation on an input that needs no scaling counts as it always did.
+// operator on Floats and a computation on an input that needs no scaling counts no extra step.
 #include "procedures/float_range.hpp"
 
 #include <gmp.h>
