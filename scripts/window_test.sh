@@ -5,17 +5,19 @@
 # window is closed; without a display it must fail with status 1 and its message. Then capabilities
 # given the longest inputs they take (pasted into the first value box, or a question of the longest
 # length read) are computed and their answers scrolled through to the end: no text the window draws,
-# however long, may stop it.
-# usage: window_test.sh <qelvon> <qv_close_window> <qv_hold_clipboard>   (exit 77: skipped, Xvfb is
-# not installed)
+# however long, may stop it. Last, BackSpaces typed at key-repeat speed into a filled value box while
+# the machine is busy must each delete one character.
+# usage: window_test.sh <qelvon> <qv_close_window> <qv_hold_clipboard> <qv_read_clipboard>   (exit 77:
+# skipped, Xvfb is not installed)
 # WINDOW_TEST_SHOTS=<folder> keeps the last screenshot of each run there. The program shows its window
 # only once the first frame is drawn, so the time to the window being mapped is the start-up time.
 set -uo pipefail
 
-usage="usage: window_test.sh <qelvon> <qv_close_window> <qv_hold_clipboard>"
+usage="usage: window_test.sh <qelvon> <qv_close_window> <qv_hold_clipboard> <qv_read_clipboard>"
 qelvon=${1:?$usage}
 closer=${2:?$usage}
 clipboard=${3:?$usage}
+clipboard_reader=${4:?$usage}
 title="QELVON Linear Algebra"
 open_arg="linear_algebra/determinant_2x2"
 # The success colour's pixels of the bold "Answer" label; a label this size gives several hundred,
@@ -29,7 +31,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed"
   exit 77
 fi
-for tool in xdotool import convert "$closer" "$clipboard"; do
+for tool in xdotool import convert "$closer" "$clipboard" "$clipboard_reader"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -37,9 +39,11 @@ work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
 clipboard_pid=""
+load_pids=()
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$clipboard_pid" ] && kill "$clipboard_pid" 2>/dev/null
+  [ "${#load_pids[@]}" -gt 0 ] && kill "${load_pids[@]}" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -218,16 +222,10 @@ close_and_check() {
   fi
 }
 
-# long_case <name> <capability> <file with the value of its first input>: the capability opened,
-# the value pasted into its first value box (a click in the column, Tab to the box, select all,
-# paste), computed with Enter and scrolled through.
-long_case() {
-  local name=$1 key=$2 value=$3 window
-  "$qelvon" --open "linear_algebra/$key" >"$work/$name.out" 2>"$work/$name.err" &
-  app_pid=$!
-  await_window "$name" || return
-  sleep 0.5
-  "$clipboard" "$value" 20 >"$work/clipboard.out" 2>&1 &
+# Pastes the file's text into the first value box of the capability on screen: a click in the
+# column, Tab to the box, select all, paste.
+paste_into_first_box() {
+  "$clipboard" "$1" 20 >"$work/clipboard.out" 2>&1 &
   clipboard_pid=$!
   for _ in $(seq 50); do
     grep -q ready "$work/clipboard.out" 2>/dev/null && break
@@ -237,10 +235,26 @@ long_case() {
   press Tab
   press ctrl+a
   press ctrl+v
-  press Return
+}
+
+# Gives up the clipboard once the program has the pasted text.
+release_clipboard() {
   kill "$clipboard_pid" 2>/dev/null
   wait "$clipboard_pid" 2>/dev/null
   clipboard_pid=""
+}
+
+# long_case <name> <capability> <file with the value of its first input>: the capability opened,
+# the value pasted into its first value box, computed with Enter and scrolled through.
+long_case() {
+  local name=$1 key=$2 value=$3 window
+  "$qelvon" --open "linear_algebra/$key" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  await_window "$name" || return
+  sleep 0.5
+  paste_into_first_box "$value"
+  press Return
+  release_clipboard
   # The answer, its explanation and its figures (each within its 250 ms budget).
   sleep "$answer_wait_s"
   scroll_through
@@ -291,6 +305,42 @@ long_case csr_format csr_format "$work/matrix50.txt"
 ask_case question "$work/question.txt"
 # 60,000 characters echoed: about 11,000 points of text to scroll through.
 ask_case long_question "$work/long_question.txt" 200
+
+# ---- Keys faster than frames ----
+
+# A busy machine draws frames further apart than keys repeat, so several presses of one key come
+# between two frames: each must still reach the value box. Its 60 characters pasted, 40 BackSpaces
+# at 30 ms apart (about an X server's key-repeat rate) while every core is kept busy must leave the
+# first 20, as a copy of the box to the clipboard shows.
+backspace_case() {
+  local name=backspaces window value="$work/digits.txt" kept i
+  printf '%s' "123456789012345678901234567890123456789012345678901234567890" >"$value"
+  "$qelvon" --open "linear_algebra/unit_vector" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  await_window "$name" || return
+  sleep 0.5
+  paste_into_first_box "$value"
+  release_clipboard
+  for _ in $(seq $((2 * $(nproc)))); do
+    (while :; do :; done) &
+    load_pids+=($!)
+  done
+  xdotool key --delay 30 $(for i in $(seq 40); do printf 'BackSpace '; done)
+  kill "${load_pids[@]}" 2>/dev/null
+  wait "${load_pids[@]}" 2>/dev/null
+  load_pids=()
+  sleep 1
+  press ctrl+a
+  press ctrl+c
+  kept=$("$clipboard_reader" 5 2>"$work/reader.err")
+  if [ "$kept" = "12345678901234567890" ]; then
+    echo "$name: 40 BackSpaces under load deleted 40 characters"
+  else
+    fail "$name: 40 BackSpaces under load left \"$kept\" ($((60 - ${#kept})) characters deleted) $(cat "$work/reader.err")"
+  fi
+  close_and_check "$name" "$window"
+}
+backspace_case
 
 # Without a display the window cannot open.
 env -u DISPLAY -u WAYLAND_DISPLAY "$qelvon" --open "$open_arg" >"$work/nodisplay.out" 2>"$work/nodisplay.err"

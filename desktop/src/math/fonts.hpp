@@ -32,7 +32,7 @@ std::span<const float> math_font_sizes(FontFamily family);
 // and uses the pixels where the binary holds them (read-only; the toolkit's free passes them by):
 // the atlas is then built already when this returns. At any other scale, or should the
 // ready-made atlas not match these faces, sizes and ranges, the faces are handed to the toolkit and
-// the atlas is rasterised when the renderer first asks for it, as before.
+// the atlas is rasterised when the renderer first asks for it.
 void math_install_fonts(float pixel_scale = 1.0f);
 
 // The installed font of family closest in size (points); the default font when the family is not

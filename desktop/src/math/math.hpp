@@ -71,8 +71,9 @@ void math_equation_widget(const data::CapData& cap, std::uint32_t text_colour);
 // The lines of a text wrapped at `width`, as views into it. A line breaks only at blanks (which are
 // dropped at the break), at a line break and, where after_commas, just after a comma (the list
 // separator of compact JSON, where no number holds one); never after the point of a number, where
-// the toolkit's own wrapping breaks. A word wider than a whole line is cut after its last character
-// that fits, with at least one character a line. advance gives the width of one character.
+// the toolkit's own wrapping breaks, nor at the blanks of a complex number "a + bi" unless it is
+// wider than a whole line. A word wider than a whole line is cut after its last character that
+// fits, with at least one character a line. advance gives the width of one character.
 std::vector<std::string_view> math_wrap_lines(std::string_view text, float width, bool after_commas,
                                               const std::function<float(char32_t)>& advance);
 

@@ -4,7 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <utility>
+#include <cstddef>
 
 namespace qv::shell {
 namespace {
@@ -25,41 +25,79 @@ KeyUse shell_key_use(int key, int action, int mods) {
   return KeyUse::Forward;
 }
 
-KeyRoute KeyCollector::note(const KeyEvent& event) {
+std::optional<KeyRoute> KeyCollector::route_now(const KeyEvent& event) const {
+  if (event.codepoint != 0) return KeyRoute::Toolkit;
   switch (shell_key_use(event.key, event.action, event.mods)) {
     case KeyUse::CtrlK:
-      pending_.ctrl_k = true;
-      return KeyRoute::Frame;
     case KeyUse::CtrlEnter:
-      pending_.ctrl_enter = true;
-      return KeyRoute::Frame;
     case KeyUse::Swallow:
       return KeyRoute::Frame;
     case KeyUse::Forward:
       break;
   }
-  const bool enter = event.key == GLFW_KEY_ENTER || event.key == GLFW_KEY_KP_ENTER;
-  if (event.action == GLFW_PRESS || event.action == GLFW_REPEAT) {
-    // Noted here as well as by the toolkit, for the same reason as the held-back releases.
-    if (enter) pending_.enter_pressed = true;
-    if (event.action == GLFW_PRESS) pressed_.push_back(event.key);
-    return KeyRoute::Toolkit;
+  const bool changes = event.action == GLFW_PRESS || event.action == GLFW_RELEASE;
+  if (changes && std::find(changed_.begin(), changed_.end(), event.key) != changed_.end()) return std::nullopt;
+  return KeyRoute::Toolkit;
+}
+
+KeyRoute KeyCollector::hand_on(const KeyEvent& event, KeyRoute route) {
+  handed_ = true;
+  if (route == KeyRoute::Frame) {
+    switch (shell_key_use(event.key, event.action, event.mods)) {
+      case KeyUse::CtrlK:
+        pending_.ctrl_k = true;
+        break;
+      case KeyUse::CtrlEnter:
+        pending_.ctrl_enter = true;
+        break;
+      case KeyUse::Swallow:
+      case KeyUse::Forward:
+        break;
+    }
+    return route;
   }
-  if (event.action == GLFW_RELEASE && std::find(pressed_.begin(), pressed_.end(), event.key) != pressed_.end()) {
-    releases_.push_back(event);
+  if (event.codepoint != 0) return route;
+  // Noted here as well as by the toolkit: the frame asks the toolkit only for a held Enter.
+  const bool enter = event.key == GLFW_KEY_ENTER || event.key == GLFW_KEY_KP_ENTER;
+  if (enter && (event.action == GLFW_PRESS || event.action == GLFW_REPEAT)) pending_.enter_pressed = true;
+  if (event.action == GLFW_PRESS || event.action == GLFW_RELEASE) changed_.push_back(event.key);
+  return route;
+}
+
+KeyRoute KeyCollector::note(const KeyEvent& event) {
+  const std::optional<KeyRoute> route = queue_.empty() ? route_now(event) : std::nullopt;
+  if (!route) {
+    queue_.push_back(event);
     return KeyRoute::Later;
   }
-  return KeyRoute::Toolkit;
+  return hand_on(event, *route);
+}
+
+KeyRoute KeyCollector::note_character(unsigned codepoint) {
+  KeyEvent event;
+  event.codepoint = codepoint;
+  return note(event);
 }
 
 app::FrameKeys KeyCollector::take() {
   const app::FrameKeys keys = pending_;
   pending_ = {};
-  pressed_.clear();
+  changed_.clear();
+  handed_ = false;
   return keys;
 }
 
-std::vector<KeyEvent> KeyCollector::take_releases() { return std::exchange(releases_, {}); }
+std::vector<KeyEvent> KeyCollector::take_due() {
+  std::vector<KeyEvent> due;
+  std::size_t taken = 0;
+  for (; taken < queue_.size(); ++taken) {
+    const std::optional<KeyRoute> route = route_now(queue_[taken]);
+    if (!route) break;
+    if (hand_on(queue_[taken], *route) == KeyRoute::Toolkit) due.push_back(queue_[taken]);
+  }
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));
+  return due;
+}
 
 std::optional<double> shell_wait_timeout(bool busy, bool editing_text) {
   if (busy) return kBusyTick;

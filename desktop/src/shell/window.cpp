@@ -94,12 +94,19 @@ class EarlyFonts {
   std::thread thread_;
 };
 
-// Installed after the toolkit's own key callback: the shortcuts go to the collector, every other
-// event on to the toolkit.
+// Installed after the toolkit's own key and character callbacks: the shortcuts go to the collector,
+// the events a frame could not yet see wait in its queue, every other event goes on to the toolkit.
 void key_callback(GLFWwindow* window, int key, int scancode, int action, int mods) {
   auto* keys = static_cast<KeyCollector*>(glfwGetWindowUserPointer(window));
   if (keys == nullptr || keys->note({key, scancode, action, mods}) == KeyRoute::Toolkit) {
     ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+  }
+}
+
+void char_callback(GLFWwindow* window, unsigned codepoint) {
+  auto* keys = static_cast<KeyCollector*>(glfwGetWindowUserPointer(window));
+  if (keys == nullptr || keys->note_character(codepoint) == KeyRoute::Toolkit) {
+    ImGui_ImplGlfw_CharCallback(window, codepoint);
   }
 }
 
@@ -179,8 +186,12 @@ void draw_frame(GLFWwindow* window, app::AppState& state, KeyCollector& collecto
   update(state, keys);
   ImGui::Render();
   if (first_glyphs != nullptr) first_glyphs->before_render(ImGui::GetDrawData());
-  for (const KeyEvent& release : collector.take_releases()) {
-    ImGui_ImplGlfw_KeyCallback(window, release.key, release.scancode, release.action, release.mods);
+  for (const KeyEvent& event : collector.take_due()) {
+    if (event.codepoint != 0) {
+      ImGui_ImplGlfw_CharCallback(window, event.codepoint);
+    } else {
+      ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
+    }
   }
 
   int width = 0;
@@ -261,6 +272,7 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
   KeyCollector collector;
   glfwSetWindowUserPointer(window.get(), &collector);
   glfwSetKeyCallback(window.get(), key_callback);
+  glfwSetCharCallback(window.get(), char_callback);
 
   const auto gui = std::make_shared<GlGuiContext>();
   {
@@ -293,6 +305,8 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
       }
       // A frame after the atlas's upload, so that events wait for one of the two at a time.
       if (frames == 2) set_window_icon(window.get(), options.icon_png);
+      // Keys handed on after the frame, or still queued, need frames of their own at once.
+      if (collector.frame_due()) settle = kSettleFrames;
       if (settle > 0) {
         --settle;
         glfwPollEvents();

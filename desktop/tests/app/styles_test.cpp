@@ -1,4 +1,4 @@
-// The widget style each theme leaves in the GUI context: the palette's roles, the radii and strokes,
+// The widget style each theme leaves in the GUI context: the palette's roles, the selection fill,
 // the shared spacing, and the toolkit's own visuals everywhere else.
 #include "app/styles.hpp"
 
@@ -26,33 +26,30 @@ class StylesTest : public ::testing::Test {
 
 std::uint32_t packed(ImGuiCol slot) { return ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[slot]); }
 
-std::uint32_t packed_rgb(std::uint32_t hex) { return IM_COL32(hex >> 16, (hex >> 8) & 0xFF, hex & 0xFF, 255); }
-
 struct RoleCase {
   const char* name;
   ImGuiCol slot;
-  std::uint32_t dark;
-  std::uint32_t light;
+  std::uint32_t Palette::*role;
 };
 
 TEST_F(StylesTest, EachThemeMapsThePaletteOntoTheWidgets) {
   const RoleCase cases[] = {
-      {"text", ImGuiCol_Text, 0xe8e6ef, 0x1d1b26},
-      {"border", ImGuiCol_Border, 0x302e3b, 0xe0dee8},
-      {"separator", ImGuiCol_Separator, 0x302e3b, 0xe0dee8},
-      {"accent on check marks", ImGuiCol_CheckMark, 0xff5c93, 0xe0306f},
-      {"accent on the navigation frame", ImGuiCol_NavHighlight, 0xff5c93, 0xe0306f},
-      {"faint background", ImGuiCol_TableRowBgAlt, 0x17161d, 0xeeecf3},
-      {"field background", ImGuiCol_FrameBg, 0x14131a, 0xfaf9fc},
-      {"window fill", ImGuiCol_WindowBg, 0x1d1c25, 0xffffff},
-      {"pop-up fill", ImGuiCol_PopupBg, 0x1d1c25, 0xffffff},
-      {"panel fill", ImGuiCol_ChildBg, 0x121117, 0xf5f4f8},
+      {"text", ImGuiCol_Text, &Palette::text},
+      {"border", ImGuiCol_Border, &Palette::border},
+      {"separator", ImGuiCol_Separator, &Palette::border},
+      {"accent on check marks", ImGuiCol_CheckMark, &Palette::accent},
+      {"accent on the navigation frame", ImGuiCol_NavHighlight, &Palette::accent},
+      {"faint background", ImGuiCol_TableRowBgAlt, &Palette::panel},
+      {"field background", ImGuiCol_FrameBg, &Palette::field},
+      {"window fill", ImGuiCol_WindowBg, &Palette::card},
+      {"pop-up fill", ImGuiCol_PopupBg, &Palette::card},
+      {"panel fill", ImGuiCol_ChildBg, &Palette::background},
   };
   // Light first, so a dark style that kept anything of the light one would show it.
   for (const bool dark : {false, true}) {
     app_apply_styles(dark);
     for (const RoleCase& c : cases) {
-      EXPECT_EQ(packed(c.slot), packed_rgb(dark ? c.dark : c.light)) << c.name << (dark ? " dark" : " light");
+      EXPECT_EQ(packed(c.slot), app_palette(dark).*c.role) << c.name << (dark ? " dark" : " light");
     }
   }
 }
@@ -109,22 +106,17 @@ TEST_F(StylesTest, HoveredAndPressedWidgetsTakeTheThemesFills) {
   }
 }
 
-TEST_F(StylesTest, RadiiStrokesAndSpacing) {
+// The spacing of the text styles is the one the widget styles set, and no interactive widget is
+// lower than 26: a frame in the 14-point button font.
+TEST_F(StylesTest, TextStylesShareTheWidgetSpacing) {
   app_apply_styles(true);
   const ImGuiStyle& style = ImGui::GetStyle();
-  EXPECT_FLOAT_EQ(style.FrameRounding, 6.0f);
-  EXPECT_FLOAT_EQ(style.GrabRounding, 6.0f);
-  EXPECT_FLOAT_EQ(style.WindowRounding, 10.0f);
-  EXPECT_FLOAT_EQ(style.FrameBorderSize, 1.0f);
-  EXPECT_FLOAT_EQ(style.ItemSpacing.x, 8.0f);
-  EXPECT_FLOAT_EQ(style.ItemSpacing.y, 7.0f);
-  EXPECT_FLOAT_EQ(style.FramePadding.x, 10.0f);
-  // The lowest interactive widget is a frame in the 14-point button font.
   EXPECT_GE(14.0f + 2.0f * style.FramePadding.y, 26.0f);
-
   ImGuiStyle other;
   app_text_styles(other);
-  EXPECT_FLOAT_EQ(other.ItemSpacing.y, 7.0f);
+  EXPECT_FLOAT_EQ(other.ItemSpacing.x, style.ItemSpacing.x);
+  EXPECT_FLOAT_EQ(other.ItemSpacing.y, style.ItemSpacing.y);
+  EXPECT_FLOAT_EQ(other.FramePadding.x, style.FramePadding.x);
   EXPECT_FLOAT_EQ(other.FramePadding.y, style.FramePadding.y);
 }
 

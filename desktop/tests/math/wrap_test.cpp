@@ -1,6 +1,9 @@
 // math_wrap_lines: where the window's wrapped texts break.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <fstream>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +35,13 @@ TEST(MathWrap, TextsWrapOnlyBetweenWordsAndElements) {
       {"compact JSON breaks after its commas", "[0.125,-0.5,2.0]", 8.0f, true, {"[0.125,", "-0.5,", "2.0]"}},
       {"without commas allowed it is cut where it fills", "[0.125,-0.5]", 8.0f, false, {"[0.125,-", "0.5]"}},
       {"empty", "", 5.0f, false, {""}},
+      {"a complex number stays whole", "are 0.5 - 0.176777i and 2 + 1e-05i", 18.0f, false,
+       {"are", "0.5 - 0.176777i", "and 2 + 1e-05i"}},
+      {"so it does in a list", "[-0.5 + 0.5i, 0.5 - infi]", 14.0f, false, {"[-0.5 + 0.5i,", "0.5 - infi]"}},
+      {"a complex number wider than a line breaks at its own blanks", "x 0.5 - 0.176777i", 10.0f, false,
+       {"x", "0.5 -", "0.176777i"}},
+      {"a sign between words is no complex number", "rows 2 - 3 in", 7.0f, false, {"rows 2", "- 3 in"}},
+      {"nor is a word ending in i", "2 + pi", 4.0f, false, {"2 +", "pi"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,6 +59,47 @@ TEST(MathWrap, TextsWrapOnlyBetweenWordsAndElements) {
       EXPECT_LE(line.size(), static_cast<std::size_t>(width));
     }
   }
+}
+
+// Every number of an explanation, a real one or a complex "a + bi", as byte ranges of the text.
+std::vector<std::pair<std::size_t, std::size_t>> numbers_of(const std::string& text) {
+  static const std::regex number(
+      R"(-?(inf|nan|[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?)( [+-] (inf|nan|[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?)i)?)");
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+    ranges.emplace_back(it->position(), it->position() + it->length());
+  return ranges;
+}
+
+// The explanation card's text in its own font, at every width a card takes from a narrow window to
+// a wide one: no line starts inside a number. The worked examples' explanations, and sentences as
+// the eigenvalue and root capabilities write complex results.
+TEST(MathWrap, NoNumberOfAnExplanationIsSplitAtAnyCardWidth) {
+  std::vector<std::string> texts = {
+      "The eigenvalues of [[0.5, -0.25], [0.125, 0.5]] are [0.5 - 0.176777i, 0.5 + 0.176777i], so its "
+      "spectral radius is 0.53033.",
+      "The roots of the polynomial are -0.5 + 0.866025i and -0.5 - 0.866025i, both of modulus 1.",
+      "The eigenvalues of the 2 x 2 matrix [[1e-05, -2], [3, 1e-05]] are 1e-05 + 2.44949i and 1e-05 - 2.44949i.",
+  };
+  std::ifstream file(QV_WORKED_EXPLANATIONS);
+  ASSERT_TRUE(file) << QV_WORKED_EXPLANATIONS;
+  for (std::string line; std::getline(file, line);) texts.push_back(line.substr(line.find('\t') + 1));
+  ASSERT_GT(texts.size(), 80u);
+
+  const HeadlessGui gui;
+  ImGui::PushFont(math_font(FontFamily::Proportional, 14.5f));
+  for (const std::string& text : texts) {
+    const auto numbers = numbers_of(text);
+    for (int width = 150; width <= 800; ++width) {
+      for (std::string_view line : math_wrap_lines_in_font(text, static_cast<float>(width), false)) {
+        const auto at = static_cast<std::size_t>(line.data() - text.data());
+        for (const auto& [begin, end] : numbers)
+          ASSERT_FALSE(at > begin && at < end) << "at " << width << " px a line starts inside \""
+                                               << text.substr(begin, end - begin) << "\" of: " << text;
+      }
+    }
+  }
+  ImGui::PopFont();
 }
 
 }  // namespace

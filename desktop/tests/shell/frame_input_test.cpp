@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace qv::shell {
@@ -67,12 +68,14 @@ TEST(ShellKeyCollector, HoldsBackAReleaseUntilAFrameHasSeenItsPress) {
   EXPECT_EQ(keys.note(a_up), KeyRoute::Later);
   EXPECT_EQ(keys.note(ctrl_up), KeyRoute::Later);
   static_cast<void>(keys.take());
-  const std::vector<KeyEvent> held = keys.take_releases();
+  const std::vector<KeyEvent> held = keys.take_due();
   ASSERT_EQ(held.size(), 2u);
   EXPECT_EQ(held[0].key, GLFW_KEY_A);
   EXPECT_EQ(held[0].scancode, 38);
   EXPECT_EQ(held[1].key, GLFW_KEY_LEFT_CONTROL);
-  EXPECT_TRUE(keys.take_releases().empty());
+  static_cast<void>(keys.take());
+  EXPECT_TRUE(keys.take_due().empty());
+  EXPECT_FALSE(keys.frame_due());
 
   // A key pressed before the last frame began is released at once; so is a shortcut's release.
   EXPECT_EQ(keys.note({GLFW_KEY_B, 56, GLFW_PRESS, 0}), KeyRoute::Toolkit);
@@ -80,7 +83,62 @@ TEST(ShellKeyCollector, HoldsBackAReleaseUntilAFrameHasSeenItsPress) {
   EXPECT_EQ(keys.note({GLFW_KEY_B, 56, GLFW_RELEASE, 0}), KeyRoute::Toolkit);
   EXPECT_EQ(keys.note({GLFW_KEY_K, 45, GLFW_PRESS, GLFW_MOD_CONTROL}), KeyRoute::Frame);
   EXPECT_EQ(keys.note({GLFW_KEY_K, 45, GLFW_RELEASE, GLFW_MOD_CONTROL}), KeyRoute::Toolkit);
-  EXPECT_TRUE(keys.take_releases().empty());
+  EXPECT_TRUE(keys.take_due().empty());
+}
+
+// The toolkit's view of one key, read once a frame as this toolkit version does: a frame that finds
+// it down after one that found it up sees a press.
+struct SampledKey {
+  int key;
+  bool down = false;
+  bool was_down = false;
+  int presses = 0;
+  void apply(const KeyEvent& event) {
+    if (event.codepoint == 0 && event.key == key && event.action != GLFW_REPEAT) down = event.action == GLFW_PRESS;
+  }
+  void sample() {
+    if (down && !was_down) ++presses;
+    was_down = down;
+  }
+};
+
+// Taps at key-repeat speed under load: many arrive between two frames, and every one reaches a frame
+// of its own, as do the characters typed between them, in their order, and a shortcut typed last.
+TEST(ShellKeyCollector, QueuesEveryTapUntilAFrameCanSeeIt) {
+  KeyCollector keys;
+  SampledKey backspace{GLFW_KEY_BACKSPACE};
+  std::string typed;
+  std::vector<int> presses_when_typed;
+  const auto to_toolkit = [&](const KeyEvent& event) {
+    backspace.apply(event);
+    if (event.codepoint != 0) {
+      typed += static_cast<char>(event.codepoint);
+      presses_when_typed.push_back(backspace.presses);
+    }
+  };
+  const auto note = [&](const KeyEvent& event) {
+    if (keys.note(event) == KeyRoute::Toolkit) to_toolkit(event);
+  };
+  for (int i = 0; i < 40; ++i) {
+    note({GLFW_KEY_BACKSPACE, 22, GLFW_PRESS, 0});
+    note({GLFW_KEY_BACKSPACE, 22, GLFW_RELEASE, 0});
+    if (i == 19 && keys.note_character('x') == KeyRoute::Toolkit) to_toolkit({0, 0, 0, 0, 'x'});
+  }
+  note({GLFW_KEY_ENTER, 36, GLFW_PRESS, GLFW_MOD_CONTROL});
+  int frames = 0;
+  bool ctrl_enter = false;
+  do {
+    ++frames;
+    backspace.sample();
+    ctrl_enter = ctrl_enter || keys.take().ctrl_enter;
+    for (const KeyEvent& event : keys.take_due()) to_toolkit(event);
+  } while (keys.frame_due() && frames < 200);
+  EXPECT_EQ(backspace.presses, 40);
+  EXPECT_EQ(frames, 80) << "a tap takes two frames, a press and a release";
+  EXPECT_EQ(typed, "x");
+  EXPECT_EQ(presses_when_typed, std::vector<int>{20}) << "typed after the twentieth tap, before the next";
+  EXPECT_TRUE(ctrl_enter);
+  EXPECT_FALSE(keys.take().ctrl_enter) << "noted once";
 }
 
 TEST(ShellWaitTimeout, TicksWhileBusyBlinksWhileEditingElseSleeps) {

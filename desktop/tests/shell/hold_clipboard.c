@@ -7,8 +7,9 @@
 #include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/select.h>
 #include <time.h>
+
+#include "x11_wait.h"
 
 static char* read_file(const char* path, long* size) {
   FILE* file = fopen(path, "rb");
@@ -62,18 +63,8 @@ int main(int argc, char** argv) {
   fflush(stdout);
 
   const time_t end = time(NULL) + seconds;
-  const int fd = ConnectionNumber(display);
-  while (time(NULL) < end) {
-    if (XPending(display) == 0) {
-      fd_set readable;
-      FD_ZERO(&readable);
-      FD_SET(fd, &readable);
-      struct timeval wait = {0, 100000};
-      select(fd + 1, &readable, NULL, NULL, &wait);
-      continue;
-    }
-    XEvent event;
-    XNextEvent(display, &event);
+  XEvent event;
+  while (x11_next_event(display, &event, end)) {
     if (event.type == SelectionClear) break;
     if (event.type != SelectionRequest) continue;
     const XSelectionRequestEvent* request = &event.xselectionrequest;

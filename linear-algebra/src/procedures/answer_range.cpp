@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/outcome.hpp"
-#include "procedures/float_range.hpp"
+#include "procedures/float_range_constants.hpp"
 #include "py/arith.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"

@@ -443,7 +443,7 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   QV_TRY(P, lookup(outputs, "P"));
   QV_TRY(n, length(A));
   if (!la_has_shape(U, n, n) || !la_has_shape(P, n, n) || !is_exactly_symmetric(P, n)) return la_get_fail_residual();
-  const int e = la_scale_exponent(A);
+  const int e = la_largest_exponent(A);
   QV_TRY(P_scaled, la_shift_entries(P, -e));
   QV_TRY(A_scaled, la_shift_entries(A, -e));
   QV_TRY(factor, decomposition_support::cholesky_factor(P_scaled, n, true));
@@ -507,7 +507,7 @@ PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs
   QV_TRY(reference, la_low_rank_approximation_compute(args));
   QV_TRY(reference_approximation, lookup(reference, "approximation"));
   QV_TRY(mirrored, rows_reversed(reference_approximation));
-  const int e = la_scale_exponent(A);
+  const int e = la_largest_exponent(A);
   QV_TRY(A_scaled, la_shift_entries(A, -e));
   QV_TRY(scale, frobenius_scale(A_scaled));
   QV_TRY(approximation, lookup(outputs, "approximation"));

@@ -1,7 +1,7 @@
 // Power-of-two scaling for the eigen-solvers, on the float range module: every entry is scaled by
 // one rounding (exact whenever it stays a normal float), and an answer scaled back is the module's
 // one scaled-back answer or size refusal. Nothing here is a runtime operator, so scaling costs no
-// work steps and a computation on a matrix that needs none counts as it always did.
+// work steps and a computation on a matrix that needs none counts exactly its own steps.
 #include "procedures/eigen_scaling.hpp"
 
 #include <cmath>

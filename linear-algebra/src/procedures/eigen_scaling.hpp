@@ -3,7 +3,7 @@
 // [2^499, 2^500), by an exact power of two: every square, product and tolerance of the float methods
 // then stays inside the float range, and the tolerances' floors of max(1, |A|) are relative to A's own
 // size. The answers are scaled back by the same power (exact in binary floating point). A matrix
-// whose largest entry lies in [1, 2^500) needs neither and is computed exactly as it always was.
+// whose largest entry lies in [1, 2^500) needs neither and is computed on its own entries, bit for bit.
 #pragma once
 
 #include <string_view>

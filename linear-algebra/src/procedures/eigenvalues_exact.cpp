@@ -5,8 +5,6 @@
 // an exact number beyond the float range is refused rather than shown rounded to 0.0 or infinity.
 #include "procedures/eigenvalues.hpp"
 
-#include <gmp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -135,14 +133,6 @@ PyResultOf<std::pair<Value, Value>> trace_and_determinant(const Value& M) {
   return std::pair{std::move(tr), std::move(det)};
 }
 
-// 2^k as an exact Rational, for any k.
-py::Rational exact_power_of_two(int k) {
-  py::Mpz power(1);
-  mpz_mul_2exp(power.get(), power.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
-  py::Mpz one(1);
-  return k < 0 ? py::Rational::from_parts(one.get(), power.get()) : py::Rational::from_mpz(power.get());
-}
-
 // A b with 2^(b-1) <= |x| < 2^(b+1) for an exact x other than 0: near enough to choose a scaling.
 int rough_exponent(const py::Rational& x) {
   return static_cast<int>(x.numerator().bit_length()) - static_cast<int>(x.denominator().bit_length());
@@ -210,7 +200,7 @@ PyResultOf<std::vector<Value>> with_small_parts_exact(std::vector<Value> roots, 
   const double larger = roots[big].float_value();
   const double smaller = roots[1 - big].float_value();
   if (larger == 0.0 || !std::isfinite(larger)) return roots;
-  const double scaled_det = (det * exact_power_of_two(-2 * e)).to_double();
+  const double scaled_det = (det * la_exact_power_of_two(-2 * e)).to_double();
   if (!below_normal(scaled_det) && !below_normal(la_times_power_of_two(smaller, -e))) return roots;
   QV_TRY(larger_exact, py::float_as_ratio(larger));
   roots[1 - big] = Value::float64((det / larger_exact).to_double());
@@ -330,8 +320,8 @@ PyResult la_eigenvalues_2x2_compute(std::span<const Value> inputs) {
   // and determinant neither overflow nor underflow, and are scaled back at the end. Where nothing
   // leaves the normal floats this is the unscaled computation bit for bit.
   const int e = root_scaling_exponent(exact_tr, exact_det);
-  const Value tr = py::make_fraction(exact_tr * exact_power_of_two(-e));
-  const Value det = py::make_fraction(exact_det * exact_power_of_two(-2 * e));
+  const Value tr = py::make_fraction(exact_tr * la_exact_power_of_two(-e));
+  const Value det = py::make_fraction(exact_det * la_exact_power_of_two(-2 * e));
   QV_TRY(tr2, py::py_mul(tr, tr));
   QV_TRY(four_det, py::py_mul(Value::int64(4), det));
   QV_TRY(disc, py::py_sub(tr2, four_det));

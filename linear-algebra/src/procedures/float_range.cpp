@@ -1,6 +1,6 @@
 // The float range: binary exponents, exact powers of two, the balancing exponent of an input and
 // the scaled-back answers. The powers are built from their bits, so nothing here is a runtime
-// operator on Floats and a computation on an input that needs no scaling counts as it always did.
+// operator on Floats and a computation on an input that needs no scaling counts no extra step.
 #include "procedures/float_range.hpp"
 
 #include <gmp.h>
@@ -44,9 +44,10 @@ using py::Value;
 double power_of_two(int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
 
 
-// Below this magnitude, or above its inverse, la_balancing_exponent scales.
-constexpr double kBalancedBelow = float_range::power(float_range::kBalancedBand);
-constexpr double kBalancedAbove = float_range::power(-float_range::kBalancedBand);
+// la_balancing_exponent leaves a largest magnitude from kBalancedLeast to kBalancedMost alone and
+// scales one above or below.
+constexpr double kBalancedMost = float_range::power(float_range::kBalancedBand);
+constexpr double kBalancedLeast = float_range::power(-float_range::kBalancedBand);
 
 bool finite(double x) { return x - x == 0.0; }
 
@@ -70,13 +71,6 @@ double largest_magnitude(const Value& x) {
     }
     default: return 0.0;
   }
-}
-
-Value exact_power_of_two(int k) {
-  py::Mpz z(1);
-  mpz_mul_2exp(z.get(), z.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
-  const py::Rational power = py::Rational::from_mpz(z.get());
-  return py::make_fraction(k < 0 ? py::Rational(1) / power : power);
 }
 
 PyResult scaled_by(const Value& x, int k, const Value& exact_factor) {
@@ -107,6 +101,13 @@ double la_power_of_two(int k) {
   return std::bit_cast<double>(std::uint64_t{1} << (k - float_range::kLowestSubnormal));
 }
 
+py::Rational la_exact_power_of_two(std::int64_t k) {
+  py::Mpz z(1);
+  mpz_mul_2exp(z.get(), z.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
+  const py::Rational power = py::Rational::from_mpz(z.get());
+  return k < 0 ? py::Rational(1) / power : power;
+}
+
 std::pair<double, int> la_fraction_and_exponent(double x) {
   const int e = la_binary_exponent(x);
   return {la_times_power_of_two(x, -e), e};
@@ -130,6 +131,13 @@ int la_largest_binary_exponent(std::span<const double> values) {
   return la_binary_exponent(largest);
 }
 
+int la_largest_binary_exponent(std::span<const std::vector<double>> rows) {
+  double largest = 0.0;
+  for (const std::vector<double>& row : rows)
+    for (double x : row) largest = std::max(largest, std::fabs(x));
+  return la_binary_exponent(largest);
+}
+
 int la_half_binary_exponent(double x) {
   if (!(x > 0.0) || !finite(x)) return 0;
   const int e = la_binary_exponent(x);
@@ -149,13 +157,13 @@ double la_largest_magnitude(const Value& x) { return largest_magnitude(x); }
 
 int la_balancing_exponent(const Value& x) {
   const double largest = largest_magnitude(x);
-  if (largest == 0.0 || (largest >= kBalancedAbove && largest <= kBalancedBelow)) return 0;
+  if (largest == 0.0 || (largest >= kBalancedLeast && largest <= kBalancedMost)) return 0;
   return la_binary_exponent(largest);
 }
 
 PyResult la_scaled_by_power_of_two(const Value& x, int k) {
   if (k == 0) return x;
-  return scaled_by(x, k, exact_power_of_two(k));
+  return scaled_by(x, k, py::make_fraction(la_exact_power_of_two(k)));
 }
 
 py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below) {
@@ -168,7 +176,7 @@ py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view sy
   if (!beyond && !tiny) return {};
   // The decimal order of x 2^k, found exactly from the Fraction of x.
   QV_TRY(ratio, py::float_as_ratio(x));
-  const py::Value exact = py::make_fraction(ratio * py::fraction_value(exact_power_of_two(k)));
+  const py::Value exact = py::make_fraction(ratio * la_exact_power_of_two(k));
   QV_TRY(order, la_decimal_order(exact));
   return std::unexpected(la_refuse_out_of_range(symbol, order).error());
 }

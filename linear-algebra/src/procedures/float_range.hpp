@@ -1,109 +1,44 @@
 // The float range in one place: the binary exponent of a double, exact scaling by powers of two over
-// the whole range (subnormals included), the exponent that brings an input near 1, the scaled-back
-// answer or its size refusal, and the bands at which the float methods start to scale, each named
-// once with the reason for it. A compute or check whose answer is homogeneous in an input runs on
-// the input scaled near 1 and scales its answer back; inside its band an input runs unchanged, so
-// that every problem of ordinary size is computed bit for bit as it always was.
+// the whole range (subnormals included), the exponent that brings an input near 1, and the
+// scaled-back answer or its size refusal; the bands at which the float methods start to scale are
+// named in float_range_constants.hpp. A compute or check whose answer is homogeneous in an input
+// runs on the input scaled near 1 and scales its answer back; inside its band an input runs
+// unchanged, so that every problem of ordinary size is computed bit for bit as with no scaling.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "procedures/float_range_constants.hpp"
+#include "py/exact.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
 
-namespace float_range {
-
-// The binary exponents of the float range: 2^kLowestNormal is the smallest normal double (below it
-// a float keeps fewer bits than its precision), 2^kLowestSubnormal the smallest double, 2^1023 the
-// largest power of two.
-inline constexpr int kLowestNormal = -1022;
-inline constexpr int kLowestSubnormal = -1074;
-inline constexpr int kHighestExponent = 1023;
-inline constexpr double kSmallestNormal = 0x1p-1022;
-// The smallest normal root: a float norm below 2^-511 means the sum of its squares was subnormal.
-inline constexpr double kSmallestNormalRoot = 0x1p-511;
-
-// Whole inputs whose largest magnitude lies within [2^-kBalancedBand, 2^kBalancedBand] run unscaled
-// (la_balancing_exponent): no product of a few entries leaves the float range there.
-inline constexpr int kBalancedBand = 200;
-// A literal sum of squares whose root lies within [2^-kLiteralRootBand, 2^kLiteralRootBand] is the
-// norm as it is: the sum is then at least 2^-972, where a subnormal square's rounding is below 2^-100
-// of it, and far from overflow.
-inline constexpr int kLiteralRootBand = 486;
-// The SVD's working column below 2^-kColumnLiftBand in length has squares that lose bits or vanish:
-// its length is taken of the column lifted by a power of two.
-inline constexpr int kColumnLiftBand = 480;
-// The eigen-solvers and matrix functions leave a matrix whose largest entry lies in
-// [1, 2^kUnscaledEigenLimit) as it is: squares and products of its entries, and sums of a hundred of
-// them, stay below 2^1007, and every max(1, ...) floor of their tolerances is the matrix's own size.
-inline constexpr int kUnscaledEigenLimit = 500;
-// An eigen answer below the normal floats is refused only on a problem scale below 2^kFinestScale:
-// there the subnormals' spacing 2^-1074 is coarser than a float method's rounding, about 2^(k - 52).
-inline constexpr int kFinestScale = -970;
-// The iterates' norms are formed on a scaled vector beyond 2^+-kIterateNormBand: squares of entries
-// from 1e160 up, or below 1e-160, leave the floats.
-inline constexpr int kIterateNormBand = 450;
-// The SVD judges a pair of columns from lengths computed with a scale when a squared length is below
-// 2^-kSquaredLengthBand: above it the squares of the main entries are at full precision.
-inline constexpr int kSquaredLengthBand = 960;
-// Cholesky factors D A D (D = diag(2^-s_i) bringing the diagonal near 1) once a diagonal entry lies
-// beyond 2^+-kCholeskyBand: below 2^-900 the terms l_ik l_jk, at most sqrt(a_ii a_jj), reach the
-// subnormals and lose their digits.
-inline constexpr int kCholeskyBand = 900;
-// 2^+-kEdgeBand leaves only 2^23 of headroom to the ends of the float range: an exact sum of squares
-// within it is rounded by float() as it is, beyond it float() would overflow or lose bits (a power
-// of four is divided out first); the stationary iterations shift their iterates back inside it only
-// when the largest estimate lies beyond, where a sum of a few products would overflow or the whole
-// solution is subnormal; the SVD leaves a column whose length is below 2^-kEdgeBand of its partner's,
-// since the rotation's tangent would be near the bottom of the normal range and such a condition
-// number (above 1e300) is beyond the answers' range.
-inline constexpr int kEdgeBand = 1000;
-// A positive diagonal is out of balance when its binary exponents spread by more than this: the
-// symmetric methods then run on the symmetrically scaled matrix D A D.
-inline constexpr int kDiagonalSpread = 32;
-// The balancing before the general eigenvalue QR is dropped when its exponents span no more than
-// this many binary orders: the norm of such a matrix is within 2^10 of the balanced one's, so the
-// QR's rounding loses at most about 10 bits to the imbalance and the conjugate-pair tolerance,
-// 1e-11 |A|_F, stays near 1e-8 of the balanced norm; every matrix of ordinary balance keeps its
-// answers bit for bit.
-inline constexpr int kBalancingSpread = 10;
-// No finite x other than 0 has x 2^k in the floats for |k| above 2098 (from 2^-1074 to below
-// 2^1024): a shift clamped to this span gives the same 0 or infinity as the shift itself.
-inline constexpr int kWidestExponentSpan = 2100;
-// A tiny vector is lifted by 2^kTinyVectorLift before it is normalised: its largest entry is then at
-// least 2^-474 (entries are at least 2^-1074), so the lifted squares are normal and none overflows.
-inline constexpr int kTinyVectorLift = 600;
-
-// 2^k as a constant, for k from kLowestSubnormal to kHighestExponent: a product of exact halvings or
-// doublings, so the bands above are written once, as exponents.
-constexpr double power(int k) {
-  double p = 1.0;
-  for (; k > 0; --k) p *= 2.0;
-  for (; k < 0; ++k) p *= 0.5;
-  return p;
-}
-
-}  // namespace float_range
-
 // 2^k exactly, for k from kLowestSubnormal to kHighestExponent (the subnormal powers included).
 double la_power_of_two(int k);
+// 2^k as an exact Rational, for any k (1 / 2^-k for a negative k).
+py::Rational la_exact_power_of_two(std::int64_t k);
 // The f and e with x = f 2^e and f in [1/2, 1) in magnitude (e = la_binary_exponent(x)), for a finite
 // x other than 0, subnormals included; (x, 0) otherwise.
 std::pair<double, int> la_fraction_and_exponent(double x);
 // The e with 2^(e-1) <= |x| < 2^e, for a finite x other than 0 (subnormals included); 0 otherwise.
 int la_binary_exponent(double x);
 // la_binary_exponent of the largest |x| among `values` (as std::max keeps it, so a NaN is passed
-// over); 0 when they are all 0.
+// over); 0 when they are all 0. The same over the entries of all the rows.
 int la_largest_binary_exponent(std::span<const double> values);
+int la_largest_binary_exponent(std::span<const std::vector<double>> rows);
 // The s with x 2^-2s in [1/2, 2), for a finite x > 0 (subnormals included); 0 otherwise. The
 // symmetric scaling D A D with D = diag(2^-s_i) of a_ii brings a positive diagonal near 1.
 int la_half_binary_exponent(double x);
 // x 2^k for any k, rounded once: exact unless the result is subnormal or beyond the floats (0 times
 // any 2^k is 0). For k from kLowestSubnormal to kHighestExponent it is the one multiplication
-// x la_power_of_two(k); beyond, it is the 0 or infinity that no finite x escapes.
+// x la_power_of_two(k); beyond, it is still the exact product rounded once, which stays finite and
+// nonzero for some x up to |k| = 2097 (2^-1074 2^2097 is 2^1023); past kWidestExponentSpan every
+// finite x gives 0 or infinity.
 double la_times_power_of_two(double x, int k);
 // The e with 2^(e-1) <= m < 2^e for m the largest magnitude among the numbers of x (a number, or
 // Lists and Tuples of them at any depth; Ints and Fractions by their floats): x 2^-e has its largest

@@ -375,7 +375,7 @@ namespace {
 
 // |integral - reference| relative to the largest of |reference| and a bound on the size of the
 // polynomial over the interval, (b - a) max|c_i| max(1, |a|, |b|)^(m - 1), and of the floor
-// la_answer_floor gives these two: 1.0 from a size of 1 on, as before, and the size itself below,
+// la_answer_floor gives these two: 1.0 from a size of 1 on, and the size itself below,
 // so that an integral of 1e-200 off by a millionth fails as one of 1 does.
 PyResult integral_residual(const Value& inputs, const Value& outputs) {
   QV_TRY(coefficients, la_input(inputs, "coefficients"));

@@ -1,7 +1,7 @@
 // Balancing by powers of two. The sweeps work on the entries' fractions and binary exponents, never
 // on scaled copies of them, so that an entry made tiny in one sweep is not lost for the next; the
 // balanced matrix is formed once at the end, each entry by one power of two. Nothing here is a runtime
-// operator: balancing costs no work steps, and a matrix left as it is counts as it always did.
+// operator: balancing costs no work steps, and a matrix left as it is counts only its own steps.
 #include "procedures/kernels_eigen_balance.hpp"
 
 #include <algorithm>

@@ -1,33 +1,14 @@
 // The shared exact kernels: determinant, reduced row echelon form, rank, square solve, inverse and
-// product over matrices of Fractions, with the pivot key and the range builder they share. Every
-// arithmetic step is one counted runtime operator; the caller's lists are never written.
+// product over matrices of Fractions. Every arithmetic step is one counted runtime operator; the
+// caller's lists are never written.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
+#include "procedures/kernels_exact_support.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
-
-inline constexpr std::string_view kSingularSystem =
-    "the system has no unique solution (the coefficient matrix is singular)";
-inline constexpr std::string_view kSingularMatrix =
-    "the matrix is singular (its determinant is 0), so it has no inverse";
-
-// start, start + step, ... while below stop (step > 0) or above it (step < 0); a zero step gives
-// nothing. Counts no work step and cannot fail.
-std::vector<py::Value> la_make_range(std::int64_t start, std::int64_t stop, std::int64_t step);
-
-// The pivot key over the working matrix `matrix` (shared, not copied) and column `column`: called
-// with a row index i it gives abs(matrix[i][column]).
-py::Value la_pivot_key(py::Value matrix, std::int64_t column);
-
-// The partial pivot of column `column` among rows start .. rows - 1 (start < rows): the first row
-// of largest absolute entry, by max with la_pivot_key (one counted < per later candidate).
-py::PyResultOf<std::int64_t> la_pivot_row(const py::Value& matrix, std::int64_t column, std::int64_t start,
-                                          std::int64_t rows);
 
 // A square matrix's determinant as a Fraction; a singular matrix gives Fraction(0), a matrix
 // without rows Fraction(1). Only the first n entries of each of the n rows are read.

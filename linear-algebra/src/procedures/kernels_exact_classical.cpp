@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "procedures/kernels_access.hpp"
-#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_exact_support.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/convert.hpp"

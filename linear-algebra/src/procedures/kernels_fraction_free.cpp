@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "procedures/integer_matrix.hpp"
-#include "procedures/kernels_exact.hpp"
+#include "procedures/kernels_exact_support.hpp"
 #include "py/records.hpp"
 #include "py/work.hpp"
 

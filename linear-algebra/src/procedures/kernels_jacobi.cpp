@@ -13,6 +13,7 @@
 
 #include "libm/libm.hpp"
 #include "procedures/kernels_access.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
@@ -215,8 +216,7 @@ PyResultOf<bool> la_has_graded_diagonal(const Value& A) {
     QV_TRY(f, py::py_float(x));
     QV_TRY(d, py::py_as_f64(f));
     if (d == 0.0 || !std::isfinite(d)) return false;
-    int exponent = 0;
-    std::frexp(d, &exponent);
+    const int exponent = la_binary_exponent(d);
     low = i == 0 ? exponent : std::min(low, exponent);
     high = i == 0 ? exponent : std::max(high, exponent);
   }

@@ -18,7 +18,7 @@
 // the product underflowed to 0 and the pair was rotated without end. A column whose own squared
 // length is at or below the normal range (some 1e-154 of the largest entry) is, by default, left alone
 // and measured as the plain iteration measures it: a rank-deficient matrix's rounding residue lands
-// there and comes out as 0.0, as it always has. Where the relative accuracy of the smallest singular
+// there and comes out as 0.0. Where the relative accuracy of the smallest singular
 // value matters (a condition number, a polar factor, both only of nonsingular matrices, where no
 // column ever gets that small unless sigma_min itself is), such a column is rotated and measured
 // from its pair lifted by a power of two, which leaves the rotation unchanged; only a column below
@@ -263,7 +263,7 @@ PyResult descending_order(const Value& sigma, std::int64_t n) {
 // on, a rotated column's residue then has squares below the floats and came out as 0.0 at the shared
 // scale. From 2^-100 on, the values are also judged by their product against the exact determinant
 // (la_sigma_product_holds), which sees one that is lost where no order of sweeps keeps them all. A
-// matrix of entries within 2^100 of each other is decomposed as it always was. (The method's own
+// matrix of entries within 2^100 of each other is decomposed at the one shared scale. (The method's own
 // choice of where to start, not a float-range band.)
 constexpr double kSpreadForColumnScales = 0x1p-100;
 // Scales further apart than this give a |zeta| beyond 2^500: t = cos / r and c = 1 to working
@@ -509,7 +509,7 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
     unit[static_cast<std::size_t>(j)] = Value::float64(1.0);
     V.push_back(py::make_list(std::move(unit)));
   }
-  // A matrix with a NaN or an infinity is decomposed as it is, and fails to converge as before.
+  // A matrix with a NaN or an infinity is decomposed as it is, and fails to converge.
   const int exponent = finite && largest > 0.0 ? la_binary_exponent(largest) : 0;
   if (finite && largest > 0.0 && (always_column_scales || spread_apart(columns, largest))) {
     const double tau = std::fmax(1e-15, 2.3e-16 * static_cast<double>(m));
@@ -572,20 +572,6 @@ PyResult la_jacobi_svd(const Value& A) {
   std::vector<Value> S;
   for (const auto& sigma : svd.sigma) S.push_back(Value::float64(la_sigma_value(sigma)));
   return py::make_tuple({svd.W, py::make_list(std::move(S)), svd.V});
-}
-
-int la_scale_exponent(const Value& M) {
-  double largest = 0.0;
-  if (!M.is(py::ValueKind::List) && !M.is(py::ValueKind::Tuple)) return 0;
-  for (const Value& row : py::seq_record(M).items) {
-    if (!row.is(py::ValueKind::List) && !row.is(py::ValueKind::Tuple)) return 0;
-    for (const Value& x : py::seq_record(row).items) {
-      auto d = py::py_as_f64(x);
-      if (!d || !std::isfinite(*d)) return 0;
-      largest = std::fmax(largest, std::fabs(*d));
-    }
-  }
-  return largest > 0.0 ? la_binary_exponent(largest) : 0;
 }
 
 PyResult la_shift_entries(const Value& M, int shift) {

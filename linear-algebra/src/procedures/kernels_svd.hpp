@@ -52,13 +52,9 @@ py::PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const py::Value& A, bool resolve_
 // beyond the range of floats is inf or has lost its bits; the capabilities use the scaled form.
 py::PyResult la_jacobi_svd(const py::Value& A);
 
-// The exponent e that brings the largest |entry| of a matrix of numbers into [0.5, 1) when the matrix
-// is multiplied by 2^-e; 0 for a zero matrix, a NaN or infinite entry, or anything not a matrix. The
-// checks measure their residuals on the problem scaled so, which makes them relative at every size.
-int la_scale_exponent(const py::Value& M);
-
 // M with every entry a Float times 2^shift, as new Lists (exact, except that an entry far below the
-// largest may round into the subnormal range).
+// largest may round into the subnormal range). The checks measure their residuals on the problem
+// shifted by -la_largest_exponent, which makes them relative at every size.
 py::PyResult la_shift_entries(const py::Value& M, int shift);
 
 // For a decomposition made with each column at its own scale, whether the product of the squared

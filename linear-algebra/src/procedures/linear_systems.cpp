@@ -85,14 +85,6 @@ std::optional<std::vector<std::vector<double>>> float_rows(const Value& values, 
   return rows;
 }
 
-// The binary exponent e of the largest |entry| (largest = m 2^e with m in [0.5, 1)); 0 for zeros.
-int binary_exponent(const std::vector<std::vector<double>>& rows) {
-  double largest = 0.0;
-  for (const auto& row : rows)
-    for (double x : row) largest = std::max(largest, std::fabs(x));
-  return la_binary_exponent(largest);
-}
-
 Value scaled_values(const std::vector<std::vector<double>>& rows, int e, bool matrix) {
   std::vector<Value> out;
   for (const auto& row : rows) {
@@ -120,8 +112,8 @@ std::optional<ScaledSystem> scaled_system(const Value& A, const Value& x, const 
   const auto x_rows = float_rows(x, false);
   const auto b_rows = float_rows(b, false);
   if (!A_rows || !x_rows || !b_rows) return std::nullopt;
-  const int a = binary_exponent(*A_rows);
-  const int c = binary_exponent(*x_rows);
+  const int a = la_largest_binary_exponent(*A_rows);
+  const int c = la_largest_binary_exponent(*x_rows);
   return ScaledSystem{scaled_values(*A_rows, a, true), scaled_values(*x_rows, c, false),
                       scaled_values(*b_rows, a + c, false)};
 }

@@ -294,7 +294,7 @@ pack::NativeResult la_matrix_norms_check(PyResult computed, const pack::InputMap
     QV_TRY(A, lookup(in, "A"));
     const Value args[] = {A};
     QV_TRY(recomputed, la_matrix_norms_compute(args));
-    const int e = la_scale_exponent(A);
+    const int e = la_largest_exponent(A);
     QV_TRY(sigma_max, independent_sigma_max(A, e));
     QV_TRY(claimed, shifted_norms(out, -e));
     QV_TRY(reference, shifted_norms(recomputed, -e));

@@ -259,8 +259,8 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
     // 1e-6, 1e5) have sigma_k and sigma_(k+1) as far apart as any. The exact rank tells the zero
     // values; when both are nonzero the per-column sweeps find them relative to themselves (their
     // product held against the exact determinant where A has full rank) and judge the tie again.
-    // A real tie (equal values, or two zeros) stays one; a matrix refused before for a tie it has
-    // not is the only one decomposed again, so every other answer is as before.
+    // A real tie (equal values, or two zeros) stays one; only a matrix that the shared scale finds
+    // a tie in is decomposed again, so every other answer is the shared scale's.
     if (tie && !svd.column_scales) {
       QV_TRY(exact, la_make_exact_matrix(A));
       QV_TRY(rank_value, la_compute_rank(exact));

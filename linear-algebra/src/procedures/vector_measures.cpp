@@ -91,12 +91,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr std::int64_t kPlaneDimension = 2;
 constexpr std::int64_t kSpaceDimension = 3;
 
-Rational power_of_two(std::int64_t k) {
-  py::Mpz z(1);
-  mpz_mul_2exp(z.get(), z.get(), static_cast<mp_bitcnt_t>(k));
-  return Rational::from_mpz(z.get());
-}
-
 // e with 2^(e-1) < q < 2^(e+1), for q > 0: the difference of its parts' bit lengths.
 std::int64_t binary_exponent(const Rational& q) {
   return static_cast<std::int64_t>(q.numerator().bit_length()) -
@@ -119,7 +113,7 @@ std::int64_t lift_exponent(const Rational& q) {
 
 // q 2^k, for k of either sign.
 Rational times_power_of_two(const Rational& q, std::int64_t k) {
-  return k >= 0 ? q * power_of_two(k) : q / power_of_two(-k);
+  return k >= 0 ? q * la_exact_power_of_two(k) : q / la_exact_power_of_two(-k);
 }
 
 Value exact_value(Rational q) { return py::make_fraction(std::move(q)); }

@@ -93,7 +93,7 @@ constexpr Case kMendedReadings[] = {
      R"({"x": [0, 1], "y": [2, 3], "at": 1})", nullptr, "points written as pairs are read only by a documented form"},
     // An incomplete reading whose values its capability refuses gives way to the next that fits:
     // the matrix is not symmetric, and has 3 rows for the 2 x 2 determinant. When none fits and
-    // reads a value, the first is offered as before.
+    // reads a value, the first is offered.
     {"Find the eigenvalues of [[1, 2], [3, 1]].", "power_iteration", "NEEDS_INPUT", R"({"A": [[1, 2], [3, 1]]})",
      nullptr},
     {"Evaluate the determinant of the 2 by 2 matrix [[1, 2, 3], [4, 5, 6], [7, 8, 10]].", "determinant_3x3",
@@ -134,7 +134,7 @@ constexpr Case kMendedReadings[] = {
     {"Raise A = [[1, 1], [0, 1]] to the power k = 2^3.", "matrix_power", "NEEDS_INPUT",
      R"({"A": [[1, 1], [0, 1]]})", nullptr, "'2^3' is not a number"},
     // The numbers at the end of a question stay whole before its closing punctuation, and a number
-    // keeps its glued unit, the word of a compound and an ordinal as before.
+    // keeps its glued unit, the word of a compound and an ordinal.
     {"Find the dot product of (1, 2, 3) and 4, 5, 6!", "dot_product", "SOLVED",
      R"({"u": [1, 2, 3], "v": [4.0, 5.0, 6.0]})", "32.0"},
     // The same characters with other blanks are not the documented question's numbers.

@@ -1,5 +1,5 @@
-// Requests through the engine's JSON entry that were once answered for an input the user did not
-// mean or with a wrong SOLVED value, each with the outcome and message it gives now; and the entry
+// Requests through the engine's JSON entry that are easily answered for an input the user did not
+// mean or with a wrong SOLVED value, each with the outcome and message it must give; and the entry
 // limit of the matrix capabilities that have no size limit of their own.
 #include "lib/solve_json.hpp"
 

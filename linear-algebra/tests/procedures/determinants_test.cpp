@@ -173,7 +173,7 @@ TEST(DeterminantCheck, FollowsTheSizeOfTheProblem) {
       {"tiny: right", {{1e-100, 2e-100}, {3e-100, 4e-100}}, -2e-200, true},
       {"tiny: a millionth off", {{1e-100, 2e-100}, {3e-100, 4e-100}}, -2.000002e-200, false},
       {"below 1: a millionth off", {{1e-5, 2e-5}, {3e-5, 4e-5}}, -2.000002e-10, false},
-      {"ordinary: half a billionth off passes as before", {{1, 2}, {3, 4}}, -2.000000001, true},
+      {"ordinary: half a billionth off passes", {{1, 2}, {3, 4}}, -2.000000001, true},
       {"singular: zero", {{1e-100, 2e-100}, {2e-100, 4e-100}}, 0.0, true},
       {"singular: a millionth of its rows' scale", {{1e-100, 2e-100}, {2e-100, 4e-100}}, 1e-205, false},
       {"singular: rounding at its rows' scale", {{1e-100, 2e-100}, {2e-100, 4e-100}}, 1e-215, true},

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "core_test_support.hpp"
 #include "kernel_test_support.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_qr.hpp"

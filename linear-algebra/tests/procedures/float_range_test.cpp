@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "core_test_support.hpp"
 #include "py/records.hpp"
 
 namespace qv::la {
@@ -20,8 +20,11 @@ using py::PyErrorKind;
 using py::Value;
 using py::test::err;
 using py::test::f;
+using py::test::i;
+using py::test::list;
 using py::test::matches;
 using py::test::ok;
+using py::test::s;
 
 // x 2^k for every k: exact within the floats, rounded once into the subnormals, and past two
 // factors' span (|k| > 2044) 0 or an infinity, never the NaN of a factor out of its range.
@@ -87,6 +90,27 @@ TEST(FloatRangeTest, LargestBinaryExponent) {
   const Case cases[] = {{{}, 0},           {{0.0, -0.0}, 0},       {{0.5, -3.0, 1.0}, 2},
                         {{nan, 0.25}, -1}, {{0x1p-1074, 0.0}, -1073}, {{1e-300, -0x1p1000}, 1001}};
   for (const Case& c : cases) EXPECT_EQ(la_largest_binary_exponent(c.values), c.want) << c.want;
+}
+
+// The exponent of a matrix's largest magnitude, by which the checks scale their problem: a NaN, an
+// infinity or a text among the entries is passed over, as the lists of doubles pass over a NaN.
+TEST(FloatRangeTest, LargestExponentOfANestedValue) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    Value x;
+    int want;
+  };
+  const Case cases[] = {
+      {"ints", list({list({i(3), i(0)}), list({i(4), i(-5)})}), 3},
+      {"a half", list({list({f(0.5)})}), 0},
+      {"zeros", list({list({i(0), i(0)})}), 0},
+      {"an infinity passed over", list({list({f(3.0), f(inf)})}), 2},
+      {"a NaN passed over", list({list({i(1), f(std::nan(""))})}), 1},
+      {"a text", list({list({s("x")})}), 0},
+      {"a number", f(-0x1p-1074), -1073},
+  };
+  for (const Case& c : cases) EXPECT_EQ(la_largest_exponent(c.x), c.want) << c.name;
 }
 
 // Inputs whose largest magnitude lies within 2^+-200 run unscaled; beyond, the exponent brings the

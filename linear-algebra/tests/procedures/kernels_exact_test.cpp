@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "core_test_support.hpp"
 #include "kernel_test_support.hpp"
 #include "py/iter.hpp"
 #include "py/work.hpp"

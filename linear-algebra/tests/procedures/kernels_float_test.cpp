@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "core_test_support.hpp"
 #include "kernel_test_support.hpp"
 #include "procedures/kernels_access.hpp"
 #include "py/arith.hpp"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "core_test_support.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_exact_classical.hpp"
 #include "procedures/readers.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "core_test_support.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "py/work.hpp"
@@ -200,7 +200,7 @@ TEST(FractionFreeSums, RefusalsOfAnswersBeyondTheFloats) {
       EXPECT_TRUE(compare(sum, c.x, c.y, c.t, true, std::string(sum.name) + ", " + c.name)) << c.name;
 }
 
-// Inputs the fast paths leave to the value-level sums, which then fail or answer as before.
+// Inputs the fast paths leave to the value-level sums, which then fail or answer on their own.
 TEST(FractionFreeSums, OtherInputsAreLeftToTheValueLevelSums) {
   const struct {
     const char* name;
@@ -235,7 +235,7 @@ TEST(FractionFreeSums, OtherInputsAreLeftToTheValueLevelSums) {
   scaled.pop_back();
   values.pop_back();
   EXPECT_TRUE(la_divided_differences_fraction_free(scaled, values)) << "15 points are computed fraction-free";
-  // Equal abscissas divide by zero at the same step as before, through the plain names.
+  // Equal abscissas divide by zero at the value-level sums' step, through the plain names.
   const Table x{frac(0, 1), frac(1, 3), frac(1, 3)}, y{frac(1, 1), frac(2, 1), frac(3, 1)};
   const Value t = frac(1, 2);
   EXPECT_TRUE(same_run(run([&] { return la_divided_differences_float_answers(x, y, "coefficients"); }, std::nullopt),

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "core_test_support.hpp"
 #include "kernel_test_support.hpp"
 
 namespace qv::la {

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "core_test_support.hpp"
 #include "kernel_test_support.hpp"
 
 namespace qv::la {
@@ -202,14 +202,6 @@ TEST(JacobiSvdTest, SmallColumnsAtTheEndOfTheRange) {
   // Rank deficient in exact arithmetic: the residue column stays at 0.0 by default.
   EXPECT_EQ(values({{0, 1, 2}, {2, -1, 2}, {0, 1, 2}}, false),
             (std::vector<double>{3.711064789606719, 2.286481604417852, 0.0}));
-}
-
-TEST(JacobiSvdTest, ScaleExponent) {
-  EXPECT_EQ(la_scale_exponent(matrix({{3, 0}, {4, -5}})), 3);
-  EXPECT_EQ(la_scale_exponent(matrix({{0.5}})), 0);
-  EXPECT_EQ(la_scale_exponent(matrix({{0, 0}})), 0);
-  EXPECT_EQ(la_scale_exponent(matrix({{1, std::nan("")}})), 0);
-  EXPECT_EQ(la_scale_exponent(list({list({s("x")})})), 0);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "../../../qv-engine/tests/py/core_test_support.hpp"
+#include "core_test_support.hpp"
 #include "py/work.hpp"
 
 namespace qv::la {

@@ -540,7 +540,7 @@ struct ValueReader {
     // words cannot score when the input's name is a stop word ("at 4") or the question names it in
     // other words ("to the power 3" for the exponent k). Such a number is not taken when a noun
     // right after it names what it counts ("to 4 decimals", "in 3 steps") and that noun is not
-    // the input's own word; an input of a generic meaning takes it as it always has.
+    // the input's own word; an input of a generic meaning takes it whatever follows.
     const bool generic = std::ranges::all_of(content_words(input.meaning), [](const std::string& word) {
       return is_dataset_noun(word) || unicode::unicode_length(word) == 1;
     });

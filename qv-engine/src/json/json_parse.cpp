@@ -21,6 +21,8 @@
 #include "json/json.hpp"
 #include "json/json_parse_detail.hpp"
 #include "json/string_bytes.hpp"
+#include "unicode/unicode.hpp"
+#include "unicode/utf8.hpp"
 
 namespace qv::json {
 
@@ -87,48 +89,11 @@ std::size_t number_length(std::string_view text, std::size_t pos) {
   return i - pos;
 }
 
-// The continuation bytes a UTF-8 lead byte needs, each with its allowed range (RFC 3629's table:
-// no overlong forms, no surrogates, nothing past U+10FFFF); count 0 for a byte that leads nothing.
-struct Utf8Lead {
-  std::uint8_t count;
-  std::uint8_t low;   // of the first continuation; the others are 0x80 to 0xBF
-  std::uint8_t high;
-};
-
-constexpr Utf8Lead utf8_lead(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
-  if (lead == 0xE0) return {2, 0xA0, 0xBF};
-  if (lead == 0xED) return {2, 0x80, 0x9F};
-  if (lead >= 0xE1 && lead <= 0xEF) return {2, 0x80, 0xBF};
-  if (lead == 0xF0) return {3, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return {3, 0x80, 0xBF};
-  if (lead == 0xF4) return {3, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
 }
 
 // ---- The lexer and the parser -------------------------------------------------------------------
@@ -306,7 +271,7 @@ class Reader {
       } else if (c < 0x20) {
         return fail("unescaped control character in string", stop);
       } else {
-        const Utf8Lead lead = utf8_lead(c);
+        const unicode::Utf8Lead lead = unicode::unicode_utf8_lead(c);
         if (lead.count == 0) return fail("invalid UTF-8", stop);
         for (std::size_t k = 1; k <= lead.count; ++k) {
           const std::size_t at = stop + k;
@@ -377,7 +342,7 @@ class Reader {
       code_point = 0x10000 + ((code_point - 0xD800) << 10) + (static_cast<std::uint32_t>(second) - 0xDC00);
       next = second_at + 6;
     }
-    append_utf8(string_, code_point);
+    unicode::unicode_append(string_, code_point);
     return Token::String;
   }
 

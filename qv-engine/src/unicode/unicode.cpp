@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "unicode/utf8.hpp"
+
 namespace qv::unicode {
 namespace {
 
@@ -56,26 +58,11 @@ UCaseMap* root_case_map() {
 }  // namespace
 
 CodePoint detail::decode_multibyte(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t smallest = 0;  // below it the sequence is overlong
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, smallest = 0x10000;
-  } else {
-    return {kReplacementCharacter, 1};
-  }
-  if (text.size() < length) return {kReplacementCharacter, 1};
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(text[k]);
-    if (!is_continuation(b)) return {kReplacementCharacter, 1};
-    value = (value << 6) | (b & 0x3F);
-  }
-  if (value < smallest || !unicode_is_scalar(value)) return {kReplacementCharacter, 1};
+  const std::size_t length = unicode_multibyte_length(text);
+  if (length == 0) return {kReplacementCharacter, 1};
+  // The lead byte's payload bits: 5 of a two-byte sequence, 4 of three, 3 of four.
+  char32_t value = static_cast<unsigned char>(text.front()) & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
   return {value, length};
 }
 

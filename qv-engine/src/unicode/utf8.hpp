@@ -1,0 +1,42 @@
+// The shape of well-formed UTF-8, written once for every reader and writer of it: the bytes a lead
+// byte opens and the length of the sequence a text starts with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace qv::unicode {
+
+// The continuation bytes a UTF-8 lead byte needs, and the range of the first of them, as RFC 3629's
+// table gives them: no overlong form, no surrogate, nothing past U+10FFFF (the later continuation
+// bytes are 0x80 to 0xBF). count 0 for a byte that leads no sequence, ASCII included.
+struct Utf8Lead {
+  std::uint8_t count;
+  std::uint8_t low;
+  std::uint8_t high;
+};
+constexpr Utf8Lead unicode_utf8_lead(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
+  if (lead == 0xE0) return {2, 0xA0, 0xBF};
+  if (lead == 0xED) return {2, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {2, 0x80, 0xBF};
+  if (lead == 0xF0) return {3, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {3, 0x80, 0xBF};
+  if (lead == 0xF4) return {3, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+// The length (2 to 4) of the well-formed multibyte sequence that `text` starts with, or 0 when it
+// starts with none (an ASCII byte, an ill-formed or truncated sequence, or nothing).
+constexpr std::size_t unicode_multibyte_length(std::string_view text) {
+  if (text.empty()) return 0;
+  const Utf8Lead lead = unicode_utf8_lead(static_cast<unsigned char>(text.front()));
+  if (lead.count == 0 || text.size() <= lead.count) return 0;
+  for (std::size_t k = 1; k <= lead.count; ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    if (k == 1 ? byte < lead.low || byte > lead.high : byte < 0x80 || byte > 0xBF) return 0;
+  }
+  return std::size_t{lead.count} + 1;
+}
+
+}  // namespace qv::unicode
