@@ -20,6 +20,7 @@
 #include "libm/libm.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_graded_check.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "py/arith.hpp"
 #include "py/compare.hpp"
@@ -129,12 +130,6 @@ std::int64_t real_roots(const Poly& q) {
     return count;
   };
   return changes(true) - changes(false);
-}
-
-Rational power_of_two(std::int64_t k) {
-  py::Mpz one(1), power(1);
-  mpz_mul_2exp(power.get(), one.get(), static_cast<mp_bitcnt_t>(k < 0 ? -k : k));
-  return k < 0 ? Rational::from_parts(one.get(), power.get()) : Rational::from_parts(power.get(), one.get());
 }
 
 // ---- complex rationals ------------------------------------------------------------------------------
@@ -496,7 +491,7 @@ PyResultOf<ExactCharacteristic> la_exact_characteristic(const Value& A, int e) {
   // The polynomial of A 2^-e: c_k 2^(e (k - n)), so that its roots are the eigenvalues times 2^-e.
   for (std::int64_t k = 0; k <= n; ++k)
     exact.p.push_back(e == 0 ? c[static_cast<std::size_t>(k)]
-                             : c[static_cast<std::size_t>(k)] * power_of_two(std::int64_t{e} * (k - n)));
+                             : c[static_cast<std::size_t>(k)] * la_exact_power_of_two(std::int64_t{e} * (k - n)));
   return exact;
 }
 
