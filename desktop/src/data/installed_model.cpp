@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "data/model_document.hpp"
+#include "data/model_document_text.hpp"
 
 namespace qv::data {
 namespace {

@@ -126,7 +126,4 @@ class DocumentSlot {
 // A position past the table's end is a programming error and aborts.
 const ModelDocument& data_model_document(std::size_t position);
 
-// The compiled-in document text of the linear-algebra model.
-std::string_view data_model_document_text();
-
 }  // namespace qv::data

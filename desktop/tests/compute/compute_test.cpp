@@ -10,6 +10,7 @@
 
 #include "compute/compute.hpp"
 #include "data/model_document.hpp"
+#include "data/model_document_text.hpp"
 #include "json/json.hpp"
 
 namespace qv::compute {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/installed_model.hpp"
+#include "data/model_document_text.hpp"
 
 namespace qv::data {
 namespace {

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "coerce/quantity.hpp"
+#include "engine/relation_solver.hpp"
 #include "engine/relation_words.hpp"
 #include "libm/libm.hpp"
 #include "num/float_text.hpp"

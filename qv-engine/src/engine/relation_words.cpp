@@ -1,12 +1,13 @@
 // Naming the symbols of a relation: resolving a name a caller wrote to a symbol, the summaries,
 // phrases and units of messages, and the sentence for each solver failure.
+#include "engine/relation_words.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "engine/relation.hpp"
-#include "engine/relation_words.hpp"
+#include "engine/outcome.hpp"
 #include "num/float_text.hpp"
 #include "unicode/unicode.hpp"
 

@@ -7,6 +7,7 @@
 #include <bit>
 
 #include "py/records.hpp"
+#include "pysym/collect.hpp"
 #include "pysym/term_maps.hpp"
 
 namespace qv::pysym {

@@ -1,4 +1,4 @@
-// Reading values and expressions as polynomials, their expression form, and exact arithmetic on
+// Reading expressions as polynomials, their expression form, and exact arithmetic on
 // coefficient lists. Every result is normalised and carries its first argument's generator.
 #include "pysym/poly.hpp"
 
@@ -7,7 +7,6 @@
 #include "py/convert.hpp"
 #include "py/records.hpp"
 #include "pysym/construct.hpp"
-#include "pysym/values.hpp"
 
 namespace qv::pysym {
 namespace {
@@ -103,23 +102,6 @@ std::vector<Expr> poly_coeffs_mul(const std::vector<Expr>& a, const std::vector<
     for (std::size_t j = 0; j < b.size(); ++j) out[i + j] = pysym_add({out[i + j], pysym_mul({a[i], b[j]})});
   }
   return out;
-}
-
-py::PyResultOf<std::optional<Poly>> poly_from_value(std::string_view gen, const py::Value& v) {
-  using Reading = std::optional<Poly>;
-  if (v.is(py::ValueKind::Poly)) return Reading(poly_of(v));
-  auto e = expr_from_exact_value(v);
-  if (!e) return Reading();
-  QV_TRY(coeffs, poly_coeffs_of(*e, gen));
-  if (!coeffs) return Reading();
-  std::vector<Rational> rationals;
-  rationals.reserve(coeffs->size());
-  for (const Expr& c : *coeffs) {
-    if (!c.is(ExprKind::Number)) return Reading();
-    rationals.push_back(c.value());
-  }
-  poly_normalise(rationals);
-  return Reading(Poly{std::move(rationals), std::string(gen), std::nullopt});
 }
 
 // The terms c_i * gen**i of the nonzero coefficients, in ascending i, summed.

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "py/error.hpp"
-#include "py/value.hpp"
 #include "pysym/expr.hpp"
 
 namespace qv::pysym {
@@ -27,9 +26,6 @@ struct Poly {
 // Removes zero coefficients from the top.
 void poly_normalise(std::vector<Rational>& coeffs);
 
-// A Poly value as it is (a copy), or a number or an Expr whose coefficients in gen are all
-// rational; nullopt for anything else; the size-limit error of a power in it (see below).
-py::PyResultOf<std::optional<Poly>> poly_from_value(std::string_view gen, const py::Value& v);
 // The coefficient list of e in g (not normalised), or nullopt when e is no polynomial in g. A
 // power in e that poly_power_size_check refuses makes the reading fail with its error.
 py::PyResultOf<std::optional<std::vector<Expr>>> poly_coeffs_of(const Expr& e, std::string_view gen);

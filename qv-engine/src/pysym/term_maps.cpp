@@ -1,7 +1,7 @@
 // Collecting terms by their non-numeric part and factors by their base, and scaling a term.
 #include "pysym/term_maps.hpp"
 
-#include "pysym/construct.hpp"
+#include "pysym/collect.hpp"
 
 namespace qv::pysym {
 

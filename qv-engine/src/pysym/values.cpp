@@ -1,4 +1,4 @@
-// Wrapping expressions and polynomials as values, and reading values as expressions.
+// Wrapping expressions and polynomials as values, and reading values as expressions and polynomials.
 #include "pysym/values.hpp"
 
 #include <cmath>
@@ -39,6 +39,23 @@ py::PyResultOf<Expr> pysym_from_value(const py::Value& v) {
   if (auto e = expr_from_exact_value(v)) return std::move(*e);
   return std::unexpected(
       py::type_error("cannot use " + std::string(py::py_type_name(v.kind())) + " as an expression"));
+}
+
+py::PyResultOf<std::optional<Poly>> poly_from_value(std::string_view gen, const py::Value& v) {
+  using Reading = std::optional<Poly>;
+  if (v.is(py::ValueKind::Poly)) return Reading(poly_of(v));
+  auto e = expr_from_exact_value(v);
+  if (!e) return Reading();
+  QV_TRY(coeffs, poly_coeffs_of(*e, gen));
+  if (!coeffs) return Reading();
+  std::vector<Rational> rationals;
+  rationals.reserve(coeffs->size());
+  for (const Expr& c : *coeffs) {
+    if (!c.is(ExprKind::Number)) return Reading();
+    rationals.push_back(c.value());
+  }
+  poly_normalise(rationals);
+  return Reading(Poly{std::move(rationals), std::string(gen), std::nullopt});
 }
 
 }  // namespace qv::pysym

@@ -1,8 +1,9 @@
 // Expressions and polynomials as runtime values: the records behind the kinds Expr and Poly, and
-// reading other values as expressions.
+// reading other values as expressions and as polynomials.
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "py/convert.hpp"
 #include "py/records.hpp"
@@ -47,5 +48,8 @@ std::optional<Expr> expr_from_exact_value(const py::Value& v);
 // As expr_from_exact_value, a Poly as its expression form, else the Type error "cannot use <type>
 // as an expression".
 py::PyResultOf<Expr> pysym_from_value(const py::Value& v);
+// A Poly value as it is (a copy), or a number or an Expr whose coefficients in gen are all
+// rational; nullopt for anything else; the size-limit error of a power in it (see poly.hpp).
+py::PyResultOf<std::optional<Poly>> poly_from_value(std::string_view gen, const py::Value& v);
 
 }  // namespace qv::pysym

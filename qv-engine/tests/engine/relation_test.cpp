@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/relation_words.hpp"
 #include "fixture_pack.hpp"
 #include "json/json.hpp"
 
