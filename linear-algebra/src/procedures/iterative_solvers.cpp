@@ -220,9 +220,6 @@ constexpr int kDiagonalSpread = float_range::kDiagonalSpread;
 // fixed point of either sweep (one fsum, one subtraction, one division per row).
 constexpr double kAcceptedBackwardError = 1e-13;
 
-// The binary exponent e of max |x| over `values` (largest = m 2^e, m in [0.5, 1)); 0 for zeros.
-int binary_exponent(std::span<const double> values) { return la_largest_binary_exponent(values); }
-
 py::PyResultOf<std::vector<std::vector<double>>> rows_of(const Value& A) {
   QV_TRY(rows, py::py_iter_collect(A));
   std::vector<std::vector<double>> out;
@@ -232,8 +229,6 @@ py::PyResultOf<std::vector<std::vector<double>>> rows_of(const Value& A) {
   }
   return out;
 }
-
-int exponent_of(double x) { return la_binary_exponent(x); }
 
 Value float_list(std::span<const double> values) {
   std::vector<Value> floats;
@@ -261,11 +256,12 @@ py::PyResultOf<RowScale> row_scale(const Value& A, const Value& b) {
   int largest = 0;
   for (std::size_t i = 0; i < rows.size() && i < b_entries.size(); ++i) {
     QV_TRY(entries, la_doubles_of(rows[i]));
-    const int r = exponent_of(entries[i]);
-    far = far || r < -kOrdinaryExponent || r > kOrdinaryExponent || binary_exponent(entries) > kOrdinaryExponent;
+    const int r = la_binary_exponent(entries[i]);
+    far = far || r < -kOrdinaryExponent || r > kOrdinaryExponent ||
+          la_largest_binary_exponent(entries) > kOrdinaryExponent;
     scale.rows.push_back(r);
     if (b_entries[i] == 0.0) continue;
-    const int e = exponent_of(b_entries[i]);
+    const int e = la_binary_exponent(b_entries[i]);
     far = far || e < -kOrdinaryExponent || e > kOrdinaryExponent;
     largest = found ? std::max(largest, e - r) : e - r;
     found = true;
@@ -398,17 +394,18 @@ py::PyResultOf<SymmetricScale> symmetric_scale(const Value& A, const Value& b) {
   int lowest = 0;
   int highest = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int e = exponent_of(rows[i][i]);
+    const int e = la_binary_exponent(rows[i][i]);
     lowest = i == 0 ? e : std::min(lowest, e);
     highest = i == 0 ? e : std::max(highest, e);
     scale.s.push_back(la_half_binary_exponent(rows[i][i]));
   }
-  scale.scaled = !b_zero && (far(binary_exponent(entries)) || far(binary_exponent(b_entries)) ||
-                             highest - lowest > kDiagonalSpread);
+  scale.scaled = !b_zero &&
+                 (far(la_largest_binary_exponent(entries)) || far(la_largest_binary_exponent(b_entries)) ||
+                  highest - lowest > kDiagonalSpread);
   if (!scale.scaled) return SymmetricScale{};
   std::vector<double> Sb;
   for (std::size_t i = 0; i < b_entries.size(); ++i) Sb.push_back(la_times_power_of_two(b_entries[i], -scale.s[i]));
-  scale.c = binary_exponent(Sb);
+  scale.c = la_largest_binary_exponent(Sb);
   return scale;
 }
 
@@ -441,7 +438,8 @@ PyResult symmetric_unscaled_solution(const Value& solved, const SymmetricScale& 
     const double x = la_times_power_of_two(entries[i], e);
     if (std::isinf(x)) return la_scaled_float_answers(std::span(&entries[i], 1), e, "solution");
     if (entries[i] != 0.0 &&
-        (!largest || exponent_of(entries[i]) + e > exponent_of(entries[*largest]) + scale.c - scale.s[*largest]))
+        (!largest || la_binary_exponent(entries[i]) + e >
+                         la_binary_exponent(entries[*largest]) + scale.c - scale.s[*largest]))
       largest = i;
     answers.push_back(x);
   }
