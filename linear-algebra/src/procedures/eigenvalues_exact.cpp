@@ -90,17 +90,6 @@ PyResult scaled_by_degree(const Value& x, int e, int first) {
   return py::make_list(std::move(scaled));
 }
 
-// The n x n exact identity, or c I for a given coefficient c, built entry by entry.
-Value exact_identity(std::int64_t n) {
-  std::vector<Value> rows;
-  for (std::int64_t i = 0; i < n; ++i) {
-    std::vector<Value> row;
-    for (std::int64_t j = 0; j < n; ++j) row.push_back(fraction_of(i == j ? 1 : 0));
-    rows.push_back(py::make_list(std::move(row)));
-  }
-  return py::make_list(std::move(rows));
-}
-
 // P + c I entry by entry, over the rows of P and I taken in step.
 PyResult plus_multiple_of_identity(const Value& P, const Value& c, const Value& I) {
   std::vector<Value> rows;
@@ -398,11 +387,11 @@ PyResult la_characteristic_polynomial_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_make_exact_matrix(read));
   QV_TRY(n, length(A));
   std::vector<Value> c = {fraction_of(1)};
-  const Value I = exact_identity(n);
+  const Value I = la_exact_identity(n);
   Value M;
   for (std::int64_t k = 1; k <= n; ++k) {
     if (k == 1) {
-      M = exact_identity(n);
+      M = la_exact_identity(n);
     } else {
       QV_TRY(AM, la_multiply_matrices(A, M));
       QV_TRY(next, plus_multiple_of_identity(AM, c.back(), I));

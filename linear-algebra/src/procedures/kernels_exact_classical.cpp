@@ -93,17 +93,6 @@ PyResult divide_row(const Value& row, const Value& pv) {
   return py::make_list(std::move(out));
 }
 
-// The n x n identity of Fractions, the start of every exact power.
-Value exact_identity(std::int64_t n) {
-  std::vector<Value> rows;
-  for (std::int64_t i = 0; i < n; ++i) {
-    std::vector<Value> row;
-    for (std::int64_t j = 0; j < n; ++j) row.push_back(fraction_of(i == j ? 1 : 0));
-    rows.push_back(py::make_list(std::move(row)));
-  }
-  return py::make_list(std::move(rows));
-}
-
 // The pivot columns 0, 1, ..., n - 1 that a matrix of full rank n has.
 Value identity_pivots(std::int64_t n) { return py::make_list(la_make_range(0, n, 1)); }
 
@@ -287,7 +276,7 @@ PyResult la_multiply_matrices_classical(const Value& A, const Value& B) {
 PyResult la_power_matrix_classical(const Value& A, std::int64_t k) {
   auto n = length(A);
   if (!n) return std::unexpected(n.error());
-  Value power = exact_identity(*n);
+  Value power = la_exact_identity(*n);
   Value square = A;
   std::int64_t bits = k;
   while (bits != 0) {
@@ -309,7 +298,7 @@ PyResult la_power_matrix_classical(const Value& A, std::int64_t k) {
 PyResult la_power_matrix_successive_classical(const Value& A, std::int64_t k) {
   auto n = length(A);
   if (!n) return std::unexpected(n.error());
-  Value power = exact_identity(*n);
+  Value power = la_exact_identity(*n);
   for (std::int64_t step = 0; step < k; ++step) {
     auto next = la_multiply_matrices_classical(power, A);
     if (!next) return next;

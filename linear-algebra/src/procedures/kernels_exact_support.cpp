@@ -1,4 +1,5 @@
-// The exact kernels' shared pieces: the range builder and the partial pivot by the runtime's max.
+// The exact kernels' shared pieces: the range builder, the exact identity and the partial pivot by
+// the runtime's max.
 #include "procedures/kernels_exact_support.hpp"
 
 #include <cassert>
@@ -32,6 +33,16 @@ std::vector<Value> la_make_range(std::int64_t start, std::int64_t stop, std::int
   for (std::uint64_t k = 0; k < count; ++k, at += static_cast<std::uint64_t>(step))
     values.push_back(Value::int64(static_cast<std::int64_t>(at)));
   return values;
+}
+
+Value la_exact_identity(std::int64_t n) {
+  std::vector<Value> rows;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<Value> row;
+    for (std::int64_t j = 0; j < n; ++j) row.push_back(py::make_fraction(py::Rational(i == j ? 1 : 0)));
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  return py::make_list(std::move(rows));
 }
 
 Value la_pivot_key(Value matrix, std::int64_t column) {

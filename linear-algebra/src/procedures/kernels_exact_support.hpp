@@ -1,5 +1,5 @@
 // What the exact kernels and their two variants (classical and fraction-free) share: the refusals
-// of a singular matrix, the range builder and the partial pivot.
+// of a singular matrix, the range builder, the exact identity and the partial pivot.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,10 @@ inline constexpr std::string_view kSingularMatrix =
 // start, start + step, ... while below stop (step > 0) or above it (step < 0); a zero step gives
 // nothing. Counts no work step and cannot fail.
 std::vector<py::Value> la_make_range(std::int64_t start, std::int64_t stop, std::int64_t step);
+
+// The n x n identity of Fractions, the start of every exact power and of the characteristic
+// polynomial's recurrence. Counts no work step and cannot fail.
+py::Value la_exact_identity(std::int64_t n);
 
 // The pivot key over the working matrix `matrix` (shared, not copied) and column `column`: called
 // with a row index i it gives abs(matrix[i][column]).
