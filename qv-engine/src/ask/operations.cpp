@@ -6,6 +6,7 @@
 #include <array>
 
 #include "ask/reading.hpp"
+#include "ask/text_ops.hpp"
 #include "ask/words.hpp"
 #include "unicode/unicode.hpp"
 
@@ -45,10 +46,6 @@ constexpr std::array<NamedOperation, 6> kNamedOperations = {{
     {"negative", Operation::Negative},
     {"opposite", Operation::Negative},
 }};
-
-bool is_superscript_digit(char32_t c) {
-  return c == 0x00B9 || c == 0x00B2 || c == 0x00B3 || c == 0x2070 || (c >= 0x2074 && c <= 0x2079);
-}
 
 struct OperationFinder {
   const pack::Procedure& procedure;
@@ -131,12 +128,7 @@ struct OperationFinder {
   // "A²", "Aᵀ": a symbol that takes the mark as its own characters.
   void marked_symbol(std::size_t i) {
     if (!tokens[i].is_word()) return;
-    std::u32string chars;
-    for (std::string_view rest = tokens[i].text; !rest.empty();) {
-      const unicode::CodePoint cp = unicode::unicode_decode(rest);
-      chars.push_back(cp.value);
-      rest.remove_prefix(cp.length);
-    }
+    const std::u32string chars = scalar_values(tokens[i].text);
     std::size_t base = chars.size();
     while (base > 0 && (is_superscript_digit(chars[base - 1]) || chars[base - 1] == U'ᵀ')) --base;
     if (base == 0 || base == chars.size()) return;

@@ -19,16 +19,6 @@ constexpr std::size_t kGroupSize = 40;
 constexpr std::size_t kSnippetCharacters = 160;
 constexpr std::size_t kEditCharacters = 40;
 
-std::u32string scalar_values(std::string_view text, std::size_t most) {
-  std::u32string chars;
-  while (!text.empty() && chars.size() < most) {
-    const unicode::CodePoint cp = unicode::unicode_decode(text);
-    chars.push_back(cp.value);
-    text.remove_prefix(cp.length);
-  }
-  return chars;
-}
-
 // The Levenshtein distance when it is at most d, else none; stops at the first row above d.
 std::optional<std::size_t> bounded_distance(const std::u32string& a, const std::u32string& b, std::size_t d) {
   std::vector<std::size_t> row(b.size() + 1);

@@ -192,12 +192,7 @@ std::optional<json::JsonValue> read_group_value(std::string_view text) {
   if (auto parsed = json::json_parse(trimmed)) {
     value = std::move(*parsed);
   } else {
-    std::u32string chars;
-    for (std::string_view rest = trimmed; !rest.empty();) {
-      const unicode::CodePoint cp = unicode::unicode_decode(rest);
-      chars.push_back(cp.value);
-      rest.remove_prefix(cp.length);
-    }
+    const std::u32string chars = scalar_values(trimmed);
     ListParser parser{chars};
     value = parser.list(0);
     if (value && parser.pos != chars.size()) value.reset();
@@ -261,11 +256,21 @@ bool is_closing_mark(const Token& token) {
   return token.is_symbol(">") || token.is_symbol(":") || token.is_symbol("'") || token.is_symbol("\"");
 }
 
+}  // namespace
+
+std::u32string scalar_values(std::string_view text, std::size_t most) {
+  std::u32string chars;
+  while (!text.empty() && chars.size() < most) {
+    const unicode::CodePoint cp = unicode::unicode_decode(text);
+    chars.push_back(cp.value);
+    text.remove_prefix(cp.length);
+  }
+  return chars;
+}
+
 bool is_superscript_digit(char32_t c) {
   return c == 0x00B9 || c == 0x00B2 || c == 0x00B3 || c == 0x2070 || (c >= 0x2074 && c <= 0x2079);
 }
-
-}  // namespace
 
 bool ends_number(std::span<const Token> tokens, std::size_t j) {
   if (j >= tokens.size() || tokens[j].after_space || is_separator(tokens[j]) || is_closing_mark(tokens[j])) return true;
@@ -302,12 +307,7 @@ std::optional<std::string> powered_variable(std::span<const Token> tokens) {
     if (t + 2 < tokens.size() && tokens[t + 1].is_symbol("^") && tokens[t + 2].kind == TokenKind::Number)
       return tokens[t].text;
     // "x³": the word takes the superscript digits as its own characters.
-    std::u32string chars;
-    for (std::string_view rest = tokens[t].text; !rest.empty();) {
-      const unicode::CodePoint cp = unicode::unicode_decode(rest);
-      chars.push_back(cp.value);
-      rest.remove_prefix(cp.length);
-    }
+    const std::u32string chars = scalar_values(tokens[t].text);
     std::size_t base = chars.size();
     while (base > 0 && is_superscript_digit(chars[base - 1])) --base;
     if (base > 0 && base < chars.size()) {

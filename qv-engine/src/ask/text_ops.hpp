@@ -60,6 +60,12 @@ bool ends_number(std::span<const Token> tokens, std::size_t j);
 std::size_t glued_end(std::span<const Token> tokens, std::size_t i);
 std::string glued_text(std::span<const Token> tokens, std::size_t i);
 
+// The Unicode scalar values of the UTF-8 text, the first `most` of them at the most.
+std::u32string scalar_values(std::string_view text, std::size_t most = std::u32string::npos);
+
+// The superscript digits ¹ ² ³ ⁰ ⁴ … ⁹, by which a word takes a power as its own characters ("x³").
+bool is_superscript_digit(char32_t c);
+
 // The variable a question raises to a power ("x" of "x^3 - x" or of "x³"), or none.
 std::optional<std::string> powered_variable(std::span<const Token> tokens);
 
