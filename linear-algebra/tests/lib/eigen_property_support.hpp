@@ -1,7 +1,7 @@
 // Exact references for the eigenvalue property tests: 256-bit MPFR numbers and complex arithmetic,
-// the exact characteristic polynomial of a small integer matrix and its roots, that of a float
-// matrix in GMP rationals and its roots when they are all positive, and the requests a property test
-// sends through the engine's JSON entry.
+// random SPD integer matrices, the exact characteristic polynomial of a small integer matrix and its
+// roots, that of a float matrix in GMP rationals and its roots when they are all positive, and the
+// requests a property test sends through the engine's JSON entry.
 #pragma once
 
 #include <gmp.h>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,22 @@ inline std::vector<std::int64_t> characteristic_polynomial(const Matrix& B) {
     c[n - k] = -trace / static_cast<std::int64_t>(k);
   }
   return c;
+}
+
+// A random SPD integer matrix M^T M + n I, M with entries in [-3, 3]: its eigenvalues lie at n or
+// more, its entries stay small, and it is well-conditioned for these sizes.
+inline Matrix draw_spd(std::mt19937& rng, std::size_t n) {
+  std::uniform_int_distribution<int> entry(-3, 3);
+  Matrix M(n, std::vector<std::int64_t>(n));
+  for (auto& row : M)
+    for (auto& x : row) x = entry(rng);
+  Matrix B(n, std::vector<std::int64_t>(n, 0));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t k = 0; k < n; ++k) B[i][j] += M[k][i] * M[k][j];
+      if (i == j) B[i][j] += static_cast<std::int64_t>(n);
+    }
+  return B;
 }
 
 // The roots of the monic integer polynomial c by the simultaneous (Weierstrass) iteration in

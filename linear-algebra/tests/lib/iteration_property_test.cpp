@@ -26,6 +26,7 @@ namespace qv::la {
 namespace {
 
 using test::Cx;
+using test::draw_spd;
 using test::kDefect;
 using test::Matrix;
 using test::number_of;
@@ -70,21 +71,6 @@ RationalMatrix exact_of(const std::vector<std::vector<double>>& A) {
   for (std::size_t i = 0; i < A.size(); ++i)
     for (std::size_t j = 0; j < A.size(); ++j) E[i][j] = Rational(A[i][j]);
   return E;
-}
-
-// A random SPD integer matrix M^T M + n I (entries of M in [-3, 3]).
-Matrix draw_spd(std::mt19937& rng, std::size_t n) {
-  std::uniform_int_distribution<int> entry(-3, 3);
-  Matrix M(n, std::vector<std::int64_t>(n));
-  for (auto& row : M)
-    for (auto& x : row) x = entry(rng);
-  Matrix B(n, std::vector<std::int64_t>(n, 0));
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) {
-      for (std::size_t k = 0; k < n; ++k) B[i][j] += M[k][i] * M[k][j];
-      if (i == j) B[i][j] += static_cast<std::int64_t>(n);
-    }
-  return B;
 }
 
 std::vector<int> spread(std::mt19937& rng, std::size_t n, int decades) {

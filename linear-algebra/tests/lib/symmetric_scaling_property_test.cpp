@@ -24,6 +24,7 @@
 namespace qv::la {
 namespace {
 
+using test::draw_spd;
 using test::kDefect;
 using test::Matrix;
 using test::number_of;
@@ -41,22 +42,6 @@ double distance(const Real& root, double v) {
   Real d;
   mpfr_sub_d(d.get(), root.get(), v, MPFR_RNDN);
   return std::fabs(to_double(d));
-}
-
-// A random SPD integer matrix M^T M + n I, M with entries in [-3, 3]: its eigenvalues lie at n or
-// more, its entries stay small, and it is well-conditioned for these sizes.
-Matrix draw_spd(std::mt19937& rng, std::size_t n) {
-  std::uniform_int_distribution<int> entry(-3, 3);
-  Matrix M(n, std::vector<std::int64_t>(n));
-  for (auto& row : M)
-    for (auto& x : row) x = entry(rng);
-  Matrix B(n, std::vector<std::int64_t>(n, 0));
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) {
-      for (std::size_t k = 0; k < n; ++k) B[i][j] += M[k][i] * M[k][j];
-      if (i == j) B[i][j] += static_cast<std::int64_t>(n);
-    }
-  return B;
 }
 
 // The float matrix of the text, as the engine reads it (each entry the nearest double).

@@ -1,5 +1,6 @@
 // Helpers shared by the kernel tests: a deep copy of an argument, taken before a call, to show
-// afterwards that the kernel wrote nothing into the caller's lists, and a List of Floats.
+// afterwards that the kernel wrote nothing into the caller's lists, a List of Floats and a matrix of
+// them.
 #pragma once
 
 #include <initializer_list>
@@ -23,6 +24,17 @@ inline py::Value deep_copy(const py::Value& v) {
 inline py::Value float_list(std::initializer_list<double> xs) {
   std::vector<py::Value> out;
   for (double x : xs) out.push_back(py::Value::float64(x));
+  return py::make_list(std::move(out));
+}
+
+// A List of row Lists of Floats.
+inline py::Value float_matrix(const std::vector<std::vector<double>>& rows) {
+  std::vector<py::Value> out;
+  for (const auto& row : rows) {
+    std::vector<py::Value> entries;
+    for (double x : row) entries.push_back(py::Value::float64(x));
+    out.push_back(py::make_list(std::move(entries)));
+  }
   return py::make_list(std::move(out));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel_test_support.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "py/records.hpp"
 
@@ -18,16 +19,6 @@ namespace {
 
 using py::Value;
 using Rows = std::vector<std::vector<double>>;
-
-Value matrix_of(const Rows& rows) {
-  std::vector<Value> out;
-  for (const auto& row : rows) {
-    std::vector<Value> entries;
-    for (double x : row) entries.push_back(Value::float64(x));
-    out.push_back(py::make_list(std::move(entries)));
-  }
-  return py::make_list(std::move(out));
-}
 
 double at(const Value& M, std::size_t i, std::size_t j) {
   return py::seq_record(py::seq_record(M).items[i]).items[j].float_value();
@@ -51,7 +42,7 @@ TEST(EigenBalance, OrdinaryMatricesAreLeftAsTheyWere) {
   };
   for (const Rows& rows : cases) {
     SCOPED_TRACE(std::to_string(rows[0][0]) + " " + std::to_string(rows.size()));
-    const Value A = matrix_of(rows);
+    const Value A = float_matrix(rows);
     auto balanced = la_balance_matrix(A);
     ASSERT_TRUE(balanced);
     EXPECT_TRUE(std::all_of(balanced->k.begin(), balanced->k.end(), [](int k) { return k == 0; }));
@@ -84,7 +75,7 @@ TEST(EigenBalance, BadlyScaledSimilaritiesAreUndone) {
     Rows A = c.B;
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j) A[i][j] = std::ldexp(c.B[i][j], c.d[i] - c.d[j]);
-    auto balanced = la_balance_matrix(matrix_of(A));
+    auto balanced = la_balance_matrix(float_matrix(A));
     ASSERT_TRUE(balanced);
     ASSERT_EQ(balanced->k.size(), n);
     double largest = 0.0, smallest = INFINITY;
@@ -116,7 +107,7 @@ TEST(EigenBalance, EntriesAtTheEndsOfTheRange) {
   };
   for (const Rows& rows : cases) {
     SCOPED_TRACE(std::to_string(rows[1][0]));
-    auto balanced = la_balance_matrix(matrix_of(rows));
+    auto balanced = la_balance_matrix(float_matrix(rows));
     ASSERT_TRUE(balanced);
     double largest = 0.0;
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -130,7 +121,7 @@ TEST(EigenBalance, EntriesAtTheEndsOfTheRange) {
     EXPECT_LT(largest, 0x1p500);
   }
   // [[1, 2], [-1e308, 3]]: balanced, the off-diagonal pair meets near 1.4e154 each.
-  auto pair = la_balance_matrix(matrix_of({{1, 2}, {-1e308, 3}}));
+  auto pair = la_balance_matrix(float_matrix({{1, 2}, {-1e308, 3}}));
   ASSERT_TRUE(pair);
   const double upper = std::ldexp(at(pair->matrix, 0, 1), pair->e);
   const double lower = std::ldexp(at(pair->matrix, 1, 0), pair->e);

@@ -144,16 +144,6 @@ namespace {
 using namespace qv::py;
 using namespace qv::py::test;
 
-Value float_matrix(const std::vector<std::vector<double>>& A) {
-  std::vector<Value> rows;
-  for (const auto& row : A) {
-    std::vector<Value> entries;
-    for (double x : row) entries.push_back(f(x));
-    rows.push_back(make_list(std::move(entries)));
-  }
-  return make_list(std::move(rows));
-}
-
 // Graded means a diagonal with no zero whose binary exponents span more than kGradedSpread orders.
 TEST(JacobiKernelTest, GradedDiagonal) {
   struct Case {

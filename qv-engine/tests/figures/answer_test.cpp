@@ -35,6 +35,19 @@ std::function<std::int64_t()> frozen_clock() {
   return [] { return std::int64_t{0}; };
 }
 
+// The count n swept from the 3 of kCountInputs one whole step at a time, not below 0, following y.
+SweepSpec unit_step_count_sweep() {
+  SweepSpec spec;
+  spec.input_symbol = "n";
+  spec.current = 3;
+  spec.integer = true;
+  spec.lower_bound = 0;
+  spec.label = "n";
+  spec.unit_step_search = true;
+  spec.tracked = {{"y", std::nullopt}};
+  return spec;
+}
+
 TEST(FiguresAnswer, AScalarAnswerGetsAdmissibleRanges) {
   const std::vector<Figure> figures = figures_for_answer_with_clock(sample_pack(), "scaled_count", kCountInputs,
                                                                     std::nullopt, std::nullopt, std::nullopt, nullptr,
@@ -201,14 +214,7 @@ TEST(FiguresAdmissible, UnitStepPlanWalksOutwardWithinTheBounds) {
   FigureContext context;
   context.answer_values = figures_answer_values(sample_pack(), "scaled_count", base);
   context.named_inputs = kCountInputs;
-  SweepSpec spec;
-  spec.input_symbol = "n";
-  spec.current = 3;
-  spec.integer = true;
-  spec.lower_bound = 0;
-  spec.label = "n";
-  spec.unit_step_search = true;
-  spec.tracked = {{"y", std::nullopt}};
+  const SweepSpec spec = unit_step_count_sweep();
   sample_counts_seen().clear();
   const std::optional<FigureContent> content = figures_admissible_range(budget, context, spec, 10);
   ASSERT_TRUE(content);
@@ -247,14 +253,7 @@ TEST(FiguresAdmissible, ALongAxisTitleGivesWayToTheShortName) {
         v.unit = "m";
       }
     context.named_inputs = kCountInputs;
-    SweepSpec spec;
-    spec.input_symbol = "n";
-    spec.current = 3;
-    spec.integer = true;
-    spec.lower_bound = 0;
-    spec.label = "n";
-    spec.unit_step_search = true;
-    spec.tracked = {{"y", std::nullopt}};
+    const SweepSpec spec = unit_step_count_sweep();
     const std::optional<FigureContent> content = figures_admissible_range(budget, context, spec, 10);
     ASSERT_TRUE(content);
     EXPECT_NE(content->body.find("rotate(-90)\" text-anchor=\"middle\">" + std::string(c.axis_title) + "</text>"),
