@@ -589,6 +589,14 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(found_again, accepted(repolished));
     if (found_again) return separated_answer(repolished);
   }
+  // Every run met a singular float solve or settled on another eigenvector, as on a triangular
+  // matrix whose entries span many decades. The extreme eigenvalue is known to its last bit on the
+  // exact polynomial, so its eigenvector is found by exact inverse iteration there.
+  QV_TRY(fresh, la_normalize_vector(starts[0]));
+  const Value at_root = py::make_tuple({Value::float64(root), std::move(fresh)});
+  QV_TRY(exact_pair, with_own_size_eigenvalue(A, read, e, polynomial, at_root, root, is_max));
+  QV_TRY(found_exactly, accepted(exact_pair));
+  if (found_exactly) return separated_answer(exact_pair);
   return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
 }
 

@@ -290,6 +290,11 @@ TEST(IterationProperty, ExtremeEigenpairsOfMatricesOnceMissed) {
       // Scaled by its largest entry, the 6e-233 entry is a subnormal without the digits the
       // eigenvalue depends on.
       {"power_iteration", "[[4,7e233,-5e155],[6e-233,-3,-8e-78],[8e-155,-1e78,-4]]", -9.5757822611609031},
+      // Triangular with entries over many decades: every float run meets a singular solve or settles
+      // on another eigenvector.
+      {"inverse_iteration", "[[-1e-115,8e+70],[0.0,-1e-137]]", -1e-137},
+      {"power_iteration", "[[-8e-92,0.0],[1e+150,9e-97]]", -8e-92},
+      {"inverse_iteration", "[[-6e+94,4e-26,-200000000.0],[0.0,7e-119,-9e+48],[0.0,0.0,7e-150]]", 7e-150},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.A);
