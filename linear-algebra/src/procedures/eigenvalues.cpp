@@ -383,7 +383,7 @@ PyResult la_power_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(A, eigen_scaling::scaled_matrix(read, -e));
   const Value apply_matrix = py::make_function(
       [A](std::span<const Value> args) { return la_multiply_matrix_vector(A, py::py_arg(args, 0)); });
-  QV_TRY(pair, la_iterate_extreme_eigenpair(A, apply_matrix, "max"));
+  QV_TRY(pair, la_iterate_extreme_eigenpair(A, apply_matrix, "max", read, e));
   return unscaled_eigenpair(pair, e);
 }
 
@@ -400,7 +400,7 @@ PyResult la_inverse_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(e, eigen_scaling::largest_exponent(A));
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
   QV_TRY(solve, la_make_lu_solver(scaled));
-  QV_TRY(pair, la_iterate_extreme_eigenpair(scaled, solve, "min"));
+  QV_TRY(pair, la_iterate_extreme_eigenpair(scaled, solve, "min", A, e));
   return unscaled_eigenpair(pair, e);
 }
 

@@ -295,12 +295,12 @@ PyResultOf<std::optional<Value>> exact_inverse_iteration_step(const Value& A, co
 // polynomial's proved roots. On a graded or triangular A the QR's small eigenvalues can be far off
 // (its rounding is at the size of the largest entry), and the extreme one would be misjudged. A of
 // ordinary size keeps its QR values, as they are.
-PyResult spectrum_of(const Value& A) {
+PyResult spectrum_of(const Value& A, const Value& read, int e) {
   QV_TRY(balanced, la_balance_matrix(A));
   PyResult eigenvalues = la_compute_eigenvalues_qr(balanced.matrix);
   if (!eigenvalues && eigenvalues.error().kind != py::PyErrorKind::Value) return eigenvalues;
   QV_TRY(norm, la_compute_frobenius_norm(balanced.matrix));
-  QV_TRY(exact, la_exact_characteristic(A, balanced.e));
+  QV_TRY(exact, la_exact_characteristic(read, e + balanced.e));
   if (eigenvalues) {
     PyResult separated = la_separate_with_real_count(*eigenvalues, norm, exact);
     if (!separated && separated.error().kind != py::PyErrorKind::Value) return separated;
@@ -321,8 +321,8 @@ PyResult spectrum_of(const Value& A) {
 // far from every root), else near mu, with x polished again for that root; then x polished until
 // the pair is right entry by entry. A pair of ordinary size that is already right is returned
 // unchanged.
-PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational>& c, const Value& polished,
-                                  double target, bool is_max) {
+PyResult with_own_size_eigenvalue(const Value& A, const Value& read, int e, const std::vector<py::Rational>& c,
+                                  const Value& polished, double target, bool is_max) {
   const auto& pair = py::tuple_items(polished);
   QV_TRY(mu, py::py_as_f64(pair[0]));
   // A polish that met a singular solve leaves NaN or infinity: acceptance rejects such a pair.
@@ -349,16 +349,26 @@ PyResult with_own_size_eigenvalue(const Value& A, const std::vector<py::Rational
     x = py::tuple_items(repolished)[1];
   }
   const Value eigenvalue = Value::float64(root);
+  // Measured and stepped on the matrix as read, with the eigenvalue and the shift scaled back
+  // exactly: A's rounded small entries would hold x to another matrix's eigenvector.
+  const double read_root = la_times_power_of_two(root, e);
+  const double read_shift = la_times_power_of_two(shift.float_value(), e);
+  const bool on_read = std::isfinite(read_root) && std::isfinite(read_shift) &&
+                       la_times_power_of_two(read_root, -e) == root &&
+                       la_times_power_of_two(read_shift, -e) == shift.float_value();
+  const Value& M = on_read ? read : A;
+  const Value M_eigenvalue = on_read ? Value::float64(read_root) : eigenvalue;
+  const Value M_shift = on_read ? Value::float64(read_shift) : shift;
   // Once polishing has started it goes on until a step changes nothing: an entry of what should be
   // 0 can pass the tolerance beside a huge entry of A long before it reaches 0 (a subnormal entry
   // of a unit vector is always such a remnant).
   bool polishing = false;
   bool restarted = false;
   for (int s = 0; s < kEntryPolishingSteps; ++s) {
-    const double error = la_measure_componentwise_eigenpair_error(A, eigenvalue, x);
+    const double error = la_measure_componentwise_eigenpair_error(M, M_eigenvalue, x);
     const bool right = !(error > kComponentwiseTolerance) && !has_subnormal_entry(x);
     if (right && !polishing) break;
-    QV_TRY(next, exact_inverse_iteration_step(A, shift, x));
+    QV_TRY(next, exact_inverse_iteration_step(M, M_shift, x));
     if (!next) break;
     const bool settled = py::py_eq(*next, x);
     x = std::move(*next);
@@ -504,9 +514,14 @@ PyResult la_polish_eigenpair(const Value& A, const Value& shift, const Value& x,
 }
 
 PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::string_view mode) {
+  return la_iterate_extreme_eigenpair(A, op, mode, A, 0);
+}
+
+PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::string_view mode, const Value& read,
+                                      int e) {
   const bool is_max = mode == "max";
   QV_TRY(n, length(A));
-  QV_TRY(spectrum, spectrum_of(A));
+  QV_TRY(spectrum, spectrum_of(A, read, e));
   std::vector<Value> sizes;
   for (const Value& z : py::seq_record(spectrum).items) {
     QV_TRY(size, modulus(z));
@@ -526,7 +541,10 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   QV_TRY(eigenvalue_tolerance, py::py_mul(Value::float64(kEigenvalueTolerance), scale));
   QV_TRY(residual_tolerance, py::py_mul(Value::float64(kResidualTolerance), scale));
   QV_TRY(starts, start_vectors(n));
-  QV_TRY(polynomial, la_exact_characteristic_polynomial(A));
+  // From the matrix as read: scaled by 2^-e, an entry far below the largest can fall into the
+  // subnormals and lose the digits its eigenvalue depends on.
+  QV_TRY(exact, la_exact_characteristic(read, e));
+  const std::vector<py::Rational>& polynomial = exact.p;
   // Against |A| every eigenvalue far below the largest entry agrees with the target: a pair is also
   // held to be the extreme one, exactly on A's polynomial. The target to its own digits, the root of
   // that polynomial at the QR eigenvalue, is the shift for a run that settled elsewhere.
@@ -560,17 +578,25 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(x, iterate_from(op, start));
     QV_TRY(rho, rayleigh_quotient(A, x));
     QV_TRY(first_polish, la_polish_eigenpair(A, rho, x, kPolishingSteps));
-    QV_TRY(polished, with_own_size_eigenvalue(A, polynomial, first_polish, root, is_max));
+    QV_TRY(polished, with_own_size_eigenvalue(A, read, e, polynomial, first_polish, root, is_max));
     QV_TRY(found, accepted(polished));
     if (found) return separated_answer(polished);
     // A run can stop on another eigenvector: where the extreme one's entries were rounded away in
     // an early iterate, the next moves too little for the step test. Polished at the target itself,
     // the iterate turns to the extreme eigenvector.
     QV_TRY(second_polish, la_polish_eigenpair(A, root_shift, x, kPolishingSteps));
-    QV_TRY(repolished, with_own_size_eigenvalue(A, polynomial, second_polish, root, is_max));
+    QV_TRY(repolished, with_own_size_eigenvalue(A, read, e, polynomial, second_polish, root, is_max));
     QV_TRY(found_again, accepted(repolished));
     if (found_again) return separated_answer(repolished);
   }
+  // Every run met a singular float solve or settled on another eigenvector, as on a triangular
+  // matrix whose entries span many decades. The extreme eigenvalue is known to its last bit on the
+  // exact polynomial, so its eigenvector is found by exact inverse iteration there.
+  QV_TRY(fresh, la_normalize_vector(starts[0]));
+  const Value at_root = py::make_tuple({Value::float64(root), std::move(fresh)});
+  QV_TRY(exact_pair, with_own_size_eigenvalue(A, read, e, polynomial, at_root, root, is_max));
+  QV_TRY(found_exactly, accepted(exact_pair));
+  if (found_exactly) return separated_answer(exact_pair);
   return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
 }
 

@@ -54,5 +54,9 @@ py::PyResult la_polish_eigenpair(const py::Value& A, const py::Value& shift, con
 // agreeing with the QR spectrum (kIterationNotConverged); the QR algorithm's refusals pass through.
 // A 1 x 1 matrix has nothing to iterate: its entry with the eigenvector [1.0].
 py::PyResult la_iterate_extreme_eigenpair(const py::Value& A, const py::Value& op, std::string_view mode);
+// The same for A = read 2^-e, a matrix scaled by a power of two: its eigenvalues are judged on the
+// exact polynomial of `read`, whose small entries the scaling may have rounded.
+py::PyResult la_iterate_extreme_eigenpair(const py::Value& A, const py::Value& op, std::string_view mode,
+                                          const py::Value& read, int e);
 
 }  // namespace qv::la

@@ -264,5 +264,36 @@ TEST(IterationProperty, ExtremeEigenpairsOfGradedTriangularAndSimilarMatrices) {
   EXPECT_LE(inverse.not_converged, 3);
 }
 
+// Requests whose answers were once wrong or refused, with the extreme eigenvalue of the float matrix
+// the engine reads (from its exact characteristic polynomial, to more digits than a double holds).
+TEST(IterationProperty, ExtremeEigenpairsOfMatricesOnceMissed) {
+  struct Case {
+    const char* key;
+    const char* A;
+    double eigenvalue;
+  };
+  const Case cases[] = {
+      // Scaled by its largest entry, the 6e-233 entry is a subnormal without the digits the
+      // eigenvalue depends on.
+      {"power_iteration", "[[4,7e233,-5e155],[6e-233,-3,-8e-78],[8e-155,-1e78,-4]]", -9.5757822611609031},
+      // Triangular with entries over many decades: every float run meets a singular solve or settles
+      // on another eigenvector.
+      {"inverse_iteration", "[[-1e-115,8e+70],[0.0,-1e-137]]", -1e-137},
+      {"power_iteration", "[[-8e-92,0.0],[1e+150,9e-97]]", -8e-92},
+      {"inverse_iteration", "[[-6e+94,4e-26,-200000000.0],[0.0,7e-119,-9e+48],[0.0,0.0,7e-150]]", 7e-150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.A);
+    const json::JsonValue outcome = test::solve_matrix(c.key, c.A);
+    ASSERT_EQ(outcome.find("outcome")->as_string(), "SOLVED") << outcome.find("message")->as_string();
+    const auto& values = outcome.find("values")->items();
+    const double lambda = number_of(values[0].items()[1]);
+    std::vector<double> v;
+    for (const json::JsonValue& x : values[1].items()[1].items()) v.push_back(number_of(x));
+    EXPECT_LE(std::fabs(lambda - c.eigenvalue), 1e-10 * std::fabs(c.eigenvalue)) << lambda;
+    EXPECT_LE(componentwise_error(floats_of(c.A), lambda, v), 1e-10) << lambda;
+  }
+}
+
 }  // namespace
 }  // namespace qv::la
