@@ -236,10 +236,18 @@ void judge(const Sample& s, const std::string& key, bool is_max, Tally& tally) {
   EXPECT_LE(componentwise_error(s.A, lambda, v), 1e-10) << lambda;
 }
 
+// The sizes, decades and families repeat every 60 trials, so the sanitizer build, some forty times
+// slower on exact arithmetic, still meets each combination once.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kTrials = 60;
+#else
+constexpr int kTrials = 200;
+#endif
+
 TEST(IterationProperty, ExtremeEigenpairsOfGradedTriangularAndSimilarMatrices) {
   std::mt19937 rng(20261216);
   Tally power, inverse;
-  for (int trial = 0; trial < 200; ++trial) {
+  for (int trial = 0; trial < kTrials; ++trial) {
     const std::size_t n = 2 + static_cast<std::size_t>(trial % 4);
     const int decades = std::vector<int>{20, 60, 150}[static_cast<std::size_t>(trial / 4) % 3];
     Sample s;
