@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/outcome.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/float_range_constants.hpp"
 #include "py/arith.hpp"
 #include "py/compare.hpp"
@@ -95,7 +96,7 @@ py::PyResultOf<long> la_decimal_order(const Value& value) {
   const py::Mpz b = q.denominator();
   // a / b lies in [2^(d-1), 2^(d+1)), so d log10(2) is within one of the order; the two loops
   // settle it exactly.
-  const long d = static_cast<long>(a.bit_length()) - static_cast<long>(b.bit_length());
+  const long d = la_rough_binary_exponent(q);
   constexpr double kLog10Of2 = 0.30102999566398120;
   long k = static_cast<long>(std::floor(static_cast<double>(d) * kLog10Of2));
   while (!power_of_ten_at_most(k, a, b)) --k;

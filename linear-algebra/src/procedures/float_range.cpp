@@ -33,9 +33,7 @@ static_assert(-2 * float_range::kLiteralRootBand >= -972);
 static_assert(2 * float_range::kUnscaledEigenLimit + 7 <= 1007);
 static_assert(float_range::kLowestSubnormal + float_range::kTinyVectorLift == -474);
 static_assert(-511 + float_range::kTinyVectorLift == 89);
-static_assert(float_range::power(float_range::kLowestNormal) == float_range::kSmallestNormal);
 static_assert(float_range::power(-511) == float_range::kSmallestNormalRoot);
-static_assert(float_range::power(float_range::kLowestSubnormal) == 0x1p-1074);
 
 using py::PyResult;
 using py::Value;
@@ -108,7 +106,7 @@ py::Rational la_exact_power_of_two(std::int64_t k) {
   return k < 0 ? py::Rational(1) / power : power;
 }
 
-std::pair<double, int> la_fraction_and_exponent(double x) {
+ScaledDouble la_fraction_and_exponent(double x) {
   const int e = la_binary_exponent(x);
   return {la_times_power_of_two(x, -e), e};
 }
@@ -138,10 +136,16 @@ int la_largest_binary_exponent(std::span<const std::vector<double>> rows) {
   return la_binary_exponent(largest);
 }
 
+std::int64_t la_rough_binary_exponent(const py::Rational& q) {
+  return static_cast<std::int64_t>(q.numerator().bit_length()) -
+         static_cast<std::int64_t>(q.denominator().bit_length());
+}
+
+int la_half_exponent(int e) { return e >= 0 ? e / 2 : -((1 - e) / 2); }
+
 int la_half_binary_exponent(double x) {
   if (!(x > 0.0) || !finite(x)) return 0;
-  const int e = la_binary_exponent(x);
-  return e >= 0 ? e / 2 : -((1 - e) / 2);
+  return la_half_exponent(la_binary_exponent(x));
 }
 
 double la_times_power_of_two(double x, int k) {

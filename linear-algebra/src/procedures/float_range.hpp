@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "procedures/float_range_constants.hpp"
@@ -18,21 +17,37 @@
 
 namespace qv::la {
 
+// A number held as a double beside a binary exponent of its own, fraction 2^exponent: it keeps
+// every bit of a value that no double holds (beyond the float range, or far below the others it is
+// computed with). As la_fraction_and_exponent makes it, the fraction lies in [1/2, 1) in magnitude,
+// and 0 is {0.0, 0}.
+struct ScaledDouble {
+  double fraction = 0.0;
+  int exponent = 0;
+};
+
 // 2^k exactly, for k from kLowestSubnormal to kHighestExponent (the subnormal powers included).
 double la_power_of_two(int k);
 // 2^k as an exact Rational, for any k (1 / 2^-k for a negative k).
 py::Rational la_exact_power_of_two(std::int64_t k);
 // The f and e with x = f 2^e and f in [1/2, 1) in magnitude (e = la_binary_exponent(x)), for a finite
-// x other than 0, subnormals included; (x, 0) otherwise.
-std::pair<double, int> la_fraction_and_exponent(double x);
+// x other than 0, subnormals included; {x, 0} otherwise.
+ScaledDouble la_fraction_and_exponent(double x);
 // The e with 2^(e-1) <= |x| < 2^e, for a finite x other than 0 (subnormals included); 0 otherwise.
 int la_binary_exponent(double x);
+// The bit length of q's numerator less that of its denominator, d: for a q other than 0,
+// 2^(d-1) <= |q| < 2^(d+1), near enough to choose a scaling or a first guess of a decimal order.
+std::int64_t la_rough_binary_exponent(const py::Rational& q);
+// floor(e / 2): 4^la_half_exponent(e) lies within a factor 2 of 2^e, the scaling of a square root's
+// problem where 2^e would scale the problem itself.
+int la_half_exponent(int e);
 // la_binary_exponent of the largest |x| among `values` (as std::max keeps it, so a NaN is passed
 // over); 0 when they are all 0. The same over the entries of all the rows.
 int la_largest_binary_exponent(std::span<const double> values);
 int la_largest_binary_exponent(std::span<const std::vector<double>> rows);
-// The s with x 2^-2s in [1/2, 2), for a finite x > 0 (subnormals included); 0 otherwise. The
-// symmetric scaling D A D with D = diag(2^-s_i) of a_ii brings a positive diagonal near 1.
+// The s with x 2^-2s in [1/2, 2), for a finite x > 0 (subnormals included): la_half_exponent of
+// la_binary_exponent(x); 0 otherwise. The symmetric scaling D A D with D = diag(2^-s_i) of a_ii
+// brings a positive diagonal near 1.
 int la_half_binary_exponent(double x);
 // x 2^k for any k, rounded once: exact unless the result is subnormal or beyond the floats (0 times
 // any 2^k is 0). For k from kLowestSubnormal to kHighestExponent it is the one multiplication

@@ -3,6 +3,8 @@
 // only, so that the answers' range test and the scaling both read them.
 #pragma once
 
+#include <limits>
+
 namespace qv::la {
 
 namespace float_range {
@@ -76,6 +78,22 @@ constexpr double power(int k) {
   for (; k < 0; ++k) p *= 0.5;
   return p;
 }
+
+// The exponents above are those of the IEEE double. numeric_limits writes a normal x as f 2^e with f
+// in [1/2, 1), one above the exponent of its leading bit, and its smallest subnormal lies digits - 1
+// binary orders below its smallest normal.
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::radix == 2 &&
+              std::numeric_limits<double>::digits == 53);
+static_assert(kLowestNormal == std::numeric_limits<double>::min_exponent - 1);
+static_assert(kLowestSubnormal == std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits);
+static_assert(kHighestExponent == std::numeric_limits<double>::max_exponent - 1);
+static_assert(kSmallestNormal == std::numeric_limits<double>::min());
+static_assert(power(kLowestNormal) == std::numeric_limits<double>::min());
+static_assert(power(kLowestSubnormal) == std::numeric_limits<double>::denorm_min());
+static_assert(power(kHighestExponent) * (2.0 - std::numeric_limits<double>::epsilon()) ==
+              std::numeric_limits<double>::max());
+// x 2^k spans the floats from the smallest subnormal to below 2^(kHighestExponent + 1).
+static_assert(kWidestExponentSpan > kHighestExponent + 1 - kLowestSubnormal);
 
 }  // namespace float_range
 

@@ -398,20 +398,20 @@ PyResultOf<ColumnScaledResult> column_scaled_sweeps(const std::vector<std::vecto
 PyResultOf<ScaledSvd> column_scaled_svd(const std::vector<std::vector<double>>& columns, std::size_t m, int exponent,
                                         double tau) {
   QV_TRY(swept, column_scaled_sweeps(columns, tau));
-  std::vector<std::pair<double, int>> lengths;
+  std::vector<ScaledDouble> lengths;
   for (const ScaledColumn& column : swept.U) {
     if (column.norm == 0.0) {
-      lengths.emplace_back(0.0, 0);
+      lengths.push_back({0.0, 0});
       continue;
     }
     const auto [fraction, e] = la_fraction_and_exponent(column.norm);
-    lengths.emplace_back(fraction, e + column.exponent);
+    lengths.push_back({fraction, e + column.exponent});
   }
   // Longer first: a larger exponent, or the same one and a larger fraction; zeros last.
   auto longer = [&lengths](std::size_t a, std::size_t b) {
     const auto &x = lengths[a], &y = lengths[b];
-    if (x.first == 0.0 || y.first == 0.0) return y.first == 0.0 && x.first != 0.0;
-    return x.second != y.second ? x.second > y.second : x.first > y.first;
+    if (x.fraction == 0.0 || y.fraction == 0.0) return y.fraction == 0.0 && x.fraction != 0.0;
+    return x.exponent != y.exponent ? x.exponent > y.exponent : x.fraction > y.fraction;
   };
   std::vector<std::size_t> order(columns.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
@@ -426,7 +426,7 @@ PyResultOf<ScaledSvd> column_scaled_svd(const std::vector<std::vector<double>>& 
     for (std::size_t i = 0; i < m; ++i)
       left.push_back(Value::float64(column.norm == 0.0 ? 0.0 : column.entries[i] / column.norm));
     W.push_back(py::make_list(std::move(left)));
-    S.push_back(Value::float64(la_times_power_of_two(lengths[k].first, lengths[k].second - exponent)));
+    S.push_back(Value::float64(la_times_power_of_two(lengths[k].fraction, lengths[k].exponent - exponent)));
     std::vector<Value> right;
     for (double x : swept.V[k]) right.push_back(Value::float64(x));
     V.push_back(py::make_list(std::move(right)));
@@ -465,7 +465,7 @@ bool la_svd_column_scales(const Value& M) {
   return largest > 0.0 && spread_apart(rows, largest);
 }
 
-double la_sigma_value(const std::pair<double, int>& sigma) { return la_times_power_of_two(sigma.first, sigma.second); }
+double la_sigma_value(const ScaledDouble& sigma) { return la_times_power_of_two(sigma.fraction, sigma.exponent); }
 
 PyResultOf<bool> la_sigma_product_holds(const ScaledSvd& svd, const Value& gram_determinant) {
   if (!svd.column_scales || py::py_eq(gram_determinant, Value::int64(0))) return true;
@@ -558,10 +558,10 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
     S.push_back(sigma[k]);
     V_ordered.push_back(V[k]);
   }
-  std::vector<std::pair<double, int>> exact;
+  std::vector<ScaledDouble> exact;
   for (const Value& s : S) {
     const auto [fraction, e] = la_fraction_and_exponent(s.float_value());
-    exact.emplace_back(fraction, fraction == 0.0 ? 0 : e + exponent);
+    exact.push_back({fraction, fraction == 0.0 ? 0 : e + exponent});
   }
   return ScaledSvd{py::make_list(std::move(W)), py::make_list(std::move(S)), py::make_list(std::move(V_ordered)),
                    exponent, std::move(exact)};

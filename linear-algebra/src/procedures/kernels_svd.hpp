@@ -4,11 +4,10 @@
 #pragma once
 
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "procedures/float_range.hpp"
 #include "py/error.hpp"
-
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -42,7 +41,7 @@ inline constexpr std::string_view kSvdBeyondScale =
 struct ScaledSvd {
   py::Value W, S, V;
   int exponent = 0;
-  std::vector<std::pair<double, int>> sigma;
+  std::vector<ScaledDouble> sigma;
   bool column_scales = false;
 };
 py::PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const py::Value& A, bool resolve_tiny_columns = false,
@@ -71,6 +70,6 @@ bool la_svd_column_scales(const py::Value& M);
 
 // fraction 2^exponent for one entry of ScaledSvd::sigma, a double (rounded where it is subnormal,
 // inf beyond the largest float).
-double la_sigma_value(const std::pair<double, int>& sigma);
+double la_sigma_value(const ScaledDouble& sigma);
 
 }  // namespace qv::la

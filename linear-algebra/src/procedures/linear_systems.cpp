@@ -124,11 +124,7 @@ std::optional<ScaledSystem> scaled_system(const Value& A, const Value& x, const 
 // correctly rounded fsum, the products rounded once each (an error of at most one rounding unit in
 // the ratio). A row whose terms and b_i are all zero has nothing to measure and counts 0.
 py::PyResultOf<double> row_backward_error(std::span<const double> row, std::span<const double> x, double b) {
-  struct Term {
-    double mantissa;
-    int exponent;
-  };
-  std::vector<Term> terms;
+  std::vector<ScaledDouble> terms;
   auto add = [&terms](double m, int e) {
     if (m != 0.0) terms.push_back({m, e});
   };
@@ -142,11 +138,11 @@ py::PyResultOf<double> row_backward_error(std::span<const double> row, std::span
   add(m_b, e_b);
   if (terms.empty()) return 0.0;
   int top = terms.front().exponent;
-  for (const Term& t : terms) top = std::max(top, t.exponent);
+  for (const ScaledDouble& t : terms) top = std::max(top, t.exponent);
   std::vector<double> shifted;
   double size = 0.0;
-  for (const Term& t : terms) {
-    const double part = la_times_power_of_two(t.mantissa, t.exponent - top);
+  for (const ScaledDouble& t : terms) {
+    const double part = la_times_power_of_two(t.fraction, t.exponent - top);
     shifted.push_back(part);
     size += std::fabs(part);
   }

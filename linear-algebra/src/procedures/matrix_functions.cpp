@@ -10,6 +10,7 @@
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
 #include "procedures/eigen_scaling.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_expm.hpp"
 #include "procedures/kernels_jacobi.hpp"
@@ -35,9 +36,6 @@ using py::Value;
 // The largest 1-norm the exponential accepts: beyond it the squarings amplify the series' rounding.
 constexpr std::int64_t kLargestNorm = 50;
 
-// floor(e / 2): the square root's scaling exponent for a matrix the eigen-solvers scale by 2^-e.
-int half_exponent(int e) { return e >= 0 ? e / 2 : -((1 - e) / 2); }
-
 }  // namespace
 
 // ---- matrix_square_root -------------------------------------------------------------------------
@@ -52,7 +50,7 @@ PyResult la_matrix_square_root_compute(std::span<const Value> inputs) {
   // the root found for it is scaled back by 2^floor(e/2). Neither the rotations' squares nor the
   // eigenvalues then leave the float range.
   QV_TRY(e, eigen_scaling::largest_exponent(A));
-  const int half = half_exponent(e);
+  const int half = la_half_exponent(e);
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -2 * half));
   QV_TRY(eigen, la_diagonalize_symmetric(scaled));
   const Value& lambda = py::tuple_items(eigen)[0];
@@ -92,7 +90,7 @@ pack::NativeResult la_matrix_square_root_check(PyResult computed, const pack::In
     QV_TRY(A, decomposition_support::lookup(in, "A"));
     QV_TRY(X, decomposition_support::lookup(out, "sqrt"));
     QV_TRY(e, eigen_scaling::largest_exponent(A));
-    const int half = half_exponent(e);
+    const int half = la_half_exponent(e);
     if (half == 0) return la_measure_square_root_residual(in, out);
     QV_TRY(scaled_A, eigen_scaling::scaled_matrix(A, -2 * half));
     // A claim that is no matrix of numbers is left for the reference to judge.

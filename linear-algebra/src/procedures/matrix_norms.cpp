@@ -103,7 +103,7 @@ PyResult exact_power_of_two(int exponent) {
 PyResult root_of_exact_sum(const Value& sum, std::string_view symbol) {
   QV_TRY(exact, pyfrac::pyfrac_new(std::span<const Value>(&sum, 1)));
   const py::Rational& q = py::fraction_value(exact);
-  const long bits = static_cast<long>(q.numerator().bit_length()) - static_cast<long>(q.denominator().bit_length());
+  const long bits = la_rough_binary_exponent(q);
   if (q.numerator().bit_length() == 0 || (bits > -float_range::kEdgeBand && bits < float_range::kEdgeBand)) {
     QV_TRY(rounded, py::py_float(sum));
     return pymath::pymath_call("sqrt", rounded);

@@ -51,7 +51,7 @@ using py::Value;
 struct TallSvd {
   Value W, S, V;
   int exponent = 0;
-  std::vector<std::pair<double, int>> sigma;
+  std::vector<ScaledDouble> sigma;
   bool column_scales = false;
   bool transposed = false;
 };
@@ -116,20 +116,19 @@ PyResult sum_of_rank_one_terms(std::int64_t rows, std::int64_t columns, std::int
 // sqrt(fsum(sigma_t^2 for t = k .. r - 1)) as a Float and a binary exponent: the values are taken
 // at the scale of sigma_k (the tail's largest), where their squares are of the order of 1, and the
 // root is handed back with that exponent, so a tail far below sigma_1 keeps its digits.
-PyResultOf<std::pair<double, int>> tail_length(const std::vector<std::pair<double, int>>& sigma, std::int64_t k,
-                                               std::int64_t r) {
-  if (k >= r) return std::pair{0.0, 0};
-  const int e = sigma[static_cast<std::size_t>(k)].second;
+PyResultOf<ScaledDouble> tail_length(const std::vector<ScaledDouble>& sigma, std::int64_t k, std::int64_t r) {
+  if (k >= r) return ScaledDouble{0.0, 0};
+  const int e = sigma[static_cast<std::size_t>(k)].exponent;
   std::vector<Value> squares;
   for (std::int64_t t = k; t < r; ++t) {
     const auto& value = sigma[static_cast<std::size_t>(t)];
-    const Value x = Value::float64(la_times_power_of_two(value.first, value.second - e));
+    const Value x = Value::float64(la_times_power_of_two(value.fraction, value.exponent - e));
     QV_TRY(square, py::py_mul(x, x));
     squares.push_back(std::move(square));
   }
   QV_TRY(tail, pymath::py_fsum(py::make_list(std::move(squares))));
   QV_TRY(root, pymath::pymath_call("sqrt", tail));
-  return std::pair{root.float_value(), e};
+  return ScaledDouble{root.float_value(), e};
 }
 
 // The refusal kSvdBeyondScale when the values found with each column at its own scale do not
@@ -182,7 +181,7 @@ PyResult la_singular_values_compute(std::span<const Value> inputs) {
   for (std::size_t k = 0; k < svd.sigma.size(); ++k) {
     // The largest value decides whether the answer fits; a smaller one rounds like any component.
     if (k == 0) {
-      QV_TRY_VOID(la_scaled_size_refusal(svd.sigma[0].first, svd.sigma[0].second, "singular_values",
+      QV_TRY_VOID(la_scaled_size_refusal(svd.sigma[0].fraction, svd.sigma[0].exponent, "singular_values",
                                          BelowNormal::kRefused));
     }
     values.push_back(Value::float64(la_sigma_value(svd.sigma[k])));
@@ -231,10 +230,10 @@ pack::NativeResult la_polar_decomposition_check(PyResult computed, const pack::I
 PyResultOf<bool> values_tie(const TallSvd& svd, std::int64_t k) {
   const auto& upper = svd.sigma[static_cast<std::size_t>(k - 1)];
   const auto& lower = svd.sigma[static_cast<std::size_t>(k)];
-  const Value scale = svd.column_scales ? Value::float64(upper.first) : at(svd.S, 0);
-  QV_TRY(gap, svd.column_scales
-                  ? py::py_sub(scale, Value::float64(la_times_power_of_two(lower.first, lower.second - upper.second)))
-                  : py::py_sub(at(svd.S, k - 1), at(svd.S, k)));
+  const Value scale = svd.column_scales ? Value::float64(upper.fraction) : at(svd.S, 0);
+  const int apart = lower.exponent - upper.exponent;
+  QV_TRY(gap, svd.column_scales ? py::py_sub(scale, Value::float64(la_times_power_of_two(lower.fraction, apart)))
+                                : py::py_sub(at(svd.S, k - 1), at(svd.S, k)));
   QV_TRY(tolerance, py::py_mul(Value::float64(1e-9), scale));
   return py::py_le(gap, tolerance);
 }
@@ -295,11 +294,11 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   Value error2 = Value::float64(0.0);
   if (k < r) {
     const auto& next = svd.sigma[static_cast<std::size_t>(k)];
-    QV_TRY(scaled, scaled_back_scalar(next.first, next.second, "error2"));
+    QV_TRY(scaled, scaled_back_scalar(next.fraction, next.exponent, "error2"));
     error2 = std::move(scaled);
   }
   QV_TRY(errorF_scaled, tail_length(svd.sigma, k, r));
-  QV_TRY(errorF, scaled_back_scalar(errorF_scaled.first, errorF_scaled.second, "errorF"));
+  QV_TRY(errorF, scaled_back_scalar(errorF_scaled.fraction, errorF_scaled.exponent, "errorF"));
   return py::make_dict({{py::make_str("approximation"), approximation},
                         {py::make_str("error2"), error2},
                         {py::make_str("errorF"), errorF}});

@@ -1,13 +1,16 @@
-// The float range: binary exponents over the whole range, exact powers of two past a single
-// factor's span, the band inside which an input runs unscaled, and the scaled-back answers' refusals.
+// The float range: binary exponents of doubles over the whole range and of Rationals beyond it,
+// x 2^k for shifts wider than any one power of two, the band inside which an input runs unscaled, and
+// the scaled-back answers' refusals.
 #include "procedures/float_range.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_test_support.hpp"
@@ -26,8 +29,9 @@ using py::test::matches;
 using py::test::ok;
 using py::test::s;
 
-// x 2^k for every k: exact within the floats, rounded once into the subnormals, and past two
-// factors' span (|k| > 2044) 0 or an infinity, never the NaN of a factor out of its range.
+// x 2^k for every k, the exact product rounded once: exact within the floats, rounded once into the
+// subnormals, 0 or an infinity beyond them, never the NaN of a factor out of its range. A shift may
+// span more than any one power of two: 2^-1074 lifted by 2^2097 is 2^1023, and by 2^2098 infinity.
 TEST(FloatRangeTest, PowersOfTwoOverTheWholeRange) {
   const double kInf = std::numeric_limits<double>::infinity();
   struct Case {
@@ -37,8 +41,8 @@ TEST(FloatRangeTest, PowersOfTwoOverTheWholeRange) {
     double want;
   };
   const Case cases[] = {
-      {"within one factor", 3.0, 10, 3072.0},
-      {"two factors", 1.5, -2000, 0.0},
+      {"exact within the floats", 3.0, 10, 3072.0},
+      {"far below the subnormals", 1.5, -2000, 0.0},
       {"largest to smallest normal", 0x1p1023, -2045, 0x1p-1022},
       {"into the subnormals, rounded once", 0x1.8p0, -1074, 0x1p-1073},
       {"smallest subnormal to the largest power", 0x1p-1074, 2097, 0x1p1023},
@@ -77,6 +81,33 @@ TEST(FloatRangeTest, BinaryExponents) {
       EXPECT_TRUE(scaled >= 0.5 && scaled < 2.0) << c.x;
     }
   }
+}
+
+// The rough exponent of a Rational brackets it within two binary orders on either side of 1, far
+// beyond the floats included, and the half exponent rounds toward minus infinity.
+TEST(FloatRangeTest, RoughExponentsOfRationalsAndHalves) {
+  struct Case {
+    const char* name;
+    py::Rational q;
+    std::int64_t want;
+  };
+  const Case cases[] = {
+      {"one", py::Rational(1), 0},
+      {"three quarters", py::Rational(3) / py::Rational(4), -1},
+      {"minus five halves", py::Rational(-5) / py::Rational(2), 1},
+      {"an integer just below a power of two", py::Rational(7), 2},
+      {"far below the floats", la_exact_power_of_two(-3000), -3000},
+      {"far above the floats", la_exact_power_of_two(5000) * py::Rational(3), 5001},
+  };
+  for (const Case& c : cases) {
+    const std::int64_t d = la_rough_binary_exponent(c.q);
+    EXPECT_EQ(d, c.want) << c.name;
+    const py::Rational size = c.q.sign() < 0 ? -c.q : c.q;
+    EXPECT_LE(compare(la_exact_power_of_two(d - 1), size), 0) << c.name;
+    EXPECT_LT(compare(size, la_exact_power_of_two(d + 1)), 0) << c.name;
+  }
+  const std::pair<int, int> halves[] = {{-3, -2}, {-2, -1}, {-1, -1}, {0, 0}, {1, 0}, {5, 2}, {-1073, -537}};
+  for (const auto& [e, half] : halves) EXPECT_EQ(la_half_exponent(e), half) << e;
 }
 
 // The largest magnitude's exponent over a list of doubles: signs ignored, a NaN passed over, 0 for
