@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "coerce/coerce.hpp"
+#include "coerce/input_spec.hpp"
+#include "coerce/input_value.hpp"
 #include "json/byte_scan.hpp"
 #include "unicode/unicode.hpp"
 

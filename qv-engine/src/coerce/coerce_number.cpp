@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 
+#include "coerce/coerce.hpp"
 #include "coerce/coerce_internal.hpp"
 #include "num/parse_float.hpp"
 #include "py/numeric_builtins.hpp"
