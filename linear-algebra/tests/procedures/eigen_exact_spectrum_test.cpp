@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel_test_support.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "py/convert.hpp"
 #include "py/records.hpp"
@@ -19,18 +20,8 @@ namespace {
 using py::Value;
 using Rows = std::vector<std::vector<double>>;
 
-Value matrix_of(const Rows& rows) {
-  std::vector<Value> out;
-  for (const auto& row : rows) {
-    std::vector<Value> entries;
-    for (double x : row) entries.push_back(Value::float64(x));
-    out.push_back(py::make_list(std::move(entries)));
-  }
-  return py::make_list(std::move(out));
-}
-
 ExactCharacteristic exact_of(const Rows& rows, int e = 0) {
-  auto exact = la_exact_characteristic(matrix_of(rows), e);
+  auto exact = la_exact_characteristic(float_matrix(rows), e);
   EXPECT_TRUE(exact);
   return *exact;
 }

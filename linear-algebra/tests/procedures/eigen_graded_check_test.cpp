@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "kernel_test_support.hpp"
 #include "procedures/check.hpp"
 #include "py/records.hpp"
 
@@ -15,18 +16,6 @@ namespace qv::la {
 namespace {
 
 using py::Value;
-
-Value floats(const std::vector<double>& xs) {
-  std::vector<Value> items;
-  for (double x : xs) items.push_back(Value::float64(x));
-  return py::make_list(std::move(items));
-}
-
-Value matrix(const std::vector<std::vector<double>>& A) {
-  std::vector<Value> rows;
-  for (const auto& row : A) rows.push_back(floats(row));
-  return py::make_list(std::move(rows));
-}
 
 TEST(GradedEigenvalueCheck, EachClaimAgainstItself) {
   const double fail = la_get_fail_residual()->float_value();
@@ -58,7 +47,7 @@ TEST(GradedEigenvalueCheck, EachClaimAgainstItself) {
       {"singular_zero_claimed_exactly", {{1e40, 1e20}, {1e20, 1}}, {0, 1e40}, 0.0, 1e-16},
   };
   for (const auto& c : cases) {
-    auto got = la_check_graded_eigenvalues(matrix(c.A), floats(c.claimed));
+    auto got = la_check_graded_eigenvalues(float_matrix(c.A), float_list(c.claimed));
     ASSERT_TRUE(got) << c.name << " " << got.error().message;
     EXPECT_GE(got->float_value(), c.low) << c.name;
     EXPECT_LE(got->float_value(), c.high) << c.name;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -21,20 +22,17 @@ inline py::Value deep_copy(const py::Value& v) {
 }
 
 // A List of Floats, as the floating-point kernels' results hold them.
-inline py::Value float_list(std::initializer_list<double> xs) {
+inline py::Value float_list(std::span<const double> xs) {
   std::vector<py::Value> out;
   for (double x : xs) out.push_back(py::Value::float64(x));
   return py::make_list(std::move(out));
 }
+inline py::Value float_list(std::initializer_list<double> xs) { return float_list(std::span(xs.begin(), xs.size())); }
 
 // A List of row Lists of Floats.
 inline py::Value float_matrix(const std::vector<std::vector<double>>& rows) {
   std::vector<py::Value> out;
-  for (const auto& row : rows) {
-    std::vector<py::Value> entries;
-    for (double x : row) entries.push_back(py::Value::float64(x));
-    out.push_back(py::make_list(std::move(entries)));
-  }
+  for (const auto& row : rows) out.push_back(float_list(row));
   return py::make_list(std::move(out));
 }
 

@@ -19,15 +19,6 @@ using namespace qv::py;
 using namespace qv::py::test;
 
 Value svd(Value W, Value S, Value V) { return tuple({std::move(W), std::move(S), std::move(V)}); }
-Value matrix(const std::vector<std::vector<double>>& rows) {
-  std::vector<Value> out;
-  for (const auto& row : rows) {
-    std::vector<Value> entries;
-    for (double x : row) entries.push_back(f(x));
-    out.push_back(make_list(std::move(entries)));
-  }
-  return make_list(std::move(out));
-}
 
 constexpr double kHalfRoot2 = 0.7071067811865475;
 constexpr double kRoot2 = 1.4142135623730951;
@@ -41,35 +32,35 @@ struct SvdCase {
 TEST(JacobiSvdTest, Results) {
   const SvdCase cases[] = {
       // Orthogonal columns: no rotation; the longer column comes first.
-      {"orthogonal_columns", matrix({{2, 0}, {0, 3}}),
+      {"orthogonal_columns", float_matrix({{2, 0}, {0, 3}}),
        ok(svd(list({float_list({0.0, 1.0}), float_list({1.0, 0.0})}), float_list({3.0, 2.0}),
               list({float_list({0.0, 1.0}), float_list({1.0, 0.0})})))},
-      {"already_in_order", matrix({{0, 2}, {3, 0}}),
+      {"already_in_order", float_matrix({{0, 2}, {3, 0}}),
        ok(svd(list({float_list({0.0, 1.0}), float_list({1.0, 0.0})}), float_list({3.0, 2.0}),
               list({float_list({1.0, 0.0}), float_list({0.0, 1.0})})))},
       // A zero column stays exactly zero, sorts last, and its left vector is m zeros.
-      {"zero_column", matrix({{0, 3}, {0, 4}}),
+      {"zero_column", float_matrix({{0, 3}, {0, 4}}),
        ok(svd(list({float_list({0.6, 0.8}), float_list({0.0, 0.0})}), float_list({5.0, 0.0}),
               list({float_list({0.0, 1.0}), float_list({1.0, 0.0})})))},
       // gamma = 0: equal values keep the column order.
-      {"equal_lengths_orthogonal", matrix({{1, 1}, {1, -1}}),
+      {"equal_lengths_orthogonal", float_matrix({{1, 1}, {1, -1}}),
        ok(svd(list({float_list({kHalfRoot2, kHalfRoot2}), float_list({kHalfRoot2, -kHalfRoot2})}),
               float_list({kRoot2, kRoot2}), list({float_list({1.0, 0.0}), float_list({0.0, 1.0})})))},
-      {"identity", matrix({{1, 0}, {0, 1}}),
+      {"identity", float_matrix({{1, 0}, {0, 1}}),
        ok(svd(list({float_list({1.0, 0.0}), float_list({0.0, 1.0})}), float_list({1.0, 1.0}),
               list({float_list({1.0, 0.0}), float_list({0.0, 1.0})})))},
       {"one_column", list({list({i(3)}), list({i(4)})}),
        ok(svd(list({float_list({0.6, 0.8})}), float_list({5.0}), list({float_list({1.0})})))},
-      {"one_zero_column", matrix({{0}, {0}}),
+      {"one_zero_column", float_matrix({{0}, {0}}),
        ok(svd(list({float_list({0.0, 0.0})}), float_list({0.0}), list({float_list({1.0})})))},
       {"empty_first_row", list({list()}), ok(svd(list(), list(), list()))},
       // The squares of the first column underflow to 0 beside the second: each column is kept at
       // its own scale, and the nonsingular matrix gets sigma_2 = 1e-170 / 5 (it came out as 0.0).
-      {"tiny_column_at_its_own_scale", matrix({{1e-170, 3}, {1e-170, 4}}),
+      {"tiny_column_at_its_own_scale", float_matrix({{1e-170, 3}, {1e-170, 4}}),
        ok(svd(list({float_list({0.6, 0.8}), float_list({0.8, -0.5999999999999999})}),
               float_list({5.0, 1.9999999999999993e-171}),
               list({float_list({2.7999999999999998e-171, 1.0}), float_list({1.0, -2.7999999999999998e-171})})))},
-      {"nan_never_converges", matrix({{1, std::nan("")}, {2, 3}}),
+      {"nan_never_converges", float_matrix({{1, std::nan("")}, {2, 3}}),
        err(PyErrorKind::Value, std::string(kSvdNotConverged))},
       {"text_entry", list({list({s("x")})}), err(PyErrorKind::Value, "could not convert string to float: 'x'")},
       {"no_rows", list(), err(PyErrorKind::Index)},
@@ -105,7 +96,7 @@ TEST(JacobiSvdTest, RebuildsRotatedMatrices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PyResult got = la_jacobi_svd(matrix(c.A));
+    PyResult got = la_jacobi_svd(float_matrix(c.A));
     ASSERT_TRUE(got);
     const auto& W = seq_record(tuple_items(*got)[0]).items;
     const auto& S = seq_record(tuple_items(*got)[1]).items;
@@ -149,13 +140,13 @@ TEST(JacobiSvdTest, ScaledByAPowerOfTwoExactly) {
        {0.25, 0.2, 1 / 6.0, 1 / 7.0}},
   };
   for (const auto& A : cases) {
-    auto plain = la_jacobi_svd_scaled(matrix(A));
+    auto plain = la_jacobi_svd_scaled(float_matrix(A));
     ASSERT_TRUE(plain);
     for (int shift : {600, -600, 1000, -1000}) {
       std::vector<std::vector<double>> scaled = A;
       for (auto& row : scaled)
         for (double& x : row) x = std::ldexp(x, shift);
-      auto got = la_jacobi_svd_scaled(matrix(scaled));
+      auto got = la_jacobi_svd_scaled(float_matrix(scaled));
       ASSERT_TRUE(got);
       EXPECT_EQ(got->exponent, plain->exponent + shift);
       EXPECT_TRUE(identical(got->S, plain->S)) << shift;
@@ -164,16 +155,16 @@ TEST(JacobiSvdTest, ScaledByAPowerOfTwoExactly) {
     }
   }
   // [[3, 0], [4, 5]] is decomposed as A / 8; la_jacobi_svd multiplies its values back.
-  auto worked = la_jacobi_svd_scaled(matrix({{3, 0}, {4, 5}}));
+  auto worked = la_jacobi_svd_scaled(float_matrix({{3, 0}, {4, 5}}));
   ASSERT_TRUE(worked);
   EXPECT_EQ(worked->exponent, 3);
-  EXPECT_TRUE(matches(la_jacobi_svd(matrix({{3, 0}, {4, 5}})),
+  EXPECT_TRUE(matches(la_jacobi_svd(float_matrix({{3, 0}, {4, 5}})),
                       ok(svd(worked->W, float_list({6.708203932499369, 2.2360679774997894}), worked->V))));
 }
 
 TEST(JacobiSvdTest, SmallColumnsAtTheEndOfTheRange) {
   auto values = [](const std::vector<std::vector<double>>& A, bool resolve) -> std::vector<double> {
-    auto got = la_jacobi_svd_scaled(matrix(A), resolve);
+    auto got = la_jacobi_svd_scaled(float_matrix(A), resolve);
     EXPECT_TRUE(got);
     if (!got) return {};
     std::vector<double> out;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../support/math_testcases.hpp"
 #include "libm/libm.hpp"
 #include "libm_test_support.hpp"
+#include "math_testcases.hpp"
 
 namespace qv::libm {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../support/math_testcases.hpp"
+#include "math_testcases.hpp"
 #include "pymath/math.hpp"
 #include "pymath_test_support.hpp"
 
