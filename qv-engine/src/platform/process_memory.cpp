@@ -1,3 +1,5 @@
+// The heap's settings and the start-up's heap room on glibc's allocator: mallopt for what a free
+// hands back, mallinfo2 to see that a grown block stayed at the heap's top, madvise to fault it in.
 #include "platform/process_memory.hpp"
 
 #include <malloc.h>

@@ -1,5 +1,5 @@
-// x & 1 and x >> 1, the only bit operations the procedures use (the lowest-bit test and the halving
-// of binary powering), on the two's-complement bits of integers of any size.
+// x & 1 and x >> 1, the lowest-bit test and the halving step of binary powering, on the
+// two's-complement bits of integers of any size.
 #include <string_view>
 
 #include "py/convert.hpp"

@@ -1,5 +1,6 @@
-// Floor division and modulo (// and %) over the number tower, and the two bit operators the
-// procedures use, & 1 and >> 1. All follow Python's floor semantics and count no work step.
+// Floor division and modulo (// and %) over the real kinds (an Mpf read as a float), and the bit
+// operators & and >> with the right operand fixed at 1, on integers (bits.cpp). All follow Python's
+// floor semantics and count no work step.
 #pragma once
 
 #include <utility>
