@@ -15,6 +15,7 @@
 
 #include "app/screen_layout.hpp"
 #include "math/math.hpp"
+#include "unicode/utf8.hpp"
 
 namespace qv::app {
 namespace {
@@ -102,7 +103,7 @@ std::vector<std::string> text_items(std::string_view text, float wrap_width, boo
     if (!items.back().empty()) items.back() += '\n';
     while (line.size() > kTextItemBytesMax) {
       std::size_t cut = kTextItemBytesMax;
-      while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+      while (cut > 1 && unicode::unicode_is_continuation(static_cast<unsigned char>(line[cut]))) --cut;
       items.back().append(line.substr(0, cut));
       items.emplace_back();
       line.remove_prefix(cut);

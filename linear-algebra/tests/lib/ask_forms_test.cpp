@@ -15,6 +15,7 @@
 
 #include "ask/ask.hpp"
 #include "ask/forms.hpp"
+#include "ask/operations.hpp"
 #include "ask/text_ops.hpp"
 #include "ask/tokens.hpp"
 #include "json/json.hpp"
@@ -271,52 +272,89 @@ std::string closed_by(const std::string& q, std::string_view mark) {
   return q.substr(0, end) + std::string(mark);
 }
 
-// Every documented question with an operation written on one of its lists (a power, a transpose,
-// a sign or a scalar before it), also with its closing mark written otherwise: the question asks
-// about another matrix or vector, so none is answered with the form's own values. A vector written
-// in angle brackets is read as in brackets: every input read holds the form's value, and most of
-// the vectors are read.
+// A spelling of the table written on a list's text: "#" as 2 ("#th" as "3rd"), "ⁿ" as "²", "@" as
+// the list again; marks glued to the list, words with a blank, and a word after the list also
+// after a hyphen ("[1, 2]-inverse").
+std::vector<std::string> written_on(const ask::OperationSpelling& spelling, const std::string& list) {
+  std::string text(spelling.written);
+  const auto replace_all = [&](std::string_view from, std::string_view to) {
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+  };
+  replace_all("#th", "3rd");
+  replace_all("#", "2");
+  replace_all("ⁿ", "²");
+  replace_all("@", list);
+  const bool word_first = std::isalpha(static_cast<unsigned char>(text.front())) != 0;
+  const bool word_last = std::isalnum(static_cast<unsigned char>(text.back())) != 0;
+  switch (spelling.place) {
+    case ask::SpellingPlace::Marks: return {list + text};
+    case ask::SpellingPlace::After:
+      if (word_first) return {list + " " + text, list + "-" + text};
+      return {list + text};
+    case ask::SpellingPlace::GluedBefore: return {text + list};
+    case ask::SpellingPlace::Before: return {text + (word_last ? " " : "") + list};
+  }
+  return {};
+}
+
+// Every documented question with each spelling of the operation table written on each of its
+// lists, also with its closing mark written otherwise: the question asks about another matrix or
+// vector, so none is answered with the form's own values.
 TEST(AskDocumentedForms, AnOperationOnAListIsNeverAnsweredAsTheListItself) {
   const Model& model = la_get_model();
-  std::size_t asked = 0, angled = 0, angled_read = 0;
+  const std::span<const ask::OperationSpelling> spellings = ask::operation_spellings();
+  std::size_t asked = 0;
   for (const json::JsonValue& entry : model.forms) {
     const std::string q(json::json_string_member(entry, "q"));
     const std::string key(json::json_string_member(entry, "key"));
     const json::JsonValue* inputs = entry.find("inputs");
     if (json::json_string_member(entry, "outcome") != "SOLVED" || inputs == nullptr) continue;
     for (const WrittenList& list : written_lists(q)) {
-      const std::size_t end = list.at + list.text.size();
-      const std::string before = q.substr(0, list.at), after = q.substr(end);
-      const std::string operated[] = {before + list.text + "^2" + after, before + list.text + "^T" + after,
-                                      before + "-" + list.text + after, before + "2" + list.text + after};
-      // Each operation as written, and closed by one of the other marks in turn.
+      const std::string before = q.substr(0, list.at), after = q.substr(list.at + list.text.size());
       constexpr std::string_view kMarks[] = {">", ":", "?", "'"};
-      for (std::size_t o = 0; o < std::size(operated); ++o)
-        for (const std::string& other : {operated[o], closed_by(operated[o], kMarks[o])}) {
-          ++asked;
-          const json::JsonValue answer = ask::ask_question(model, other);
-          EXPECT_FALSE(answered_with(answer, key, *inputs)) << q << " written as " << other << ": " << json::json_write(answer);
+      for (std::size_t s = 0; s < spellings.size(); ++s)
+        for (const std::string& operated : written_on(spellings[s], list.text)) {
+          const std::string question = before + operated + after;
+          for (const std::string& other : {question, closed_by(question, kMarks[s % std::size(kMarks)])}) {
+            ++asked;
+            const json::JsonValue answer = ask::ask_question(model, other);
+            EXPECT_FALSE(answered_with(answer, key, *inputs))
+                << q << " written as " << other << ": " << json::json_write(answer);
+          }
         }
+    }
+  }
+  EXPECT_GT(asked, 10000u);
+}
+
+// The reading of a question as a whole: its outcome, capability, inputs and answer.
+std::string reading_of(const json::JsonValue& answer) {
+  std::string text;
+  for (std::string_view member : {"outcome", "capability", "inputs", "answer"})
+    if (const json::JsonValue* value = answer.find(member)) text += std::string(member) + "=" + json::json_write(*value) + " ";
+  return text;
+}
+
+// A vector of a documented question written in angle brackets ("<3, 4>", "⟨3, 4⟩") reads exactly
+// as in square brackets: the same outcome, capability, inputs and answer.
+TEST(AskDocumentedForms, AVectorInAngleBracketsReadsAsInBrackets) {
+  const Model& model = la_get_model();
+  std::size_t angled = 0;
+  for (const json::JsonValue& entry : model.forms) {
+    const std::string q(json::json_string_member(entry, "q"));
+    for (const WrittenList& list : written_lists(q)) {
       if (!list.text.starts_with("[") || ask::list_depth(list.value) != 1) continue;
-      const auto symbol = std::ranges::find_if(inputs->members(), [&](const json::JsonMember& m) {
-        return ask::expected_values_match(list.value, m.value, false);
-      });
-      if (symbol == inputs->members().end()) continue;
-      ++angled;
-      const std::string angle = before + "<" + list.text.substr(1, list.text.size() - 2) + ">" + after;
-      const json::JsonValue answer = ask::ask_question(model, angle);
-      const json::JsonValue* read = answer.find("inputs");
-      ASSERT_NE(read, nullptr);
-      angled_read += read->find(symbol->key) != nullptr ? 1 : 0;
-      for (const json::JsonMember& member : read->members()) {
-        const json::JsonValue* documented = inputs->find(member.key);
-        EXPECT_TRUE(documented == nullptr || ask::expected_values_match(member.value, *documented, false))
-            << q << " written as " << angle << ": " << json::json_write(answer);
+      const std::string before = q.substr(0, list.at), after = q.substr(list.at + list.text.size());
+      const std::string inside = list.text.substr(1, list.text.size() - 2);
+      const std::string bracketed = reading_of(ask::ask_question(model, q));
+      for (const auto& [open, close] : {std::pair{"<", ">"}, std::pair{"⟨", "⟩"}}) {
+        ++angled;
+        const std::string angle = before + open + inside + close + after;
+        EXPECT_EQ(reading_of(ask::ask_question(model, angle)), bracketed) << q << " written as " << angle;
       }
     }
   }
-  EXPECT_GT(asked, 1000u);
-  EXPECT_GT(angled_read * 2, angled) << angled_read << " of " << angled;
+  EXPECT_GT(angled, 50u);
 }
 
 }  // namespace

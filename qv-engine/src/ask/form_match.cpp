@@ -178,12 +178,12 @@ Tokens group_inside_tokens(std::string_view text) {
 bool plain_position_matches(const DocumentedForm& form, std::size_t i, const Token& f, const Token& q) {
   if (form.unit_mask[i] != 0 || looks_like_symbol(f) || looks_like_symbol(q)) return f.text == q.text;
   if (f.kind == q.kind && f.lower == q.lower) return true;
-  if (f.kind != TokenKind::Group || q.kind != TokenKind::Group ||
-      text_without_whitespace(f.lower) != text_without_whitespace(q.lower))
-    return false;
+  if (f.kind != TokenKind::Group || q.kind != TokenKind::Group) return false;
+  const std::string question = angle_list_in_brackets(q.lower);
+  if (text_without_whitespace(f.lower) != text_without_whitespace(question)) return false;
   // The same characters with other blanks may write other numbers: "[12; 3 4]" is not the form's
   // "[1 2; 3 4]", so the numbers between the blanks must be the same too.
-  const Tokens a = group_inside_tokens(f.lower), b = group_inside_tokens(q.lower);
+  const Tokens a = group_inside_tokens(f.lower), b = group_inside_tokens(question);
   return std::ranges::equal(a, b, [](const Token& x, const Token& y) { return x.kind == y.kind && x.text == y.text; });
 }
 

@@ -1,206 +1,422 @@
-// Operations a question writes on one of its inputs: a power, a transpose or an inverse after it
-// ("A^2", "A^T", "A'", "]^-1"), a sign or a scalar before it ("-A", "-[1, 2]", "2A"), or the same in
-// words nested in the asked result ("the trace of the square of A"). The value reader reads the
-// input as written, so a reading that took it would answer for the input itself.
+// The table of operation spellings and the scan that reads it: every input of the question (a list,
+// or the symbol of a list input) is tried against every spelling at every place around it, and each
+// operation found that the capability does not read as its own question becomes a doubt.
+#include "ask/operations.hpp"
+
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
-#include "ask/reading.hpp"
 #include "ask/text_ops.hpp"
-#include "ask/words.hpp"
 #include "unicode/unicode.hpp"
 
 namespace qv::ask {
 
 namespace {
 
-enum class Operation { Power, Transpose, Inverse, Multiple, Negative };
+using enum SpellingPlace;
+using enum SpellingGuard;
+
+constexpr auto kSpellings = std::to_array<OperationSpelling>({
+    // Marks glued to the input.
+    {Marks, "'", Operation::Transpose, NotAQuote},
+    {Marks, "ᵀ", Operation::Transpose},
+    {Marks, "⁻¹", Operation::Inverse},
+    {Marks, "⁻ⁿ", Operation::Power},
+    {Marks, "ⁿ", Operation::Power},
+    // After the input: an exponent, or words.
+    {After, "^-1", Operation::Inverse},
+    {After, "^{-1}", Operation::Inverse},
+    {After, "^(-1)", Operation::Inverse},
+    {After, "**-1", Operation::Inverse},
+    {After, "^T", Operation::Transpose},
+    {After, "^{T}", Operation::Transpose},
+    {After, "^#", Operation::Power},
+    {After, "^{#}", Operation::Power},
+    {After, "^(#)", Operation::Power},
+    {After, "**#", Operation::Power},
+    {After, "inverse", Operation::Inverse},
+    {After, "transpose", Operation::Transpose},
+    {After, "transposed", Operation::Transpose},
+    {After, "squared", Operation::Power},
+    {After, "cubed", Operation::Power},
+    {After, "to the power of #", Operation::Power},
+    {After, "to the power #", Operation::Power},
+    {After, "to the #th power", Operation::Power},
+    {After, "raised to the power of #", Operation::Power},
+    {After, "raised to the power #", Operation::Power},
+    {After, "raised to the #th power", Operation::Power},
+    {After, "raised to #", Operation::Power},
+    {After, "times @", Operation::Power},
+    // Before the input: a sign, a factor, or words.
+    {GluedBefore, "#", Operation::Multiple, NotAnExponent},
+    {Before, "-", Operation::Negative, NotADifference},
+    {Before, "#", Operation::Multiple, AFactor},
+    {Before, "# times", Operation::Multiple},
+    {Before, "# *", Operation::Multiple},
+    {Before, "twice", Operation::Multiple},
+    {Before, "square of", Operation::Power},
+    {Before, "cube of", Operation::Power},
+    {Before, "inverse of", Operation::Inverse},
+    {Before, "transpose of", Operation::Transpose},
+    {Before, "negative of", Operation::Negative},
+    {Before, "opposite of", Operation::Negative},
+});
 
 // How the doubt names each operation, and the first word of the name of a capability that is the
-// operation itself ("Power of a square matrix", "Scalar multiple of a vector"), which reads the
-// operation as its question. A sign has no capability of its own.
-struct OperationWords {
+// operation itself ("Power of a square matrix", "Scalar multiple of a vector"), which reads one
+// such operation as its question. A sign has no capability of its own.
+struct OperationNames {
+  Operation operation;
   std::string_view named;
   std::string_view capability_head;
 };
-constexpr std::array<OperationWords, 5> kOperationWords = {{
-    {"a power", "power"},
-    {"the transpose", "transpose"},
-    {"the inverse", "inverse"},
-    {"a multiple", "scalar"},
-    {"the negative", ""},
+constexpr std::array<OperationNames, 5> kOperationNames = {{
+    {Operation::Power, "a power", "power"},
+    {Operation::Transpose, "the transpose", "transpose"},
+    {Operation::Inverse, "the inverse", "inverse"},
+    {Operation::Multiple, "a multiple", "scalar"},
+    {Operation::Negative, "the negative", ""},
 }};
 
-const OperationWords& words_of(Operation op) { return kOperationWords[static_cast<std::size_t>(op)]; }
+constexpr bool every_operation_named() {
+  for (Operation op : {Operation::Power, Operation::Transpose, Operation::Inverse, Operation::Multiple,
+                       Operation::Negative})
+    if (std::ranges::find(kOperationNames, op, &OperationNames::operation) == kOperationNames.end()) return false;
+  return true;
+}
+static_assert(every_operation_named());
 
-// The operations named in words, as they stand between two "of"s.
-struct NamedOperation {
-  std::string_view word;
-  Operation op;
+const OperationNames& names_of(Operation op) {
+  return *std::ranges::find(kOperationNames, op, &OperationNames::operation);
+}
+
+// The spellings' tokens, read once by the question's tokeniser.
+const std::vector<Tokens>& spelling_tokens() {
+  static const std::vector<Tokens> tokens = [] {
+    std::vector<Tokens> all;
+    for (const OperationSpelling& spelling : kSpellings) all.push_back(tokenize(spelling.written));
+    return all;
+  }();
+  return tokens;
+}
+
+// Whether a word is the first of a spelling in words after the input, as in "A-inverse".
+bool begins_a_spelling_after(std::string_view word) {
+  for (std::size_t r = 0; r < kSpellings.size(); ++r)
+    if (kSpellings[r].place == After && spelling_tokens()[r].front().is_word() && spelling_tokens()[r].front().lower == word)
+      return true;
+  return false;
+}
+
+bool names_in_words(const Tokens& spelling) { return spelling.back().is_word(); }
+bool ends_in_of(const Tokens& spelling) { return spelling.back().lower == "of"; }
+
+constexpr std::array<std::string_view, 4> kOrdinalEndings = {"st", "nd", "rd", "th"};
+
+// A number written at `at`: a Number token, or a "-" glued to one ("^-1"); its value and its
+// tokens.
+std::optional<std::pair<double, std::size_t>> number_at(std::span<const Token> tokens, std::size_t at) {
+  if (at >= tokens.size()) return std::nullopt;
+  if (tokens[at].kind == TokenKind::Number) return std::pair{tokens[at].number, std::size_t{1}};
+  if (tokens[at].is_symbol("-") && at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Number &&
+      !tokens[at + 1].after_space)
+    return std::pair{-tokens[at + 1].number, std::size_t{2}};
+  return std::nullopt;
+}
+
+bool is_superscript_digit_token(const Token& token) {
+  return token.kind == TokenKind::Symbol && is_superscript_digit(unicode::unicode_decode(token.text).value);
+}
+
+bool is_operation_mark(char32_t c) { return is_superscript_digit(c) || c == U'ᵀ'; }
+
+Token piece(std::string text, TokenKind kind) {
+  Token token;
+  token.lower = unicode::unicode_to_lower(text);
+  token.text = std::move(text);
+  token.kind = kind;
+  return token;
+}
+
+// One operation read around one input, by scan positions.
+struct Found {
+  Operation operation;
+  SpellingPlace place;
+  std::size_t operand;
+  std::size_t from;  // the spelling's tokens are [from, to), which hold neither the input nor the
+  std::size_t to;    // words between a spelling before it and the input ("the matrix")
+  bool in_words;     // named in words ("the square of A")
+  bool nested;       // in words right after "of", inside the asked result ("the trace of the square of A")
 };
-constexpr std::array<NamedOperation, 6> kNamedOperations = {{
-    {"square", Operation::Power},
-    {"cube", Operation::Power},
-    {"inverse", Operation::Inverse},
-    {"transpose", Operation::Transpose},
-    {"negative", Operation::Negative},
-    {"opposite", Operation::Negative},
-}};
 
-struct OperationFinder {
+struct OperationScan {
   const pack::Procedure& procedure;
-  std::span<const Token> tokens;
-  std::vector<WrittenOperation> found = {};
+  std::span<const Token> question;
+  // The question's tokens, with a word that takes marks as its own characters written as its
+  // symbol and the marks ("A²" as "A" and "²", "Aᵀ" as "A" and "ᵀ", "A-inverse" as "A", "-" and
+  // "inverse"), so that one table reads a mark on a symbol as it reads one on a list. A word is
+  // split only where its first piece is such a symbol and the rest a mark or a spelling after it.
+  Tokens tokens = {};
+  std::vector<std::size_t> origin = {};  // the question token each comes from
+  std::vector<bool> inside = {};         // a piece of a word that was split
+  std::vector<Found> found = {};
 
-  bool glued(std::size_t i) const { return i < tokens.size() && !tokens[i].after_space; }
-
-  const pack::InputDecl* list_input_named(std::string_view lower) const {
-    for (const pack::InputDecl& input : procedure.inputs)
-      if ((input.type == "vector" || input.type == "matrix") && unicode::unicode_to_lower(input.symbol) == lower)
-        return &input;
-    return nullptr;
+  bool names_list_input(std::string_view lower) const {
+    return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& input) {
+      return (input.type == "vector" || input.type == "matrix") && unicode::unicode_to_lower(input.symbol) == lower;
+    });
   }
 
-  bool assigned(std::string_view lower) const {
-    for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
-      if (tokens[i].is_word() && tokens[i].lower == lower && (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":")))
-        return true;
-    return false;
+  // The article "a" is the symbol a only where the question gives a value to "a" itself.
+  bool article(std::string_view text) const {
+    if (text != "a") return false;
+    for (std::size_t i = 0; i + 1 < question.size(); ++i)
+      if (question[i].text == "a" && (question[i + 1].is_symbol("=") || question[i + 1].is_symbol(":"))) return false;
+    return true;
   }
 
-  // A list of the question, or the symbol of a list input that the question gives a value.
+  bool names_operand(const Token& word) const { return names_list_input(word.lower) && !article(word.text); }
+
+  void push(Token token, std::size_t from, bool split) {
+    tokens.push_back(std::move(token));
+    origin.push_back(from);
+    inside.push_back(split);
+  }
+
+  void split_words() {
+    for (std::size_t i = 0; i < question.size(); ++i) {
+      const Token& token = question[i];
+      const auto marked = token.is_word() ? split_trailing_marks(token.text, is_operation_mark) : std::nullopt;
+      const std::size_t hyphen = token.is_word() ? token.text.find('-') : std::string::npos;
+      if (marked && names_operand(piece(marked->base, TokenKind::Word))) {
+        Token base = piece(marked->base, TokenKind::Word);
+        base.after_space = token.after_space;
+        push(std::move(base), i, true);
+        for (char32_t mark : marked->marks) {
+          std::string text;
+          unicode::unicode_append(text, mark);
+          push(piece(std::move(text), mark == U'ᵀ' ? TokenKind::Word : TokenKind::Symbol), i, true);
+        }
+      } else if (hyphen != std::string::npos && names_operand(piece(token.text.substr(0, hyphen), TokenKind::Word)) &&
+                 begins_a_spelling_after(unicode::unicode_to_lower(token.text.substr(hyphen + 1)))) {
+        Token base = piece(token.text.substr(0, hyphen), TokenKind::Word);
+        base.after_space = token.after_space;
+        push(std::move(base), i, true);
+        push(piece("-", TokenKind::Symbol), i, true);
+        push(piece(token.text.substr(hyphen + 1), TokenKind::Word), i, true);
+      } else {
+        push(token, i, false);
+      }
+    }
+  }
+
   bool is_operand(std::size_t i) const {
-    if (tokens[i].kind == TokenKind::Group) return true;
-    return tokens[i].is_word() && list_input_named(tokens[i].lower) != nullptr && assigned(tokens[i].lower);
+    return tokens[i].kind == TokenKind::Group || (tokens[i].is_word() && names_operand(tokens[i]));
   }
 
-  // The capability whose name is the operation answers it as its question ("A^T", "the inverse
-  // A^-1 of A"), unless the question asks for the operation of the operand written with it: then
-  // it is done twice ("the transpose of A^T", "transpose the matrix [1 2; 3 4]^T").
-  bool own(Operation op, std::size_t operand, std::size_t end) const {
-    const std::string_view head = words_of(op).capability_head;
-    const std::vector<std::string> name = content_words(procedure.name);
-    if (head.empty() || name.empty() || name.front() != head) return false;
-    if (op == Operation::Power || op == Operation::Multiple) return true;
-    if (end < tokens.size() && tokens[end].lower == "of") return true;  // the result named, then its input
-    std::size_t k = operand;
-    while (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "matrix" || tokens[k - 1].lower == "of")) --k;
-    return !(k >= 1 && tokens[k - 1].lower == head);
-  }
-
-  void add(Operation op, std::size_t operand, std::vector<std::size_t> written) {
-    const std::size_t end = written.empty() ? operand + 1 : std::max(operand, written.back()) + 1;
-    if (own(op, operand, end)) return;
-    found.push_back({std::string(words_of(op).named) + " of " + tokens[operand].text + " is not read", std::move(written)});
-  }
-
-  // "^2", "^T", "^-1", "^{-1}", "'" right after the operand at i.
-  void after(std::size_t i) {
-    const std::size_t j = i + 1;
-    if (!glued(j)) return;
-    if (tokens[j].is_symbol("'")) {
-      const bool quoted = i > 0 && tokens[i - 1].is_symbol("'") && !tokens[i].after_space;
-      if (!quoted) add(Operation::Transpose, i, {j});
-      return;
+  // The position past the question's tokens from `at` that the spelling matches, or none; with
+  // `glued`, no blank may stand before any of them.
+  std::optional<std::size_t> match(const Tokens& spelling, std::size_t at, std::size_t operand, bool glued) const {
+    for (std::size_t s = 0; s < spelling.size(); ++s) {
+      const std::size_t start = at;
+      const Token& p = spelling[s];
+      if (const auto literal = number_at(spelling, s)) {
+        const auto number = number_at(tokens, at);
+        if (!number || number->first != literal->first) return std::nullopt;
+        at += number->second;
+        s += literal->second - 1;
+      } else if (p.is_symbol("#")) {
+        const auto number = number_at(tokens, at);
+        if (!number) return std::nullopt;
+        at += number->second;
+        if (s + 1 < spelling.size() && spelling[s + 1].lower == "th" && !spelling[s + 1].after_space) {
+          if (at >= tokens.size() || !tokens[at].is_word() || tokens[at].after_space ||
+              std::ranges::find(kOrdinalEndings, tokens[at].lower) == kOrdinalEndings.end())
+            return std::nullopt;
+          ++at;
+          ++s;
+        }
+      } else if (p.is_word() && p.text == "ⁿ") {
+        while (at < tokens.size() && is_superscript_digit_token(tokens[at]) && (at == start || !tokens[at].after_space))
+          ++at;
+        if (at == start) return std::nullopt;
+      } else if (p.is_symbol("@")) {
+        if (at >= tokens.size() || tokens[at].kind != tokens[operand].kind || tokens[at].lower != tokens[operand].lower)
+          return std::nullopt;
+        ++at;
+      } else {
+        if (at >= tokens.size() || tokens[at].kind != p.kind || tokens[at].lower != p.lower) return std::nullopt;
+        ++at;
+      }
+      if (glued)
+        for (std::size_t k = start; k < at; ++k)
+          if (tokens[k].after_space) return std::nullopt;
     }
-    if (tokens[j].is_word() && tokens[j].text == "ᵀ") {
-      add(Operation::Transpose, i, {j});
-      return;
-    }
-    if (!tokens[j].is_symbol("^") || j + 1 >= tokens.size()) return;
-    std::size_t k = j + 1;
-    const bool braced = tokens[k].is_symbol("{");
-    if (braced) ++k;
-    std::vector<std::size_t> written;
-    for (std::size_t t = j; t <= k && t < tokens.size(); ++t) written.push_back(t);
-    if (k >= tokens.size()) return;
-    const Token& exponent = tokens[k];
-    const bool minus = exponent.is_symbol("-") && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Number;
-    if (minus) written.push_back(k + 1);
-    if (braced && written.back() + 1 < tokens.size() && tokens[written.back() + 1].is_symbol("}"))
-      written.push_back(written.back() + 1);
-    if (exponent.is_word() && exponent.lower == "t") add(Operation::Transpose, i, std::move(written));
-    else if ((minus && tokens[k + 1].number == 1.0) || (exponent.kind == TokenKind::Number && exponent.number == -1.0))
-      add(Operation::Inverse, i, std::move(written));
-    else if (minus || exponent.kind == TokenKind::Number) add(Operation::Power, i, std::move(written));
+    return at;
   }
 
-  // "A²", "Aᵀ": a symbol that takes the mark as its own characters.
-  void marked_symbol(std::size_t i) {
-    if (!tokens[i].is_word()) return;
-    const std::u32string chars = scalar_values(tokens[i].text);
-    std::size_t base = chars.size();
-    while (base > 0 && (is_superscript_digit(chars[base - 1]) || chars[base - 1] == U'ᵀ')) --base;
-    if (base == 0 || base == chars.size()) return;
-    std::string symbol;
-    for (std::size_t c = 0; c < base; ++c) unicode::unicode_append(symbol, chars[c]);
-    const std::string lower = unicode::unicode_to_lower(symbol);
-    if (list_input_named(lower) == nullptr || !assigned(lower)) return;
-    add(chars.back() == U'ᵀ' ? Operation::Transpose : Operation::Power, i, {});
-  }
-
-  // Whether the token before a sign holds a value, which makes the sign a difference ("A - B").
-  bool value_before(std::size_t i) const {
+  // Whether the token at i holds a value, which makes a sign after it a difference ("A - B").
+  bool value_at(std::size_t i) const {
     const Token& t = tokens[i];
     if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return true;
     if (t.is_symbol(")") || t.is_symbol("]") || t.is_symbol("}") || t.is_symbol(">") || t.is_symbol("'")) return true;
-    return t.is_word() && (list_input_named(t.lower) != nullptr || unicode::unicode_length(t.text) == 1);
+    return t.is_word() && (names_list_input(t.lower) || unicode::unicode_length(t.text) == 1);
   }
 
-  // "-A", "- [1, 2]", "2A" right before the operand at i.
-  void before(std::size_t i) {
-    if (i == 0) return;
-    const Token& prev = tokens[i - 1];
-    if (prev.is_symbol("-") && (i < 2 || !value_before(i - 2))) {
-      add(Operation::Negative, i, {i - 1});
-      return;
+  bool assigned_at(std::size_t i) const {
+    return i + 1 < tokens.size() && (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"));
+  }
+
+  bool guard_holds(SpellingGuard guard, std::size_t operand, std::size_t start) const {
+    switch (guard) {
+      case None: return true;
+      case NotAQuote: return !(operand > 0 && tokens[operand - 1].is_symbol("'") && !tokens[operand].after_space);
+      case NotADifference: return start == 0 || !value_at(start - 1);
+      case NotAnExponent: return !(start > 0 && tokens[start - 1].is_symbol("^"));
+      case AFactor: {
+        if (!tokens[operand].after_space || assigned_at(operand)) return false;
+        if (start == 0) return true;
+        const Token& t = tokens[start - 1];
+        if (t.is_symbol(",") || t.is_symbol("^") || t.kind == TokenKind::Number || t.kind == TokenKind::Group) return false;
+        const bool value_of_other = (t.is_symbol("=") || t.is_symbol(":")) && start >= 2 && tokens[start - 2].is_word() &&
+                                    !names_list_input(tokens[start - 2].lower);
+        return !value_of_other;
+      }
     }
-    if (prev.kind == TokenKind::Number && !tokens[i].after_space && !(i >= 2 && tokens[i - 2].is_symbol("^")))
-      add(Operation::Multiple, i, {i - 1});
+    return false;
   }
 
-  // "the trace of the square of A": an operation named between two "of"s, on an operand.
-  void in_words(std::size_t i) {
-    if (!tokens[i].is_word()) return;
-    const auto named = std::ranges::find(kNamedOperations, tokens[i].lower, &NamedOperation::word);
-    if (named == kNamedOperations.end()) return;
-    std::size_t before = i;
-    if (before > 0 && tokens[before - 1].lower == "the") --before;
-    if (before == 0 || tokens[before - 1].lower != "of") return;
-    std::size_t at = i + 1;
-    if (at >= tokens.size() || tokens[at].lower != "of") return;
-    ++at;
-    // "of the matrix A", "of a vector [1, 2]"; the article "a" is no symbol only before a noun.
-    static constexpr std::array<std::string_view, 3> kBetween = {"the", "matrix", "vector"};
+  // Where a spelling in words before the input may end: before the words that may stand between
+  // it and the input ("square of the matrix A", "twice a vector [1, 2]").
+  std::size_t before_between_words(std::size_t operand) const {
+    std::size_t e = operand;
     const auto between = [&](std::size_t k) {
-      if (std::ranges::find(kBetween, tokens[k].lower) != kBetween.end()) return true;
+      if (tokens[k].lower == "the" || tokens[k].lower == "matrix" || tokens[k].lower == "vector") return true;
       return tokens[k].lower == "a" && k + 1 < tokens.size() &&
              (tokens[k + 1].lower == "matrix" || tokens[k + 1].lower == "vector");
     };
-    while (at < tokens.size() && between(at)) ++at;
-    if (at >= tokens.size()) return;
-    const bool operand = tokens[at].kind == TokenKind::Group ||
-                         (tokens[at].is_word() && list_input_named(tokens[at].lower) != nullptr);
-    if (operand) add(named->op, at, {});
+    while (e > 0 && between(e - 1)) --e;
+    return e;
   }
 
-  void find() {
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      in_words(i);
-      marked_symbol(i);
-      if (!is_operand(i)) continue;
-      after(i);
-      before(i);
+  // A spelling in words stands inside the asked result when "of" comes right before it ("the trace
+  // of the square of A"); otherwise it is read only after a stop word, after "matrix" or "vector",
+  // or where no word comes before it, so that a name such as "the Moore-Penrose inverse of A" is
+  // no operation on A.
+  std::optional<bool> words_nested(std::size_t start) const {
+    std::size_t k = start;
+    if (k > 0 && tokens[k - 1].lower == "the") --k;
+    if (k > 0 && tokens[k - 1].lower == "of") return true;
+    if (start == 0 || !tokens[start - 1].is_word()) return false;
+    const std::string_view word = tokens[start - 1].lower;
+    if (is_stop_word(word) || word == "matrix" || word == "vector") return false;
+    return std::nullopt;
+  }
+
+  // The first spelling of marks or of what follows the input that starts at `from`: right after
+  // the input, or after another such spelling ("[1 2; 3 4]^2 to the power 4").
+  std::optional<Found> read_after(std::size_t operand, std::size_t from) const {
+    for (std::size_t r = 0; r < kSpellings.size(); ++r) {
+      const SpellingPlace place = kSpellings[r].place;
+      if (place != Marks && place != After) continue;
+      const Tokens& spelling = spelling_tokens()[r];
+      std::optional<std::size_t> end = match(spelling, from, operand, place == Marks);
+      // A word after a hyphen: "A-inverse", "[1, 2]-transposed".
+      if (!end && place == After && spelling.front().is_word() && from + 1 < tokens.size() && tokens[from].is_symbol("-") &&
+          !tokens[from].after_space && !tokens[from + 1].after_space)
+        end = match(spelling, from + 1, operand, false);
+      if (!end || !guard_holds(kSpellings[r].guard, operand, from)) continue;
+      return Found{kSpellings[r].operation, place, operand, from, *end, false, false};
     }
+    return std::nullopt;
+  }
+
+  // The first spelling of the place that ends right before `upto`, which is the input or another
+  // spelling before it ("2.5 times the vector 2[2, 4, 6]").
+  std::optional<Found> read_before(std::size_t operand, std::size_t upto, SpellingPlace place) const {
+    if (place == GluedBefore && tokens[upto].after_space) return std::nullopt;
+    for (std::size_t r = 0; r < kSpellings.size(); ++r) {
+      if (kSpellings[r].place != place) continue;
+      const Tokens& spelling = spelling_tokens()[r];
+      const std::size_t end = names_in_words(spelling) ? before_between_words(upto) : upto;
+      for (std::size_t start = end; start-- > 0 && end - start <= 2 * spelling.size();) {
+        if (match(spelling, start, operand, false) != end || !guard_holds(kSpellings[r].guard, operand, start)) continue;
+        bool nested = false;
+        if (ends_in_of(spelling)) {
+          const std::optional<bool> inside_result = words_nested(start);
+          if (!inside_result) break;
+          nested = *inside_result;
+        }
+        return Found{kSpellings[r].operation, place, operand, start, end, ends_in_of(spelling), nested};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // In the order the doubts name them: an operation in words first, then marks and what follows
+  // the input, then a sign or a factor before it.
+  void scan() {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (!is_operand(i)) continue;
+      std::vector<Found> before;  // nearest the input first
+      std::optional<Found> next = read_before(i, i, GluedBefore);
+      if (!next) next = read_before(i, i, Before);
+      for (; next; next = read_before(i, next->from, Before)) before.push_back(*next);
+      for (const Found& f : before)
+        if (f.in_words) found.push_back(f);
+      for (std::optional<Found> after = read_after(i, i + 1); after; after = read_after(i, after->to))
+        found.push_back(*after);
+      for (const Found& f : before)
+        if (!f.in_words) found.push_back(f);
+    }
+  }
+
+  // The capability whose name is the operation reads one such operation on its input as its
+  // question ("A^T", "the inverse of A", "the inverse A^-1 of A"). It is done twice, and not read,
+  // when the same input carries it twice ("the transpose of A^T", "the inverse of the matrix A
+  // inverse"), when it stands inside another asked result ("the trace of the inverse of A"), or
+  // when the name of the operation stands right before what it marks ("transpose the matrix
+  // [1 2; 3 4]^T", "transpose the matrix transpose of [1 2; 3 4]").
+  bool own(const Found& f) const {
+    const std::string_view head = names_of(f.operation).capability_head;
+    const std::vector<std::string> name = content_words(procedure.name);
+    if (head.empty() || name.empty() || name.front() != head) return false;
+    const auto same = std::ranges::count_if(found, [&](const Found& other) {
+      return other.operand == f.operand && other.operation == f.operation;
+    });
+    if (same > 1 || f.nested) return false;
+    if (f.operation == Operation::Power || f.operation == Operation::Multiple) return true;
+    const std::size_t end = origin[std::max(f.operand, f.to - 1)] + 1;
+    if (!f.in_words && end < question.size() && question[end].lower == "of") return true;  // the result named, then its input
+    std::size_t k = origin[f.in_words ? f.from : f.operand];
+    while (k > 0 && (question[k - 1].lower == "the" || question[k - 1].lower == "matrix" || question[k - 1].lower == "of"))
+      --k;
+    return !(k >= 1 && question[k - 1].lower == head);
+  }
+
+  WrittenOperation written(const Found& f) const {
+    WrittenOperation operation{std::string(names_of(f.operation).named) + " of " + tokens[f.operand].text + " is not read", {}};
+    for (std::size_t t = f.from; t < f.to; ++t)
+      if (!inside[t] && std::ranges::find(operation.tokens, origin[t]) == operation.tokens.end())
+        operation.tokens.push_back(origin[t]);
+    return operation;
   }
 };
 
 }  // namespace
 
+std::span<const OperationSpelling> operation_spellings() { return kSpellings; }
+
 std::vector<WrittenOperation> operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens) {
-  OperationFinder finder{procedure, tokens};
-  finder.find();
-  return std::move(finder.found);
+  OperationScan scan{procedure, tokens};
+  scan.split_words();
+  scan.scan();
+  std::vector<WrittenOperation> operations;
+  for (const Found& f : scan.found)
+    if (!scan.own(f)) operations.push_back(scan.written(f));
+  return operations;
 }
 
 }  // namespace qv::ask

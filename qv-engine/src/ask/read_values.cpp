@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "ask/operations.hpp"
 #include "ask/placing.hpp"
 #include "ask/reading.hpp"
 #include "ask/text_ops.hpp"
@@ -79,8 +80,8 @@ struct ValueReader {
   // "0x10", "6x10", "1e5e", "6..)", "6-)". The engine refuses such a text as a value, and its first
   // digits are not what the question states. What may stand glued to a number and leave it a
   // number: its unit ("5m", "40%", "45°"), the word of a compound ("2-point", "3-D"), and a word of
-  // letters alone ("3rd", "90degrees", "3v"), which were always read as the number they begin
-  // with, placed by the word.
+  // letters alone ("3rd", "90degrees", "3v"): such a text reads as the number it begins with,
+  // placed by the words around it.
   bool glued_to_no_number(std::size_t i) const {
     if (i > 0 && tokens[i - 1].is_symbol("^")) return false;  // an exponent is no value anyway
     if (ends_number(tokens, i + 1)) return false;
@@ -194,13 +195,7 @@ struct ValueReader {
             else reading.inputs_fit = false;
           }
           break;
-        case TokenKind::Symbol:
-          if (input->type != "vector") break;
-          if (auto list = angle_list(i + 2)) {
-            for (std::size_t k = i + 3; k < list->second; ++k) consumed[k] = true;
-            made = engine::InputValue(std::move(list->first));
-          }
-          break;
+        case TokenKind::Symbol: break;
       }
       if (!made) continue;
       store(*input, std::move(*made), true);
@@ -247,19 +242,6 @@ struct ValueReader {
     for (std::size_t t : taken) numbers.push_back(json_float(tokens[t].number));
     for (std::size_t t = start; t <= last; ++t) consumed[t] = true;
     candidates.push_back({start, json::JsonValue::array(std::move(numbers))});
-  }
-
-  // A vector written in angle brackets ("<1, 2, 3>"): its numbers, and the position past the ">".
-  std::optional<std::pair<json::JsonValue, std::size_t>> angle_list(std::size_t i) const {
-    if (!tokens[i].is_symbol("<")) return std::nullopt;
-    std::vector<json::JsonValue> numbers;
-    for (std::size_t at = i + 1; at < tokens.size() && numbers.size() < kMaxWrittenList; at += 2) {
-      if (tokens[at].kind != TokenKind::Number || consumed[at] || at + 1 >= tokens.size()) return std::nullopt;
-      numbers.push_back(json_float(tokens[at].number));
-      if (tokens[at + 1].is_symbol(">")) return std::pair{json::JsonValue::array(std::move(numbers)), at + 2};
-      if (!tokens[at + 1].is_symbol(",")) return std::nullopt;
-    }
-    return std::nullopt;
   }
 
   // A list that the word "coefficients" labels is the polynomial's, wherever it stands, also
@@ -317,10 +299,7 @@ struct ValueReader {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       if (consumed[i]) continue;
       const Token& token = tokens[i];
-      if (auto list = angle_list(i)) {
-        for (std::size_t k = i; k < list->second; ++k) consumed[k] = true;
-        candidates.push_back({i, std::move(list->first)});
-      } else if (token.kind == TokenKind::Group) {
+      if (token.kind == TokenKind::Group) {
         if (token.text.starts_with("(") && points) doubt("points written as pairs are read only by a documented form");
         if (auto list = read_group_value(token.text)) candidates.push_back({i, std::move(*list)});
         else doubt("a list that is not a list of numbers");

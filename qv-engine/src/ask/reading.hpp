@@ -44,15 +44,6 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
 // matrix input's meaning gives ("a 2 x 2 matrix", "(up to 10 x 10)", "square", "symmetric").
 bool inputs_keep_stated_conditions(const pack::Procedure& procedure, std::span<const engine::NamedInput> inputs);
 
-// An operation the question writes on one of the capability's inputs (a power, a transpose, an
-// inverse, a sign or a scalar), which the capability does not read as its own question: the doubt
-// that names it, and the tokens that write it, which are no values.
-struct WrittenOperation {
-  std::string doubt;
-  std::vector<std::size_t> tokens;
-};
-std::vector<WrittenOperation> operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens);
-
 // Whether the head word of the asked phrase names no output of the procedure and is a common word
 // (below the significance threshold), so that only the words of a meaning or of the name can have
 // chosen the output ("the vector between ..." for "true when no vector is a combination of the

@@ -182,8 +182,17 @@ std::optional<UnitReading> read_unit_after(std::span<const Token> tokens, std::s
   return best;
 }
 
+std::string angle_list_in_brackets(std::string_view text) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kAngleBrackets = {
+      {{"<", ">"}, {"⟨", "⟩"}}};
+  for (const auto& [open, close] : kAngleBrackets)
+    if (text.size() >= open.size() + close.size() && text.starts_with(open) && text.ends_with(close))
+      return "[" + std::string(text.substr(open.size(), text.size() - open.size() - close.size())) + "]";
+  return std::string(text);
+}
+
 std::optional<json::JsonValue> read_group_value(std::string_view text) {
-  std::string trimmed(unicode::unicode_trim_white_space(text));
+  std::string trimmed = angle_list_in_brackets(unicode::unicode_trim_white_space(text));
   if (trimmed.size() > 1 && trimmed.front() == '(' && trimmed.back() == ')') {
     trimmed.front() = '[';
     trimmed.back() = ']';
@@ -250,8 +259,8 @@ bool is_sentence_punctuation(const Token& token) {
   return token.is_symbol(".") || token.is_symbol("?") || token.is_symbol("!");
 }
 
-// Marks that close what a number stands in, whatever follows them: the angle bracket of "<1, 2>",
-// the colon of "y = 1, 0, 1: what ...", and closing quotation marks.
+// Marks that close what a number stands in, whatever follows them: an angle bracket ("<t, 2>",
+// which is no list of numbers), the colon of "y = 1, 0, 1: what ...", and closing quotation marks.
 bool is_closing_mark(const Token& token) {
   return token.is_symbol(">") || token.is_symbol(":") || token.is_symbol("'") || token.is_symbol("\"");
 }
@@ -270,6 +279,17 @@ std::u32string scalar_values(std::string_view text, std::size_t most) {
 
 bool is_superscript_digit(char32_t c) {
   return c == 0x00B9 || c == 0x00B2 || c == 0x00B3 || c == 0x2070 || (c >= 0x2074 && c <= 0x2079);
+}
+
+std::optional<MarkedWord> split_trailing_marks(std::string_view word, bool (*is_mark)(char32_t)) {
+  const std::u32string chars = scalar_values(word);
+  std::size_t base = chars.size();
+  while (base > 0 && is_mark(chars[base - 1])) --base;
+  if (base == 0 || base == chars.size()) return std::nullopt;
+  MarkedWord marked;
+  for (std::size_t c = 0; c < base; ++c) unicode::unicode_append(marked.base, chars[c]);
+  marked.marks = chars.substr(base);
+  return marked;
 }
 
 bool ends_number(std::span<const Token> tokens, std::size_t j) {
@@ -307,14 +327,7 @@ std::optional<std::string> powered_variable(std::span<const Token> tokens) {
     if (t + 2 < tokens.size() && tokens[t + 1].is_symbol("^") && tokens[t + 2].kind == TokenKind::Number)
       return tokens[t].text;
     // "x³": the word takes the superscript digits as its own characters.
-    const std::u32string chars = scalar_values(tokens[t].text);
-    std::size_t base = chars.size();
-    while (base > 0 && is_superscript_digit(chars[base - 1])) --base;
-    if (base > 0 && base < chars.size()) {
-      std::string variable;
-      for (std::size_t c = 0; c < base; ++c) unicode::unicode_append(variable, chars[c]);
-      return variable;
-    }
+    if (auto marked = split_trailing_marks(tokens[t].text, is_superscript_digit)) return std::move(marked->base);
   }
   return std::nullopt;
 }

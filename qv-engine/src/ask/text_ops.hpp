@@ -28,11 +28,16 @@ struct UnitReading {
 // The longest unit of up to seven tokens right after token i.
 std::optional<UnitReading> read_unit_after(std::span<const Token> tokens, std::size_t i);
 
-// A bracketed (or parenthesised) list of numbers, lists of numbers, or lists of those: at most
-// three levels and 2000 elements a level. Numbers keep JSON number texts. Besides JSON and the
-// looser "[1, 2,]", the matrix text of the documented questions reads too: "[3 8; 4 6]" is
-// [[3, 8], [4, 6]] and "[1 2 3]" is [1, 2, 3].
+// A bracketed list of numbers, lists of numbers, or lists of those (its outer brackets may also be
+// parentheses or angle brackets, "<3, 4>" and "⟨3, 4⟩"): at most three levels and 2000 elements a
+// level. Numbers keep JSON number texts. Besides JSON and the looser "[1, 2,]", the matrix text of
+// the documented questions reads too: "[3 8; 4 6]" is [[3, 8], [4, 6]] and "[1 2 3]" is [1, 2, 3].
 std::optional<json::JsonValue> read_group_value(std::string_view text);
+
+// A list written in angle brackets ("<3, 4>", "⟨3, 4⟩") with square ones ("[3, 4]"), which is how
+// the reader reads it everywhere, a documented question's own list included; any other text as it
+// is.
+std::string angle_list_in_brackets(std::string_view text);
 
 // The float of a JSON number, NaN when it does not read.
 double json_number_value(const json::JsonValue& value);
@@ -65,6 +70,14 @@ std::u32string scalar_values(std::string_view text, std::size_t most = std::u32s
 
 // The superscript digits ¹ ² ³ ⁰ ⁴ … ⁹, by which a word takes a power as its own characters ("x³").
 bool is_superscript_digit(char32_t c);
+
+// A word that ends in marks it takes as its own characters ("x³", "Aᵀ"): the characters before the
+// marks and the marks, or none unless the word has both.
+struct MarkedWord {
+  std::string base;
+  std::u32string marks;
+};
+std::optional<MarkedWord> split_trailing_marks(std::string_view word, bool (*is_mark)(char32_t));
 
 // The variable a question raises to a power ("x" of "x^3 - x" or of "x³"), or none.
 std::optional<std::string> powered_variable(std::span<const Token> tokens);

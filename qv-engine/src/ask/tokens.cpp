@@ -80,7 +80,7 @@ Token make_token(std::string text, TokenKind kind, bool after_space) {
   return token;
 }
 
-// A piece of a parenthesised list: digits and "+-.eE" only, at least one digit, a whole float.
+// A piece of a number list in parentheses or angle brackets: digits and "+-.eE" only, at least one digit, a whole float.
 std::optional<double> list_piece_number(std::string_view piece) {
   if (piece.empty()) return std::nullopt;
   bool digit = false;
@@ -92,25 +92,39 @@ std::optional<double> list_piece_number(std::string_view piece) {
   return num::coerce_parse_float(piece);
 }
 
-// "(" at j: a Group of 2 to 2000 numbers up to the first ")" with no "(" before it, else nothing.
-std::optional<std::pair<Token, std::size_t>> paren_group(const Chars& chars, std::size_t j, bool after_space) {
+// The brackets of a comma list of numbers that is one Group: parentheses hold at least two numbers,
+// so that "(3)" stays a parenthesis; the angle brackets of a vector ("<3, 4>", "⟨3, 4⟩") hold one
+// or more.
+struct ListBrackets {
+  char32_t open;
+  char32_t close;
+  std::size_t least;
+};
+constexpr std::array<ListBrackets, 3> kListBrackets = {{{U'(', U')', 2}, {U'<', U'>', 1}, {U'⟨', U'⟩', 1}}};
+
+// An opening bracket of kListBrackets at j: a Group of its least to 2000 numbers up to the first
+// closing bracket with no opening one before it, else nothing. The Group is the list rebuilt with
+// its own brackets, each number as written.
+std::optional<std::pair<Token, std::size_t>> number_list_group(const Chars& chars, std::size_t j, bool after_space) {
+  const auto brackets = std::ranges::find(kListBrackets, chars[j], &ListBrackets::open);
+  if (brackets == kListBrackets.end()) return std::nullopt;
   std::size_t k = j + 1;
-  while (k < chars.size() && chars[k] != '(' && chars[k] != ')') ++k;
-  if (k >= chars.size() || chars[k] != ')') return std::nullopt;
+  while (k < chars.size() && chars[k] != brackets->open && chars[k] != brackets->close) ++k;
+  if (k >= chars.size() || chars[k] != brackets->close) return std::nullopt;
   const std::string inside = utf8(chars, j + 1, k);
   std::vector<std::string_view> pieces;
   for (std::string_view piece : split_at_char(inside, ',')) {
     pieces.push_back(unicode::unicode_trim_white_space(piece));
     if (pieces.size() > 2000) return std::nullopt;
   }
-  if (pieces.size() < 2) return std::nullopt;
-  std::string text = "(";
+  if (pieces.size() < brackets->least) return std::nullopt;
+  std::string text = utf8(chars, j, j + 1);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (!list_piece_number(pieces[i])) return std::nullopt;
     if (i > 0) text += ", ";
     text += pieces[i];
   }
-  text += ")";
+  text += utf8(chars, k, k + 1);
   Token token;
   token.lower = text;
   token.text = std::move(text);
@@ -190,8 +204,8 @@ Tokens tokenize(std::string_view text) {
         j = k + 1;
         continue;
       }
-    } else if (c == '(' && j + 1 < n) {
-      if (auto group = paren_group(chars, j, after_space)) {
+    } else if (j + 1 < n) {
+      if (auto group = number_list_group(chars, j, after_space)) {
         tokens.push_back(std::move(group->first));
         j = group->second;
         continue;

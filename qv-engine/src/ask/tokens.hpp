@@ -14,9 +14,10 @@ namespace qv::ask {
 
 enum class TokenKind : std::uint8_t { Word = 0, Number = 1, Group = 2, Symbol = 3 };
 
-// One token. text is as written in the normalised question (a parenthesised number list rebuilt as
-// "(1, 2.5)"); lower is its lower-case form (identical to text for such a list); number is NaN
-// unless kind is Number; after_space says whether white space (or the start) precedes it.
+// One token. text is as written in the normalised question (a number list in parentheses or angle
+// brackets rebuilt as "(1, 2.5)" or "<1, 2.5>"); lower is its lower-case form (identical to text
+// for such a list); number is NaN unless kind is Number; after_space says whether white space (or
+// the start) precedes it.
 struct Token {
   std::string lower;
   std::string text;

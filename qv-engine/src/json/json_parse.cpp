@@ -52,7 +52,7 @@ JsonError error_at(std::string_view text, std::string_view description, std::siz
   const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
   std::size_t column = 1;
   for (std::size_t i = line_start; i < offset; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;  // UTF-8 continuations share a column
+    if (!unicode::unicode_is_continuation(static_cast<unsigned char>(text[i]))) ++column;  // continuations share a column
   }
   std::string message(description);
   message += " at line " + std::to_string(line) + " column " + std::to_string(column);

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "unicode/utf8.hpp"
+
 namespace qv::py {
 
 PyResultOf<std::vector<Value>> py_iter_collect(const Value& v) {
@@ -12,7 +14,7 @@ PyResultOf<std::vector<Value>> py_iter_collect(const Value& v) {
       std::vector<Value> chars;
       chars.reserve(text.size());
       for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = std::min(utf8_sequence_length(static_cast<unsigned char>(text[i])), text.size() - i);
+        const std::size_t n = unicode::unicode_sequence_length_at(text, i);
         chars.push_back(make_str(text.substr(i, n)));
         i += n;
       }

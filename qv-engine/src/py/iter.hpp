@@ -48,9 +48,4 @@ class Cell {
 PyResult py_cell_get(const Cell& cell);
 void py_cell_set(const Cell& cell, Value value);
 
-// The UTF-8 sequence length announced by a lead byte (1 for a stray continuation byte).
-inline std::size_t utf8_sequence_length(unsigned char lead) {
-  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
 }  // namespace qv::py

@@ -8,6 +8,7 @@
 #include "py/convert.hpp"
 #include "py/iter.hpp"
 #include "py/repr.hpp"
+#include "unicode/utf8.hpp"
 
 namespace qv::py {
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::size_t> code_point_starts(std::string_view text) {
   starts.reserve(text.size() + 1);
   for (std::size_t at = 0; at < text.size();) {
     starts.push_back(at);
-    at += std::min(utf8_sequence_length(static_cast<unsigned char>(text[at])), text.size() - at);
+    at += unicode::unicode_sequence_length_at(text, at);
   }
   starts.push_back(text.size());
   return starts;
@@ -171,7 +172,7 @@ PyResult py_len(const Value& x) {
   switch (x.kind()) {
     case ValueKind::Str: {
       std::int64_t count = 0;
-      for (char byte : str_view(x)) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+      for (char byte : str_view(x)) count += !unicode::unicode_is_continuation(static_cast<unsigned char>(byte));
       return Value::int64(count);
     }
     case ValueKind::List:

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "unicode/utf8.hpp"
+
 namespace qv::pyre {
 namespace {
 
@@ -62,12 +64,6 @@ PyResultOf<bool> run_program(const pcre2_code* program, std::string_view subject
   return true;
 }
 
-std::size_t utf8_length_at(std::string_view text, std::size_t at) {
-  auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return len < text.size() - at ? len : text.size() - at;
-}
-
 Value span_text(std::string_view subject, const GroupSpan& span) {
   return py::make_str(subject.substr(span->start, span->end - span->start));
 }
@@ -119,7 +115,7 @@ PyResultOf<MatchList> pyre_all_matches(const PatternRecord& pattern, std::string
     if (whole.end > whole.start) {
       p = whole.end;
     } else {
-      p = whole.end + (whole.end < subject.size() ? utf8_length_at(subject, whole.end) : 1);
+      p = whole.end + (whole.end < subject.size() ? unicode::unicode_sequence_length_at(subject, whole.end) : 1);
       if (last_end == whole.end) continue;
     }
     last_end = whole.end;

@@ -5,6 +5,7 @@
 
 #include "py/repr.hpp"
 #include "pyre/match.hpp"
+#include "unicode/utf8.hpp"
 
 namespace qv::pyre {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // Python counts positions.
 std::size_t code_points_before(std::string_view text, std::size_t offset) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset),
-                                                [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+                                                [](char c) { return !unicode::unicode_is_continuation(static_cast<unsigned char>(c)); }));
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 namespace qv::unicode {
 namespace {
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 struct CodePointRange {
   char32_t first;
   char32_t last;
@@ -68,7 +66,7 @@ CodePoint detail::decode_multibyte(std::string_view text) {
 
 CodePoint unicode_decode_last(std::string_view text) {
   std::size_t start = text.size() - 1;
-  while (start > 0 && text.size() - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+  while (start > 0 && text.size() - start < 4 && unicode_is_continuation(static_cast<unsigned char>(text[start]))) --start;
   const CodePoint c = unicode_decode(text.substr(start));
   if (c.length == text.size() - start) return c;
   return {kReplacementCharacter, 1};

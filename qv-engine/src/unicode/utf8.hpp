@@ -1,7 +1,8 @@
 // The shape of well-formed UTF-8, written once for every reader and writer of it: the bytes a lead
-// byte opens and the length of the sequence a text starts with.
+// byte opens, the length of the sequence a text starts with, and the continuation bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -37,6 +38,22 @@ constexpr std::size_t unicode_multibyte_length(std::string_view text) {
     if (k == 1 ? byte < lead.low || byte > lead.high : byte < 0x80 || byte > 0xBF) return 0;
   }
   return std::size_t{lead.count} + 1;
+}
+
+// Whether a byte continues a sequence (0x80 to 0xBF) instead of starting a character: counting the
+// bytes that are not is counting the characters of well-formed text.
+constexpr bool unicode_is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length a lead byte announces by its high bits alone, for stepping over text that is already
+// known to be well formed (a Python str, a regular expression's subject): 1 for ASCII and for a
+// continuation byte, which starts no sequence, 2 to 4 for a lead byte. unicode_multibyte_length
+// is the one that checks the sequence.
+constexpr std::size_t unicode_sequence_length(unsigned char lead) {
+  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+// The same for the byte at `at` (below text.size()), cut to the bytes the text has left.
+constexpr std::size_t unicode_sequence_length_at(std::string_view text, std::size_t at) {
+  return std::min(unicode_sequence_length(static_cast<unsigned char>(text[at])), text.size() - at);
 }
 
 }  // namespace qv::unicode

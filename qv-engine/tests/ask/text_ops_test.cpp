@@ -81,6 +81,25 @@ TEST(PoweredVariable, AWordRaisedToAPower) {
   }
 }
 
+TEST(SplitTrailingMarks, TheWordBeforeItsMarks) {
+  const auto digit_or_transpose = [](char32_t c) { return is_superscript_digit(c) || c == U'ᵀ'; };
+  const struct {
+    const char* word;
+    const char* base;  // nullptr: no split
+    std::u32string marks;
+  } cases[] = {
+      {"x³", "x", U"³"}, {"A²ᵀ", "A", U"²ᵀ"}, {"Aᵀ", "A", U"ᵀ"}, {"λ¹⁰", "λ", U"¹⁰"}, {"²", nullptr, U""}, {"A", nullptr, U""},
+  };
+  for (const auto& c : cases) {
+    const auto marked = split_trailing_marks(c.word, digit_or_transpose);
+    ASSERT_EQ(marked.has_value(), c.base != nullptr) << c.word;
+    if (marked) {
+      EXPECT_EQ(marked->base, c.base) << c.word;
+      EXPECT_EQ(marked->marks, c.marks) << c.word;
+    }
+  }
+}
+
 TEST(ReadUnitAfter, TakesTheLongestUnitWrittenInOnePiece) {
   const struct {
     const char* text;
@@ -109,6 +128,9 @@ TEST(ReadGroupValue, ReadsListsOfNumbersUpToThreeLevels) {
     const char* value;  // compact JSON, or nullptr for none
   } cases[] = {
       {"(1, 2, 3)", "[1,2,3]"},
+      {"<3, 4>", "[3,4]"},
+      {"⟨1, -2.5⟩", "[1,-2.5]"},
+      {"<5>", "[5]"},
       {"[1, 2,]", "[1,2]"},
       {"[+1, .5, 2.]", "[1.0,0.5,2.0]"},
       {"[1 2]", "[1,2]"},

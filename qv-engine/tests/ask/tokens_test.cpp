@@ -49,6 +49,11 @@ TEST(Tokenize, CutsTextsIntoTokens) {
       {"A≤B 3×4", {{W, "A"}, {S, "<"}, {S, "="}, {W, "B"}, {N, "3"}, {S, "*"}, {N, "4"}}},
       {"'tis don't well-known x-2", {{S, "'"}, {W, "tis"}, {W, "don't"}, {W, "well-known"}, {W, "x"}, {S, "-"}, {N, "2"}}},
       {"x² ²", {{W, "x²"}, {S, "²"}}},
+      // A vector in angle brackets is one list of numbers, as in parentheses, and may hold one.
+      {"<3,4> ⟨ 1 , -2.5 ⟩ -<5>", {{G, "<3, 4>"}, {G, "⟨1, -2.5⟩"}, {S, "-"}, {G, "<5>"}}},
+      {"<1, 2x> <> x <= 3", {{S, "<"}, {N, "1"}, {S, ","}, {N, "2"}, {W, "x"}, {S, ">"}, {S, "<"}, {S, ">"},
+                              {W, "x"}, {S, "<"}, {S, "="}, {N, "3"}}},
+      {"a < 3 and b > 2", {{W, "a"}, {S, "<"}, {N, "3"}, {W, "and"}, {W, "b"}, {S, ">"}, {N, "2"}}},
       {"a − b", {{W, "a"}, {S, "-"}, {W, "b"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(kinds_and_texts(tokenize(c.text)), c.tokens) << c.text;

@@ -1,6 +1,7 @@
 // The shared Unicode module: UTF-8 decoding of well- and ill-formed bytes, the character classes at
 // their boundaries, the fixed White_Space list against the database, and full lower-casing.
 #include "unicode/unicode.hpp"
+#include "unicode/utf8.hpp"
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
@@ -44,6 +45,29 @@ TEST(UnicodeTest, DecodesFirstAndLastCodePoints) {
     EXPECT_EQ(last.length, c.last_length);
     EXPECT_EQ(unicode_length(c.bytes), c.length);
   }
+}
+
+// The length a lead byte announces by its high bits, which a reader of well-formed text steps by:
+// a continuation byte starts no sequence, so it is one byte as ASCII is, and every length is cut
+// to the bytes the text has left.
+TEST(UnicodeTest, SequenceLengthByTheLeadByte) {
+  const struct {
+    unsigned char lead;
+    std::size_t length;
+    bool continuation;
+  } cases[] = {
+      {0x00, 1, false}, {0x7F, 1, false}, {0x80, 1, true},  {0xBF, 1, true},  {0xC0, 2, false},
+      {0xDF, 2, false}, {0xE0, 3, false}, {0xEF, 3, false}, {0xF0, 4, false}, {0xFF, 4, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unicode_sequence_length(c.lead), c.length) << int{c.lead};
+    EXPECT_EQ(unicode_is_continuation(c.lead), c.continuation) << int{c.lead};
+  }
+  const std::string text = "a\xC3\xA9\xF0\x9F\x98";
+  EXPECT_EQ(unicode_sequence_length_at(text, 0), 1u);
+  EXPECT_EQ(unicode_sequence_length_at(text, 1), 2u);
+  EXPECT_EQ(unicode_sequence_length_at(text, 2), 1u);
+  EXPECT_EQ(unicode_sequence_length_at(text, 3), 3u);  // a truncated sequence ends with the text
 }
 
 TEST(UnicodeTest, EncodingRoundTripsEveryScalarValue) {
