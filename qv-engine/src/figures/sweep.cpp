@@ -108,8 +108,9 @@ std::vector<double> figures_sweep_values(const SweepSpec& spec, std::size_t coun
     for (std::size_t i = 0; i < count; ++i)
       values.push_back((static_cast<double>(i) * (hi - lo)) / static_cast<double>(count - 1) + lo);
   }
-  // Where doubles near the current value lie further apart than that step (an angle of 1e300
-  // degrees), no sweep can show the turn: only the current value is left.
+  // A number with a period steps at most an eighth of it; where doubles near the current value lie
+  // further apart than that (an angle of 1e300 degrees), no sweep can show the turn and only the
+  // current value is left.
   if (spec.period && *spec.period > 0.0 && wider_than(values, *spec.period * kPeriodStepShare)) {
     values = within_period(spec, std::max<std::size_t>(values.size(), 2));
     if (wider_than(values, *spec.period * kPeriodStepShare)) values.clear();
