@@ -316,7 +316,7 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
 // rasteriser hands to the renderer (regular, bold, monospaced, in that order) against the width
 // model of the styles drawn in them: a line of that character as wide as the figure may fall short
 // of its real width by no more than the margin kept at the figure's edges. The bold digits, 0.70 em
-// against an average of 0.58 em, once passed the edge by 8 units.
+// against an average of 0.58 em, would pass the edge by 8 units under a model by the average.
 TEST(FigureTextBounds, TheWidthModelCoversTheEmbeddedFaces) {
   const FigureSvgOptions& options = compute_figure_svg_options();
   ASSERT_TRUE(options.ready);

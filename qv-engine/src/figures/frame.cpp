@@ -214,8 +214,12 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
                                        figures_room_at(kHorizontalTitleX, "middle")));
   const FigureTextStyle title_style = figures_text_style("qvp-l");
   std::string vertical = figures_truncate(y_title.text, kVerticalTitleMax);
-  if (!y_title.short_name.empty() && figures_text_width(vertical, title_style) > y_title_room)
+  if (!y_title.short_name.empty() && figures_text_width(vertical, title_style) > y_title_room) {
     vertical = figures_truncate(y_title.short_name, kVerticalTitleMax);
+    // Where not even the short name fits between the tick labels, the title is left out: a lone
+    // "…" or "d…" names nothing, and the caption names the quantity.
+    if (figures_text_width(vertical, title_style) > y_title_room) vertical.clear();
+  }
   if (!vertical.empty() && y_title_room >= figures_text_width("…", title_style))
     svg_text_element(body, "text",
                      {{"class", "qvp-l"},

@@ -23,7 +23,8 @@ struct LegendEntry {
 // A vertical axis title and the short name that stands in for it where the title does not fit
 // whole: cut to its first words a title may name no quantity or another one ("T…" for "The
 // determinant", "The vector u…" for "The vector u - v"), so "det" or "difference" is shown instead.
-// Without a short name the title is cut.
+// Where the short name does not fit either, no title is written. Without a short name the title is
+// cut.
 struct AxisTitle {
   AxisTitle(std::string_view title) : text(title) {}
   AxisTitle(const std::string& title) : text(title) {}

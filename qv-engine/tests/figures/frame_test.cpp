@@ -66,6 +66,11 @@ TEST(FiguresFrame, TheVerticalTitleKeepsClearOfLongTickLabels) {
   body.clear();
   figures_write_axes(body, std::nullopt, figures_vertical_axis(-1, 1), "", AxisTitle("The determinant", "det"), "");
   EXPECT_NE(body.find(">The determinant</text>"), std::string::npos) << body;
+  // Tick labels of ten characters all along the axis leave room for neither: no title.
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-2.935e265, -2.885e265), "",
+                     AxisTitle("The determinant", "det"), "");
+  EXPECT_EQ(body.find("rotate(-90)"), std::string::npos) << body;
 }
 
 TEST(FiguresFrame, EmptyTitlesWriteOnlyTheFrame) {
