@@ -49,8 +49,9 @@ void compute_flush_number_token(std::string& token, std::string& out);
 // trailing point removed; "-" or nothing becomes "0".
 std::string compute_format_coordinate(double x);
 
-// Stage 2: in the dark theme the three greys of the figures' style sheet become lighter tones
-// (exact, case-sensitive, every occurrence, alpha suffixes kept); the light theme changes nothing.
+// Stage 2: in the dark theme the three greys of the figures' style sheet become lighter tones and
+// the light theme's text colour of values on cells becomes the dark theme's (exact, case-sensitive,
+// every occurrence, alpha suffixes kept); the light theme changes nothing.
 std::string compute_theme_figure_colours(std::string text, bool dark);
 
 // The pixel count of one side: the document's size in user units times the scale, rounded up,

@@ -315,6 +315,9 @@ std::string compute_theme_figure_colours(std::string text, bool dark) {
   replace_all(text, "#85828f", "#b4b1bf");
   replace_all(text, "#7f7c8a", "#b9b6c4");
   replace_all(text, "#8a8794", "#a19eac");
+  // Values on shaded cells are written in the light theme's text colour; the dark one's stands out
+  // from the same cells drawn on the dark ground.
+  replace_all(text, "#1d1b26", "#e8e6ef");
   return text;
 }
 

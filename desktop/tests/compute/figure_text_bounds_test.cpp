@@ -1,9 +1,11 @@
 // Every text of every figure lies inside the 520 x 340 figure by the widths the faces give it,
-// no text lies over another, no axis repeats a tick label, every rectangle lies inside, and no
-// coordinate is NaN or infinite: over each worked example's figures and over answers whose texts or
-// values are at the edges (long headlines, tiny complex parts, long legend labels, huge bars, 5 x 5
-// and 10 x 10 inputs, numbers near 1e15 and the ends of the float range). The width model itself is
-// held against the advances of the faces the rasteriser embeds.
+// no text lies over another, values written in cells keep a third of their size apart and stay
+// inside their cells, no axis repeats a tick label, every rectangle lies inside, no coordinate is
+// NaN or infinite, and a curve over an input with a period steps at most an eighth of it: over
+// each worked example's figures and over answers whose texts or values are at the edges (long
+// headlines, tiny complex parts, long legend labels, huge bars, 5 x 5 and 10 x 10 inputs, numbers
+// near 1e15 and the ends of the float range). The width model itself is held against the advances
+// of the faces the rasteriser embeds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +28,8 @@
 #include "figures/text.hpp"
 #include "json/json.hpp"
 #include "lib/figures_json.hpp"
+#include "lib/model.hpp"
+#include "pack/pack.hpp"
 
 namespace qv::compute {
 namespace {
@@ -33,6 +37,10 @@ namespace {
 // The estimated ascent and descent of a text, as shares of its size.
 constexpr double kAscent = 0.76;
 constexpr double kDescent = 0.24;
+// Values of neighbouring cells closer than this share of their size read as one number.
+constexpr double kValueGapShare = 1.0 / 3.0;
+// A curve over an input with a period may step this share of the period from sample to sample.
+constexpr double kPeriodStepShare = 1.0 / 8.0;
 
 std::optional<std::string> attribute(std::string_view tag, std::string_view name) {
   const std::string key = " " + std::string(name) + "=\"";
@@ -57,20 +65,75 @@ std::string unescape(std::string_view text) {
   return out;
 }
 
+// The horizontal steps of the curves, in data units, read through the horizontal axis's grid lines
+// and their tick labels; none when the axis has fewer than two ticks or is not linear.
+std::vector<double> curve_steps(const std::vector<std::pair<double, double>>& ticks,
+                                const std::vector<std::vector<double>>& curves) {
+  if (ticks.size() < 2) return {};
+  const auto [x0, v0] = ticks.front();
+  const auto [x1, v1] = ticks.back();
+  const double scale = (v1 - v0) / (x1 - x0);
+  for (const auto& [x, v] : ticks)
+    if (std::fabs(v0 + (x - x0) * scale - v) > 0.01 * std::fabs(v1 - v0)) return {};
+  std::vector<double> steps;
+  for (const std::vector<double>& xs : curves)
+    for (std::size_t i = 1; i < xs.size(); ++i) steps.push_back(std::fabs(xs[i] - xs[i - 1]) * std::fabs(scale));
+  return steps;
+}
+
+std::string short_number(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", x);
+  return text;
+}
+
+// The x coordinates of each subpath of a curve's path data ("M x,y L x,y ... M ...").
+std::vector<std::vector<double>> path_runs(std::string_view d) {
+  std::vector<std::vector<double>> runs;
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    if (d[i] != 'M' && d[i] != 'L') continue;
+    if (d[i] == 'M' || runs.empty()) runs.emplace_back();
+    runs.back().push_back(std::strtod(std::string(d.substr(i + 1, 24)).c_str(), nullptr));
+  }
+  return runs;
+}
+
 // The faults of one document: each text whose box leaves the figure or meets another text's box,
-// each tick label that its axis already has, each coordinate attribute that holds a NaN or an
-// infinity.
-std::vector<std::string> figure_faults(std::string_view svg) {
+// each value in a cell closer to another than a third of its size or wider than its cell, each
+// tick label that its axis already has, each coordinate attribute that holds a NaN or an infinity,
+// and with the period of the swept input each step of a curve over an eighth of it.
+std::vector<std::string> figure_faults(std::string_view svg, std::optional<double> period = std::nullopt) {
   std::vector<std::string> faults;
   struct Box {
     std::string text;
     double left, right, top, bottom;
+    bool value;
   };
   std::vector<Box> boxes;
   std::vector<std::string> x_ticks;
   std::vector<std::string> y_ticks;
+  std::optional<double> cell_width;
+  // The x of the last vertical grid line, NaN when its tick label has been read.
+  double grid_x = NAN;
+  std::vector<std::pair<double, double>> x_tick_values;
+  std::vector<std::vector<double>> curves;
+  std::vector<Box> dots;
+  std::vector<Box> marker_labels;
   for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
     const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+    // The vertical grid lines of the horizontal axis, each followed by its tick label.
+    if (tag.starts_with("<line class=\"qvp-g\"") && attribute(tag, "y1") == "44")
+      grid_x = std::stod(attribute(tag, "x1").value_or("0"));
+    // The dots of the curves, which a marker's label must leave in sight.
+    if (tag.starts_with("<circle class=\"qvp-d")) {
+      const double cx = std::stod(attribute(tag, "cx").value_or("0"));
+      const double cy = std::stod(attribute(tag, "cy").value_or("0"));
+      const double r = std::stod(attribute(tag, "r").value_or("0"));
+      dots.push_back({"dot", cx - r, cx + r, cy - r, cy + r, false});
+    }
+    if (tag.starts_with("<path class=\"qvp-c")) {
+      for (std::vector<double>& run : path_runs(attribute(tag, "d").value_or(""))) curves.push_back(std::move(run));
+    }
     for (const char* name : {"x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r", "width", "height", "d", "points",
                              "transform", "font-size"}) {
       const std::optional<std::string> value = attribute(tag, name);
@@ -86,6 +149,7 @@ std::vector<std::string> figure_faults(std::string_view svg) {
       const double h = std::stod(attribute(tag, "height").value_or("0"));
       if (!(x >= 0.0 && y >= 0.0 && x + w <= figures::kFigureWidth && y + h <= figures::kFigureHeight))
         faults.push_back("rectangle " + std::string(tag.substr(0, 80)));
+      cell_width = w;
     }
     if (!tag.starts_with("<text ")) continue;
     const std::size_t content = at + tag.size() + 1;
@@ -119,20 +183,55 @@ std::vector<std::string> figure_faults(std::string_view svg) {
       faults.push_back("text \"" + text + "\" spans x " + std::to_string(left) + ".." + std::to_string(right) +
                        ", y " + std::to_string(top) + ".." + std::to_string(bottom));
     // Coordinates are written with one decimal: boxes that share less than its rounding only touch.
+    // Two values in cells must keep a third of their size apart across.
     constexpr double kTouch = 0.1;
-    for (const Box& other : boxes)
-      if (left + kTouch < other.right && other.left + kTouch < right && top + kTouch < other.bottom &&
+    const bool value = attribute(tag, "class") == "qvp-ht";
+    for (const Box& other : boxes) {
+      const double apart = value && other.value ? kValueGapShare * style.size - kTouch : -kTouch;
+      if (left - apart < other.right && other.left - apart < right && top + kTouch < other.bottom &&
           other.top + kTouch < bottom)
-        faults.push_back("texts \"" + other.text + "\" and \"" + text + "\" overlap");
-    boxes.push_back({text, left, right, top, bottom});
+        faults.push_back("texts \"" + other.text + "\" and \"" + text + "\" " + (apart > 0.0 ? "touch" : "overlap"));
+    }
+    if (value && cell_width && width > *cell_width)
+      faults.push_back("value \"" + text + "\" is wider than its cell of " + std::to_string(*cell_width));
+    boxes.push_back({text, left, right, top, bottom, value});
+    if (attribute(tag, "class") == "qvp-mt") marker_labels.push_back(boxes.back());
     // Tick labels: the horizontal axis's under the plot, the vertical axis's right-aligned at x 90.
     if (attribute(tag, "class") == "qvp-t") {
       std::vector<std::string>& ticks = attribute(tag, "y") == "298" ? x_ticks : y_ticks;
       if (std::ranges::find(ticks, text) != ticks.end()) faults.push_back("tick label \"" + text + "\" repeats");
       ticks.push_back(text);
+      if (&ticks == &x_ticks && !std::isnan(grid_x))
+        x_tick_values.emplace_back(grid_x, std::strtod(text.c_str(), nullptr));
+      grid_x = NAN;
     }
   }
+  for (const Box& label : marker_labels)
+    for (const Box& dot : dots)
+      if (label.left < dot.right && dot.left < label.right && label.top < dot.bottom && dot.top < label.bottom) {
+        faults.push_back("text \"" + label.text + "\" covers a dot");
+        break;
+      }
+  if (period)
+    for (double step : curve_steps(x_tick_values, curves))
+      if (step > kPeriodStepShare * *period * 1.01)
+        faults.push_back("a curve steps " + short_number(step) + " over a period of " + short_number(*period));
   return faults;
+}
+
+// The period of the input that a figure sweeps, when the capability declares one for it: the
+// figure's title ends "as <the input's name> varies".
+std::optional<double> swept_period(std::string_view key, std::string_view title) {
+  for (const pack::Procedure& procedure : la::la_get_model().procedures) {
+    if (procedure.key != key) continue;
+    for (const pack::InputDecl& input : procedure.inputs) {
+      if (!input.period) continue;
+      const std::string name = input.meaning.empty() ? input.symbol : input.meaning;
+      if (title.ends_with(" as " + figures::figures_sentence_case(figures::figures_truncate(name, 50)) + " varies"))
+        return static_cast<double>(*input.period);
+    }
+  }
+  return std::nullopt;
 }
 
 // The figures of a capability's worked example with some rows given other values.
@@ -153,7 +252,12 @@ std::vector<json::JsonValue> figures_of(std::string_view key,
 void expect_no_faults(const std::vector<json::JsonValue>& figures) {
   for (const json::JsonValue& figure : figures) {
     const std::string& slug = figure.find("slug")->as_string();
-    for (const std::string& fault : figure_faults(figure.find("svg")->as_string())) ADD_FAILURE() << slug << ": " << fault;
+    // The slug is the capability key with "-" for "_", then "-live-" and the position.
+    std::string key = slug.substr(0, slug.rfind("-live-"));
+    std::ranges::replace(key, '-', '_');
+    const std::optional<double> period = swept_period(key, figure.find("title")->as_string());
+    for (const std::string& fault : figure_faults(figure.find("svg")->as_string(), period))
+      ADD_FAILURE() << slug << ": " << fault;
   }
 }
 
@@ -181,13 +285,38 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
   const std::string repeated = "<svg><text class=\"qvp-t\" x=\"100\" y=\"298\" text-anchor=\"middle\">1e+15</text>"
                                "<text class=\"qvp-t\" x=\"200\" y=\"298\" text-anchor=\"middle\">1e+15</text></svg>";
   EXPECT_EQ(figure_faults(repeated).size(), 1u);
+  // Values in cells 24.4 wide at 8.128 px: "0.185" (24.4 units) beside "0.184" leaves no gap, and
+  // "-0.0185" is wider than its cell; "0.18" beside "0.18" keeps 4.9 units apart.
+  auto cells = [](const char* a, const char* b) {
+    return std::string("<svg><rect class=\"qvp-hp\" x=\"110\" y=\"52\" width=\"24.4\" height=\"24.4\"/>") +
+           "<text class=\"qvp-ht\" x=\"122.2\" y=\"67\" text-anchor=\"middle\" font-size=\"8.128\">" + a +
+           "</text><rect class=\"qvp-hp\" x=\"135.4\" y=\"52\" width=\"24.4\" height=\"24.4\"/>"
+           "<text class=\"qvp-ht\" x=\"147.6\" y=\"67\" text-anchor=\"middle\" font-size=\"8.128\">" + b +
+           "</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(cells("0.185", "0.184")).size(), 1u);
+  EXPECT_EQ(figure_faults(cells("1", "-0.0185")).size(), 1u);
+  EXPECT_TRUE(figure_faults(cells("0.18", "0.18")).empty());
+  // A curve over an axis of 0 .. 720 in 408 units: a step of 51 units is 90 degrees, over an eighth
+  // of 360; a step of 20.4 units is 36 degrees.
+  auto curve = [](const char* d) {
+    return std::string("<svg><line class=\"qvp-g\" x1=\"96.0\" y1=\"44\" x2=\"96.0\" y2=\"278\"/>"
+                       "<text class=\"qvp-t\" x=\"96.0\" y=\"298\" text-anchor=\"middle\">0</text>"
+                       "<line class=\"qvp-g\" x1=\"504.0\" y1=\"44\" x2=\"504.0\" y2=\"278\"/>"
+                       "<text class=\"qvp-t\" x=\"490.0\" y=\"298\" text-anchor=\"middle\">720</text>"
+                       "<path class=\"qvp-c\" d=\"") +
+           d + "\"/></svg>";
+  };
+  EXPECT_EQ(figure_faults(curve("M96.0,100.0 L147.0,120.0 L167.4,110.0"), 360.0).size(), 1u);
+  EXPECT_TRUE(figure_faults(curve("M96.0,100.0 L116.4,120.0 M167.4,110.0 L187.8,100.0"), 360.0).empty());
+  EXPECT_TRUE(figure_faults(curve("M96.0,100.0 L147.0,120.0")).empty());
 }
 
 // The advance of each printable ASCII character and of the ellipsis in the three faces the
 // rasteriser hands to the renderer (regular, bold, monospaced, in that order) against the width
 // model of the styles drawn in them: a line of that character as wide as the figure may fall short
 // of its real width by no more than the margin kept at the figure's edges. The bold digits, 0.70 em
-// against an average of 0.58 em, once passed the edge by 8 units.
+// against an average of 0.58 em, would pass the edge by 8 units under a model by the average.
 TEST(FigureTextBounds, TheWidthModelCoversTheEmbeddedFaces) {
   const FigureSvgOptions& options = compute_figure_svg_options();
   ASSERT_TRUE(options.ready);
@@ -385,6 +514,17 @@ TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
       {"vector_addition", {{"u", "1e308, -1e308"}, {"v", "-1e308, 1e308"}}},
       {"vector_subtraction", {{"u", "1.7e308, -1.7e308"}, {"v", "1, 1"}}},
       {"matrix_transpose", {{"A", "[[1.7e308, -1.7e308], [-1.7e308, 1.7e308]]"}}},
+      // A root whose label would run over the vertical axis's tick labels.
+      {"eigenvalues_2x2", {{"A", "[[1, -1e15], [1, 1]]"}}},
+      // A marked answer among the dots of three curves.
+      {"gauss_legendre_rule", {{"n", "3"}}},
+      // Ten turns of a periodic input, and one turn past 2^53.
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "3600"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "9007199254740993"}}},
+      // Inverses whose entries need fewer digits to keep apart in their cells.
+      {"matrix_inverse",
+       {{"A", "[[6, 1, 0, 0, 0], [1, 6, 1, 0, 0], [0, 1, 6, 1, 0], [0, 0, 1, 6, 1], [0, 0, 0, 1, 6]]"}}},
+      {"matrix_inverse", {{"A", ten_by_ten(true)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

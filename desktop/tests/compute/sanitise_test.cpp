@@ -1,11 +1,15 @@
 // The figure text's rewrite before parsing: coordinate attributes capped or clipped, the number
-// text, and the dark theme's greys.
+// text, and the dark theme's colours.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "app/palette.hpp"
 #include "compute/raster.hpp"
+#include "figures/theme.hpp"
 
 namespace qv::compute {
 namespace {
@@ -106,11 +110,29 @@ TEST(FigureSanitise, FlushingATokenEmptiesIt) {
   EXPECT_EQ(out, "L100000");
 }
 
-TEST(FigureColours, TheDarkThemeLightensTheThreeGreysOnly) {
-  const std::string text = R"(.g{stroke:#8a879455}.a{fill:#85828f}.b{fill:#7f7c8a}.c{fill:#8a8794}.u{fill:#85828F})";
+TEST(FigureColours, TheDarkThemeLightensTheThreeGreysAndTheCellTextOnly) {
+  const std::string text = R"(.g{stroke:#8a879455}.a{fill:#85828f}.b{fill:#7f7c8a}.c{fill:#8a8794}.u{fill:#85828F})"
+                           R"(<text style="fill:#1d1b26">)";
   EXPECT_EQ(compute_theme_figure_colours(text, false), text);
   EXPECT_EQ(compute_theme_figure_colours(text, true),
-            R"(.g{stroke:#a19eac55}.a{fill:#b4b1bf}.b{fill:#b9b6c4}.c{fill:#a19eac}.u{fill:#85828F})");
+            R"(.g{stroke:#a19eac55}.a{fill:#b4b1bf}.b{fill:#b9b6c4}.c{fill:#a19eac}.u{fill:#85828F})"
+            R"(<text style="fill:#e8e6ef">)");
+}
+
+// The figures choose the text of values on cells by the themes' text colours and the ground the
+// figure card gives them: the same colours as the window's palettes.
+TEST(FigureColours, TheFiguresThemesAreTheWindowsPalettes) {
+  auto hex = [](std::uint32_t packed) {  // 0xAABBGGRR as "#rrggbb"
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", packed & 0xFFu, (packed >> 8) & 0xFFu, (packed >> 16) & 0xFFu);
+    return std::string(text);
+  };
+  for (const bool dark : {false, true}) {
+    const app::Palette& palette = app::app_palette(dark);
+    const figures::FigureTheme& theme = dark ? figures::kDarkTheme : figures::kLightTheme;
+    EXPECT_EQ(hex(palette.card), theme.ground) << dark;
+    EXPECT_EQ(hex(palette.text), theme.text) << dark;
+  }
 }
 
 }  // namespace

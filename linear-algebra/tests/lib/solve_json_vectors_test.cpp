@@ -69,22 +69,24 @@ TEST(VectorRequests, WorkedExamplesSolve) {
 
 // A whole angle turns by its exact remainder of 360 degrees, also beyond 2^53, where its nearest
 // double is another turn (9007199254740993 lies 33 degrees past whole turns, its double 32); a
-// decimal angle turns as its float.
+// decimal angle turns as its float. The answer reports the angle as given where its double names
+// the turn it made (720), and the remainder it turned by where the double names another.
 TEST(VectorRequests, WholeAnglesTurnByTheirExactRemainder) {
   struct Case {
     const char* angle;
     const char* same_turn;  // a small angle that must give the same rotated vector
+    const char* si;         // the angle the answer reports
   };
   const Case cases[] = {
-      {R"("9007199254740993")", "33"},
-      {"9007199254740993", "33"},
-      {R"("-9007199254740993")", "327"},
-      {R"("123456789012345678901234567890")", "90"},
-      {R"("-123456789012345678901234567890")", "270"},
-      {R"("9 007 199 254 740 993")", "33"},
-      {R"("+720")", "0"},
-      {R"("-0")", "0"},
-      {R"("9007199254740993.0")", "32"},
+      {R"("9007199254740993")", "33", R"([["angle",33.0]])"},
+      {"9007199254740993", "33", R"([["angle",33.0]])"},
+      {R"("-9007199254740993")", "327", R"([["angle",327.0]])"},
+      {R"("123456789012345678901234567890")", "90", R"([["angle",90.0]])"},
+      {R"("-123456789012345678901234567890")", "270", R"([["angle",270.0]])"},
+      {R"("9 007 199 254 740 993")", "33", R"([["angle",33.0]])"},
+      {R"("+720")", "0", R"([["angle",720.0]])"},
+      {R"("-0")", "0", nullptr},
+      {R"("9007199254740993.0")", "32", R"([["angle",9007199254740992.0]])"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
@@ -95,6 +97,9 @@ TEST(VectorRequests, WholeAnglesTurnByTheirExactRemainder) {
     const json::JsonValue expected = turned(c.same_turn);
     EXPECT_EQ(text_of(outcome, "outcome"), "SOLVED") << text_of(outcome, "message");
     EXPECT_EQ(text_of(outcome, "values"), text_of(expected, "values"));
+    if (c.si != nullptr) {
+      EXPECT_EQ(text_of(outcome, "si"), c.si);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "coerce/coerce_decl.hpp"
 #include "coerce/input_value.hpp"
 #include "coerce/quantity.hpp"
+#include "libm/libm.hpp"
 #include "num/parse_float.hpp"
 #include "unicode/unicode.hpp"
 #include "units/units.hpp"
@@ -154,6 +155,12 @@ std::optional<double> exact_remainder(const pack::InputDecl& decl, const InputVa
   return static_cast<double>(negative && r != 0 ? period - r : r);
 }
 
+// x - period * floor(x / period), exact for doubles, in [0, period); NaN for a value that is not finite.
+double floor_remainder(double x, double period) {
+  const double r = libm::libm_fmod(x, period);
+  return r < 0.0 ? r + period : r;
+}
+
 void record_number(ProcedureInputs& reading, const std::string& symbol, double value) {
   auto [entry, added] = reading.numbers.insert_or_assign(symbol, value);
   if (added) reading.number_order.push_back(symbol);
@@ -194,10 +201,13 @@ std::expected<ProcedureInputs, Outcome> engine_read_procedure_inputs(const pack:
     if (decl->type.empty() || decl->type == "number") {
       std::expected<double, Outcome> number = read_number(pack, *decl, input);
       if (!number) return std::unexpected(std::move(number.error()));
-      record_number(reading, decl->symbol, *number);
-      // The capability computes with the exact remainder; the given value stays as read.
-      if (const std::optional<double> reduced = exact_remainder(*decl, input.value))
-        reading.typed.insert_or_assign(decl->symbol, py::TypedInput(std::in_place_index<0>, *reduced));
+      // The capability computes with the exact remainder. The given value stays as read while the
+      // double names the same turn; where it names another (a whole number beyond 2^53), the
+      // answer reports the remainder it computed with.
+      const std::optional<double> reduced = exact_remainder(*decl, input.value);
+      const bool misnamed = reduced && floor_remainder(*number, static_cast<double>(*decl->period)) != *reduced;
+      record_number(reading, decl->symbol, misnamed ? *reduced : *number);
+      if (reduced) reading.typed.insert_or_assign(decl->symbol, py::TypedInput(std::in_place_index<0>, *reduced));
       continue;
     }
     if (decl->type != "choice" && !procedure.native) {

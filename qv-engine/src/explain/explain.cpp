@@ -1,10 +1,12 @@
 // explain_fill, its placeholder reader and explain_format_value.
 #include "explain/explain.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "num/float_text.hpp"
 #include "num/parse_float.hpp"
@@ -12,8 +14,13 @@
 namespace qv::explain {
 namespace {
 
-// Explanations write every number that is not whole to this many significant digits.
+// Explanations write every number that is not whole to this many significant digits, and to as
+// many more as tell apart two different inputs of one sentence (at most 17, which tell any two
+// doubles apart): starting values 9007199254740992 and 9007199254740994 both read 9.0072e+15 at six,
+// as though the user had typed one number twice. Computed values keep six: their last digits are
+// rounding.
 constexpr unsigned kExplainDigits = 6;
+constexpr unsigned kDistinctDigitsMax = 17;
 
 constexpr std::array<std::string_view, 4> kKinds = {"in", "out", "val", "unit"};
 
@@ -50,18 +57,19 @@ bool whole_in_full(double x) {
 }
 
 // A float keeps the sign of its zero ("-0"), as the runtime prints it; an integer has no negative
-// zero, so the integer text "-0" is "0".
-std::string number_text(double x, bool rounded) {
-  return num::num_format_sig(!rounded && whole_in_full(x) ? kWholeDigitsMax : kExplainDigits, x);
+// zero, so the integer text "-0" is "0". `rounded` is the count of significant digits of a value or
+// sentence that writes its floats rounded, 0 for one whose floats are all written in full.
+std::string number_text(double x, unsigned rounded) {
+  return num::num_format_sig(rounded == 0 && whole_in_full(x) ? kWholeDigitsMax : std::max(rounded, kExplainDigits), x);
 }
 
-std::string format_number(const json::JsonValue& number, bool rounded) {
+std::string format_number(const json::JsonValue& number, unsigned rounded) {
   const std::string text(number.number_text());
   if (is_float_text(text)) return number_text(number_as_double(number), rounded);
   return text == "-0" ? std::string("0") : text;
 }
 
-std::optional<std::string> format_complex(const json::JsonValue& re, const json::JsonValue& im, bool rounded) {
+std::optional<std::string> format_complex(const json::JsonValue& re, const json::JsonValue& im, unsigned rounded) {
   if (!re.is_number() || !im.is_number()) return std::nullopt;
   const double imaginary = number_as_double(im);
   // A negative zero imaginary part keeps its sign, as the runtime prints complex numbers.
@@ -116,7 +124,7 @@ bool holds_rounded(const json::JsonValue& value) {
   }
 }
 
-std::optional<std::string> format_value(const json::JsonValue& value, bool rounded) {
+std::optional<std::string> format_value(const json::JsonValue& value, unsigned rounded) {
   switch (value.kind()) {
     case json::JsonValue::Kind::Null:
       return std::nullopt;
@@ -178,21 +186,37 @@ const json::JsonValue* placeholder_entry(const Inputs& maps, const Placeholder& 
   return entry;
 }
 
-// Some value the sentence shows is written to six digits.
-bool sentence_rounds(std::string_view sentence, const Inputs& maps) {
+// The digits of the sentence's rounded floats: 0 when it writes every float in full; else six, or
+// the fewest more that write the different floats its input placeholders hold (as numbers of their
+// own) differently.
+unsigned sentence_digits(std::string_view sentence, const Inputs& maps) {
+  bool rounds = false;
+  std::vector<double> numbers;
   for (std::size_t brace = sentence.find('{'); brace != std::string_view::npos; brace = sentence.find('{', brace + 1)) {
     const std::optional<Placeholder> placeholder = explain_read_placeholder(sentence.substr(brace + 1));
     if (!placeholder || placeholder->kind == "unit") continue;
     const json::JsonValue* entry = placeholder_entry(maps, *placeholder);
     const json::JsonValue* value = entry != nullptr && entry->is_object() ? entry->find("value") : nullptr;
-    if (value != nullptr && holds_rounded(*value)) return true;
+    if (value == nullptr) continue;
+    rounds = rounds || holds_rounded(*value);
+    if (placeholder->kind == "in" && value->is_number() && is_float_text(value->number_text()))
+      numbers.push_back(number_as_double(*value));
   }
-  return false;
+  if (!rounds) return 0;
+  unsigned digits = kExplainDigits;
+  auto collide = [&] {
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      for (std::size_t j = i + 1; j < numbers.size(); ++j)
+        if (numbers[i] != numbers[j] && number_text(numbers[i], digits) == number_text(numbers[j], digits)) return true;
+    return false;
+  };
+  while (digits < kDistinctDigitsMax && collide()) ++digits;
+  return digits;
 }
 
 // One sentence filled onto out; ok is cleared when a placeholder cannot be filled.
 void fill_sentence(std::string_view rest, const Inputs& maps, std::string& out, bool& ok) {
-  const bool rounded = sentence_rounds(rest, maps);
+  const unsigned rounded = sentence_digits(rest, maps);
   for (std::size_t brace = rest.find('{'); brace != std::string_view::npos; brace = rest.find('{')) {
     out.append(rest.substr(0, brace));
     rest.remove_prefix(brace + 1);
@@ -256,7 +280,7 @@ std::optional<std::string> explain_fill(std::string_view template_text, const js
 }
 
 std::optional<std::string> explain_format_value(const json::JsonValue& value) {
-  return format_value(value, holds_rounded(value));
+  return format_value(value, holds_rounded(value) ? kExplainDigits : 0);
 }
 
 }  // namespace qv::explain

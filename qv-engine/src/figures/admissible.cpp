@@ -168,6 +168,152 @@ std::string range_axis_title(const FigureContext& context, const SweepSpec& spec
   return unit.empty() || unit == "1" ? std::string("Value") : "Value (" + unit + ")";
 }
 
+// What acceptance finds in the samples: the labels of the answered samples (distinct ones in order
+// of first appearance), whether those labels or the values tell nothing, the answered range, the
+// range drawn (the answered one widened to take in the current value) and the number answered.
+struct Accepted {
+  std::vector<std::string> distinct;
+  bool plain_labels = true;
+  bool flat = true;
+  double answered_lo = INFINITY;
+  double answered_hi = -INFINITY;
+  double lo = INFINITY;
+  double hi = -INFINITY;
+  std::size_t answered_total = 0;
+};
+
+// Acceptance: enough answered samples whose labels or values vary; the samples outside the drawn
+// range are dropped.
+std::optional<Accepted> accept(const SweepSpec& spec, std::vector<RangeSample>& samples) {
+  std::vector<const RangeSample*> answered;
+  for (const RangeSample& r : samples)
+    if (r.answered()) answered.push_back(&r);
+  const std::size_t needed = (spec.integer || spec.step) ? 2 : 3;
+  if (answered.size() < needed) return std::nullopt;
+
+  Accepted a;
+  std::size_t labels = 0;
+  for (const RangeSample* r : answered)
+    if (r->label) {
+      ++labels;
+      if (std::ranges::find(a.distinct, *r->label) == a.distinct.end()) a.distinct.push_back(*r->label);
+    }
+  a.plain_labels = labels == 0 || a.distinct.size() > kLabelsMax || a.distinct.size() == 1;
+  double min = INFINITY;
+  double max = -INFINITY;
+  bool any_value = false;
+  for (const RangeSample* r : answered)
+    for (const TrackedValue& t : r->values)
+      if (t.present) {
+        any_value = true;
+        min = std::min(min, t.value);
+        max = std::max(max, t.value);
+      }
+  a.flat = !any_value || max - min <= std::max(std::fabs(min), std::fabs(max)) * 1e-12;
+  if (a.plain_labels && a.flat) return std::nullopt;
+
+  for (const RangeSample* r : answered)
+    if (!std::isnan(r->position)) {
+      a.answered_lo = std::min(a.answered_lo, r->position);
+      a.answered_hi = std::max(a.answered_hi, r->position);
+    }
+  const double v = spec.current;
+  a.lo = a.answered_lo;
+  a.hi = a.answered_hi;
+  if (!std::isnan(v)) {
+    a.lo = std::min(a.lo, v);
+    a.hi = std::max(a.hi, v);
+  }
+  a.answered_total = answered.size();
+  std::erase_if(samples, [&](const RangeSample& r) { return !(a.lo <= r.position && r.position <= a.hi); });
+  return a;
+}
+
+// The sentences of the caption after the first: the samples without an answer, those too slow to
+// compute, the marked answer and the labels that shade the bands.
+std::string caption_notes(const Sampling& s, const Accepted& a, const std::optional<PlotMarker>& marker,
+                          const TrackedValue& reference, const std::string& first_name) {
+  const SweepSpec& spec = s.spec;
+  std::string caption;
+  const std::size_t no_answer =
+      static_cast<std::size_t>(std::ranges::count_if(s.samples, [](const RangeSample& r) { return !r.answered(); }));
+  if (no_answer != 0)
+    caption += " Values in this range where the inputs admit no answer (" + std::to_string(no_answer) + " of " +
+               std::to_string(s.samples.size()) + ") are left out.";
+  const std::size_t slow = static_cast<std::size_t>(
+      std::ranges::count_if(s.too_slow, [&](double p) { return a.lo <= p && p <= a.hi; }));
+  if (slow != 0)
+    caption += " " + std::to_string(slow) + " value" + (slow == 1 ? "" : "s") +
+               " that would take too long to compute here " + (slow == 1 ? "is" : "are") + " left out.";
+  if (marker)
+    caption += " Marked: your " + figures_sweep_label(spec) + " = " + figures_number(spec.current) +
+               unit_suffix(spec.display_unit) + " gives " + first_name + " = " + figures_number(reference.value) + ".";
+  if (!a.plain_labels) {
+    std::vector<std::string> shown(a.distinct.begin(), a.distinct.begin() + std::min(a.distinct.size(), kLabelsMax));
+    caption += " Shaded by " +
+               figures_sentence_case(figures_output_label(s.context.answer_values, spec.label_output.value_or(""))) +
+               ": " + figures_join(shown, ", ") + ".";
+  }
+  return caption;
+}
+
+// The figure of the accepted samples: curves, bands and the marked answer, titled and captioned.
+FigureContent range_figure(const Sampling& s, const Accepted& a) {
+  const SweepSpec& spec = s.spec;
+  const FigureContext& context = s.context;
+  const std::vector<PlotSeries> series = a.flat ? std::vector<PlotSeries>() : range_series(spec, s.samples);
+  std::vector<ShadeMark> marks;
+  if (!a.plain_labels)
+    for (const RangeSample& r : s.samples) marks.push_back({r.position, r.label});
+
+  TrackedValue reference;
+  if (!spec.tracked.empty()) reference = figures_tracked_value(context.answer_values, spec.tracked[0]);
+  const std::string first_name = spec.tracked.empty() ? std::string() : figures_tracked_name(spec.tracked[0]);
+  auto first_unit = [&]() -> std::string {
+    const AnswerValue* v =
+        spec.tracked.empty() ? nullptr : figures_find_value(context.answer_values, spec.tracked[0].symbol);
+    return v == nullptr ? std::string() : v->unit;
+  };
+  const std::string y_title = range_axis_title(context, spec, series.size(), first_name, first_unit);
+  // The one quantity drawn is named short where its title does not fit beside the tick labels.
+  const bool one_quantity = spec.tracked.size() == 1 || series.size() == 1;
+  const std::string y_short = one_quantity && !series.empty() ? first_name + figures_unit_part(first_unit()) : "";
+
+  const double v = spec.current;
+  const std::string sweep_label = figures_sweep_label(spec);
+  std::optional<PlotMarker> marker;
+  if (!a.flat && reference.present)
+    marker = PlotMarker{std::pair{v, reference.value}, first_name + " = " + figures_number(reference.value) + " at " +
+                                                          sweep_label + " = " + figures_number(v)};
+
+  std::string name;
+  if (!spec.tracked.empty() && !a.flat)
+    name = figures_output_axis_title(context.answer_values, spec.tracked[0]);
+  else if (spec.label_output)
+    name = figures_output_label(context.answer_values, *spec.label_output);
+
+  FigureContent content;
+  content.body = figures_series_plot({.series = series,
+                                      .marks = marks,
+                                      .x_title = figures_input_axis_title(spec),
+                                      .lo = a.lo,
+                                      .hi = a.hi,
+                                      .y_title = AxisTitle(y_title, y_short),
+                                      .marker = marker,
+                                      .headline = context.summary,
+                                      .discrete = spec.integer || spec.step.has_value(),
+                                      .log_x = spec.logarithmic});
+  const std::string plain_name = figures_strip_parenthetical(name);
+  content.title = figures_capitalize(figures_truncate(plain_name, 60)) + " as " +
+                  figures_sentence_case(figures_truncate(spec.label, 50)) + " varies";
+  content.caption = figures_capitalize(plain_name) + " as " + sweep_label + " runs from " +
+                    figures_number(a.answered_lo) + " to " + figures_number(a.answered_hi) +
+                    unit_suffix(spec.display_unit) + ", every other input as you entered it (" +
+                    std::to_string(a.answered_total) + " solutions)." +
+                    caption_notes(s, a, marker, reference, first_name);
+  return content;
+}
+
 }  // namespace
 
 bool RangeSample::answered() const {
@@ -184,112 +330,9 @@ std::optional<FigureContent> figures_admissible_range(FigureBudget& budget, cons
   } else {
     sweep_plan(s, n);
   }
-
-  // Acceptance.
-  std::vector<const RangeSample*> answered;
-  for (const RangeSample& r : s.samples)
-    if (r.answered()) answered.push_back(&r);
-  const std::size_t needed = (spec.integer || spec.step) ? 2 : 3;
-  if (answered.size() < needed) return std::nullopt;
-
-  std::vector<std::string> labels;
-  std::vector<std::string> distinct;
-  for (const RangeSample* r : answered)
-    if (r->label) {
-      labels.push_back(*r->label);
-      if (std::ranges::find(distinct, *r->label) == distinct.end()) distinct.push_back(*r->label);
-    }
-  const bool plain_labels = labels.empty() || distinct.size() > kLabelsMax || distinct.size() == 1;
-  double min = INFINITY;
-  double max = -INFINITY;
-  bool any_value = false;
-  for (const RangeSample* r : answered)
-    for (const TrackedValue& t : r->values)
-      if (t.present) {
-        any_value = true;
-        min = std::min(min, t.value);
-        max = std::max(max, t.value);
-      }
-  const bool flat = !any_value || max - min <= std::max(std::fabs(min), std::fabs(max)) * 1e-12;
-  if (plain_labels && flat) return std::nullopt;
-
-  double answered_lo = INFINITY;
-  double answered_hi = -INFINITY;
-  for (const RangeSample* r : answered)
-    if (!std::isnan(r->position)) {
-      answered_lo = std::min(answered_lo, r->position);
-      answered_hi = std::max(answered_hi, r->position);
-    }
-  const double v = spec.current;
-  double lo = answered_lo;
-  double hi = answered_hi;
-  if (!std::isnan(v)) {
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
-  const std::size_t answered_total = answered.size();
-  std::erase_if(s.samples, [&](const RangeSample& r) { return !(lo <= r.position && r.position <= hi); });
-
-  // The figure.
-  const std::vector<PlotSeries> series = flat ? std::vector<PlotSeries>() : range_series(spec, s.samples);
-  std::vector<ShadeMark> marks;
-  if (!plain_labels)
-    for (const RangeSample& r : s.samples) marks.push_back({r.position, r.label});
-
-  TrackedValue reference;
-  if (!spec.tracked.empty()) reference = figures_tracked_value(context.answer_values, spec.tracked[0]);
-  const std::string first_name = spec.tracked.empty() ? std::string() : figures_tracked_name(spec.tracked[0]);
-  auto first_unit = [&]() -> std::string {
-    const AnswerValue* a = spec.tracked.empty() ? nullptr : figures_find_value(context.answer_values, spec.tracked[0].symbol);
-    return a == nullptr ? std::string() : a->unit;
-  };
-
-  const std::string y_title = range_axis_title(context, spec, series.size(), first_name, first_unit);
-
-  const std::string sweep_label = figures_sweep_label(spec);
-  std::optional<PlotMarker> marker;
-  if (!flat && reference.present)
-    marker = PlotMarker{std::pair{v, reference.value}, first_name + " = " + figures_number(reference.value) + " at " +
-                                                          sweep_label + " = " + figures_number(v)};
-
-  std::string name;
-  if (!spec.tracked.empty() && !flat)
-    name = figures_output_axis_title(context.answer_values, spec.tracked[0]);
-  else if (spec.label_output)
-    name = figures_output_label(context.answer_values, *spec.label_output);
-
-  FigureContent content;
-  content.body = figures_series_plot(series, marks, figures_input_axis_title(spec), lo, hi, y_title, marker,
-                                     context.summary, spec.integer || spec.step.has_value(), spec.logarithmic);
-  const std::string plain_name = figures_strip_parenthetical(name);
-  content.title = figures_capitalize(figures_truncate(plain_name, 60)) + " as " +
-                  figures_sentence_case(figures_truncate(spec.label, 50)) + " varies";
-
-  const std::string unit = unit_suffix(spec.display_unit);
-  std::string caption = figures_capitalize(plain_name) + " as " + sweep_label + " runs from " +
-                        figures_number(answered_lo) + " to " + figures_number(answered_hi) + unit +
-                        ", every other input as you entered it (" + std::to_string(answered_total) + " solutions).";
-  const std::size_t no_answer =
-      static_cast<std::size_t>(std::ranges::count_if(s.samples, [](const RangeSample& r) { return !r.answered(); }));
-  if (no_answer != 0)
-    caption += " Values in this range where the inputs admit no answer (" + std::to_string(no_answer) + " of " +
-               std::to_string(s.samples.size()) + ") are left out.";
-  const std::size_t slow =
-      static_cast<std::size_t>(std::ranges::count_if(s.too_slow, [&](double p) { return lo <= p && p <= hi; }));
-  if (slow != 0)
-    caption += " " + std::to_string(slow) + " value" + (slow == 1 ? "" : "s") +
-               " that would take too long to compute here " + (slow == 1 ? "is" : "are") + " left out.";
-  if (marker)
-    caption += " Marked: your " + sweep_label + " = " + figures_number(v) + unit + " gives " + first_name + " = " +
-               figures_number(reference.value) + ".";
-  if (!plain_labels) {
-    std::vector<std::string> shown(distinct.begin(), distinct.begin() + std::min(distinct.size(), kLabelsMax));
-    caption += " Shaded by " +
-               figures_sentence_case(figures_output_label(context.answer_values, spec.label_output.value_or(""))) +
-               ": " + figures_join(shown, ", ") + ".";
-  }
-  content.caption = std::move(caption);
-  return content;
+  const std::optional<Accepted> accepted = accept(spec, s.samples);
+  if (!accepted) return std::nullopt;
+  return range_figure(s, *accepted);
 }
 
 }  // namespace qv::figures

@@ -41,7 +41,7 @@ std::string figures_bar_class(std::size_t index) {
 
 std::string figures_bar_chart(std::span<const std::string> categories, std::span<const BarSeries> series,
                               std::span<const std::size_t> highlight, std::string_view x_title,
-                              std::string_view y_title, std::string_view headline) {
+                              const AxisTitle& y_title, std::string_view headline) {
   const std::size_t c = categories.size();
   bool any = false;
   double max = -INFINITY;
@@ -140,7 +140,7 @@ std::string figures_bar_chart(std::span<const std::string> categories, std::span
 
 std::string figures_bar_chart_one_highlight(std::span<const std::string> categories, const BarSeries& series,
                                             std::optional<std::size_t> highlight, std::string_view x_title,
-                                            std::string_view y_title, std::string_view headline) {
+                                            const AxisTitle& y_title, std::string_view headline) {
   std::vector<std::size_t> list;
   if (highlight) list.push_back(*highlight);
   return figures_bar_chart(categories, std::span(&series, 1), list, x_title, y_title, headline);

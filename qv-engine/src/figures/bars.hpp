@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "figures/frame.hpp"
+
 namespace qv::figures {
 
 // One series: value k belongs to category k; an absent value draws no bar. Finite values only.
@@ -23,12 +25,12 @@ struct BarSeries {
 // series colour, the others the grey of series 4.
 std::string figures_bar_chart(std::span<const std::string> categories, std::span<const BarSeries> series,
                               std::span<const std::size_t> highlight, std::string_view x_title,
-                              std::string_view y_title, std::string_view headline);
+                              const AxisTitle& y_title, std::string_view headline);
 
 // One series with at most one highlighted category.
 std::string figures_bar_chart_one_highlight(std::span<const std::string> categories, const BarSeries& series,
                                             std::optional<std::size_t> highlight, std::string_view x_title,
-                                            std::string_view y_title, std::string_view headline);
+                                            const AxisTitle& y_title, std::string_view headline);
 
 // "qvp-b", "qvp-b2", "qvp-b3", "qvp-b4" by series index modulo 4 (the legend swatches of curves
 // too, since bars and curves share the series colours).

@@ -46,12 +46,6 @@ bool is_whole(double x) { return x - std::trunc(x) == 0.0; }
 
 std::string trim(std::string_view text) { return std::string(unicode::unicode_trim_white_space(text)); }
 
-const FigureInput* input_named(std::span<const FigureInput> inputs, std::string_view symbol) {
-  for (const FigureInput& input : inputs)
-    if (input.symbol == symbol) return &input;
-  return nullptr;
-}
-
 // The decimal text of a whole double as a 64-bit integer, above 2^63 saturating.
 std::string whole_text(double v) {
   if (v >= 9223372036854775808.0) return "9223372036854775807";
@@ -100,7 +94,7 @@ std::vector<std::string> graph_nodes(const FigureContext& context) {
     if (std::ranges::find(nodes, name) == nodes.end()) nodes.push_back(name);
   };
   for (const engine::NamedInput& named : context.named_inputs) {
-    const FigureInput* input = input_named(context.inputs, named.name);
+    const FigureInput* input = figures_find_input(context.inputs, named.name);
     if (input == nullptr || input->type != "edges" || input->signature == nullptr) continue;
     const coerce::CoerceResult typed = coerce::coerce_input(*input->signature, named.value);
     if (!typed || py::typed_input_kind(*typed) != py::TypedInputKind::Edges) continue;
@@ -314,7 +308,7 @@ std::optional<std::pair<double, std::string>> figures_read_number_with_unit(std:
 
 bool figures_keep_sweep_spec(std::span<const std::string> node_names, std::span<const FigureInput> inputs,
                              const SweepSpec& candidate) {
-  const FigureInput* input = input_named(inputs, candidate.input_symbol);
+  const FigureInput* input = figures_find_input(inputs, candidate.input_symbol);
   if (input == nullptr || (input->type != "number" && input->type != "vector")) return true;
   if (!std::isfinite(candidate.current) || !is_whole(candidate.current)) return true;
   return std::ranges::find(node_names, whole_text(candidate.current)) == node_names.end();
@@ -325,7 +319,7 @@ std::vector<SweepSpec> figures_build_sweep_candidates(const FigureContext& conte
   std::vector<SweepSpec> entries;
   std::vector<SweepSpec> matrix;
   for (const engine::NamedInput& named : context.named_inputs) {
-    const FigureInput* input = input_named(context.inputs, named.name);
+    const FigureInput* input = figures_find_input(context.inputs, named.name);
     if (input == nullptr) continue;
     const std::string name = display_name(*input);
     if (input->type == "integer" || input->type == "number") {
@@ -339,6 +333,8 @@ std::vector<SweepSpec> figures_build_sweep_candidates(const FigureContext& conte
       spec.upper_bound = input->upper_bound;
       spec.label = name;
       spec.current = read->first;
+      if (input->signature != nullptr && input->signature->period && *input->signature->period != 0)
+        spec.period = static_cast<double>(*input->signature->period);
       if (input->type == "integer") {
         if (!read->second.empty() || std::fabs(read->first) > kWholeMagnitudeMax || !is_whole(read->first)) continue;
         spec.integer = true;

@@ -9,6 +9,7 @@
 #include "figures/labels.hpp"
 #include "figures/svg.hpp"
 #include "figures/text.hpp"
+#include "figures/theme.hpp"
 #include "num/float_text.hpp"
 
 namespace qv::figures {
@@ -25,7 +26,22 @@ constexpr std::size_t kValueCellsMax = 144;
 constexpr std::size_t kLabelsPerSide = 16;
 constexpr std::size_t kRowLabelMax = 10;
 
+// A value that does not fit at the cells' digits is written with fewer, down to this many, before
+// it is left out.
+constexpr unsigned kCellDigitsMin = 2;
+constexpr std::string_view kPositiveFill = "#e0306f";
+constexpr std::string_view kNegativeFill = "#7a5cf0";
+
 std::size_t stride_for(std::size_t n) { return std::max<std::size_t>((n + kLabelsPerSide - 1) / kLabelsPerSide, 1); }
+
+// The value's text at the most digits (3, else 2) that fit `room`; none when even two do not.
+std::optional<std::string> fitted_value(double v, const FigureTextStyle& style, double room) {
+  for (unsigned digits = kCellDigits; digits >= kCellDigitsMin; --digits) {
+    std::string text = num::num_format_sig(digits, v);
+    if (figures_text_width(text, style) <= room) return text;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -74,6 +90,9 @@ std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std:
   const bool values = r * c <= kValueCellsMax;
   FigureTextStyle value_style = figures_text_style("qvp-ht");
   value_style.size = fs;
+  // Values of neighbouring cells, centred a cell apart, keep a third of their size between them, so
+  // that "0.185" and "0.184" never read as one number: each takes at most its cell less that gap.
+  const double value_room = g - fs / 3.0;
   const std::string cell = figures_one_decimal(g - 1.0);
   const std::string empty_cell = figures_one_decimal(g);
 
@@ -100,17 +119,23 @@ std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std:
                  {"height", cell},
                  {"fill-opacity", figures_two_decimals(opacity)}});
       if (!values) continue;
-      // A value wider than its cell would run into its neighbours' values or the row labels: it is
-      // left out, its shade still drawn.
-      const std::string text = num::num_format_sig(kCellDigits, v);
-      if (figures_text_width(text, value_style) > g - 1.0) continue;
+      // A value that does not fit even at two digits would run into its neighbours' values or the
+      // row labels: it is left out, its shade still drawn.
+      const std::optional<std::string> text = fitted_value(v, value_style, value_room);
+      if (!text) continue;
+      // The style sheet's grey all but vanishes on the strongest cells; the value takes the text
+      // colour of the theme that stands out from the cell as drawn (the dark theme swaps it for its
+      // own, which stands out there).
+      const std::string colour = "fill:" + std::string(figures_cell_text_colour(
+                                               v < 0.0 ? kNegativeFill : kPositiveFill, opacity, kLightTheme));
       svg_text_element(body, "text",
                        {{"class", "qvp-ht"},
                         {"x", figures_one_decimal(x + g / 2.0)},
                         {"y", figures_one_decimal(y + g / 2.0 + 0.35 * fs)},
                         {"text-anchor", "middle"},
-                        {"font-size", figures_plain_number(fs)}},
-                       text);
+                        {"font-size", figures_plain_number(fs)},
+                        {"style", colour}},
+                       *text);
     }
 
   const double label_size = std::clamp(0.6 * g, 8.0, 12.0);

@@ -67,6 +67,12 @@ const AnswerValue* figures_find_value(std::span<const AnswerValue> values, std::
   return nullptr;
 }
 
+const FigureInput* figures_find_input(std::span<const FigureInput> inputs, std::string_view symbol) {
+  for (const FigureInput& input : inputs)
+    if (input.symbol == symbol) return &input;
+  return nullptr;
+}
+
 std::string figures_tracked_name(const TrackedQuantity& quantity) {
   if (!quantity.index) return quantity.symbol;
   return quantity.symbol + "[" + std::to_string(*quantity.index + 1) + "]";

@@ -69,6 +69,9 @@ std::vector<AnswerValue> figures_answer_values(const pack::Pack& pack, std::stri
 // The first answer value of that symbol, or none.
 const AnswerValue* figures_find_value(std::span<const AnswerValue> values, std::string_view symbol);
 
+// The first input of the capability with that symbol, or none.
+const FigureInput* figures_find_input(std::span<const FigureInput> inputs, std::string_view symbol);
+
 // "det" for a whole output, "x[2]" for component 1 of x (one-based in texts).
 std::string figures_tracked_name(const TrackedQuantity& quantity);
 

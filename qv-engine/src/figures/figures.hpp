@@ -12,17 +12,10 @@
 #include <vector>
 
 #include "engine/outcome.hpp"
+#include "figures/figure.hpp"
 #include "pack/pack.hpp"
 
 namespace qv::figures {
-
-// One SVG figure of an answer; svg is the whole document.
-struct Figure {
-  std::string slug;
-  std::string title;
-  std::string svg;
-  std::string caption;
-};
 
 // A solve the caller has already done for the same request: its outcome and the work steps it took
 // on the solving thread's counter, so the figures need not solve it again and can size their work

@@ -158,7 +158,7 @@ std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
 }  // namespace
 
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
-                        const std::optional<AxisScale>& y_scale, std::string_view x_title, std::string_view y_title,
+                        const std::optional<AxisScale>& y_scale, std::string_view x_title, const AxisTitle& y_title,
                         std::string_view headline, bool legend) {
   const std::string left = figures_plain_number(kPlotLeft);
   const std::string right = figures_plain_number(kPlotRight);
@@ -213,13 +213,20 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
                      figures_fit_width(figures_truncate(x_title, kHorizontalTitleMax), figures_text_style("qvp-l"),
                                        figures_room_at(kHorizontalTitleX, "middle")));
   const FigureTextStyle title_style = figures_text_style("qvp-l");
-  if (!y_title.empty() && y_title_room >= figures_text_width("…", title_style))
+  std::string vertical = figures_truncate(y_title.text, kVerticalTitleMax);
+  if (!y_title.short_name.empty() && figures_text_width(vertical, title_style) > y_title_room) {
+    vertical = figures_truncate(y_title.short_name, kVerticalTitleMax);
+    // Where not even the short name fits between the tick labels, the title is left out: a lone
+    // "…" or "d…" names nothing, and the caption names the quantity.
+    if (figures_text_width(vertical, title_style) > y_title_room) vertical.clear();
+  }
+  if (!vertical.empty() && y_title_room >= figures_text_width("…", title_style))
     svg_text_element(body, "text",
                      {{"class", "qvp-l"},
                       {"transform", "translate(" + figures_plain_number(kVerticalTitleX) + "," +
                                         figures_one_decimal(kVerticalTitleCentre) + ") rotate(-90)"},
                       {"text-anchor", "middle"}},
-                     figures_fit_width(figures_truncate(y_title, kVerticalTitleMax), title_style, y_title_room));
+                     figures_fit_width(vertical, title_style, y_title_room));
   figures_write_headline(body, headline);
 }
 

@@ -20,6 +20,20 @@ struct LegendEntry {
   std::string css_class;
 };
 
+// A vertical axis title and the short name that stands in for it where the title does not fit
+// whole: cut to its first words a title may name no quantity or another one ("T…" for "The
+// determinant", "The vector u…" for "The vector u - v"), so "det" or "difference" is shown instead.
+// Where the short name does not fit either, no title is written. Without a short name the title is
+// cut.
+struct AxisTitle {
+  AxisTitle(std::string_view title) : text(title) {}
+  AxisTitle(const std::string& title) : text(title) {}
+  AxisTitle(const char* title) : text(title) {}
+  AxisTitle(std::string_view title, std::string_view short_title) : text(title), short_name(short_title) {}
+  std::string_view text;
+  std::string_view short_name;
+};
+
 // A point of a polyline in data units; absent is a gap.
 using PlotPoint = std::optional<std::pair<double, double>>;
 
@@ -27,10 +41,11 @@ using PlotPoint = std::optional<std::pair<double, double>>;
 // every second, third, ... tick only where neighbouring labels would meet or read the same), the
 // frame rectangle (always), the horizontal title (at most 62 characters, shortened further with
 // "…" to the figure's width), the rotated vertical title (at most 34, and no longer than leaves
-// clear the tick labels long enough to reach it) and the headline; empty texts write nothing. With
-// a legend to follow, a tick label at the plot's very top is kept below the legend's row.
+// clear the tick labels long enough to reach it; its short name where it does not fit whole) and
+// the headline; empty texts write nothing. With a legend to follow, a tick label at the plot's
+// very top is kept below the legend's row.
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
-                        const std::optional<AxisScale>& y_scale, std::string_view x_title, std::string_view y_title,
+                        const std::optional<AxisScale>& y_scale, std::string_view x_title, const AxisTitle& y_title,
                         std::string_view headline, bool legend = false);
 
 // The headline above the plot, left-aligned at (96, 20), shortened with "…" to the figure's width;

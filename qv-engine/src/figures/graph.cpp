@@ -31,13 +31,6 @@ struct Graph {
   bool given = false;
 };
 
-const FigureInput* input_of(const FigureContext& context, std::string_view symbol) {
-  for (const FigureInput& input : context.inputs) {
-    if (input.symbol == symbol) return &input;
-  }
-  return nullptr;
-}
-
 bool contains(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -51,7 +44,7 @@ std::string json_node_name(const json::JsonValue& value) {
 // no input reads.
 std::optional<Graph> edges_given(const FigureContext& context) {
   for (const engine::NamedInput& named : context.named_inputs) {
-    const FigureInput* input = input_of(context, named.name);
+    const FigureInput* input = figures_find_input(context.inputs, named.name);
     if (input == nullptr || input->type != "edges" || input->signature == nullptr) continue;
     coerce::CoerceResult typed = coerce::coerce_input(*input->signature, named.value);
     if (!typed || py::typed_input_kind(*typed) != py::TypedInputKind::Edges) continue;
@@ -99,7 +92,7 @@ std::optional<std::vector<Point>> given_coordinates(const FigureContext& context
                                                     const std::vector<std::string>& nodes) {
   std::optional<std::vector<Point>> found;
   for (const engine::NamedInput& named : context.named_inputs) {
-    const FigureInput* input = input_of(context, named.name);
+    const FigureInput* input = figures_find_input(context.inputs, named.name);
     if (input == nullptr || input->type != "matrix" || input->signature == nullptr) continue;
     const coerce::CoerceResult typed = coerce::coerce_input(*input->signature, named.value);
     if (!typed || py::typed_input_kind(*typed) != py::TypedInputKind::Matrix) continue;
@@ -226,7 +219,7 @@ std::vector<std::string> ringed_nodes(const FigureContext& context, const Graph&
   std::vector<std::string> ringed;
   for (const engine::NamedInput& named : context.named_inputs) {
     if (named.name == graph.name) continue;
-    const FigureInput* input = input_of(context, named.name);
+    const FigureInput* input = figures_find_input(context.inputs, named.name);
     if (input == nullptr) continue;
     const std::string text = figures_input_text(named.value).value_or(std::string());
     std::vector<std::string> tokens;

@@ -58,6 +58,8 @@ FigureContent xy_mode(const FigureContext& context, const Track& x, const std::v
   const std::string y_title = ys.size() == 1
                                   ? figures_output_axis_title(context.answer_values, {ys[0]->value->symbol, std::nullopt})
                                   : std::string("Value");
+  // One list drawn is named short where its title does not fit beside the tick labels.
+  const std::string y_short = ys.size() == 1 ? ys[0]->value->symbol + figures_unit_part(ys[0]->value->unit) : "";
   const auto [x_lo, x_hi] = padded_range(*std::ranges::min_element(x.numbers), *std::ranges::max_element(x.numbers));
   double y_min = INFINITY;
   double y_max = -INFINITY;
@@ -74,7 +76,7 @@ FigureContent xy_mode(const FigureContext& context, const Track& x, const std::v
 
   FigureContent content;
   std::string& body = content.body;
-  figures_write_axes(body, x_scale, y_scale, x_title, y_title, context.summary, ys.size() >= 2);
+  figures_write_axes(body, x_scale, y_scale, x_title, AxisTitle(y_title, y_short), context.summary, ys.size() >= 2);
   const std::string base = figures_one_decimal(figures_axis_map(y_scale, 0.0));
   for (std::size_t i = 0; i < ys.size(); ++i) {
     std::vector<PlotPoint> points;
@@ -125,10 +127,13 @@ FigureContent entries_mode(const FigureContext& context, const std::vector<Track
   std::vector<std::string> symbols;
   for (const SeriesCandidate* c : chosen) symbols.push_back(c->value->symbol);
   std::string y_title;
-  if (chosen.size() == 1)
+  std::string y_short;
+  if (chosen.size() == 1) {
     y_title = figures_output_axis_title(context.answer_values, {first.value->symbol, std::nullopt});
-  else
+    y_short = first.value->symbol + figures_unit_part(first.value->unit);
+  } else {
     y_title = "Value" + figures_unit_part(first.value->unit);
+  }
 
   FigureContent content;
   if (n <= kBarEntriesMax) {
@@ -138,7 +143,7 @@ FigureContent entries_mode(const FigureContext& context, const std::vector<Track
       for (double v : c->numbers) s.values.push_back(v);
       series.push_back(std::move(s));
     }
-    content.body = figures_bar_chart(categories, series, {}, "Entry", y_title, context.summary);
+    content.body = figures_bar_chart(categories, series, {}, "Entry", AxisTitle(y_title, y_short), context.summary);
   } else {
     std::vector<PlotSeries> series;
     for (const SeriesCandidate* c : chosen) {
@@ -147,8 +152,16 @@ FigureContent entries_mode(const FigureContext& context, const std::vector<Track
         s.points.push_back(std::pair{static_cast<double>(i + 1), c->numbers[i]});
       series.push_back(std::move(s));
     }
-    content.body = figures_series_plot(series, {}, "Entry", 1.0, static_cast<double>(n), y_title, std::nullopt,
-                                       context.summary, true, false);
+    content.body = figures_series_plot({.series = series,
+                                        .marks = {},
+                                        .x_title = "Entry",
+                                        .lo = 1.0,
+                                        .hi = static_cast<double>(n),
+                                        .y_title = AxisTitle(y_title, y_short),
+                                        .marker = std::nullopt,
+                                        .headline = context.summary,
+                                        .discrete = true,
+                                        .log_x = false});
   }
   content.title = chosen.size() == 1 ? figures_computed_title(figures_strip_parenthetical(y_title))
                                      : "The computed " + figures_join(symbols, ", ");

@@ -39,14 +39,8 @@ struct PointSet {
   std::vector<std::pair<double, double>> points;
 };
 
-const FigureInput* input_named(const FigureContext& context, std::string_view symbol) {
-  for (const FigureInput& input : context.inputs)
-    if (input.symbol == symbol) return &input;
-  return nullptr;
-}
-
 std::optional<py::TypedInput> coerced(const FigureContext& context, const engine::NamedInput& named) {
-  const FigureInput* input = input_named(context, named.name);
+  const FigureInput* input = figures_find_input(context.inputs, named.name);
   if (input == nullptr || input->signature == nullptr) return std::nullopt;
   coerce::CoerceResult typed = coerce::coerce_input(*input->signature, named.value);
   if (!typed) return std::nullopt;
@@ -146,7 +140,7 @@ std::optional<FigureContent> vector_mode(const FigureContext& context, std::vect
         const AnswerValue* a = figures_find_value(context.answer_values, p.name);
         return a == nullptr ? std::string() : a->unit;
       }
-      const FigureInput* input = input_named(context, p.name);
+      const FigureInput* input = figures_find_input(context.inputs, p.name);
       return input == nullptr ? std::string() : input->unit;
     };
     const std::string reference = unit_of(*first_answer);
@@ -315,69 +309,60 @@ bool write_separating_line(std::string& body, const PlaneVector* w, const std::o
   return line_drawn;
 }
 
-FigureContent point_mode(const FigureContext& context, const PointSet& main, const std::vector<PlaneVector>& vectors) {
-  const std::size_t n = main.points.size();
-  const PointLabels point_label_list = point_labels(context, n);
-  const std::optional<std::string>& labels_name = point_label_list.name;
-  const std::vector<std::string>& labels = point_label_list.texts;
-  const std::vector<PointSet> squares = square_sets(context, main);
-
+// The vector w and the number b of a separating line w.x + b = 0 when the inputs name them, and the
+// other plane vectors, drawn as stars.
+struct PointExtras {
   const PlaneVector* w = nullptr;
+  std::optional<double> b;
+  std::vector<const PlaneVector*> stars;
+};
+
+PointExtras point_extras(const FigureContext& context, const std::vector<PlaneVector>& vectors) {
+  PointExtras extras;
   for (const PlaneVector& p : vectors)
     if (p.name == "w") {
-      w = &p;
+      extras.w = &p;
       break;
     }
-  std::optional<double> b;
   for (const engine::NamedInput& named : context.named_inputs)
     if (named.name == "b") {
       if (const std::optional<std::string> text = figures_input_text(named.value))
-        if (const auto read = figures_read_number_with_unit(*text)) b = read->first;
+        if (const auto read = figures_read_number_with_unit(*text)) extras.b = read->first;
       break;
     }
-  std::vector<const PlaneVector*> stars;
   for (const PlaneVector& p : vectors)
-    if (p.name != "w") stars.push_back(&p);
+    if (p.name != "w") extras.stars.push_back(&p);
+  return extras;
+}
 
-  std::vector<double> xs;
-  std::vector<double> ys;
-  auto add = [&](double x, double y) {
-    xs.push_back(x);
-    ys.push_back(y);
-  };
-  for (const auto& [x, y] : main.points) add(x, y);
-  for (const PointSet& s : squares)
-    for (const auto& [x, y] : s.points) add(x, y);
-  for (const PlaneVector* p : stars) add(p->x, p->y);
-  const auto [x_scale, y_scale] = data_scales(xs, ys);
+constexpr const char* kPointDots[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
 
-  FigureContent content;
-  std::string& body = content.body;
-  std::vector<std::string> label_texts;
-  if (labels_name)
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::string text = k < labels.size() ? labels[k] : std::string();
-      if (std::ranges::find(label_texts, text) == label_texts.end()) label_texts.push_back(text);
-    }
-  const bool legend = !label_texts.empty() && label_texts.size() <= kLegendLabelsMax;
-  figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary, legend);
-  figures_write_clip_group(body);
-  const bool line_drawn = write_separating_line(body, w, b, x_scale, y_scale);
-  auto px = [&](double x) { return figures_one_decimal(figures_axis_map(x_scale, x)); };
-  auto py = [&](double y) { return figures_one_decimal(figures_axis_map(y_scale, y)); };
+// The points of the main set, coloured by their label when they have labels; returns the distinct
+// labels in order of first appearance.
+std::vector<std::string> write_points(std::string& body, const PointSet& main, const PointLabels& labels,
+                                      const AxisScale& x_scale, const AxisScale& y_scale) {
   std::vector<std::string> distinct;
-  for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t k = 0; k < main.points.size(); ++k) {
     std::string css = "qvp-d";
-    if (labels_name) {
-      const std::string text = k < labels.size() ? labels[k] : std::string();
+    if (labels.name) {
+      const std::string text = k < labels.texts.size() ? labels.texts[k] : std::string();
       std::size_t index = std::ranges::find(distinct, text) - distinct.begin();
       if (index == distinct.size()) distinct.push_back(text);
-      static constexpr const char* kDots[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
-      css = kDots[index % 4];
+      css = kPointDots[index % 4];
     }
     svg_empty(body, "circle",
-              {{"class", css}, {"cx", px(main.points[k].first)}, {"cy", py(main.points[k].second)}, {"r", "5"}});
+              {{"class", css},
+               {"cx", figures_one_decimal(figures_axis_map(x_scale, main.points[k].first))},
+               {"cy", figures_one_decimal(figures_axis_map(y_scale, main.points[k].second))},
+               {"r", "5"}});
   }
+  return distinct;
+}
+
+// The squares of the square sets (at most 40 of each) and the stars.
+void write_squares_and_stars(std::string& body, const std::vector<PointSet>& squares,
+                             const std::vector<const PlaneVector*>& stars, const AxisScale& x_scale,
+                             const AxisScale& y_scale) {
   for (const PointSet& s : squares)
     for (std::size_t k = 0; k < s.points.size() && k < kSquaresDrawn; ++k)
       svg_empty(body, "rect",
@@ -398,24 +383,63 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
     d += " Z";
     svg_empty(body, "path", {{"class", "qvp-m"}, {"d", d}});
   }
-  svg_end(body, "g");
-  if (labels_name && !distinct.empty() && distinct.size() <= kLegendLabelsMax) {
-    std::vector<LegendEntry> legend;
-    static constexpr const char* kDots[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
-    for (std::size_t i = 0; i < distinct.size(); ++i) legend.push_back({*labels_name + " " + distinct[i], kDots[i]});
-    figures_write_legend(body, legend);
-  }
+}
 
-  content.title = "The points of " + main.name + " in the plane";
-  std::string caption = "The " + std::to_string(n) + " rows of " + main.name + " as points (first column across, second up)";
-  if (labels_name) caption += ", coloured by " + *labels_name;
+std::string point_caption(const PointSet& main, const PointLabels& labels, const std::vector<PointSet>& squares,
+                          const PointExtras& extras, bool line_drawn) {
+  std::string caption = "The " + std::to_string(main.points.size()) + " rows of " + main.name +
+                        " as points (first column across, second up)";
+  if (labels.name) caption += ", coloured by " + *labels.name;
   caption += ".";
   for (const PointSet& s : squares)
     caption += " Squares: " + s.name + " (" + std::to_string(s.points.size()) + " points).";
-  for (const PlaneVector* p : stars) caption += " Star: " + p->name + " = " + coordinates(p->x, p->y) + ".";
+  for (const PlaneVector* p : extras.stars) caption += " Star: " + p->name + " = " + coordinates(p->x, p->y) + ".";
   // The line is named only when it is drawn: a zero w gives no line.
   if (line_drawn) caption += " Line: where w.x + b = 0.";
-  content.caption = std::move(caption);
+  return caption;
+}
+
+FigureContent point_mode(const FigureContext& context, const PointSet& main, const std::vector<PlaneVector>& vectors) {
+  const std::size_t n = main.points.size();
+  const PointLabels labels = point_labels(context, n);
+  const std::vector<PointSet> squares = square_sets(context, main);
+  const PointExtras extras = point_extras(context, vectors);
+
+  std::vector<double> xs;
+  std::vector<double> ys;
+  auto add = [&](double x, double y) {
+    xs.push_back(x);
+    ys.push_back(y);
+  };
+  for (const auto& [x, y] : main.points) add(x, y);
+  for (const PointSet& s : squares)
+    for (const auto& [x, y] : s.points) add(x, y);
+  for (const PlaneVector* p : extras.stars) add(p->x, p->y);
+  const auto [x_scale, y_scale] = data_scales(xs, ys);
+
+  FigureContent content;
+  std::string& body = content.body;
+  std::vector<std::string> label_texts;
+  if (labels.name)
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::string text = k < labels.texts.size() ? labels.texts[k] : std::string();
+      if (std::ranges::find(label_texts, text) == label_texts.end()) label_texts.push_back(text);
+    }
+  const bool legend = !label_texts.empty() && label_texts.size() <= kLegendLabelsMax;
+  figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary, legend);
+  figures_write_clip_group(body);
+  const bool line_drawn = write_separating_line(body, extras.w, extras.b, x_scale, y_scale);
+  const std::vector<std::string> distinct = write_points(body, main, labels, x_scale, y_scale);
+  write_squares_and_stars(body, squares, extras.stars, x_scale, y_scale);
+  svg_end(body, "g");
+  if (labels.name && !distinct.empty() && distinct.size() <= kLegendLabelsMax) {
+    std::vector<LegendEntry> entries;
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+      entries.push_back({*labels.name + " " + distinct[i], kPointDots[i]});
+    figures_write_legend(body, entries);
+  }
+  content.title = "The points of " + main.name + " in the plane";
+  content.caption = point_caption(main, labels, squares, extras, line_drawn);
   return content;
 }
 
@@ -436,7 +460,7 @@ std::optional<FigureContent> figures_plane_vectors(const FigureContext& context)
     }
   }
   for (const engine::NamedInput& named : context.named_inputs) {
-    const FigureInput* input = input_named(context, named.name);
+    const FigureInput* input = figures_find_input(context.inputs, named.name);
     if (input != nullptr && input->type == "edges") return std::nullopt;
   }
   if (main) return point_mode(context, *main, vectors);

@@ -153,8 +153,11 @@ std::size_t write_band_legend(std::string& body, const std::vector<std::string>&
 }
 
 // 7. Curves and dots, clipped to the plot area; then the legend of two or more series.
-void write_curves(std::string& body, std::span<const PlotSeries> series, const AxisScale& x_scale,
-                  const AxisScale& y_scale, bool discrete) {
+// The curves and their dots, clipped, then the legend of two or more; returns the centres of the
+// dots drawn.
+std::vector<std::pair<double, double>> write_curves(std::string& body, std::span<const PlotSeries> series,
+                                                    const AxisScale& x_scale, const AxisScale& y_scale, bool discrete) {
+  std::vector<std::pair<double, double>> centres;
   figures_write_clip_group(body);
   for (std::size_t j = 0; j < series.size(); ++j) {
     const PlotSeries& s = series[j];
@@ -175,6 +178,7 @@ void write_curves(std::string& body, std::span<const PlotSeries> series, const A
       const double px = figures_axis_map(x_scale, p->first);
       const double py = figures_axis_map(y_scale, p->second);
       if (!std::isfinite(px) || !std::isfinite(py)) continue;
+      centres.emplace_back(px, py);
       svg_empty(body, "circle",
                 {{"class", figures_dot_class(j)},
                  {"cx", figures_one_decimal(px)},
@@ -188,40 +192,101 @@ void write_curves(std::string& body, std::span<const PlotSeries> series, const A
     for (std::size_t j = 0; j < series.size(); ++j) legend.push_back({series[j].name, figures_bar_class(j)});
     figures_write_legend(body, legend);
   }
+  return centres;
 }
 
-// The marker, ringed, with its label beside it where the plot has room, kept off the band legend.
+// Where the marker's label goes: its anchor point and anchor.
+struct MarkerPlace {
+  double x = 0.0;
+  double y = 0.0;
+  std::string_view anchor;
+};
+
+double label_left(const MarkerPlace& place, double width) {
+  return place.anchor == "start" ? place.x : place.anchor == "end" ? place.x - width : place.x - width / 2.0;
+}
+
+// Over the band legend at the bottom left the label would cover its rows: it goes above them.
+void keep_off_band_legend(MarkerPlace& place, double width, const std::vector<std::string>& labels, std::size_t rows) {
+  if (rows == 0) return;
+  const FigureTextStyle style = figures_text_style("qvp-mt");
+  const double left = label_left(place, width);
+  const double rows_top = kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) - 0.76 * 13.0;
+  double rows_right = 0.0;
+  for (std::size_t i = 0; i < rows; ++i)
+    rows_right = std::max(rows_right, kBandTextX + figures_text_width(figures_truncate(labels[i], kBandLabelMax),
+                                                                      figures_text_style("qvp-lt")));
+  if (left < rows_right && place.y + 0.24 * style.size > rows_top)
+    place.y = std::min(place.y, rows_top - 2.0 - 0.24 * style.size);
+}
+
+// Whether the label at `place` comes within `reach` of one of the points.
+bool covers_a_point(const MarkerPlace& place, double width, std::span<const std::pair<double, double>> points,
+                    double reach) {
+  const double size = figures_text_style("qvp-mt").size;
+  const double left = label_left(place, width);
+  const double top = place.y - 0.76 * size;
+  const double bottom = place.y + 0.24 * size;
+  return std::ranges::any_of(points, [&](const std::pair<double, double>& d) {
+    return d.first + reach > left && d.first - reach < left + width && d.second + reach > top &&
+           d.second - reach < bottom;
+  });
+}
+
+// The label 10 right of the marker and 10 above it (22 below near the top), or left of it where the
+// right has no room, or centred where neither side has. One that would cover a dot of the curves
+// takes the nearest place inside the plot that covers neither a dot nor the marker: the other side
+// or centred on the marker, at the other height, then at heights further and further away; where
+// every place covers one, the first is kept.
+MarkerPlace marker_place(double px, double py, double width, const std::vector<std::string>& labels, std::size_t rows,
+                         std::span<const std::pair<double, double>> dots) {
+  // A dot's radius with a unit to spare, the marker's ring likewise, and the step of the heights.
+  constexpr double kDotReach = 4.0;
+  constexpr double kMarkerReach = 8.0;
+  constexpr double kHeightStep = 4.0;
+  const double size = figures_text_style("qvp-mt").size;
+  std::vector<std::pair<double, std::string_view>> sides;
+  const bool right = px + 10.0 + width <= kPlotRight;
+  const bool left = px - 10.0 - width >= kPlotLeft;
+  if (right) sides.emplace_back(px + 10.0, "start");
+  if (left) sides.emplace_back(px - 10.0, "end");
+  const double lo_x = kPlotLeft + width / 2.0;
+  const double hi_x = kPlotRight - width / 2.0;
+  if (!right && !left) sides.emplace_back(lo_x <= hi_x ? std::clamp(300.0, lo_x, hi_x) : 300.0, "middle");
+  else if (lo_x <= hi_x) sides.emplace_back(std::clamp(px, lo_x, hi_x), "middle");
+  const double first = py < 74.0 ? py + 22.0 : py - 10.0;
+  std::vector<double> heights{first, py < 74.0 ? py - 10.0 : py + 22.0};
+  for (double y = kPlotTop + 0.76 * size; y <= kPlotBottom - 0.24 * size; y += kHeightStep) heights.push_back(y);
+  std::stable_sort(heights.begin() + 2, heights.end(),
+                   [&](double a, double b) { return std::fabs(a - first) < std::fabs(b - first); });
+  const std::pair<double, double> ring[] = {{px, py}};
+  MarkerPlace kept{sides[0].first, first, sides[0].second};
+  keep_off_band_legend(kept, width, labels, rows);
+  if (!covers_a_point(kept, width, dots, kDotReach)) return kept;
+  for (const double y : heights)
+    for (const auto& [x, anchor] : sides) {
+      MarkerPlace place{x, y, anchor};
+      keep_off_band_legend(place, width, labels, rows);
+      const bool inside = place.y - 0.76 * size >= kPlotTop && place.y + 0.24 * size <= kPlotBottom;
+      if (inside && !covers_a_point(place, width, dots, kDotReach) && !covers_a_point(place, width, ring, kMarkerReach))
+        return place;
+    }
+  return kept;
+}
+
+// The marker, ringed, with its label beside it where the plot has room, kept off the band legend
+// and off the dots of the curves.
 void write_marker(std::string& body, const PlotMarker& marker, const AxisScale& x_scale, const AxisScale& y_scale,
-                  const std::vector<std::string>& labels, std::size_t rows) {
+                  const std::vector<std::string>& labels, std::size_t rows,
+                  std::span<const std::pair<double, double>> dots) {
   const double px = figures_axis_map(x_scale, marker.point->first);
   const double py = figures_axis_map(y_scale, marker.point->second);
   const std::string label = figures_truncate(marker.label, kMarkerLabelMax);
   const double width = kMarkerCharWidth * static_cast<double>(unicode::unicode_length(label));
-  std::string_view anchor = "start";
-  double tx = px + 10.0;
-  if (px + 10.0 + width > kPlotRight) {
-    if (px - 10.0 - width >= kPlotLeft) {
-      anchor = "end";
-      tx = px - 10.0;
-    } else {
-      anchor = "middle";
-      const double lo_x = kPlotLeft + width / 2.0;
-      const double hi_x = kPlotRight - width / 2.0;
-      tx = lo_x <= hi_x ? std::clamp(300.0, lo_x, hi_x) : 300.0;
-    }
-  }
-  double ty = py < 74.0 ? py + 22.0 : py - 10.0;
-  // Over the band legend at the bottom left the label would cover its rows: it goes above them.
-  if (rows > 0) {
-    const FigureTextStyle style = figures_text_style("qvp-mt");
-    const double left = anchor == "start" ? tx : anchor == "end" ? tx - width : tx - width / 2.0;
-    const double rows_top = kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) - 0.76 * 13.0;
-    double rows_right = 0.0;
-    for (std::size_t i = 0; i < rows; ++i)
-      rows_right = std::max(rows_right, kBandTextX + figures_text_width(figures_truncate(labels[i], kBandLabelMax),
-                                                                        figures_text_style("qvp-lt")));
-    if (left < rows_right && ty + 0.24 * style.size > rows_top) ty = std::min(ty, rows_top - 2.0 - 0.24 * style.size);
-  }
+  const MarkerPlace place = marker_place(px, py, width, labels, rows, dots);
+  const double tx = place.x;
+  const double ty = place.y;
+  const std::string_view anchor = place.anchor;
   svg_empty(body, "circle",
             {{"class", "qvp-m"}, {"cx", figures_one_decimal(px)}, {"cy", figures_one_decimal(py)}, {"r", "6"}});
   svg_text_element(body, "text",
@@ -249,31 +314,29 @@ std::string figures_shade_class(std::size_t index) {
   return kClasses[index % 4];
 }
 
-std::string figures_series_plot(std::span<const PlotSeries> series, std::span<const ShadeMark> marks,
-                                std::string_view x_title, double lo, double hi, std::string_view y_title,
-                                const std::optional<PlotMarker>& marker, std::string_view headline, bool discrete,
-                                bool log_x) {
+std::string figures_series_plot(const SeriesPlot& plot) {
   // 1. The values of the vertical axis.
   std::vector<double> values;
-  for (const PlotSeries& s : series)
+  for (const PlotSeries& s : plot.series)
     for (const PlotPoint& p : s.points)
       if (p) values.push_back(p->second);
+  const std::optional<PlotMarker>& marker = plot.marker;
   const bool has_marker = marker && marker->point;
   if (has_marker) values.push_back(marker->point->second);
 
-  const AxisScale x_scale = horizontal_scale(lo, hi, discrete, log_x);
+  const AxisScale x_scale = horizontal_scale(plot.lo, plot.hi, plot.discrete, plot.log_x);
   const std::optional<AxisScale> y_scale = vertical_scale(values, marker);
   std::string body;
-  const std::vector<std::string> labels = write_bands(body, marks, x_scale);
+  const std::vector<std::string> labels = write_bands(body, plot.marks, x_scale);
   const std::size_t rows = write_band_legend(body, labels);
 
   // 6. The frame.
-  figures_write_axes(body, x_scale, y_scale, x_title, y_title, headline, series.size() >= 2);
+  figures_write_axes(body, x_scale, y_scale, plot.x_title, plot.y_title, plot.headline, plot.series.size() >= 2);
   if (!y_scale) return body;
 
-  write_curves(body, series, x_scale, *y_scale, discrete);
+  const std::vector<std::pair<double, double>> dots = write_curves(body, plot.series, x_scale, *y_scale, plot.discrete);
   if (has_marker && !(y_scale->log && marker->point->second <= 0.0))
-    write_marker(body, *marker, x_scale, *y_scale, labels, rows);
+    write_marker(body, *marker, x_scale, *y_scale, labels, rows, dots);
   return body;
 }
 

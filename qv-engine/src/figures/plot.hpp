@@ -34,13 +34,25 @@ struct PlotMarker {
   std::string label;
 };
 
-// The whole plot body. lo..hi is the horizontal range to show: with the discrete flag (separate
-// samples) it gets a margin, a continuous range is drawn edge to edge; the logarithmic-x flag
-// allows a logarithmic horizontal axis over a positive range.
-std::string figures_series_plot(std::span<const PlotSeries> series, std::span<const ShadeMark> marks,
-                                std::string_view x_title, double lo, double hi, std::string_view y_title,
-                                const std::optional<PlotMarker>& marker, std::string_view headline, bool discrete,
-                                bool log_x);
+// What one plot shows: the curves, the bands, the axis titles, the horizontal range lo..hi, the
+// marked point and the headline. With `discrete` (separate samples) the range gets a margin, a
+// continuous range is drawn edge to edge; `log_x` allows a logarithmic horizontal axis over a
+// positive range.
+struct SeriesPlot {
+  std::span<const PlotSeries> series;
+  std::span<const ShadeMark> marks;
+  std::string_view x_title;
+  double lo = 0.0;
+  double hi = 0.0;
+  AxisTitle y_title = AxisTitle("");
+  std::optional<PlotMarker> marker;
+  std::string_view headline;
+  bool discrete = false;
+  bool log_x = false;
+};
+
+// The whole plot body.
+std::string figures_series_plot(const SeriesPlot& plot);
 
 // "qvp-c", "qvp-c2", "qvp-c3", "qvp-c4" and "qvp-d" .. "qvp-d4" by index modulo 4.
 std::string figures_curve_class(std::size_t index);

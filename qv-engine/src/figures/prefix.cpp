@@ -61,8 +61,17 @@ std::optional<FigureContent> prefix_curve(FigureBudget& budget, const FigureCont
   const std::string plain = figures_strip_parenthetical(title);
   const PlotMarker marker{std::pair{static_cast<double>(n), base.value}, "your full input"};
   FigureContent content;
-  content.body = figures_series_plot(std::span<const PlotSeries>(&series, 1), {}, "Length of the prefix of " + word.name,
-                                     1.0, static_cast<double>(n), title, marker, context.summary, true, false);
+  const std::string x_title = "Length of the prefix of " + word.name;
+  content.body = figures_series_plot({.series = std::span<const PlotSeries>(&series, 1),
+                                      .marks = {},
+                                      .x_title = x_title,
+                                      .lo = 1.0,
+                                      .hi = static_cast<double>(n),
+                                      .y_title = title,
+                                      .marker = marker,
+                                      .headline = context.summary,
+                                      .discrete = true,
+                                      .log_x = false});
   content.title = figures_truncate(plain, 50) + " for growing prefixes of " + word.name;
   content.caption = figures_capitalize(plain) + " for the first 1, 2, ... letters of " + word.name +
                     "; the last point is your full input (" + figures_tracked_name(followed) + " = " +

@@ -9,6 +9,7 @@
 #include "figures/labels.hpp"
 #include "figures/order.hpp"
 #include "figures/plot.hpp"
+#include "figures/svg.hpp"
 #include "figures/text.hpp"
 
 namespace qv::figures {
@@ -29,6 +30,41 @@ struct RootSample {
   double x = 0.0;
   std::vector<std::optional<std::pair<double, double>>> roots;
 };
+
+// The share of a text's size above and below its baseline.
+constexpr double kAscent = 0.76;
+constexpr double kDescent = 0.24;
+// The marker's radius and the blank kept between it and a label above or below it.
+constexpr double kMarkerRadius = 6.0;
+constexpr double kMarkerGap = 2.0;
+
+// The i-th root's label beside its marker at (x, y), on the side where it fits (1 + 1e-09i near the
+// right edge goes left), shortened on the wider side where it fits neither. One that would reach
+// left of the plot, where the vertical axis's tick labels stand, is centred on the marker instead,
+// above it in the plot's lower half and below it in the upper one.
+void write_root_label(std::string& body, std::string_view text, double x, double y, std::size_t i) {
+  const FigureTextStyle style = figures_text_style("qvp-mt");
+  const BesideLabel beside = figures_label_beside(text, style, x, kLabelGap);
+  const double width = figures_text_width(beside.text, style);
+  const bool reaches_ticks = beside.anchor == "end" && beside.x - width < kPlotLeft;
+  if (!reaches_ticks) {
+    figures_write_beside_label(body, "qvp-mt", beside, figures_one_decimal(y - 8.0 + 16.0 * static_cast<double>(i)));
+    return;
+  }
+  const double right = kFigureWidth - kFigureTextMargin;
+  const std::string fitted = figures_fit_width(text, style, right - kPlotLeft);
+  const double half = figures_text_width(fitted, style) / 2.0;
+  const double centre = std::clamp(x, kPlotLeft + half, std::max(right - half, kPlotLeft + half));
+  const bool above = y > (kPlotTop + kPlotBottom) / 2.0;
+  const double baseline = above ? y - kMarkerRadius - kMarkerGap - kDescent * style.size
+                                : y + kMarkerRadius + kMarkerGap + kAscent * style.size;
+  svg_text_element(body, "text",
+                   {{"class", "qvp-mt"},
+                    {"x", figures_one_decimal(centre)},
+                    {"y", figures_one_decimal(baseline)},
+                    {"text-anchor", "middle"}},
+                   fitted);
+}
 
 std::optional<std::pair<double, double>> root_of(std::span<const AnswerValue> values, std::string_view symbol) {
   const AnswerValue* v = figures_find_value(values, symbol);
@@ -127,10 +163,7 @@ std::optional<FigureContent> figures_complex_roots(FigureBudget& budget, const F
     const std::string text = base[i].symbol + " = " + figures_format_complex(base[i].re, base[i].im);
     svg_empty(body, "circle",
               {{"class", "qvp-m"}, {"cx", figures_one_decimal(x)}, {"cy", figures_one_decimal(y)}, {"r", "6"}});
-    // Beside its marker, on the side where it fits (1 + 1e-09i near the right edge goes left).
-    const BesideLabel label = figures_label_beside(text, figures_text_style("qvp-mt"), x, kLabelGap);
-    const std::string label_y = figures_one_decimal(y - 8.0 + 16.0 * static_cast<double>(i));
-    figures_write_beside_label(body, "qvp-mt", label, label_y);
+    write_root_label(body, text, x, y, i);
     items.push_back(text);
   }
   content.title = candidate != nullptr ? "The roots in the complex plane as " + figures_sweep_label(*candidate) + " varies"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "figures/figures.hpp"
+#include "figures/figure.hpp"
 
 namespace qv::figures {
 

@@ -44,6 +44,39 @@ std::pair<double, double> figures_sweep_range(const SweepSpec& spec) {
   return {lo, hi};
 }
 
+namespace {
+
+// Samples of a number with a period that lie further apart than this share of it draw a curve of
+// aliases: 3600 degrees swept 135 degrees a step turn a sine into a sawtooth that misses the answer.
+constexpr double kPeriodStepShare = 1.0 / 8.0;
+
+bool wider_than(std::vector<double> values, double step) {
+  std::ranges::sort(values);
+  for (std::size_t i = 1; i < values.size(); ++i)
+    if (!(values[i] - values[i - 1] <= step)) return true;
+  return false;
+}
+
+// As many values as given, evenly spaced a step of at most an eighth of the period apart around
+// the current value (a period to either side at most), within the bounds; none when the bounds
+// leave no stretch there or the current value is not finite.
+std::vector<double> within_period(const SweepSpec& spec, std::size_t count) {
+  const double p = *spec.period;
+  const double v = spec.current;
+  const double half = std::min(p, static_cast<double>(count - 1) * p * kPeriodStepShare / 2.0);
+  double lo = v - half;
+  double hi = v + half;
+  if (spec.lower_bound && !std::isnan(*spec.lower_bound)) lo = std::max(lo, *spec.lower_bound);
+  if (spec.upper_bound && !std::isnan(*spec.upper_bound)) hi = std::min(hi, *spec.upper_bound);
+  std::vector<double> values;
+  if (!std::isfinite(v) || !(lo < hi)) return values;
+  for (std::size_t i = 0; i < count; ++i)
+    values.push_back((static_cast<double>(i) * (hi - lo)) / static_cast<double>(count - 1) + lo);
+  return values;
+}
+
+}  // namespace
+
 std::vector<double> figures_sweep_values(const SweepSpec& spec, std::size_t count) {
   const double v = spec.current;
   const auto [lo, hi] = figures_sweep_range(spec);
@@ -74,6 +107,13 @@ std::vector<double> figures_sweep_values(const SweepSpec& spec, std::size_t coun
   } else {
     for (std::size_t i = 0; i < count; ++i)
       values.push_back((static_cast<double>(i) * (hi - lo)) / static_cast<double>(count - 1) + lo);
+  }
+  // A number with a period steps at most an eighth of it; where doubles near the current value lie
+  // further apart than that (an angle of 1e300 degrees), no sweep can show the turn and only the
+  // current value is left.
+  if (spec.period && *spec.period > 0.0 && wider_than(values, *spec.period * kPeriodStepShare)) {
+    values = within_period(spec, std::max<std::size_t>(values.size(), 2));
+    if (wider_than(values, *spec.period * kPeriodStepShare)) values.clear();
   }
   const double tolerance = std::max(std::fabs(v), 1e-300) * 1e-12;
   for (double x : values)

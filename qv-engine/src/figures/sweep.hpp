@@ -24,7 +24,8 @@ struct TextPlace {
   std::size_t end = 0;
 };
 
-// One swept number. element_index is absent for a whole input (or a number inside a text) and
+// One swept number. period is the one the pack declares for the input (360 for an angle in
+// degrees), when it declares one. element_index is absent for a whole input (or a number inside a text) and
 // otherwise indexes `entries` row by row (always less than their count); column_count is present
 // for a matrix entry (0 read as 1). The last four fields and wide/logarithmic are set by probing;
 // a fresh candidate has them false, empty or absent.
@@ -42,6 +43,7 @@ struct SweepSpec {
   std::optional<double> lower_bound;
   std::optional<double> upper_bound;
   std::optional<std::vector<double>> explicit_values;
+  std::optional<double> period;
   bool integer = false;
   bool wide = false;
   bool logarithmic = false;
@@ -60,7 +62,10 @@ inline constexpr std::size_t kExplicitValuesMax = 64;
 std::pair<double, double> figures_sweep_range(const SweepSpec& spec);
 
 // The sample values of the range (count >= 2), with the current value joined in and the list
-// sorted ascending when it had to be added.
+// sorted ascending when it had to be added. A number with a period is sampled at most an eighth of
+// the period a step: values further apart are replaced by as many evenly spaced over the stretch
+// around the current value that they span at that step, at most a period to either side; where
+// doubles cannot step so finely there, only the current value is left.
 std::vector<double> figures_sweep_values(const SweepSpec& spec, std::size_t count);
 
 // 0 .. n - 1 with both ends first and then, breadth first, the middles that halve each gap, so a

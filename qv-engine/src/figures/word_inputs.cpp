@@ -37,13 +37,7 @@ std::optional<WordInput> figures_next_word_input(WordInputCursor& cursor, const 
   --cursor.wanted;
   while (cursor.position < context.named_inputs.size()) {
     const engine::NamedInput& named = context.named_inputs[cursor.position++];
-    const FigureInput* input = nullptr;
-    for (const FigureInput& candidate : context.inputs) {
-      if (candidate.symbol == named.name) {
-        input = &candidate;
-        break;
-      }
-    }
+    const FigureInput* input = figures_find_input(context.inputs, named.name);
     if (input == nullptr || input->type != "text") continue;
     std::optional<std::string> text = figures_input_text(named.value);
     if (!text || !figures_is_word_text(*text)) continue;

@@ -80,7 +80,8 @@ TEST(ExplainFill, MissingOrMalformedMapsAreEmpty) {
 // shows all its digits, so the norms of a matrix with 1e12 on its diagonal do not read as if the
 // 2-norm were the smallest; the next sentence starts afresh, and exact integers keep every digit.
 TEST(ExplainFill, OneRuleForTheNumbersOfASentence) {
-  const json::JsonValue context = parse(R"({"inputs": {"n": {"value": 1000000000003}},
+  const json::JsonValue context = parse(R"({"inputs": {"n": {"value": 1000000000003},
+      "a": {"value": 9007199254740992.0}, "b": {"value": 9007199254740994.0}, "c": {"value": 9007299254740992.0}},
       "outputs": {"f": {"value": 2000000000000.0}, "one": {"value": 1000000000003.0},
                   "two": {"value": 1000000000002.9998}, "len": {"value": 1000000000000.0},
                   "half": {"value": 0.5}, "u": {"value": [1.0, 1e-12]}}})");
@@ -102,6 +103,10 @@ TEST(ExplainFill, OneRuleForTheNumbersOfASentence) {
        "1e+12 and 0.5"},
       {"an exact integer keeps every digit", "{in:n} beside {out:two}", "1000000000003 beside 1e+12"},
       {"a point inside a number ends no sentence", "{out:one} is 1.5 times {out:two}", "1e+12 is 1.5 times 1e+12"},
+      {"two inputs that six digits do not tell apart get the digits that do",
+       "From {in:a} and {in:b} to {out:one}. Then {in:a} alone.",
+       "From 9007199254740992 and 9007199254740994 to 1000000000003. Then 9.0072e+15 alone."},
+      {"inputs that six digits tell apart keep six", "{in:a} and {in:c}", "9.0072e+15 and 9.0073e+15"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

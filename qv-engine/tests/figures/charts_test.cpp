@@ -2,8 +2,10 @@
 // and checked at the layout rules that matter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
+#include <string>
 
 #include "figures/bars.hpp"
 #include "figures/cells.hpp"
@@ -134,22 +136,64 @@ TEST(FiguresCells, SizesAndLabels) {
   const std::string tiny = figures_matrix_cells(Grid{{1e-300, 1}}, std::vector<std::string>{"twelve chars"}, {}, "");
   EXPECT_NE(tiny.find("fill-opacity=\"0.12\""), std::string::npos);
   EXPECT_NE(tiny.find(">twelve...</text>"), std::string::npos);
-  // In 5 x 5 cells 50.8 units wide a value of six characters at 14 px (50.4 units) does not fit its
-  // cell and is left out; one of five is written.
+  // In 5 x 5 cells 50.8 units wide, values at 14 px keep 4.7 units apart: five characters (42 units)
+  // fit, six (50.4) do not. 0.0718 is written with two digits; -0.0294 does not fit even so and is
+  // left out, its shade drawn.
   Grid inverse(5, std::vector<double>(5, 0.268));
   inverse[0][1] = 0.0718;
+  inverse[0][2] = -0.0294;
   const std::string five = figures_matrix_cells(inverse, {}, {}, "");
-  EXPECT_EQ(count(five, ">0.268</text>"), 24u);
-  EXPECT_EQ(five.find(">0.0718</text>"), std::string::npos);
+  EXPECT_EQ(count(five, ">0.268</text>"), 23u);
+  EXPECT_NE(five.find(">0.072</text>"), std::string::npos);
+  EXPECT_EQ(five.find(">-0.029"), std::string::npos);
   EXPECT_EQ(count(five, "<rect"), 25u);
   const std::string gap = figures_matrix_cells(Grid{{NAN, 1}}, {}, {}, "");
   EXPECT_NE(gap.find("<rect class=\"qvp-f\" x=\"237.0\" y=\"52.0\" width=\"70.0\" height=\"70.0\"/>"), std::string::npos);
+}
+
+// Every value of a cell map keeps a third of its size from the values beside it and stays inside
+// its cell: "0.185" and "0.184" in 10 x 10 cells (25.4 units, 8.128 px) are written "0.18", in
+// 12 x 12 cells (21.2 units, 8 px) not even so. Each is written in the light theme's text colour,
+// which stands out from the strongest cells where the style sheet's grey does not.
+TEST(FiguresCells, ValuesKeepApartAndStandOut) {
+  const struct {
+    std::size_t n;
+    std::size_t values;
+  } cases[] = {{2, 4}, {5, 25}, {10, 100}, {12, 0}};
+  for (const auto& c : cases) {
+    Grid grid(c.n, std::vector<double>(c.n, 0.185));
+    for (std::size_t i = 0; i < c.n; ++i) grid[i][(i + 1) % c.n] = 0.184;
+    const std::string body = figures_matrix_cells(grid, {}, {}, "");
+    const double g = std::min({394.0 / static_cast<double>(c.n), 254.0 / static_cast<double>(c.n), 70.0});
+    const double fs = std::clamp(0.32 * g, 8.0, 14.0);
+    const std::regex value("<text class=\"qvp-ht\"[^>]*style=\"fill:#1d1b26\">([^<]*)</text>");
+    std::size_t values = 0;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), value); it != std::sregex_iterator(); ++it) {
+      EXPECT_LE(0.6 * fs * static_cast<double>((*it)[1].length()), g - fs / 3.0) << c.n << ": " << (*it)[1];
+      ++values;
+    }
+    EXPECT_EQ(values, c.values) << c.n;
+    EXPECT_EQ(count(body, "qvp-ht"), c.values) << c.n;
+  }
+  EXPECT_EQ(count(figures_matrix_cells(Grid(10, std::vector<double>(10, 0.185)), {}, {}, ""), ">0.18</text>"), 100u);
 }
 
 PlotSeries curve(std::vector<double> ys, double x0 = 1) {
   PlotSeries s{"s", {}};
   for (std::size_t i = 0; i < ys.size(); ++i) s.points.push_back(std::pair{x0 + static_cast<double>(i), ys[i]});
   return s;
+}
+
+// A plot of the series over lo..hi without titles, bands or headline.
+SeriesPlot plot_of(std::span<const PlotSeries> series, double lo, double hi, bool discrete,
+                   std::optional<PlotMarker> marker = std::nullopt) {
+  SeriesPlot plot;
+  plot.series = series;
+  plot.lo = lo;
+  plot.hi = hi;
+  plot.discrete = discrete;
+  plot.marker = std::move(marker);
+  return plot;
 }
 
 // The tick labels of the vertical axis, which show the range chosen.
@@ -164,8 +208,16 @@ std::vector<std::string> y_ticks(const std::string& body) {
 TEST(FiguresPlot, BandsAndMarkerGolden) {
   const std::vector<PlotSeries> series{curve({1, 2, 4, 3, 5})};
   const std::vector<ShadeMark> marks{{0, "a"}, {1, "a"}, {2, "b"}, {3, std::nullopt}, {4, "b"}};
-  const std::string body = figures_series_plot(series, marks, "N", 0, 4, "Y", PlotMarker{std::pair{2.0, 4.0}, "y = 4"},
-                                               "y = 4", true, false);
+  const std::string body = figures_series_plot({.series = series,
+                                                .marks = marks,
+                                                .x_title = "N",
+                                                .lo = 0,
+                                                .hi = 4,
+                                                .y_title = "Y",
+                                                .marker = PlotMarker{std::pair{2.0, 4.0}, "y = 4"},
+                                                .headline = "y = 4",
+                                                .discrete = true,
+                                                .log_x = false});
   testing::expect_golden("series_plot.svg", body);
   EXPECT_EQ(count(body, "<rect class=\"qvp-s\""), 2u);  // a band and its legend swatch
   EXPECT_EQ(count(body, "<rect class=\"qvp-s2\""), 3u);  // two b bands and the swatch
@@ -177,25 +229,22 @@ TEST(FiguresPlot, BandsAndMarkerGolden) {
 TEST(FiguresPlot, RobustRangeAndScales) {
   std::vector<double> ys{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1000};
   // Cut to 1 .. 18, then 6 percent: ticks 0, 5, 10, 15 (and not 1000).
-  EXPECT_EQ(y_ticks(figures_series_plot(std::vector{curve(ys)}, {}, "", 1, 11, "", std::nullopt, "", true, false)),
+  EXPECT_EQ(y_ticks(figures_series_plot(plot_of(std::vector{curve(ys)}, 1, 11, true))),
             (std::vector<std::string>{"0", "5", "10", "15"}));
   // Nine values: no cut.
   std::vector<double> nine{1, 2, 3, 4, 5, 6, 7, 8, 1000};
-  EXPECT_EQ(y_ticks(figures_series_plot(std::vector{curve(nine)}, {}, "", 1, 9, "", std::nullopt, "", true, false)).back(),
-            "1000");
+  EXPECT_EQ(y_ticks(figures_series_plot(plot_of(std::vector{curve(nine)}, 1, 9, true))).back(), "1000");
   // With a marker at 50 the cut range takes it in.
   std::vector<double> twenty;
   for (int i = 1; i <= 20; ++i) twenty.push_back(i);
   twenty.push_back(1000);
-  const auto marked = y_ticks(figures_series_plot(std::vector{curve(twenty)}, {}, "", 1, 21, "",
-                                                  PlotMarker{std::pair{3.0, 50.0}, "m"}, "", true, false));
+  const auto marked = y_ticks(
+      figures_series_plot(plot_of(std::vector{curve(twenty)}, 1, 21, true, PlotMarker{std::pair{3.0, 50.0}, "m"})));
   EXPECT_EQ(marked.back(), "50");
   // max / min 1001: logarithmic; 1000: linear.
-  EXPECT_EQ(y_ticks(figures_series_plot(std::vector{curve({1, 1001})}, {}, "", 1, 2, "", std::nullopt, "", true, false)),
+  EXPECT_EQ(y_ticks(figures_series_plot(plot_of(std::vector{curve({1, 1001})}, 1, 2, true))),
             (std::vector<std::string>{"1", "10", "100", "1000"}));
-  EXPECT_EQ(y_ticks(figures_series_plot(std::vector{curve({1, 1000})}, {}, "", 1, 2, "", std::nullopt, "", true, false))
-                .size(),
-            6u);
+  EXPECT_EQ(y_ticks(figures_series_plot(plot_of(std::vector{curve({1, 1000})}, 1, 2, true))).size(), 6u);
 }
 
 // Samples of a converged root a few units in the last place apart, with one that went elsewhere:
@@ -206,7 +255,7 @@ TEST(FiguresPlot, ARangeOfRoundingAloneIsDrawnFlat) {
   std::vector<double> ys;
   for (int i = 0; i < 20; ++i) ys.push_back(i % 3 == 0 ? std::nextafter(root, 0.0) : root);
   ys.push_back(1.4142135623730951);
-  const std::string body = figures_series_plot(std::vector{curve(ys)}, {}, "", 1, 21, "", std::nullopt, "", true, false);
+  const std::string body = figures_series_plot(plot_of(std::vector{curve(ys)}, 1, 21, true));
   const std::vector<std::string> ticks = y_ticks(body);
   ASSERT_GE(ticks.size(), 2u) << body;
   for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_NE(ticks[i], ticks[i - 1]) << body;
@@ -222,38 +271,34 @@ TEST(FiguresPlot, HorizontalRangeAndDots) {
     return out;
   };
   // Continuous 0..1 edge to edge: the first tick sits on the frame.
-  const std::string continuous = figures_series_plot(std::vector{curve({1, 2}, 0)}, {}, "", 0, 1, "", std::nullopt, "",
-                                                     false, false);
+  const std::string continuous = figures_series_plot(plot_of(std::vector{curve({1, 2}, 0)}, 0, 1, false));
   EXPECT_NE(continuous.find("<line class=\"qvp-g\" x1=\"96.0\" y1=\"44\""), std::string::npos);
   EXPECT_EQ(x_ticks(continuous).front(), "0");
-  const std::string discrete = figures_series_plot(std::vector{curve({1, 2}, 0)}, {}, "", 0, 1, "", std::nullopt, "",
-                                                   true, false);
+  const std::string discrete = figures_series_plot(plot_of(std::vector{curve({1, 2}, 0)}, 0, 1, true));
   EXPECT_EQ(discrete.find("<line class=\"qvp-g\" x1=\"96.0\" y1=\"44\""), std::string::npos);
   // 5..5 widens to 4.44..5.56.
-  EXPECT_EQ(x_ticks(figures_series_plot(std::vector{curve({1}, 5)}, {}, "", 5, 5, "", std::nullopt, "", false, false)),
+  EXPECT_EQ(x_ticks(figures_series_plot(plot_of(std::vector{curve({1}, 5)}, 5, 5, false))),
             (std::vector<std::string>{"4.6", "4.8", "5", "5.2", "5.4"}));
   // 13 continuous points have no dots, 12 have.
   std::vector<double> ys13(13, 1.0);
   ys13[0] = 2;
   std::vector<double> ys12(12, 1.0);
   ys12[0] = 2;
-  EXPECT_EQ(count(figures_series_plot(std::vector{curve(ys13)}, {}, "", 1, 13, "", std::nullopt, "", false, false),
-                  "<circle"),
-            0u);
-  EXPECT_EQ(count(figures_series_plot(std::vector{curve(ys12)}, {}, "", 1, 12, "", std::nullopt, "", false, false),
-                  "<circle"),
-            12u);
+  EXPECT_EQ(count(figures_series_plot(plot_of(std::vector{curve(ys13)}, 1, 13, false)), "<circle"), 0u);
+  EXPECT_EQ(count(figures_series_plot(plot_of(std::vector{curve(ys12)}, 1, 12, false)), "<circle"), 12u);
 }
 
 TEST(FiguresPlot, MarkerPlacement) {
   // Horizontal 0..1 continuous: x 0.9 maps to 463.2; a 10-character label does not fit right.
-  const std::string body = figures_series_plot(std::vector{curve({0, 1}, 0)}, {}, "", 0, 1, "",
-                                               PlotMarker{std::pair{0.9, 0.5}, "abcdefghij"}, "", false, false);
+  const std::string body = figures_series_plot(
+      plot_of(std::vector{curve({0, 1}, 0)}, 0, 1, false, PlotMarker{std::pair{0.9, 0.5}, "abcdefghij"}));
   EXPECT_NE(body.find("text-anchor=\"end\">abcdefghij</text>"), std::string::npos);
-  const std::string top = figures_series_plot(std::vector{curve({0, 1}, 0)}, {}, "", 0, 1, "",
-                                              PlotMarker{std::pair{0.1, 1.0}, "t"}, "", false, false);
+  const std::string top =
+      figures_series_plot(plot_of(std::vector{curve({0, 1}, 0)}, 0, 1, false, PlotMarker{std::pair{0.1, 1.0}, "t"}));
   // The top of the range (1 plus the margin) leaves the marker near y 56: its text goes 22 below.
-  const std::regex marker("<circle class=\"qvp-m\" cx=\"[^\"]*\" cy=\"([^\"]*)\" r=\"6\"/><text class=\"qvp-mt\" x=\"[^\"]*\" y=\"([^\"]*)\"");
+  const std::regex marker(
+      "<circle class=\"qvp-m\" cx=\"[^\"]*\" cy=\"([^\"]*)\" r=\"6\"/><text class=\"qvp-mt\" x=\"[^\"]*\" "
+      "y=\"([^\"]*)\"");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(top, m, marker));
   EXPECT_NEAR(std::stod(m[2]) - std::stod(m[1]), 22.0, 0.11);

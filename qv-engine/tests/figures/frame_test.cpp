@@ -57,6 +57,20 @@ TEST(FiguresFrame, TheVerticalTitleKeepsClearOfLongTickLabels) {
   body.clear();
   figures_write_axes(body, std::nullopt, figures_vertical_axis(-1, 1), "", "The determinant of the matrix", "");
   EXPECT_NE(body.find(">The determinant of the matrix</text>"), std::string::npos) << body;
+  // With a short name, a title that does not fit whole gives way to it: cut to its first words it
+  // would name no quantity or the wrong one; where it fits whole, it stays.
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-1.6e200, 1.6e200), "",
+                     AxisTitle("The determinant of the matrix", "det"), "");
+  EXPECT_NE(body.find("rotate(-90)\" text-anchor=\"middle\">det</text>"), std::string::npos) << body;
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-1, 1), "", AxisTitle("The determinant", "det"), "");
+  EXPECT_NE(body.find(">The determinant</text>"), std::string::npos) << body;
+  // Tick labels of ten characters all along the axis leave room for neither: no title.
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-2.935e265, -2.885e265), "",
+                     AxisTitle("The determinant", "det"), "");
+  EXPECT_EQ(body.find("rotate(-90)"), std::string::npos) << body;
 }
 
 TEST(FiguresFrame, EmptyTitlesWriteOnlyTheFrame) {

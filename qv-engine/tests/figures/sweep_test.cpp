@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace qv::figures {
 namespace {
 
@@ -64,6 +68,54 @@ TEST(FiguresSweep, Values) {
   EXPECT_EQ(figures_sweep_values(fixed, 4), (std::vector<double>{1, 2, 3, 5}));
 
   EXPECT_EQ(figures_sweep_values(spec_at(0), 5), (std::vector<double>{-1, -0.5, 0, 0.5, 1}));
+}
+
+// A number with a period steps at most an eighth of it: 3600 degrees swept from 900 to 6300 in 41
+// samples (135 apart) alias a sine into a sawtooth; they become 41 samples over 3240 .. 3960. A sweep
+// that already steps finely, a period with few samples and bounds keep to the rule.
+TEST(FiguresSweep, PeriodicValuesStepAnEighthOfThePeriodAtMost) {
+  auto largest_step = [](const std::vector<double>& values) {
+    double step = 0.0;
+    for (std::size_t i = 1; i < values.size(); ++i) step = std::max(step, values[i] - values[i - 1]);
+    return step;
+  };
+  SweepSpec angle = spec_at(3600);
+  angle.period = 360;
+  const std::vector<double> turns = figures_sweep_values(angle, 41);
+  ASSERT_EQ(turns.size(), 41u);
+  EXPECT_EQ(turns.front(), 3240);
+  EXPECT_EQ(turns.back(), 3960);
+  EXPECT_EQ(turns[20], 3600);
+  EXPECT_LE(largest_step(turns), 45);
+
+  SweepSpec fine = spec_at(30);
+  const std::vector<double> plain = figures_sweep_values(fine, 41);
+  fine.period = 360;
+  EXPECT_EQ(figures_sweep_values(fine, 41), plain);
+
+  const struct {
+    const char* name;
+    double current;
+    std::size_t count;
+    std::optional<std::vector<double>> explicit_values;
+    std::optional<double> upper_bound;
+  } cases[] = {
+      {"three samples", 3600, 3, std::nullopt, std::nullopt},
+      {"explicit values", 3600, 40, std::vector<double>{2520, 4680}, std::nullopt},
+      {"an upper bound", 300, 5, std::nullopt, 360.0},
+      {"far below zero", -7200, 41, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SweepSpec s = spec_at(c.current);
+    s.period = 360;
+    s.explicit_values = c.explicit_values;
+    s.lower_bound = c.upper_bound ? std::optional<double>(0.0) : std::nullopt;
+    s.upper_bound = c.upper_bound;
+    const std::vector<double> values = figures_sweep_values(s, c.count);
+    EXPECT_LE(largest_step(values), 45) << c.name;
+    EXPECT_NE(std::ranges::find(values, c.current), values.end()) << c.name;
+    EXPECT_LE(values.back(), c.upper_bound.value_or(INFINITY)) << c.name;
+  }
 }
 
 TEST(FiguresSweep, CoarseToFineOrder) {

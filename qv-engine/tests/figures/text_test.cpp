@@ -101,7 +101,8 @@ TEST(FiguresText, WidthsFitAndPlacesInsideTheFigure) {
   // The proportional styles add the faces' own advances (2048 units to the em); a character
   // outside ASCII, "…" here, counts a whole em.
   EXPECT_DOUBLE_EQ(figures_text_width("ab…", figures_text_style("qvp-lt")), (1255.0 + 1300.0 + 2048.0) / 2048.0 * 13.0);
-  // A bold digit takes its face's own advance, 1425 units (0.70 em), not an average width.
+  // A bold digit is 1425 units wide, well above the 0.58 em of an average bold character: a width
+  // model by the average would let a bold number run past the figure's edge.
   EXPECT_DOUBLE_EQ(figures_text_width("10", figures_text_style("qvp-l")), 2.0 * 1425.0 / 2048.0 * 15.0);
   EXPECT_EQ(figures_text_style("no such class").size, 12.0);
 
