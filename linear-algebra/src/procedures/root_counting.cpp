@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/float_range_constants.hpp"
 #include "procedures/polynomials.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
@@ -159,7 +160,7 @@ PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, 
 bool below_normal(const Value& power, const Value& size) {
   if (!power.is(py::ValueKind::Float) || !size.is(py::ValueKind::Float) || size.float_value() == 0.0) return false;
   const double f = power.float_value();
-  return (f < 0 ? -f : f) < std::numeric_limits<double>::min();
+  return (f < 0 ? -f : f) < float_range::kSmallestNormal;
 }
 
 // The runtime's ** and fsum raise where a float result would overflow; the size of the terms
@@ -208,6 +209,56 @@ PyResult la_rounding_bound(const Value& coefficients, const Value& x) {
   return py::py_mul(E, floor);
 }
 
+PyResultOf<std::pair<Value, Value>> la_exact_value_and_slope(const Value& coefficients, const Value& exact_x) {
+  QV_TRY(p, la_fraction_zero());
+  QV_TRY(dp, la_fraction_zero());
+  QV_TRY(exact, la_make_exact_vector(coefficients));
+  QV_TRY(entries, py::py_iter_collect(exact));
+  for (const Value& a : entries) {
+    QV_TRY(dp_x, py::py_mul(dp, exact_x));
+    QV_TRY(dp_next, py::py_add(dp_x, p));
+    dp = std::move(dp_next);
+    QV_TRY(p_x, py::py_mul(p, exact_x));
+    QV_TRY(p_next, py::py_add(p_x, a));
+    p = std::move(p_next);
+  }
+  return std::pair{std::move(p), std::move(dp)};
+}
+
+PyResult la_exact_polynomial_value(const Value& coefficients, const Value& x) {
+  QV_TRY(exact_x, la_make_exact(x, py::make_str(kExactEntryName)));
+  QV_TRY(exact, la_make_exact_vector(coefficients));
+  QV_TRY(entries, py::py_iter_collect(exact));
+  QV_TRY(p, la_fraction_zero());
+  for (const Value& a : entries) {
+    QV_TRY(p_x, py::py_mul(p, exact_x));
+    QV_TRY(next, py::py_add(p_x, a));
+    p = std::move(next);
+  }
+  return p;
+}
+
+PyResultOf<bool> la_float_value_resolved(const Value& coefficients, const Value& x, const Value& value) {
+  if (!value.is(py::ValueKind::Float)) return true;
+  const double v = value.float_value() < 0 ? -value.float_value() : value.float_value();
+  if (!(v < float_range::kSmallestNormal)) return true;
+  // At 0 Horner's value is the constant coefficient itself, exactly.
+  if (py::py_eq(x, Value::int64(0))) return true;
+  // Horner's value is good to about 2^-53 of the size of the terms; below the normal floats that
+  // rounding is finer than the subnormals' spacing, so the float says nothing of p there: 2.5e-401
+  // at 1e-200 for x^2 - 7.5e-201 x is 0 in floats, not a root.
+  QV_TRY(G, la_eval_abs_polynomial(coefficients, x));
+  if (!G.is(py::ValueKind::Float)) return true;
+  return !(G.float_value() < float_range::kSmallestNormal);
+}
+
+PyResult la_judged_value(const Value& coefficients, const Value& x) {
+  QV_TRY(value, la_eval_polynomial(coefficients, x));
+  QV_TRY(resolved, la_float_value_resolved(coefficients, x, value));
+  if (resolved) return value;
+  return la_exact_polynomial_value(coefficients, x);
+}
+
 PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) {
   QV_TRY(dp, la_derivative_coefficients(coefficients));
   QV_TRY(dv, la_eval_polynomial(dp, x));
@@ -235,12 +286,13 @@ namespace {
 
 // Whether p(r - h) and p(r + h) differ in sign or one is zero: a sign change across r. The signs are
 // compared, not their product: two values of a polynomial of coefficients near 1e-200 multiply
-// below the floats to 0, which would pass any r.
+// below the floats to 0, which would pass any r. Each value is judged exactly where its float
+// says nothing of p.
 py::PyResultOf<bool> changes_sign_around(const Value& coefficients, const Value& r, const Value& h) {
   QV_TRY(left, py::py_sub(r, h));
-  QV_TRY(at_left, la_eval_polynomial(coefficients, left));
+  QV_TRY(at_left, la_judged_value(coefficients, left));
   QV_TRY(right, py::py_add(r, h));
-  QV_TRY(at_right, la_eval_polynomial(coefficients, right));
+  QV_TRY(at_right, la_judged_value(coefficients, right));
   QV_TRY(left_up, py::py_le(Value::int64(0), at_left));
   QV_TRY(left_down, py::py_le(at_left, Value::int64(0)));
   QV_TRY(right_up, py::py_le(Value::int64(0), at_right));
@@ -256,7 +308,7 @@ PyResult la_root_window(const Value& r) {
   // underflows) it is the smallest float.
   QV_TRY(size, py::py_abs(r));
   QV_TRY(h, py::py_mul(Value::float64(kRootSideDistance), size));
-  if (py::py_eq(h, Value::int64(0))) return Value::float64(std::numeric_limits<double>::denorm_min());
+  if (py::py_eq(h, Value::int64(0))) return Value::float64(float_range::power(float_range::kLowestSubnormal));
   return h;
 }
 
@@ -284,11 +336,17 @@ PyResult la_check_polynomial_root(const Value& inputs, const Value& outputs, con
     }
     if (!inside) return la_get_fail_residual();
   }
-  QV_TRY(at_root, la_eval_polynomial(coefficients, r));
+  QV_TRY(at_root, la_judged_value(coefficients, r));
   if (py::py_eq(at_root, Value::int64(0))) return Value::float64(0.0);
   QV_TRY(h, la_root_window(r));
   QV_TRY(changes, changes_sign_around(coefficients, r, h));
   if (changes) return Value::float64(0.0);
+  // A multiple root at the decimals as typed shows no sign change and may miss 0 in floats: (x -
+  // 0.1)^2 is -1.7e-18 at 0.1.
+  if (at_root.is(py::ValueKind::Float)) {
+    QV_TRY(exact, la_exact_polynomial_value(coefficients, r));
+    if (py::py_eq(exact, Value::int64(0))) return Value::float64(0.0);
+  }
   return la_get_fail_residual();
 }
 
