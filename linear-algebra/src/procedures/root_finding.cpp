@@ -146,15 +146,15 @@ PyResult exact_secant_step(const Value& c, const Value& x, const Value& x_prev) 
   const Value name = py::make_str(kExactEntryName);
   QV_TRY(exact_x, la_make_exact(x, name));
   QV_TRY(exact_prev, la_make_exact(x_prev, name));
-  QV_TRY(f1, la_exact_value_and_slope(c, exact_x));
-  QV_TRY(f0, la_exact_value_and_slope(c, exact_prev));
-  if (py::py_eq(f1.first, f0.first)) {
-    if (py::py_eq(f1.first, Value::int64(0))) return Value::none();
+  QV_TRY(f1, la_exact_polynomial_value(c, x));
+  QV_TRY(f0, la_exact_polynomial_value(c, x_prev));
+  if (py::py_eq(f1, f0)) {
+    if (py::py_eq(f1, Value::int64(0))) return Value::none();
     return la_refuse(kHorizontalSecant);
   }
   QV_TRY(run, py::py_sub(exact_x, exact_prev));
-  QV_TRY(rise, py::py_mul(f1.first, run));
-  QV_TRY(slope, py::py_sub(f1.first, f0.first));
+  QV_TRY(rise, py::py_mul(f1, run));
+  QV_TRY(slope, py::py_sub(f1, f0));
   QV_TRY(step, py::py_truediv(rise, slope));
   QV_TRY(next, py::py_sub(exact_x, step));
   return rounded(next);
