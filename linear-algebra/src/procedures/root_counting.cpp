@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/exact_polynomial.hpp"
 #include "procedures/float_range_constants.hpp"
 #include "procedures/polynomials.hpp"
 #include "procedures/procedure_values.hpp"
@@ -29,9 +30,8 @@ namespace {
 
 using py::PyResult;
 using py::PyResultOf;
+using py::Rational;
 using py::Value;
-
-using Member = std::vector<Value>;
 
 // The relative distance on either side of a claimed root across which p must change sign.
 constexpr double kRootSideDistance = 1e-12;
@@ -48,111 +48,49 @@ PyResult larger(Value a, Value b) {
   return py::py_min_max(pair, true);
 }
 
-// The members of the sequence with the leading zeros of a remainder dropped: r[1:] while r[0] == 0.
-Member strip_leading_zeros(Member r) {
-  std::size_t start = 0;
-  while (start < r.size() && py::py_eq(r[start], Value::int64(0))) ++start;
-  return Member(r.begin() + static_cast<std::ptrdiff_t>(start), r.end());
-}
-
-// The remainder of dividing r by d (len(d) <= len(r) on entry), highest power first.
-PyResultOf<Member> remainder(Member r, const Member& d) {
-  while (d.size() <= r.size()) {
-    QV_TRY(q, py::py_truediv(r[0], d[0]));
-    for (std::size_t k = 0; k < d.size(); ++k) {
-      QV_TRY(product, py::py_mul(q, d[k]));
-      QV_TRY(difference, py::py_sub(r[k], product));
-      r[k] = std::move(difference);
-    }
-    r.erase(r.begin());
-  }
-  return r;
-}
-
-// P, P', then the negated remainders until a constant or a zero remainder.
-PyResultOf<std::vector<Member>> sturm_sequence_of(Member P) {
-  QV_TRY(n, py::py_sub(Value::int64(static_cast<std::int64_t>(P.size())), Value::int64(1)));
-  Member derivative;
-  for (std::size_t i = 0; i + 1 < P.size(); ++i) {
-    QV_TRY(power, py::py_sub(n, Value::int64(static_cast<std::int64_t>(i))));
-    QV_TRY(term, py::py_mul(P[i], power));
-    derivative.push_back(std::move(term));
-  }
-  std::vector<Member> seq{std::move(P), std::move(derivative)};
-  for (;;) {
-    QV_TRY(more, py::py_lt(Value::int64(1), Value::int64(static_cast<std::int64_t>(seq.back().size()))));
-    if (!more) break;
-    QV_TRY(r, remainder(seq[seq.size() - 2], seq.back()));
-    Member stripped = strip_leading_zeros(std::move(r));
-    if (stripped.empty()) break;
-    Member negated;
-    negated.reserve(stripped.size());
-    for (const Value& c : stripped) {
-      QV_TRY(minus, py::py_neg(c));
-      negated.push_back(std::move(minus));
-    }
-    seq.push_back(std::move(negated));
-  }
-  return seq;
-}
-
-PyResultOf<std::vector<Member>> sturm_sequence(const Value& coefficients) {
+// The coefficients made exact (a float at its shortest decimal text, so 0.1 is 1/10), lowest power
+// first.
+PyResultOf<ExactPolynomial> exact_polynomial(const Value& coefficients) {
   QV_TRY(exact, la_make_exact_vector(coefficients));
-  QV_TRY(P, py::py_iter_collect(exact));
-  return sturm_sequence_of(std::move(P));
+  QV_TRY(entries, py::py_iter_collect(exact));
+  ExactPolynomial p;
+  p.reserve(entries.size());
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) p.push_back(py::fraction_value(*it));
+  la_poly_trim(p);
+  return p;
 }
 
-// V(x): the sign changes along the members evaluated at the exact x by explicit powers, zeros left
-// out.
-PyResult la_count_sign_changes(const std::vector<Member>& seq, const Value& x) {
-  std::vector<Value> nonzero;
-  for (const Member& member : seq) {
-    QV_TRY(total, la_fraction_zero());
-    const auto top = static_cast<std::int64_t>(member.size()) - 1;
-    for (std::size_t i = 0; i < member.size(); ++i) {
-      QV_TRY(exponent, py::py_sub(Value::int64(top), Value::int64(static_cast<std::int64_t>(i))));
-      QV_TRY(power, py::py_pow(x, exponent));
-      QV_TRY(term, py::py_mul(member[i], power));
-      QV_TRY(sum, py::py_add(total, term));
-      total = std::move(sum);
-    }
-    if (!py::py_eq(total, Value::int64(0))) nonzero.push_back(std::move(total));
-  }
-  std::int64_t changes = 0;
-  for (std::size_t i = 0; i + 1 < nonzero.size(); ++i) {
-    QV_TRY(u_positive, py::py_lt(Value::int64(0), nonzero[i]));
-    QV_TRY(w_positive, py::py_lt(Value::int64(0), nonzero[i + 1]));
-    if (u_positive != w_positive) ++changes;
-  }
-  return Value::int64(changes);
+PyResultOf<Rational> exact_end(const Value& x) {
+  QV_TRY(exact, la_make_exact(x, py::make_str(kExactEntryName)));
+  return py::fraction_value(exact);
 }
+
+// The Sturm sequence of p itself: p, p', then the negated remainders until a zero one. Where p has
+// a multiple root its last member is gcd(p, p'), which divides every member, so that V(a) - V(b)
+// still counts the distinct roots in (a, b] for ends that are no roots; a constant has [p, 0] and
+// counts none.
+std::vector<ExactPolynomial> sturm_sequence_of(const ExactPolynomial& p) { return la_sturm_sequence(p); }
 
 }  // namespace
 
 PyResult la_count_roots_sturm(const Value& coefficients, const Value& a, const Value& b) {
-  QV_TRY(seq, sturm_sequence(coefficients));
-  const Value name = py::make_str(kExactEntryName);
-  QV_TRY(exact_a, la_make_exact(a, name));
-  QV_TRY(count_a, la_count_sign_changes(seq, exact_a));
-  QV_TRY(exact_b, la_make_exact(b, name));
-  QV_TRY(count_b, la_count_sign_changes(seq, exact_b));
-  return py::py_sub(count_a, count_b);
+  QV_TRY(p, exact_polynomial(coefficients));
+  const std::vector<ExactPolynomial> seq = sturm_sequence_of(p);
+  QV_TRY(exact_a, exact_end(a));
+  const std::int64_t count_a = la_sturm_sign_changes(seq, exact_a);
+  QV_TRY(exact_b, exact_end(b));
+  return Value::int64(count_a - la_sturm_sign_changes(seq, exact_b));
 }
 
 PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, const Value& b) {
-  QV_TRY(seq, sturm_sequence(coefficients));
-  const Value name = py::make_str(kExactEntryName);
-  QV_TRY(exact_a, la_make_exact(a, name));
-  QV_TRY(exact_b, la_make_exact(b, name));
-  QV_TRY(count_a, la_count_sign_changes(seq, exact_a));
-  QV_TRY(count_b, la_count_sign_changes(seq, exact_b));
-  QV_TRY(count, py::py_sub(count_a, count_b));
-  if (!py::py_eq(count, Value::int64(1))) return Value::boolean(false);
+  QV_TRY(p, exact_polynomial(coefficients));
+  const std::vector<ExactPolynomial> seq = sturm_sequence_of(p);
+  QV_TRY(exact_a, exact_end(a));
+  QV_TRY(exact_b, exact_end(b));
+  if (la_sturm_sign_changes(seq, exact_a) - la_sturm_sign_changes(seq, exact_b) != 1) return Value::boolean(false);
   // The root is simple when p' has no root in (a, b] either; a multiple root elsewhere is no matter.
-  QV_TRY(slopes, sturm_sequence_of(seq[1]));
-  QV_TRY(slope_a, la_count_sign_changes(slopes, exact_a));
-  QV_TRY(slope_b, la_count_sign_changes(slopes, exact_b));
-  return Value::boolean(py::py_eq(slope_a, slope_b));
+  const std::vector<ExactPolynomial> slopes = sturm_sequence_of(seq[1]);
+  return Value::boolean(la_sturm_sign_changes(slopes, exact_a) == la_sturm_sign_changes(slopes, exact_b));
 }
 
 // Whether a Float power of a nonzero size lost digits below the smallest normal float or vanished
