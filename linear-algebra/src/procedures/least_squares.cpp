@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -116,6 +117,29 @@ PyResult normal_equations_deviation(const Value& V, const Value& y, const Value&
   QV_TRY(data, py::py_add(norm_y, vc));
   QV_TRY(scale, py::py_mul(norm_v, data));
   return relative_to(norm_g, kTinyScale, scale);
+}
+
+// A with each column brought by a power of two to a largest entry in [1/2, 1), and x with each
+// entry scaled back by the same power, so that every product a_ij x_j, and so r = b - A x, is
+// unchanged. The normal equations' deviation of these is the same measure with every column
+// weighed alike: on A, a column far smaller than the others adds little to |A|_F |x| while its
+// entry of x dominates |x|, so that a fault in that entry is divided by the spread of the columns.
+PyResultOf<std::pair<Value, Value>> balanced_columns(const Value& A, const Value& x) {
+  QV_TRY(transpose, la_transpose_matrix(A));
+  QV_TRY(columns, py::py_iter_collect(transpose));
+  QV_TRY(entries, py::py_iter_collect(x));
+  std::vector<Value> scaled_columns, scaled_entries;
+  scaled_columns.reserve(columns.size());
+  scaled_entries.reserve(entries.size());
+  for (std::size_t j = 0; j < columns.size() && j < entries.size(); ++j) {
+    const int e = la_largest_exponent(columns[j]);
+    QV_TRY(column, la_scaled_by_power_of_two(columns[j], -e));
+    QV_TRY(entry, la_scaled_by_power_of_two(entries[j], e));
+    scaled_columns.push_back(std::move(column));
+    scaled_entries.push_back(std::move(entry));
+  }
+  QV_TRY(balanced, la_transpose_matrix(py::make_list(std::move(scaled_columns))));
+  return std::pair{std::move(balanced), py::make_list(std::move(scaled_entries))};
 }
 
 // Whether the polynomial fit's degree is a whole number from 0 to 8 (2.0 is; 2.5, -1, 9 and a Bool
@@ -259,7 +283,10 @@ pack::NativeResult la_least_squares_solution_check(PyResult computed, const pack
     QV_TRY(norm_b, la_compute_vector_norm(b));
     QV_TRY(e2_scale, la_residual_scale(norm_b));
     QV_TRY(e2, py::py_truediv(deviation, e2_scale));
-    const Value measures[] = {e1, e2};
+    QV_TRY(balanced, balanced_columns(A, x));
+    QV_TRY(r_balanced, fit_residual(balanced.first, b, balanced.second));
+    QV_TRY(e3, normal_equations_deviation(balanced.first, b, balanced.second, r_balanced));
+    const Value measures[] = {e1, e2, e3};
     return la_max_residual(measures);
   });
 }

@@ -18,8 +18,9 @@ py::PyResult la_solve_normal_equations(const py::Value& A, const py::Value& b);
 // inputs: A (at most 10 x 10, no fewer rows than columns), b (one entry per row of A).
 // {"solution": x, "residual_norm": |A x - b|}.
 py::PyResult la_least_squares_solution_compute(std::span<const py::Value> inputs);
-// Measured by how far x is from the normal equations (|A^T (b - A x)| relative to the data) and by
-// the claimed residual length against the recomputed one.
+// Measured by how far x is from the normal equations (|A^T (b - A x)| relative to the data), the
+// same again with every column of A brought near 1 by a power of two, and by the claimed residual
+// length against the recomputed one.
 pack::NativeResult la_least_squares_solution_check(py::PyResult computed, const pack::InputMap& inputs);
 
 // inputs: x, y (2 to 200 values each), degree (a whole number from 0 to 8).

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/exact_polynomial.hpp"
+#include "procedures/float_range_constants.hpp"
 #include "procedures/polynomials.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
@@ -28,9 +30,8 @@ namespace {
 
 using py::PyResult;
 using py::PyResultOf;
+using py::Rational;
 using py::Value;
-
-using Member = std::vector<Value>;
 
 // The relative distance on either side of a claimed root across which p must change sign.
 constexpr double kRootSideDistance = 1e-12;
@@ -47,111 +48,49 @@ PyResult larger(Value a, Value b) {
   return py::py_min_max(pair, true);
 }
 
-// The members of the sequence with the leading zeros of a remainder dropped: r[1:] while r[0] == 0.
-Member strip_leading_zeros(Member r) {
-  std::size_t start = 0;
-  while (start < r.size() && py::py_eq(r[start], Value::int64(0))) ++start;
-  return Member(r.begin() + static_cast<std::ptrdiff_t>(start), r.end());
-}
-
-// The remainder of dividing r by d (len(d) <= len(r) on entry), highest power first.
-PyResultOf<Member> remainder(Member r, const Member& d) {
-  while (d.size() <= r.size()) {
-    QV_TRY(q, py::py_truediv(r[0], d[0]));
-    for (std::size_t k = 0; k < d.size(); ++k) {
-      QV_TRY(product, py::py_mul(q, d[k]));
-      QV_TRY(difference, py::py_sub(r[k], product));
-      r[k] = std::move(difference);
-    }
-    r.erase(r.begin());
-  }
-  return r;
-}
-
-// P, P', then the negated remainders until a constant or a zero remainder.
-PyResultOf<std::vector<Member>> sturm_sequence_of(Member P) {
-  QV_TRY(n, py::py_sub(Value::int64(static_cast<std::int64_t>(P.size())), Value::int64(1)));
-  Member derivative;
-  for (std::size_t i = 0; i + 1 < P.size(); ++i) {
-    QV_TRY(power, py::py_sub(n, Value::int64(static_cast<std::int64_t>(i))));
-    QV_TRY(term, py::py_mul(P[i], power));
-    derivative.push_back(std::move(term));
-  }
-  std::vector<Member> seq{std::move(P), std::move(derivative)};
-  for (;;) {
-    QV_TRY(more, py::py_lt(Value::int64(1), Value::int64(static_cast<std::int64_t>(seq.back().size()))));
-    if (!more) break;
-    QV_TRY(r, remainder(seq[seq.size() - 2], seq.back()));
-    Member stripped = strip_leading_zeros(std::move(r));
-    if (stripped.empty()) break;
-    Member negated;
-    negated.reserve(stripped.size());
-    for (const Value& c : stripped) {
-      QV_TRY(minus, py::py_neg(c));
-      negated.push_back(std::move(minus));
-    }
-    seq.push_back(std::move(negated));
-  }
-  return seq;
-}
-
-PyResultOf<std::vector<Member>> sturm_sequence(const Value& coefficients) {
+// The coefficients made exact (a float at its shortest decimal text, so 0.1 is 1/10), lowest power
+// first.
+PyResultOf<ExactPolynomial> exact_polynomial(const Value& coefficients) {
   QV_TRY(exact, la_make_exact_vector(coefficients));
-  QV_TRY(P, py::py_iter_collect(exact));
-  return sturm_sequence_of(std::move(P));
+  QV_TRY(entries, py::py_iter_collect(exact));
+  ExactPolynomial p;
+  p.reserve(entries.size());
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) p.push_back(py::fraction_value(*it));
+  la_poly_trim(p);
+  return p;
 }
 
-// V(x): the sign changes along the members evaluated at the exact x by explicit powers, zeros left
-// out.
-PyResult la_count_sign_changes(const std::vector<Member>& seq, const Value& x) {
-  std::vector<Value> nonzero;
-  for (const Member& member : seq) {
-    QV_TRY(total, la_fraction_zero());
-    const auto top = static_cast<std::int64_t>(member.size()) - 1;
-    for (std::size_t i = 0; i < member.size(); ++i) {
-      QV_TRY(exponent, py::py_sub(Value::int64(top), Value::int64(static_cast<std::int64_t>(i))));
-      QV_TRY(power, py::py_pow(x, exponent));
-      QV_TRY(term, py::py_mul(member[i], power));
-      QV_TRY(sum, py::py_add(total, term));
-      total = std::move(sum);
-    }
-    if (!py::py_eq(total, Value::int64(0))) nonzero.push_back(std::move(total));
-  }
-  std::int64_t changes = 0;
-  for (std::size_t i = 0; i + 1 < nonzero.size(); ++i) {
-    QV_TRY(u_positive, py::py_lt(Value::int64(0), nonzero[i]));
-    QV_TRY(w_positive, py::py_lt(Value::int64(0), nonzero[i + 1]));
-    if (u_positive != w_positive) ++changes;
-  }
-  return Value::int64(changes);
+PyResultOf<Rational> exact_end(const Value& x) {
+  QV_TRY(exact, la_make_exact(x, py::make_str(kExactEntryName)));
+  return py::fraction_value(exact);
 }
+
+// The Sturm sequence of p itself: p, p', then the negated remainders until a zero one. Where p has
+// a multiple root its last member is gcd(p, p'), which divides every member, so that V(a) - V(b)
+// still counts the distinct roots in (a, b] for ends that are no roots; a constant has [p, 0] and
+// counts none.
+std::vector<ExactPolynomial> sturm_sequence_of(const ExactPolynomial& p) { return la_sturm_sequence(p); }
 
 }  // namespace
 
 PyResult la_count_roots_sturm(const Value& coefficients, const Value& a, const Value& b) {
-  QV_TRY(seq, sturm_sequence(coefficients));
-  const Value name = py::make_str(kExactEntryName);
-  QV_TRY(exact_a, la_make_exact(a, name));
-  QV_TRY(count_a, la_count_sign_changes(seq, exact_a));
-  QV_TRY(exact_b, la_make_exact(b, name));
-  QV_TRY(count_b, la_count_sign_changes(seq, exact_b));
-  return py::py_sub(count_a, count_b);
+  QV_TRY(p, exact_polynomial(coefficients));
+  const std::vector<ExactPolynomial> seq = sturm_sequence_of(p);
+  QV_TRY(exact_a, exact_end(a));
+  const std::int64_t count_a = la_sturm_sign_changes(seq, exact_a);
+  QV_TRY(exact_b, exact_end(b));
+  return Value::int64(count_a - la_sturm_sign_changes(seq, exact_b));
 }
 
 PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, const Value& b) {
-  QV_TRY(seq, sturm_sequence(coefficients));
-  const Value name = py::make_str(kExactEntryName);
-  QV_TRY(exact_a, la_make_exact(a, name));
-  QV_TRY(exact_b, la_make_exact(b, name));
-  QV_TRY(count_a, la_count_sign_changes(seq, exact_a));
-  QV_TRY(count_b, la_count_sign_changes(seq, exact_b));
-  QV_TRY(count, py::py_sub(count_a, count_b));
-  if (!py::py_eq(count, Value::int64(1))) return Value::boolean(false);
+  QV_TRY(p, exact_polynomial(coefficients));
+  const std::vector<ExactPolynomial> seq = sturm_sequence_of(p);
+  QV_TRY(exact_a, exact_end(a));
+  QV_TRY(exact_b, exact_end(b));
+  if (la_sturm_sign_changes(seq, exact_a) - la_sturm_sign_changes(seq, exact_b) != 1) return Value::boolean(false);
   // The root is simple when p' has no root in (a, b] either; a multiple root elsewhere is no matter.
-  QV_TRY(slopes, sturm_sequence_of(seq[1]));
-  QV_TRY(slope_a, la_count_sign_changes(slopes, exact_a));
-  QV_TRY(slope_b, la_count_sign_changes(slopes, exact_b));
-  return Value::boolean(py::py_eq(slope_a, slope_b));
+  const std::vector<ExactPolynomial> slopes = sturm_sequence_of(seq[1]);
+  return Value::boolean(la_sturm_sign_changes(slopes, exact_a) == la_sturm_sign_changes(slopes, exact_b));
 }
 
 // Whether a Float power of a nonzero size lost digits below the smallest normal float or vanished
@@ -159,7 +98,7 @@ PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, 
 bool below_normal(const Value& power, const Value& size) {
   if (!power.is(py::ValueKind::Float) || !size.is(py::ValueKind::Float) || size.float_value() == 0.0) return false;
   const double f = power.float_value();
-  return (f < 0 ? -f : f) < std::numeric_limits<double>::min();
+  return (f < 0 ? -f : f) < float_range::kSmallestNormal;
 }
 
 // The runtime's ** and fsum raise where a float result would overflow; the size of the terms
@@ -208,6 +147,56 @@ PyResult la_rounding_bound(const Value& coefficients, const Value& x) {
   return py::py_mul(E, floor);
 }
 
+PyResultOf<std::pair<Value, Value>> la_exact_value_and_slope(const Value& coefficients, const Value& exact_x) {
+  QV_TRY(p, la_fraction_zero());
+  QV_TRY(dp, la_fraction_zero());
+  QV_TRY(exact, la_make_exact_vector(coefficients));
+  QV_TRY(entries, py::py_iter_collect(exact));
+  for (const Value& a : entries) {
+    QV_TRY(dp_x, py::py_mul(dp, exact_x));
+    QV_TRY(dp_next, py::py_add(dp_x, p));
+    dp = std::move(dp_next);
+    QV_TRY(p_x, py::py_mul(p, exact_x));
+    QV_TRY(p_next, py::py_add(p_x, a));
+    p = std::move(p_next);
+  }
+  return std::pair{std::move(p), std::move(dp)};
+}
+
+PyResult la_exact_polynomial_value(const Value& coefficients, const Value& x) {
+  QV_TRY(exact_x, la_make_exact(x, py::make_str(kExactEntryName)));
+  QV_TRY(exact, la_make_exact_vector(coefficients));
+  QV_TRY(entries, py::py_iter_collect(exact));
+  QV_TRY(p, la_fraction_zero());
+  for (const Value& a : entries) {
+    QV_TRY(p_x, py::py_mul(p, exact_x));
+    QV_TRY(next, py::py_add(p_x, a));
+    p = std::move(next);
+  }
+  return p;
+}
+
+PyResultOf<bool> la_float_value_resolved(const Value& coefficients, const Value& x, const Value& value) {
+  if (!value.is(py::ValueKind::Float)) return true;
+  const double v = value.float_value() < 0 ? -value.float_value() : value.float_value();
+  if (!(v < float_range::kSmallestNormal)) return true;
+  // At 0 Horner's value is the constant coefficient itself, exactly.
+  if (py::py_eq(x, Value::int64(0))) return true;
+  // Horner's value is good to about 2^-53 of the size of the terms; below the normal floats that
+  // rounding is finer than the subnormals' spacing, so the float says nothing of p there: 2.5e-401
+  // at 1e-200 for x^2 - 7.5e-201 x is 0 in floats, not a root.
+  QV_TRY(G, la_eval_abs_polynomial(coefficients, x));
+  if (!G.is(py::ValueKind::Float)) return true;
+  return !(G.float_value() < float_range::kSmallestNormal);
+}
+
+PyResult la_judged_value(const Value& coefficients, const Value& x) {
+  QV_TRY(value, la_eval_polynomial(coefficients, x));
+  QV_TRY(resolved, la_float_value_resolved(coefficients, x, value));
+  if (resolved) return value;
+  return la_exact_polynomial_value(coefficients, x);
+}
+
 PyResult la_is_well_conditioned_root(const Value& coefficients, const Value& x) {
   QV_TRY(dp, la_derivative_coefficients(coefficients));
   QV_TRY(dv, la_eval_polynomial(dp, x));
@@ -235,12 +224,13 @@ namespace {
 
 // Whether p(r - h) and p(r + h) differ in sign or one is zero: a sign change across r. The signs are
 // compared, not their product: two values of a polynomial of coefficients near 1e-200 multiply
-// below the floats to 0, which would pass any r.
+// below the floats to 0, which would pass any r. Each value is judged exactly where its float
+// says nothing of p.
 py::PyResultOf<bool> changes_sign_around(const Value& coefficients, const Value& r, const Value& h) {
   QV_TRY(left, py::py_sub(r, h));
-  QV_TRY(at_left, la_eval_polynomial(coefficients, left));
+  QV_TRY(at_left, la_judged_value(coefficients, left));
   QV_TRY(right, py::py_add(r, h));
-  QV_TRY(at_right, la_eval_polynomial(coefficients, right));
+  QV_TRY(at_right, la_judged_value(coefficients, right));
   QV_TRY(left_up, py::py_le(Value::int64(0), at_left));
   QV_TRY(left_down, py::py_le(at_left, Value::int64(0)));
   QV_TRY(right_up, py::py_le(Value::int64(0), at_right));
@@ -256,7 +246,7 @@ PyResult la_root_window(const Value& r) {
   // underflows) it is the smallest float.
   QV_TRY(size, py::py_abs(r));
   QV_TRY(h, py::py_mul(Value::float64(kRootSideDistance), size));
-  if (py::py_eq(h, Value::int64(0))) return Value::float64(std::numeric_limits<double>::denorm_min());
+  if (py::py_eq(h, Value::int64(0))) return Value::float64(float_range::power(float_range::kLowestSubnormal));
   return h;
 }
 
@@ -284,11 +274,17 @@ PyResult la_check_polynomial_root(const Value& inputs, const Value& outputs, con
     }
     if (!inside) return la_get_fail_residual();
   }
-  QV_TRY(at_root, la_eval_polynomial(coefficients, r));
+  QV_TRY(at_root, la_judged_value(coefficients, r));
   if (py::py_eq(at_root, Value::int64(0))) return Value::float64(0.0);
   QV_TRY(h, la_root_window(r));
   QV_TRY(changes, changes_sign_around(coefficients, r, h));
   if (changes) return Value::float64(0.0);
+  // A multiple root at the decimals as typed shows no sign change and may miss 0 in floats: (x -
+  // 0.1)^2 is -1.7e-18 at 0.1.
+  if (at_root.is(py::ValueKind::Float)) {
+    QV_TRY(exact, la_exact_polynomial_value(coefficients, r));
+    if (py::py_eq(exact, Value::int64(0))) return Value::float64(0.0);
+  }
   return la_get_fail_residual();
 }
 

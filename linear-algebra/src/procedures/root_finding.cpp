@@ -5,12 +5,15 @@
 #include "procedures/root_finding.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/float_range_constants.hpp"
 #include "procedures/polynomials.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
@@ -53,7 +56,10 @@ constexpr std::string_view kIllConditionedBisection =
 constexpr int kMostSteps = 200;
 // "Below the last bit of x": 4.4e-16 is two units of rounding relative to the iterate.
 constexpr double kLastBit = 4.4e-16;
-constexpr double kTinyScale = 1e-300;
+// The iterate's size is floored at the smallest normal float, where two such units are two of the
+// subnormals' spacing: an iterate near 0, or below the normal floats, ends on a step of a unit or
+// two of its own, not on any step below a fixed size that lies far above the subnormal roots.
+constexpr double kTinyScale = float_range::kSmallestNormal;
 // A polishing step longer than this relative to the iterate is not a polish and is not taken.
 constexpr double kPolishStep = 1e-12;
 constexpr int kPolishSteps = 3;
@@ -74,26 +80,94 @@ PyResult larger(Value a, Value b) {
 
 PyResult root_dict(Value root) { return py::make_dict({{py::make_str("root"), std::move(root)}}); }
 
-// The next Newton iterate from the derivative list d and the coefficients c; x_prev is not used.
-PyResult la_newton_step(const Value& d, const Value& c, const Value& x) {
+// Whether a value of p is a finite Float. A value beyond the floats is an overflow, which the
+// iterations meet in floats, as a divergence; only values lost below the floats are judged exactly.
+bool finite_float(const Value& v) { return v.is(py::ValueKind::Float) && std::isfinite(v.float_value()); }
+
+// Whether p(x) is exactly 0 at the decimals the coefficients and x print as.
+PyResultOf<bool> vanishes_exactly(const Value& coefficients, const Value& x) {
+  QV_TRY(p, la_exact_polynomial_value(coefficients, x));
+  return py::py_eq(p, Value::int64(0));
+}
+
+// The Float nearest the exact q; an infinity beyond the floats, which the driver reads as
+// divergence.
+Value rounded(const Value& q) { return Value::float64(py::fraction_value(q).to_double()); }
+
+// The Newton step x - p(x)/p'(x) formed exactly at the decimals x and the coefficients print as and
+// rounded once; None when p(x) is exactly 0, nothing when p'(x) is.
+PyResultOf<std::optional<Value>> exact_newton_step(const Value& c, const Value& x) {
+  QV_TRY(exact_x, la_make_exact(x, py::make_str(kExactEntryName)));
+  QV_TRY(values, la_exact_value_and_slope(c, exact_x));
+  if (py::py_eq(values.first, Value::int64(0))) return std::optional<Value>(Value::none());
+  if (py::py_eq(values.second, Value::int64(0))) return std::optional<Value>();
+  QV_TRY(ratio, py::py_truediv(values.first, values.second));
+  QV_TRY(next, py::py_sub(exact_x, ratio));
+  return std::optional<Value>(rounded(next));
+}
+
+// The next Newton iterate from the derivative list d and the coefficients c; None when x is a root
+// (p(x) exactly 0), nothing when the slope is 0 at a point that is no root. In floats wherever both
+// values stand for p and p' (la_float_value_resolved); exactly where either is lost below the
+// floats (p(1e-200) of x^2 - 7.5e-201 x is 2.5e-401), so that a tiny root is met as any other.
+PyResultOf<std::optional<Value>> newton_next(const Value& d, const Value& c, const Value& x) {
   QV_TRY(dv, la_eval_polynomial(d, x));
-  if (py::py_eq(dv, Value::int64(0))) return la_refuse(kNewtonBreaksDown);
+  QV_TRY(dv_resolved, la_float_value_resolved(d, x, dv));
+  if (dv_resolved && py::py_eq(dv, Value::int64(0))) {
+    // A zero slope at a root, as at the double root 1 of (x - 1)^2, ends the iteration there.
+    QV_TRY(at_root, vanishes_exactly(c, x));
+    if (at_root) return std::optional<Value>(Value::none());
+    return std::optional<Value>();
+  }
   QV_TRY(pv, la_eval_polynomial(c, x));
+  QV_TRY(pv_resolved, la_float_value_resolved(c, x, pv));
+  if ((!dv_resolved || !pv_resolved) && finite_float(dv) && finite_float(pv)) return exact_newton_step(c, x);
   QV_TRY(ratio, py::py_truediv(pv, dv));
-  return py::py_sub(x, ratio);
+  QV_TRY(next, py::py_sub(x, ratio));
+  return std::optional<Value>(std::move(next));
+}
+
+PyResult la_newton_step(const Value& d, const Value& c, const Value& x) {
+  QV_TRY(next, newton_next(d, c, x));
+  if (!next) return la_refuse(kNewtonBreaksDown);
+  return std::move(*next);
 }
 
 // Whether v is a Float of normal size: finite and at least the smallest normal float, not 0.
 bool normal_float(const Value& v) {
   if (!v.is(py::ValueKind::Float)) return true;
   const double f = v.float_value() < 0 ? -v.float_value() : v.float_value();
-  return f <= std::numeric_limits<double>::max() && f >= std::numeric_limits<double>::min();
+  return std::isfinite(f) && f >= float_range::kSmallestNormal;
 }
 
-// The next secant iterate; None when both points are roots.
+// The secant step formed exactly at the decimals the two points and the coefficients print as and
+// rounded once; None when p is exactly 0 at both.
+PyResult exact_secant_step(const Value& c, const Value& x, const Value& x_prev) {
+  const Value name = py::make_str(kExactEntryName);
+  QV_TRY(exact_x, la_make_exact(x, name));
+  QV_TRY(exact_prev, la_make_exact(x_prev, name));
+  QV_TRY(f1, la_exact_polynomial_value(c, x));
+  QV_TRY(f0, la_exact_polynomial_value(c, x_prev));
+  if (py::py_eq(f1, f0)) {
+    if (py::py_eq(f1, Value::int64(0))) return Value::none();
+    return la_refuse(kHorizontalSecant);
+  }
+  QV_TRY(run, py::py_sub(exact_x, exact_prev));
+  QV_TRY(rise, py::py_mul(f1, run));
+  QV_TRY(slope, py::py_sub(f1, f0));
+  QV_TRY(step, py::py_truediv(rise, slope));
+  QV_TRY(next, py::py_sub(exact_x, step));
+  return rounded(next);
+}
+
+// The next secant iterate; None when both points are roots. Exact where a value of p is lost below
+// the floats, as for Newton's step.
 PyResult la_secant_step(const Value& c, const Value& x, const Value& x_prev) {
   QV_TRY(f1, la_eval_polynomial(c, x));
   QV_TRY(f0, la_eval_polynomial(c, x_prev));
+  QV_TRY(f1_resolved, la_float_value_resolved(c, x, f1));
+  QV_TRY(f0_resolved, la_float_value_resolved(c, x_prev, f0));
+  if ((!f1_resolved || !f0_resolved) && finite_float(f1) && finite_float(f0)) return exact_secant_step(c, x, x_prev);
   if (py::py_eq(f1, f0)) {
     if (py::py_eq(f1, Value::int64(0))) return Value::none();
     return la_refuse(kHorizontalSecant);
@@ -113,15 +187,14 @@ PyResult la_secant_step(const Value& c, const Value& x, const Value& x_prev) {
   return py::py_sub(x, step);
 }
 
-// Up to three Newton steps from the coefficients themselves, each taken only when finite and short.
+// Up to three Newton steps from the coefficients themselves, each taken only when finite and short;
+// a zero slope or a root ends the polish.
 PyResult polish(const Value& c, Value x) {
   for (int k = 0; k < kPolishSteps; ++k) {
     QV_TRY(dl, la_derivative_coefficients(c));
-    QV_TRY(dv, la_eval_polynomial(dl, x));
-    if (py::py_eq(dv, Value::int64(0))) break;
-    QV_TRY(pv, la_eval_polynomial(c, x));
-    QV_TRY(ratio, py::py_truediv(pv, dv));
-    QV_TRY(x_new, py::py_sub(x, ratio));
+    QV_TRY(next, newton_next(dl, c, x));
+    if (!next || next->is(py::ValueKind::None)) break;
+    Value x_new = std::move(*next);
     QV_TRY(finite, is_finite(x_new));
     if (!finite) break;
     QV_TRY(size, py::py_abs(x));
@@ -149,20 +222,6 @@ PyResult midpoint(const Value& lo, const Value& hi) {
 }
 
 PyResultOf<bool> positive(const Value& v) { return py::py_lt(Value::int64(0), v); }
-
-// Whether p(x) is exactly 0 at the decimals the coefficients and x print as (Horner in Fractions).
-PyResultOf<bool> vanishes_exactly(const Value& coefficients, const Value& x) {
-  QV_TRY(exact_x, la_make_exact(x, py::make_str(kExactEntryName)));
-  QV_TRY(exact, la_make_exact_vector(coefficients));
-  QV_TRY(entries, py::py_iter_collect(exact));
-  QV_TRY(p, la_fraction_zero());
-  for (const Value& a : entries) {
-    QV_TRY(p_x, py::py_mul(p, exact_x));
-    QV_TRY(next, py::py_add(p_x, a));
-    p = std::move(next);
-  }
-  return py::py_eq(p, Value::int64(0));
-}
 
 // Whether the exact Sturm sequences prove one simple root of p, and no other, within the root
 // test's window about x: x is then within 1e-12 of that root, whatever the rounding bound says.
@@ -194,21 +253,10 @@ PyResult root_test(const Value& inputs, const Value& outputs, const Value& inter
 PyResult la_polynomial_evaluation_compute(std::span<const Value> inputs) {
   QV_TRY(c, coefficients_of(py::py_arg(inputs, 0)));
   QV_TRY(x, la_make_exact(py::py_arg(inputs, 1), py::make_str("x")));
-  QV_TRY(p, la_fraction_zero());
-  QV_TRY(dp, la_fraction_zero());
-  QV_TRY(exact, la_make_exact_vector(c));
-  QV_TRY(entries, py::py_iter_collect(exact));
-  for (const Value& a : entries) {
-    QV_TRY(dp_x, py::py_mul(dp, x));
-    QV_TRY(dp_next, py::py_add(dp_x, p));
-    dp = std::move(dp_next);
-    QV_TRY(p_x, py::py_mul(p, x));
-    QV_TRY(p_next, py::py_add(p_x, a));
-    p = std::move(p_next);
-  }
+  QV_TRY(exact, la_exact_value_and_slope(c, x));
   // Rounded once; a result beyond the largest float is refused with its size, not shown as inf.
-  QV_TRY(value, la_float_answers(p, "value"));
-  QV_TRY(derivative, la_float_answers(dp, "derivative"));
+  QV_TRY(value, la_float_answers(exact.first, "value"));
+  QV_TRY(derivative, la_float_answers(exact.second, "derivative"));
   return py::make_dict(
       {{py::make_str("value"), std::move(value)}, {py::make_str("derivative"), std::move(derivative)}});
 }
@@ -234,7 +282,7 @@ PyResult la_iterate_polynomial_root(const Value& coefficients, const RootStep& s
     QV_TRY(last_bit, py::py_mul(Value::float64(kLastBit), scale));
     QV_TRY(done, py::py_le(moved, last_bit));
     if (!done) {
-      QV_TRY(at_new, la_eval_polynomial(coefficients, x_new));
+      QV_TRY(at_new, la_judged_value(coefficients, x_new));
       done = py::py_eq(at_new, Value::int64(0));
       // A step is a function of the current and the previous iterate, so a pair met before means
       // a cycle: its steps repeat and none will fall below the last bit. Where rounding in p makes
@@ -256,17 +304,12 @@ PyResult la_iterate_polynomial_root(const Value& coefficients, const RootStep& s
   QV_TRY(conditioned, la_is_well_conditioned_root(coefficients, polished));
   if (!py::py_truthy(conditioned)) {
     // The rounding bound is a worst case: a root it cannot vouch for is still answered when the
-    // exact count proves it. Near a multiple root p rounds to exactly 0 at floats some way off it
-    // (4.699999968 for (x - 4.7)^2), so a zero in floats answers only where p vanishes exactly, at
-    // the decimals the coefficients and the iterate print as.
+    // exact count proves it, or where p vanishes exactly, at the decimals the coefficients and the
+    // iterate print as. Near a multiple root p rounds to exactly 0 at floats some way off it
+    // (4.699999968 for (x - 4.7)^2): a zero in floats alone answers nothing.
     QV_TRY(proved, proves_simple_root(coefficients, polished));
     if (!proved) {
-      QV_TRY(at_root, la_eval_polynomial(coefficients, polished));
-      bool exact_root = false;
-      if (py::py_eq(at_root, Value::int64(0))) {
-        QV_TRY(vanishes, vanishes_exactly(coefficients, polished));
-        exact_root = vanishes;
-      }
+      QV_TRY(exact_root, vanishes_exactly(coefficients, polished));
       if (!exact_root) return la_refuse(kIllConditionedIterate);
     }
   }
@@ -326,8 +369,10 @@ PyResult la_bisection_root_compute(std::span<const Value> inputs) {
   QV_TRY(count, py::py_len(p));
   QV_TRY(constant, py::py_lt(count, Value::int64(2)));
   if (constant) return la_refuse(kConstant);
-  QV_TRY(pa, la_eval_polynomial(p, a));
-  QV_TRY(pb, la_eval_polynomial(p, b));
+  // Each sign is that of p itself: a value lost below the floats (p(5e-201) of x^2 - 7.5e-201 x is
+  // -1.25e-401) is judged exactly, not taken for a root.
+  QV_TRY(pa, la_judged_value(p, a));
+  QV_TRY(pb, la_judged_value(p, b));
   if (py::py_eq(pa, Value::int64(0)) || py::py_eq(pb, Value::int64(0))) return la_refuse(kEndIsRoot);
   QV_TRY(pa_positive, positive(pa));
   QV_TRY(pb_positive, positive(pb));
@@ -343,7 +388,7 @@ PyResult la_bisection_root_compute(std::span<const Value> inputs) {
     if (at_or_below_lo) break;
     QV_TRY(at_or_above_hi, py::py_le(hi, m));
     if (at_or_above_hi) break;
-    QV_TRY(pm, la_eval_polynomial(p, m));
+    QV_TRY(pm, la_judged_value(p, m));
     if (py::py_eq(pm, Value::int64(0))) {
       lo = m;
       hi = std::move(m);
@@ -360,10 +405,14 @@ PyResult la_bisection_root_compute(std::span<const Value> inputs) {
   QV_TRY(conditioned, la_is_well_conditioned_root(p, root));
   if (!py::py_truthy(conditioned)) {
     // The rounding bound is a worst case, often far above the rounding that the signs of p met;
-    // the root is still answered when proved, and when the root test, which the check applies,
-    // passes. A multiple root, or a bracket that rounding led astray, is refused.
+    // the root is still answered when proved, or where p vanishes exactly (a multiple root met
+    // exactly, as the iterations answer it), and when the root test, which the check applies,
+    // passes. Any other multiple root, or a bracket that rounding led astray, is refused.
     QV_TRY(proved, proves_simple_root(p, root));
-    if (!proved) return la_refuse(kIllConditionedBisection);
+    if (!proved) {
+      QV_TRY(exact_root, vanishes_exactly(p, root));
+      if (!exact_root) return la_refuse(kIllConditionedBisection);
+    }
     const Value test_inputs = py::make_dict({{py::make_str("coefficients"), p}});
     QV_TRY(outputs, root_dict(root));
     QV_TRY(test, root_test(test_inputs, outputs, Value::none()));

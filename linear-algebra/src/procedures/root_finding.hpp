@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <span>
+#include <utility>
 
 #include "pack/native.hpp"
 #include "py/value.hpp"
@@ -38,12 +39,30 @@ py::PyResult la_rounding_bound(const py::Value& coefficients, const py::Value& x
 // slope (a multiple root) or a NaN gives false.
 py::PyResult la_is_well_conditioned_root(const py::Value& coefficients, const py::Value& x);
 
+// p(x) and p'(x) exactly (Horner with the derivative carried along, in Fractions) for an exact x,
+// at the decimals the coefficients print as: a pair of Fractions.
+py::PyResultOf<std::pair<py::Value, py::Value>> la_exact_value_and_slope(const py::Value& coefficients,
+                                                                         const py::Value& exact_x);
+// p(x) exactly, at the decimals the coefficients and the number x print as: a Fraction.
+py::PyResult la_exact_polynomial_value(const py::Value& coefficients, const py::Value& x);
+
+// Whether `value`, p(x) by la_eval_polynomial, stands for p(x): false only when it lies below the
+// normal floats (0 included) and so does the size of the terms at x (la_eval_abs_polynomial), where
+// the subnormals' fixed spacing, and underflow to 0, are coarser than the rounding of the terms. At
+// x = 0 the value is exact and stands.
+py::PyResultOf<bool> la_float_value_resolved(const py::Value& coefficients, const py::Value& x,
+                                             const py::Value& value);
+// p(x) for deciding its sign and whether it is 0: the float of la_eval_polynomial where it stands
+// for p(x), the exact Fraction of la_exact_polynomial_value where it does not.
+py::PyResult la_judged_value(const py::Value& coefficients, const py::Value& x);
+
 // The half-width of the root test's window about r: 1e-12 |r|, the smallest float where that is 0.
 py::PyResult la_root_window(const py::Value& r);
 
 // 0.0 when outputs["root"] is a root of inputs["coefficients"] (p is 0 there, or changes sign or
-// reaches 0 across the window la_root_window on either side) and lies in the interval when one is
-// given (a pair, both ends inclusive); FAIL_RESIDUAL otherwise.
+// reaches 0 across the window la_root_window on either side, each value of p as la_judged_value
+// gives it; or p vanishes there exactly) and lies in the interval when one is given (a pair, both
+// ends inclusive); FAIL_RESIDUAL otherwise.
 py::PyResult la_check_polynomial_root(const py::Value& inputs, const py::Value& outputs, const py::Value& interval);
 
 // One iteration step: the next iterate from the current and the previous one (None before the first

@@ -111,11 +111,6 @@ std::int64_t lift_exponent(const Rational& q) {
   return (2 - e) / 2;
 }
 
-// q 2^k, for k of either sign.
-Rational times_power_of_two(const Rational& q, std::int64_t k) {
-  return k >= 0 ? q * la_exact_power_of_two(k) : q / la_exact_power_of_two(-k);
-}
-
 Value exact_value(Rational q) { return py::make_fraction(std::move(q)); }
 
 // |x| / max(1.0, scale).
@@ -259,10 +254,10 @@ PyResult la_sqrt_exact(const Value& S) {
   if (!tiny && !huge) return pymath::pymath_call("sqrt", rounded);
   // S 4^k lies in (1/2, 4), so its float is normal; root 2^-k is rounded once, from its exact value.
   const std::int64_t k = (1 - binary_exponent(*exact)) / 2;
-  const Rational scaled = times_power_of_two(*exact, 2 * k);
+  const Rational scaled = *exact * la_exact_power_of_two(2 * k);
   QV_TRY(root, pymath::pymath_call("sqrt", Value::float64(scaled.to_double())));
   QV_TRY(root_exact, py::float_as_ratio(root.float_value()));
-  return Value::float64(times_power_of_two(root_exact, -k).to_double());
+  return Value::float64((root_exact * la_exact_power_of_two(-k)).to_double());
 }
 
 // ---- vector_norm ------------------------------------------------------------------------------------
@@ -384,13 +379,22 @@ namespace {
 
 // float(t) |v|, or, where float(t) is no normal float while the product may be one, the exact t
 // times the float |v| rounded once. A float(t) of 0.0 is such a case unless t is exactly zero: a
-// tiny u against a huge v (1e-300 against 1e300) has t = 1e-600, and 0.0 |v| was shown for the
-// scalar projection -1e-300, which the check then withheld.
-PyResult scalar_projection(const Value& t, const Value& t_float, const Value& norm_v) {
+// tiny u against a huge v (1e-300 against 1e300) has t = 1e-600, and 0.0 |v| would show the
+// scalar projection -1e-300 as 0. Where |v| is itself below the normal floats it holds too few
+// digits for that product (|(1e-320, 1e-320)| keeps some 12 bits), and the projection is
+// u.v / |v| = sign(u.v) sqrt((u.v)^2 / (v.v)), its root rounded from the exact quotient.
+PyResult scalar_projection(const Value& t, const Value& t_float, const Value& norm_v, const Value& uv, const Value& vv) {
   const double x = t_float.float_value();
   const double size = x < 0 ? -x : x;
   const bool exact_zero = x == 0.0 && py::py_eq(t, Value::int64(0));
   if (exact_zero || (size >= kSmallestNormal && x - x == 0.0)) return py::py_mul(t_float, norm_v);
+  if (!(std::fabs(norm_v.float_value()) >= kSmallestNormal)) {
+    QV_TRY(uv_squared, py::py_mul(uv, uv));
+    QV_TRY(quotient, py::py_truediv(uv_squared, vv));
+    QV_TRY(length, la_sqrt_exact(quotient));
+    QV_TRY(negative, py::py_lt(uv, Value::int64(0)));
+    return negative ? py::py_neg(length) : PyResult(length);
+  }
   QV_TRY(norm_exact, py::float_as_ratio(norm_v.float_value()));
   QV_TRY(product, py::py_mul(t, py::make_fraction(std::move(norm_exact))));
   return py::py_float(product);
@@ -410,7 +414,7 @@ PyResult la_vector_projection_compute(std::span<const Value> inputs) {
   QV_TRY(projection, exact_multiples_of(t, v));
   QV_TRY(t_float, py::py_float(t));
   QV_TRY(norm_v, la_sqrt_exact(vv));
-  QV_TRY(scalar, scalar_projection(t, t_float, norm_v));
+  QV_TRY(scalar, scalar_projection(t, t_float, norm_v, uv, vv));
   return py::make_dict(
       {{py::make_str("projection"), std::move(projection)}, {py::make_str("scalar_projection"), std::move(scalar)}});
 }
@@ -584,9 +588,9 @@ PyResult la_measure_angle_residual(const Value& in, const Value& out) {
   const Rational vv0 = *py::py_as_exact(vv_value);
   const std::int64_t i = lift_exponent(uu0);
   const std::int64_t j = lift_exponent(vv0);
-  const Value uu = exact_value(times_power_of_two(uu0, 2 * i));
-  const Value vv = exact_value(times_power_of_two(vv0, 2 * j));
-  const Value uv = exact_value(times_power_of_two(*py::py_as_exact(uv_value), i + j));
+  const Value uu = exact_value(uu0 * la_exact_power_of_two(2 * i));
+  const Value vv = exact_value(vv0 * la_exact_power_of_two(2 * j));
+  const Value uv = exact_value(*py::py_as_exact(uv_value) * la_exact_power_of_two(i + j));
 
   QV_TRY(uu_float, py::py_float(uu));
   QV_TRY(root_uu, pymath::pymath_call("sqrt", uu_float));

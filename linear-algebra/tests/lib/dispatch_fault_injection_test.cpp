@@ -333,6 +333,13 @@ const FaultCase kCases[] = {
      [](double s) -> pack::InputMap {
        return {{"A", times({{1, 0}, {0, 1}, {1, 1}}, s)}, {"b", times({1, 2, 4}, s)}};
      }},
+    // Columns 1e6 apart: the solution's entries spread from 1e-6 to 1e6, each of them weighing in
+    // the fit alike, and the largest entry belongs to the smallest column.
+    {"least_squares_solution", {"solution"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1, 2e-6, 5e5}, {0.3, -1e-6, 2e6}, {1.5, 7e-7, -4e5}, {-0.6, 1.1e-6, 9e5}}, s)},
+               {"b", times({1, 2, -1, 0.5}, s)}};
+     }},
     // Sparse storage and products.
     {"csr_to_dense", {"dense"},
      [](double s) -> pack::InputMap {

@@ -91,6 +91,15 @@ TEST(NewtonRoot, AnswersAndRefusals) {
       {"a nearly double pair near 3.3e-300", "newton_root",
        R"({"coefficients": [4.9999999999999995e+299, -3.3, 5.444999999999999e-300], "x0": -2.4e-300})",
        ill_conditioned},
+      // p(1e-200) is 2.5e-401, below the floats, not 0: each step is judged exactly there.
+      {"the root 7.5e-201 of x^2 - 7.5e-201 x", "newton_root", R"({"coefficients": [1.0, -7.5e-201, 0], "x0": 1e-200})",
+       R"([["root",7.5e-201]])", 0.0},
+      // A zero slope at a point where p vanishes exactly is the root, not a breakdown.
+      {"(x - 1)^2 from its double root 1", "newton_root", R"({"coefficients": [1, -2, 1], "x0": 1})", R"([["root",1.0]])",
+       0.0},
+      // p(0.1) is -1.7e-18 in floats and exactly 0 at the decimals as typed.
+      {"(x - 0.1)^2 from its double root 0.1", "newton_root", R"({"coefficients": [1, -0.2, 0.01], "x0": 0.1})",
+       R"([["root",0.1]])", 0.0},
       {"x^2 - 2 from 1e200 overflows", "newton_root", R"({"coefficients": [1, 0, -2], "x0": 1e200})",
        "refused: the iteration diverged"},
       {"a constant", "newton_root", R"({"coefficients": [5], "x0": 1})", constant},
@@ -129,6 +138,10 @@ TEST(SecantRoot, AnswersAndRefusals) {
       // The triple root 1 is met exactly, where p vanishes at the decimals as typed.
       {"(x - 1)^3 from 0 and 2: the exact root", "secant_root", R"({"coefficients": [1, -3, 3, -1], "x0": 0, "x1": 2})",
        R"([["root",1.0]])", 0.0},
+      {"(x - 1)^2 from 1 and 2: the double root met exactly", "secant_root",
+       R"({"coefficients": [1, -2, 1], "x0": 1, "x1": 2})", R"([["root",1.0]])", 0.0},
+      {"the root 7.5e-201 of x^2 - 7.5e-201 x", "secant_root",
+       R"({"coefficients": [1.0, -7.5e-201, 0], "x0": 1e-200, "x1": 9e-201})", R"([["root",7.5e-201]])", 0.0},
       {"(x - 1)^3 from 0.9 and 1.1", "secant_root", R"({"coefficients": [1, -3, 3, -1], "x0": 0.9, "x1": 1.1})",
        "refused: the iteration did not reach a simple, well-conditioned root"},
   };
@@ -168,7 +181,7 @@ TEST(BisectionRoot, AnswersAndRefusals) {
       {"x - 1 on [1, 2]", "bisection_root", R"({"coefficients": [1, -1], "a": 1, "b": 2})",
        "refused: an end of the interval is itself a root: give an interval with the root strictly inside"},
       {"(x - 1)^3 on [0, 2]: a triple root hit exactly", "bisection_root",
-       R"({"coefficients": [1, -3, 3, -1], "a": 0, "b": 2})", ill},
+       R"({"coefficients": [1, -3, 3, -1], "a": 0, "b": 2})", R"([["root",1.0]])", 0.0},
       {"(x - 1)^3 on [0, 2.5]: a triple root after halving", "bisection_root",
        R"({"coefficients": [1, -3, 3, -1], "a": 0, "b": 2.5})", ill},
       {"(x - 1)(x - 2)(x - 3) on [1.5, 2.5]", "bisection_root", R"({"coefficients": [1, -6, 11, -6], "a": 1.5, "b": 2.5})",
@@ -182,12 +195,62 @@ TEST(BisectionRoot, AnswersAndRefusals) {
       {"a root among others close by, proved by the exact count", "bisection_root",
        R"({"coefficients": [1, -20.6, 160.93, -583.5, 944.91, -502.74], "a": 4.1, "b": 5})",
        R"([["root",4.90000000000007]])", 0.0},
+      // p at both ends lies below the floats (-1.25e-401 at 5e-201): the signs are judged exactly.
+      {"the root 7.5e-201 of x^2 - 7.5e-201 x", "bisection_root",
+       R"({"coefficients": [1.0, -7.5e-201, 0], "a": 5e-201, "b": 1e-200})", R"([["root",7.5e-201]])", 0.0},
+      // At the smallest floats 0.432 x underflows to 0, which is no root.
+      {"the root 0 of 2x^5 - 5.6x^4 + 5.76x^3 - 2.592x^2 + 0.432x", "bisection_root",
+       R"({"coefficients": [2, -5.6, 5.76, -2.592, 0.432, 0], "a": -0.05, "b": 1e-8})", R"([["root",0.0]])", 0.0},
       {"an infinite a", "bisection_root", R"({"coefficients": [1, 0, -2], "a": -1e999, "b": 2})",
        "refused: a must contain finite real numbers", 0, false},
       {"an infinite b", "bisection_root", R"({"coefficients": [1, 0, -2], "a": 1, "b": 1e999})",
        "refused: b must contain finite real numbers", 0, false},
   };
   run_capability_cases(cases);
+}
+
+// Roots far below 1e-154, where p and its terms leave the floats near the root, and a root that
+// is itself subnormal: every method answers the root to its own digits from starts on its scale.
+struct TinyRoot {
+  const char* name;
+  py::InputVector coefficients;
+  double root;
+};
+
+const TinyRoot kTinyRoots[] = {
+    {"x^2 - 7.5e-201 x", {1, -7.5e-201, 0}, 7.5e-201},
+    {"x^2 (x - 3e-250)", {1, -3e-250, 0, 0}, 3e-250},
+    {"x^4 (x + 2.5e-300)", {1, 2.5e-300, 0, 0, 0, 0}, -2.5e-300},
+    {"x^2 - 1e-320: a subnormal coefficient", {1, 0, -1e-320}, 1e-160},
+    {"2x^2 - 3e-160 x", {2, -3e-160, 0}, 1.5e-160},
+    {"x (x - 1e-310): a subnormal root", {1, -1e-310, 0}, 1e-310},
+    {"x^3 (x + 4e-320)", {1, 4e-320, 0, 0, 0}, -4e-320},
+};
+
+TEST(RootFinders, TinyRootsFromStartsOnTheirScale) {
+  for (const TinyRoot& t : kTinyRoots) {
+    const double r = t.root;
+    const double low = r < 0 ? 1.5 * r : 0.5 * r, high = r < 0 ? 0.5 * r : 1.5 * r;
+    const std::pair<std::string_view, pack::InputMap> requests[] = {
+        {"newton_root", {{"coefficients", t.coefficients}, {"x0", 1.3 * r}}},
+        {"newton_root", {{"coefficients", t.coefficients}, {"x0", 2 * r}}},
+        {"secant_root", {{"coefficients", t.coefficients}, {"x0", 1.6 * r}, {"x1", 1.3 * r}}},
+        {"bisection_root", {{"coefficients", t.coefficients}, {"a", low}, {"b", high}}},
+    };
+    for (const auto& [key, inputs] : requests) {
+      const std::string where = std::string(t.name) + ", " + std::string(key);
+      const pack::NativeResult result = la_dispatch(key, inputs);
+      const auto* solved = std::get_if<pack::Solved>(&result);
+      if (solved == nullptr) {
+        const auto* refused = std::get_if<pack::Refused>(&result);
+        ADD_FAILURE() << where << ": " << (refused != nullptr ? refused->message : "no answer");
+        continue;
+      }
+      EXPECT_EQ(solved->residual, 0.0) << where;
+      const double root = std::strtod(std::string(solved->outputs.at(0).second.number_text()).c_str(), nullptr);
+      EXPECT_LE(std::fabs(root - r), 1e-12 * std::fabs(r)) << where << ": " << root;
+    }
+  }
 }
 
 // Textbook polynomials with their real roots as the nearest floats (known exactly, or from 40-digit

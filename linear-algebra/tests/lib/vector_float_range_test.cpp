@@ -42,6 +42,12 @@ TEST(VectorFloatRange, RequestsAtTheEndsOfTheRange) {
       // from the exact quotient, where 0.0 |v| made the check withhold the answer.
       {"tiny u onto a huge v", "vector_projection", R"({"u": [1e-300, 2e-300], "v": [-1e300, 3e300]})",
        R"([["projection",[-5e-301,1.5e-300]],["scalar_projection",1.5811388300841896e-300]])", 1e-15},
+      // |v| is subnormal and keeps too few digits to multiply: u . v / |v| comes from the exact
+      // quotient (u . v)^2 / v . v.
+      {"an ordinary u onto a subnormal v", "vector_projection", R"({"u": [3, 3], "v": [1e-320, 1e-320]})",
+       R"([["projection",[3.0,3.0]],["scalar_projection",4.242640687119285]])", 1e-15},
+      {"9 / sqrt(5) onto a subnormal v", "vector_projection", R"({"u": [3, 3], "v": [1e-310, 2e-310]})",
+       R"([["projection",[1.8,3.6]],["scalar_projection",4.024922359499621]])", 1e-15},
       {"projection of huge vectors", "vector_projection", R"({"u": [2e160, 3e160], "v": [1e160, 0.0]})",
        R"([["projection",[2e+160,0.0]],["scalar_projection",2e+160]])", 1e-15},
       {"norm of huge entries", "vector_norm", R"({"v": [3e160, 4e160]})",

@@ -136,6 +136,15 @@ TEST(PolynomialRootTest, ValueSignChangeAndInterval) {
       {"0 is no root of x - 1e-300", dict({{"coefficients", floats({1, -1e-300})}}), 0.0, none, "1.0"},
       {"the smallest float beside 0 is a root of x - 1e-323", dict({{"coefficients", floats({1, -1e-323})}}),
        5e-324, none, "0.0"},
+      // p and its terms lie below the floats there: 0 in floats, judged exactly.
+      {"1e-200 is no root of x^2 - 7.5e-201 x", dict({{"coefficients", floats({1, -7.5e-201, 0})}}), 1e-200, none,
+       "1.0"},
+      {"nor is 7.6e-201", dict({{"coefficients", floats({1, -7.5e-201, 0})}}), 7.6e-201, none, "1.0"},
+      {"7.5e-201 is", dict({{"coefficients", floats({1, -7.5e-201, 0})}}), 7.5e-201, none, "0.0"},
+      {"a unit beside it is", dict({{"coefficients", floats({1, -7.5e-201, 0})}}), 7.500000000000001e-201, none, "0.0"},
+      // A double root at the decimals as typed: no sign change, and -1.7e-18 in floats.
+      {"0.1 is the double root of (x - 0.1)^2", dict({{"coefficients", floats({1, -0.2, 0.01})}}), 0.1, none, "0.0"},
+      {"0.1000001 is not", dict({{"coefficients", floats({1, -0.2, 0.01})}}), 0.1000001, none, "1.0"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(text_of(la_check_polynomial_root(c.inputs, dict({{"root", Value::float64(c.root)}}), c.interval)),
