@@ -308,6 +308,30 @@ ask_case long_question "$work/long_question.txt" 200
 
 # ---- Keys faster than frames ----
 
+# How long a busy window may take to work through the keys and clicks waiting for it.
+settle_limit_s=30
+
+# copy_until <text> <seconds>: copies the focused value box to the clipboard (select all, copy) and
+# reads it back, again and again until it holds the text or the seconds have passed, for a busy
+# window works through the keys it was sent in its own time. The copy's keys come after every key
+# sent before, so a copy the window made already holds what they typed. Sets `copied` to the last
+# text read, `copy_note` to the reader's complaint when it read none, and `copied_ms` to the time.
+copy_until() {
+  local expected=$1 limit_ms=$(($2 * 1000)) start
+  start=$(now_ms)
+  while :; do
+    press ctrl+a
+    press ctrl+c
+    copy_note=""
+    copied=$("$clipboard_reader" 2 2>"$work/reader.err") || copy_note=$(cat "$work/reader.err")
+    [ "$copied" = "$expected" ] && break
+    [ $(($(now_ms) - start)) -ge "$limit_ms" ] && break
+    sleep 0.2
+  done
+  copied_ms=$(($(now_ms) - start))
+  [ "$copied" = "$expected" ]
+}
+
 # A busy machine draws frames further apart than keys repeat, so several presses of one key come
 # between two frames: each must still reach the value box. Its 60 characters pasted, 40 BackSpaces
 # at 30 ms apart (about an X server's key-repeat rate) while every core is kept busy must leave the
@@ -320,6 +344,7 @@ backspace_case() {
   await_window "$name" || return
   sleep 0.5
   paste_into_first_box "$value"
+  copy_until "$(cat "$value")" "$settle_limit_s" || fail "$name: the pasted value reads \"$copied\" $copy_note"
   release_clipboard
   for _ in $(seq $((2 * $(nproc)))); do
     (while :; do :; done) &
@@ -329,14 +354,11 @@ backspace_case() {
   kill "${load_pids[@]}" 2>/dev/null
   wait "${load_pids[@]}" 2>/dev/null
   load_pids=()
-  sleep 1
-  press ctrl+a
-  press ctrl+c
-  kept=$("$clipboard_reader" 5 2>"$work/reader.err")
-  if [ "$kept" = "12345678901234567890" ]; then
-    echo "$name: 40 BackSpaces under load deleted 40 characters"
+  if copy_until "12345678901234567890" "$settle_limit_s"; then
+    echo "$name: 40 BackSpaces under load deleted 40 characters (the box settled after ${copied_ms} ms)"
   else
-    fail "$name: 40 BackSpaces under load left \"$kept\" ($((60 - ${#kept})) characters deleted) $(cat "$work/reader.err")"
+    kept=$copied
+    fail "$name: 40 BackSpaces under load left \"$kept\" ($((60 - ${#kept})) characters deleted) after ${copied_ms} ms $copy_note"
   fi
   close_and_check "$name" "$window"
 }
