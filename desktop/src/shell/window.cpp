@@ -157,9 +157,15 @@ bool enter_down_this_frame() {
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), true);
 }
 
-// first_glyphs: the first frame's, given only to it.
+// While more input waits, the frames that work through it are laid out but not put on screen, save
+// one in this time, so that a long queue drains at the pace of the layout rather than of drawing
+// and of the display's refresh.
+constexpr std::chrono::milliseconds kShowAtLeastEvery{100};
+
+// first_glyphs: the first frame's, given only to it. last_shown: when a frame was last put on screen.
 void draw_frame(GLFWwindow* window, app::AppState& state, InputQueue& queue, ToolkitInput& input,
-                const FrameUpdate& update, FirstFrameGlyphs* first_glyphs) {
+                const FrameUpdate& update, FirstFrameGlyphs* first_glyphs,
+                std::chrono::steady_clock::time_point& last_shown) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   const std::vector<InputEvent> taken = queue.take_frame(ToolkitInput::moving_focus());
@@ -172,6 +178,9 @@ void draw_frame(GLFWwindow* window, app::AppState& state, InputQueue& queue, Too
   update(state, keys);
   ImGui::Render();
   if (first_glyphs != nullptr) first_glyphs->before_render(ImGui::GetDrawData());
+  const auto now = std::chrono::steady_clock::now();
+  if (first_glyphs == nullptr && !queue.empty() && now - last_shown < kShowAtLeastEvery) return;
+  last_shown = now;
 
   int width = 0;
   int height = 0;
@@ -267,9 +276,10 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
     int frames = 0;  // drawn so far, counted up to three
     bool pixels_needed = true;  // the atlas's pixels, until the renderer holds its own copy
     bool settled_pending = true;
+    auto last_shown = std::chrono::steady_clock::now();
     while (!glfwWindowShouldClose(window.get())) {
       const bool first = frames == 0;
-      draw_frame(window.get(), *state, queue, input, update, first ? &first_glyphs : nullptr);
+      draw_frame(window.get(), *state, queue, input, update, first ? &first_glyphs : nullptr, last_shown);
       if (frames < 3) ++frames;
       if (!first && pixels_needed) {
         io.Fonts->ClearTexData();
