@@ -425,16 +425,16 @@ typing_case() {
 }
 typing_case
 
-# A number typed fast into a form's scalar box: matrix power's k, the box after A.
+# A number typed fast into a form's scalar box: matrix power's k, the box after A, Tab and the
+# digits sent at once.
 scalar_case() {
   local name=scalar window
   "$qelvon" --open "linear_algebra/matrix_power" >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
   await_window "$name" || return
   focus_first_box
-  press Tab
   start_load
-  xdotool type --delay 5 1000000
+  xdotool key Tab type --delay 5 1000000
   stop_load
   expect_box "$name" "k, typed fast," "1000000"
   close_and_check "$name" "$window"
