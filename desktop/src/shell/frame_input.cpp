@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace qv::shell {
@@ -19,6 +20,10 @@ constexpr int kFocusSettleFrames = 2;
 // Characters wait on the toolkit's own focus move for at most this many frames in a row, so that a
 // focus request made again every frame cannot hold them for ever.
 constexpr int kToolkitFocusFrames = 4;
+
+// Keys that move the keyboard focus (or end the editing of a field) when pressed.
+constexpr std::array kFocusKeys{GLFW_KEY_TAB,  GLFW_KEY_ENTER, GLFW_KEY_KP_ENTER, GLFW_KEY_ESCAPE,
+                                GLFW_KEY_LEFT, GLFW_KEY_RIGHT, GLFW_KEY_UP,       GLFW_KEY_DOWN};
 
 bool presses(const InputEvent& event) { return event.action == GLFW_PRESS || event.action == GLFW_REPEAT; }
 
@@ -38,7 +43,14 @@ class FrameSoFar {
  public:
   // Whether the event may still go in this frame; if so, it is noted as taken.
   bool take(const InputEvent& event, bool characters_held) {
-    if (focus_) return false;
+    if (focus_ || !note_if_fits(event, characters_held)) return false;
+    anything_ = true;
+    return true;
+  }
+
+ private:
+  // Whether the event fits in the frame so far; if so, what it changed is noted.
+  bool note_if_fits(const InputEvent& event, bool characters_held) {
     switch (event.kind) {
       case InputKind::Key:
         return take_key(event);
@@ -63,14 +75,16 @@ class FrameSoFar {
     return false;
   }
 
-  void note_taken() { anything_ = true; }
-
- private:
   bool take_key(const InputEvent& event) {
     if (button_ || changed(keys_, event.code)) return false;
+    // The toolkit reads the modifiers as they stand when the frame starts, so a key pressed with
+    // Ctrl held must not see the Ctrl's release in its frame.
+    const bool modifier = is_modifier(event.code);
+    if (modifier && key_pressed_) return false;
     const bool acts = shell_key_effect(event) != KeyEffect::None;
     if (acts && acting_key_) return false;
     acting_key_ = acting_key_ || acts;
+    key_pressed_ = key_pressed_ || (!modifier && presses(event));
     keys_.push_back(event.code);
     typed_ = true;
     return true;
@@ -91,6 +105,7 @@ class FrameSoFar {
   std::vector<int> buttons_;  // mouse buttons pressed or released in this frame
   bool typed_ = false;        // a key changed or a character was typed
   bool acting_key_ = false;   // a key that edits or moves the focus was pressed
+  bool key_pressed_ = false;  // a key other than a modifier was pressed or repeated
   bool button_ = false;
   bool wheel_ = false;
   bool focus_ = false;
@@ -177,19 +192,7 @@ KeyEffect shell_key_effect(const InputEvent& event) {
     case KeyUse::Forward:
       break;
   }
-  switch (event.code) {
-    case GLFW_KEY_TAB:
-    case GLFW_KEY_ENTER:
-    case GLFW_KEY_KP_ENTER:
-    case GLFW_KEY_ESCAPE:
-    case GLFW_KEY_LEFT:
-    case GLFW_KEY_RIGHT:
-    case GLFW_KEY_UP:
-    case GLFW_KEY_DOWN:
-      return KeyEffect::MovesFocus;
-    default:
-      break;
-  }
+  if (std::find(kFocusKeys.begin(), kFocusKeys.end(), event.code) != kFocusKeys.end()) return KeyEffect::MovesFocus;
   const bool chord = (event.mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER)) != 0;
   return chord || !types_only(event.code) ? KeyEffect::Edits : KeyEffect::None;
 }
@@ -199,7 +202,6 @@ std::size_t shell_events_for_frame(std::span<const InputEvent> waiting, bool cha
   std::size_t taken = 0;
   for (const InputEvent& event : waiting) {
     if (!frame.take(event, characters_held)) break;
-    frame.note_taken();
     ++taken;
   }
   return taken;

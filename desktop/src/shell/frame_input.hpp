@@ -56,7 +56,8 @@ KeyEffect shell_key_effect(const InputEvent& event);
 // the first that must wait for a later frame because this toolkit version, which reads its input
 // once a frame, would lose it or take it out of order.
 // - A key or mouse button changes once a frame: a second press, release or repeat of one already
-//   changed in this frame would go unseen.
+//   changed in this frame would go unseen. A modifier does not change after a key pressed in the
+//   frame, which would then read as pressed without it (Ctrl+A as A).
 // - A text field takes the frame's characters before its keys and acts on one key a frame, so a
 //   character after a key that edits or moves the focus, and a second such key, wait.
 // - characters_held: characters wait too (the focus is still moving to another field).
