@@ -177,13 +177,12 @@ await_window() {
   return 1
 }
 
-# A key held for a moment: the toolkit reads which keys are down once a frame, so a press released
-# before the next frame would go unseen.
+# A key tapped: pressed and released at once, which the window queues for frames of their own. A
+# key held down for a moment instead could, on a busy machine, stay down long enough for the X
+# server to repeat it (a Ctrl+C whose C outlived the Ctrl typed a "c").
 press() {
-  xdotool keydown "$1"
-  sleep 0.1
-  xdotool keyup "$1"
-  sleep 0.1
+  xdotool key "$1"
+  sleep 0.05
 }
 
 # Scrolls the central column from the top to its end a few lines at a time, a frame drawn at each
