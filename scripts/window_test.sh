@@ -5,8 +5,9 @@
 # window is closed; without a display it must fail with status 1 and its message. Then capabilities
 # given the longest inputs they take (pasted into the first value box, or a question of the longest
 # length read) are computed and their answers scrolled through to the end: no text the window draws,
-# however long, may stop it. Last, BackSpaces typed at key-repeat speed into a filled value box while
-# the machine is busy must each delete one character.
+# however long, may stop it. Last, while the machine is busy: BackSpaces typed at key-repeat speed
+# into a filled value box must each delete one character, and text typed fast (after Tab, before a
+# click, into a scalar box) must reach the box it was typed into whole and in order.
 # usage: window_test.sh <qelvon> <qv_close_window> <qv_hold_clipboard> <qv_read_clipboard>   (exit 77:
 # skipped, Xvfb is not installed)
 # WINDOW_TEST_SHOTS=<folder> keeps the last screenshot of each run there. The program shows its window
@@ -176,13 +177,12 @@ await_window() {
   return 1
 }
 
-# A key held for a moment: the toolkit reads which keys are down once a frame, so a press released
-# before the next frame would go unseen.
+# A key tapped: pressed and released at once, which the window queues for frames of their own. A
+# key held down for a moment instead could, on a busy machine, stay down long enough for the X
+# server to repeat it (a Ctrl+C whose C outlived the Ctrl typed a "c").
 press() {
-  xdotool keydown "$1"
-  sleep 0.1
-  xdotool keyup "$1"
-  sleep 0.1
+  xdotool key "$1"
+  sleep 0.05
 }
 
 # Scrolls the central column from the top to its end a few lines at a time, a frame drawn at each
@@ -231,10 +231,15 @@ paste_into_first_box() {
     grep -q ready "$work/clipboard.out" 2>/dev/null && break
     sleep 0.05
   done
-  xdotool mousemove 700 150 click 1
-  press Tab
+  focus_first_box
   press ctrl+a
   press ctrl+v
+}
+
+# The first value box of the capability on screen focused: a click in the column, Tab.
+focus_first_box() {
+  xdotool mousemove 700 150 click 1
+  press Tab
 }
 
 # Gives up the clipboard once the program has the pasted text.
@@ -308,6 +313,53 @@ ask_case long_question "$work/long_question.txt" 200
 
 # ---- Keys faster than frames ----
 
+# How long a busy window may take to work through the keys and clicks waiting for it.
+settle_limit_s=30
+
+# copy_until <text> <seconds>: copies the focused value box to the clipboard (select all, copy) and
+# reads it back, again and again until it holds the text or the seconds have passed, for a busy
+# window works through the keys it was sent in its own time. The copy's keys come after every key
+# sent before, so a copy the window made already holds what they typed. Sets `copied` to the last
+# text read, `copy_note` to the reader's complaint when it read none, and `copied_ms` to the time.
+copy_until() {
+  local expected=$1 limit_ms=$(($2 * 1000)) start
+  start=$(now_ms)
+  while :; do
+    press ctrl+a
+    press ctrl+c
+    copy_note=""
+    copied=$("$clipboard_reader" 2 2>"$work/reader.err") || copy_note=$(cat "$work/reader.err")
+    [ "$copied" = "$expected" ] && break
+    [ $(($(now_ms) - start)) -ge "$limit_ms" ] && break
+    sleep 0.2
+  done
+  copied_ms=$(($(now_ms) - start))
+  [ "$copied" = "$expected" ]
+}
+
+# Every core the test may use kept busy (twice over) until stop_load.
+start_load() {
+  for _ in $(seq $((2 * $(nproc)))); do
+    (while :; do :; done) &
+    load_pids+=($!)
+  done
+}
+
+stop_load() {
+  kill "${load_pids[@]}" 2>/dev/null
+  wait "${load_pids[@]}" 2>/dev/null
+  load_pids=()
+}
+
+# expect_box <case> <what> <text>: the focused value box, copied until it holds the text.
+expect_box() {
+  if copy_until "$3" "$settle_limit_s"; then
+    echo "$1: $2 reads \"$3\" (settled after ${copied_ms} ms)"
+  else
+    fail "$1: $2 reads \"$copied\", expected \"$3\" (after ${copied_ms} ms) $copy_note"
+  fi
+}
+
 # A busy machine draws frames further apart than keys repeat, so several presses of one key come
 # between two frames: each must still reach the value box. Its 60 characters pasted, 40 BackSpaces
 # at 30 ms apart (about an X server's key-repeat rate) while every core is kept busy must leave the
@@ -320,27 +372,73 @@ backspace_case() {
   await_window "$name" || return
   sleep 0.5
   paste_into_first_box "$value"
+  copy_until "$(cat "$value")" "$settle_limit_s" || fail "$name: the pasted value reads \"$copied\" $copy_note"
   release_clipboard
-  for _ in $(seq $((2 * $(nproc)))); do
-    (while :; do :; done) &
-    load_pids+=($!)
-  done
+  # The copy left the whole value selected: the caret goes to its end.
+  press End
+  start_load
   xdotool key --delay 30 $(for i in $(seq 40); do printf 'BackSpace '; done)
-  kill "${load_pids[@]}" 2>/dev/null
-  wait "${load_pids[@]}" 2>/dev/null
-  load_pids=()
-  sleep 1
-  press ctrl+a
-  press ctrl+c
-  kept=$("$clipboard_reader" 5 2>"$work/reader.err")
-  if [ "$kept" = "12345678901234567890" ]; then
-    echo "$name: 40 BackSpaces under load deleted 40 characters"
+  stop_load
+  if copy_until "12345678901234567890" "$settle_limit_s"; then
+    echo "$name: 40 BackSpaces under load deleted 40 characters (the box settled after ${copied_ms} ms)"
   else
-    fail "$name: 40 BackSpaces under load left \"$kept\" ($((60 - ${#kept})) characters deleted) $(cat "$work/reader.err")"
+    kept=$copied
+    fail "$name: 40 BackSpaces under load left \"$kept\" ($((60 - ${#kept})) characters deleted) after ${copied_ms} ms $copy_note"
   fi
   close_and_check "$name" "$window"
 }
 backspace_case
+
+# Typing faster than a busy window draws frames: every character must reach the box that had the
+# focus when it was typed, whole and in order. In the 2 x 2 system, A typed, Tab and b typed at
+# once (the characters after Tab go to b, none to A); then 25 digits typed into A and a click on b
+# sent while they still wait, and 9 typed into b (the digits all go to A, the 9 to b). The boxes
+# are where the window lays them out at its opening size.
+box_a=(585 429)
+box_b=(1037 429)
+typing_case() {
+  local name=typing window digits=1234567890123456789012345
+  "$qelvon" --open "linear_algebra/solve_2x2_system" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  await_window "$name" || return
+  focus_first_box
+  start_load
+  xdotool type --delay 5 '[[3, 2], [1, -4]]'
+  xdotool key Tab
+  xdotool type --delay 5 '7, 0'
+  stop_load
+  expect_box "$name" "b, typed at once after Tab," "7, 0"
+  press shift+Tab
+  expect_box "$name" "A, typed before Tab," "[[3, 2], [1, -4]]"
+
+  xdotool mousemove "${box_a[@]}" click 1
+  press ctrl+a
+  start_load
+  xdotool type --delay 5 "$digits"
+  xdotool mousemove "${box_b[@]}" click 1 key ctrl+a type 9
+  stop_load
+  expect_box "$name" "b, clicked while the digits for A waited," "9"
+  press shift+Tab
+  expect_box "$name" "A, typed before the click," "$digits"
+  close_and_check "$name" "$window"
+}
+typing_case
+
+# A number typed fast into a form's scalar box: matrix power's k, the box after A, Tab and the
+# digits sent at once.
+scalar_case() {
+  local name=scalar window
+  "$qelvon" --open "linear_algebra/matrix_power" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  await_window "$name" || return
+  focus_first_box
+  start_load
+  xdotool key Tab type --delay 5 1000000
+  stop_load
+  expect_box "$name" "k, typed fast," "1000000"
+  close_and_check "$name" "$window"
+}
+scalar_case
 
 # Without a display the window cannot open.
 env -u DISPLAY -u WAYLAND_DISPLAY "$qelvon" --open "$open_arg" >"$work/nodisplay.out" 2>"$work/nodisplay.err"

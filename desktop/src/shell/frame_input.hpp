@@ -1,8 +1,11 @@
-// The window shell's decisions that need no window: which key events it keeps from the GUI
-// toolkit and hands to the frame instead, and how long the loop may sleep between frames.
+// The window shell's decisions that need no window: which key events it keeps from the GUI toolkit
+// for itself, which of the input events waiting go to the next frame, and how long the loop may
+// sleep between frames.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "app/navigation.hpp"
@@ -19,56 +22,70 @@ enum class KeyUse {
 // What the shell does with one GLFW key event (GLFW key, action and modifier bits).
 KeyUse shell_key_use(int key, int action, int mods);
 
-// Where one key event goes.
-enum class KeyRoute {
-  Toolkit,  // on to the toolkit now
-  Frame,    // kept from the toolkit (a shortcut)
-  Later,    // queued: to the toolkit (or the frame) once the frames before it have seen its key
+enum class InputKind { Key, Character, MouseButton, MouseMove, Wheel, Focus };
+
+// One input event as the window system reported it, in the order it came.
+struct InputEvent {
+  InputKind kind = InputKind::Key;
+  int code = 0;      // Key: the GLFW key; MouseButton: the button; Character: the code point
+  int scancode = 0;  // Key
+  int action = 0;    // Key, MouseButton: GLFW_PRESS, GLFW_RELEASE or GLFW_REPEAT
+  int mods = 0;      // Key, MouseButton: GLFW modifier bits
+  bool on = false;   // MouseMove: the pointer is over the window; Focus: the window has the focus
+  double x = 0.0;    // MouseMove: the position; Wheel: the offsets
+  double y = 0.0;
+
+  static InputEvent key(int key, int scancode, int action, int mods);
+  static InputEvent character(unsigned codepoint);
+  static InputEvent button(int button, int action, int mods);
+  static InputEvent move(double x, double y);
+  static InputEvent leave();  // the pointer left the window
+  static InputEvent wheel(double x, double y);
+  static InputEvent focus(bool focused);
 };
 
-// A key event as GLFW reports it, or a typed character (codepoint not 0; the key fields unused).
-struct KeyEvent {
-  int key = 0;
-  int scancode = 0;
-  int action = 0;
-  int mods = 0;
-  unsigned codepoint = 0;
+// What a key press (or a repeat of it) does in the toolkit besides typing a character.
+enum class KeyEffect {
+  None,        // types, or is a modifier, or is a release
+  Edits,       // acts inside a text field (BackSpace, Delete, Home, End, a Ctrl shortcut, …)
+  MovesFocus,  // Tab, Enter, Escape, the arrows, Ctrl+K: may move the keyboard focus
 };
+KeyEffect shell_key_effect(const InputEvent& event);
 
-// Gathers the key events of the time between two frames for the next frame's FrameKeys, and queues
-// those the next frame could not see. The GLFW callbacks run on the UI thread inside the event
-// wait, so no lock is needed.
-//
-// This toolkit version sees a key only as held or not when a frame starts, so a key may change
-// state once between two frames: a press and its release (a quick tap, a synthetic key), or a
-// second press of a key already pressed (key repeat under load), would be lost to its widgets. Such
-// an event waits in the queue, and everything after it too so that the order of keys and typed
-// characters holds, until a frame has seen the change before it: a tap then takes two frames.
-class KeyCollector {
+// How many events from the front of the waiting ones the next frame takes: they go in order, up to
+// the first that must wait for a later frame because this toolkit version, which reads its input
+// once a frame, would lose it or take it out of order.
+// - A key or mouse button changes once a frame: a second press, release or repeat of one already
+//   changed in this frame would go unseen. A modifier does not change after a key pressed in the
+//   frame, which would then read as pressed without it (Ctrl+A as A).
+// - A text field takes the frame's characters before its keys and acts on one key a frame, so a
+//   character after a key that edits or moves the focus, and a second such key, wait.
+// - characters_held: characters wait too (the focus is still moving to another field).
+// - Keys and characters do not share a frame with a mouse button, so that what was typed before a
+//   click lands where the focus was and what comes after it where the click put the focus; the
+//   pointer does not move or wheel after a button changed, so that the button acts where it was
+//   pressed, nor move after a wheel.
+// - A change of the window's focus comes alone: it clears what the toolkit holds down.
+std::size_t shell_events_for_frame(std::span<const InputEvent> waiting, bool characters_held);
+
+// The frame's shortcuts and plain Enter presses among the events it takes; widget_focused is left
+// for the frame to fill from the toolkit's own state.
+app::FrameKeys shell_frame_keys(std::span<const InputEvent> taken);
+
+// Every input event of the window in arrival order, handed to the frames a share at a time. The
+// GLFW callbacks run on the UI thread inside the event poll, so no lock is needed.
+class InputQueue {
  public:
-  KeyRoute note(const KeyEvent& event);
-  // A typed character: to the toolkit now, or queued behind the key events waiting.
-  KeyRoute note_character(unsigned codepoint);
-  // The frame's shortcuts and plain Enter presses, leaving the collector empty for the next frame.
-  // widget_focused is left for the frame to fill from the toolkit's own state.
-  app::FrameKeys take();
-  // Once the frame that take() began has been drawn: the queued events the toolkit may now have, in
-  // arrival order (a queued shortcut goes to the next frame's keys instead).
-  std::vector<KeyEvent> take_due();
-  // Whether the next frame has events to see or more wait in the queue, so that the loop draws it
-  // without waiting.
-  bool frame_due() const { return handed_ || !queue_.empty(); }
+  void push(const InputEvent& event) { waiting_.push_back(event); }
+  // The next frame's share. toolkit_moving_focus: the toolkit carries out a move of the keyboard
+  // focus in its next frame (Tab, a focus request), so characters wait for the field that gets it.
+  std::vector<InputEvent> take_frame(bool toolkit_moving_focus);
+  bool empty() const { return waiting_.empty(); }
 
  private:
-  // The event's way if it were handed on now; nullopt when its key has changed since the frame.
-  std::optional<KeyRoute> route_now(const KeyEvent& event) const;
-  // Hands the event on by its route: notes a shortcut or an Enter press, marks a key's change.
-  KeyRoute hand_on(const KeyEvent& event, KeyRoute route);
-
-  app::FrameKeys pending_;
-  std::vector<int> changed_;  // keys pressed or released for the toolkit since the last frame began
-  std::vector<KeyEvent> queue_;
-  bool handed_ = false;  // anything handed on since the last frame began
+  std::vector<InputEvent> waiting_;
+  int focus_frames_ = 0;    // frames characters still wait after a key that moved the focus
+  int toolkit_frames_ = 0;  // frames in a row characters waited on the toolkit's focus move
 };
 
 // How long the loop may wait for events before the next frame: a short tick while a computation

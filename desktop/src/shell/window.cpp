@@ -1,7 +1,6 @@
 // The GLFW window, the OpenGL 3 renderer of the GUI toolkit and the frame loop.
 //
-// Sections: GLFW session and errors; key callback; the first frame's glyphs; one frame; the loop and
-// its teardown.
+// Sections: GLFW session and errors; the first frame's glyphs; one frame; the loop and its teardown.
 #include "shell/window.hpp"
 
 #include <GL/gl.h>
@@ -27,6 +26,7 @@
 #include "shell/gl_gui_context.hpp"
 #include "shell/glyph_texture.hpp"
 #include "shell/icon.hpp"
+#include "shell/toolkit_input.hpp"
 
 namespace qv::shell {
 namespace {
@@ -94,22 +94,6 @@ class EarlyFonts {
   std::thread thread_;
 };
 
-// Installed after the toolkit's own key and character callbacks: the shortcuts go to the collector,
-// the events a frame could not yet see wait in its queue, every other event goes on to the toolkit.
-void key_callback(GLFWwindow* window, int key, int scancode, int action, int mods) {
-  auto* keys = static_cast<KeyCollector*>(glfwGetWindowUserPointer(window));
-  if (keys == nullptr || keys->note({key, scancode, action, mods}) == KeyRoute::Toolkit) {
-    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
-  }
-}
-
-void char_callback(GLFWwindow* window, unsigned codepoint) {
-  auto* keys = static_cast<KeyCollector*>(glfwGetWindowUserPointer(window));
-  if (keys == nullptr || keys->note_character(codepoint) == KeyRoute::Toolkit) {
-    ImGui_ImplGlfw_CharCallback(window, codepoint);
-  }
-}
-
 // The glyph atlas's way to the renderer over the first frame. The renderer's objects are made
 // around a stand-in; the first frame is drawn from the small texture of the rows it samples when
 // that is much smaller than the atlas, and the whole atlas goes to the renderer's own texture once
@@ -173,26 +157,30 @@ bool enter_down_this_frame() {
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), true);
 }
 
-// first_glyphs: the first frame's, given only to it.
-void draw_frame(GLFWwindow* window, app::AppState& state, KeyCollector& collector, const FrameUpdate& update,
-                FirstFrameGlyphs* first_glyphs) {
+// While more input waits, the frames that work through it are laid out but not put on screen, save
+// one in this time, so that a long queue drains at the pace of the layout rather than of drawing
+// and of the display's refresh.
+constexpr std::chrono::milliseconds kShowAtLeastEvery{100};
+
+// first_glyphs: the first frame's, given only to it. last_shown: when a frame was last put on screen.
+void draw_frame(GLFWwindow* window, app::AppState& state, InputQueue& queue, ToolkitInput& input,
+                const FrameUpdate& update, FirstFrameGlyphs* first_glyphs,
+                std::chrono::steady_clock::time_point& last_shown) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  const std::vector<InputEvent> taken = queue.take_frame(ToolkitInput::moving_focus());
+  input.apply(taken);
   ImGui::NewFrame();
-  app::FrameKeys keys = collector.take();
+  app::FrameKeys keys = shell_frame_keys(taken);
   keys.enter_pressed = keys.enter_pressed || enter_down_this_frame();
   // Read before anything is drawn, this is the focus as the previous frame left it.
   keys.widget_focused = ImGui::GetIO().WantTextInput || ImGui::GetActiveID() != 0;
   update(state, keys);
   ImGui::Render();
   if (first_glyphs != nullptr) first_glyphs->before_render(ImGui::GetDrawData());
-  for (const KeyEvent& event : collector.take_due()) {
-    if (event.codepoint != 0) {
-      ImGui_ImplGlfw_CharCallback(window, event.codepoint);
-    } else {
-      ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
-    }
-  }
+  const auto now = std::chrono::steady_clock::now();
+  if (first_glyphs == nullptr && !queue.empty() && now - last_shown < kShowAtLeastEvery) return;
+  last_shown = now;
 
   int width = 0;
   int height = 0;
@@ -266,13 +254,13 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is saved between runs
   io.LogFilename = nullptr;
-  toolkit.platform = ImGui_ImplGlfw_InitForOpenGL(window.get(), true);
+  // The backend's own input callbacks stay out: every event goes through the queue.
+  toolkit.platform = ImGui_ImplGlfw_InitForOpenGL(window.get(), false);
   toolkit.renderer = toolkit.platform && ImGui_ImplOpenGL3_Init("#version 330");
   if (!toolkit.renderer) return std::unexpected(std::string("the OpenGL 3.3 renderer could not be started"));
-  KeyCollector collector;
-  glfwSetWindowUserPointer(window.get(), &collector);
-  glfwSetKeyCallback(window.get(), key_callback);
-  glfwSetCharCallback(window.get(), char_callback);
+  InputQueue queue;
+  ToolkitInput input;
+  shell_queue_input(window.get(), queue);
 
   const auto gui = std::make_shared<GlGuiContext>();
   {
@@ -288,9 +276,10 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
     int frames = 0;  // drawn so far, counted up to three
     bool pixels_needed = true;  // the atlas's pixels, until the renderer holds its own copy
     bool settled_pending = true;
+    auto last_shown = std::chrono::steady_clock::now();
     while (!glfwWindowShouldClose(window.get())) {
       const bool first = frames == 0;
-      draw_frame(window.get(), *state, collector, update, first ? &first_glyphs : nullptr);
+      draw_frame(window.get(), *state, queue, input, update, first ? &first_glyphs : nullptr, last_shown);
       if (frames < 3) ++frames;
       if (!first && pixels_needed) {
         io.Fonts->ClearTexData();
@@ -305,8 +294,8 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
       }
       // A frame after the atlas's upload, so that events wait for one of the two at a time.
       if (frames == 2) set_window_icon(window.get(), options.icon_png);
-      // Keys handed on after the frame, or still queued, need frames of their own at once.
-      if (collector.frame_due()) settle = kSettleFrames;
+      // Input still waiting needs frames of its own at once, drawn back to back.
+      if (!queue.empty()) settle = kSettleFrames;
       if (settle > 0) {
         --settle;
         glfwPollEvents();
@@ -326,7 +315,7 @@ std::expected<void, std::string> shell_run_window(const WindowOptions& options, 
     }
   }  // the state and its textures go while the GL context is current
   gui->close();
-  glfwSetWindowUserPointer(window.get(), nullptr);
+  shell_stop_queueing_input(window.get());
   return {};
 }
 

@@ -1,5 +1,5 @@
 // The window shell: one GLFW window with an OpenGL 3.3 core context, the GUI toolkit's backends,
-// the key filter and the frame loop that waits for events when nothing is running.
+// the input queue and the frame loop that waits for events when nothing is running.
 #pragma once
 
 #include <cstdint>
