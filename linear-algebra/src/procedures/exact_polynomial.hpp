@@ -5,7 +5,7 @@
 // of x^0 .. x^d, lowest first, with no trailing zero (the zero polynomial is empty), except where a
 // name says its argument may carry one.
 //
-// Sections: reading | characteristic polynomial | arithmetic | evaluation | counting | refinement
+// Sections: reading | characteristic polynomial | arithmetic | evaluation | counting | disks | refinement
 #pragma once
 
 #include <cstddef>
@@ -109,6 +109,29 @@ std::int64_t la_real_root_count(const ExactPolynomial& q);
 // products d_1 ... d_k. Nothing where some d_k is 0 (a root on the circle, or roots placed in inverse
 // pairs about it), which the test cannot count.
 std::optional<int> la_count_roots_within(const ExactPolynomial& p, const py::Rational& r);
+
+// ---- disks (exact_polynomial_disks.cpp) -------------------------------------------------------------
+
+// The Taylor coefficients of p at c: a[j] with p(c + w) = sum a[j] w^j.
+std::vector<ComplexRational> la_taylor_coefficients(const ExactPolynomial& p, const ComplexRational& c);
+
+// Whether p has, proved, exactly k roots (with multiplicity) in the open disk |z - centre| < radius:
+// Pellet's test |a_k| R^k > sum over j != k of |a_j| R^j on the Taylor coefficients at the centre.
+// false where the test cannot tell (a root near the circle, or the disk too wide for the cluster).
+bool la_disk_holds_roots(const ExactPolynomial& p, const ComplexRational& centre, const py::Rational& radius,
+                         std::size_t k);
+
+// The claims (as many as p's degree) judged by counting p's roots around them. At a relative size t
+// each claim z stands for the disk of radius t max(|Re z|, |Im z|) + floor (floor > 0, the spacing of
+// the floats the claims were rounded to at 0); disks that meet are joined into one around the mean of
+// their claims, until no two meet, and each must hold exactly as many roots as it has claims. Then
+// every root is inside one disk, and a cluster of claims closer than their rounding (a multiple root,
+// or roots that round to one float) is judged as a whole. 0 where every claim is a root exactly, as
+// many times as claimed; else the least t of 2^-50, 2^-46, ..., 2^-30 at which every disk holds its
+// claims; where none does, the larger of 2^-26 and la_own_size_deviation, so that a claim far off
+// reads as far off. A negative value where the count is wrong or that deviation is undefined.
+double la_counted_root_deviation(const ExactPolynomial& p, std::span<const ComplexRational> claims,
+                                 const py::Rational& floor);
 
 // ---- refinement (exact_polynomial_roots.cpp) -----------------------------------------------------
 
