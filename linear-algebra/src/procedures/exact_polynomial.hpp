@@ -66,22 +66,18 @@ std::vector<ExactPolynomial> la_square_free_factors(const ExactPolynomial& f);
 
 // ---- evaluation (exact_polynomial.cpp) ----------------------------------------------------------
 
-// p(x) and p'(x) by Horner's rule, at a real or a complex point.
+// p(x) and p'(x) by Horner's rule at a real point (at a complex one the Newton step below evaluates
+// p in integers, exact_polynomial_integer.hpp).
 struct RealValueAndSlope {
   py::Rational value{0};
   py::Rational slope{0};
 };
-struct ComplexValueAndSlope {
-  ComplexRational value;
-  ComplexRational slope;
-};
 RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const py::Rational& x);
-ComplexValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const ComplexRational& z);
 
 // The Newton step relative to the point, |p(x) / p'(x)| / |x|: at least 1/n of the distance from x
 // to the nearest root, over |x|. 0 where p(x) = 0, and a negative value where the step is undefined
 // (x = 0 or p'(x) = 0) and x is no root. At a real point the exact quotient rounded once; at a
-// complex one the root of its rounded square.
+// complex one (dyadic, as floats are; negative otherwise) the root of its rounded square.
 double la_relative_newton_step(const ExactPolynomial& p, const py::Rational& x);
 double la_relative_newton_step(const ExactPolynomial& p, const ComplexRational& z);
 
@@ -112,19 +108,12 @@ std::optional<int> la_count_roots_within(const ExactPolynomial& p, const py::Rat
 
 // ---- disks (exact_polynomial_disks.cpp) -------------------------------------------------------------
 
-// The Taylor coefficients of p at c: a[j] with p(c + w) = sum a[j] w^j.
-std::vector<ComplexRational> la_taylor_coefficients(const ExactPolynomial& p, const ComplexRational& c);
-
-// Whether p has, proved, exactly k roots (with multiplicity) in the open disk |z - centre| < radius:
-// Pellet's test |a_k| R^k > sum over j != k of |a_j| R^j on the Taylor coefficients at the centre.
-// false where the test cannot tell (a root near the circle, or the disk too wide for the cluster).
-bool la_disk_holds_roots(const ExactPolynomial& p, const ComplexRational& centre, const py::Rational& radius,
-                         std::size_t k);
-
 // The claims (as many as p's degree) judged by counting p's roots around them. At a relative size t
 // each claim z stands for the disk of radius t max(|Re z|, |Im z|) + floor (floor > 0, the spacing of
-// the floats the claims were rounded to at 0); disks that meet are joined into one around the mean of
-// their claims, until no two meet, and each must hold exactly as many roots as it has claims. Then
+// the floats the claims were rounded to at 0; claims and floor dyadic, as floats times powers of two
+// are); disks that meet are joined into one around their claims, until no two meet, and each must
+// hold exactly as many roots as it has claims, proved by Pellet's test (|a_k| R^k > the sum of the
+// other |a_j| R^j over the Taylor coefficients at the disk's centre, so by Rouche's theorem). Then
 // every root is inside one disk, and a cluster of claims closer than their rounding (a multiple root,
 // or roots that round to one float) is judged as a whole. 0 where every claim is a root exactly, as
 // many times as claimed; else the least t of 2^-50, 2^-46, ..., 2^-30 at which every disk holds its

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/exact_polynomial_integer.hpp"
 #include "procedures/float_range.hpp"
 
 namespace qv::la {
@@ -20,9 +22,34 @@ namespace {
 
 using py::Rational;
 
-ComplexRational times(const ComplexRational& a, const ComplexRational& b) {
-  if (a.im.is_zero() && b.im.is_zero()) return {a.re * b.re, Rational(0)};
-  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+// Pellet's test for |w| < 1 on the coefficients a_j 2^(j shift): |A_k| > sum over j != k of |A_j|,
+// with |A_j| bounded above by |Re| + |Im| and |A_k| compared exactly, squared.
+bool pellet(const std::vector<GaussianInteger>& a, std::int64_t shift, std::size_t k) {
+  py::Mpz others, term, lead2;
+  for (std::size_t j = 0; j < a.size(); ++j) {
+    const auto bits = static_cast<mp_bitcnt_t>(shift * static_cast<std::int64_t>(j));
+    if (j == k) {
+      mpz_mul(lead2.get(), a[j].re.get(), a[j].re.get());
+      mpz_addmul(lead2.get(), a[j].im.get(), a[j].im.get());
+      mpz_mul_2exp(lead2.get(), lead2.get(), 2 * bits);
+      continue;
+    }
+    mpz_abs(term.get(), a[j].re.get());
+    if (a[j].im.sign() < 0) mpz_sub(term.get(), term.get(), a[j].im.get());
+    else mpz_add(term.get(), term.get(), a[j].im.get());
+    mpz_mul_2exp(term.get(), term.get(), bits);
+    mpz_add(others.get(), others.get(), term.get());
+  }
+  mpz_mul(others.get(), others.get(), others.get());
+  return mpz_cmp(lead2.get(), others.get()) > 0;
+}
+
+// Whether the disk |z - centre| < 2^r holds exactly k roots of D p, proved.
+bool holds_roots(const std::vector<py::Mpz>& P, const ComplexRational& centre, std::int64_t r, std::size_t k) {
+  if (k + 1 > P.size()) return false;
+  const auto c = la_dyadic_point(centre, -r);
+  if (!c) return false;
+  return pellet(la_integer_taylor(P, *c), r + c->S, k);
 }
 
 // |Re z| + |Im z| and max(|Re z|, |Im z|): bounds of |z| from above and below, exact.
@@ -32,41 +59,46 @@ Rational modulus_below(const ComplexRational& z) {
   return compare(a, b) < 0 ? b : a;
 }
 
-// 2^ceil(log2 r) for r > 0: a radius no smaller than r whose powers stay powers of two.
-Rational power_of_two_above(const Rational& r) {
-  if (r.sign() <= 0) return r;
+// ceil(log2 r) for r > 0: the exponent of a radius no smaller than r.
+std::int64_t exponent_above(const Rational& r) {
   std::int64_t k = static_cast<std::int64_t>(r.numerator().bit_length()) -
                    static_cast<std::int64_t>(r.denominator().bit_length());
   while (compare(la_exact_power_of_two(k), r) < 0) ++k;
   while (compare(la_exact_power_of_two(k - 1), r) >= 0) --k;
-  return la_exact_power_of_two(k);
+  return k;
 }
 
-// A disk |z - centre| < radius and the claims it stands for.
+// A disk |z - centre| < 2^exponent and the claims it stands for.
 struct Disk {
   ComplexRational centre;
   Rational radius{0};
+  std::int64_t exponent = 0;
   std::vector<std::size_t> claims;
 };
 
-// The disk around the claims `members`, each with its own radius: centred at their mean, reaching
-// past each member's own disk (the distance bounded from above).
+// The disk around the claims `members`, each with its own radius (> 0): centred at the middle of
+// their bounding box (a dyadic point, as the claims are), reaching past each member's own disk (the
+// distance bounded from above), its radius a power of two.
 Disk enclosing_disk(std::span<const ComplexRational> claims, std::span<const Rational> radii,
                     std::vector<std::size_t> members) {
-  Disk disk;
+  Rational low_re = claims[members[0]].re, high_re = low_re, low_im = claims[members[0]].im, high_im = low_im;
   for (std::size_t i : members) {
-    disk.centre.re = disk.centre.re + claims[i].re;
-    disk.centre.im = disk.centre.im + claims[i].im;
+    if (compare(claims[i].re, low_re) < 0) low_re = claims[i].re;
+    if (compare(high_re, claims[i].re) < 0) high_re = claims[i].re;
+    if (compare(claims[i].im, low_im) < 0) low_im = claims[i].im;
+    if (compare(high_im, claims[i].im) < 0) high_im = claims[i].im;
   }
-  const Rational count(static_cast<std::int64_t>(members.size()));
-  disk.centre.re = disk.centre.re / count;
-  disk.centre.im = disk.centre.im / count;
+  Disk disk;
+  const Rational half = Rational(1) / Rational(2);
+  disk.centre = ComplexRational{(low_re + high_re) * half, (low_im + high_im) * half};
+  Rational reach(0);
   for (std::size_t i : members) {
     const ComplexRational gap{claims[i].re - disk.centre.re, claims[i].im - disk.centre.im};
-    const Rational reach = modulus_above(gap) + radii[i];
-    if (compare(disk.radius, reach) < 0) disk.radius = reach;
+    const Rational own = modulus_above(gap) + radii[i];
+    if (compare(reach, own) < 0) reach = own;
   }
-  disk.radius = power_of_two_above(disk.radius);
+  disk.exponent = exponent_above(reach);
+  disk.radius = la_exact_power_of_two(disk.exponent);
   disk.claims = std::move(members);
   return disk;
 }
@@ -106,26 +138,9 @@ constexpr int kRadiusStep = 4;
 
 bool equal(const ComplexRational& a, const ComplexRational& b) { return a.re == b.re && a.im == b.im; }
 
-}  // namespace
-
-std::vector<ComplexRational> la_taylor_coefficients(const ExactPolynomial& p, const ComplexRational& c) {
-  std::vector<ComplexRational> a;
-  for (const Rational& coefficient : p) a.push_back(ComplexRational{coefficient, Rational(0)});
-  // Repeated synthetic division by (z - c): after pass i, a[i] is the i-th Taylor coefficient.
-  for (std::size_t i = 0; i + 1 < a.size(); ++i)
-    for (std::size_t j = a.size() - 1; j-- > i;) {
-      const ComplexRational carried = times(a[j + 1], c);
-      a[j].re = a[j].re + carried.re;
-      a[j].im = a[j].im + carried.im;
-    }
-  return a;
-}
-
-namespace {
-
 // Whether every claim is a root of p, each as many times as it is claimed: the Taylor coefficients
 // at it vanish exactly below that order and not at it.
-bool claims_are_exact_roots(const ExactPolynomial& p, std::span<const ComplexRational> claims) {
+bool claims_are_exact_roots(const std::vector<py::Mpz>& P, std::span<const ComplexRational> claims) {
   for (std::size_t i = 0; i < claims.size(); ++i) {
     std::size_t times = 0;
     bool first = true;
@@ -135,42 +150,22 @@ bool claims_are_exact_roots(const ExactPolynomial& p, std::span<const ComplexRat
       ++times;
     }
     if (!first) continue;
-    const std::vector<ComplexRational> a = la_taylor_coefficients(p, claims[i]);
-    for (std::size_t k = 0; k <= times; ++k) {
-      const bool zero = a[k].re.is_zero() && a[k].im.is_zero();
-      if (zero != (k < times)) return false;
-    }
+    const auto c = la_dyadic_point(claims[i], 0);
+    if (!c) return false;
+    const std::vector<GaussianInteger> a = la_integer_taylor(P, *c);
+    for (std::size_t k = 0; k <= times; ++k)
+      if (la_is_zero(a[k]) != (k < times)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool la_disk_holds_roots(const ExactPolynomial& p, const ComplexRational& centre, const Rational& radius,
-                         std::size_t k) {
-  if (k + 1 > p.size() || radius.sign() <= 0) return false;
-  const std::vector<ComplexRational> a = la_taylor_coefficients(p, centre);
-  // Pellet: |a_k| R^k > sum over j != k of |a_j| R^j, the right side bounded from above.
-  Rational others(0);
-  Rational power(1);
-  Rational kth_power(1);
-  for (std::size_t j = 0; j < a.size(); ++j) {
-    if (j == k) {
-      kth_power = power;
-    } else {
-      others = others + modulus_above(a[j]) * power;
-    }
-    power = power * radius;
-  }
-  const ComplexRational& ak = a[k];
-  const Rational lead2 = (ak.re * ak.re + ak.im * ak.im) * kth_power * kth_power;
-  return compare(lead2, others * others) > 0;
-}
-
 double la_counted_root_deviation(const ExactPolynomial& p, std::span<const ComplexRational> claims,
                                  const Rational& floor) {
   if (claims.size() + 1 != p.size()) return -1.0;
-  if (claims_are_exact_roots(p, claims)) return 0.0;
+  const std::vector<py::Mpz> P = la_integer_coefficients(p);
+  if (claims_are_exact_roots(P, claims)) return 0.0;
   std::vector<Rational> sizes;
   for (const ComplexRational& z : claims) sizes.push_back(modulus_below(z));
   for (int e = kFirstRadiusExponent; e <= kLastRadiusExponent; e += kRadiusStep) {
@@ -179,7 +174,7 @@ double la_counted_root_deviation(const ExactPolynomial& p, std::span<const Compl
     for (const Rational& size : sizes) radii.push_back(t * size + floor);
     const std::vector<Disk> disks = disjoint_disks(claims, radii);
     const bool every = std::all_of(disks.begin(), disks.end(), [&](const Disk& disk) {
-      return la_disk_holds_roots(p, disk.centre, disk.radius, disk.claims.size());
+      return holds_roots(P, disk.centre, disk.exponent, disk.claims.size());
     });
     if (every) return t.to_double();
   }
