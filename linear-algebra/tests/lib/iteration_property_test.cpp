@@ -272,9 +272,11 @@ TEST(IterationProperty, ExtremeEigenpairsOfGradedTriangularAndSimilarMatrices) {
   EXPECT_LE(inverse.not_converged, 3);
 }
 
-// Requests whose answers were once wrong or refused, with the extreme eigenvalue of the float matrix
-// the engine reads (from its exact characteristic polynomial, to more digits than a double holds).
-TEST(IterationProperty, ExtremeEigenpairsOfMatricesOnceMissed) {
+// Matrices on which a float iteration alone answers wrong or refuses (a small entry scaled into the
+// subnormals, a triangular matrix whose float runs all meet a singular solve), with the extreme
+// eigenvalue of the float matrix the engine reads (from its exact characteristic polynomial, to more
+// digits than a double holds).
+TEST(IterationProperty, ExtremeEigenpairsOfMatricesAcrossManyDecades) {
   struct Case {
     const char* key;
     const char* A;
