@@ -32,6 +32,7 @@
 #include "procedures/kernels_exact_inverse_iteration.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/kernels_lu_solver.hpp"
+#include "procedures/kernels_triangular_eigenpair.hpp"
 #include "py/arith.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
@@ -434,6 +435,21 @@ PyResult la_polish_eigenpair(const Value& A, const Value& shift, const Value& x,
   QV_TRY(Ax, la_multiply_matrix_vector(A, current));
   QV_TRY(mu, la_dot_product(current, Ax));
   return py::make_tuple({std::move(mu), std::move(current)});
+}
+
+std::optional<PyResult> la_triangular_eigenpair_answer(const py::PyError& failure, const Value& read,
+                                                       std::string_view mode) {
+  if (failure.kind != py::PyErrorKind::Value && failure.kind != py::PyErrorKind::ZeroDivision) return std::nullopt;
+  const bool is_max = mode == "max";
+  const auto rows = la_exact_rows(read);
+  if (!rows) return std::nullopt;
+  const auto pair = la_triangular_extreme_eigenpair(*rows, is_max, kGapTolerance);
+  if (!pair) return std::nullopt;
+  if (!pair->separated) return no_single_extreme(is_max);
+  std::vector<Value> direction;
+  for (const double x : pair->direction) direction.push_back(Value::float64(x));
+  QV_TRY(unit, la_normalize_vector(py::make_list(std::move(direction))));
+  return eigenpair_dict(Value::float64(pair->eigenvalue), std::move(unit));
 }
 
 PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::string_view mode) {

@@ -2,6 +2,7 @@
 // sign convention that every computed eigenvector follows and every eigenvector check demands.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -61,5 +62,14 @@ py::PyResult la_iterate_extreme_eigenpair(const py::Value& A, const py::Value& o
 // exact polynomial of `read`, whose small entries the scaling may have rounded.
 py::PyResult la_iterate_extreme_eigenpair(const py::Value& A, const py::Value& op, std::string_view mode,
                                           const py::Value& read, int e);
+
+// Where the iteration on a triangular matrix `read` (as read, unscaled) fails with a Value or
+// ZeroDivision error `failure`: the pair read off its diagonal, on the scale of `read`
+// (la_triangular_extreme_eigenpair, the eigenvector a unit vector with its sign fixed), or the refusal
+// of no single extreme eigenvalue. A scaled diagonal entry can round to 0 or into the subnormals, so
+// that the iteration finds no pair or divides by 0; the diagonal as read holds every eigenvalue
+// exactly. Nothing for another failure or a matrix that is not triangular.
+std::optional<py::PyResult> la_triangular_eigenpair_answer(const py::PyError& failure, const py::Value& read,
+                                                           std::string_view mode);
 
 }  // namespace qv::la
