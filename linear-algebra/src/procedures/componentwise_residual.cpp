@@ -5,11 +5,14 @@
 // also where an entry of the answer lies below the normal floats (2^-1075 = u 2^-1022).
 // Each matrix is brought to integers over one common denominator (a power of two for floats, a power
 // of ten for decimal entries), so that the products are integer multiply-adds with no gcd; every
-// ratio is the same exact rational as entry by entry, rounded once by ratio_to_double.
+// ratio is the same exact rational as entry by entry, rounded once by ratio_to_double. Sums that fit
+// in 128 bits are formed there.
 #include "procedures/componentwise_residual.hpp"
 
 #include <gmp.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <vector>
 
@@ -30,6 +33,31 @@ using py::Value;
 void add_magnitude(Mpz& sum, const Mpz& x) {
   if (x.sign() < 0) mpz_sub(sum.get(), sum.get(), x.get());
   else mpz_add(sum.get(), sum.get(), x.get());
+}
+
+// x as a 128-bit integer; only for |x| below 2^126.
+__int128 to_int128(const Mpz& x) {
+  const std::size_t limbs = mpz_size(x.get());
+  unsigned __int128 magnitude = limbs > 0 ? mpz_getlimbn(x.get(), 0) : 0;
+  if (limbs > 1) magnitude |= static_cast<unsigned __int128>(mpz_getlimbn(x.get(), 1)) << 64;
+  const auto value = static_cast<__int128>(magnitude);
+  return x.sign() < 0 ? -value : value;
+}
+
+void set_int128(Mpz& out, __int128 v) {
+  const bool negative = v < 0;
+  const unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  mpz_set_ui(out.get(), static_cast<unsigned long>(magnitude >> 64));
+  mpz_mul_2exp(out.get(), out.get(), 64);
+  mpz_add_ui(out.get(), out.get(), static_cast<unsigned long>(magnitude));
+  if (negative) mpz_neg(out.get(), out.get());
+}
+
+std::size_t largest_bit_length(const IntegerRows& rows) {
+  std::size_t bits = 0;
+  for (const auto& row : rows.num)
+    for (const Mpz& x : row) bits = std::max(bits, x.bit_length());
+  return bits;
 }
 
 }  // namespace
@@ -75,16 +103,42 @@ py::PyResultOf<std::optional<double>> la_exact_componentwise_residual(const Exac
       if (!right) add_magnitude(share[j], y.num[k][j]);
   for (Mpz& s : share) mpz_mul(s.get(), s.get(), share_factor.get());
 
+  // Where every sum of p products of entries stays below 2^126 in magnitude (entries of ordinary
+  // size, as for a matrix of decimals and its rounded inverse), the sums are formed in 128 bits.
+  const std::size_t sum_bits = largest_bit_length(m) + largest_bit_length(y) + std::bit_width(p);
+  const bool small = sum_bits < 126;
+  std::vector<std::vector<__int128>> small_m, small_y;
+  if (small) {
+    for (const auto& row : m.num) {
+      small_m.emplace_back();
+      for (const Mpz& x : row) small_m.back().push_back(to_int128(x));
+    }
+    for (const auto& row : y.num) {
+      small_y.emplace_back();
+      for (const Mpz& x : row) small_y.back().push_back(to_int128(x));
+    }
+  }
   double worst = 0.0;
   Mpz product, size, term, deviation;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < q; ++j) {
-      mpz_set_ui(product.get(), 0);
-      mpz_set_ui(size.get(), 0);
-      for (std::size_t k = 0; k < p; ++k) {
-        mpz_mul(term.get(), m.num[i][k].get(), y.num[k][j].get());
-        mpz_add(product.get(), product.get(), term.get());
-        add_magnitude(size, term);
+      if (small) {
+        __int128 exact_product = 0, exact_size = 0;
+        for (std::size_t k = 0; k < p; ++k) {
+          const __int128 t = small_m[i][k] * small_y[k][j];
+          exact_product += t;
+          exact_size += t < 0 ? -t : t;
+        }
+        set_int128(product, exact_product);
+        set_int128(size, exact_size);
+      } else {
+        mpz_set_ui(product.get(), 0);
+        mpz_set_ui(size.get(), 0);
+        for (std::size_t k = 0; k < p; ++k) {
+          mpz_mul(term.get(), m.num[i][k].get(), y.num[k][j].get());
+          mpz_add(product.get(), product.get(), term.get());
+          add_magnitude(size, term);
+        }
       }
       const Mpz& target = t.num[i][j];
       mpz_mul(deviation.get(), product.get(), t.den.get());

@@ -57,19 +57,29 @@ std::optional<ExactRows> la_exact_rows(const py::Value& x, FloatReading reading)
 
 IntegerRows la_on_common_denominator(const ExactRows& rows) {
   IntegerRows out;
+  py::Mpz d;
+  // Floats' denominators are powers of two, and a power of ten divides another: the lcm is taken only
+  // where the denominator does not already divide it.
   for (const auto& row : rows)
     for (const py::Rational& q : row) {
-      const py::Mpz d = q.denominator();
-      mpz_lcm(out.den.get(), out.den.get(), d.get());
+      if (q.is_small()) {
+        if (q.small_den() == 1 || mpz_divisible_ui_p(out.den.get(), static_cast<unsigned long>(q.small_den()))) continue;
+        mpz_lcm_ui(out.den.get(), out.den.get(), static_cast<unsigned long>(q.small_den()));
+      } else if (!mpz_divisible_p(out.den.get(), mpq_denref(q.big()))) {
+        mpz_lcm(out.den.get(), out.den.get(), mpq_denref(q.big()));
+      }
     }
-  py::Mpz factor;
   for (const auto& row : rows) {
     std::vector<py::Mpz> entries(row.size());
     for (std::size_t j = 0; j < row.size(); ++j) {
-      const py::Mpz d = row[j].denominator();
-      mpz_divexact(factor.get(), out.den.get(), d.get());
-      entries[j] = row[j].numerator();
-      mpz_mul(entries[j].get(), entries[j].get(), factor.get());
+      const py::Rational& q = row[j];
+      if (q.is_small()) {
+        mpz_divexact_ui(d.get(), out.den.get(), static_cast<unsigned long>(q.small_den()));
+        mpz_mul_si(entries[j].get(), d.get(), static_cast<long>(q.small_num()));
+      } else {
+        mpz_divexact(d.get(), out.den.get(), mpq_denref(q.big()));
+        mpz_mul(entries[j].get(), d.get(), mpq_numref(q.big()));
+      }
     }
     out.num.push_back(std::move(entries));
   }
