@@ -11,6 +11,7 @@
 
 #include "procedures/exact_polynomial.hpp"
 #include "procedures/exact_reading.hpp"
+#include "py/work.hpp"
 
 namespace qv::la {
 namespace {
@@ -92,6 +93,11 @@ std::optional<int> la_count_roots_within(const ExactPolynomial& p, const Rationa
     std::vector<py::Mpz> g(n);
     mpz_set_ui(content.get(), 0);
     for (std::size_t i = 0; i < n; ++i) {
+      // A step of the work counter for each 64-bit word multiplied; past the limit the count stands
+      // refused, and the caller's next counted step fails.
+      if (!py::work_step_many(1 + mpz_size(f.front().get()) + mpz_size(f[i].get()) + mpz_size(f.back().get()) +
+                              mpz_size(f[n - i].get())))
+        return std::nullopt;
       mpz_mul(g[i].get(), f.front().get(), f[i].get());
       mpz_submul(g[i].get(), f.back().get(), f[n - i].get());
       mpz_gcd(content.get(), content.get(), g[i].get());

@@ -324,9 +324,12 @@ std::uint64_t steps_of(const std::string& key, const std::string& matrix, std::s
 }
 
 // A matrix scaled as a whole by a power of ten is the same problem: its answer is reached with the
-// same outcome and at most three times the counted work of the unscaled matrix (the iteration runs
-// on the matrix scaled near 1 either way; only the exact steps see the longer numbers).
-TEST(IterationProperty, ScaledMatricesCostAsTheUnscaledOnes) {
+// same outcome and a bounded multiple of the counted work of the unscaled matrix. The iteration runs
+// on the matrix scaled near 1 either way; the exact steps see longer numbers, most of all the root
+// count on the polynomial of the decimal entries, whose coefficients carry the powers of 5 of a
+// 1e-250 scale (about five times the unscaled work for a 10 x 10, where the exact polynomial
+// arithmetic of the whole request grew by a factor of a hundred and more before).
+TEST(IterationProperty, ScaledMatricesCostAFewTimesTheUnscaledOnes) {
   const char* const scales[] = {"e-300", "e-250", "e-100", "e100", "e250", "e300"};
   std::mt19937 rng(4747);
   for (int trial = 0; trial < 4; ++trial) {
@@ -352,7 +355,7 @@ TEST(IterationProperty, ScaledMatricesCostAsTheUnscaledOnes) {
         std::string outcome;
         const std::uint64_t scaled = steps_of(key, text(scale), outcome);
         EXPECT_EQ(outcome, plain_outcome);
-        EXPECT_LE(scaled, 3 * plain) << plain;
+        EXPECT_LE(scaled, 6 * plain) << plain;
       }
     }
   }
