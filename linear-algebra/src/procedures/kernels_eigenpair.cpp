@@ -9,6 +9,8 @@
 // step test ends their iteration as it does for a positive one.
 #include "procedures/kernels_eigenpair.hpp"
 
+#include <gmp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -196,6 +198,50 @@ PyResult length_without_overflow(const Value& v) {
   return eigen_scaling::times_power_of_two(size, e);
 }
 
+// The exponent of the prime q in the nonzero x: its multiplicity in the numerator less that in the
+// denominator.
+std::int64_t valuation(const py::Rational& x, unsigned long q) {
+  py::Mpz part = x.numerator(), rest;
+  const auto up = static_cast<std::int64_t>(mpz_remove(rest.get(), part.get(), py::Mpz(static_cast<std::int64_t>(q)).get()));
+  part = x.denominator();
+  const auto down = static_cast<std::int64_t>(mpz_remove(rest.get(), part.get(), py::Mpz(static_cast<std::int64_t>(q)).get()));
+  return up - down;
+}
+
+// A circle for the exact root count of the monic c, within a unit in the last place of r: S rho with
+// rho a float and S = 2^a 5^b the scale of c's roots that its coefficients show (c_k carries S^(n-k)
+// where c is the polynomial of a matrix of decimals times S). The count's integers are then those
+// of the unscaled matrix, where a circle of r itself carries the powers of 5 of a decimal scale such
+// as 1e-250 into every coefficient. Any circle this close counts the same roots but those within
+// 2^-52 of r, which no tolerance of the iteration tells apart; where S is 1 (a matrix of ordinary
+// decimals) or rho is no normal float, the circle is r.
+PyResultOf<py::Rational> counting_radius(const std::vector<py::Rational>& c, double r) {
+  QV_TRY(exact_r, py::float_as_ratio(r));
+  const std::int64_t n = static_cast<std::int64_t>(c.size()) - 1;
+  std::int64_t scale[2] = {0, 0};
+  const unsigned long primes[2] = {2, 5};
+  for (int p = 0; p < 2; ++p) {
+    std::optional<std::int64_t> least;
+    for (std::int64_t k = 0; k < n; ++k) {
+      if (c[static_cast<std::size_t>(k)].is_zero()) continue;
+      const std::int64_t v = valuation(c[static_cast<std::size_t>(k)], primes[p]);
+      // floor(v / (n - k)), the largest power of the prime whose (n - k)-th power divides c_k.
+      const std::int64_t share = v >= 0 ? v / (n - k) : -((-v + n - k - 1) / (n - k));
+      least = least ? std::min(*least, share) : share;
+    }
+    scale[p] = least.value_or(0);
+  }
+  if (scale[1] == 0) return exact_r;
+  py::Mpz five_power;
+  mpz_ui_pow_ui(five_power.get(), 5, static_cast<unsigned long>(scale[1] < 0 ? -scale[1] : scale[1]));
+  const py::Rational five = py::Rational::from_mpz(five_power.get());
+  const py::Rational S = la_exact_power_of_two(scale[0]) * (scale[1] < 0 ? py::Rational(1) / five : five);
+  const double rho = (exact_r / S).to_double();
+  if (!std::isfinite(rho) || std::fabs(rho) < float_range::kSmallestNormal) return exact_r;
+  QV_TRY(exact_rho, py::float_as_ratio(rho));
+  return exact_rho * S;
+}
+
 bool has_subnormal_entry(const Value& v) {
   for (const Value& x : py::seq_record(v).items)
     if (x.is(py::ValueKind::Float) && x.float_value() != 0.0 &&
@@ -352,7 +398,7 @@ bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool 
   const std::int64_t degree = static_cast<std::int64_t>(c.size()) - 1;
   for (const double t : {tolerance, 2 * tolerance}) {
     const double radius = std::fabs(lambda) * (is_max ? 1 + t : 1 - t);
-    auto exact_radius = py::float_as_ratio(radius);
+    auto exact_radius = counting_radius(c, radius);
     if (!exact_radius) return false;
     const std::optional<int> inside = la_count_roots_within(c, *exact_radius);
     if (inside) return is_max ? *inside == degree : *inside == 0;
@@ -513,7 +559,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     const auto& pair = py::tuple_items(polished);
     QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
     const double radius = std::fabs(eigenvalue) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
-    QV_TRY(exact_radius, py::float_as_ratio(radius));
+    QV_TRY(exact_radius, counting_radius(polynomial, radius));
     const std::optional<int> inside = la_count_roots_within(polynomial, exact_radius);
     if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max);
     return eigenpair_dict(pair[0], pair[1]);

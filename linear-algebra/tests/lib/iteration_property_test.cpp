@@ -324,12 +324,11 @@ std::uint64_t steps_of(const std::string& key, const std::string& matrix, std::s
 }
 
 // A matrix scaled as a whole by a power of ten is the same problem: its answer is reached with the
-// same outcome and a bounded multiple of the counted work of the unscaled matrix. The iteration runs
-// on the matrix scaled near 1 either way; the exact steps see longer numbers, most of all the root
-// count on the polynomial of the decimal entries, whose coefficients carry the powers of 5 of a
-// 1e-250 scale (about five times the unscaled work for a 10 x 10, where the exact polynomial
-// arithmetic of the whole request grew by a factor of a hundred and more before).
-TEST(IterationProperty, ScaledMatricesCostAFewTimesTheUnscaledOnes) {
+// same outcome and at most three times the counted work of the unscaled matrix. The iteration runs
+// on the matrix scaled near 1 either way; the exact steps (the root counts on the polynomial of the
+// decimal entries, the exact inverse iteration) are charged by the length of their integers, which
+// a decimal scale such as 1e-250 must not multiply.
+TEST(IterationProperty, ScaledMatricesCostAsTheUnscaledOnes) {
   const char* const scales[] = {"e-300", "e-250", "e-100", "e100", "e250", "e300"};
   std::mt19937 rng(4747);
   for (int trial = 0; trial < 4; ++trial) {
@@ -355,7 +354,7 @@ TEST(IterationProperty, ScaledMatricesCostAFewTimesTheUnscaledOnes) {
         std::string outcome;
         const std::uint64_t scaled = steps_of(key, text(scale), outcome);
         EXPECT_EQ(outcome, plain_outcome);
-        EXPECT_LE(scaled, 6 * plain) << plain;
+        EXPECT_LE(scaled, 3 * plain) << plain;
       }
     }
   }
