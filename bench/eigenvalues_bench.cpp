@@ -162,9 +162,8 @@ BENCHMARK_CAPTURE(solve, power_iteration_10x10_graded, "power_iteration", graded
 BENCHMARK_CAPTURE(solve, power_iteration_triangular_extreme, "power_iteration", "[[-1e-225, 2e268], [0, 3e-137]]");
 BENCHMARK_CAPTURE(solve, inverse_iteration_example, "inverse_iteration", "[[4, 1], [2, 3]]");
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10, "inverse_iteration", matrix_text(second_difference()));
-BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_positive, "inverse_iteration", matrix_text(positive_entries(20240614u)));
-BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_positive_times_1e-250, "inverse_iteration",
-                  scaled_text(positive_entries(20240614u), -250));
+BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_times_1e-250, "inverse_iteration",
+                  scaled_text(second_difference(), -250));
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_graded, "inverse_iteration", graded_text(positive_entries(20240614u)));
 BENCHMARK_CAPTURE(solve, positive_definiteness_example, "positive_definiteness", "[[2, -1], [-1, 2]]");
 BENCHMARK_CAPTURE(solve, positive_definiteness_10x10, "positive_definiteness", matrix_text(kDefinite));
