@@ -77,7 +77,10 @@ constexpr double kRootShiftOffset = 0x1p-40;
 // kEntryPolishingSteps times, with the shift kRootShiftOffset from its eigenvalue. Exact, because
 // the float solve forms a small entry as the difference of two large ones (partial pivoting on a
 // triangular A) and leaves it at rounding size; solved exactly, an entry that should be 0 or far
-// below 1 shrinks by about 1e-12 a step until it has its own digits or underflows.
+// below 1 shrinks by about 1e-12 a step until it has its own digits or underflows. A - shift I is
+// factored once, fraction-free, and every step rounds its solution to floats, so that no step works
+// on longer integers than the first: the cost is bounded by the entries' exponent range, not by the
+// steps.
 constexpr double kComponentwiseTolerance = 0x1p-40;
 constexpr int kEntryPolishingSteps = 40;
 // An accepted pair is an eigenpair of a matrix within this of A entry by entry.
