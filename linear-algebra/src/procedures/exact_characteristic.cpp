@@ -54,6 +54,16 @@ ExactPolynomial la_characteristic_polynomial_of(const RationalMatrix& A) {
       mpz_divexact(B[i][j].get(), L.get(), A[i][j].denominator().get());
       mpz_mul(B[i][j].get(), B[i][j].get(), A[i][j].numerator().get());
     }
+  // B = g B' with g the gcd of B's entries: c_k(B) = g^(n-k) c_k(B'), and B' keeps the products short
+  // where every entry carries one scale (a matrix of integers times 1e300).
+  py::Mpz g;
+  for (const auto& row : B)
+    for (const py::Mpz& x : row) mpz_gcd(g.get(), g.get(), x.get());
+  if (mpz_cmp_ui(g.get(), 1) > 0)
+    for (auto& row : B)
+      for (py::Mpz& x : row) mpz_divexact(x.get(), x.get(), g.get());
+  else
+    mpz_set_ui(g.get(), 1);
   std::vector<py::Mpz> c(n + 1);
   mpz_set_ui(c[n].get(), 1);
   IntegerMatrix M(n, std::vector<py::Mpz>(n));
@@ -75,10 +85,12 @@ ExactPolynomial la_characteristic_polynomial_of(const RationalMatrix& A) {
     mpz_neg(c[n - k].get(), c[n - k].get());
   }
   ExactPolynomial coefficients(n + 1);
-  py::Mpz power(1);
+  py::Mpz power(1), content(1), scaled;
   for (std::size_t k = n + 1; k-- > 0;) {
-    coefficients[k] = Rational::from_parts(c[k].get(), power.get());
+    mpz_mul(scaled.get(), c[k].get(), content.get());
+    coefficients[k] = Rational::from_parts(scaled.get(), power.get());
     mpz_mul(power.get(), power.get(), L.get());
+    mpz_mul(content.get(), content.get(), g.get());
   }
   return coefficients;
 }
