@@ -1,7 +1,8 @@
 // engine_solve_json on the installed model for the eight eigenvalue capabilities: each worked
 // example, and the largest input each allows (10 x 10 matrices of 3-decimal entries; the 2 x 2
-// capability's largest is its own size), a badly scaled 10 x 10 general matrix, compute and check
-// included.
+// capability's largest is its own size), a badly scaled 10 x 10 general matrix, the power and inverse
+// iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, and a triangular matrix
+// whose entries span 1e+-268, compute and check included.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -111,13 +112,16 @@ std::string badly_scaled_text(const Matrix& m) {
   return text + "]";
 }
 
-// M times 10^exponent as a whole: the same problem at another scale, which should cost about the same.
+// The matrix with every entry times 10^exponent (0 stays 0): the same problem at another scale, which
+// should cost about as much.
 std::string scaled_text(const Matrix& m, int exponent) {
   std::string text = "[";
-  for (std::size_t i = 0; i < m.size(); ++i) {
+  for (int i = 0; i < kSize; ++i) {
     text += i == 0 ? "[" : ", [";
-    for (std::size_t j = 0; j < m[i].size(); ++j)
-      text += (j ? ", " : "") + decimal_text(m[i][j]) + "e" + std::to_string(exponent);
+    for (int j = 0; j < kSize; ++j) {
+      text += j ? ", " : "";
+      text += m[i][j] == 0 ? "0" : decimal_text(m[i][j]) + "e" + std::to_string(exponent);
+    }
     text += "]";
   }
   return text + "]";
@@ -136,6 +140,18 @@ std::string clustered_text(const char* b) {
       else if (j == i + 2) entry = "0.001";
       text += (j ? ", " : "") + entry;
     }
+    text += "]";
+  }
+  return text + "]";
+}
+
+// D M D for D = diag(10^(-15 i)) of a matrix of positive entries: symmetric-like grading from 1 down
+// to 1e-270, whose small eigenvalues are owed their own digits.
+std::string graded_text(const Matrix& m) {
+  std::string text = "[";
+  for (int i = 0; i < kSize; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < kSize; ++j) text += (j ? ", " : "") + decimal_text(m[i][j]) + "e" + std::to_string(-15 * (i + j));
     text += "]";
   }
   return text + "]";
@@ -160,8 +176,17 @@ BENCHMARK_CAPTURE(solve, power_iteration_example, "power_iteration", "[[4, 1], [
 BENCHMARK_CAPTURE(solve, power_iteration_10x10_positive, "power_iteration", matrix_text(positive_entries(20240614u)));
 BENCHMARK_CAPTURE(solve, power_iteration_10x10_slow, "power_iteration", matrix_text(second_difference()));
 BENCHMARK_CAPTURE(solve, power_iteration_10x10_three_starts, "power_iteration", slowest_power_iteration());
+BENCHMARK_CAPTURE(solve, power_iteration_10x10_positive_times_1e-250, "power_iteration",
+                  scaled_text(positive_entries(20240614u), -250));
+BENCHMARK_CAPTURE(solve, power_iteration_10x10_positive_times_1e300, "power_iteration",
+                  scaled_text(positive_entries(20240614u), 300));
+BENCHMARK_CAPTURE(solve, power_iteration_10x10_graded, "power_iteration", graded_text(positive_entries(20240614u)));
+BENCHMARK_CAPTURE(solve, power_iteration_triangular_extreme, "power_iteration", "[[-1e-225, 2e268], [0, 3e-137]]");
 BENCHMARK_CAPTURE(solve, inverse_iteration_example, "inverse_iteration", "[[4, 1], [2, 3]]");
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10, "inverse_iteration", matrix_text(second_difference()));
+BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_times_1e-250, "inverse_iteration",
+                  scaled_text(second_difference(), -250));
+BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_graded, "inverse_iteration", graded_text(positive_entries(20240614u)));
 BENCHMARK_CAPTURE(solve, positive_definiteness_example, "positive_definiteness", "[[2, -1], [-1, 2]]");
 BENCHMARK_CAPTURE(solve, positive_definiteness_10x10, "positive_definiteness", matrix_text(kDefinite));
 BENCHMARK_CAPTURE(solve, eigenvalues_2x2_example, "eigenvalues_2x2", "[[2, 1], [1, 2]]");

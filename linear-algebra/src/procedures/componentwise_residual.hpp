@@ -3,6 +3,9 @@
 // at every scale and no product of entries overflows or underflows on the way.
 #pragma once
 
+#include <optional>
+
+#include "procedures/exact_reading.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -20,5 +23,10 @@ enum class RoundedFactor { kLeft, kRight };
 // FAIL_RESIDUAL otherwise. FAIL_RESIDUAL for shapes that do not match.
 py::PyResult la_componentwise_residual(const py::Value& M, const py::Value& Y, const py::Value& T,
                                        bool target_in_scale, RoundedFactor rounded);
+// The same measure of matrices already read exactly, with T n x q: the residual, or nothing where an
+// entry of zero size has a deviation (FAIL_RESIDUAL above). The work limit is charged as above.
+py::PyResultOf<std::optional<double>> la_exact_componentwise_residual(const ExactRows& M, const ExactRows& Y,
+                                                                      const ExactRows& T, bool target_in_scale,
+                                                                      RoundedFactor rounded);
 
 }  // namespace qv::la

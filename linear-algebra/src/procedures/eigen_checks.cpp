@@ -256,7 +256,7 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
   QV_TRY(residual, py::py_float(largest));
   if (!py::py_eq(residual, residual)) return fail_residual();
   // Judged on A and the claim as given: the measures are exact and relative to the pair itself.
-  const double componentwise = la_measure_componentwise_eigenpair_error(input, claimed, v);
+  QV_TRY(componentwise, la_measure_componentwise_eigenpair_error(input, claimed, v));
   QV_TRY(own_size, own_size_eigenvalue_error(input, claimed, is_max));
   const double worst = std::max(componentwise, own_size);
   if (std::isnan(componentwise) || std::isnan(own_size)) return fail_residual();

@@ -311,8 +311,9 @@ PyResult la_power_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(A, eigen_scaling::scaled_matrix(read, -e));
   const Value apply_matrix = py::make_function(
       [A](std::span<const Value> args) { return la_multiply_matrix_vector(A, py::py_arg(args, 0)); });
-  QV_TRY(pair, la_iterate_extreme_eigenpair(A, apply_matrix, "max", read, e));
-  return unscaled_eigenpair(pair, e);
+  PyResult pair = la_iterate_extreme_eigenpair(A, apply_matrix, "max", read, e);
+  if (!pair) return la_triangular_eigenpair_answer(pair.error(), read, "max").value_or(pair);
+  return unscaled_eigenpair(*pair, e);
 }
 
 pack::NativeResult la_power_iteration_check(PyResult computed, const pack::InputMap& inputs) {
@@ -328,8 +329,9 @@ PyResult la_inverse_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(e, eigen_scaling::largest_exponent(A));
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
   QV_TRY(solve, la_make_lu_solver(scaled));
-  QV_TRY(pair, la_iterate_extreme_eigenpair(scaled, solve, "min", A, e));
-  return unscaled_eigenpair(pair, e);
+  PyResult pair = la_iterate_extreme_eigenpair(scaled, solve, "min", A, e);
+  if (!pair) return la_triangular_eigenpair_answer(pair.error(), A, "min").value_or(pair);
+  return unscaled_eigenpair(*pair, e);
 }
 
 pack::NativeResult la_inverse_iteration_check(PyResult computed, const pack::InputMap& inputs) {

@@ -11,6 +11,7 @@
 
 #include "procedures/eigen_access.hpp"
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/readers.hpp"
 #include "py/convert.hpp"
@@ -24,25 +25,20 @@ using py::Rational;
 using py::Value;
 
 PyResultOf<RationalMatrix> la_exact_matrix_entries(const Value& A) {
+  // la_make_exact_matrix reads each entry (and refuses one that is no finite real number); its
+  // Fractions are then read as they are.
   QV_TRY(E, la_make_exact_matrix(A));
-  RationalMatrix rows;
-  for (const Value& row : py::seq_record(E).items) {
-    std::vector<Rational> entries;
-    for (const Value& x : py::seq_record(row).items) entries.push_back(py::fraction_value(x));
-    rows.push_back(std::move(entries));
-  }
-  return rows;
+  return la_exact_rows(E).value_or(RationalMatrix{});
 }
 
 PyResultOf<std::optional<ComplexRational>> la_exact_complex(const Value& z) {
   QV_TRY(c, eigen_access::complex_of(z));
   QV_TRY(re, py::py_real(c));
   QV_TRY(im, py::py_imag(c));
-  const double x = re.float_value(), y = im.float_value();
-  if (!std::isfinite(x) || !std::isfinite(y)) return std::optional<ComplexRational>{};
-  QV_TRY(rx, py::float_as_ratio(x));
-  QV_TRY(ry, py::float_as_ratio(y));
-  return std::optional<ComplexRational>{ComplexRational{std::move(rx), std::move(ry)}};
+  auto x = la_exact_number(re);
+  auto y = la_exact_number(im);
+  if (!x || !y) return std::optional<ComplexRational>{};
+  return std::optional<ComplexRational>{ComplexRational{std::move(*x), std::move(*y)}};
 }
 
 // M_k = A M_(k-1) + c[n-k+1] I, c[n-k] = -tr(A M_k)/k, on B = (L / g) A, whose coefficients are

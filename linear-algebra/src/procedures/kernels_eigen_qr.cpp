@@ -138,8 +138,8 @@ PyResultOf<bool> subdiagonal_is_significant(const Value& H, std::int64_t l) {
   const double s_here = here_modulus.float_value(), s_gap = gap_modulus.float_value();
   const double ab = std::max(s_sub, s_super), ba = std::min(s_sub, s_super);
   const double aa = std::max(s_here, s_gap), bb = std::min(s_here, s_gap);
-  // Between neighbours of a size the relative test is already the product test's equal and stays
-  // as it was, so that an ordinary matrix deflates at the same step.
+  // Between neighbours of a size the relative test is already the product test's equal and decides
+  // alone, so that an ordinary matrix deflates where the relative test has it.
   if (!(bb < kGradedNeighbours * aa)) return false;
   const double s = aa + ab;
   if (!(s > 0.0)) return false;
@@ -150,7 +150,7 @@ PyResultOf<bool> subdiagonal_is_significant(const Value& H, std::int64_t l) {
 
 // Whether tr^2/4 - det lost more than 20 bits of its operands' digits: its modulus below
 // kCancellation of the larger operand. A modulus beyond the floats, a NaN or an infinite part keeps
-// the discriminant as it is, so that its square root reports it as it always has.
+// the discriminant as it is, so that its square root reports that infinity or NaN itself.
 bool cancels(const Value& radicand, const Value& quarter, const Value& det) {
   const PyResult size = py::py_abs(radicand);
   const PyResult quarter_size = py::py_abs(quarter);

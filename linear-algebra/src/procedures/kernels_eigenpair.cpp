@@ -10,6 +10,8 @@
 // for a positive one.
 #include "procedures/kernels_eigenpair.hpp"
 
+#include <gmp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,17 +21,21 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/componentwise_residual.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_exact_spectrum.hpp"
 #include "procedures/exact_polynomial.hpp"
 #include "procedures/eigen_scaling.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/general_spectrum.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_balance.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
+#include "procedures/kernels_exact_inverse_iteration.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/kernels_lu_solver.hpp"
+#include "procedures/kernels_triangular_eigenpair.hpp"
 #include "py/arith.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
@@ -72,7 +78,10 @@ constexpr double kRootShiftOffset = 0x1p-40;
 // kEntryPolishingSteps times, with the shift kRootShiftOffset from its eigenvalue. Exact, because
 // the float solve forms a small entry as the difference of two large ones (partial pivoting on a
 // triangular A) and leaves it at rounding size; solved exactly, an entry that should be 0 or far
-// below 1 shrinks by about 1e-12 a step until it has its own digits or underflows.
+// below 1 shrinks by about 1e-12 a step until it has its own digits or underflows. A - shift I is
+// factored once, fraction-free, and every step rounds its solution to floats, so that no step works
+// on longer integers than the first: the cost is bounded by the entries' exponent range, not by the
+// steps.
 constexpr double kComponentwiseTolerance = 0x1p-40;
 constexpr int kEntryPolishingSteps = 40;
 // An accepted pair is an eigenpair of a matrix within this of A entry by entry.
@@ -193,17 +202,48 @@ PyResult length_without_overflow(const Value& v) {
   return eigen_scaling::times_power_of_two(size, e);
 }
 
-// Exact rationals of the Floats of a list, or nothing where one is no finite number.
-std::optional<std::vector<py::Rational>> exact_entries_of(const Value& v) {
-  std::vector<py::Rational> out;
-  for (const Value& x : py::seq_record(v).items) {
-    PyResultOf<double> f = py::py_as_f64(x);
-    if (!f) return std::nullopt;
-    PyResultOf<py::Rational> r = py::float_as_ratio(*f);
-    if (!r) return std::nullopt;
-    out.push_back(std::move(*r));
+// The exponent of the prime q in the nonzero x: its multiplicity in the numerator less that in the
+// denominator.
+std::int64_t valuation(const py::Rational& x, unsigned long q) {
+  py::Mpz part = x.numerator(), rest;
+  const auto up = static_cast<std::int64_t>(mpz_remove(rest.get(), part.get(), py::Mpz(static_cast<std::int64_t>(q)).get()));
+  part = x.denominator();
+  const auto down = static_cast<std::int64_t>(mpz_remove(rest.get(), part.get(), py::Mpz(static_cast<std::int64_t>(q)).get()));
+  return up - down;
+}
+
+// A circle for the exact root count of the monic c, within a unit in the last place of r: S rho with
+// rho a float and S = 2^a 5^b the scale of c's roots that its coefficients show (c_k carries S^(n-k)
+// where c is the polynomial of a matrix of decimals times S). The count's integers are then those
+// of the unscaled matrix, where a circle of r itself carries the powers of 5 of a decimal scale such
+// as 1e-250 into every coefficient. Any circle this close counts the same roots but those within
+// 2^-52 of r, which no tolerance of the iteration tells apart; where S is 1 (a matrix of ordinary
+// decimals) or rho is no normal float, the circle is r.
+PyResultOf<py::Rational> counting_radius(const std::vector<py::Rational>& c, double r) {
+  QV_TRY(exact_r, py::float_as_ratio(r));
+  const std::int64_t n = static_cast<std::int64_t>(c.size()) - 1;
+  std::int64_t scale[2] = {0, 0};
+  const unsigned long primes[2] = {2, 5};
+  for (int p = 0; p < 2; ++p) {
+    std::optional<std::int64_t> least;
+    for (std::int64_t k = 0; k < n; ++k) {
+      if (c[static_cast<std::size_t>(k)].is_zero()) continue;
+      const std::int64_t v = valuation(c[static_cast<std::size_t>(k)], primes[p]);
+      // floor(v / (n - k)), the largest power of the prime whose (n - k)-th power divides c_k.
+      const std::int64_t share = v >= 0 ? v / (n - k) : -((-v + n - k - 1) / (n - k));
+      least = least ? std::min(*least, share) : share;
+    }
+    scale[p] = least.value_or(0);
   }
-  return out;
+  if (scale[1] == 0) return exact_r;
+  py::Mpz five_power;
+  mpz_ui_pow_ui(five_power.get(), 5, static_cast<unsigned long>(scale[1] < 0 ? -scale[1] : scale[1]));
+  const py::Rational five = py::Rational::from_mpz(five_power.get());
+  const py::Rational S = la_exact_power_of_two(scale[0]) * (scale[1] < 0 ? py::Rational(1) / five : five);
+  const double rho = (exact_r / S).to_double();
+  if (!std::isfinite(rho) || std::fabs(rho) < float_range::kSmallestNormal) return exact_r;
+  QV_TRY(exact_rho, py::float_as_ratio(rho));
+  return exact_rho * S;
 }
 
 bool has_subnormal_entry(const Value& v) {
@@ -214,80 +254,40 @@ bool has_subnormal_entry(const Value& v) {
   return false;
 }
 
-using RationalMatrix = std::vector<std::vector<py::Rational>>;
+// Steps x <- (A - shift I)^-1 x solved exactly, the solution divided exactly by its largest entry,
+// rounded once entry by entry and then made a unit vector with the sign fixed. A - shift I is
+// factored once, at the first step; a step gives nothing where it is exactly singular or an entry
+// is no finite number.
+class ExactInverseIteration {
+ public:
+  ExactInverseIteration(const Value& A, const Value& shift) : A_(A), shift_(shift) {}
 
-// M = P L U exactly, the pivot of each column its first nonzero entry from the diagonal down (any
-// nonzero pivot is exact); nothing for a singular M. L below the diagonal and U on and above it
-// share the rows of the result; row i of the result is row perm[i] of M.
-struct ExactLu {
-  RationalMatrix lu;
-  std::vector<std::size_t> perm;
-};
-
-std::optional<ExactLu> exact_lu(RationalMatrix M) {
-  const std::size_t n = M.size();
-  std::vector<std::size_t> perm(n);
-  for (std::size_t i = 0; i < n; ++i) perm[i] = i;
-  for (std::size_t k = 0; k < n; ++k) {
-    std::size_t p = k;
-    while (p < n && M[p][k].is_zero()) ++p;
-    if (p == n) return std::nullopt;
-    std::swap(M[k], M[p]);
-    std::swap(perm[k], perm[p]);
-    for (std::size_t i = k + 1; i < n; ++i) {
-      if (M[i][k].is_zero()) continue;
-      const py::Rational l = M[i][k] / M[k][k];
-      M[i][k] = l;
-      for (std::size_t j = k + 1; j < n; ++j) M[i][j] = M[i][j] - l * M[k][j];
+  PyResultOf<std::optional<Value>> step(const Value& x) {
+    if (!factored_) {
+      factored_ = true;
+      const auto sigma = la_exact_number(shift_);
+      const auto rows = la_exact_rows(A_);
+      if (sigma && rows) {
+        QV_TRY(factors, la_factor_shifted_exactly(*rows, *sigma));
+        factors_ = std::move(factors);
+      }
     }
+    const auto b = la_exact_entries(x);
+    if (!factors_ || !b) return std::optional<Value>();
+    QV_TRY(y, la_solve_shifted_exactly(*factors_, *b));
+    if (!y) return std::optional<Value>();
+    std::vector<Value> rounded;
+    for (const double e : *y) rounded.push_back(Value::float64(e));
+    QV_TRY(unit, la_normalize_vector(py::make_list(std::move(rounded))));
+    return std::optional<Value>(std::move(unit));
   }
-  return ExactLu{std::move(M), std::move(perm)};
-}
 
-std::vector<py::Rational> exact_solve(const ExactLu& f, const std::vector<py::Rational>& b) {
-  const std::size_t n = f.lu.size();
-  std::vector<py::Rational> y(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    py::Rational sum = b[f.perm[i]];
-    for (std::size_t j = 0; j < i; ++j)
-      if (!f.lu[i][j].is_zero()) sum = sum - f.lu[i][j] * y[j];
-    y[i] = std::move(sum);
-  }
-  for (std::size_t i = n; i-- > 0;) {
-    py::Rational sum = y[i];
-    for (std::size_t j = i + 1; j < n; ++j)
-      if (!f.lu[i][j].is_zero()) sum = sum - f.lu[i][j] * y[j];
-    y[i] = sum / f.lu[i][i];
-  }
-  return y;
-}
-
-// One step x <- (A - shift I)^-1 x solved exactly, the solution divided exactly by its largest
-// entry, rounded once entry by entry and then made a unit vector with the sign fixed. Nothing where
-// A - shift I is exactly singular or an entry is no finite number.
-PyResultOf<std::optional<Value>> exact_inverse_iteration_step(const Value& A, const Value& shift, const Value& x) {
-  const auto sigma = exact_entries_of(py::make_list({shift}));
-  const auto b = exact_entries_of(x);
-  if (!sigma || !b) return std::optional<Value>();
-  RationalMatrix M;
-  for (const Value& row : py::seq_record(A).items) {
-    auto entries = exact_entries_of(row);
-    if (!entries) return std::optional<Value>();
-    M.push_back(std::move(*entries));
-  }
-  for (std::size_t i = 0; i < M.size(); ++i) M[i][i] = M[i][i] - (*sigma)[0];
-  const auto factors = exact_lu(std::move(M));
-  if (!factors) return std::optional<Value>();
-  const std::vector<py::Rational> y = exact_solve(*factors, *b);
-  py::Rational largest(0);
-  for (const py::Rational& e : y)
-    if (compare(e.abs(), largest) > 0) largest = e.abs();
-  if (largest.is_zero()) return std::optional<Value>();
-  std::vector<Value> rounded;
-  for (const py::Rational& e : y) rounded.push_back(Value::float64((e / largest).to_double()));
-  QV_TRY(unit, la_normalize_vector(py::make_list(std::move(rounded))));
-  return std::optional<Value>(std::move(unit));
-}
+ private:
+  const Value& A_;
+  const Value& shift_;
+  bool factored_ = false;
+  std::optional<ExactShiftedFactors> factors_;
+};
 
 // The polished pair (mu, x), or where mu is not right relative to itself the root of the exact
 // characteristic polynomial c near the target (the QR eigenvalue; mu has cancelled, and may lie
@@ -337,11 +337,12 @@ PyResult with_own_size_eigenvalue(const Value& A, const Value& read, int e, cons
   // of a unit vector is always such a remnant).
   bool polishing = false;
   bool restarted = false;
+  ExactInverseIteration exact_step(M, M_shift);
   for (int s = 0; s < kEntryPolishingSteps; ++s) {
-    const double error = la_measure_componentwise_eigenpair_error(M, M_eigenvalue, x);
+    QV_TRY(error, la_measure_componentwise_eigenpair_error(M, M_eigenvalue, x));
     const bool right = !(error > kComponentwiseTolerance) && !has_subnormal_entry(x);
     if (right && !polishing) break;
-    QV_TRY(next, exact_inverse_iteration_step(M, M_shift, x));
+    QV_TRY(next, exact_step.step(x));
     if (!next) break;
     const bool settled = py::py_eq(*next, x);
     x = std::move(*next);
@@ -373,27 +374,27 @@ PyResult la_measure_eigenpair_residual(const Value& A, const Value& lambda, cons
   return la_compute_vector_norm(r);
 }
 
-double la_measure_componentwise_eigenpair_error(const Value& A, const Value& lambda, const Value& v) {
-  const auto l = exact_entries_of(py::make_list({lambda}));
-  const auto x = exact_entries_of(v);
-  if (!l || !x) return std::numeric_limits<double>::quiet_NaN();
-  const py::Rational floor = *py::float_as_ratio(float_range::kSmallestNormal);
-  double worst = 0.0;
-  const auto& rows = py::seq_record(A).items;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto a = exact_entries_of(rows[i]);
-    if (!a || a->size() != x->size()) return std::numeric_limits<double>::quiet_NaN();
-    py::Rational miss = -((*l)[0] * (*x)[i]);
-    py::Rational size = (*l)[0].abs() * ((*x)[i].abs() + floor);
-    for (std::size_t j = 0; j < x->size(); ++j) {
-      miss = miss + (*a)[j] * (*x)[j];
-      size = size + (*a)[j].abs() * ((*x)[j].abs() + floor);
-    }
-    if (miss.is_zero()) continue;
-    if (size.is_zero()) return std::numeric_limits<double>::quiet_NaN();
-    worst = std::max(worst, (miss.abs() / size).to_double());
+PyResultOf<double> la_measure_componentwise_eigenpair_error(const Value& A, const Value& lambda, const Value& v) {
+  const auto l = la_exact_number(lambda);
+  const auto x = la_exact_entries(v);
+  const auto a = la_exact_rows(A);
+  constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+  if (!l || !x || !a) return kNoNumber;
+  if (a->empty()) return 0.0;
+  if (a->front().size() != x->size()) return kNoNumber;
+  // The pair as the product [A | -lambda I] [v; v], v rounded, which the componentwise residual
+  // measures with the same floor.
+  const std::size_t n = a->size();
+  ExactRows M(n, std::vector<py::Rational>(2 * n));
+  ExactRows Y(2 * n, std::vector<py::Rational>(1));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) M[i][j] = (*a)[i][j];
+    M[i][n + i] = -*l;
+    Y[i][0] = Y[n + i][0] = (*x)[i];
   }
-  return worst;
+  const ExactRows zero(n, std::vector<py::Rational>(1));
+  QV_TRY(residual, la_exact_componentwise_residual(M, Y, zero, false, RoundedFactor::kRight));
+  return residual.value_or(kNoNumber);
 }
 
 bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max, double tolerance) {
@@ -401,7 +402,7 @@ bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool 
   const std::int64_t degree = static_cast<std::int64_t>(c.size()) - 1;
   for (const double t : {tolerance, 2 * tolerance}) {
     const double radius = std::fabs(lambda) * (is_max ? 1 + t : 1 - t);
-    auto exact_radius = py::float_as_ratio(radius);
+    auto exact_radius = counting_radius(c, radius);
     if (!exact_radius) return false;
     const std::optional<int> inside = la_count_roots_within(c, *exact_radius);
     if (inside) return is_max ? *inside == degree : *inside == 0;
@@ -486,6 +487,21 @@ PyResult la_polish_eigenpair(const Value& A, const Value& shift, const Value& x,
   return py::make_tuple({std::move(mu), std::move(current)});
 }
 
+std::optional<PyResult> la_triangular_eigenpair_answer(const py::PyError& failure, const Value& read,
+                                                       std::string_view mode) {
+  if (failure.kind != py::PyErrorKind::Value && failure.kind != py::PyErrorKind::ZeroDivision) return std::nullopt;
+  const bool is_max = mode == "max";
+  const auto rows = la_exact_rows(read);
+  if (!rows) return std::nullopt;
+  const auto pair = la_triangular_extreme_eigenpair(*rows, is_max, kGapTolerance);
+  if (!pair) return std::nullopt;
+  if (!pair->separated) return no_single_extreme(is_max);
+  std::vector<Value> direction;
+  for (const double x : pair->direction) direction.push_back(Value::float64(x));
+  QV_TRY(unit, la_normalize_vector(py::make_list(std::move(direction))));
+  return eigenpair_dict(Value::float64(pair->eigenvalue), std::move(unit));
+}
+
 PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::string_view mode) {
   return la_iterate_extreme_eigenpair(A, op, mode, A, 0);
 }
@@ -536,7 +552,9 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(residual, la_measure_eigenpair_residual(A, pair[0], pair[1]));
     QV_TRY(small, py::py_le(residual, residual_tolerance));
     // Against |A| a vector of a complex pair far below the largest entry has a small residual too.
-    return small && la_measure_componentwise_eigenpair_error(A, pair[0], pair[1]) <= kComponentwiseAcceptance;
+    if (!small) return false;
+    QV_TRY(componentwise, la_measure_componentwise_eigenpair_error(A, pair[0], pair[1]));
+    return componentwise <= kComponentwiseAcceptance;
   };
   const Value root_shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
   // The gap counted exactly too: a spectrum computed in floats can part two eigenvalues of equal
@@ -545,7 +563,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     const auto& pair = py::tuple_items(polished);
     QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
     const double radius = std::fabs(eigenvalue) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
-    QV_TRY(exact_radius, py::float_as_ratio(radius));
+    QV_TRY(exact_radius, counting_radius(polynomial, radius));
     const std::optional<int> inside = la_count_roots_within(polynomial, exact_radius);
     if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max);
     return eigenpair_dict(pair[0], pair[1]);

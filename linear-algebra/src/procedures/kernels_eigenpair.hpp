@@ -2,6 +2,7 @@
 // sign convention that every computed eigenvector follows and every eigenvector check demands.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,11 +28,14 @@ py::PyResult la_has_fixed_sign(const py::Value& v, const py::Value& tol);
 py::PyResult la_measure_eigenpair_residual(const py::Value& A, const py::Value& lambda, const py::Value& v);
 
 // The componentwise backward error of the pair (lambda, v), exactly: the largest
-// |A v - lambda v|_i / (sum_j |a_ij| (|v_j| + f) + |lambda| (|v_i| + f)) with f = 2^-1022, the
-// spacing below which no float entry of a unit vector keeps its digits. At t the pair is an eigenpair
-// of a matrix within t |A| of A entry by entry, so an eigenvector entry of 1e-90 is held to its own
-// digits as the entry of 1 is. NaN where an entry is no finite number.
-double la_measure_componentwise_eigenpair_error(const py::Value& A, const py::Value& lambda, const py::Value& v);
+// |A v - lambda v|_i / (sum_j |a_ij| (|v_j| + f) + |lambda| (|v_i| + f)) with f = 2^-1022. It is
+// la_componentwise_residual of the product [A | -lambda I] [v; v] against 0 with v the rounded factor,
+// so f is that measure's floor: the spacing below which no float entry of a unit vector keeps its
+// digits. At t the pair is an eigenpair of a matrix within t |A| of A entry by entry, so an
+// eigenvector entry of 1e-90 is held to its own digits as the entry of 1 is. NaN where an entry is no
+// finite number.
+py::PyResultOf<double> la_measure_componentwise_eigenpair_error(const py::Value& A, const py::Value& lambda,
+                                                                const py::Value& v);
 
 // Whether the finite, nonzero lambda is the eigenvalue of largest (is_max) or smallest modulus among
 // the roots of the exact characteristic polynomial c, to the relative `tolerance`: no root lies
@@ -58,5 +62,14 @@ py::PyResult la_iterate_extreme_eigenpair(const py::Value& A, const py::Value& o
 // exact polynomial of `read`, whose small entries the scaling may have rounded.
 py::PyResult la_iterate_extreme_eigenpair(const py::Value& A, const py::Value& op, std::string_view mode,
                                           const py::Value& read, int e);
+
+// Where the iteration on a triangular matrix `read` (as read, unscaled) fails with a Value or
+// ZeroDivision error `failure`: the pair read off its diagonal, on the scale of `read`
+// (la_triangular_extreme_eigenpair, the eigenvector a unit vector with its sign fixed), or the refusal
+// of no single extreme eigenvalue. A scaled diagonal entry can round to 0 or into the subnormals, so
+// that the iteration finds no pair or divides by 0; the diagonal as read holds every eigenvalue
+// exactly. Nothing for another failure or a matrix that is not triangular.
+std::optional<py::PyResult> la_triangular_eigenpair_answer(const py::PyError& failure, const py::Value& read,
+                                                           std::string_view mode);
 
 }  // namespace qv::la

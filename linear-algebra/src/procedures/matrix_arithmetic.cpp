@@ -15,6 +15,7 @@
 
 #include "procedures/check.hpp"
 #include "procedures/exact_decimal.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
@@ -76,29 +77,6 @@ std::array<std::vector<py::Rational>, 3> exact_probes(std::int64_t m) {
     probes[2].emplace_back(j % 2 == 0 ? 1 : -1);
   }
   return probes;
-}
-
-// The entries of a List of row Lists as exact values (Floats by their binary values), or nothing.
-std::optional<std::vector<std::vector<py::Rational>>> exact_rows(const Value& M) {
-  if (!M.is(ValueKind::List)) return std::nullopt;
-  std::vector<std::vector<py::Rational>> rows;
-  for (const Value& row : py::seq_record(M).items) {
-    if (!row.is(ValueKind::List)) return std::nullopt;
-    std::vector<py::Rational> entries;
-    for (const Value& x : py::seq_record(row).items) {
-      if (x.is(ValueKind::Float)) {
-        auto q = py::float_as_ratio(x.float_value());
-        if (!q) return std::nullopt;
-        entries.push_back(std::move(*q));
-      } else if (auto q = py::py_as_exact(x); q && !x.is(ValueKind::Bool)) {
-        entries.push_back(std::move(*q));
-      } else {
-        return std::nullopt;
-      }
-    }
-    rows.push_back(std::move(entries));
-  }
-  return rows;
 }
 
 // The sum of the squares of every entry.
@@ -407,9 +385,9 @@ PyResult la_check_matrix_product(const Value& inputs, const Value& outputs) {
   // deviation is measured against |A|_F |B|_F |x|, squared so that the scale stays exact too.
   QV_TRY(exact_a, la_make_exact_matrix(A));
   QV_TRY(exact_b, la_make_exact_matrix(B));
-  const auto a = exact_rows(exact_a);
-  const auto b = a ? exact_rows(exact_b) : std::nullopt;
-  const auto c = b ? exact_rows(C) : std::nullopt;
+  const auto a = la_exact_rows(exact_a);
+  const auto b = a ? la_exact_rows(exact_b) : std::nullopt;
+  const auto c = b ? la_exact_rows(C) : std::nullopt;
   if (!c) return la_get_fail_residual();
   const std::size_t inner = b->size();
   if (!py::work_step_many(3 * (a->size() + inner) * static_cast<std::size_t>(m) * 3))

@@ -12,6 +12,7 @@
 #include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/componentwise_residual.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -205,11 +206,17 @@ PyResult la_measure_inverse_residual(const Value& inputs, const Value& outputs) 
   // compute inverted: a rounded exact inverse stays within about 2^-52 of each entry's own size,
   // so a wrong entry far below the largest fails, where a residual divided by |A| |X| (1e250 for
   // rows 1e140 apart) passed a doubled largest entry.
+  // Each matrix is read once for both products.
   QV_TRY(exact, la_make_exact_matrix(A));
-  QV_TRY(identity, la_make_identity(Value::int64(n)));
-  QV_TRY(right, la_componentwise_residual(exact, X, identity, false, RoundedFactor::kRight));
-  QV_TRY(left, la_componentwise_residual(X, exact, identity, false, RoundedFactor::kLeft));
-  const Value residuals[] = {right, left};
+  const auto a = la_exact_rows(exact);
+  const auto x = a ? la_exact_rows(X) : std::nullopt;
+  if (!x || a->empty()) return la_get_fail_residual();
+  ExactRows identity(a->size(), std::vector<py::Rational>(a->size()));
+  for (std::size_t i = 0; i < identity.size(); ++i) identity[i][i] = py::Rational(1);
+  QV_TRY(right, la_exact_componentwise_residual(*a, *x, identity, false, RoundedFactor::kRight));
+  QV_TRY(left, la_exact_componentwise_residual(*x, *a, identity, false, RoundedFactor::kLeft));
+  QV_TRY(fail, la_get_fail_residual());
+  const Value residuals[] = {right ? Value::float64(*right) : fail, left ? Value::float64(*left) : fail};
   return la_max_residual(residuals);
 }
 

@@ -21,6 +21,7 @@
 
 #include "eigen_property_support.hpp"
 #include "json/json.hpp"
+#include "py/work.hpp"
 
 namespace qv::la {
 namespace {
@@ -272,9 +273,11 @@ TEST(IterationProperty, ExtremeEigenpairsOfGradedTriangularAndSimilarMatrices) {
   EXPECT_LE(inverse.not_converged, 3);
 }
 
-// Requests whose answers were once wrong or refused, with the extreme eigenvalue of the float matrix
-// the engine reads (from its exact characteristic polynomial, to more digits than a double holds).
-TEST(IterationProperty, ExtremeEigenpairsOfMatricesOnceMissed) {
+// Matrices on which a float iteration alone answers wrong or refuses (a small entry scaled into the
+// subnormals, a triangular matrix whose float runs all meet a singular solve), with the extreme
+// eigenvalue of the float matrix the engine reads (from its exact characteristic polynomial, to more
+// digits than a double holds).
+TEST(IterationProperty, ExtremeEigenpairsOfMatricesAcrossManyDecades) {
   struct Case {
     const char* key;
     const char* A;
@@ -289,6 +292,16 @@ TEST(IterationProperty, ExtremeEigenpairsOfMatricesOnceMissed) {
       {"inverse_iteration", "[[-1e-115,8e+70],[0.0,-1e-137]]", -1e-137},
       {"power_iteration", "[[-8e-92,0.0],[1e+150,9e-97]]", -8e-92},
       {"inverse_iteration", "[[-6e+94,4e-26,-200000000.0],[0.0,7e-119,-9e+48],[0.0,0.0,7e-150]]", 7e-150},
+      // Triangular, scaled near 1 by the largest entry: the diagonal entries that decide round to 0
+      // there, so that the scaled matrix is nilpotent or its smallest eigenvalues tie at 0.
+      {"power_iteration", "[[-1e-225, 2e268], [0, 3e-137]]", 3e-137},
+      {"power_iteration", "[[8e-260, 4e251], [0, -1e-205]]", -1e-205},
+      {"inverse_iteration", "[[5e-247, 8e174, 7e40, 2e-41], [0, 7e82, 2e86, 7e-120], [0, 0, 5e-270, 1e288], [0, 0, 0, 4e-171]]",
+       5e-270},
+      {"inverse_iteration", "[[9e-72, 2e-293, 7e137, 7e133], [0, 3e-143, 7e251, 8e-32], [0, 0, 3e-224, 1e-53], [0, 0, 0, 3e-228]]",
+       3e-228},
+      {"power_iteration", "[[3e-300, 0, 0, 0], [1e300, 2e-290, 0, 0], [5e-10, 7e299, -4e-280, 0], [1, 1, 1e305, 6e-301]]",
+       -4e-280},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.A);
@@ -300,6 +313,50 @@ TEST(IterationProperty, ExtremeEigenpairsOfMatricesOnceMissed) {
     for (const json::JsonValue& x : values[1].items()[1].items()) v.push_back(number_of(x));
     EXPECT_LE(std::fabs(lambda - c.eigenvalue), 1e-10 * std::fabs(c.eigenvalue)) << lambda;
     EXPECT_LE(componentwise_error(floats_of(c.A), lambda, v), 1e-10) << lambda;
+  }
+}
+
+// The work counter's steps of a request, compute and check.
+std::uint64_t steps_of(const std::string& key, const std::string& matrix, std::string& outcome) {
+  const std::uint64_t before = py::work_steps();
+  outcome = test::solve_matrix(key, matrix).find("outcome")->as_string();
+  return py::work_steps() - before;
+}
+
+// A matrix scaled as a whole by a power of ten is the same problem: its answer is reached with the
+// same outcome and at most three times the counted work of the unscaled matrix. The iteration runs
+// on the matrix scaled near 1 either way; the exact steps (the root counts on the polynomial of the
+// decimal entries, the exact inverse iteration) are charged by the length of their integers, which
+// a decimal scale such as 1e-250 must not multiply.
+TEST(IterationProperty, ScaledMatricesCostAsTheUnscaledOnes) {
+  const char* const scales[] = {"e-300", "e-250", "e-100", "e100", "e250", "e300"};
+  std::mt19937 rng(4747);
+  for (int trial = 0; trial < 4; ++trial) {
+    const std::size_t n = trial < 2 ? 10 : 4;
+    std::vector<std::vector<int>> B(n, std::vector<int>(n));
+    for (auto& row : B)
+      for (int& x : row) x = static_cast<int>(rng() % 19) - 9;
+    const auto text = [&](const char* scale) {
+      std::string t = "[";
+      for (std::size_t i = 0; i < n; ++i) {
+        t += i ? ", [" : "[";
+        for (std::size_t j = 0; j < n; ++j)
+          t += (j ? ", " : "") + std::to_string(B[i][j]) + (B[i][j] != 0 ? scale : "");
+        t += "]";
+      }
+      return t + "]";
+    };
+    for (const char* key : {"power_iteration", "inverse_iteration"}) {
+      std::string plain_outcome;
+      const std::uint64_t plain = steps_of(key, text(""), plain_outcome);
+      for (const char* scale : scales) {
+        SCOPED_TRACE(std::string(key) + " " + text(scale));
+        std::string outcome;
+        const std::uint64_t scaled = steps_of(key, text(scale), outcome);
+        EXPECT_EQ(outcome, plain_outcome);
+        EXPECT_LE(scaled, 3 * plain) << plain;
+      }
+    }
   }
 }
 

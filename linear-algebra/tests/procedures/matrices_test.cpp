@@ -20,6 +20,7 @@
 #include "procedures/kernels_float.hpp"
 #include "py/json_bridge.hpp"
 #include "py/arith.hpp"
+#include "py/iter.hpp"
 #include "py/records.hpp"
 #include "py/work.hpp"
 #include "py/repr.hpp"
@@ -507,6 +508,59 @@ TEST(MatrixInverseCheck, DeviationsOnDoublesMatchTheValueOperations) {
     ASSERT_FALSE(limited) << limit;
     EXPECT_EQ(limited.error().message, "work limit");
     EXPECT_TRUE(hit);
+  }
+}
+
+// The exact componentwise check withholds a relative fault of 1e-6 in the inverse's smallest entry
+// at every scale, and passes the rounded exact inverse: A times 1e-200, 1 and 1e200, and a 10 x 10
+// of 3-decimal entries (the check's integer sums in 128 bits) times the same.
+TEST(MatrixInverseCheck, WithholdsAFaultInTheSmallestEntryAtEveryScale) {
+  std::vector<std::vector<double>> ten(10, std::vector<double>(10));
+  std::uint64_t seed = 4747;
+  for (auto& row : ten)
+    for (double& x : row) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      x = static_cast<double>(static_cast<std::int64_t>(seed >> 33) % 19999 - 9999) / 1000.0;
+    }
+  const std::vector<std::vector<double>> bases[] = {{{4, 7}, {2, 6}}, ten};
+  for (const auto& base : bases) {
+    for (const double scale : {1e-200, 1.0, 1e200}) {
+      SCOPED_TRACE(std::to_string(base.size()) + " x " + std::to_string(base.size()) + " times " +
+                   std::to_string(scale));
+      std::vector<Value> rows;
+      for (const auto& row : base) {
+        std::vector<Value> entries;
+        for (const double x : row) entries.push_back(Value::float64(x * scale));
+        rows.push_back(py::make_list(std::move(entries)));
+      }
+      const Value A = py::make_list(std::move(rows));
+      const Value in[] = {A};
+      auto computed = la_matrix_inverse_compute(in);
+      ASSERT_TRUE(computed);
+      const Value inputs = py::make_dict({{py::make_str("A"), A}});
+      auto exact = la_measure_inverse_residual(inputs, *computed);
+      ASSERT_TRUE(exact);
+      EXPECT_LE(exact->float_value(), 1e-15);
+      // The smallest entry in magnitude, 1e-6 of itself off.
+      const Value inverse = py::dict_record(*computed).items.begin()->second;
+      auto X = py::py_iter_collect(inverse);
+      ASSERT_TRUE(X);
+      std::size_t bi = 0, bj = 0;
+      double smallest = INFINITY;
+      std::vector<std::vector<double>> x;
+      for (std::size_t i = 0; i < X->size(); ++i) {
+        x.emplace_back();
+        for (const Value& e : py::seq_record((*X)[i]).items) {
+          x.back().push_back(e.float_value());
+          if (std::fabs(e.float_value()) < smallest) smallest = std::fabs(e.float_value()), bi = i, bj = x.back().size() - 1;
+        }
+      }
+      x[bi][bj] *= 1 + 1e-6;
+      const Value outputs = py::make_dict({{py::make_str("inverse"), py::py_from_input(TypedInput(x))}});
+      auto faulty = la_measure_inverse_residual(inputs, outputs);
+      ASSERT_TRUE(faulty);
+      EXPECT_GT(faulty->float_value(), 1e-9);
+    }
   }
 }
 
