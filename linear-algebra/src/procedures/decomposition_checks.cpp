@@ -14,6 +14,7 @@
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_expm.hpp"
@@ -21,6 +22,7 @@
 #include "procedures/kernels_svd.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/readers.hpp"
+#include "procedures/real_rooted_spectrum.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -407,6 +409,15 @@ PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& ou
     errors.push_back(std::move(rounded));
   }
   if (errors.empty()) return std::unexpected(py::value_error("max() arg is an empty sequence"));
+  // The power sums see each value only against |A|_F; the roots of the Gram matrix's exact
+  // polynomial judge each against itself, a cluster by the count of roots around it.
+  std::vector<double> claims;
+  for (const Value& s : values) {
+    QV_TRY(d, py::py_as_f64(s));
+    claims.push_back(d);
+  }
+  QV_TRY(polynomial, la_gram_spectrum_polynomial(A));
+  if (!la_claims_hold(polynomial, claims, kClaimBand, true)) return la_get_fail_residual();
   if (la_svd_column_scales(A)) {
     // Entries far apart in scale: a value far below sigma_1 is invisible in power sums relative to
     // |A|_F^(2j). The product of the squared values against the exact det of the Gram matrix sees
@@ -444,8 +455,8 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   QV_TRY(n, length(A));
   if (!la_has_shape(U, n, n) || !la_has_shape(P, n, n) || !is_exactly_symmetric(P, n)) return la_get_fail_residual();
   const int e = la_largest_exponent(A);
-  QV_TRY(P_scaled, la_shift_entries(P, -e));
-  QV_TRY(A_scaled, la_shift_entries(A, -e));
+  QV_TRY(P_scaled, la_scaled_by_power_of_two(P, -e));
+  QV_TRY(A_scaled, la_scaled_by_power_of_two(A, -e));
   QV_TRY(factor, decomposition_support::cholesky_factor(P_scaled, n, true));
   if (!factor) return la_get_fail_residual();
   QV_TRY(e_orth, orthogonality_error(U, n));
@@ -508,15 +519,15 @@ PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs
   QV_TRY(reference_approximation, lookup(reference, "approximation"));
   QV_TRY(mirrored, rows_reversed(reference_approximation));
   const int e = la_largest_exponent(A);
-  QV_TRY(A_scaled, la_shift_entries(A, -e));
+  QV_TRY(A_scaled, la_scaled_by_power_of_two(A, -e));
   QV_TRY(scale, frobenius_scale(A_scaled));
   QV_TRY(approximation, lookup(outputs, "approximation"));
   QV_TRY(rows, length(A));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(columns, length(first_row));
   if (!la_has_shape(approximation, rows, columns)) return la_get_fail_residual();
-  QV_TRY(approximation_scaled, la_shift_entries(approximation, -e));
-  QV_TRY(mirrored_scaled, la_shift_entries(mirrored, -e));
+  QV_TRY(approximation_scaled, la_scaled_by_power_of_two(approximation, -e));
+  QV_TRY(mirrored_scaled, la_scaled_by_power_of_two(mirrored, -e));
   QV_TRY(d_approx, largest_deviation(approximation_scaled, mirrored_scaled));
   std::vector<Value> deviations;
   QV_TRY(d_approx_scaled, py::py_truediv(d_approx, scale));

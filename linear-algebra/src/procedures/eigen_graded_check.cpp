@@ -89,6 +89,10 @@ PyResultOf<std::vector<Rational>> la_exact_characteristic_polynomial(const Value
   return characteristic_polynomial(rows);
 }
 
+std::vector<Rational> la_rational_characteristic_polynomial(const RationalMatrix& A) {
+  return characteristic_polynomial(A);
+}
+
 double la_relative_newton_step(const std::vector<Rational>& c, const Rational& x) {
   Rational p = c.back();
   Rational dp(0);

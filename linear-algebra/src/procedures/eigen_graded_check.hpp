@@ -14,6 +14,8 @@ namespace qv::la {
 // det(x I - A) = x^n + c[n-1] x^(n-1) + ... + c[0] of the square A made exact (la_make_exact_matrix),
 // by Faddeev-LeVerrier in rationals: the coefficients c[0], ..., c[n] (c[n] = 1).
 py::PyResultOf<std::vector<py::Rational>> la_exact_characteristic_polynomial(const py::Value& A);
+// The same for a square matrix of exact rationals given as rows.
+std::vector<py::Rational> la_rational_characteristic_polynomial(const std::vector<std::vector<py::Rational>>& A);
 
 // |p(x) / p'(x)| / |x| for the polynomial with coefficients c (lowest first) at the exact x: 0 where
 // p(x) = 0, and a negative value where the step is undefined (x = 0 or p'(x) = 0) and x is no root.
