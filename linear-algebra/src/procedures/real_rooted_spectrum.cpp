@@ -254,7 +254,8 @@ std::vector<double> la_refined_claims(const RealRootedPolynomial& p, const std::
     // The smallest claims stand for the zero roots, which are exactly 0.
     std::vector<std::size_t> order(given.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&given](std::size_t a, std::size_t b) { return given[a] < given[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&given](std::size_t a, std::size_t b) { return given[a] < given[b]; });
     const std::size_t z = zero_roots(p);
     for (std::size_t i = 0; i < z && i < order.size(); ++i) given[order[i]] = 0.0;
   }
@@ -275,13 +276,14 @@ std::vector<double> la_refined_claims(const RealRootedPolynomial& p, const std::
 }
 
 PyResultOf<std::vector<std::pair<double, int>>> la_refined_sigma(const Value& A,
-                                                                std::vector<std::pair<double, int>> sigma) {
+                                                                 std::vector<std::pair<double, int>> sigma) {
   std::vector<double> values;
   for (const auto& s : sigma) values.push_back(la_sigma_value(s));
   QV_TRY(p, la_gram_spectrum_polynomial(A));
   const std::vector<double> refined = la_refined_claims(p, values, true, true);
   for (std::size_t k = 0; k < sigma.size(); ++k)
-    if (refined[k] != values[k]) sigma[k] = refined[k] == 0.0 ? std::pair{0.0, 0} : la_fraction_and_exponent(refined[k]);
+    if (refined[k] != values[k])
+      sigma[k] = refined[k] == 0.0 ? std::pair{0.0, 0} : la_fraction_and_exponent(refined[k]);
   return sigma;
 }
 

@@ -18,9 +18,9 @@ namespace qv::la {
 // below the millionth of a fault it must see, and above the rounding of a value found in floats
 // where the values of a cluster lie too close together to be refined one by one.
 inline constexpr double kClaimBand = 0x1p-40;
-// The half-width within which a value counts as right to a few units in its last place: a value
-// found in floats and judged right at this width is kept as it is.
-inline constexpr double kLastPlaceBand = 0x1p-49;
+// The half-width within which a value counts as right to a few units in its last place (2 to 4 of
+// them): a value found in floats and judged right at this width is kept as it is.
+inline constexpr double kLastPlaceBand = 0x1p-51;
 
 // A polynomial with only real roots, as integers lowest first (a positive multiple of the exact
 // polynomial, so its roots and their multiplicities are the same).
@@ -63,7 +63,7 @@ std::vector<double> la_refined_claims(const RealRootedPolynomial& p, const std::
 // polynomial: a value judged right stays as given, exponent and all; a moved one is its float's
 // fraction and exponent.
 py::PyResultOf<std::vector<std::pair<double, int>>> la_refined_sigma(const py::Value& A,
-                                                                    std::vector<std::pair<double, int>> sigma);
+                                                                     std::vector<std::pair<double, int>> sigma);
 
 // The ascending eigenvalues (a List of Floats) of the symmetric matrix A with la_refined_claims
 // applied on A's exact characteristic polynomial, as a new List; Floats left as they are keep
