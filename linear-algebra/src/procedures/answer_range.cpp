@@ -119,4 +119,13 @@ PyResult la_float_answer(const Value& value, std::string_view symbol) {
       py::value_error(engine::engine_out_of_range_text(symbol, static_cast<double>(order))));
 }
 
+PyResult la_float_answers(const std::vector<Value>& values, std::string_view symbol) {
+  std::vector<Value> floats;
+  for (const Value& v : values) {
+    QV_TRY(f, la_float_answer(v, symbol));
+    floats.push_back(std::move(f));
+  }
+  return py::make_list(std::move(floats));
+}
+
 }  // namespace qv::la

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "py/value.hpp"
 
@@ -16,6 +17,10 @@ namespace qv::la {
 // smallest number this program can represent (about 1e-308): it is effectively zero" or "..., larger
 // than the largest number this program can represent (about 1e308)". A zero stays +0.0.
 py::PyResult la_float_answer(const py::Value& value, std::string_view symbol);
+
+// The Floats of the exact `values` for the output `symbol`, a list: refused as la_float_answer
+// refuses the first of them out of range.
+py::PyResult la_float_answers(const std::vector<py::Value>& values, std::string_view symbol);
 
 // The compute's result as its capability answers it, for inputs that are all finite: an Overflow
 // error, or a result dict with an infinite or NaN float among its outputs (in a list, at any depth),

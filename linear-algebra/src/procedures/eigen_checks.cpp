@@ -18,6 +18,7 @@
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_graded_check.hpp"
+#include "procedures/exact_polynomial.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
@@ -250,7 +251,7 @@ PyResult la_check_eigenvalue_power_sums(const Value& input, const Value& claimed
   QV_TRY(values, py::py_iter_collect(claimed));
   // Within the float range the comparison is made as stated; only when it overflows (an infinite
   // scale, a trace beyond the floats, or a deviation that is no longer finite) is it made again
-  // scaled, so every answer that was verified before is verified with the same residual.
+  // scaled, so every answer within the range is verified with the residual the identity states.
   PyResult unscaled = unscaled_power_sum_deviation(values, traces, scale);
   if (unscaled) {
     QV_TRY(residual, py::py_as_f64(*unscaled));
@@ -259,11 +260,6 @@ PyResult la_check_eigenvalue_power_sums(const Value& input, const Value& claimed
     return unscaled;
   }
   return scaled_power_sum_deviation(E, values, traces);
-}
-
-PyResult la_separate_claimed_eigenvalues(const Value& claimed, const Value& A) {
-  QV_TRY(norm, la_compute_frobenius_norm(A));
-  return la_separate_conjugate_pairs(claimed, norm);
 }
 
 PyResult la_check_orthonormal_eigenpairs(const Value& inputs, const Value& outputs) {

@@ -1,6 +1,6 @@
-// The verification routines of the eigenvalue checks: power sums against exact traces, the canonical
-// form of a claimed spectrum, and the references that re-measure claimed eigenpairs against A. Each
-// reads its arguments only; a claim of the wrong form gives FAIL_RESIDUAL, never an error.
+// The verification routines of the eigenvalue checks: power sums against exact traces and the
+// references that re-measure claimed eigenpairs against A. Each reads its arguments only; a claim
+// of the wrong form gives FAIL_RESIDUAL, never an error.
 #pragma once
 
 #include "py/value.hpp"
@@ -10,9 +10,6 @@ namespace qv::la {
 // max over k = 1 .. n of |sum(complex(l) ** k for l in claimed) - tr(A^k)| / max(1, |A|_F) ** k, the
 // traces exact (A made exact) and rounded once; FAIL_RESIDUAL when claimed does not have n entries.
 py::PyResult la_check_eigenvalue_power_sums(const py::Value& A, const py::Value& claimed);
-
-// la_separate_conjugate_pairs(claimed, |A|_F): the canonical form the claim should already have.
-py::PyResult la_separate_claimed_eigenvalues(const py::Value& claimed, const py::Value& A);
 
 // symmetric_eigenvectors: n ascending eigenvalues and an n x n table of sign-fixed rows, else
 // FAIL_RESIDUAL; then the largest of max |A v - l v| / max(1, |A|_F), max |V V^T - I| and the power sums.

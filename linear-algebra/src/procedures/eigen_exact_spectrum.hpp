@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "procedures/exact_polynomial.hpp"
 #include "py/exact.hpp"
 #include "py/value.hpp"
 
@@ -17,14 +18,13 @@ inline constexpr std::string_view kEigenvaluesNotIncluded =
 
 // The characteristic polynomial of A with its roots divided by 2^e (the polynomial of A 2^-e): the
 // coefficients of x^0 .. x^n, monic. Once `factored`, also its square-free factors (factors[i] holds
-// the roots of multiplicity i + 1, each monic, constant for multiplicities that do not occur) and the
-// number of real roots counted with multiplicity, exact by Sturm sequences. Factoring costs far more
-// than the polynomial (its remainders grow to the size of the subresultants), so it is done only for
-// a spectrum that needs it.
+// the roots of multiplicity i + 1, la_square_free_factors) and the number of real roots counted with
+// multiplicity, exact by Sturm sequences. Factoring costs far more than the polynomial, so it is done
+// only for a spectrum that needs it.
 struct ExactCharacteristic {
-  std::vector<py::Rational> p;
+  ExactPolynomial p;
   bool factored = false;
-  std::vector<std::vector<py::Rational>> factors;
+  std::vector<ExactPolynomial> factors;
   std::int64_t real_count = 0;
 };
 
@@ -36,17 +36,15 @@ py::PyResultOf<ExactCharacteristic> la_exact_characteristic(const py::Value& A, 
 std::int64_t la_real_eigenvalue_count(ExactCharacteristic& exact);
 
 // How far the claimed eigenvalues (Floats and Complex values, as many as p's degree) are from p's
-// roots, each against itself: the largest of |p(l) / p'(l)| / |l| (a Newton step, at least 1/n of
-// the distance to the nearest root) and, where p(0) is not 0, of |prod l - det| / |det|, so that no
-// eigenvalue stands twice in place of another. A negative value where a step is undefined (l = 0 or
-// p'(l) = 0 while p(l) is not 0) and for a wrong count: the claim is no spectrum.
+// roots, each against itself: la_own_size_deviation of the claims made exact. A negative value where
+// a step is undefined, a claim is not finite or the count is wrong: the claim is no spectrum.
 double la_eigenvalue_own_deviation(const ExactCharacteristic& exact, const py::Value& claimed);
 
 // The canonical form of la_separate_conjugate_pairs(values, scale) where it counts the real values
 // as the exact polynomial does. Otherwise its tolerance at the size of the matrix misjudges an
 // eigenvalue far below that size: the real_count values of least imaginary part relative to their
 // modulus are the real ones, and the others are paired by the sign of their imaginary part, in the
-// same order and the same exact pairs. The count is consulted only where the tolerance's verdict is
+// same order and the same exact pairs (la_conjugate_pair_form). The count is consulted only where the tolerance's verdict is
 // close: a pair member within 1e4 times the tolerance of the axis or within 1e-6 of its own modulus,
 // or two real values within 1e4 times the tolerance, or 1e-6 of themselves, of each other (a pair
 // taken for real leaves two). The Value error kNotConjugatePairs where the values do not pair.

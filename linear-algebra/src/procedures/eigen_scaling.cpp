@@ -70,7 +70,8 @@ int scaling_exponent(int b) {
   // keep what they can of their value instead of vanishing below the floats.
   if (b >= float_range::kUnscaledEigenLimit) return b - (float_range::kUnscaledEigenLimit - 1);
   // A subnormal largest entry is brought into [1, 2) too, so that every max(1, ...) floor of the
-  // methods is the matrix's own size there as well (stopping at 2^-1022 left it near 1e-13).
+  // methods is the matrix's own size there as well (a scale that stops at 2^-1022 leaves the floor
+  // near 1e-13 of it).
   return b;
 }
 
@@ -132,6 +133,18 @@ PyResult unscaled_answers(const Value& values, int k, std::string_view symbol) {
   out.reserve(numbers.size());
   for (const Value& number : numbers) out.push_back(scaled_number(number, k));
   return py::make_list(std::move(out));
+}
+
+PyResult scaled_by_degree(const Value& x, int e, int first) {
+  if (!x.is(py::ValueKind::List) && !x.is(py::ValueKind::Tuple)) return x;
+  const auto& items = x.is(py::ValueKind::List) ? py::seq_record(x).items : py::tuple_items(x);
+  std::vector<Value> scaled;
+  scaled.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    QV_TRY(entry, la_scaled_by_power_of_two(items[i], -e * (static_cast<int>(i) + first)));
+    scaled.push_back(std::move(entry));
+  }
+  return py::make_list(std::move(scaled));
 }
 
 }  // namespace qv::la::eigen_scaling

@@ -28,6 +28,11 @@ py::PyResult times_power_of_two(const py::Value& x, int k);
 py::PyResult scaled_list(const py::Value& v, int k);
 py::PyResult scaled_matrix(const py::Value& M, int k);
 
+// Entry i of the List or Tuple x times 2^-(e (i + first)), as a new List: the coefficients or minors
+// of A 2^-e from those of A, entry i being homogeneous of degree i + first in A. Anything else is
+// returned unchanged, for a residual measure to fail on.
+py::PyResult scaled_by_degree(const py::Value& x, int e, int first);
+
 // The answer x * 2^k (x a Float or Complex computed on the scaled problem) for the output `symbol`:
 // the scaled-back number, or the float range's size refusal (la_scaled_size_refusal of its larger
 // part) when it is beyond the largest float or, x being nonzero, below the normal floats on a scale

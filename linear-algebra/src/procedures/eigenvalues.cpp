@@ -16,6 +16,7 @@
 #include "procedures/eigen_graded_check.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/float_range.hpp"
+#include "procedures/general_spectrum.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_balance.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
@@ -92,81 +93,6 @@ py::PyResultOf<bool> is_canonical(const Value& claimed, const Value& scale, Exac
     if (!py::py_eq(a, b)) return false;
   }
   return true;
-}
-
-// A QR eigenvalue of the balanced matrix is kept when it passes this Newton step on the exact
-// polynomial, relative to itself: it then lies within n 1e-12 of itself of an eigenvalue.
-constexpr double kOwnTolerance = 1e-12;
-
-// The doubles of the entries of the square A, row by row.
-py::PyResultOf<std::vector<double>> float_entries(const Value& A) {
-  std::vector<double> entries;
-  QV_TRY(rows, py::py_iter_collect(A));
-  for (const Value& row : rows) {
-    QV_TRY(items, py::py_iter_collect(row));
-    for (const Value& x : items) {
-      QV_TRY(f, py::py_float(x));
-      entries.push_back(f.float_value());
-    }
-  }
-  return entries;
-}
-
-bool is_rebalanced(const BalancedMatrix& balanced) {
-  return std::any_of(balanced.k.begin(), balanced.k.end(), [](int k) { return k != 0; });
-}
-
-// The eigenvalues (scaled by 2^-e of A's balancing) of A whose rows and columns that isolate an
-// eigenvalue are split off first: those are A's diagonal entries, exact, and the QR runs on the rest,
-// balanced anew, so that a triangular part is neither rounded nor balanced against its neighbours.
-// Not in canonical form.
-PyResult isolated_spectrum(const Value& A, const BalancedMatrix& balanced) {
-  QV_TRY(entries, float_entries(A));
-  QV_TRY(n, length(A));
-  const auto size = static_cast<std::size_t>(n);
-  const IsolatedEigenvalues split = la_isolate_eigenvalues(entries, size);
-  if (split.isolated.empty()) return la_compute_eigenvalues_qr(balanced.matrix);
-  std::vector<Value> values;
-  for (std::size_t i : split.isolated)
-    values.push_back(Value::float64(la_times_power_of_two(entries[i * size + i], -balanced.e)));
-  if (!split.block.empty()) {
-    std::vector<Value> rows;
-    for (std::size_t i : split.block) {
-      std::vector<Value> row;
-      for (std::size_t j : split.block) row.push_back(Value::float64(entries[i * size + j]));
-      rows.push_back(py::make_list(std::move(row)));
-    }
-    QV_TRY(block, la_balance_matrix(py::make_list(std::move(rows))));
-    QV_TRY(eigs, la_compute_eigenvalues_qr(block.matrix));
-    for (const Value& z : py::seq_record(eigs).items) {
-      QV_TRY(rescaled, eigen_scaling::times_power_of_two(z, block.e - balanced.e));
-      values.push_back(std::move(rescaled));
-    }
-  }
-  return py::make_list(std::move(values));
-}
-
-// The canonical spectrum of A scaled by 2^-e of its balancing: the QR's where each of its values
-// passes the Newton step on the exact polynomial against itself (so every matrix whose spectrum the
-// QR gets right keeps it bit for bit), otherwise the exact polynomial's roots. The power sums that
-// the check also measures see an eigenvalue only against |A|, and a QR value far below |A|, or of a
-// multiple eigenvalue, can be wrong in its leading digits and still pass them.
-PyResult general_spectrum(const Value& A, const BalancedMatrix& balanced) {
-  const bool rebalanced = is_rebalanced(balanced);
-  PyResult eigs = rebalanced ? isolated_spectrum(A, balanced) : la_compute_eigenvalues_qr(balanced.matrix);
-  if (!eigs && eigs.error().kind != py::PyErrorKind::Value) return eigs;
-  QV_TRY(norm, la_compute_frobenius_norm(balanced.matrix));
-  QV_TRY(exact, la_exact_characteristic(A, balanced.e));
-  if (eigs) {
-    PyResult separated = la_separate_with_real_count(*eigs, norm, exact);
-    if (!separated && separated.error().kind != py::PyErrorKind::Value) return separated;
-    if (separated) {
-      const double deviation = la_eigenvalue_own_deviation(exact, *separated);
-      if (deviation >= 0.0 && deviation <= kOwnTolerance) return separated;
-    }
-  }
-  QV_TRY(roots, la_exact_eigenvalues(exact));
-  return la_separate_with_real_count(py::make_list(std::move(roots)), norm, exact);
 }
 
 // Column k of V as a unit vector with its sign fixed.
@@ -253,7 +179,7 @@ PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
   // at that size too, would call a pair real.
   QV_TRY(balanced, la_balance_matrix(A));
   const int e = balanced.e;
-  QV_TRY(eigs, general_spectrum(A, balanced));
+  QV_TRY(eigs, la_general_spectrum(A, balanced));
   std::vector<Value> eigenvalues;
   for (const Value& z : py::seq_record(eigs).items) {
     if (z.is(py::ValueKind::Complex)) {

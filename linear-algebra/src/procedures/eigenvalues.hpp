@@ -1,6 +1,7 @@
 // The eigenvalue capabilities: the spectrum of a general matrix, symmetric eigenvalues and
 // eigenvectors, power and inverse iteration (eigenvalues.cpp), and the exact decisions: eigenvalues
-// of a 2 x 2 matrix, the characteristic polynomial and positive definiteness (eigenvalues_exact.cpp).
+// of a 2 x 2 matrix (eigenvalues_2x2.cpp), the characteristic polynomial (characteristic_polynomial.cpp)
+// and positive definiteness (positive_definiteness.cpp).
 // Each compute takes the input A in the pack's order and answers a dict of its outputs or the refusal.
 #pragma once
 

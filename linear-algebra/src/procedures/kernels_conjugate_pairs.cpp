@@ -3,13 +3,14 @@
 // pair differing in their last digits; here the real ones become Floats, each pair becomes an exact
 // pair (the mean of a value and its partner's conjugate), and the order is fixed. The matching is
 // greedy in the order of the sorted upper values, with no search for a globally best assignment.
-#include "procedures/kernels_eigen_qr.hpp"
-
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "procedures/conjugate_pairs.hpp"
 #include "procedures/eigen_access.hpp"
+#include "procedures/kernels_eigen_qr.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -25,9 +26,6 @@ using eigen_access::complex_of;
 using py::PyResult;
 using py::Value;
 
-// Imaginary parts within this multiple of max(1, scale) count as rounding of a real eigenvalue.
-constexpr double kRealTolerance = 1e-11;
-
 // (x.real, x.imag): the sort order of the values above the real axis.
 Value la_upper_order_key() {
   return py::make_function([](std::span<const Value> args) -> PyResult {
@@ -39,12 +37,10 @@ Value la_upper_order_key() {
 }
 
 // abs(w.conjugate() - z): how far the lower value w lies from being z's exact conjugate.
-Value la_partner_distance_key(Value z) {
-  return py::make_function([z = std::move(z)](std::span<const Value> args) -> PyResult {
-    QV_TRY(w_bar, py::py_call_method(py::py_arg(args, 0), "conjugate", {}));
-    QV_TRY(difference, py::py_sub(w_bar, z));
-    return py::py_abs(difference);
-  });
+PyResult partner_distance(const Value& w, const Value& z) {
+  QV_TRY(w_bar, py::py_call_method(w, "conjugate", {}));
+  QV_TRY(difference, py::py_sub(w_bar, z));
+  return py::py_abs(difference);
 }
 
 // (x.real, -x.imag): by real part, and within equal real parts by imaginary part descending.
@@ -59,6 +55,50 @@ Value la_pair_order_key() {
 }
 
 }  // namespace
+
+PyResult la_conjugate_pair_form(std::vector<Value> real, std::vector<Value> upper, std::vector<Value> lower) {
+  QV_TRY(sorted_upper, py::py_sorted_key(py::make_list(std::move(upper)), la_upper_order_key(), false));
+  const auto& upper_values = py::seq_record(sorted_upper).items;
+  if (upper_values.size() != lower.size()) return std::unexpected(py::value_error(std::string(kNotConjugatePairs)));
+  QV_TRY(sorted_real, py::py_sorted(py::make_list(std::move(real)), false));
+  // Each distance is formed once, when the matching first asks for it, as the runtime forms it; the
+  // first error stops the matching's use of the answers and is returned.
+  std::vector<std::vector<std::optional<Value>>> distance(upper_values.size(),
+                                                          std::vector<std::optional<Value>>(lower.size()));
+  std::optional<py::PyError> error;
+  const auto distance_of = [&](std::size_t u, std::size_t l) -> const Value* {
+    if (!distance[u][l]) {
+      PyResult d = partner_distance(lower[l], upper_values[u]);
+      if (!d) {
+        if (!error) error = d.error();
+        return nullptr;
+      }
+      distance[u][l] = std::move(*d);
+    }
+    return &*distance[u][l];
+  };
+  const auto nearer = [&](std::size_t u, std::size_t a, std::size_t b) {
+    const Value* da = distance_of(u, a);
+    const Value* db = distance_of(u, b);
+    if (da == nullptr || db == nullptr) return false;
+    const py::PyResultOf<bool> less = py::py_lt(*da, *db);
+    if (!less && !error) error = less.error();
+    return less && *less;
+  };
+  const std::vector<std::size_t> match = la_match_conjugates(upper_values.size(), lower.size(), nearer);
+  if (error) return std::unexpected(*error);
+  std::vector<Value> pairs;
+  for (std::size_t u = 0; u < upper_values.size(); ++u) {
+    QV_TRY(w_bar, py::py_call_method(lower[match[u]], "conjugate", {}));
+    QV_TRY(sum, py::py_add(upper_values[u], w_bar));
+    QV_TRY(mean, py::py_truediv(sum, Value::int64(2)));
+    QV_TRY(mean_bar, py::py_call_method(mean, "conjugate", {}));
+    pairs.push_back(std::move(mean));
+    pairs.push_back(std::move(mean_bar));
+  }
+  QV_TRY(sorted_pairs, py::py_sorted_key(py::make_list(std::move(pairs)), la_pair_order_key(), false));
+  return py::py_add(sorted_real, sorted_pairs);
+}
 
 PyResult la_separate_conjugate_pairs(const Value& values, const Value& scale) {
   QV_TRY(floor, at_least_one(scale));
@@ -82,34 +122,15 @@ PyResult la_separate_conjugate_pairs(const Value& values, const Value& scale) {
     QV_TRY(above, py::py_lt(tol, im));
     if (above) upper.push_back(std::move(c));
   }
-  QV_TRY(sorted_upper, py::py_sorted_key(py::make_list(std::move(upper)), la_upper_order_key(), false));
   QV_TRY(minus_tol, py::py_neg(tol));
-  std::vector<Value> lower_items;
+  std::vector<Value> lower;
   for (const Value& z : items) {
     QV_TRY(c, complex_of(z));
     QV_TRY(im, py::py_imag(c));
     QV_TRY(below, py::py_lt(im, minus_tol));
-    if (below) lower_items.push_back(std::move(c));
+    if (below) lower.push_back(std::move(c));
   }
-  const Value lower = py::make_list(std::move(lower_items));
-  const auto& upper_values = py::seq_record(sorted_upper).items;
-  if (upper_values.size() != py::seq_record(lower).items.size())
-    return std::unexpected(py::value_error(std::string(kNotConjugatePairs)));
-  QV_TRY(sorted_real, py::py_sorted(py::make_list(std::move(real)), false));
-  Value pairs = py::make_list();
-  for (const Value& z : upper_values) {
-    QV_TRY(w, py::py_min_max_key(lower, la_partner_distance_key(z), false));
-    const Value removed[] = {w};
-    QV_TRY_VOID(py::py_call_method(lower, "remove", removed));
-    QV_TRY(w_bar, py::py_call_method(w, "conjugate", {}));
-    QV_TRY(sum, py::py_add(z, w_bar));
-    QV_TRY(mean, py::py_truediv(sum, Value::int64(2)));
-    QV_TRY(mean_bar, py::py_call_method(mean, "conjugate", {}));
-    QV_TRY(extended, py::py_iadd(pairs, py::make_list({std::move(mean), std::move(mean_bar)})));
-    pairs = std::move(extended);
-  }
-  QV_TRY(sorted_pairs, py::py_sorted_key(pairs, la_pair_order_key(), false));
-  return py::py_add(sorted_real, sorted_pairs);
+  return la_conjugate_pair_form(std::move(real), std::move(upper), std::move(lower));
 }
 
 }  // namespace qv::la

@@ -20,9 +20,10 @@
 
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_exact_spectrum.hpp"
-#include "procedures/eigen_graded_check.hpp"
+#include "procedures/exact_polynomial.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/float_range.hpp"
+#include "procedures/general_spectrum.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_balance.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
@@ -78,8 +79,6 @@ constexpr double kComponentwiseAcceptance = 1e-9;
 // An accepted eigenvalue has no root of A's polynomial beyond (or below) it by more than this,
 // relatively.
 constexpr double kExtremeTolerance = 1e-9;
-// A QR eigenvalue is kept when its Newton step on the exact polynomial is within this of itself.
-constexpr double kSpectrumTolerance = 1e-12;
 // One start vector's iteration ends when an iterate moves less than this (absolute, unit vectors).
 constexpr double kStepTolerance = 1e-10;
 constexpr int kIterationCap = 20000;
@@ -289,33 +288,6 @@ PyResultOf<std::optional<Value>> exact_inverse_iteration_step(const Value& A, co
   return std::optional<Value>(std::move(unit));
 }
 
-// The eigenvalues of A as the general eigenvalue capability judges them: the QR algorithm on A
-// balanced (a diagonal similarity by powers of two, so the same spectrum), kept where each value
-// passes its Newton step on A's exact characteristic polynomial relative to itself, else that
-// polynomial's proved roots. On a graded or triangular A the QR's small eigenvalues can be far off
-// (its rounding is at the size of the largest entry), and the extreme one would be misjudged. A of
-// ordinary size keeps its QR values, as they are.
-PyResult spectrum_of(const Value& A, const Value& read, int e) {
-  QV_TRY(balanced, la_balance_matrix(A));
-  PyResult eigenvalues = la_compute_eigenvalues_qr(balanced.matrix);
-  if (!eigenvalues && eigenvalues.error().kind != py::PyErrorKind::Value) return eigenvalues;
-  QV_TRY(norm, la_compute_frobenius_norm(balanced.matrix));
-  QV_TRY(exact, la_exact_characteristic(read, e + balanced.e));
-  if (eigenvalues) {
-    PyResult separated = la_separate_with_real_count(*eigenvalues, norm, exact);
-    if (!separated && separated.error().kind != py::PyErrorKind::Value) return separated;
-    if (separated) {
-      const double deviation = la_eigenvalue_own_deviation(exact, *separated);
-      if (deviation >= 0.0 && deviation <= kSpectrumTolerance) return eigen_scaling::scaled_list(*separated, balanced.e);
-    }
-  }
-  PyResultOf<std::vector<Value>> roots = la_exact_eigenvalues(exact);
-  // Where no root could be proved, the QR's own values (or its refusal) decide, as they always did.
-  if (!roots) return eigenvalues ? eigen_scaling::scaled_list(*eigenvalues, balanced.e) : eigenvalues;
-  QV_TRY(canonical, la_separate_with_real_count(py::make_list(std::move(*roots)), norm, exact));
-  return eigen_scaling::scaled_list(canonical, balanced.e);
-}
-
 // The polished pair (mu, x), or where mu is not right relative to itself the root of the exact
 // characteristic polynomial c near the target (the QR eigenvalue; mu has cancelled, and may lie
 // far from every root), else near mu, with x polished again for that root; then x polished until
@@ -521,7 +493,10 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
                                       int e) {
   const bool is_max = mode == "max";
   QV_TRY(n, length(A));
-  QV_TRY(spectrum, spectrum_of(A, read, e));
+  // The spectrum of A = read 2^-e, found on the matrix as read.
+  QV_TRY(balanced, la_balance_matrix(read));
+  QV_TRY(read_spectrum, la_general_spectrum(read, balanced));
+  QV_TRY(spectrum, eigen_scaling::scaled_list(read_spectrum, balanced.e - e));
   std::vector<Value> sizes;
   for (const Value& z : py::seq_record(spectrum).items) {
     QV_TRY(size, modulus(z));

@@ -14,12 +14,9 @@
 #include <vector>
 
 #include "procedures/check.hpp"
-#include "procedures/eigen_graded_check.hpp"
+#include "procedures/exact_polynomial.hpp"
 #include "procedures/float_range.hpp"
-#include "procedures/kernels_exact.hpp"
-#include "procedures/kernels_float.hpp"
 #include "procedures/kernels_svd.hpp"
-#include "procedures/readers.hpp"
 #include "py/convert.hpp"
 #include "py/iter.hpp"
 #include "py/records.hpp"
@@ -126,43 +123,10 @@ std::vector<Group> judged_groups(const RealRootedPolynomial& p, const std::vecto
   return groups;
 }
 
-// Horner's rule for p and p' at x, exactly.
-std::pair<Rational, Rational> value_and_slope(const std::vector<Rational>& c, const Rational& x) {
-  Rational value = c.back();
-  Rational slope(0);
-  for (std::size_t k = c.size() - 1; k-- > 0;) {
-    slope = slope * x + value;
-    value = value * x + c[k];
-  }
-  return {value, slope};
-}
-
-// Newton's method on c from x, each step exact and each iterate a float, until an iterate repeats
-// or returns to the one before last (the two floats around the root). Nothing where a step is
-// undefined or leaves the floats, or after 64 steps (a start far from every root, or a multiple
-// root approached too slowly).
-std::optional<double> newton_root(const std::vector<Rational>& c, double x) {
-  constexpr int kSteps = 64;
-  double current = x;
-  double previous = x;
-  for (int step = 0; step < kSteps; ++step) {
-    const Rational at = exact(current);
-    const auto [value, slope] = value_and_slope(c, at);
-    if (value.is_zero()) return current;
-    if (slope.is_zero()) return std::nullopt;
-    const double next = (at - value / slope).to_double();
-    if (!std::isfinite(next)) return std::nullopt;
-    if (next == current || next == previous) return next;
-    previous = current;
-    current = next;
-  }
-  return std::nullopt;
-}
-
 // The coefficients of Newton's polynomial: p itself, or for singular values p(s^2) without p's
 // zero roots, whose roots are +-sigma for the nonzero sigma.
-std::vector<Rational> newton_polynomial(const RealRootedPolynomial& p, bool squares) {
-  std::vector<Rational> c;
+ExactPolynomial newton_polynomial(const RealRootedPolynomial& p, bool squares) {
+  ExactPolynomial c;
   if (!squares) {
     for (const Mpz& x : p.coefficients) c.push_back(Rational::from_mpz(x.get()));
     return c;
@@ -207,25 +171,22 @@ PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const Value& A
 }
 
 PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
-  QV_TRY(E, la_make_exact_matrix(A));
-  QV_TRY(T, la_transpose_matrix(E));
-  const auto& rows = py::seq_record(E).items;
-  const std::size_t m = rows.size();
-  const std::size_t n = m == 0 ? 0 : py::seq_record(rows[0]).items.size();
-  QV_TRY(G, n <= m ? la_multiply_matrices(T, E) : la_multiply_matrices(E, T));
-  std::vector<std::vector<Rational>> gram;
-  for (const Value& row : py::seq_record(G).items) {
-    gram.emplace_back();
-    for (const Value& x : py::seq_record(row).items) {
-      if (x.is(py::ValueKind::Fraction)) {
-        gram.back().push_back(py::fraction_value(x));
-      } else {
-        QV_TRY(entry, la_make_exact(x, py::make_str("A")));
-        gram.back().push_back(py::fraction_value(entry));
-      }
+  QV_TRY(E, la_exact_matrix_entries(A));
+  const std::size_t m = E.size();
+  const std::size_t n = m == 0 ? 0 : E[0].size();
+  // G = E^T E (n x n) or E E^T (m x m), whichever is smaller.
+  const bool columns = n <= m;
+  const std::size_t k = columns ? n : m;
+  const std::size_t inner = columns ? m : n;
+  RationalMatrix G(k, std::vector<Rational>(k));
+  for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t j = 0; j < k; ++j) {
+      Rational sum(0);
+      for (std::size_t t = 0; t < inner; ++t)
+        sum = sum + (columns ? E[t][i] * E[t][j] : E[i][t] * E[j][t]);
+      G[i][j] = std::move(sum);
     }
-  }
-  return integer_form(la_rational_characteristic_polynomial(gram));
+  return integer_form(la_characteristic_polynomial_of(G));
 }
 
 int la_count_roots_between(const RealRootedPolynomial& p, const Rational& lo, const Rational& hi) {
@@ -261,13 +222,13 @@ std::vector<double> la_refined_claims(const RealRootedPolynomial& p, const std::
   }
   const std::vector<Group> groups = judged_groups(p, given, kLastPlaceBand, squares);
   if (std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.holds; })) return given;
-  const std::vector<Rational> c = newton_polynomial(p, squares);
+  const ExactPolynomial c = newton_polynomial(p, squares);
   std::vector<double> refined = given;
   for (const Group& group : groups) {
     if (group.holds) continue;
     for (std::size_t i : group.members) {
       if (squares && given[i] == 0.0) continue;
-      const std::optional<double> root = newton_root(c, given[i]);
+      const std::optional<double> root = la_newton_refined_root(c, given[i]);
       if (root) refined[i] = squares ? std::fabs(*root) : *root;
     }
   }

@@ -1,8 +1,8 @@
 // The float eigenvalue capabilities and the matrix functions across the float range, through the
 // engine's JSON entry: worked examples scaled by 10^s answer the scaled answer wherever the inputs
 // and the answers are ordinary floats and refuse clearly elsewhere (never a wrong or null value,
-// never the engine-defect message); the requests that once underflowed, overflowed or were refused
-// by absolute tolerances; and checks that fail a wrong claim at 1e-170 as they do at 1.
+// never the engine-defect message); the requests that underflow, overflow or are refused by
+// absolute tolerances in an unscaled method; and checks that fail a wrong claim at 1e-170 as they do at 1.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -168,7 +168,8 @@ struct FaultCase {
   std::string refusal = {};
 };
 
-// Each request once answered a wrong value, refused an answer that exists, or failed as a defect.
+// Each request sits at an end of the float range, where a method that is not scaled answers a wrong
+// value, refuses an answer that exists, or fails as a defect.
 TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
   const std::string too_large = "larger than the largest number this program can represent (about 1e308).";
   const double r2 = M_SQRT1_2;
@@ -177,7 +178,7 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
   const double pair23 = std::sqrt(2e23 - 1);
   const double pair308 = std::sqrt(2.0) * 1e154;
   const FaultCase cases[] = {
-      // Once 0.0 and 2.5e-170: the products of the entries underflowed.
+      // Unscaled, 0.0 and 2.5e-170: the products of the entries underflow.
       {"2x2 at 1e-170", "eigenvalues_2x2", "[[1e-170, 2e-170], [3e-170, 4e-170]]",
        {{(5 - r33) / 2 * 1e-170}, {(5 + r33) / 2 * 1e-170}}},
       {"2x2 with a discriminant beyond the floats", "eigenvalues_2x2", "[[8e200, 0], [198, 4.5e307]]",
@@ -199,8 +200,8 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
        "[[1.7e308, -1.7e308], [1.7e308, 1.7e308]]", {},
        "Eigenvalues of a general real matrix: with these inputs, spectral_radius comes out at about 1e308, " +
            too_large},
-      // Rows and columns far apart in size: once lost below the largest entry's rounding, or a pair
-      // taken for two real values by a tolerance at |A|_F, before the matrix was balanced.
+      // Rows and columns far apart in size: unbalanced, lost below the largest entry's rounding, or
+      // a pair taken for two real values by a tolerance at |A|_F.
       {"general: a pair below an entry of 1e23", "general_eigenvalues", "[[1, 2], [-1e23, 3]]",
        {{2, pair23, 2, -pair23}, {std::hypot(2.0, pair23)}}},
       {"general: a pair below an entry of 1e25", "general_eigenvalues", "[[0, 1e25], [-1, 0]]",
@@ -213,7 +214,7 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
        {{2, pair308, 2, -pair308}, {pair308}}},
       {"general: a similarity of [[-6, 2], [-2, 6]]", "general_eigenvalues", "[[-6, 2e30], [-2e-30, 6]]",
        {{-std::sqrt(32.0), std::sqrt(32.0)}, {std::sqrt(32.0)}}},
-      // Once "a repeated eigenvalue": the scaling stopped at 2^-1022, leaving the matrix near 1e-13.
+      // "A repeated eigenvalue" where the scaling stops at 2^-1022, leaving the matrix near 1e-13.
       {"eigenvectors of a subnormal matrix", "symmetric_eigenvectors", "[[1e-320, 4e-321], [4e-321, 3e-321]]", {},
        "Eigenvalues and eigenvectors of a symmetric matrix: with these inputs, eigenvalues comes out at about "
        "1e-320, smaller than the smallest number this program can represent (about 1e-308): it is effectively "
@@ -227,13 +228,13 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
       {"power at 1e200", "power_iteration", "[[4e200, 1e200], [2e200, 3e200]]", {{5e200}, {r2, r2}}},
       // The solves' squares overflowed in the normalisation.
       {"inverse with 1e-160", "inverse_iteration", "[[1e-160, 0], [0, 1]]", {{1e-160}, {1, 0}}},
-      // A root far below the other, or a pair below the entries' size: once 0 and 1.5e-200 (the
-      // determinant 2e-400 underflowed), and (0, 0).
+      // A root far below the other, or a pair below the entries' size: unscaled, 0 and 1.5e-200 (the
+      // determinant 2e-400 underflows), and (0, 0).
       {"2x2 triangular at 1e-200", "eigenvalues_2x2", "[[1e-200, 0], [1, 2e-200]]", {{1e-200}, {2e-200}}},
       {"2x2 pair from entries 1e307 and 1e-319", "eigenvalues_2x2", "[[0, -1.7e307], [1.6e-319, 0]]",
        {{0, std::sqrt(2.72e-12)}, {0, -std::sqrt(2.72e-12)}}},
-      // Once 4.36e-41: the quotient x . A x cancelled. Once refused "no single real eigenvalue" by
-      // a gap measured against |A|_F. Each entry is held to its own size below.
+      // The quotient x . A x cancels here (4.36e-41 in place of 1.065e-70), and a gap measured against
+      // |A|_F finds "no single real eigenvalue". Each entry is held to its own size below.
       {"inverse of a triangular matrix from 1e-70 to 1e33", "inverse_iteration", "[[-5.479e33, -14590], [0, 1.065e-70]]",
        {{1.065e-70}, {-14590 / (5.479e33 + 1.065e-70), 1}}},
       {"power of a triangular matrix with an entry of 1e136", "power_iteration", "[[-1.732e46, 0], [-1.425e136, 1.472e12]]",
@@ -243,7 +244,7 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
       {"square root at 1e-170", "matrix_square_root", "[[5e-170, 4e-170], [4e-170, 5e-170]]",
        {{2e-85, 1e-85, 1e-85, 2e-85}}},
       {"square root at 1e160", "matrix_square_root", "[[5e160, 4e160], [4e160, 5e160]]", {{2e80, 1e80, 1e80, 2e80}}},
-      // The column sums overflowed before the norm was compared with its limit.
+      // The column sums overflow unless the norm is compared with its limit as they are formed.
       {"exponential of 1e308", "matrix_exponential", "[[1e308, 1e308], [1e308, 1e308]]", {},
        "Matrix exponential: " + std::string(kExponentialNorm) + "."},
   };
@@ -328,7 +329,7 @@ TEST(EigenScale, ChecksAreRelativeToTheMatrix) {
                      outputs({{"eigenvalues", floats({0.0, 5 * t})}, {"spectral_radius", Value::float64(5 * t)}}),
                      false});
     // A diagonal similarity of [[-6, 2], [-2, 6]] and a pair far below its largest entry: judged on
-    // |A|_F the answers the unbalanced QR once gave passed.
+    // |A|_F the answers of an unbalanced QR pass.
     const py::InputMatrix similar = {{-6 * t, 2e30 * t}, {-2e-30 * t, 6 * t}};
     const double s32 = std::sqrt(32.0) * t;
     cases.push_back({"general similarity right", la_general_eigenvalues_check, similar,
@@ -347,12 +348,12 @@ TEST(EigenScale, ChecksAreRelativeToTheMatrix) {
                      outputs({{"eigenvalues", floats({2 * t, 2 * t})}, {"spectral_radius", Value::float64(2 * t)}}),
                      false});
     cases.push_back({"2x2 right", la_eigenvalues_2x2_check, gen, roots(2 * t, 5 * t), true});
-    // What the literal formulas once answered for [[1e-170, 2e-170], [3e-170, 4e-170]].
+    // What the literal formulas, unscaled, answer for [[1e-170, 2e-170], [3e-170, 4e-170]].
     cases.push_back({"2x2 wrong", la_eigenvalues_2x2_check, {{t, 2 * t}, {3 * t, 4 * t}}, roots(0.0, 2.5 * t), false});
     cases.push_back({"power right", la_power_iteration_check, gen, pair(5 * t, {r2, r2}), true});
     cases.push_back({"power wrong eigenvalue", la_power_iteration_check, gen, pair(5.1 * t, {r2, r2}), false});
     cases.push_back({"inverse the dominant pair", la_inverse_iteration_check, gen, pair(5 * t, {r2, r2}), false});
-    // Roots 1 and 1e40 (up to 1e-16): a claim of 2 for the small one once passed against |A|.
+    // Roots 1 and 1e40 (up to 1e-16): a claim of 2 for the small one passes against |A|.
     const py::InputMatrix graded = {{1e40 * t, 3e20 * t}, {3e20 * t, 10 * t}};
     cases.push_back({"2x2 graded right", la_eigenvalues_2x2_check, graded, roots(1 * t, 1e40 * t), true});
     cases.push_back({"2x2 graded small root doubled", la_eigenvalues_2x2_check, graded, roots(2 * t, 1e40 * t), false});
@@ -373,7 +374,7 @@ TEST(EigenScale, ChecksAreRelativeToTheMatrix) {
     const double s = std::sqrt(t);
     cases.push_back({"square root right", la_matrix_square_root_check, {{5 * t, 4 * t}, {4 * t, 5 * t}},
                      outputs({{"sqrt", rows({{2 * s, s}, {s, 2 * s}})}}), true});
-    // The root without its off-diagonal entries, as the squares' underflow once left it.
+    // The root without its off-diagonal entries, as the squares' underflow leaves it unscaled.
     cases.push_back({"square root wrong", la_matrix_square_root_check, {{5 * t, 4 * t}, {4 * t, 5 * t}},
                      outputs({{"sqrt", rows({{std::sqrt(5 * t), 0.0}, {0.0, std::sqrt(5 * t)}})}}), false});
   }

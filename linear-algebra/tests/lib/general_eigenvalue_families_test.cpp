@@ -100,7 +100,7 @@ void expect_spectrum(const std::string& text, const Spectrum& want) {
   }
 }
 
-TEST(GeneralEigenvalueFamilies, MatricesOnceAnsweredWrongOrRefused) {
+TEST(GeneralEigenvalueFamilies, EigenvaluesFarBelowTheLargestEntryOrNearlyReal) {
   struct Case {
     const char* name;
     const char* A;

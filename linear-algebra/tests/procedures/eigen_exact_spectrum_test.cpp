@@ -98,7 +98,7 @@ TEST(ExactSpectrum, SeparationFollowsTheExactCount) {
   // The tolerance 1e-11 calls the pair real; the exact count keeps it a pair.
   EXPECT_EQ(py::py_repr(*la_separate_with_real_count(pair, scale, none)), "[(1+1e-14j), (1-1e-14j)]");
   EXPECT_EQ(py::py_repr(*la_separate_with_real_count(pair, scale, two)), "[1.0, 1.0]");
-  // Where the verdict is not close, the canonical form as it always was, and the count is not asked.
+  // Where the verdict is not close, the tolerance's canonical form stands and the count is not asked.
   const Value mixed = py::make_list({Value::complex(1, -2), Value::float64(2), Value::complex(1, 2)});
   ExactCharacteristic unfactored;
   EXPECT_EQ(py::py_repr(*la_separate_with_real_count(mixed, scale, unfactored)),

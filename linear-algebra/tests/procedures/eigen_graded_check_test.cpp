@@ -2,6 +2,7 @@
 // graded matrix judged against itself (a small eigenvalue wrong by 10% fails however far below the
 // largest it lies), and the product against the determinant (no eigenvalue claimed twice).
 #include "procedures/eigen_graded_check.hpp"
+#include "procedures/exact_polynomial.hpp"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,14 @@ class BigFloat {
     mpfr_init2(x_, mpfr_get_prec(other.x_));
     mpfr_set(x_, other.x_, MPFR_RNDN);
   }
-  BigFloat& operator=(const BigFloat&) = delete;
+  // Takes the other's precision as well as its value, as the copy constructor does.
+  BigFloat& operator=(const BigFloat& other) {
+    if (this != &other) {
+      mpfr_set_prec(x_, mpfr_get_prec(other.x_));
+      mpfr_set(x_, other.x_, MPFR_RNDN);
+    }
+    return *this;
+  }
   ~BigFloat() { mpfr_clear(x_); }
   mpfr_ptr get() { return x_; }
   mpfr_srcptr get() const { return x_; }

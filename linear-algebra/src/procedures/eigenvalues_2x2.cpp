@@ -1,35 +1,30 @@
-// The eigenvalue capabilities that decide exactly: the eigenvalues of a 2 x 2 matrix (the kind of
-// the roots from the exact discriminant), the characteristic polynomial (Faddeev-LeVerrier, checked
-// by Newton's identities) and positive definiteness (Sylvester's criterion on exact leading minors).
-// Entries are made exact first, so a typed 0.1 is 1/10; only the reported numbers become Floats, and
-// an exact number beyond the float range is refused rather than shown rounded to 0.0 or infinity.
+// The eigenvalues of a 2 x 2 matrix, decided exactly: the kind of the roots from the exact
+// discriminant, the roots found for the scaled polynomial so that nothing overflows or underflows,
+// and the check holding each root to its own size on the exact polynomial l^2 - tr l + det.
+// Entries are made exact first, so a typed 0.1 is 1/10; only the reported numbers become Floats.
 #include "procedures/eigenvalues.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "libm/libm.hpp"
-#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_scaling.hpp"
+#include "procedures/exact_polynomial.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
-#include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
-#include "py/collections.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/exact.hpp"
-#include "py/iter.hpp"
 #include "py/methods.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
@@ -42,8 +37,6 @@ namespace {
 using eigen_access::complex_of;
 using eigen_access::extreme_of;
 using kernel_access::entry;
-using kernel_access::item;
-using kernel_access::length;
 using matrix_access::lookup;
 using py::PyResult;
 using py::PyResultOf;
@@ -51,63 +44,6 @@ using py::Value;
 
 // A complex pair is claimed in order when its members are conjugate within this multiple of the scale.
 constexpr double kConjugateTolerance = 1e-12;
-
-Value fraction_of(std::int64_t n) { return py::make_fraction(py::Rational(n)); }
-
-// The sum of M[i][i] in order, from Fraction(0).
-PyResult exact_trace(const Value& M, std::int64_t n) {
-  std::vector<Value> diagonal;
-  for (std::int64_t i = 0; i < n; ++i) {
-    QV_TRY(d, entry(M, i, i));
-    diagonal.push_back(std::move(d));
-  }
-  return py::py_sum(py::make_list(std::move(diagonal)), fraction_of(0));
-}
-
-// The exact `values` answered as Floats under the output `symbol`: one out of the float range (a
-// nonzero minor that would show as 0.0) refuses the answer rather than showing a wrong number.
-PyResult answer_list(const std::vector<Value>& values, std::string_view symbol) {
-  std::vector<Value> floats;
-  for (const Value& v : values) {
-    QV_TRY(f, la_float_answer(v, symbol));
-    floats.push_back(std::move(f));
-  }
-  return py::make_list(std::move(floats));
-}
-
-// Entry i of the List or Tuple x times 2^-(e (i + first)): the coefficients or minors of A 2^-e
-// from those of A, entry i being homogeneous of degree i + first in A. Anything else unchanged, for
-// the residual measure to fail on.
-PyResult scaled_by_degree(const Value& x, int e, int first) {
-  if (!x.is(py::ValueKind::List) && !x.is(py::ValueKind::Tuple)) return x;
-  const auto& items = x.is(py::ValueKind::List) ? py::seq_record(x).items : py::tuple_items(x);
-  std::vector<Value> scaled;
-  scaled.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    QV_TRY(entry, la_scaled_by_power_of_two(items[i], -e * (static_cast<int>(i) + first)));
-    scaled.push_back(std::move(entry));
-  }
-  return py::make_list(std::move(scaled));
-}
-
-// P + c I entry by entry, over the rows of P and I taken in step.
-PyResult plus_multiple_of_identity(const Value& P, const Value& c, const Value& I) {
-  std::vector<Value> rows;
-  const auto& p_rows = py::seq_record(P).items;
-  const auto& i_rows = py::seq_record(I).items;
-  for (std::size_t r = 0; r < p_rows.size() && r < i_rows.size(); ++r) {
-    const auto& p = py::seq_record(p_rows[r]).items;
-    const auto& e = py::seq_record(i_rows[r]).items;
-    std::vector<Value> row;
-    for (std::size_t j = 0; j < p.size() && j < e.size(); ++j) {
-      QV_TRY(ce, py::py_mul(c, e[j]));
-      QV_TRY(sum, py::py_add(p[j], ce));
-      row.push_back(std::move(sum));
-    }
-    rows.push_back(py::make_list(std::move(row)));
-  }
-  return py::make_list(std::move(rows));
-}
 
 // (tr, det) = (a + d, a d - b c) of the 2 x 2 matrix M, in the arithmetic of its entries.
 PyResultOf<std::pair<Value, Value>> trace_and_determinant(const Value& M) {
@@ -226,17 +162,7 @@ PyResult pair_order_term(const Value& l1, const Value& l2, const Value& scale) {
   return descending ? la_get_fail_residual() : PyResult(Value::float64(0.0));
 }
 
-// A claimed root x + iy, exactly.
-struct ExactRoot {
-  py::Rational re, im;
-  py::Rational size2() const { return re * re + im * im; }
-};
-
-PyResultOf<ExactRoot> exact_root(const Value& z) {
-  QV_TRY(re, py::float_as_ratio(z.re()));
-  QV_TRY(im, py::float_as_ratio(z.im()));
-  return ExactRoot{std::move(re), std::move(im)};
-}
+py::Rational squared_modulus(const ComplexRational& z) { return z.re * z.re + z.im * z.im; }
 
 py::Rational larger_of(const py::Rational& a, const py::Rational& b) { return compare(a, b) < 0 ? b : a; }
 
@@ -254,13 +180,15 @@ PyResult own_size_residual(const Value& input, const Value& z1, const Value& z2)
   QV_TRY(trace_det, trace_and_determinant(exact));
   const py::Rational& tr = py::fraction_value(trace_det.first);
   const py::Rational& det = py::fraction_value(trace_det.second);
-  PyResultOf<ExactRoot> r1 = exact_root(z1);
-  PyResultOf<ExactRoot> r2 = exact_root(z2);
-  if (!r1 || !r2) return la_get_fail_residual();
+  const auto exact1 = la_exact_complex(z1);
+  const auto exact2 = la_exact_complex(z2);
+  if (!exact1 || !exact2 || !*exact1 || !*exact2) return la_get_fail_residual();
+  const ComplexRational* r1 = &**exact1;
+  const ComplexRational* r2 = &**exact2;
   const py::Rational floor = *py::float_as_ratio(float_range::kSmallestNormal);
   const py::Rational floor2 = floor * floor;
   double worst = 0.0;
-  for (const ExactRoot* r : {&*r1, &*r2}) {
+  for (const ComplexRational* r : {r1, r2}) {
     const py::Rational& x = r->re;
     const py::Rational& y = r->im;
     const py::Rational p_re = x * x - y * y - tr * x + det;
@@ -270,12 +198,12 @@ PyResult own_size_residual(const Value& input, const Value& z1, const Value& z2)
     const py::Rational d_re = x + x - tr;
     const py::Rational d_im = y + y;
     const py::Rational d2 = d_re * d_re + d_im * d_im;
-    const py::Rational m2 = larger_of(r->size2(), floor2);
+    const py::Rational m2 = larger_of(squared_modulus(*r), floor2);
     double term = libm::libm_sqrt(root_of(p2 / (m2 * m2)));
     if (!d2.is_zero()) term = std::min(term, root_of(p2 / (d2 * m2)));
     worst = std::max(worst, term);
   }
-  const py::Rational s1 = r1->size2(), s2 = r2->size2();
+  const py::Rational s1 = squared_modulus(*r1), s2 = squared_modulus(*r2);
   const py::Rational larger2 = larger_of(s1, s2);
   const py::Rational sum_re = r1->re + r2->re - tr;
   const py::Rational sum_im = r1->im + r2->im;
@@ -377,128 +305,6 @@ PyResult la_check_eigenvalue_pair(const Value& inputs, const Value& outputs) {
 
 pack::NativeResult la_eigenvalues_2x2_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, la_check_eigenvalue_pair);
-}
-
-// ---- characteristic_polynomial -------------------------------------------------------------------
-
-PyResult la_characteristic_polynomial_compute(std::span<const Value> inputs) {
-  QV_TRY(limit, la_get_max_dim());
-  QV_TRY(read, matrix_access::read_matrix(py::py_arg(inputs, 0), "A", true, limit));
-  QV_TRY(A, la_make_exact_matrix(read));
-  QV_TRY(n, length(A));
-  std::vector<Value> c = {fraction_of(1)};
-  const Value I = la_exact_identity(n);
-  Value M;
-  for (std::int64_t k = 1; k <= n; ++k) {
-    if (k == 1) {
-      M = la_exact_identity(n);
-    } else {
-      QV_TRY(AM, la_multiply_matrices(A, M));
-      QV_TRY(next, plus_multiple_of_identity(AM, c.back(), I));
-      M = std::move(next);
-    }
-    QV_TRY(P, la_multiply_matrices(A, M));
-    QV_TRY(t, exact_trace(P, n));
-    QV_TRY(minus_t, py::py_neg(t));
-    QV_TRY(ck, py::py_truediv(minus_t, Value::int64(k)));
-    c.push_back(std::move(ck));
-  }
-  QV_TRY(coefficients, answer_list(c, "coefficients"));
-  return matrix_access::with_output("coefficients", std::move(coefficients));
-}
-
-PyResult la_check_characteristic_coefficients(const Value& inputs, const Value& outputs) {
-  QV_TRY(input_A, lookup(inputs, "A"));
-  QV_TRY(A, la_make_exact_matrix(input_A));
-  QV_TRY(n, length(input_A));
-  QV_TRY(claimed, lookup(outputs, "coefficients"));
-  QV_TRY(count, length(claimed));
-  if (count != n + 1) return la_get_fail_residual();
-  // p[k - 1] = tr(A^k); then Newton's identities r_k = -(p_k + sum r_i p_(k-i)) / k.
-  std::vector<Value> p;
-  QV_TRY(rows, py::py_iter_collect(A));
-  Value P = py::make_list(std::move(rows));
-  for (std::int64_t k = 1; k <= n; ++k) {
-    QV_TRY(t, exact_trace(P, n));
-    p.push_back(std::move(t));
-    QV_TRY(next, la_multiply_matrices(P, A));
-    P = std::move(next);
-  }
-  std::vector<Value> r = {fraction_of(1)};
-  for (std::int64_t k = 1; k <= n; ++k) {
-    Value s = fraction_of(0);
-    for (std::int64_t i = 1; i < k; ++i) {
-      QV_TRY(term, py::py_mul(r[static_cast<std::size_t>(i)], p[static_cast<std::size_t>(k - 1 - i)]));
-      QV_TRY(sum, py::py_add(s, term));
-      s = std::move(sum);
-    }
-    QV_TRY(total, py::py_add(p[static_cast<std::size_t>(k - 1)], s));
-    QV_TRY(minus_total, py::py_neg(total));
-    QV_TRY(rk, py::py_truediv(minus_total, Value::int64(k)));
-    r.push_back(std::move(rk));
-  }
-  // Coefficient k is homogeneous of degree k in A: both sides are measured as the coefficients of
-  // A 2^-e, largest entry in [1/2, 1), each scaled exactly by 2^-ek (the reference before its one
-  // rounding), so that a coefficient far below the leading 1 (the determinant of a matrix at 1e-100)
-  // is judged at the size it has in the problem rather than against 1.
-  const int e = la_largest_exponent(input_A);
-  QV_TRY(claimed_scaled, scaled_by_degree(claimed, e, 0));
-  QV_TRY(reference_scaled, scaled_by_degree(py::make_list(std::move(r)), e, 0));
-  QV_TRY(expected, la_convert_to_float(reference_scaled));
-  return la_measure_residual_against(claimed_scaled, expected);
-}
-
-pack::NativeResult la_characteristic_polynomial_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs, la_check_characteristic_coefficients);
-}
-
-// ---- positive_definiteness -----------------------------------------------------------------------
-
-PyResult la_positive_definiteness_compute(std::span<const Value> inputs) {
-  QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
-  QV_TRY(E, la_make_exact_matrix(A));
-  QV_TRY(n, length(A));
-  // Every minor is computed, also after a non-positive one: all of them are reported.
-  std::vector<Value> minors;
-  for (std::int64_t k = 1; k <= n; ++k) {
-    std::vector<Value> block;
-    for (std::int64_t i = 0; i < k; ++i) {
-      QV_TRY(row, item(E, i));
-      const auto& entries = py::seq_record(row).items;
-      block.push_back(py::make_list(std::vector<Value>(entries.begin(), entries.begin() + k)));
-    }
-    QV_TRY(minor, la_compute_determinant(py::make_list(std::move(block))));
-    minors.push_back(std::move(minor));
-  }
-  bool positive = true;
-  for (const Value& d : minors) {
-    QV_TRY(above_zero, py::py_lt(Value::int64(0), d));
-    positive = positive && above_zero;
-  }
-  QV_TRY(leading, answer_list(minors, "leading_minors"));
-  return py::make_dict({{py::make_str("positive_definite"), Value::boolean(positive)},
-                        {py::make_str("leading_minors"), std::move(leading)}});
-}
-
-pack::NativeResult la_positive_definiteness_check(PyResult computed, const pack::InputMap& inputs) {
-  // Exact and deterministic: a second run reproduces the compute's own result bit for bit.
-  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
-    QV_TRY(A, lookup(in, "A"));
-    const Value args[] = {A};
-    QV_TRY(reference, la_positive_definiteness_compute(args));
-    constexpr std::string_view kKeys[] = {"positive_definite"};
-    QV_TRY(definite, matrix_access::measure_against_recompute(out, reference, kKeys));
-    // Minor k is homogeneous of degree k: both lists are measured as the minors of A scaled by a
-    // power of two into [1/2, 1), so that a minor far below the first is judged at its own size.
-    const int e = la_largest_exponent(A);
-    QV_TRY(claimed_minors, lookup(out, "leading_minors"));
-    QV_TRY(reference_minors, lookup(reference, "leading_minors"));
-    QV_TRY(claimed_scaled, scaled_by_degree(claimed_minors, e, 1));
-    QV_TRY(reference_scaled, scaled_by_degree(reference_minors, e, 1));
-    QV_TRY(minors, la_measure_residual_against(claimed_scaled, reference_scaled));
-    const Value residuals[] = {definite, minors};
-    return la_max_residual(residuals);
-  });
 }
 
 }  // namespace qv::la

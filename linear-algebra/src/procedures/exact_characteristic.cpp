@@ -1,0 +1,104 @@
+// A matrix read exactly and its characteristic polynomial: Faddeev-LeVerrier on the integer matrix
+// L A (L the common denominator of A's entries), so that no product needs reducing by a gcd, which
+// for entries from 1e-300 to 1e300 is most of the cost.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "procedures/eigen_access.hpp"
+#include "procedures/exact_polynomial.hpp"
+#include "procedures/float_range.hpp"
+#include "procedures/readers.hpp"
+#include "py/convert.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/records.hpp"
+
+namespace qv::la {
+
+using py::PyResultOf;
+using py::Rational;
+using py::Value;
+
+PyResultOf<RationalMatrix> la_exact_matrix_entries(const Value& A) {
+  QV_TRY(E, la_make_exact_matrix(A));
+  RationalMatrix rows;
+  for (const Value& row : py::seq_record(E).items) {
+    std::vector<Rational> entries;
+    for (const Value& x : py::seq_record(row).items) entries.push_back(py::fraction_value(x));
+    rows.push_back(std::move(entries));
+  }
+  return rows;
+}
+
+PyResultOf<std::optional<ComplexRational>> la_exact_complex(const Value& z) {
+  QV_TRY(c, eigen_access::complex_of(z));
+  QV_TRY(re, py::py_real(c));
+  QV_TRY(im, py::py_imag(c));
+  const double x = re.float_value(), y = im.float_value();
+  if (!std::isfinite(x) || !std::isfinite(y)) return std::optional<ComplexRational>{};
+  QV_TRY(rx, py::float_as_ratio(x));
+  QV_TRY(ry, py::float_as_ratio(y));
+  return std::optional<ComplexRational>{ComplexRational{std::move(rx), std::move(ry)}};
+}
+
+// M_k = A M_(k-1) + c[n-k+1] I, c[n-k] = -tr(A M_k)/k, on B = L A, whose coefficients are integers
+// and each division by k exact. The coefficients of A are c_k(L A) / L^(n-k).
+ExactPolynomial la_characteristic_polynomial_of(const RationalMatrix& A) {
+  const std::size_t n = A.size();
+  py::Mpz L(1);
+  for (const auto& row : A)
+    for (const Rational& x : row) mpz_lcm(L.get(), L.get(), x.denominator().get());
+  using IntegerMatrix = std::vector<std::vector<py::Mpz>>;
+  IntegerMatrix B(n, std::vector<py::Mpz>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      mpz_divexact(B[i][j].get(), L.get(), A[i][j].denominator().get());
+      mpz_mul(B[i][j].get(), B[i][j].get(), A[i][j].numerator().get());
+    }
+  std::vector<py::Mpz> c(n + 1);
+  mpz_set_ui(c[n].get(), 1);
+  IntegerMatrix M(n, std::vector<py::Mpz>(n));
+  py::Mpz sum, trace;
+  for (std::size_t k = 1; k <= n; ++k) {
+    IntegerMatrix next(n, std::vector<py::Mpz>(n));
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        mpz_set_ui(sum.get(), 0);
+        for (std::size_t l = 0; l < n; ++l) mpz_addmul(sum.get(), B[i][l].get(), M[l][j].get());
+        if (i == j) mpz_add(sum.get(), sum.get(), c[n - k + 1].get());
+        mpz_swap(next[i][j].get(), sum.get());
+      }
+    M = std::move(next);
+    mpz_set_ui(trace.get(), 0);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t l = 0; l < n; ++l) mpz_addmul(trace.get(), B[i][l].get(), M[l][i].get());
+    mpz_divexact_ui(c[n - k].get(), trace.get(), static_cast<unsigned long>(k));
+    mpz_neg(c[n - k].get(), c[n - k].get());
+  }
+  ExactPolynomial coefficients(n + 1);
+  py::Mpz power(1);
+  for (std::size_t k = n + 1; k-- > 0;) {
+    coefficients[k] = Rational::from_parts(c[k].get(), power.get());
+    mpz_mul(power.get(), power.get(), L.get());
+  }
+  return coefficients;
+}
+
+PyResultOf<ExactPolynomial> la_exact_characteristic_polynomial(const Value& A) {
+  QV_TRY(rows, la_exact_matrix_entries(A));
+  return la_characteristic_polynomial_of(rows);
+}
+
+ExactPolynomial la_roots_scaled_by_power_of_two(const ExactPolynomial& p, int e) {
+  if (e == 0) return p;
+  const auto n = static_cast<std::int64_t>(p.size()) - 1;
+  ExactPolynomial scaled;
+  for (std::int64_t k = 0; k <= n; ++k)
+    scaled.push_back(p[static_cast<std::size_t>(k)] * la_exact_power_of_two(std::int64_t{e} * (k - n)));
+  return scaled;
+}
+
+}  // namespace qv::la

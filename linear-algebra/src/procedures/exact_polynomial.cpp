@@ -1,0 +1,150 @@
+// Arithmetic and evaluation of exact polynomials: division with remainder, Euclid's gcd, Yun's
+// square-free factors, Horner's rule with the derivative at real and complex points, and the
+// Newton step and deviation of claimed roots, each relative to the claim itself.
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "libm/libm.hpp"
+#include "procedures/exact_polynomial.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::Rational;
+
+ComplexRational times(const ComplexRational& a, const ComplexRational& b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+Rational squared_modulus(const ComplexRational& a) { return a.re * a.re + a.im * a.im; }
+
+bool is_zero(const ComplexRational& a) { return a.re.is_zero() && a.im.is_zero(); }
+
+// sqrt(a / b) for exact a >= 0, b > 0, as a double (infinite beyond the floats).
+double root_of_ratio(const Rational& a, const Rational& b) { return libm::libm_sqrt((a / b).to_double()); }
+
+}  // namespace
+
+void la_poly_trim(ExactPolynomial& a) {
+  while (!a.empty() && a.back().is_zero()) a.pop_back();
+}
+
+ExactPolynomial la_poly_derivative(const ExactPolynomial& a) {
+  ExactPolynomial d;
+  for (std::size_t k = 1; k < a.size(); ++k) d.push_back(a[k] * Rational(static_cast<std::int64_t>(k)));
+  la_poly_trim(d);
+  return d;
+}
+
+ExactPolynomial la_poly_difference(ExactPolynomial a, const ExactPolynomial& b) {
+  if (a.size() < b.size()) a.resize(b.size(), Rational(0));
+  for (std::size_t k = 0; k < b.size(); ++k) a[k] = a[k] - b[k];
+  la_poly_trim(a);
+  return a;
+}
+
+std::pair<ExactPolynomial, ExactPolynomial> la_poly_divide(ExactPolynomial a, const ExactPolynomial& b) {
+  ExactPolynomial q(a.size() >= b.size() ? a.size() - b.size() + 1 : 0, Rational(0));
+  while (!a.empty() && a.size() >= b.size()) {
+    const std::size_t shift = a.size() - b.size();
+    const Rational t = a.back() / b.back();
+    q[shift] = t;
+    for (std::size_t j = 0; j < b.size(); ++j) a[shift + j] = a[shift + j] - t * b[j];
+    a.pop_back();  // cancelled exactly
+    la_poly_trim(a);
+  }
+  la_poly_trim(q);
+  return {std::move(q), std::move(a)};
+}
+
+ExactPolynomial la_poly_monic(ExactPolynomial a) {
+  if (a.empty()) return a;
+  const Rational lead = a.back();
+  for (Rational& c : a) c = c / lead;
+  return a;
+}
+
+ExactPolynomial la_poly_gcd(ExactPolynomial a, ExactPolynomial b) {
+  while (!b.empty()) {
+    ExactPolynomial r = la_poly_divide(a, b).second;
+    a = std::move(b);
+    b = std::move(r);
+  }
+  return la_poly_monic(std::move(a));
+}
+
+std::vector<ExactPolynomial> la_square_free_factors(const ExactPolynomial& f) {
+  std::vector<ExactPolynomial> factors;
+  const ExactPolynomial df = la_poly_derivative(f);
+  const ExactPolynomial a0 = la_poly_gcd(f, df);
+  ExactPolynomial b = la_poly_divide(f, a0).first;
+  ExactPolynomial d = la_poly_difference(la_poly_divide(df, a0).first, la_poly_derivative(b));
+  while (b.size() > 1) {
+    ExactPolynomial a = la_poly_gcd(b, d);
+    b = la_poly_divide(b, a).first;
+    d = la_poly_difference(la_poly_divide(d, a).first, la_poly_derivative(b));
+    factors.push_back(std::move(a));
+  }
+  return factors;
+}
+
+RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const Rational& x) {
+  RealValueAndSlope r;
+  if (p.empty()) return r;
+  r.value = p.back();
+  for (std::size_t k = p.size() - 1; k-- > 0;) {
+    r.slope = r.slope * x + r.value;
+    r.value = r.value * x + p[k];
+  }
+  return r;
+}
+
+ComplexValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const ComplexRational& z) {
+  ComplexValueAndSlope r;
+  for (std::size_t k = p.size(); k-- > 0;) {
+    r.slope = times(r.slope, z);
+    r.slope.re = r.slope.re + r.value.re;
+    r.slope.im = r.slope.im + r.value.im;
+    r.value = times(r.value, z);
+    r.value.re = r.value.re + p[k];
+  }
+  return r;
+}
+
+double la_relative_newton_step(const ExactPolynomial& p, const Rational& x) {
+  const RealValueAndSlope at = la_horner_with_derivative(p, x);
+  if (at.value.is_zero()) return 0.0;
+  if (at.slope.is_zero() || x.is_zero()) return -1.0;
+  return (at.value / (at.slope * x)).abs().to_double();
+}
+
+double la_relative_newton_step(const ExactPolynomial& p, const ComplexRational& z) {
+  const ComplexValueAndSlope at = la_horner_with_derivative(p, z);
+  if (is_zero(at.value)) return 0.0;
+  if (is_zero(at.slope) || is_zero(z)) return -1.0;
+  return root_of_ratio(squared_modulus(at.value), squared_modulus(at.slope) * squared_modulus(z));
+}
+
+double la_own_size_deviation(const ExactPolynomial& p, std::span<const ComplexRational> claims) {
+  if (claims.size() + 1 != p.size()) return -1.0;
+  double worst = 0.0;
+  ComplexRational product{Rational(1), Rational(0)};
+  for (const ComplexRational& x : claims) {
+    product = times(product, x);
+    const double step = la_relative_newton_step(p, x);
+    if (step < 0.0) return -1.0;
+    if (!(step <= worst)) worst = step;
+  }
+  // det = (-1)^n p(0).
+  const Rational det = p.size() % 2 == 1 ? p[0] : -p[0];
+  if (!det.is_zero()) {
+    const ComplexRational miss{product.re - det, product.im};
+    const double relative = root_of_ratio(squared_modulus(miss), det * det);
+    if (!(relative <= worst)) worst = relative;
+  }
+  return worst;
+}
+
+}  // namespace qv::la
