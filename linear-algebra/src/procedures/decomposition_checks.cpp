@@ -5,6 +5,7 @@
 // column, each against that column's norm) and Cholesky (entry by entry against sqrt(a_ii a_jj)),
 // whose rounding is bounded on those finer scales. None of them factors A again except where a
 // second computation on a reordered matrix is the independent reference.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -534,6 +535,16 @@ PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs
   deviations.push_back(std::move(d_approx_scaled));
   QV_TRY(k_count, py::py_as_i64(k));
   QV_TRY(floor, error_floor(A, scale, k_count));
+  // error2 is sigma_(k+1), each value owed accuracy relative to itself: the (k+1)-th largest root
+  // of the Gram matrix's exact polynomial must lie around it. The comparison with the reference
+  // below sees a tail value only against a floor of |A|_F.
+  if (k_count < std::min(rows, columns)) {
+    QV_TRY(claimed_error2, lookup(outputs, "error2"));
+    QV_TRY(error2, py::py_as_f64(claimed_error2));
+    QV_TRY(polynomial, la_gram_spectrum_polynomial(A));
+    if (!la_holds_as_ordered_root(polynomial, error2, static_cast<std::size_t>(k_count) + 1, kClaimBand, true))
+      return la_get_fail_residual();
+  }
   for (std::string_view key : {"error2", "errorF"}) {
     QV_TRY(claimed_value, lookup(outputs, key));
     QV_TRY(expected_value, lookup(reference, key));

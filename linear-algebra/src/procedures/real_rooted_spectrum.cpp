@@ -205,6 +205,19 @@ bool la_claims_hold(const RealRootedPolynomial& p, const std::vector<double>& cl
   return true;
 }
 
+bool la_holds_as_ordered_root(const RealRootedPolynomial& p, double v, std::size_t rank, double band, bool squares) {
+  if (!std::isfinite(v) || (squares && v < 0.0) || rank == 0) return false;
+  Interval around = interval_of(v, band, squares, 0);
+  if (squares) {
+    around.lo = around.lo * around.lo;
+    around.hi = around.hi * around.hi;
+  }
+  const int above = roots_above_and_at(p, around.hi).first;
+  const int inside = la_count_roots_between(p, around.lo, around.hi);
+  const int wanted = static_cast<int>(rank);
+  return above < wanted && above + inside >= wanted;
+}
+
 std::vector<double> la_refined_claims(const RealRootedPolynomial& p, const std::vector<double>& claims, bool squares,
                                       bool descending) {
   std::vector<double> given = claims;

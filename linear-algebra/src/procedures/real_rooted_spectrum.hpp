@@ -48,6 +48,11 @@ int la_count_roots_between(const RealRootedPolynomial& p, const py::Rational& lo
 // roots x = v^2 of p. False when the counts do not add up to p's degree.
 bool la_claims_hold(const RealRootedPolynomial& p, const std::vector<double>& claims, double band, bool squares);
 
+// Whether the rank-th largest root of p (rank from 1, with multiplicity) lies within
+// max(band |v|, 2^-1073) of v: the roots above that interval are fewer than rank, and with those
+// inside it at least rank. With `squares`, v is a singular value and the roots are read as v^2.
+bool la_holds_as_ordered_root(const RealRootedPolynomial& p, double v, std::size_t rank, double band, bool squares);
+
 // The claims made right to a few units in their last place where they are not already: every
 // claim judged right within kLastPlaceBand is kept bit for bit; the rest are moved by Newton's
 // method on p exactly (on p(s^2) for singular values), each iterate a float. Where the moved claims
