@@ -161,17 +161,55 @@ RealRootedPolynomial integer_form(const std::vector<Rational>& c) {
   return p;
 }
 
+// 10^k exactly.
+Rational power_of_ten(int k) {
+  Mpz p;
+  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+  if (k >= 0) return Rational::from_mpz(p.get());
+  const Mpz one(1);
+  return Rational::from_parts(one.get(), p.get());
+}
+
+// The matrix divided by 10^q, q about the decimal order of its largest entry, and q: a matrix scaled
+// as a whole by a power of ten has the same divided entries, so its exact polynomial costs what the
+// unscaled one costs.
+std::pair<RationalMatrix, int> divided_by_its_order(RationalMatrix E) {
+  double largest = 0.0;
+  for (const auto& row : E)
+    for (const Rational& x : row) largest = std::fmax(largest, std::fabs(x.to_double()));
+  // log10(2) is 0.30103 to the digits that matter here: any q near the order will do.
+  const int q = largest > 0.0 && std::isfinite(largest) ? la_binary_exponent(largest) * 30103 / 100000 : 0;
+  if (q == 0) return {std::move(E), 0};
+  const Rational divisor = power_of_ten(-q);
+  for (auto& row : E)
+    for (Rational& x : row) x = x * divisor;
+  return {std::move(E), q};
+}
+
+// The polynomial whose roots are those of c times t: c_k t^(n-k) for the monic c of degree n.
+ExactPolynomial roots_times(const ExactPolynomial& c, const Rational& t) {
+  ExactPolynomial scaled(c.size());
+  Rational power(1);
+  for (std::size_t k = c.size(); k-- > 0;) {
+    scaled[k] = c[k] * power;
+    power = power * t;
+  }
+  return scaled;
+}
+
 }  // namespace
 
 RealRootedPolynomial la_real_rooted(const std::vector<Rational>& c) { return integer_form(c); }
 
 PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const Value& A) {
-  QV_TRY(c, la_exact_characteristic_polynomial(A));
-  return integer_form(c);
+  QV_TRY(E, la_exact_matrix_entries(A));
+  auto [divided, q] = divided_by_its_order(std::move(E));
+  return integer_form(roots_times(la_characteristic_polynomial_of(divided), power_of_ten(q)));
 }
 
 PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
-  QV_TRY(E, la_exact_matrix_entries(A));
+  QV_TRY(exact, la_exact_matrix_entries(A));
+  auto [E, q] = divided_by_its_order(std::move(exact));
   const std::size_t m = E.size();
   const std::size_t n = m == 0 ? 0 : E[0].size();
   // G = E^T E (n x n) or E E^T (m x m), whichever is smaller.
@@ -186,7 +224,7 @@ PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
         sum = sum + (columns ? E[t][i] * E[t][j] : E[i][t] * E[j][t]);
       G[i][j] = std::move(sum);
     }
-  return integer_form(la_characteristic_polynomial_of(G));
+  return integer_form(roots_times(la_characteristic_polynomial_of(G), power_of_ten(2 * q)));
 }
 
 int la_count_roots_between(const RealRootedPolynomial& p, const Rational& lo, const Rational& hi) {
