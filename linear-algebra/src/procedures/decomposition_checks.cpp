@@ -329,11 +329,10 @@ PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
 
 // ---- singular values: power sums against traces of powers of the Gram matrix ---------------------
 
-PyResult la_compute_gram_power_traces(const Value& A, std::int64_t k) {
-  QV_TRY(E, la_make_exact_matrix(A));
-  QV_TRY(rows, length(A));
-  QV_TRY(first_row, item(A, 0));
-  QV_TRY(columns, length(first_row));
+namespace {
+
+// tr(G^j) for j = 1 .. k, G the Gram matrix of the exact rows x columns matrix E.
+PyResult gram_power_traces_of(const Value& E, std::int64_t rows, std::int64_t columns, std::int64_t k) {
   QV_TRY(T, la_transpose_matrix(E));
   QV_TRY(G, columns <= rows ? la_multiply_matrices(T, E) : la_multiply_matrices(E, T));
   QV_TRY(order, length(G));
@@ -352,6 +351,35 @@ PyResult la_compute_gram_power_traces(const Value& A, std::int64_t k) {
     M = std::move(next);
   }
   return py::make_list(std::move(traces));
+}
+
+// x / 10^q for every entry of the exact E (or of a vector), as Fractions: each comparison of the
+// check is homogeneous in A, so it gives the same result on A divided by a power of ten, and there
+// a matrix scaled as a whole by 10^q costs what the unscaled one costs.
+PyResult divided_by_power_of_ten(const Value& x, int q) {
+  if (q == 0) return x;
+  py::Mpz power;
+  mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(q < 0 ? -q : q));
+  const py::Mpz one(1);
+  const Value divisor = py::make_fraction(q > 0 ? py::Rational::from_parts(one.get(), power.get())
+                                                : py::Rational::from_mpz(power.get()));
+  if (!x.is(py::ValueKind::List)) return py::py_mul(x, divisor);
+  std::vector<Value> items;
+  for (const Value& item : py::seq_record(x).items) {
+    QV_TRY(divided, divided_by_power_of_ten(item, q));
+    items.push_back(std::move(divided));
+  }
+  return py::make_list(std::move(items));
+}
+
+}  // namespace
+
+PyResult la_compute_gram_power_traces(const Value& A, std::int64_t k) {
+  QV_TRY(E, la_make_exact_matrix(A));
+  QV_TRY(rows, length(A));
+  QV_TRY(first_row, item(A, 0));
+  QV_TRY(columns, length(first_row));
+  return gram_power_traces_of(E, rows, columns, k);
 }
 
 // The power sums s_1^(2j) + ... + s_k^(2j) of the claimed values equal tr(G^j), and both are at most
@@ -382,9 +410,13 @@ PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& ou
   }
   if (increasing) return la_get_fail_residual();
 
-  QV_TRY(traces, la_compute_gram_power_traces(A, k));
-  QV_TRY(exact_values, la_make_exact_vector(claimed));
-  QV_TRY(E, la_make_exact_matrix(A));
+  // About the decimal order of A's largest entry (log10(2) = 0.30103).
+  const int q = la_largest_exponent(A) * 30103 / 100000;
+  QV_TRY(exact_matrix, la_make_exact_matrix(A));
+  QV_TRY(E, divided_by_power_of_ten(exact_matrix, q));
+  QV_TRY(exact_claims, la_make_exact_vector(claimed));
+  QV_TRY(exact_values, divided_by_power_of_ten(exact_claims, q));
+  QV_TRY(traces, gram_power_traces_of(E, rows, columns, k));
   std::vector<Value> squares;
   for (const Value& row : py::seq_record(E).items)
     for (const Value& e : py::seq_record(row).items) {
