@@ -111,6 +111,36 @@ std::string badly_scaled_text(const Matrix& m) {
   return text + "]";
 }
 
+// M times 10^exponent as a whole: the same problem at another scale, which should cost about the same.
+std::string scaled_text(const Matrix& m, int exponent) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (std::size_t j = 0; j < m[i].size(); ++j)
+      text += (j ? ", " : "") + decimal_text(m[i][j]) + "e" + std::to_string(exponent);
+    text += "]";
+  }
+  return text + "]";
+}
+
+// Five 2 x 2 blocks [[k, b], [b, k]] for k = 1 .. 5 down the diagonal, coupled by a 1e-3 band above
+// it: five pairs of eigenvalues each 2b apart, far closer than a unit in their last place for b = 1e-20.
+std::string clustered_text(const char* b) {
+  std::string text = "[";
+  for (int i = 0; i < kSize; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < kSize; ++j) {
+      std::string entry = "0";
+      if (i == j) entry = std::to_string(i / 2 + 1);
+      else if (i / 2 == j / 2) entry = b;
+      else if (j == i + 2) entry = "0.001";
+      text += (j ? ", " : "") + entry;
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
 const Matrix kGeneral = random_thousandths(20240611u);
 const Matrix kSymmetric = symmetric_from(random_thousandths(20240612u), 0);
 const Matrix kDefinite = symmetric_from(random_thousandths(20240613u), 60000);
@@ -118,6 +148,10 @@ const Matrix kDefinite = symmetric_from(random_thousandths(20240613u), 60000);
 BENCHMARK_CAPTURE(solve, general_eigenvalues_example, "general_eigenvalues", "[[1, 2, 0], [0, 3, 0], [2, -4, 2]]");
 BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10, "general_eigenvalues", matrix_text(kGeneral));
 BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_badly_scaled, "general_eigenvalues", badly_scaled_text(kGeneral));
+BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_times_1e-300, "general_eigenvalues", scaled_text(kGeneral, -300));
+BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_times_1e300, "general_eigenvalues", scaled_text(kGeneral, 300));
+BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_pairs_1e-20_apart, "general_eigenvalues", clustered_text("1e-20"));
+BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_pairs_1e-200_apart, "general_eigenvalues", clustered_text("1e-200"));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_example, "symmetric_eigenvalues", "[[2, 1, 0], [1, 2, 1], [0, 1, 2]]");
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10, "symmetric_eigenvalues", matrix_text(kSymmetric));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_example, "symmetric_eigenvectors", "[[2, 1], [1, 2]]");

@@ -57,20 +57,49 @@ constexpr double kExtremeTolerance = 1e-9;
 // The distance of a claimed eigenvector's length from 1 that still counts as unit length.
 constexpr double kUnitLengthTolerance = 1e-12;
 
-// [tr(A), tr(A^2), ..., tr(A^n)], exact; E is A made exact.
-PyResultOf<std::vector<Value>> exact_power_traces(const Value& E, std::int64_t n) {
-  std::vector<Value> traces;
-  QV_TRY(P, py::py_iter_collect(E));
-  Value power = py::make_list(std::move(P));
-  for (std::int64_t k = 1; k <= n; ++k) {
-    std::vector<Value> diagonal;
-    for (std::int64_t i = 0; i < n; ++i) {
-      QV_TRY(d, entry(power, i, i));
-      diagonal.push_back(std::move(d));
+// [tr(A'), tr(A'^2), ..., tr(A'^n)] of A' = A 2^-e, exact, with A the matrix as given made exact
+// (la_exact_matrix_entries). A is c B for an integer matrix B of coprime entries and c = g / L (L
+// the common denominator, g the content of L A), so that the powers are formed in integers with no
+// gcd and no entry carries the common factor of a matrix typed at 1e300 or 1e-300:
+// tr(A'^k) = tr(B^k) c^k 2^-ek.
+PyResultOf<std::vector<Value>> exact_power_traces(const Value& input, std::int64_t n, int e) {
+  QV_TRY(A, la_exact_matrix_entries(input));
+  const auto size = static_cast<std::size_t>(n);
+  for (const auto& row : A)
+    if (row.size() != size) return std::unexpected(py::value_error("A must be square"));
+  py::Mpz L(1), g;
+  for (const auto& row : A)
+    for (const py::Rational& x : row) mpz_lcm(L.get(), L.get(), x.denominator().get());
+  using IntegerMatrix = std::vector<std::vector<py::Mpz>>;
+  IntegerMatrix B(size, std::vector<py::Mpz>(size));
+  for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t j = 0; j < size; ++j) {
+      mpz_divexact(B[i][j].get(), L.get(), A[i][j].denominator().get());
+      mpz_mul(B[i][j].get(), B[i][j].get(), A[i][j].numerator().get());
+      mpz_gcd(g.get(), g.get(), B[i][j].get());
     }
-    QV_TRY(trace, py::py_sum(py::make_list(std::move(diagonal)), py::make_fraction(py::Rational(0))));
-    traces.push_back(std::move(trace));
-    QV_TRY(next, la_multiply_matrices(power, E));
+  if (g.sign() == 0) mpz_set_ui(g.get(), 1);
+  for (auto& row : B)
+    for (py::Mpz& x : row) mpz_divexact(x.get(), x.get(), g.get());
+  std::vector<Value> traces;
+  IntegerMatrix power = B;
+  py::Mpz trace, content(1), denominator(1), sum;
+  for (std::int64_t k = 1; k <= n; ++k) {
+    mpz_set_ui(trace.get(), 0);
+    for (std::size_t i = 0; i < size; ++i) mpz_add(trace.get(), trace.get(), power[i][i].get());
+    mpz_mul(content.get(), content.get(), g.get());
+    mpz_mul(denominator.get(), denominator.get(), L.get());
+    mpz_mul(trace.get(), trace.get(), content.get());
+    const py::Rational exact = py::Rational::from_parts(trace.get(), denominator.get()) * la_exact_power_of_two(-e * k);
+    traces.push_back(py::make_fraction(exact));
+    if (k == n) break;
+    IntegerMatrix next(size, std::vector<py::Mpz>(size));
+    for (std::size_t i = 0; i < size; ++i)
+      for (std::size_t j = 0; j < size; ++j) {
+        mpz_set_ui(sum.get(), 0);
+        for (std::size_t l = 0; l < size; ++l) mpz_addmul(sum.get(), power[i][l].get(), B[l][j].get());
+        mpz_swap(next[i][j].get(), sum.get());
+      }
     power = std::move(next);
   }
   return traces;
@@ -245,7 +274,7 @@ PyResult la_check_eigenvalue_power_sums(const Value& input, const Value& claimed
   QV_TRY(A, eigen_scaling::scaled_matrix(input, -e));
   QV_TRY(claimed, eigen_scaling::scaled_list(claimed_input, -e));
   QV_TRY(E, la_make_exact_matrix(A));
-  QV_TRY(traces, exact_power_traces(E, n));
+  QV_TRY(traces, exact_power_traces(input, n, e));
   QV_TRY(norm, la_compute_frobenius_norm(A));
   QV_TRY(scale, at_least_one(norm));
   QV_TRY(values, py::py_iter_collect(claimed));

@@ -15,6 +15,7 @@
 #include "procedures/conjugate_pairs.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "py/arith.hpp"
 #include "py/compare.hpp"
@@ -89,6 +90,21 @@ double la_eigenvalue_own_deviation(const ExactCharacteristic& exact, const Value
     claims.push_back(**z);
   }
   return la_own_size_deviation(exact.p, claims);
+}
+
+double la_eigenvalue_counted_deviation(const ExactCharacteristic& exact, const Value& claimed, int e) {
+  // Four units of the smallest subnormal, 2^-1072, at the claims' scale.
+  constexpr std::int64_t kFloorExponent = -1072;
+  const PyResultOf<std::vector<Value>> items = py::py_iter_collect(claimed);
+  if (!items || items->size() + 1 != exact.p.size()) return -1.0;
+  const Rational scale = la_exact_power_of_two(-std::int64_t{e});
+  std::vector<ComplexRational> claims;
+  for (const Value& claim : *items) {
+    const auto z = la_exact_complex(claim);
+    if (!z || !*z) return -1.0;
+    claims.push_back(ComplexRational{(*z)->re * scale, (*z)->im * scale});
+  }
+  return la_counted_root_deviation(exact.p, claims, la_exact_power_of_two(kFloorExponent - e));
 }
 
 PyResult la_separate_with_real_count(const Value& values, const Value& scale, ExactCharacteristic& exact) {

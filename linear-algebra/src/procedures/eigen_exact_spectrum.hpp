@@ -40,6 +40,14 @@ std::int64_t la_real_eigenvalue_count(ExactCharacteristic& exact);
 // a step is undefined, a claim is not finite or the count is wrong: the claim is no spectrum.
 double la_eigenvalue_own_deviation(const ExactCharacteristic& exact, const py::Value& claimed);
 
+// How far the claimed eigenvalues of A, as answered (unscaled), are from the roots of `exact` (A's
+// polynomial for the roots times 2^-e), judged by counting: la_counted_root_deviation of the claims
+// times 2^-e exactly, with the floor of four units of the smallest subnormal at the claims' scale.
+// So a cluster of claims closer than their rounding (a multiple eigenvalue, or eigenvalues 1e-20
+// apart answered as one float twice) is right when its disk holds as many roots. A negative value
+// where a claim is not finite, the count is wrong or no disk size proves the claims.
+double la_eigenvalue_counted_deviation(const ExactCharacteristic& exact, const py::Value& claimed, int e);
+
 // The canonical form of la_separate_conjugate_pairs(values, scale) where it counts the real values
 // as the exact polynomial does. Otherwise its tolerance at the size of the matrix misjudges an
 // eigenvalue far below that size: the real_count values of least imaginary part relative to their

@@ -224,8 +224,10 @@ pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::I
     QV_TRY(radius, eigen_scaling::times_power_of_two(claimed_spectral_radius, -e));
     QV_TRY(claimed_radius, largest_modulus(claimed));
     QV_TRY(radius_residual, la_measure_scalar_residual(radius, claimed_radius));
-    // The power sums see each eigenvalue only against |A|; each is judged against itself too.
-    const double deviation = la_eigenvalue_own_deviation(exact, claimed);
+    // The power sums see each eigenvalue only against |A|; each is judged against itself too, by
+    // counting A's eigenvalues around it, so that a cluster closer than the claims' rounding is
+    // judged as a whole.
+    const double deviation = la_eigenvalue_counted_deviation(exact, claimed_input, e);
     if (!(deviation >= 0.0)) return la_get_fail_residual();
     const Value own = Value::float64(deviation);
     return extreme_of({power_sums, radius_residual, own}, true);

@@ -1,6 +1,7 @@
 // A matrix read exactly and its characteristic polynomial: Faddeev-LeVerrier on the integer matrix
-// L A (L the common denominator of A's entries), so that no product needs reducing by a gcd, which
-// for entries from 1e-300 to 1e300 is most of the cost.
+// B = (L / g) A (L the common denominator of A's entries, g the content of L A), so that no product
+// needs reducing by a gcd, which for entries from 1e-300 to 1e300 is most of the cost, and no
+// entry carries the common factor of a matrix typed at 1e300.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +45,8 @@ PyResultOf<std::optional<ComplexRational>> la_exact_complex(const Value& z) {
   return std::optional<ComplexRational>{ComplexRational{std::move(rx), std::move(ry)}};
 }
 
-// M_k = A M_(k-1) + c[n-k+1] I, c[n-k] = -tr(A M_k)/k, on B = L A, whose coefficients are integers
-// and each division by k exact. The coefficients of A are c_k(L A) / L^(n-k).
+// M_k = A M_(k-1) + c[n-k+1] I, c[n-k] = -tr(A M_k)/k, on B = (L / g) A, whose coefficients are
+// integers and each division by k exact. The coefficients of A are c_k(B) (g / L)^(n-k).
 ExactPolynomial la_characteristic_polynomial_of(const RationalMatrix& A) {
   const std::size_t n = A.size();
   py::Mpz L(1);
@@ -53,11 +54,16 @@ ExactPolynomial la_characteristic_polynomial_of(const RationalMatrix& A) {
     for (const Rational& x : row) mpz_lcm(L.get(), L.get(), x.denominator().get());
   using IntegerMatrix = std::vector<std::vector<py::Mpz>>;
   IntegerMatrix B(n, std::vector<py::Mpz>(n));
+  py::Mpz g;
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < n; ++j) {
       mpz_divexact(B[i][j].get(), L.get(), A[i][j].denominator().get());
       mpz_mul(B[i][j].get(), B[i][j].get(), A[i][j].numerator().get());
+      mpz_gcd(g.get(), g.get(), B[i][j].get());
     }
+  if (g.sign() == 0) mpz_set_ui(g.get(), 1);
+  for (auto& row : B)
+    for (py::Mpz& x : row) mpz_divexact(x.get(), x.get(), g.get());
   std::vector<py::Mpz> c(n + 1);
   mpz_set_ui(c[n].get(), 1);
   IntegerMatrix M(n, std::vector<py::Mpz>(n));
@@ -79,10 +85,12 @@ ExactPolynomial la_characteristic_polynomial_of(const RationalMatrix& A) {
     mpz_neg(c[n - k].get(), c[n - k].get());
   }
   ExactPolynomial coefficients(n + 1);
-  py::Mpz power(1);
+  py::Mpz denominator(1), content(1), numerator;
   for (std::size_t k = n + 1; k-- > 0;) {
-    coefficients[k] = Rational::from_parts(c[k].get(), power.get());
-    mpz_mul(power.get(), power.get(), L.get());
+    mpz_mul(numerator.get(), c[k].get(), content.get());
+    coefficients[k] = Rational::from_parts(numerator.get(), denominator.get());
+    mpz_mul(denominator.get(), denominator.get(), L.get());
+    mpz_mul(content.get(), content.get(), g.get());
   }
   return coefficients;
 }

@@ -8,6 +8,7 @@
 
 #include "libm/libm.hpp"
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/exact_polynomial_integer.hpp"
 
 namespace qv::la {
 namespace {
@@ -19,8 +20,6 @@ ComplexRational times(const ComplexRational& a, const ComplexRational& b) {
 }
 
 Rational squared_modulus(const ComplexRational& a) { return a.re * a.re + a.im * a.im; }
-
-bool is_zero(const ComplexRational& a) { return a.re.is_zero() && a.im.is_zero(); }
 
 // sqrt(a / b) for exact a >= 0, b > 0, as a double (infinite beyond the floats).
 double root_of_ratio(const Rational& a, const Rational& b) { return libm::libm_sqrt((a / b).to_double()); }
@@ -101,18 +100,6 @@ RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const Rati
   return r;
 }
 
-ComplexValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const ComplexRational& z) {
-  ComplexValueAndSlope r;
-  for (std::size_t k = p.size(); k-- > 0;) {
-    r.slope = times(r.slope, z);
-    r.slope.re = r.slope.re + r.value.re;
-    r.slope.im = r.slope.im + r.value.im;
-    r.value = times(r.value, z);
-    r.value.re = r.value.re + p[k];
-  }
-  return r;
-}
-
 double la_relative_newton_step(const ExactPolynomial& p, const Rational& x) {
   const RealValueAndSlope at = la_horner_with_derivative(p, x);
   if (at.value.is_zero()) return 0.0;
@@ -120,20 +107,42 @@ double la_relative_newton_step(const ExactPolynomial& p, const Rational& x) {
   return (at.value / (at.slope * x)).abs().to_double();
 }
 
+namespace {
+
+// |p(z) / p'(z)| / |z| on p's integer form: with a_0, a_1 its value and slope at C = 2^S z,
+// p / p' = a_0 / (2^S a_1), so the step squared is |a_0|^2 / (|a_1|^2 |C|^2), the same number the
+// fractions give, rounded once.
+double integer_newton_step(const std::vector<py::Mpz>& P, const ComplexRational& z) {
+  const auto c = la_dyadic_point(z, 0);
+  if (!c) return -1.0;
+  const auto [value, slope] = la_integer_value_and_slope(P, *c);
+  if (la_is_zero(value)) return 0.0;
+  if (la_is_zero(slope) || (c->X.sign() == 0 && c->Y.sign() == 0)) return -1.0;
+  py::Mpz numerator, slope2, size2;
+  mpz_mul(numerator.get(), value.re.get(), value.re.get());
+  mpz_addmul(numerator.get(), value.im.get(), value.im.get());
+  mpz_mul(slope2.get(), slope.re.get(), slope.re.get());
+  mpz_addmul(slope2.get(), slope.im.get(), slope.im.get());
+  mpz_mul(size2.get(), c->X.get(), c->X.get());
+  mpz_addmul(size2.get(), c->Y.get(), c->Y.get());
+  mpz_mul(slope2.get(), slope2.get(), size2.get());
+  return libm::libm_sqrt(py::ratio_to_double(numerator.get(), slope2.get()));
+}
+
+}  // namespace
+
 double la_relative_newton_step(const ExactPolynomial& p, const ComplexRational& z) {
-  const ComplexValueAndSlope at = la_horner_with_derivative(p, z);
-  if (is_zero(at.value)) return 0.0;
-  if (is_zero(at.slope) || is_zero(z)) return -1.0;
-  return root_of_ratio(squared_modulus(at.value), squared_modulus(at.slope) * squared_modulus(z));
+  return integer_newton_step(la_integer_coefficients(p), z);
 }
 
 double la_own_size_deviation(const ExactPolynomial& p, std::span<const ComplexRational> claims) {
   if (claims.size() + 1 != p.size()) return -1.0;
+  const std::vector<py::Mpz> P = la_integer_coefficients(p);
   double worst = 0.0;
   ComplexRational product{Rational(1), Rational(0)};
   for (const ComplexRational& x : claims) {
     product = times(product, x);
-    const double step = la_relative_newton_step(p, x);
+    const double step = integer_newton_step(P, x);
     if (step < 0.0) return -1.0;
     if (!(step <= worst)) worst = step;
   }

@@ -5,7 +5,7 @@
 // of x^0 .. x^d, lowest first, with no trailing zero (the zero polynomial is empty), except where a
 // name says its argument may carry one.
 //
-// Sections: reading | characteristic polynomial | arithmetic | evaluation | counting | refinement
+// Sections: reading | characteristic polynomial | arithmetic | evaluation | counting | disks | refinement
 #pragma once
 
 #include <cstddef>
@@ -66,22 +66,18 @@ std::vector<ExactPolynomial> la_square_free_factors(const ExactPolynomial& f);
 
 // ---- evaluation (exact_polynomial.cpp) ----------------------------------------------------------
 
-// p(x) and p'(x) by Horner's rule, at a real or a complex point.
+// p(x) and p'(x) by Horner's rule at a real point (at a complex one the Newton step below evaluates
+// p in integers, exact_polynomial_integer.hpp).
 struct RealValueAndSlope {
   py::Rational value{0};
   py::Rational slope{0};
 };
-struct ComplexValueAndSlope {
-  ComplexRational value;
-  ComplexRational slope;
-};
 RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const py::Rational& x);
-ComplexValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const ComplexRational& z);
 
 // The Newton step relative to the point, |p(x) / p'(x)| / |x|: at least 1/n of the distance from x
 // to the nearest root, over |x|. 0 where p(x) = 0, and a negative value where the step is undefined
 // (x = 0 or p'(x) = 0) and x is no root. At a real point the exact quotient rounded once; at a
-// complex one the root of its rounded square.
+// complex one (dyadic, as floats are; negative otherwise) the root of its rounded square.
 double la_relative_newton_step(const ExactPolynomial& p, const py::Rational& x);
 double la_relative_newton_step(const ExactPolynomial& p, const ComplexRational& z);
 
@@ -109,6 +105,22 @@ std::int64_t la_real_root_count(const ExactPolynomial& q);
 // products d_1 ... d_k. Nothing where some d_k is 0 (a root on the circle, or roots placed in inverse
 // pairs about it), which the test cannot count.
 std::optional<int> la_count_roots_within(const ExactPolynomial& p, const py::Rational& r);
+
+// ---- disks (exact_polynomial_disks.cpp) -------------------------------------------------------------
+
+// The claims (as many as p's degree) judged by counting p's roots around them. At a relative size t
+// each claim z stands for the disk of radius t max(|Re z|, |Im z|) + floor (floor > 0, the spacing of
+// the floats the claims were rounded to at 0; claims and floor dyadic, as floats times powers of two
+// are); disks that meet are joined into one around their claims, until no two meet, and each must
+// hold exactly as many roots as it has claims, proved by Pellet's test (|a_k| R^k > the sum of the
+// other |a_j| R^j over the Taylor coefficients at the disk's centre, so by Rouche's theorem). Then
+// every root is inside one disk, and a cluster of claims closer than their rounding (a multiple root,
+// or roots that round to one float) is judged as a whole. 0 where every claim is a root exactly, as
+// many times as claimed; else the least t of 2^-50, 2^-46, ..., 2^-30 at which every disk holds its
+// claims; where none does, the larger of 2^-26 and la_own_size_deviation, so that a claim far off
+// reads as far off. A negative value where the count is wrong or that deviation is undefined.
+double la_counted_root_deviation(const ExactPolynomial& p, std::span<const ComplexRational> claims,
+                                 const py::Rational& floor);
 
 // ---- refinement (exact_polynomial_roots.cpp) -----------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -114,6 +115,8 @@ bool below(const Big& a, const Big& b, long bits) {
 constexpr mpfr_prec_t kFirstPrecision = 128;
 constexpr mpfr_prec_t kLastPrecision = 4096;
 constexpr int kSweeps = 400;
+// Sweeps without the largest correction halving after which a precision is given up (see aberth).
+constexpr int kStagnantSweeps = 12;
 // The inclusion radius demanded of every root, relative to its modulus: far below a double's
 // rounding, so that the nearest double of the centre is the root's own to within an ulp.
 constexpr long kInclusionBits = 70;
@@ -160,13 +163,18 @@ std::vector<BigComplex> starting_points(const std::vector<Big>& q, mpfr_prec_t p
   return z;
 }
 
-// Aberth sweeps on q (degree d = z.size()) until every correction is below 2^-(p - 8) of its root.
+// Aberth sweeps on q (degree d = z.size()) until every correction is below 2^-(p - 8) of its root,
+// or until the largest correction has not halved for kStagnantSweeps sweeps: roots closer together
+// than the working precision resolves only jitter at its rounding, and the precision is raised.
 void aberth(const std::vector<Big>& q, std::vector<BigComplex>& z) {
   const mpfr_prec_t p = precision_of(z[0]);
   BigComplex one(p);
   mpfr_set_ui(one.re.get(), 1, MPFR_RNDN);
+  long best = 0;  // the least, over the sweeps so far, of the largest correction's binary order
+  int stagnant = 0;
   for (int sweep = 0; sweep < kSweeps; ++sweep) {
     bool settled = true;
+    long largest = std::numeric_limits<long>::min();
     for (std::size_t i = 0; i < z.size(); ++i) {
       auto [value, slope] = evaluate(q, z[i]);
       if (is_zero(value)) continue;
@@ -186,9 +194,18 @@ void aberth(const std::vector<Big>& q, std::vector<BigComplex>& z) {
       const BigComplex denominator = sum(one, product(newton, repulsion), true);
       const BigComplex step = is_zero(denominator) ? newton : quotient(newton, denominator);
       z[i] = sum(z[i], step, true);
-      if (!below(modulus(step), modulus(z[i]), static_cast<long>(p) - 8)) settled = false;
+      const Big size = modulus(step);
+      if (!below(size, modulus(z[i]), static_cast<long>(p) - 8)) settled = false;
+      if (!mpfr_zero_p(size.get()) && !is_zero(z[i]))
+        largest = std::max(largest, static_cast<long>(mpfr_get_exp(size.get()) - mpfr_get_exp(modulus(z[i]).get())));
     }
     if (settled) break;
+    if (sweep == 0 || largest < best - 1) {
+      best = largest;
+      stagnant = 0;
+    } else if (++stagnant >= kStagnantSweeps) {
+      break;
+    }
   }
 }
 

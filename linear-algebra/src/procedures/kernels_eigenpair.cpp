@@ -1,12 +1,13 @@
 // The extreme eigenpair iteration and the eigenvector sign convention. The iteration is guarded on
-// both sides: the QR spectrum decides beforehand whether one real eigenvalue is strictly extreme, and
-// a polished pair is accepted only when it agrees with that spectrum and has a tiny residual. Where
-// the entries span many decades (graded and triangular matrices), the eigenvalue is held to its own
-// size on A's exact characteristic polynomial, the eigenvector to each entry's own size, and the
-// extreme one is told from the others exactly. A pair of ordinary size that is already right is
-// returned as the iteration and polishing found it, bit for bit. Every
-// iterate is sign-fixed, so the iterates of a negative extreme eigenvalue do not alternate and the
-// step test ends their iteration as it does for a positive one.
+// both sides: the general spectrum (the one the general eigenvalue capability answers) decides
+// beforehand whether one real eigenvalue is strictly extreme, and a polished pair is accepted only
+// when it agrees with that spectrum and has a tiny residual. Where the entries span many decades
+// (graded and triangular matrices), the eigenvalue is held to its own size on A's exact
+// characteristic polynomial, the eigenvector to each entry's own size, and the extreme one is told
+// from the others exactly. A pair of ordinary size that is already right is returned as the
+// iteration and polishing found it, bit for bit. Every iterate is sign-fixed, so the iterates of a
+// negative extreme eigenvalue do not alternate and the step test ends their iteration as it does
+// for a positive one.
 #include "procedures/kernels_eigenpair.hpp"
 
 #include <algorithm>

@@ -340,6 +340,11 @@ const FaultCase kCases[] = {
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1e40}, {2e-40, 3}}, s)}}; }},
     {"general_eigenvalues", {"eigenvalues"},
      [](double s) -> pack::InputMap { return {{"A", times({{1, -1e-9, 0}, {1e-9, 1, 0.5}, {0, 0, 3}}, s)}}; }},
+    // Eigenvalues closer together than a unit in their last place, answered as one float twice.
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap { return {{"A", times({{1, 1e-20}, {1e-20, 1}}, s)}}; }},
+    {"general_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap { return {{"A", times({{3, 1, 0}, {1e-40, 3, 0}, {0, 0, 5}}, s)}}; }},
     // The iterations and the discretised Poisson problems.
     {"jacobi_iteration", {"solution"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}, {"b", times({1, 2}, s)}}; }},
