@@ -58,6 +58,28 @@ void BM_PositiveDefinite(benchmark::State& state, std::string_view key) {
   run(state, key, matrix_input(positive_definite()));
 }
 
+// The general matrix with three-decimal entries (e + 0.123 (i + 2 j mod 7)), as typed, and the same
+// times 10^power (written as entry "e-300"): a matrix scaled by a power of ten as a whole must cost
+// at most a few times the unscaled one.
+std::string decimal_general(int power) {
+  return qv::bench::square_matrix_text(kSize, [power](int i, int j) {
+    const std::int64_t thousandths = 1000 * general_entry(i, j) + 123 * ((i + 2 * j) % 7);
+    std::string text = std::to_string(thousandths) + "e" + std::to_string(power - 3);
+    return text;
+  });
+}
+
+void BM_DecimalScaled(benchmark::State& state, std::string_view key, int power) {
+  run(state, key, matrix_input(decimal_general(power)));
+}
+
+// The symmetric counterpart: the positive definite matrix times 10^power.
+void BM_PositiveDefiniteScaled(benchmark::State& state, std::string_view key, int power) {
+  run(state, key, matrix_input(qv::bench::square_matrix_text(kSize, [power](int i, int j) {
+        return std::to_string(positive_definite_entry(i, j)) + "e" + std::to_string(power);
+      })));
+}
+
 void BM_LowRankHalf(benchmark::State& state) {
   run(state, "low_rank_approximation", R"({"A": ")" + general() + R"(", "k": 5})");
 }
@@ -83,6 +105,24 @@ BENCHMARK_CAPTURE(BM_General, matrix_norms, "matrix_norms")->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_General, condition_number, "condition_number")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_General, polar_decomposition, "polar_decomposition")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LowRankHalf)->Unit(benchmark::kMillisecond);
+#define QV_SCALED(name, key, power) \
+  BENCHMARK_CAPTURE(BM_DecimalScaled, name, key, power)->Unit(benchmark::kMillisecond)
+QV_SCALED(singular_values_1, "singular_values", 0);
+QV_SCALED(singular_values_1e-300, "singular_values", -300);
+QV_SCALED(singular_values_1e300, "singular_values", 300);
+QV_SCALED(condition_number_1, "condition_number", 0);
+QV_SCALED(condition_number_1e-300, "condition_number", -300);
+QV_SCALED(condition_number_1e300, "condition_number", 300);
+QV_SCALED(matrix_norms_1e-300, "matrix_norms", -300);
+#undef QV_SCALED
+#define QV_SYMMETRIC(name, key, power) \
+  BENCHMARK_CAPTURE(BM_PositiveDefiniteScaled, name, key, power)->Unit(benchmark::kMillisecond)
+QV_SYMMETRIC(symmetric_eigenvalues_1, "symmetric_eigenvalues", 0);
+QV_SYMMETRIC(symmetric_eigenvalues_1e-300, "symmetric_eigenvalues", -300);
+QV_SYMMETRIC(symmetric_eigenvalues_1e300, "symmetric_eigenvalues", 300);
+QV_SYMMETRIC(symmetric_eigenvectors_1, "symmetric_eigenvectors", 0);
+QV_SYMMETRIC(symmetric_eigenvectors_1e-300, "symmetric_eigenvectors", -300);
+#undef QV_SYMMETRIC
 BENCHMARK_CAPTURE(BM_PositiveDefinite, matrix_square_root, "matrix_square_root")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_General, matrix_exponential, "matrix_exponential")->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 // column, each against that column's norm) and Cholesky (entry by entry against sqrt(a_ii a_jj)),
 // whose rounding is bounded on those finer scales. None of them factors A again except where a
 // second computation on a reordered matrix is the independent reference.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_expm.hpp"
@@ -21,6 +23,7 @@
 #include "procedures/kernels_svd.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/readers.hpp"
+#include "procedures/real_rooted_spectrum.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -45,8 +48,6 @@ using kernel_access::length;
 using py::PyResult;
 using py::PyResultOf;
 using py::Value;
-
-Value exact_zero() { return py::make_fraction(py::Rational(0)); }
 
 // Whether test(i, j) holds for some entry of the strict lower (lower = true) or upper triangle of an
 // n x n matrix; every entry is tested before the answer is given.
@@ -324,113 +325,6 @@ PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
   return la_max_residual(residuals);
 }
 
-// ---- singular values: power sums against traces of powers of the Gram matrix ---------------------
-
-PyResult la_compute_gram_power_traces(const Value& A, std::int64_t k) {
-  QV_TRY(E, la_make_exact_matrix(A));
-  QV_TRY(rows, length(A));
-  QV_TRY(first_row, item(A, 0));
-  QV_TRY(columns, length(first_row));
-  QV_TRY(T, la_transpose_matrix(E));
-  QV_TRY(G, columns <= rows ? la_multiply_matrices(T, E) : la_multiply_matrices(E, T));
-  QV_TRY(order, length(G));
-  Value M = G;
-  std::vector<Value> traces;
-  for (std::int64_t power = 1; power <= k; ++power) {
-    std::vector<Value> diagonal;
-    for (std::int64_t i = 0; i < order; ++i) {
-      QV_TRY(d, entry(M, i, i));
-      diagonal.push_back(std::move(d));
-    }
-    QV_TRY(trace, py::py_sum(py::make_list(std::move(diagonal)), exact_zero()));
-    traces.push_back(std::move(trace));
-    if (power == k) break;
-    QV_TRY(next, la_multiply_matrices(M, G));
-    M = std::move(next);
-  }
-  return py::make_list(std::move(traces));
-}
-
-// The power sums s_1^(2j) + ... + s_k^(2j) of the claimed values equal tr(G^j), and both are at most
-// |A|_F^(2j), the scale of the j-th comparison. The comparison is made exactly and rounded once:
-// formed in floats the j-th powers of entries around 1e16 overflow, and a correct answer would be
-// withheld as a failed verification. The scale is |A|_F^2 itself, not max(1, |A|_F^2): a floor of 1
-// passed any claim for a matrix of entries near 1e-170. Only a zero matrix has nothing to scale by,
-// and keeps 1.
-PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& outputs) {
-  QV_TRY(A, lookup(inputs, "A"));
-  QV_TRY(claimed, lookup(outputs, "singular_values"));
-  QV_TRY(rows, length(A));
-  QV_TRY(first_row, item(A, 0));
-  QV_TRY(columns, length(first_row));
-  const std::int64_t k = std::min(rows, columns);
-  QV_TRY(values, py::py_iter_collect(claimed));
-  if (static_cast<std::int64_t>(values.size()) != k) return la_get_fail_residual();
-  bool negative = false;
-  for (const Value& s : values) {
-    QV_TRY(below, py::py_lt(s, Value::int64(0)));
-    negative = negative || below;
-  }
-  if (negative) return la_get_fail_residual();
-  bool increasing = false;
-  for (std::size_t i = 0; i + 1 < values.size(); ++i) {
-    QV_TRY(up, py::py_lt(values[i], values[i + 1]));
-    increasing = increasing || up;
-  }
-  if (increasing) return la_get_fail_residual();
-
-  QV_TRY(traces, la_compute_gram_power_traces(A, k));
-  QV_TRY(exact_values, la_make_exact_vector(claimed));
-  QV_TRY(E, la_make_exact_matrix(A));
-  std::vector<Value> squares;
-  for (const Value& row : py::seq_record(E).items)
-    for (const Value& e : py::seq_record(row).items) {
-      QV_TRY(square, py::py_mul(e, e));
-      squares.push_back(std::move(square));
-    }
-  QV_TRY(frobenius_squared, py::py_sum(py::make_list(std::move(squares)), exact_zero()));
-  const Value scale = py::py_truthy(frobenius_squared) ? frobenius_squared : Value::int64(1);
-  std::vector<Value> errors;
-  for (std::int64_t j = 1; j <= k; ++j) {
-    std::vector<Value> powers;
-    for (const Value& s : py::seq_record(exact_values).items) {
-      QV_TRY(power, py::py_pow(s, Value::int64(2 * j)));
-      powers.push_back(std::move(power));
-    }
-    QV_TRY(power_sum, py::py_sum(py::make_list(std::move(powers)), exact_zero()));
-    QV_TRY(trace, item(traces, j - 1));
-    QV_TRY(difference, py::py_sub(power_sum, trace));
-    QV_TRY(magnitude, py::py_abs(difference));
-    QV_TRY(scale_j, py::py_pow(scale, Value::int64(j)));
-    QV_TRY(relative, py::py_truediv(magnitude, scale_j));
-    QV_TRY(rounded, py::py_float(relative));
-    errors.push_back(std::move(rounded));
-  }
-  if (errors.empty()) return std::unexpected(py::value_error("max() arg is an empty sequence"));
-  if (la_svd_column_scales(A)) {
-    // Entries far apart in scale: a value far below sigma_1 is invisible in power sums relative to
-    // |A|_F^(2j). The product of the squared values against the exact det of the Gram matrix sees
-    // it; a product 1e-6 off (each value about that much) fails, as the compute refuses it.
-    QV_TRY(T, la_transpose_matrix(E));
-    QV_TRY(G, columns <= rows ? la_multiply_matrices(T, E) : la_multiply_matrices(E, T));
-    QV_TRY(gram_determinant, la_compute_determinant(G));
-    if (!py::py_eq(gram_determinant, Value::int64(0))) {
-      Value product = py::make_fraction(py::Rational(1));
-      for (const Value& s : py::seq_record(exact_values).items) {
-        QV_TRY(square, py::py_mul(s, s));
-        QV_TRY(next, py::py_mul(product, square));
-        product = std::move(next);
-      }
-      QV_TRY(difference, py::py_sub(product, gram_determinant));
-      QV_TRY(relative, py::py_truediv(difference, gram_determinant));
-      QV_TRY(magnitude, py::py_abs(relative));
-      QV_TRY(rounded, py::py_float(magnitude));
-      errors.push_back(Value::float64(rounded.float_value() * 1e-3));
-    }
-  }
-  return la_max_residual(errors);
-}
-
 // ---- polar: U orthogonal, P exactly symmetric and positive definite, U P = A ---------------------
 
 // P and A are measured scaled by the power of two that brings the largest entry of A near 1: the
@@ -444,8 +338,8 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   QV_TRY(n, length(A));
   if (!la_has_shape(U, n, n) || !la_has_shape(P, n, n) || !is_exactly_symmetric(P, n)) return la_get_fail_residual();
   const int e = la_largest_exponent(A);
-  QV_TRY(P_scaled, la_shift_entries(P, -e));
-  QV_TRY(A_scaled, la_shift_entries(A, -e));
+  QV_TRY(P_scaled, la_scaled_by_power_of_two(P, -e));
+  QV_TRY(A_scaled, la_scaled_by_power_of_two(A, -e));
   QV_TRY(factor, decomposition_support::cholesky_factor(P_scaled, n, true));
   if (!factor) return la_get_fail_residual();
   QV_TRY(e_orth, orthogonality_error(U, n));
@@ -508,21 +402,31 @@ PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs
   QV_TRY(reference_approximation, lookup(reference, "approximation"));
   QV_TRY(mirrored, rows_reversed(reference_approximation));
   const int e = la_largest_exponent(A);
-  QV_TRY(A_scaled, la_shift_entries(A, -e));
+  QV_TRY(A_scaled, la_scaled_by_power_of_two(A, -e));
   QV_TRY(scale, frobenius_scale(A_scaled));
   QV_TRY(approximation, lookup(outputs, "approximation"));
   QV_TRY(rows, length(A));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(columns, length(first_row));
   if (!la_has_shape(approximation, rows, columns)) return la_get_fail_residual();
-  QV_TRY(approximation_scaled, la_shift_entries(approximation, -e));
-  QV_TRY(mirrored_scaled, la_shift_entries(mirrored, -e));
+  QV_TRY(approximation_scaled, la_scaled_by_power_of_two(approximation, -e));
+  QV_TRY(mirrored_scaled, la_scaled_by_power_of_two(mirrored, -e));
   QV_TRY(d_approx, largest_deviation(approximation_scaled, mirrored_scaled));
   std::vector<Value> deviations;
   QV_TRY(d_approx_scaled, py::py_truediv(d_approx, scale));
   deviations.push_back(std::move(d_approx_scaled));
   QV_TRY(k_count, py::py_as_i64(k));
   QV_TRY(floor, error_floor(A, scale, k_count));
+  // error2 is sigma_(k+1), each value owed accuracy relative to itself: the (k+1)-th largest root
+  // of the Gram matrix's exact polynomial must lie around it. The comparison with the reference
+  // below sees a tail value only against a floor of |A|_F.
+  if (k_count < std::min(rows, columns)) {
+    QV_TRY(claimed_error2, lookup(outputs, "error2"));
+    QV_TRY(error2, py::py_as_f64(claimed_error2));
+    QV_TRY(polynomial, la_gram_spectrum_polynomial(A));
+    if (!la_holds_as_ordered_root(polynomial, error2, static_cast<std::size_t>(k_count) + 1, kClaimBand, true))
+      return la_get_fail_residual();
+  }
   for (std::string_view key : {"error2", "errorF"}) {
     QV_TRY(claimed_value, lookup(outputs, key));
     QV_TRY(expected_value, lookup(reference, key));

@@ -27,6 +27,7 @@
 #include "procedures/kernels_lu_solver.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/readers.hpp"
+#include "procedures/real_rooted_spectrum.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -242,7 +243,8 @@ PyResult la_symmetric_eigenvalues_compute(std::span<const Value> inputs) {
   QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   QV_TRY(ascending, py::py_sorted(py::tuple_items(diagonalised)[0], false));
   QV_TRY(eigenvalues, eigen_scaling::unscaled_answers(ascending, e, "eigenvalues"));
-  return matrix_access::with_output("eigenvalues", std::move(eigenvalues));
+  QV_TRY(refined, la_refined_eigenvalues(A, eigenvalues));
+  return matrix_access::with_output("eigenvalues", std::move(refined));
 }
 
 pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack::InputMap& inputs) {
@@ -259,7 +261,8 @@ pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack:
     QV_TRY(rows, length(A));
     if (count != rows) return la_get_fail_residual();
     QV_TRY(graded_term, la_check_graded_eigenvalues(A, claimed));
-    return extreme_of({power_sums, order_term, graded_term}, true);
+    QV_TRY(own_term, la_check_symmetric_eigenvalue_claims(A, claimed));
+    return extreme_of({power_sums, order_term, graded_term, own_term}, true);
   });
 }
 
@@ -288,7 +291,8 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
   QV_TRY(graded, la_has_graded_diagonal(A));
   QV_TRY(repeated, has_repeated_eigenvalue(ascending, graded));
   if (repeated) return refuse(kRepeatedEigenvalue);
-  QV_TRY(eigenvalues, eigen_scaling::unscaled_answers(py::make_list(std::move(ascending)), e, "eigenvalues"));
+  QV_TRY(unscaled, eigen_scaling::unscaled_answers(py::make_list(std::move(ascending)), e, "eigenvalues"));
+  QV_TRY(eigenvalues, la_refined_eigenvalues(A, unscaled));
   std::vector<Value> vectors;
   for (const Value& k : py::seq_record(order).items) {
     QV_TRY(column, py::py_as_i64(k));
@@ -300,7 +304,16 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
 }
 
 pack::NativeResult la_symmetric_eigenvectors_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs, la_check_orthonormal_eigenpairs);
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(pairs, la_check_orthonormal_eigenpairs(in, out));
+    QV_TRY(A, lookup(in, "A"));
+    QV_TRY(claimed, lookup(out, "eigenvalues"));
+    QV_TRY(count, length(claimed));
+    QV_TRY(rows, length(A));
+    if (count != rows) return pairs;
+    QV_TRY(own, la_check_symmetric_eigenvalue_claims(A, claimed));
+    return extreme_of({pairs, own}, true);
+  });
 }
 
 // ---- power_iteration and inverse_iteration -------------------------------------------------------

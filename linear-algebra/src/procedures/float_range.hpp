@@ -24,6 +24,7 @@ namespace qv::la {
 struct ScaledDouble {
   double fraction = 0.0;
   int exponent = 0;
+  friend bool operator==(const ScaledDouble&, const ScaledDouble&) = default;
 };
 
 // 2^k exactly, for k from kLowestSubnormal to kHighestExponent (the subnormal powers included).

@@ -574,17 +574,4 @@ PyResult la_jacobi_svd(const Value& A) {
   return py::make_tuple({svd.W, py::make_list(std::move(S)), svd.V});
 }
 
-PyResult la_shift_entries(const Value& M, int shift) {
-  std::vector<Value> rows;
-  for (const Value& row : py::seq_record(M).items) {
-    std::vector<Value> entries;
-    for (const Value& x : py::seq_record(row).items) {
-      QV_TRY(d, py::py_as_f64(x));
-      entries.push_back(Value::float64(la_times_power_of_two(d, shift)));
-    }
-    rows.push_back(py::make_list(std::move(entries)));
-  }
-  return py::make_list(std::move(rows));
-}
-
 }  // namespace qv::la

@@ -51,11 +51,6 @@ py::PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const py::Value& A, bool resolve_
 // beyond the range of floats is inf or has lost its bits; the capabilities use the scaled form.
 py::PyResult la_jacobi_svd(const py::Value& A);
 
-// M with every entry a Float times 2^shift, as new Lists (exact, except that an entry far below the
-// largest may round into the subnormal range). The checks measure their residuals on the problem
-// shifted by -la_largest_exponent, which makes them relative at every size.
-py::PyResult la_shift_entries(const py::Value& M, int shift);
-
 // For a decomposition made with each column at its own scale, whether the product of the squared
 // singular values lies within 1e-6 relative of `gram_determinant`, the exact det(M^T M) of the
 // decomposed M (so each value within about that much): with column scales alone every value of

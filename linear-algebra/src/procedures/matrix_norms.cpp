@@ -27,6 +27,7 @@
 #include "procedures/kernels_float.hpp"
 #include "procedures/kernels_svd.hpp"
 #include "procedures/readers.hpp"
+#include "procedures/real_rooted_spectrum.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -176,8 +177,10 @@ PyResult sigma_ratio(const Value& M, const Value* gram_determinant = nullptr) {
     QV_TRY(holds, la_sigma_product_holds(svd, *gram_determinant));
     if (!holds) return refuse(kSvdBeyondScale);
   }
-  const auto& [top_fraction, top_exponent] = svd.sigma.front();
-  const auto& [bottom_fraction, bottom_exponent] = svd.sigma.back();
+  // Each value right relative to itself: the smallest decides the ratio's accuracy.
+  QV_TRY(sigma, la_refined_sigma(M, std::move(svd.sigma)));
+  const auto& [top_fraction, top_exponent] = sigma.front();
+  const auto& [bottom_fraction, bottom_exponent] = sigma.back();
   if (bottom_fraction == 0.0 && top_fraction != 0.0) return refuse(kConditionBeyondFloats);
   QV_TRY(quotient, py::py_truediv(Value::float64(top_fraction), Value::float64(bottom_fraction)));
   const Value ratio = Value::float64(la_times_power_of_two(quotient.float_value(), top_exponent - bottom_exponent));
@@ -282,7 +285,11 @@ PyResult la_matrix_norms_compute(std::span<const Value> inputs) {
   QV_TRY(norm_inf, la_float_answer(norm_inf_exact, "norm_inf"));
   QV_TRY(svd, tall_scaled_svd(A));
   QV_TRY(top, item(svd.S, 0));
-  QV_TRY(norm2, la_scaled_float_answer(top.float_value(), svd.exponent, "norm2"));
+  // The largest value made right relative to itself where the sweeps left it further off.
+  const ScaledDouble found = svd.sigma.front();
+  QV_TRY(sigma, la_refined_sigma(A, std::move(svd.sigma)));
+  QV_TRY(norm2, sigma.front() == found ? la_scaled_float_answer(top.float_value(), svd.exponent, "norm2")
+                                       : la_scaled_float_answer(sigma.front().fraction, sigma.front().exponent, "norm2"));
   return py::make_dict({{py::make_str("frobenius"), frobenius},
                         {py::make_str("norm1"), norm1},
                         {py::make_str("norm_inf"), norm_inf},

@@ -25,6 +25,7 @@
 #include "procedures/kernels_float.hpp"
 #include "procedures/kernels_svd.hpp"
 #include "procedures/readers.hpp"
+#include "procedures/real_rooted_spectrum.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -82,7 +83,7 @@ double largest_magnitude(const Value& M) {
 // its largest entry does not fit a float. Smaller entries round as they must.
 PyResult scaled_back_matrix(const Value& M, int exponent, std::string_view symbol) {
   QV_TRY_VOID(la_scaled_size_refusal(largest_magnitude(M), exponent, symbol, BelowNormal::kRefused));
-  return la_shift_entries(M, exponent);
+  return la_scaled_by_power_of_two(M, exponent);
 }
 
 // x 2^exponent for an answer that may be tiny beside the others (an error of a good approximation):
@@ -177,15 +178,12 @@ PyResult la_singular_values_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
   QV_TRY(svd, tall_svd(A));
   QV_TRY_VOID(refuse_lost_values(A, svd));
+  // The largest value decides whether the answer fits; a smaller one rounds like any component.
+  QV_TRY_VOID(la_scaled_size_refusal(svd.sigma[0].fraction, svd.sigma[0].exponent, "singular_values",
+                                     BelowNormal::kRefused));
+  QV_TRY(sigma, la_refined_sigma(A, std::move(svd.sigma)));
   std::vector<Value> values;
-  for (std::size_t k = 0; k < svd.sigma.size(); ++k) {
-    // The largest value decides whether the answer fits; a smaller one rounds like any component.
-    if (k == 0) {
-      QV_TRY_VOID(la_scaled_size_refusal(svd.sigma[0].fraction, svd.sigma[0].exponent, "singular_values",
-                                         BelowNormal::kRefused));
-    }
-    values.push_back(Value::float64(la_sigma_value(svd.sigma[k])));
-  }
+  for (const auto& value : sigma) values.push_back(Value::float64(la_sigma_value(value)));
   return py::make_dict({{py::make_str("singular_values"), py::make_list(std::move(values))}});
 }
 
@@ -290,6 +288,11 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   if (svd.transposed) {
     QV_TRY(back, la_transpose_matrix(approximation));
     approximation = std::move(back);
+  }
+  // The errors are the tail values, each made right relative to itself.
+  if (k < r) {
+    QV_TRY(refined, la_refined_sigma(A, std::move(svd.sigma)));
+    svd.sigma = std::move(refined);
   }
   Value error2 = Value::float64(0.0);
   if (k < r) {

@@ -10,7 +10,9 @@
 // problem can see a millionth of the smallest. A capability with nothing to scale (the
 // Gauss-Legendre rule) or none that keeps its answer (the exponential) is tried at 1 only, and so
 // are the badly scaled rows (rows and columns 1e60 apart, answers from 1e-140 to 1e110), whose
-// checks must judge each entry against its own size rather than against the whole answer's.
+// checks must judge each entry against its own size rather than against the whole answer's. The
+// singular values and symmetric eigenvalues far below the largest (1e-39 and 1e-7 of it) are
+// judged so at every scale.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,6 +141,25 @@ py::InputMatrix graded_columns() {
 // approximation lie far below |A|.
 py::InputMatrix graded_low_rank() {
   return {{-8.557e-21, -6.044e-111, 1.824e-82}, {-4.959e59, -7.346e-31, -0.6909}, {5.612e139, -3.02e49, 7.034e79}};
+}
+
+// The upper bidiagonal matrix with diagonal 1 .. 7 and superdiagonal 1e6: sigma_7 near 5e-33 beside
+// sigma_1 near 1e6, where power sums against |A| see nothing of it.
+py::InputMatrix bidiagonal_seven() {
+  py::InputMatrix A(7, std::vector<double>(7, 0.0));
+  for (std::size_t i = 0; i < 7; ++i) {
+    A[i][i] = static_cast<double>(i + 1);
+    if (i + 1 < 7) A[i][i + 1] = 1e6;
+  }
+  return A;
+}
+
+// The Hilbert matrix of order 6: lambda_min near 1e-7 of lambda_max.
+py::InputMatrix hilbert_six() {
+  py::InputMatrix H(6, std::vector<double>(6));
+  for (std::size_t i = 0; i < 6; ++i)
+    for (std::size_t j = 0; j < 6; ++j) H[i][j] = 1.0 / static_cast<double>(i + j + 1);
+  return H;
 }
 
 const FaultCase kCases[] = {
@@ -420,6 +441,17 @@ const FaultCase kCases[] = {
      [](double) -> pack::InputMap { return {{"A", graded_low_rank()}, {"k", std::int64_t{1}}}; }, false},
     {"low_rank_approximation", {"error2", "errorF"},
      [](double) -> pack::InputMap { return {{"A", graded_low_rank()}, {"k", std::int64_t{2}}}; }, false},
+    // Values far below the largest, each owed accuracy relative to itself.
+    {"singular_values", {"singular_values"},
+     [](double s) -> pack::InputMap { return {{"A", times(bidiagonal_seven(), s)}}; }},
+    {"singular_values", {"singular_values"}, [](double s) -> pack::InputMap { return {{"A", times(hilbert_six(), s)}}; }},
+    {"singular_values", {"singular_values"}, [](double) -> pack::InputMap { return {{"A", graded_low_rank()}}; }, false},
+    {"low_rank_approximation", {"error2"},
+     [](double s) -> pack::InputMap { return {{"A", times(bidiagonal_seven(), s)}, {"k", std::int64_t{6}}}; }},
+    {"symmetric_eigenvalues", {"eigenvalues"},
+     [](double s) -> pack::InputMap { return {{"A", times(hilbert_six(), s)}}; }},
+    {"symmetric_eigenvectors", {"eigenvalues"},
+     [](double s) -> pack::InputMap { return {{"A", times(hilbert_six(), s)}}; }},
     {"adjugate", {"adjugate"},
      [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}, {1, -1, 2}}, root_of(s))}}; }},
     {"minor_cofactor", {"minor", "cofactor"},

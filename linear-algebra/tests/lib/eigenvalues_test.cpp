@@ -350,8 +350,9 @@ TEST(EigenvalueChecks, WithholdWrongClaims) {
        outputs({{"eigenvalues", floats({3, 1})}}), 1},
       {"symmetric eigenvalues: ascending", la_symmetric_eigenvalues_check, {{3, 0}, {0, 1}},
        outputs({{"eigenvalues", floats({1, 3})}}), 0},
+      // Each value is judged against itself on the exact characteristic polynomial: 2 is no root.
       {"symmetric eigenvalues: wrong values", la_symmetric_eigenvalues_check, {{3, 0}, {0, 1}},
-       outputs({{"eigenvalues", floats({1, 2})}}), 0.5, 1e-15},
+       outputs({{"eigenvalues", floats({1, 2})}}), 1},
 
       {"eigenvectors: exact", la_symmetric_eigenvectors_check, {{2, 0}, {0, 1}}, symmetric({1, 2}, {{0, 1}, {1, 0}}), 0},
       {"eigenvectors: descending", la_symmetric_eigenvectors_check, {{2, 0}, {0, 1}},
@@ -361,9 +362,9 @@ TEST(EigenvalueChecks, WithholdWrongClaims) {
       // 1.1^2 - 1 from orthonormality alone.
       {"eigenvectors: scaled by 1.1", la_symmetric_eigenvectors_check, {{2, 0}, {0, 1}},
        symmetric({1, 2}, {{0, 1.1}, {1.1, 0}}), 1.1 * 1.1 - 1, 1e-15},
-      // The spectrum part at k = 2, |1 + 2.000001^2 - 5| / 5, outweighs 1e-6 / sqrt(5).
+      // A millionth off is no root of the exact characteristic polynomial.
       {"eigenvectors: eigenvalue off by 1e-6", la_symmetric_eigenvectors_check, {{2, 0}, {0, 1}},
-       symmetric({1, 2.000001}, {{0, 1}, {1, 0}}), (1 + 2.000001 * 2.000001 - 5) / 5, 1e-15},
+       symmetric({1, 2.000001}, {{0, 1}, {1, 0}}), 1},
       {"eigenvectors: one eigenvalue", la_symmetric_eigenvectors_check, {{2, 0}, {0, 1}}, symmetric({1}, {{0, 1}, {1, 0}}),
        1},
       {"eigenvectors: a row of three", la_symmetric_eigenvectors_check, {{2, 0}, {0, 1}},

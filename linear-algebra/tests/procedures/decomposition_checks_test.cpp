@@ -179,8 +179,8 @@ TEST(DecompositionChecks, SingularValuePowerSums) {
       {"worked example", la_singular_values_check, with_a({{3, 0}, {4, 5}}),
        sv(floats({6.708203932499369, 2.23606797749979})), 0.0, 1e-15},
       {"exact", la_singular_values_check, diagonal, sv(floats({3.0, 2.0})), 0.0, 0.0},
-      // e_1 = |9 + 4.0000004... - 13| / 13 leads; e_2 is smaller.
-      {"slightly off", la_singular_values_check, diagonal, sv(floats({3.0, 2.0000001})), 3.07e-8, 3.08e-8},
+      // Each value is judged against itself on the exact Gram polynomial: 5e-8 off is no root.
+      {"slightly off", la_singular_values_check, diagonal, sv(floats({3.0, 2.0000001})), kFail, kFail},
       {"ascending", la_singular_values_check, diagonal, sv(floats({2.0, 3.0})), kFail, kFail},
       {"negative", la_singular_values_check, diagonal, sv(floats({3.0, -2.0})), kFail, kFail},
       {"too few", la_singular_values_check, diagonal, sv(floats({3.0})), kFail, kFail},
@@ -188,20 +188,20 @@ TEST(DecompositionChecks, SingularValuePowerSums) {
       {"NaN", la_singular_values_check, diagonal, sv(floats({3.0, std::nan("")})), kFail, kFail},
       {"wide", la_singular_values_check, with_a({{1, 2, 3}}), sv(floats({std::sqrt(14.0)})), 0.0, 1e-15},
       {"tall", la_singular_values_check, with_a({{1}, {2}, {2}}), sv(floats({3.0})), 0.0, 0.0},
-      // Columns 1e200 apart: a wrong smallest value is invisible in the power sums, but its product
-      // with sigma_1 against the exact det(A^T A) = 1 is not.
+      // Columns 1e200 apart: a wrong smallest value is invisible in the power sums, but not to the
+      // count of the Gram polynomial's roots around it.
       {"small value right", la_singular_values_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
        sv(floats({2.2360679774997897e100, 4.4721359549995795e-101})), 0.0, 1e-12},
       {"small value 1e-5 off", la_singular_values_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
-       sv(floats({2.2360679774997897e100, 4.47218e-101})), 1e-8, 3e-8},
+       sv(floats({2.2360679774997897e100, 4.47218e-101})), kFail, kFail},
       {"small value lost", la_singular_values_check, with_a({{1e-100, 1e100}, {1e-100, 2e100}}),
-       sv(floats({2.2360679774997897e100, 0.0})), 1e-3, 1e-3},
+       sv(floats({2.2360679774997897e100, 0.0})), kFail, kFail},
       {"zero", la_singular_values_check, with_a({{0, 0}, {0, 0}}), sv(floats({0.0, 0.0})), 0.0, 0.0},
       // Formed in floats, (1e200)^4 overflows and a correct answer was withheld; scaled, it passes.
       {"large entries, right", la_singular_values_check, with_a({{1e200, 0}, {0, 2e200}}), sv(floats({2e200, 1e200})),
        0.0, 1e-15},
       {"large entries, wrong", la_singular_values_check, with_a({{1e200, 0}, {0, 2e200}}), sv(floats({2e200, 0.9e200})),
-       0.03, 0.05},
+       kFail, kFail},
       // Relative to |A|_F^2 itself: with a floor of 1 any claim passed for entries near 1e-170.
       {"tiny entries, right", la_singular_values_check, with_a({{3e-170, 0}, {4e-170, 5e-170}}),
        sv(floats({6.708203932499369e-170, 2.2360679774997895e-170})), 0.0, 1e-15},

@@ -1,6 +1,7 @@
-// The capabilities of the Jacobi SVD over the whole float range: requests that once answered a wrong
-// value, a null, a false refusal or the engine-defect message, and worked examples scaled by 10^s for
-// every s from -300 to 300. Within [1e-290, 1e290] (every input entry and every significant entry of
+// The capabilities of the Jacobi SVD over the whole float range: requests at the ends of the range
+// where a squared length or a bound overflows or vanishes (a wrong value, a null, a false refusal or
+// the engine-defect message would show it), and worked examples scaled by 10^s for every s from -300
+// to 300. Within [1e-290, 1e290] (every input entry and every significant entry of
 // the true answer) the scaled answer must come, passing its check; beyond, a refusal naming the range
 // is as good. Never a wrong or null value, never NotHandled.
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ pack::InputMap matrix_input(const py::InputMatrix& A, std::optional<std::int64_t
 
 using Outputs = std::vector<std::pair<std::string, std::vector<double>>>;
 
-// A request that once went wrong, with the right answer or the refusal it now gets.
+// A request at an end of the range, with its right answer or the refusal it must get.
 struct RangeCase {
   const char* name;
   const CapabilityUnderTest* capability;
@@ -77,10 +78,10 @@ struct RangeCase {
   std::string refusal;  // when refused: the message
 };
 
-TEST(SvdRange, RequestsOnceAnsweredWrongRefusedOrDefective) {
+TEST(SvdRange, RequestsAtTheEndsOfTheRange) {
   const RangeCase cases[] = {
-      // The orthogonality bound tau sqrt(alpha beta) overflowed, every pair passed, and the column
-      // lengths came out as singular values: norm2 4.472e78.
+      // The orthogonality bound tau sqrt(alpha beta) overflows here unless the matrix is scaled: every
+      // pair would pass, and the column lengths would be taken as singular values (norm2 4.472e78).
       {"norms near 1e78",
        &kMatrixNorms,
        {{1e78, 2e78}, {3e78, 4e78}},
@@ -122,10 +123,10 @@ TEST(SvdRange, RequestsOnceAnsweredWrongRefusedOrDefective) {
        {},
        "with these inputs, singular_values comes out at about 1e-321, smaller than the smallest number this program "
        "can represent (about 1e-308): it is effectively zero"},
-      // sigma = sqrt(1e310) = inf, W = 0: the approximation inf * 0 was answered as [[null]].
+      // Unscaled, sigma = sqrt(1e310) = inf and W = 0: the approximation inf * 0 would be [[null]].
       {"rank one of 1e155", &kLowRank, {{1e155}}, 1,
        {{"approximation", {1e155}}, {"error2", {0}}, {"errorF", {0}}}, ""},
-      // Withheld by their checks, which squared 1e200.
+      // Checks that square 1e200 unscaled would withhold these.
       {"norms of 1e200",
        &kMatrixNorms,
        {{1e200}},
@@ -134,7 +135,7 @@ TEST(SvdRange, RequestsOnceAnsweredWrongRefusedOrDefective) {
        ""},
       {"singular value of 1e200", &kSingularValues, {{1e200}}, {}, {{"singular_values", {1e200}}}, ""},
       {"polar of 1e200", &kPolar, {{1e200}}, {}, {{"U", {1}}, {"P", {1e200}}}, ""},
-      // The tie tolerance was 1e-9 absolute below sigma_1 = 1: every gap of this matrix was a tie.
+      // A tie tolerance of 1e-9 absolute would call every gap of this matrix a tie.
       {"no tie near 1e-60",
        &kLowRank,
        {{3e-60, 1e-60}, {1e-60, 2e-60}},
@@ -206,8 +207,8 @@ TEST(SvdRange, RequestsOnceAnsweredWrongRefusedOrDefective) {
 
 // Columns (or rows) far apart in scale: every number of the answer, the smallest included, to
 // 1e-13 of its own size. With one power of two for the whole matrix the second column's squares
-// vanished and sigma_min came out as 0.0 (error2 0.0, the approximation's small column 0.0), and
-// cond2 of rows at 1e-150 and 1e150 was withheld.
+// vanish and sigma_min comes out as 0.0 (error2 0.0, the approximation's small column 0.0), and
+// cond2 of rows at 1e-150 and 1e150 is withheld.
 TEST(SvdRange, ColumnsFarApartInScale) {
   const RangeCase cases[] = {
       {"singular values, columns 1e200 apart", &kSingularValues, {{1e-100, 1e100}, {1e-100, 2e100}}, {},

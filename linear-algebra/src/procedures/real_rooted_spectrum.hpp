@@ -1,0 +1,82 @@
+// The spectrum of a symmetric matrix, or the squared singular values of any matrix, as the roots of
+// an exact polynomial whose roots are all real: claimed values judged and refined against it, each
+// relative to itself. A claim is judged by counting, exactly, the roots in a small interval around
+// it, never by dividing by p'(x), so that equal and clustered values are judged as surely as simple
+// ones: a group of k claims whose intervals overlap is right when its interval holds exactly k roots.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "procedures/float_range.hpp"
+#include "py/error.hpp"
+#include "py/exact.hpp"
+#include "py/value.hpp"
+
+namespace qv::la {
+
+// The half-width of a claim's interval, relative to the claim, with which a check judges: far
+// below the millionth of a fault it must see, and above the rounding of a value found in floats
+// where the values of a cluster lie too close together to be refined one by one.
+inline constexpr double kClaimBand = 0x1p-40;
+// The half-width within which a value counts as right to a few units in its last place (2 to 4 of
+// them): a value found in floats and judged right at this width is kept as it is.
+inline constexpr double kLastPlaceBand = 0x1p-51;
+
+// A polynomial with only real roots, as integers lowest first (a positive multiple of the exact
+// polynomial, so its roots and their multiplicities are the same).
+struct RealRootedPolynomial {
+  std::vector<py::Mpz> coefficients;
+};
+
+// The polynomial with the exact coefficients c (lowest first, the last nonzero) scaled to integers.
+RealRootedPolynomial la_real_rooted(const std::vector<py::Rational>& c);
+
+// The exact det(x I - A) of a square symmetric matrix of numbers, read exactly.
+py::PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const py::Value& A);
+// The exact det(x I - G) of the smaller Gram matrix G of A (A^T A when A has no more columns than
+// rows, else A A^T), whose roots are the squares of A's min(m, n) singular values.
+py::PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const py::Value& A);
+
+// The number of roots, with multiplicity, in the closed interval [lo, hi] (lo <= hi): by Descartes'
+// rule of signs on p shifted to each end, which is exact for a polynomial whose roots are all real.
+int la_count_roots_between(const RealRootedPolynomial& p, const py::Rational& lo, const py::Rational& hi);
+
+// Whether the claims, in any order, are the roots of p with their multiplicities, each within
+// max(band |v|, 2^-1073) of itself (the absolute floor is the last place of a subnormal): the
+// claims' intervals are merged where they overlap and each merged interval must hold exactly as
+// many roots as claims. With `squares` the claims are singular values, nonnegative, judged as the
+// roots x = v^2 of p. False when the counts do not add up to p's degree.
+bool la_claims_hold(const RealRootedPolynomial& p, const std::vector<double>& claims, double band, bool squares);
+
+// Whether the rank-th largest root of p (rank from 1, with multiplicity) lies within
+// max(band |v|, 2^-1073) of v: the roots above that interval are fewer than rank, and with those
+// inside it at least rank. With `squares`, v is a singular value and the roots are read as v^2.
+bool la_holds_as_ordered_root(const RealRootedPolynomial& p, double v, std::size_t rank, double band, bool squares);
+
+// The claims made right to a few units in their last place where they are not already: every
+// claim judged right within kLastPlaceBand is kept bit for bit; the rest are moved by Newton's
+// method on p exactly (on p(s^2) for singular values), each iterate a float. Where the moved claims
+// are not judged right at kClaimBand, or leave the order (`descending` or ascending) of the claims,
+// the claims are kept as given: a tight cluster that Newton's steps cannot resolve may still pass
+// there, and anything else is for the check to withhold. With `squares`, the smallest claims, as
+// many as p has zero roots, are 0.0 in either case. Same length and order as `claims`.
+std::vector<double> la_refined_claims(const RealRootedPolynomial& p, const std::vector<double>& claims, bool squares,
+                                      bool descending);
+
+// The singular values of A found in floats, each a fraction and a binary exponent (as
+// ScaledSvd::sigma, largest first), with la_refined_claims applied to their floats on A's Gram
+// polynomial: a value judged right stays as given, exponent and all; a moved one is its float's
+// fraction and exponent.
+py::PyResultOf<std::vector<ScaledDouble>> la_refined_sigma(const py::Value& A, std::vector<ScaledDouble> sigma);
+
+// The ascending eigenvalues (a List of Floats) of the symmetric matrix A with la_refined_claims
+// applied on A's exact characteristic polynomial, as a new List; Floats left as they are keep
+// their bits.
+py::PyResult la_refined_eigenvalues(const py::Value& A, const py::Value& eigenvalues);
+
+// 0.0 when the claimed eigenvalues of the symmetric A are its eigenvalues with their multiplicities,
+// each within kClaimBand of itself (la_claims_hold); FAIL_RESIDUAL otherwise.
+py::PyResult la_check_symmetric_eigenvalue_claims(const py::Value& A, const py::Value& claimed);
+
+}  // namespace qv::la

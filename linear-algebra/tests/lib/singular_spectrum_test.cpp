@@ -1,0 +1,323 @@
+// Singular values and symmetric eigenvalues right relative to themselves: bidiagonal and graded
+// matrices whose smallest value lies far below the largest, clusters and multiple values that a
+// judge dividing by p'(x) would withhold (each value to 4 units in its last place, zeros exactly), and faults in the
+// smallest value that the checks must see. The expected values are the exact matrices' (the entries' decimal values) to
+// 20 digits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "lib/dispatch.hpp"
+#include "pack/native.hpp"
+#include "py/convert.hpp"
+#include "py/json_bridge.hpp"
+#include "py/records.hpp"
+#include "py/repr.hpp"
+#include "py/subscript.hpp"
+#include "py/value.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::Value;
+using py::ValueKind;
+
+constexpr double kBound = 1e-9;
+
+const DispatchRow& row_of(std::string_view key) {
+  for (const DispatchRow& row : la_dispatch_table())
+    if (row.key == key) return row;
+  std::abort();
+}
+
+py::InputMatrix upper_bidiagonal(int n, double superdiagonal) {
+  py::InputMatrix A(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
+  for (int i = 0; i < n; ++i) {
+    A[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = i + 1;
+    if (i + 1 < n) A[static_cast<std::size_t>(i)][static_cast<std::size_t>(i + 1)] = superdiagonal;
+  }
+  return A;
+}
+
+py::InputMatrix hilbert(int n) {
+  py::InputMatrix H(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n)));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) H[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = 1.0 / (i + j + 1);
+  return H;
+}
+
+py::InputMatrix times(py::InputMatrix A, double s) {
+  for (auto& row : A)
+    for (double& x : row) x *= s;
+  return A;
+}
+
+struct Answered {
+  Value outputs;
+  pack::NativeResult judged;
+};
+
+Answered answer(std::string_view key, const pack::InputMap& inputs) {
+  const DispatchRow& row = row_of(key);
+  std::vector<Value> arguments;
+  for (std::string_view symbol : row.inputs) arguments.push_back(py::py_from_input(inputs.at(std::string(symbol))));
+  const py::PyResult computed = row.compute(arguments);
+  if (!computed) return {Value::none(), pack::NotHandled{}};
+  return {*computed, row.check(*computed, inputs)};
+}
+
+bool passes(const pack::NativeResult& judged) {
+  const auto* solved = std::get_if<pack::Solved>(&judged);
+  return solved != nullptr && solved->residual <= kBound;
+}
+
+// The Float at outputs[key] (a number) or outputs[key][index] (a list).
+double output_at(const Value& outputs, std::string_view key, int index) {
+  auto value = py::py_getitem(outputs, py::make_str(key));
+  if (!value) return NAN;
+  if (index >= 0) value = py::py_getitem(*value, Value::int64(index));
+  if (!value) return NAN;
+  auto d = py::py_as_f64(*value);
+  return d ? *d : NAN;
+}
+
+// The distance from got to want in units of want's last place.
+double units_apart(double got, double want) {
+  const double unit = std::nextafter(std::fabs(want), INFINITY) - std::fabs(want);
+  return std::fabs(got - want) / unit;
+}
+
+struct TruthCase {
+  std::string_view name;
+  std::string_view key;
+  pack::InputMap inputs;
+  std::string_view output;
+  int index;  // -1 for a number
+  const char* truth;
+};
+
+TEST(SingularSpectrum, EachValueIsRightToItsLastPlace) {
+  const py::InputMatrix graded{{1e-20, 5e-11, 0.25}, {5e-11, 1, 5e9}, {0.25, 5e9, 1e20}};
+  const py::InputMatrix spread{{1, 1e10, 0}, {0, 1e-5, 3e5}, {0, 0, 2e-10}};
+  const py::InputMatrix B{{1, 2, 3}, {4, 5, 6}, {7, 8, 10}};
+  const std::vector<TruthCase> cases{
+      {"bidiagonal 7, 1e6",
+       "singular_values",
+       {{"A", upper_bidiagonal(7, 1e6)}},
+       "singular_values",
+       6,
+       "5.0399999998740000000e-33"},
+      {"bidiagonal 7, 1e6",
+       "singular_values",
+       {{"A", upper_bidiagonal(7, 1e6)}},
+       "singular_values",
+       0,
+       "1000004.1832574981547"},
+      {"bidiagonal 6, 1e8",
+       "singular_values",
+       {{"A", upper_bidiagonal(6, 1e8)}},
+       "singular_values",
+       5,
+       "7.19999999999998668e-38"},
+      {"bidiagonal 7, 1e6",
+       "low_rank_approximation",
+       {{"A", upper_bidiagonal(7, 1e6)}, {"k", std::int64_t{6}}},
+       "error2",
+       -1,
+       "5.0399999998740000000e-33"},
+      {"bidiagonal 6, 1e8",
+       "low_rank_approximation",
+       {{"A", upper_bidiagonal(6, 1e8)}, {"k", std::int64_t{5}}},
+       "errorF",
+       -1,
+       "7.19999999999998668e-38"},
+      {"bidiagonal 7, 1e6",
+       "condition_number",
+       {{"A", upper_bidiagonal(7, 1e6)}},
+       "cond2",
+       -1,
+       "1.9841352842906711495e+38"},
+      {"graded D B D", "singular_values", {{"A", graded}}, "singular_values", 2, "7.49999999999999999998125e-21"},
+      {"graded D B D", "singular_values", {{"A", graded}}, "singular_values", 1, "0.75"},
+      {"triangular over 1e+-10",
+       "singular_values",
+       {{"A", spread}},
+       "singular_values",
+       2,
+       "6.666666666666666666633333e-31"},
+      {"B times 1e-300",
+       "singular_values",
+       {{"A", times(B, 1e-300)}},
+       "singular_values",
+       2,
+       "1.9686652111743021598e-301"},
+      {"B times 1e300", "singular_values", {{"A", times(B, 1e300)}}, "singular_values", 2, "1.9686652111743021598e299"},
+      {"Hilbert 6", "symmetric_eigenvalues", {{"A", hilbert(6)}}, "eigenvalues", 0, "1.082799484445325843e-7"},
+      {"Hilbert 6", "symmetric_eigenvalues", {{"A", hilbert(6)}}, "eigenvalues", 1, "0.000012570757122632252035"},
+      {"Hilbert 6", "symmetric_eigenvectors", {{"A", hilbert(6)}}, "eigenvalues", 0, "1.082799484445325843e-7"},
+      {"Hilbert 6", "singular_values", {{"A", hilbert(6)}}, "singular_values", 5, "1.082799484445325843e-7"},
+      {"graded D B D", "symmetric_eigenvalues", {{"A", graded}}, "eigenvalues", 0, "7.49999999999999999998125e-21"},
+  };
+  for (const TruthCase& c : cases) {
+    const Answered got = answer(c.key, c.inputs);
+    const std::string where = std::string(c.name) + ", " + std::string(c.key) + " " + std::string(c.output);
+    EXPECT_TRUE(passes(got.judged)) << where << ": withheld";
+    const double value = output_at(got.outputs, c.output, c.index);
+    EXPECT_LE(units_apart(value, std::strtod(c.truth, nullptr)), 4.0) << where << ": " << value;
+  }
+}
+
+// The product of the values, as a fraction and a binary exponent, against a product w known
+// exactly: |prod / w - 1| in units of 2^-53. A wrong smallest value shows in the product in full.
+double product_units_off(const std::vector<double>& values, double w_fraction, int w_exponent) {
+  double fraction = 1.0;
+  int exponent = 0;
+  for (double v : values) {
+    int e = 0;
+    fraction *= std::frexp(v, &e);
+    exponent += e;
+    fraction = std::frexp(fraction, &e);
+    exponent += e;
+  }
+  return std::fabs(std::ldexp(fraction / w_fraction, exponent - w_exponent) - 1.0) / 0x1p-53;
+}
+
+std::vector<double> values_of(const Value& outputs, std::string_view key, std::size_t n) {
+  std::vector<double> values;
+  for (std::size_t i = 0; i < n; ++i) values.push_back(output_at(outputs, key, static_cast<int>(i)));
+  return values;
+}
+
+// Families: the upper bidiagonal matrix with diagonal 1 .. n and a large superdiagonal, times 2^t
+// (singular values 2^t apart from their product n!, the smallest about n! / sup^(n-1)), and
+// D B D with D = diag(1, 10^-k, 10^-2k) and B fixed (det 0.5625 10^-6k). Every value must come with
+// its check passed and the product of all of them within 2n units of the exact determinant.
+TEST(SingularSpectrum, BidiagonalAndGradedFamiliesKeepTheirProduct) {
+  for (int n = 2; n <= 7; ++n)
+    for (double superdiagonal : {1e2, 1e4, 1e6, 1e8})
+      for (int t : {-600, 0, 600}) {
+        const std::string where =
+            "bidiagonal " + std::to_string(n) + ", " + std::to_string(superdiagonal) + ", 2^" + std::to_string(t);
+        const Answered got =
+            answer("singular_values", {{"A", times(upper_bidiagonal(n, superdiagonal), std::ldexp(1.0, t))}});
+        EXPECT_TRUE(passes(got.judged)) << where << ": withheld";
+        double factorial = 1.0;
+        for (int i = 2; i <= n; ++i) factorial *= i;
+        int e = 0;
+        const double f = std::frexp(factorial, &e);
+        EXPECT_LE(
+            product_units_off(values_of(got.outputs, "singular_values", static_cast<std::size_t>(n)), f, e + n * t),
+            2.0 * n)
+            << where;
+      }
+  for (int k : {3, 5, 10, 20, 50}) {
+    auto entry = [k](double b, int power) {
+      return std::strtod((std::to_string(b) + "e-" + std::to_string(k * power)).c_str(), nullptr);
+    };
+    const py::InputMatrix A{{entry(1, 0), entry(0.5, 1), entry(0.25, 2)},
+                            {entry(0.5, 1), entry(1, 2), entry(0.5, 3)},
+                            {entry(0.25, 2), entry(0.5, 3), entry(1, 4)}};
+    const std::string where = "D B D, 10^-" + std::to_string(k);
+    int e = 0;
+    const double w = std::strtod(("0.5625e-" + std::to_string(6 * k)).c_str(), nullptr);
+    const double f = std::frexp(w, &e);
+    for (std::string_view key : {"singular_values", "symmetric_eigenvalues"}) {
+      const Answered got = answer(key, {{"A", A}});
+      EXPECT_TRUE(passes(got.judged)) << where << ", " << key << ": withheld";
+      const auto values = values_of(got.outputs, key == "singular_values" ? "singular_values" : "eigenvalues", 3);
+      EXPECT_LE(product_units_off(values, f, e), 8.0) << where << ", " << key;
+    }
+  }
+}
+
+struct ClusterCase {
+  std::string_view name;
+  std::string_view key;
+  py::InputMatrix A;
+  std::vector<double> want;
+};
+
+TEST(SingularSpectrum, ClustersAndMultipleValuesAreAnswered) {
+  const std::vector<ClusterCase> cases{
+      {"identity", "singular_values", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 1, 1}},
+      {"rank one", "singular_values", {{1, 2}, {2, 4}}, {5, 0}},
+      {"zeros", "singular_values", {{0, 0}, {0, 0}}, {0, 0}},
+      {"a pair 1e-20 apart", "singular_values", {{1, 1e-20}, {1e-20, 1}}, {1, 1}},
+      {"a subnormal value", "singular_values", {{1e-300, 0}, {0, 1e-320}}, {1e-300, 1e-320}},
+      {"rank one at 1e300", "singular_values", {{1e300, 1e300}, {1e300, 1e300}}, {2e300, 0}},
+      {"a tie at 1e300", "singular_values", {{3e300, 0}, {0, 3e300}}, {3e300, 3e300}},
+      {"a pair 1e-20 apart", "symmetric_eigenvalues", {{1, 1e-20}, {1e-20, 1}}, {1, 1}},
+      {"singular", "symmetric_eigenvalues", {{1, 1}, {1, 1}}, {0, 2}},
+      {"a triple root", "symmetric_eigenvalues", {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, {2, 2, 2}},
+      {"at 1e-300", "symmetric_eigenvalues", {{2e-300, 0}, {0, 2e-300}}, {2e-300, 2e-300}},
+  };
+  for (const ClusterCase& c : cases) {
+    const Answered got = answer(c.key, {{"A", c.A}});
+    const std::string output = c.key == "singular_values" ? "singular_values" : "eigenvalues";
+    EXPECT_TRUE(passes(got.judged)) << c.name << ", " << c.key << ": withheld";
+    for (std::size_t i = 0; i < c.want.size(); ++i) {
+      const double value = output_at(got.outputs, output, static_cast<int>(i));
+      if (c.want[i] == 0.0)
+        EXPECT_EQ(value, 0.0) << c.name << ", " << c.key << " " << i;
+      else
+        EXPECT_LE(units_apart(value, c.want[i]), 4.0) << c.name << ", " << c.key << " " << i << ": " << value;
+    }
+  }
+}
+
+// outputs with outputs[key][index] replaced by f(it).
+template <typename F>
+Value with_value(const Value& outputs, std::string_view key, int index, F f) {
+  std::vector<std::pair<Value, Value>> items;
+  for (const auto& [k, v] : py::dict_record(outputs).items) {
+    if (py::py_str(k) != key) {
+      items.emplace_back(k, v);
+      continue;
+    }
+    std::vector<Value> entries = py::seq_record(v).items;
+    const auto i = static_cast<std::size_t>(index < 0 ? static_cast<int>(entries.size()) + index : index);
+    entries[i] = Value::float64(f(entries[i].float_value()));
+    items.emplace_back(k, py::make_list(std::move(entries)));
+  }
+  return py::make_dict(std::move(items));
+}
+
+struct FaultCase {
+  std::string_view name;
+  std::string_view key;
+  py::InputMatrix A;
+  double (*fault)(double);
+};
+
+TEST(SingularSpectrum, ChecksWithholdAFaultInTheSmallestValue) {
+  const std::vector<FaultCase> cases{
+      {"Hilbert 5, sigma_min 0", "singular_values", hilbert(5), [](double) { return 0.0; }},
+      {"Hilbert 4, sigma_min 10% high", "singular_values", hilbert(4), [](double x) { return x * 1.1; }},
+      {"B, sigma_min a millionth off",
+       "singular_values",
+       {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}},
+       [](double x) { return x * (1 + 1e-6); }},
+      {"Hilbert 6, lambda_min 1% off", "symmetric_eigenvalues", hilbert(6), [](double x) { return x * 1.01; }},
+      {"Hilbert 6, lambda_min a millionth off", "symmetric_eigenvectors", hilbert(6),
+       [](double x) { return x * (1 + 1e-6); }},
+  };
+  for (const FaultCase& c : cases) {
+    const pack::InputMap inputs{{"A", c.A}};
+    const Answered got = answer(c.key, inputs);
+    ASSERT_TRUE(passes(got.judged)) << c.name << ": the answer itself is withheld";
+    const bool singular = c.key == "singular_values";
+    const Value moved =
+        with_value(got.outputs, singular ? "singular_values" : "eigenvalues", singular ? -1 : 0, c.fault);
+    EXPECT_FALSE(passes(row_of(c.key).check(moved, inputs))) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qv::la
