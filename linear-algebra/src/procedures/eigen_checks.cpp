@@ -136,8 +136,7 @@ PyResult unscaled_power_sum_deviation(const std::vector<Value>& values, const st
 // largest float, which still scales every claim that A's entries allow.
 double root_of_large_exact(const py::Rational& S) {
   const py::Mpz num = S.numerator(), den = S.denominator();
-  const auto excess = static_cast<std::int64_t>(num.bit_length()) - static_cast<std::int64_t>(den.bit_length()) -
-                      float_range::kEdgeBand;
+  const std::int64_t excess = la_rough_binary_exponent(S) - float_range::kEdgeBand;
   if (excess <= 0) return libm::libm_sqrt(S.to_double());
   const std::int64_t half = (excess + 1) / 2;  // S / 4^half is below 2^(kEdgeBand + 1)
   py::Mpz shifted;

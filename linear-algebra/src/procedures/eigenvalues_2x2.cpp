@@ -60,7 +60,7 @@ PyResultOf<std::pair<Value, Value>> trace_and_determinant(const Value& M) {
 
 // A b with 2^(b-1) <= |x| < 2^(b+1) for an exact x other than 0: near enough to choose a scaling.
 int rough_exponent(const py::Rational& x) {
-  return static_cast<int>(x.numerator().bit_length()) - static_cast<int>(x.denominator().bit_length());
+  return static_cast<int>(la_rough_binary_exponent(x));
 }
 
 // The k by which the roots of l^2 - tr l + det are scaled (l 2^-k): the float methods' scaling of

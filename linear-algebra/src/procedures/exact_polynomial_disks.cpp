@@ -61,8 +61,7 @@ Rational modulus_below(const ComplexRational& z) {
 
 // ceil(log2 r) for r > 0: the exponent of a radius no smaller than r.
 std::int64_t exponent_above(const Rational& r) {
-  std::int64_t k = static_cast<std::int64_t>(r.numerator().bit_length()) -
-                   static_cast<std::int64_t>(r.denominator().bit_length());
+  std::int64_t k = la_rough_binary_exponent(r);
   while (compare(la_exact_power_of_two(k), r) < 0) ++k;
   while (compare(la_exact_power_of_two(k - 1), r) >= 0) --k;
   return k;

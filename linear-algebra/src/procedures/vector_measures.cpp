@@ -91,12 +91,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr std::int64_t kPlaneDimension = 2;
 constexpr std::int64_t kSpaceDimension = 3;
 
-// e with 2^(e-1) < q < 2^(e+1), for q > 0: the difference of its parts' bit lengths.
-std::int64_t binary_exponent(const Rational& q) {
-  return static_cast<std::int64_t>(q.numerator().bit_length()) -
-         static_cast<std::int64_t>(q.denominator().bit_length());
-}
-
 // Squared lengths from 2^500 on are brought down as the small ones are lifted, so that the product
 // of two stays below the largest float, inside the float range's edge band.
 constexpr std::int64_t kLargeSquareExponent = 500;
@@ -105,7 +99,7 @@ static_assert(2 * kLargeSquareExponent <= float_range::kEdgeBand);
 // The a with q 4^a in [1, 8) for 0 < q < 1 or q > 2^500 (a < 0 for those); 0 for every other q.
 std::int64_t lift_exponent(const Rational& q) {
   if (q.sign() <= 0) return 0;
-  const std::int64_t e = binary_exponent(q);
+  const std::int64_t e = la_rough_binary_exponent(q);
   if (e > kLargeSquareExponent) return -((e - 1) / 2);
   if (compare(q, Rational(1)) >= 0) return 0;
   return (2 - e) / 2;
@@ -253,7 +247,7 @@ PyResult la_sqrt_exact(const Value& S) {
   const bool huge = exact && exact->sign() > 0 && x - x != 0.0;
   if (!tiny && !huge) return pymath::pymath_call("sqrt", rounded);
   // S 4^k lies in (1/2, 4), so its float is normal; root 2^-k is rounded once, from its exact value.
-  const std::int64_t k = (1 - binary_exponent(*exact)) / 2;
+  const std::int64_t k = (1 - la_rough_binary_exponent(*exact)) / 2;
   const Rational scaled = *exact * la_exact_power_of_two(2 * k);
   QV_TRY(root, pymath::pymath_call("sqrt", Value::float64(scaled.to_double())));
   QV_TRY(root_exact, py::float_as_ratio(root.float_value()));
