@@ -16,7 +16,7 @@ namespace qv::la {
 // The matrix the float eigenvalue solver works on, and how it relates to A: its entries are
 // a_ij 2^(k_i - k_j - e), Floats, so that its eigenvalues times 2^e are A's. Where the balancing's
 // exponents k_i span at most kBalancingSpread, k is all zeros and `matrix` is exactly A scaled by
-// eigen_scaling (A itself when e is 0), as every matrix of ordinary balance has always been computed.
+// eigen_scaling (A itself when e is 0): a matrix of ordinary balance is solved unbalanced, bit for bit.
 struct BalancedMatrix {
   py::Value matrix;
   std::vector<int> k;
