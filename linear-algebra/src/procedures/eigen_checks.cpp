@@ -67,20 +67,8 @@ PyResultOf<std::vector<Value>> exact_power_traces(const Value& input, std::int64
   const auto size = static_cast<std::size_t>(n);
   for (const auto& row : A)
     if (row.size() != size) return std::unexpected(py::value_error("A must be square"));
-  py::Mpz L(1), g;
-  for (const auto& row : A)
-    for (const py::Rational& x : row) mpz_lcm(L.get(), L.get(), x.denominator().get());
   using IntegerMatrix = std::vector<std::vector<py::Mpz>>;
-  IntegerMatrix B(size, std::vector<py::Mpz>(size));
-  for (std::size_t i = 0; i < size; ++i)
-    for (std::size_t j = 0; j < size; ++j) {
-      mpz_divexact(B[i][j].get(), L.get(), A[i][j].denominator().get());
-      mpz_mul(B[i][j].get(), B[i][j].get(), A[i][j].numerator().get());
-      mpz_gcd(g.get(), g.get(), B[i][j].get());
-    }
-  if (g.sign() == 0) mpz_set_ui(g.get(), 1);
-  for (auto& row : B)
-    for (py::Mpz& x : row) mpz_divexact(x.get(), x.get(), g.get());
+  const auto [B, L, g] = la_primitive_integer_matrix(A);
   std::vector<Value> traces;
   IntegerMatrix power = B;
   py::Mpz trace, content(1), denominator(1), sum;

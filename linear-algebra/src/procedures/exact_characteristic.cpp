@@ -41,25 +41,33 @@ PyResultOf<std::optional<ComplexRational>> la_exact_complex(const Value& z) {
   return std::optional<ComplexRational>{ComplexRational{std::move(*x), std::move(*y)}};
 }
 
+PrimitiveIntegerMatrix la_primitive_integer_matrix(const RationalMatrix& A) {
+  PrimitiveIntegerMatrix out;
+  for (const auto& row : A)
+    for (const Rational& x : row) mpz_lcm(out.L.get(), out.L.get(), x.denominator().get());
+  py::Mpz g;
+  out.B.reserve(A.size());
+  for (const auto& row : A) {
+    std::vector<py::Mpz>& integers = out.B.emplace_back(row.size());
+    for (std::size_t j = 0; j < row.size(); ++j) {
+      mpz_divexact(integers[j].get(), out.L.get(), row[j].denominator().get());
+      mpz_mul(integers[j].get(), integers[j].get(), row[j].numerator().get());
+      mpz_gcd(g.get(), g.get(), integers[j].get());
+    }
+  }
+  if (g.sign() == 0) return out;
+  for (auto& row : out.B)
+    for (py::Mpz& x : row) mpz_divexact(x.get(), x.get(), g.get());
+  out.g = std::move(g);
+  return out;
+}
+
 // M_k = A M_(k-1) + c[n-k+1] I, c[n-k] = -tr(A M_k)/k, on B = (L / g) A, whose coefficients are
 // integers and each division by k exact. The coefficients of A are c_k(B) (g / L)^(n-k).
 ExactPolynomial la_characteristic_polynomial_of(const RationalMatrix& A) {
   const std::size_t n = A.size();
-  py::Mpz L(1);
-  for (const auto& row : A)
-    for (const Rational& x : row) mpz_lcm(L.get(), L.get(), x.denominator().get());
   using IntegerMatrix = std::vector<std::vector<py::Mpz>>;
-  IntegerMatrix B(n, std::vector<py::Mpz>(n));
-  py::Mpz g;
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) {
-      mpz_divexact(B[i][j].get(), L.get(), A[i][j].denominator().get());
-      mpz_mul(B[i][j].get(), B[i][j].get(), A[i][j].numerator().get());
-      mpz_gcd(g.get(), g.get(), B[i][j].get());
-    }
-  if (g.sign() == 0) mpz_set_ui(g.get(), 1);
-  for (auto& row : B)
-    for (py::Mpz& x : row) mpz_divexact(x.get(), x.get(), g.get());
+  const auto [B, L, g] = la_primitive_integer_matrix(A);
   std::vector<py::Mpz> c(n + 1);
   mpz_set_ui(c[n].get(), 1);
   IntegerMatrix M(n, std::vector<py::Mpz>(n));

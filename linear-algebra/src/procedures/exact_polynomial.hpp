@@ -36,6 +36,16 @@ py::PyResultOf<RationalMatrix> la_exact_matrix_entries(const py::Value& A);
 // The number z (real or Complex, read as complex() reads it) exactly; nothing for a NaN or infinite part.
 py::PyResultOf<std::optional<ComplexRational>> la_exact_complex(const py::Value& z);
 
+// A = (g / L) B with B of integers whose gcd is 1 (L the least common multiple of A's denominators,
+// g >= 1 the content of L A; a zero A gives g = 1): products of B need no gcd and carry no common
+// factor, which for a matrix typed at 1e300 or 1e-300 is most of their size.
+struct PrimitiveIntegerMatrix {
+  std::vector<std::vector<py::Mpz>> B;
+  py::Mpz L{1};
+  py::Mpz g{1};
+};
+PrimitiveIntegerMatrix la_primitive_integer_matrix(const RationalMatrix& A);
+
 // ---- characteristic polynomial (exact_characteristic.cpp) -----------------------------------------
 
 // det(x I - A) = x^n + c[n-1] x^(n-1) + ... + c[0] of the square A by Faddeev-LeVerrier: c[0] .. c[n].
