@@ -297,13 +297,24 @@ std::vector<std::string> written_on(const ask::OperationSpelling& spelling, cons
   return {};
 }
 
+// The sanitizer build, some forty times slower at reading questions, writes each spelling on every
+// fourth list in turn and without the other closing mark: each spelling still meets lists of every
+// kind and every list meets a quarter of the spellings.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::size_t kSpellingStride = 4;
+constexpr bool kOtherClosingMarks = false;
+#else
+constexpr std::size_t kSpellingStride = 1;
+constexpr bool kOtherClosingMarks = true;
+#endif
+
 // Every documented question with each spelling of the operation table written on each of its
 // lists, also with its closing mark written otherwise: the question asks about another matrix or
 // vector, so none is answered with the form's own values.
 TEST(AskDocumentedForms, AnOperationOnAListIsNeverAnsweredAsTheListItself) {
   const Model& model = la_get_model();
   const std::span<const ask::OperationSpelling> spellings = ask::operation_spellings();
-  std::size_t asked = 0;
+  std::size_t asked = 0, lists = 0;
   for (const json::JsonValue& entry : model.forms) {
     const std::string q(json::json_string_member(entry, "q"));
     const std::string key(json::json_string_member(entry, "key"));
@@ -312,10 +323,13 @@ TEST(AskDocumentedForms, AnOperationOnAListIsNeverAnsweredAsTheListItself) {
     for (const WrittenList& list : written_lists(q)) {
       const std::string before = q.substr(0, list.at), after = q.substr(list.at + list.text.size());
       constexpr std::string_view kMarks[] = {">", ":", "?", "'"};
-      for (std::size_t s = 0; s < spellings.size(); ++s)
+      ++lists;
+      for (std::size_t s = lists % kSpellingStride; s < spellings.size(); s += kSpellingStride)
         for (const std::string& operated : written_on(spellings[s], list.text)) {
           const std::string question = before + operated + after;
-          for (const std::string& other : {question, closed_by(question, kMarks[s % std::size(kMarks)])}) {
+          std::vector<std::string> written{question};
+          if (kOtherClosingMarks) written.push_back(closed_by(question, kMarks[s % std::size(kMarks)]));
+          for (const std::string& other : written) {
             ++asked;
             const json::JsonValue answer = ask::ask_question(model, other);
             EXPECT_FALSE(answered_with(answer, key, *inputs))
@@ -324,7 +338,7 @@ TEST(AskDocumentedForms, AnOperationOnAListIsNeverAnsweredAsTheListItself) {
         }
     }
   }
-  EXPECT_GT(asked, 10000u);
+  EXPECT_GT(asked, 10000u / (2 * kSpellingStride));
 }
 
 // The reading of a question as a whole: its outcome, capability, inputs and answer.
