@@ -9,6 +9,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,21 @@ namespace qv::la::test {
 
 inline constexpr mpfr_prec_t kBits = 256;
 inline constexpr std::string_view kDefect = "Internal error: this is a defect in the engine";
+
+// A matrix of doubles as the request text "[[a, b], [c, d]]", each entry by its shortest round-trip form.
+inline std::string text_of(const std::vector<std::vector<double>>& A) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    text += i ? ", [" : "[";
+    for (std::size_t j = 0; j < A[i].size(); ++j) {
+      char buffer[32];
+      const auto end = std::to_chars(buffer, buffer + sizeof buffer, A[i][j]).ptr;
+      text += (j ? ", " : "") + std::string(buffer, end);
+    }
+    text += "]";
+  }
+  return text + "]";
+}
 
 // One 256-bit MPFR number, owned and copyable.
 class Real {

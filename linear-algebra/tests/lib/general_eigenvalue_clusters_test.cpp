@@ -28,23 +28,10 @@ namespace {
 
 using Entries = std::vector<std::vector<double>>;
 using Spectrum = std::vector<std::complex<double>>;
+using test::text_of;
 
 // A few units in the last place, relative to the modulus.
 constexpr double kUlps = 8 * 0x1p-52;
-
-std::string text_of(const Entries& A) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    text += i ? ", [" : "[";
-    for (std::size_t j = 0; j < A[i].size(); ++j) {
-      char buffer[32];
-      const auto end = std::to_chars(buffer, buffer + sizeof buffer, A[i][j]).ptr;
-      text += (j ? ", " : "") + std::string(buffer, end);
-    }
-    text += "]";
-  }
-  return text + "]";
-}
 
 // A family: the matrix at scale s with cluster size g, and its spectrum in closed form.
 struct Family {

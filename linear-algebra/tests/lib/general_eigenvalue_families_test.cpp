@@ -33,20 +33,7 @@ namespace {
 
 using Entries = std::vector<std::vector<double>>;
 using Spectrum = std::vector<std::complex<double>>;
-
-std::string text_of(const Entries& A) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    text += i ? ", [" : "[";
-    for (std::size_t j = 0; j < A[i].size(); ++j) {
-      char buffer[32];
-      const auto end = std::to_chars(buffer, buffer + sizeof buffer, A[i][j]).ptr;
-      text += (j ? ", " : "") + std::string(buffer, end);
-    }
-    text += "]";
-  }
-  return text + "]";
-}
+using test::text_of;
 
 // The roots of A's exact characteristic polynomial, proved in MPFR.
 Spectrum exact_spectrum(const Entries& A) {
