@@ -4,6 +4,11 @@
 // number of its positive roots (Descartes' bound is then exact), so the roots above a point a are
 // the sign changes of p(x + a). The shift is done on integers: with a = u / d, the polynomial
 // d^n p((y + u) / d) has integer coefficients and its positive roots are the roots of p above a.
+//
+// A polynomial kept in coordinates divided by 10^e (real_rooted_spectrum.hpp) is counted at short
+// dyadic bounds on each mapped end and stepped by Newton at the exactly mapped point, so that every
+// count and every iterate is the one the undivided polynomial gives: every verdict and every
+// refined value is unchanged, and a matrix scaled as a whole costs about what the unscaled one costs.
 #include "procedures/real_rooted_spectrum.hpp"
 
 #include <algorithm>
@@ -61,6 +66,62 @@ std::pair<int, int> roots_above_and_at(const RealRootedPolynomial& p, const Rati
     previous = s;
   }
   return {changes, static_cast<int>(low)};
+}
+
+// 10^k exactly.
+Rational power_of_ten(int k) {
+  Mpz p;
+  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+  if (k >= 0) return Rational::from_mpz(p.get());
+  const Mpz one(1);
+  return Rational::from_parts(one.get(), p.get());
+}
+
+// The significand length of the dyadic bounds on a mapped end: 64 bits keep the shifted
+// polynomial's integers as short as an unscaled claim's, and the bounds decide the count at the end
+// itself unless a root lies within 2^-63 of it, relative to it.
+constexpr long kBoundBits = 64;
+
+// Dyadic rationals down <= x / 10^e <= up with kBoundBits-bit numerators (both x / 10^e where it is
+// one), for x other than 0.
+std::pair<Rational, Rational> dyadic_bounds(const Rational& x, int e) {
+  Mpz N = x.numerator();
+  Mpz D = x.denominator();
+  const Rational ten = power_of_ten(e < 0 ? -e : e);
+  mpz_mul(e < 0 ? N.get() : D.get(), e < 0 ? N.get() : D.get(), ten.numerator().get());
+  const long k = kBoundBits - (static_cast<long>(N.bit_length()) - static_cast<long>(D.bit_length()));
+  if (k >= 0)
+    mpz_mul_2exp(N.get(), N.get(), static_cast<mp_bitcnt_t>(k));
+  else
+    mpz_mul_2exp(D.get(), D.get(), static_cast<mp_bitcnt_t>(-k));
+  Mpz down, up;
+  mpz_fdiv_q(down.get(), N.get(), D.get());
+  mpz_cdiv_q(up.get(), N.get(), D.get());
+  const auto dyadic = [k](Mpz m) {
+    Mpz scale;
+    if (k < 0) {
+      mpz_mul_2exp(m.get(), m.get(), static_cast<mp_bitcnt_t>(-k));
+      return Rational::from_mpz(m.get());
+    }
+    mpz_setbit(scale.get(), static_cast<mp_bitcnt_t>(k));
+    return Rational::from_parts(m.get(), scale.get());
+  };
+  return {dyadic(std::move(down)), dyadic(std::move(up))};
+}
+
+// The spectrum's roots strictly above x, or with `at` those at x too (x in the spectrum's
+// coordinates). Both counts fall as the point rises, so where the two bounds on x / 10^e agree the
+// count at x / 10^e is theirs; only a root between them needs the exact point, whose integers carry
+// the power of ten.
+int roots_beyond(const RealRootedPolynomial& p, const Rational& x, bool at) {
+  const auto count = [at](std::pair<int, int> above_and_at) {
+    return above_and_at.first + (at ? above_and_at.second : 0);
+  };
+  if (p.exponent == 0 || x.sign() == 0) return count(roots_above_and_at(p, x));
+  const auto [down, up] = dyadic_bounds(x, p.exponent);
+  const int from_up = count(roots_above_and_at(p, up));
+  if (down == up || count(roots_above_and_at(p, down)) == from_up) return from_up;
+  return count(roots_above_and_at(p, x * power_of_ten(-p.exponent)));
 }
 
 // The number of vanishing low coefficients: the multiplicity of the root 0.
@@ -138,6 +199,66 @@ ExactPolynomial newton_polynomial(const RealRootedPolynomial& p, bool squares) {
   return c;
 }
 
+// Newton's polynomial as integers, in the divided coordinates of p: for singular values its roots
+// are sigma / 10^(exponent / 2) (the Gram polynomial's exponent is even).
+std::vector<Mpz> integer_newton_polynomial(const RealRootedPolynomial& p, bool squares) {
+  if (!squares) return p.coefficients;
+  std::vector<Mpz> c;
+  for (std::size_t k = zero_roots(p); k < p.coefficients.size(); ++k) {
+    if (!c.empty()) c.emplace_back();
+    c.push_back(p.coefficients[k]);
+  }
+  return c;
+}
+
+// la_newton_refined_root's iterates, each the same exact step, on P (integers lowest first) whose
+// roots are those sought divided by 10^e: at y = x / 10^e = u / d, with V = d^m P(y) and
+// S = d^(m-1) P'(y) by Horner's rule in integers, the step from x is 10^e (u S - V) / (d S),
+// rounded once. The point carries the power of ten once; in x's coordinates every coefficient
+// would carry it to its own power.
+std::optional<double> newton_refined_root(const std::vector<Mpz>& P, int e, double x) {
+  constexpr int kNewtonSteps = 64;
+  const Rational scale = power_of_ten(-e);
+  const Mpz ten = power_of_ten(e < 0 ? -e : e).numerator();
+  const std::size_t m = P.size() - 1;
+  Mpz V, S, power, numerator, denominator;
+  double current = x;
+  double previous = x;
+  for (int step = 0; step < kNewtonSteps; ++step) {
+    auto exact = py::float_as_ratio(current);
+    if (!exact) return std::nullopt;
+    const Rational y = *exact * scale;
+    const Mpz u = y.numerator();
+    const Mpz d = y.denominator();
+    mpz_set(V.get(), P[m].get());
+    mpz_set_ui(S.get(), 0);
+    mpz_set_ui(power.get(), 1);
+    for (std::size_t k = m; k-- > 0;) {
+      mpz_mul(S.get(), S.get(), u.get());
+      mpz_add(S.get(), S.get(), V.get());
+      mpz_mul(power.get(), power.get(), d.get());
+      mpz_mul(V.get(), V.get(), u.get());
+      mpz_addmul(V.get(), P[k].get(), power.get());
+    }
+    if (V.sign() == 0) return current;
+    if (S.sign() == 0) return std::nullopt;
+    mpz_mul(numerator.get(), u.get(), S.get());
+    mpz_sub(numerator.get(), numerator.get(), V.get());
+    mpz_mul(denominator.get(), d.get(), S.get());
+    mpz_mul(e < 0 ? denominator.get() : numerator.get(), e < 0 ? denominator.get() : numerator.get(), ten.get());
+    if (denominator.sign() < 0) {
+      mpz_neg(numerator.get(), numerator.get());
+      mpz_neg(denominator.get(), denominator.get());
+    }
+    const double next = py::ratio_to_double(numerator.get(), denominator.get());
+    if (!std::isfinite(next)) return std::nullopt;
+    if (next == current || next == previous) return next;
+    previous = current;
+    current = next;
+  }
+  return std::nullopt;
+}
+
 bool in_order(const std::vector<double>& values, bool descending) {
   for (std::size_t i = 0; i + 1 < values.size(); ++i)
     if (descending ? values[i] < values[i + 1] : values[i] > values[i + 1]) return false;
@@ -161,15 +282,6 @@ RealRootedPolynomial integer_form(const std::vector<Rational>& c) {
   return p;
 }
 
-// 10^k exactly.
-Rational power_of_ten(int k) {
-  Mpz p;
-  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
-  if (k >= 0) return Rational::from_mpz(p.get());
-  const Mpz one(1);
-  return Rational::from_parts(one.get(), p.get());
-}
-
 // The matrix divided by 10^q, q about the decimal order of its largest entry, and q: a matrix scaled
 // as a whole by a power of ten has the same divided entries, so its exact polynomial costs what the
 // unscaled one costs.
@@ -186,17 +298,6 @@ std::pair<RationalMatrix, int> divided_by_its_order(RationalMatrix E) {
   return {std::move(E), q};
 }
 
-// The polynomial whose roots are those of c times t: c_k t^(n-k) for the monic c of degree n.
-ExactPolynomial roots_times(const ExactPolynomial& c, const Rational& t) {
-  ExactPolynomial scaled(c.size());
-  Rational power(1);
-  for (std::size_t k = c.size(); k-- > 0;) {
-    scaled[k] = c[k] * power;
-    power = power * t;
-  }
-  return scaled;
-}
-
 }  // namespace
 
 RealRootedPolynomial la_real_rooted(const std::vector<Rational>& c) { return integer_form(c); }
@@ -204,7 +305,9 @@ RealRootedPolynomial la_real_rooted(const std::vector<Rational>& c) { return int
 PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const Value& A) {
   QV_TRY(E, la_exact_matrix_entries(A));
   auto [divided, q] = divided_by_its_order(std::move(E));
-  return integer_form(roots_times(la_characteristic_polynomial_of(divided), power_of_ten(q)));
+  RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(divided));
+  p.exponent = q;
+  return p;
 }
 
 PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
@@ -224,14 +327,13 @@ PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
         sum = sum + (columns ? E[t][i] * E[t][j] : E[i][t] * E[j][t]);
       G[i][j] = std::move(sum);
     }
-  return integer_form(roots_times(la_characteristic_polynomial_of(G), power_of_ten(2 * q)));
+  RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(G));
+  p.exponent = 2 * q;
+  return p;
 }
 
 int la_count_roots_between(const RealRootedPolynomial& p, const Rational& lo, const Rational& hi) {
-  const auto [above_lo, at_lo] = roots_above_and_at(p, lo);
-  const auto [above_hi, at_hi] = roots_above_and_at(p, hi);
-  (void)at_hi;
-  return above_lo + at_lo - above_hi;
+  return roots_beyond(p, lo, true) - roots_beyond(p, hi, false);
 }
 
 bool la_claims_hold(const RealRootedPolynomial& p, const std::vector<double>& claims, double band, bool squares) {
@@ -250,8 +352,8 @@ bool la_holds_as_ordered_root(const RealRootedPolynomial& p, double v, std::size
     around.lo = around.lo * around.lo;
     around.hi = around.hi * around.hi;
   }
-  const int above = roots_above_and_at(p, around.hi).first;
-  const int inside = la_count_roots_between(p, around.lo, around.hi);
+  const int above = roots_beyond(p, around.hi, false);
+  const int inside = roots_beyond(p, around.lo, true) - above;
   const int wanted = static_cast<int>(rank);
   return above < wanted && above + inside >= wanted;
 }
@@ -273,13 +375,18 @@ std::vector<double> la_refined_claims(const RealRootedPolynomial& p, const std::
   }
   const std::vector<Group> groups = judged_groups(p, given, kLastPlaceBand, squares);
   if (std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.holds; })) return given;
-  const ExactPolynomial c = newton_polynomial(p, squares);
+  // The exact polynomial where it has no divided coordinates, as it always was; the integers where
+  // it has.
+  const ExactPolynomial c = p.exponent == 0 ? newton_polynomial(p, squares) : ExactPolynomial{};
+  const std::vector<Mpz> P = p.exponent == 0 ? std::vector<Mpz>{} : integer_newton_polynomial(p, squares);
+  const int e = squares ? p.exponent / 2 : p.exponent;
   std::vector<double> refined = given;
   for (const Group& group : groups) {
     if (group.holds) continue;
     for (std::size_t i : group.members) {
       if (squares && given[i] == 0.0) continue;
-      const std::optional<double> root = la_newton_refined_root(c, given[i]);
+      const std::optional<double> root =
+          p.exponent == 0 ? la_newton_refined_root(c, given[i]) : newton_refined_root(P, e, given[i]);
       if (root) refined[i] = squares ? std::fabs(*root) : *root;
     }
   }

@@ -23,13 +23,19 @@ inline constexpr double kClaimBand = 0x1p-40;
 // them): a value found in floats and judged right at this width is kept as it is.
 inline constexpr double kLastPlaceBand = 0x1p-51;
 
-// A polynomial with only real roots, as integers lowest first (a positive multiple of the exact
-// polynomial, so its roots and their multiplicities are the same).
+// A polynomial with only real roots, as integers lowest first: a positive multiple of the exact
+// polynomial whose roots are the spectrum's divided by 10^exponent, with the same multiplicities.
+// A matrix scaled as a whole by 1e-300 keeps its polynomial in those divided coordinates, where
+// the coefficients are as short as the unscaled matrix's; multiplied back they would carry
+// thousands of digits of powers of 10 into every count and every Newton step. Claims and interval
+// ends stay in the spectrum's own coordinates; each operation below maps them.
 struct RealRootedPolynomial {
   std::vector<py::Mpz> coefficients;
+  int exponent = 0;
 };
 
-// The polynomial with the exact coefficients c (lowest first, the last nonzero) scaled to integers.
+// The polynomial with the exact coefficients c (lowest first, the last nonzero) scaled to integers,
+// its roots those of c (exponent 0).
 RealRootedPolynomial la_real_rooted(const std::vector<py::Rational>& c);
 
 // The exact det(x I - A) of a square symmetric matrix of numbers, read exactly.
@@ -38,8 +44,9 @@ py::PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const py::
 // rows, else A A^T), whose roots are the squares of A's min(m, n) singular values.
 py::PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const py::Value& A);
 
-// The number of roots, with multiplicity, in the closed interval [lo, hi] (lo <= hi): by Descartes'
-// rule of signs on p shifted to each end, which is exact for a polynomial whose roots are all real.
+// The number of the spectrum's roots, with multiplicity, in the closed interval [lo, hi] (lo <= hi):
+// by Descartes' rule of signs on p shifted to each end, which is exact for a polynomial whose roots
+// are all real.
 int la_count_roots_between(const RealRootedPolynomial& p, const py::Rational& lo, const py::Rational& hi);
 
 // Whether the claims, in any order, are the roots of p with their multiplicities, each within
