@@ -1,7 +1,7 @@
-// A matrix read exactly and its characteristic polynomial: Faddeev-LeVerrier on the integer matrix
-// B = (L / g) A (L the common denominator of A's entries, g the content of L A), so that no product
-// needs reducing by a gcd, which for entries from 1e-300 to 1e300 is most of the cost, and no
-// entry carries the common factor of a matrix typed at 1e300.
+// A matrix read exactly, divided by its decimal order, and its characteristic polynomial:
+// Faddeev-LeVerrier on the integer matrix B = (L / g) A (L the common denominator of A's entries, g
+// the content of L A), so that no product needs reducing by a gcd, which for entries from 1e-300 to
+// 1e300 is most of the cost, and no entry carries the common factor of a matrix typed at 1e300.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +60,27 @@ PrimitiveIntegerMatrix la_primitive_integer_matrix(const RationalMatrix& A) {
     for (py::Mpz& x : row) mpz_divexact(x.get(), x.get(), g.get());
   out.g = std::move(g);
   return out;
+}
+
+py::Rational la_exact_power_of_ten(int k) {
+  py::Mpz p;
+  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+  if (k >= 0) return Rational::from_mpz(p.get());
+  const py::Mpz one(1);
+  return Rational::from_parts(one.get(), p.get());
+}
+
+std::pair<RationalMatrix, int> la_divided_by_decimal_order(RationalMatrix A) {
+  double largest = 0.0;
+  for (const auto& row : A)
+    for (const Rational& x : row) largest = std::fmax(largest, std::fabs(x.to_double()));
+  // log10(2) is 0.30103 to the digits that matter here: any q near the order will do.
+  const int q = largest > 0.0 && std::isfinite(largest) ? la_binary_exponent(largest) * 30103 / 100000 : 0;
+  if (q == 0) return {std::move(A), 0};
+  const Rational divisor = la_exact_power_of_ten(-q);
+  for (auto& row : A)
+    for (Rational& x : row) x = x * divisor;
+  return {std::move(A), q};
 }
 
 // M_k = A M_(k-1) + c[n-k+1] I, c[n-k] = -tr(A M_k)/k, on B = (L / g) A, whose coefficients are

@@ -46,6 +46,13 @@ struct PrimitiveIntegerMatrix {
 };
 PrimitiveIntegerMatrix la_primitive_integer_matrix(const RationalMatrix& A);
 
+// A divided by 10^q and q, q about the decimal order of its largest entry (0 for a zero matrix): a
+// matrix scaled as a whole by a power of ten has the same divided entries, so whatever is computed
+// on them in integers costs what it costs for the unscaled matrix.
+std::pair<RationalMatrix, int> la_divided_by_decimal_order(RationalMatrix A);
+// 10^k exactly, for any k.
+py::Rational la_exact_power_of_ten(int k);
+
 // ---- characteristic polynomial (exact_characteristic.cpp) -----------------------------------------
 
 // det(x I - A) = x^n + c[n-1] x^(n-1) + ... + c[0] of the square A by Faddeev-LeVerrier: c[0] .. c[n].

@@ -68,15 +68,6 @@ std::pair<int, int> roots_above_and_at(const RealRootedPolynomial& p, const Rati
   return {changes, static_cast<int>(low)};
 }
 
-// 10^k exactly.
-Rational power_of_ten(int k) {
-  Mpz p;
-  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
-  if (k >= 0) return Rational::from_mpz(p.get());
-  const Mpz one(1);
-  return Rational::from_parts(one.get(), p.get());
-}
-
 // The significand length of the dyadic bounds on a mapped end: 64 bits keep the shifted
 // polynomial's integers as short as an unscaled claim's, and the bounds decide the count at the end
 // itself unless a root lies within 2^-63 of it, relative to it.
@@ -87,7 +78,7 @@ constexpr long kBoundBits = 64;
 std::pair<Rational, Rational> dyadic_bounds(const Rational& x, int e) {
   Mpz N = x.numerator();
   Mpz D = x.denominator();
-  const Rational ten = power_of_ten(e < 0 ? -e : e);
+  const Rational ten = la_exact_power_of_ten(e < 0 ? -e : e);
   mpz_mul(e < 0 ? N.get() : D.get(), e < 0 ? N.get() : D.get(), ten.numerator().get());
   const long k = kBoundBits - (static_cast<long>(N.bit_length()) - static_cast<long>(D.bit_length()));
   if (k >= 0)
@@ -121,7 +112,7 @@ int roots_beyond(const RealRootedPolynomial& p, const Rational& x, bool at) {
   const auto [down, up] = dyadic_bounds(x, p.exponent);
   const int from_up = count(roots_above_and_at(p, up));
   if (down == up || count(roots_above_and_at(p, down)) == from_up) return from_up;
-  return count(roots_above_and_at(p, x * power_of_ten(-p.exponent)));
+  return count(roots_above_and_at(p, x * la_exact_power_of_ten(-p.exponent)));
 }
 
 // The number of vanishing low coefficients: the multiplicity of the root 0.
@@ -218,8 +209,8 @@ std::vector<Mpz> integer_newton_polynomial(const RealRootedPolynomial& p, bool s
 // would carry it to its own power.
 std::optional<double> newton_refined_root(const std::vector<Mpz>& P, int e, double x) {
   constexpr int kNewtonSteps = 64;
-  const Rational scale = power_of_ten(-e);
-  const Mpz ten = power_of_ten(e < 0 ? -e : e).numerator();
+  const Rational scale = la_exact_power_of_ten(-e);
+  const Mpz ten = la_exact_power_of_ten(e < 0 ? -e : e).numerator();
   const std::size_t m = P.size() - 1;
   Mpz V, S, power, numerator, denominator;
   double current = x;
@@ -282,29 +273,13 @@ RealRootedPolynomial integer_form(const std::vector<Rational>& c) {
   return p;
 }
 
-// The matrix divided by 10^q, q about the decimal order of its largest entry, and q: a matrix scaled
-// as a whole by a power of ten has the same divided entries, so its exact polynomial costs what the
-// unscaled one costs.
-std::pair<RationalMatrix, int> divided_by_its_order(RationalMatrix E) {
-  double largest = 0.0;
-  for (const auto& row : E)
-    for (const Rational& x : row) largest = std::fmax(largest, std::fabs(x.to_double()));
-  // log10(2) is 0.30103 to the digits that matter here: any q near the order will do.
-  const int q = largest > 0.0 && std::isfinite(largest) ? la_binary_exponent(largest) * 30103 / 100000 : 0;
-  if (q == 0) return {std::move(E), 0};
-  const Rational divisor = power_of_ten(-q);
-  for (auto& row : E)
-    for (Rational& x : row) x = x * divisor;
-  return {std::move(E), q};
-}
-
 }  // namespace
 
 RealRootedPolynomial la_real_rooted(const std::vector<Rational>& c) { return integer_form(c); }
 
 PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const Value& A) {
   QV_TRY(E, la_exact_matrix_entries(A));
-  auto [divided, q] = divided_by_its_order(std::move(E));
+  auto [divided, q] = la_divided_by_decimal_order(std::move(E));
   RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(divided));
   p.exponent = q;
   return p;
@@ -312,7 +287,7 @@ PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const Value& A
 
 PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
   QV_TRY(exact, la_exact_matrix_entries(A));
-  auto [E, q] = divided_by_its_order(std::move(exact));
+  auto [E, q] = la_divided_by_decimal_order(std::move(exact));
   const std::size_t m = E.size();
   const std::size_t n = m == 0 ? 0 : E[0].size();
   // G = E^T E (n x n) or E E^T (m x m), whichever is smaller.
