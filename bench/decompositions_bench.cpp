@@ -84,6 +84,12 @@ void BM_LowRankHalf(benchmark::State& state) {
   run(state, "low_rank_approximation", R"({"A": ")" + general() + R"(", "k": 5})");
 }
 
+// The rank-5 approximation of the decimal matrix times 10^power: its check judges sigma_6 on the
+// Gram matrix's exact polynomial.
+void BM_LowRankScaled(benchmark::State& state, int power) {
+  run(state, "low_rank_approximation", R"({"A": ")" + decimal_general(power) + R"(", "k": 5})");
+}
+
 #define QV_WORKED(key, inputs) BENCHMARK_CAPTURE(BM_WorkedExample, key, #key, inputs)->Unit(benchmark::kMicrosecond)
 QV_WORKED(lu_decomposition, R"({"A": "[[1, 2], [3, 4]]"})");
 QV_WORKED(cholesky, R"({"A": "[[4, 2], [2, 3]]"})");
@@ -113,8 +119,13 @@ QV_SCALED(singular_values_1e300, "singular_values", 300);
 QV_SCALED(condition_number_1, "condition_number", 0);
 QV_SCALED(condition_number_1e-300, "condition_number", -300);
 QV_SCALED(condition_number_1e300, "condition_number", 300);
+QV_SCALED(matrix_norms_1, "matrix_norms", 0);
 QV_SCALED(matrix_norms_1e-300, "matrix_norms", -300);
+QV_SCALED(matrix_norms_1e300, "matrix_norms", 300);
 #undef QV_SCALED
+BENCHMARK_CAPTURE(BM_LowRankScaled, low_rank_approximation_1, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LowRankScaled, low_rank_approximation_1e-300, -300)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LowRankScaled, low_rank_approximation_1e300, 300)->Unit(benchmark::kMillisecond);
 #define QV_SYMMETRIC(name, key, power) \
   BENCHMARK_CAPTURE(BM_PositiveDefiniteScaled, name, key, power)->Unit(benchmark::kMillisecond)
 QV_SYMMETRIC(symmetric_eigenvalues_1, "symmetric_eigenvalues", 0);
@@ -122,6 +133,7 @@ QV_SYMMETRIC(symmetric_eigenvalues_1e-300, "symmetric_eigenvalues", -300);
 QV_SYMMETRIC(symmetric_eigenvalues_1e300, "symmetric_eigenvalues", 300);
 QV_SYMMETRIC(symmetric_eigenvectors_1, "symmetric_eigenvectors", 0);
 QV_SYMMETRIC(symmetric_eigenvectors_1e-300, "symmetric_eigenvectors", -300);
+QV_SYMMETRIC(symmetric_eigenvectors_1e300, "symmetric_eigenvectors", 300);
 #undef QV_SYMMETRIC
 BENCHMARK_CAPTURE(BM_PositiveDefinite, matrix_square_root, "matrix_square_root")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_General, matrix_exponential, "matrix_exponential")->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // engine_solve_json on the installed model for the eight eigenvalue capabilities: each worked
 // example, and the largest input each allows (10 x 10 matrices of 3-decimal entries; the 2 x 2
-// capability's largest is its own size), a badly scaled 10 x 10 general matrix, the power and inverse
+// capability's largest is its own size), a badly scaled 10 x 10 general matrix, the general and
+// symmetric eigenvalues of one matrix unscaled and times 1e-300 or 1e300, the power and inverse
 // iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, and a triangular matrix
 // whose entries span 1e+-268, compute and check included.
 #include <cstdint>
@@ -170,6 +171,8 @@ BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_pairs_1e-20_apart, "general_e
 BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_pairs_1e-200_apart, "general_eigenvalues", clustered_text("1e-200"));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_example, "symmetric_eigenvalues", "[[2, 1, 0], [1, 2, 1], [0, 1, 2]]");
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10, "symmetric_eigenvalues", matrix_text(kSymmetric));
+BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10_times_1e-300, "symmetric_eigenvalues", scaled_text(kSymmetric, -300));
+BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10_times_1e300, "symmetric_eigenvalues", scaled_text(kSymmetric, 300));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_example, "symmetric_eigenvectors", "[[2, 1], [1, 2]]");
 BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_10x10, "symmetric_eigenvectors", matrix_text(kSymmetric));
 BENCHMARK_CAPTURE(solve, power_iteration_example, "power_iteration", "[[4, 1], [2, 3]]");
@@ -186,6 +189,8 @@ BENCHMARK_CAPTURE(solve, inverse_iteration_example, "inverse_iteration", "[[4, 1
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10, "inverse_iteration", matrix_text(second_difference()));
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_times_1e-250, "inverse_iteration",
                   scaled_text(second_difference(), -250));
+BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_times_1e300, "inverse_iteration",
+                  scaled_text(second_difference(), 300));
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_graded, "inverse_iteration", graded_text(positive_entries(20240614u)));
 BENCHMARK_CAPTURE(solve, positive_definiteness_example, "positive_definiteness", "[[2, -1], [-1, 2]]");
 BENCHMARK_CAPTURE(solve, positive_definiteness_10x10, "positive_definiteness", matrix_text(kDefinite));
