@@ -1,0 +1,136 @@
+// The real-rooted judges on a polynomial kept in divided coordinates give what the undivided
+// polynomial gives: the same root counts at interval ends on, beside and between roots (where the
+// short dyadic bounds disagree and the exact end decides), and the same refined claims.
+#include "procedures/real_rooted_spectrum.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "procedures/exact_polynomial.hpp"
+#include "py/convert.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::Rational;
+
+// The monic polynomial with the given roots, lowest coefficient first.
+std::vector<Rational> with_roots(const std::vector<Rational>& roots) {
+  std::vector<Rational> c{Rational(1)};
+  for (const Rational& r : roots) {
+    std::vector<Rational> next(c.size() + 1, Rational(0));
+    for (std::size_t k = 0; k < c.size(); ++k) {
+      next[k + 1] = next[k + 1] + c[k];
+      next[k] = next[k] - r * c[k];
+    }
+    c = std::move(next);
+  }
+  return c;
+}
+
+// The same roots as a polynomial on its own (exponent 0) and divided by 10^e.
+struct Pair {
+  RealRootedPolynomial undivided;
+  RealRootedPolynomial divided;
+};
+
+Pair pair_of(const std::vector<Rational>& divided_roots, int e) {
+  std::vector<Rational> roots;
+  for (const Rational& r : divided_roots) roots.push_back(r * la_exact_power_of_ten(e));
+  Pair out{la_real_rooted(with_roots(roots)), la_real_rooted(with_roots(divided_roots))};
+  out.divided.exponent = e;
+  return out;
+}
+
+Rational exact(double x) { return *py::float_as_ratio(x); }
+
+TEST(RealRootedSpectrum, DividedPolynomialCountsAsTheUndivided) {
+  // Roots 1/3 (no dyadic: the bounds on an end placed at it straddle it), 2 twice and 5, times
+  // 10^e; ends on each root, 2^-70 beside it, and between roots.
+  const Rational third = Rational(1) / Rational(3);
+  const std::vector<Rational> roots{third, Rational(2), Rational(2), Rational(5)};
+  const Rational near = exact(0x1p-70);
+  struct End {
+    const char* name;
+    Rational at;
+  };
+  const std::vector<End> ends{
+      {"0", Rational(0)},
+      {"1/3", third},
+      {"below 1/3", third * (Rational(1) - near)},
+      {"above 1/3", third * (Rational(1) + near)},
+      {"2", Rational(2)},
+      {"below 2", Rational(2) * (Rational(1) - near)},
+      {"above 2", Rational(2) * (Rational(1) + near)},
+      {"1", Rational(1)},
+      {"5", Rational(5)},
+      {"beyond 5", Rational(6)},
+  };
+  for (int e : {-300, -1, 7, 300}) {
+    const Pair p = pair_of(roots, e);
+    const Rational scale = la_exact_power_of_ten(e);
+    for (const End& lo : ends)
+      for (const End& hi : ends) {
+        if (compare(lo.at, hi.at) > 0) continue;
+        SCOPED_TRACE(std::string("10^") + std::to_string(e) + " [" + lo.name + ", " + hi.name + "]");
+        const Rational a = lo.at * scale;
+        const Rational b = hi.at * scale;
+        int want = 0;
+        for (const Rational& r : roots) want += compare(lo.at, r) <= 0 && compare(r, hi.at) <= 0 ? 1 : 0;
+        EXPECT_EQ(la_count_roots_between(p.undivided, a, b), want);
+        EXPECT_EQ(la_count_roots_between(p.divided, a, b), want);
+      }
+  }
+}
+
+TEST(RealRootedSpectrum, DividedPolynomialRefinesAsTheUndivided) {
+  // Eigenvalues, and singular values (the squares are the roots), with clusters, a double value
+  // and zeros, at scales whose floats are normal and subnormal; claims off by a few units in
+  // their last place and by 1e-12 of themselves.
+  struct Case {
+    const char* name;
+    std::vector<double> values;  // times 10^e
+    bool squares;
+  };
+  const std::vector<Case> cases{
+      {"simple", {1.25, 2.5, 7.0}, false},
+      {"of both signs", {-3.0, 0.5, 4.0}, false},
+      {"a cluster", {1.0, 1.0 + 0x1p-30, 3.0}, false},
+      {"a double value", {2.0, 2.0, 6.0}, false},
+      {"singular values", {7.0, 2.5, 1.25}, true},
+      {"with zeros", {3.0, 1.5, 0.0, 0.0}, true},
+  };
+  for (int e : {-310, -300, -150, 150, 300}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " times 10^" + std::to_string(e));
+      const Rational scale = la_exact_power_of_ten(e);
+      std::vector<Rational> divided_roots;
+      for (double v : c.values) divided_roots.push_back(c.squares ? exact(v) * exact(v) : exact(v));
+      const Pair p = pair_of(divided_roots, c.squares ? 2 * e : e);
+      // The claims: each value's float, that float three units lower, and 1e-12 of itself off.
+      for (int variant = 0; variant < 3; ++variant) {
+        std::vector<double> claims;
+        for (double v : c.values) {
+          double x = (exact(v) * scale).to_double();
+          if (variant == 1)
+            for (int k = 0; k < 3; ++k) x = std::nextafter(x, 0.0);
+          if (variant == 2) x *= 1.0 + 1e-12;
+          claims.push_back(x);
+        }
+        const bool descending = c.squares;
+        EXPECT_EQ(la_refined_claims(p.divided, claims, c.squares, descending),
+                  la_refined_claims(p.undivided, claims, c.squares, descending));
+        for (double band : {kClaimBand, kLastPlaceBand})
+          EXPECT_EQ(la_claims_hold(p.divided, claims, band, c.squares),
+                    la_claims_hold(p.undivided, claims, band, c.squares));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::la
