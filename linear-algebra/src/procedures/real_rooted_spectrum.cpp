@@ -25,7 +25,6 @@
 #include "py/convert.hpp"
 #include "py/iter.hpp"
 #include "py/records.hpp"
-#include "py/work.hpp"
 
 namespace qv::la {
 namespace {
@@ -41,11 +40,6 @@ Rational exact(double x) {
   return r ? *r : Rational(0);
 }
 
-// A step of the work counter for each 64-bit word of the operands of a product, so that the counts
-// and Newton's steps cost by the length of their integers. A verdict cannot fail: past the limit
-// the count stands refused, and the caller's next counted step fails.
-void charge(const Mpz& a, const Mpz& b) { (void)py::work_step_many(1 + mpz_size(a.get()) + mpz_size(b.get())); }
-
 // The number of roots above a (strictly) and at a: the sign changes of the shifted polynomial and
 // the number of its vanishing low coefficients.
 std::pair<int, int> roots_above_and_at(const RealRootedPolynomial& p, const Rational& a) {
@@ -55,16 +49,12 @@ std::pair<int, int> roots_above_and_at(const RealRootedPolynomial& p, const Rati
   std::vector<Mpz> q(n + 1);
   Mpz power(1);
   for (std::size_t j = n + 1; j-- > 0;) {
-    charge(p.coefficients[j], power);
     mpz_mul(q[j].get(), p.coefficients[j].get(), power.get());
     mpz_mul(power.get(), power.get(), d.get());
   }
   // q(y) becomes q(y + u): n passes of synthetic division by (y - (-u)).
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = n; j-- > i;) {
-      charge(u, q[j + 1]);
-      mpz_addmul(q[j].get(), u.get(), q[j + 1].get());
-    }
+    for (std::size_t j = n; j-- > i;) mpz_addmul(q[j].get(), u.get(), q[j + 1].get());
   std::size_t low = 0;
   while (low <= n && q[low].sign() == 0) ++low;
   int changes = 0;
@@ -235,8 +225,6 @@ std::optional<double> newton_refined_root(const std::vector<Mpz>& P, int e, doub
     mpz_set_ui(S.get(), 0);
     mpz_set_ui(power.get(), 1);
     for (std::size_t k = m; k-- > 0;) {
-      charge(V, u);
-      charge(P[k], power);
       mpz_mul(S.get(), S.get(), u.get());
       mpz_add(S.get(), S.get(), V.get());
       mpz_mul(power.get(), power.get(), d.get());
