@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel_test_support.hpp"
 #include "procedures/exact_polynomial.hpp"
 #include "py/convert.hpp"
 
@@ -128,6 +129,45 @@ TEST(RealRootedSpectrum, DividedPolynomialRefinesAsTheUndivided) {
           EXPECT_EQ(la_claims_hold(p.divided, claims, band, c.squares),
                     la_claims_hold(p.undivided, claims, band, c.squares));
       }
+    }
+  }
+}
+
+// The 64-bit words of all the coefficients: what every count and Newton step on p multiplies by.
+std::size_t words_of(const RealRootedPolynomial& p) {
+  std::size_t words = 0;
+  for (const py::Mpz& c : p.coefficients) words += mpz_size(c.get());
+  return words;
+}
+
+TEST(RealRootedSpectrum, ScaledMatrixKeepsTheUnscaledCoefficients) {
+  // A 6 x 6 symmetric matrix of three-decimal entries and a 6 x 4 one, unscaled and times 10^e: the
+  // polynomial of the scaled matrix must be as short as the unscaled one's (its exponent carries
+  // the scale), else its powers of ten cost every judge thousands of digits.
+  auto entry = [](int i, int j) {
+    const int a = i < j ? i : j;
+    const int b = i < j ? j : i;
+    return (i == j ? 9.0 : 0.0) + ((7 * a * a + 5 * b * b + 3 * a * b + 1) % 11 - 5) + 0.123 * ((a + 2 * b) % 7);
+  };
+  auto matrix = [&](int rows, int columns, int e) {
+    std::vector<std::vector<double>> m(rows, std::vector<double>(columns));
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < columns; ++j) m[i][j] = std::stod(std::to_string(entry(i, j)) + "e" + std::to_string(e));
+    return float_matrix(m);
+  };
+  for (bool gram : {false, true}) {
+    const int columns = gram ? 4 : 6;
+    auto polynomial = [&](int e) {
+      return gram ? la_gram_spectrum_polynomial(matrix(6, columns, e)) : la_symmetric_spectrum_polynomial(matrix(6, 6, e));
+    };
+    const auto plain = polynomial(0);
+    ASSERT_TRUE(plain.has_value());
+    for (int e : {-300, -150, 150, 300}) {
+      SCOPED_TRACE(std::string(gram ? "Gram" : "symmetric") + " times 10^" + std::to_string(e));
+      const auto scaled = polynomial(e);
+      ASSERT_TRUE(scaled.has_value());
+      EXPECT_EQ(scaled->coefficients.size(), plain->coefficients.size());
+      EXPECT_LE(words_of(*scaled), 2 * words_of(*plain));
     }
   }
 }
