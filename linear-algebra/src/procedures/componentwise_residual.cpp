@@ -228,12 +228,13 @@ py::PyResultOf<std::optional<double>> la_integer_componentwise_residual(const In
   const std::size_t sum_bits = largest_bit_length(m) + largest_bit_length(y) + std::bit_width(p);
   const bool small = sum_bits < 126;
   const bool wide = small && sum_bits + t.den.bit_length() < 125 && largest_bit_length(t) + dmdy.bit_length() < 125;
-  std::vector<std::vector<__int128>> small_m, small_y, small_t;
-  const auto to_small = [](const IntegerRows& rows, std::vector<std::vector<__int128>>& out) {
-    for (const auto& row : rows.num) {
-      out.emplace_back();
-      for (const Mpz& x : row) out.back().push_back(to_int128(x));
-    }
+  // Row by row in one array each: entry (i, k) of m at i p + k, (k, j) of y and (i, j) of t at k q + j
+  // and i q + j.
+  std::vector<__int128> small_m, small_y, small_t;
+  const auto to_small = [](const IntegerRows& rows, std::vector<__int128>& out) {
+    out.reserve(rows.num.size() * rows.num.front().size());
+    for (const auto& row : rows.num)
+      for (const Mpz& x : row) out.push_back(to_int128(x));
   };
   if (small) {
     to_small(m, small_m);
@@ -250,12 +251,12 @@ py::PyResultOf<std::optional<double>> la_integer_componentwise_residual(const In
       if (small) {
         __int128 exact_product = 0, exact_size = 0;
         for (std::size_t k = 0; k < p; ++k) {
-          const __int128 t = small_m[i][k] * small_y[k][j];
+          const __int128 t = small_m[i * p + k] * small_y[k * q + j];
           exact_product += t;
           exact_size += t < 0 ? -t : t;
         }
         if (wide) {
-          const __int128 target = small_t[i][j] * small_dmdy;
+          const __int128 target = small_t[i * q + j] * small_dmdy;
           const __int128 difference = exact_product * small_dt - target;
           if (difference == 0) continue;
           __int128 whole_size = exact_size * small_dt;
