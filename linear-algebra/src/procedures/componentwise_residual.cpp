@@ -6,14 +6,20 @@
 // Each matrix is brought to integers over one common denominator (a power of two for floats, a power
 // of ten for decimal entries), so that the products are integer multiply-adds with no gcd; every
 // ratio is the same exact rational as entry by entry, rounded once by ratio_to_double. Sums that fit
-// in 128 bits are formed there.
+// in 128 bits are formed there, and so are the deviations and sizes where they fit too.
+// Only the largest ratio is the answer, and rounding is monotone: the largest rounded ratio is the
+// rounded largest. So each ratio is first taken from doubles to within 2^-50 of itself, and only
+// those within 2^-40 of the largest so far are rounded exactly, with the floor's 1022-bit shift, at
+// the end: the same double as rounding every entry, for the price of one or a few.
 #include "procedures/componentwise_residual.hpp"
 
 #include <gmp.h>
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "procedures/check.hpp"
@@ -60,6 +66,115 @@ std::size_t largest_bit_length(const IntegerRows& rows) {
   return bits;
 }
 
+std::size_t bit_length(unsigned __int128 x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  return high != 0 ? 128 - static_cast<std::size_t>(std::countl_zero(high))
+                   : 64 - static_cast<std::size_t>(std::countl_zero(static_cast<std::uint64_t>(x)));
+}
+
+// A positive ratio to within 2^-50 of itself: f 2^e, f in [0.5, 1).
+struct RoughRatio {
+  double f = 0.0;
+  long e = 0;
+};
+
+RoughRatio rough_ratio(double quotient, long exponent) {
+  int k = 0;
+  const double f = std::frexp(quotient, &k);
+  return {f, exponent + k};
+}
+
+// Whether a is at least b (1 - 2^-40): whether a may still be the larger of the two exact ratios.
+bool may_reach(const RoughRatio& a, const RoughRatio& b) {
+  if (a.e > b.e) return true;
+  if (a.e < b.e - 1) return false;
+  return std::ldexp(a.f, static_cast<int>(a.e - b.e)) >= b.f * (1 - 0x1p-40);
+}
+
+// The largest of the ratios deviation 2^1022 / (size 2^1022 + share) of a residual's entries,
+// rounded once. An entry whose share is negligible beside its size (below 2^-60 of it) is first
+// known from deviation / size in doubles; one whose share is not (an answer's entry near or below
+// the normal floats, or a size of 0) is rounded at once, as are the candidates left at the end.
+class LargestRatio {
+ public:
+  explicit LargestRatio(const std::vector<Mpz>& shares) : shares_(shares), share_bits_(shares.size()) {
+    for (std::size_t k = 0; k < shares.size(); ++k) share_bits_[k] = shares[k].bit_length();
+  }
+
+  // False where the ratio's denominator is 0 (a deviation against an entry of zero size).
+  bool add(const Mpz& deviation, const Mpz& size, std::size_t share) {
+    if (size.sign() > 0 && share_bits_[share] + 61 <= size.bit_length() + kFloorShift) {
+      long e_deviation = 0, e_size = 0;
+      const double f_deviation = mpz_get_d_2exp(&e_deviation, deviation.get());
+      const double f_size = mpz_get_d_2exp(&e_size, size.get());
+      consider(rough_ratio(f_deviation / f_size, e_deviation - e_size), deviation, size, share);
+      return true;
+    }
+    if (size.sign() == 0 && shares_[share].sign() == 0) return false;
+    exact_ = std::max(exact_, exact_ratio(deviation, size, share));
+    return true;
+  }
+
+  // The same for a deviation and a size below 2^127, whose doubles are each correctly rounded.
+  bool add(unsigned __int128 deviation, unsigned __int128 size, std::size_t share) {
+    if (size != 0 && share_bits_[share] + 61 <= bit_length(size) + kFloorShift) {
+      const RoughRatio rough = rough_ratio(static_cast<double>(deviation) / static_cast<double>(size), 0);
+      if (!candidates_.empty() && !may_reach(rough, best_)) return true;
+      set_int128(scratch_deviation_, static_cast<__int128>(deviation));
+      set_int128(scratch_size_, static_cast<__int128>(size));
+      consider(rough, scratch_deviation_, scratch_size_, share);
+      return true;
+    }
+    set_int128(scratch_deviation_, static_cast<__int128>(deviation));
+    set_int128(scratch_size_, static_cast<__int128>(size));
+    return add(scratch_deviation_, scratch_size_, share);
+  }
+
+  double take() {
+    double worst = exact_;
+    for (const Candidate& c : candidates_)
+      if (may_reach(c.rough, best_)) worst = std::max(worst, exact_ratio(c.deviation, c.size, c.share));
+    return worst;
+  }
+
+ private:
+  static constexpr std::size_t kFloorShift = static_cast<std::size_t>(-float_range::kLowestNormal);
+
+  struct Candidate {
+    RoughRatio rough;
+    Mpz deviation, size;
+    std::size_t share;
+  };
+
+  void consider(const RoughRatio& rough, const Mpz& deviation, const Mpz& size, std::size_t share) {
+    if (!candidates_.empty() && !may_reach(rough, best_)) return;
+    if (candidates_.empty() || !may_reach(best_, rough)) {
+      // A new largest: the candidates it leaves behind go.
+      best_ = rough;
+      std::erase_if(candidates_, [&](const Candidate& c) { return !may_reach(c.rough, best_); });
+    } else if (rough.e > best_.e || (rough.e == best_.e && rough.f > best_.f)) {
+      best_ = rough;
+    }
+    candidates_.push_back({rough, deviation, size, share});
+  }
+
+  // deviation 2^1022 / (size 2^1022 + share), rounded once: the ratio itself, the floor carried as
+  // a shift of the other two terms by 1022 bits.
+  double exact_ratio(const Mpz& deviation, const Mpz& size, std::size_t share) {
+    mpz_mul_2exp(scaled_deviation_.get(), deviation.get(), kFloorShift);
+    mpz_mul_2exp(scaled_size_.get(), size.get(), kFloorShift);
+    mpz_add(scaled_size_.get(), scaled_size_.get(), shares_[share].get());
+    return py::ratio_to_double(scaled_deviation_.get(), scaled_size_.get());
+  }
+
+  const std::vector<Mpz>& shares_;
+  std::vector<std::size_t> share_bits_;
+  std::vector<Candidate> candidates_;
+  RoughRatio best_;
+  double exact_ = 0.0;
+  Mpz scratch_deviation_, scratch_size_, scaled_deviation_, scaled_size_;
+};
+
 }  // namespace
 
 PyResult la_componentwise_residual(const Value& M, const Value& Y, const Value& T, bool target_in_scale,
@@ -78,19 +193,22 @@ PyResult la_componentwise_residual(const Value& M, const Value& Y, const Value& 
 py::PyResultOf<std::optional<double>> la_exact_componentwise_residual(const ExactRows& m_rows, const ExactRows& y_rows,
                                                                       const ExactRows& t_rows, bool target_in_scale,
                                                                       RoundedFactor rounded) {
-  const std::size_t n = m_rows.size(), p = y_rows.size(), q = y_rows.front().size();
+  return la_integer_componentwise_residual(la_on_common_denominator(m_rows), la_on_common_denominator(y_rows),
+                                           la_on_common_denominator(t_rows), target_in_scale, rounded);
+}
+
+py::PyResultOf<std::optional<double>> la_integer_componentwise_residual(const IntegerRows& m, const IntegerRows& y,
+                                                                        const IntegerRows& t, bool target_in_scale,
+                                                                        RoundedFactor rounded) {
+  const std::size_t n = m.num.size(), p = y.num.size(), q = y.num.front().size();
   // Two products and two sums a term, as the runtime's operators would count them.
   if (!py::work_step_many(4 * n * p * q)) return std::unexpected(py::work_limit_error());
-  const IntegerRows m = la_on_common_denominator(m_rows);
-  const IntegerRows y = la_on_common_denominator(y_rows);
-  const IntegerRows t = la_on_common_denominator(t_rows);
   const bool right = rounded == RoundedFactor::kRight;
 
   // Everything below is the residual's terms times dm dy dt: the deviation |P dt - T dm dy| with
   // P = Nm Ny, the size |Nm| |Ny| dt (+ |T| dm dy), and the floor's share times dy dt (the row sums
   // of |Nm|, over dm) or dm dt (the column sums of |Ny|, over dy). The floor 2^-1022 is carried as
-  // a shift of the other two terms by 1022 bits.
-  const mp_bitcnt_t floor_shift = static_cast<mp_bitcnt_t>(-float_range::kLowestNormal);
+  // a shift of the other two terms by 1022 bits (LargestRatio).
   Mpz dmdy, share_factor;
   mpz_mul(dmdy.get(), m.den.get(), y.den.get());
   mpz_mul(share_factor.get(), right ? y.den.get() : m.den.get(), t.den.get());
@@ -104,30 +222,48 @@ py::PyResultOf<std::optional<double>> la_exact_componentwise_residual(const Exac
   for (Mpz& s : share) mpz_mul(s.get(), s.get(), share_factor.get());
 
   // Where every sum of p products of entries stays below 2^126 in magnitude (entries of ordinary
-  // size, as for a matrix of decimals and its rounded inverse), the sums are formed in 128 bits.
+  // size, as for a matrix of decimals and its rounded inverse), the sums are formed in 128 bits;
+  // where also P dt, T dm dy and their sum of magnitudes stay below 2^126 (entries of ordinary size
+  // over denominators of ordinary size), so are the deviation and the size.
   const std::size_t sum_bits = largest_bit_length(m) + largest_bit_length(y) + std::bit_width(p);
   const bool small = sum_bits < 126;
-  std::vector<std::vector<__int128>> small_m, small_y;
+  const bool wide = small && sum_bits + t.den.bit_length() < 125 && largest_bit_length(t) + dmdy.bit_length() < 125;
+  // Row by row in one array each: entry (i, k) of m at i p + k, (k, j) of y and (i, j) of t at k q + j
+  // and i q + j.
+  std::vector<__int128> small_m, small_y, small_t;
+  const auto to_small = [](const IntegerRows& rows, std::vector<__int128>& out) {
+    out.reserve(rows.num.size() * rows.num.front().size());
+    for (const auto& row : rows.num)
+      for (const Mpz& x : row) out.push_back(to_int128(x));
+  };
   if (small) {
-    for (const auto& row : m.num) {
-      small_m.emplace_back();
-      for (const Mpz& x : row) small_m.back().push_back(to_int128(x));
-    }
-    for (const auto& row : y.num) {
-      small_y.emplace_back();
-      for (const Mpz& x : row) small_y.back().push_back(to_int128(x));
-    }
+    to_small(m, small_m);
+    to_small(y, small_y);
   }
-  double worst = 0.0;
+  if (wide) to_small(t, small_t);
+  const __int128 small_dt = wide ? to_int128(t.den) : 0, small_dmdy = wide ? to_int128(dmdy) : 0;
+
+  LargestRatio largest(share);
   Mpz product, size, term, deviation;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < q; ++j) {
+      const std::size_t share_index = right ? i : j;
       if (small) {
         __int128 exact_product = 0, exact_size = 0;
         for (std::size_t k = 0; k < p; ++k) {
-          const __int128 t = small_m[i][k] * small_y[k][j];
+          const __int128 t = small_m[i * p + k] * small_y[k * q + j];
           exact_product += t;
           exact_size += t < 0 ? -t : t;
+        }
+        if (wide) {
+          const __int128 target = small_t[i * q + j] * small_dmdy;
+          const __int128 difference = exact_product * small_dt - target;
+          if (difference == 0) continue;
+          __int128 whole_size = exact_size * small_dt;
+          if (target_in_scale) whole_size += target < 0 ? -target : target;
+          const auto magnitude = static_cast<unsigned __int128>(difference < 0 ? -difference : difference);
+          if (!largest.add(magnitude, static_cast<unsigned __int128>(whole_size), share_index)) return std::optional<double>();
+          continue;
         }
         set_int128(product, exact_product);
         set_int128(size, exact_size);
@@ -150,15 +286,10 @@ py::PyResultOf<std::optional<double>> la_exact_componentwise_residual(const Exac
         mpz_mul(term.get(), target.get(), dmdy.get());
         add_magnitude(size, term);
       }
-      mpz_mul_2exp(size.get(), size.get(), floor_shift);
-      mpz_add(size.get(), size.get(), share[right ? i : j].get());
-      if (size.sign() == 0) return std::optional<double>();
-      mpz_mul_2exp(deviation.get(), deviation.get(), floor_shift);
-      const double ratio = py::ratio_to_double(deviation.get(), size.get());
-      if (!(ratio <= worst)) worst = ratio;
+      if (!largest.add(deviation, size, share_index)) return std::optional<double>();
     }
   }
-  return std::optional<double>(worst);
+  return std::optional<double>(largest.take());
 }
 
 }  // namespace qv::la

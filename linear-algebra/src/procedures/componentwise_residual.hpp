@@ -28,5 +28,10 @@ py::PyResult la_componentwise_residual(const py::Value& M, const py::Value& Y, c
 py::PyResultOf<std::optional<double>> la_exact_componentwise_residual(const ExactRows& M, const ExactRows& Y,
                                                                       const ExactRows& T, bool target_in_scale,
                                                                       RoundedFactor rounded);
+// The same measure of matrices already on common denominators (M n x p, Y p x q, T n x q), with the
+// same steps charged.
+py::PyResultOf<std::optional<double>> la_integer_componentwise_residual(const IntegerRows& M, const IntegerRows& Y,
+                                                                        const IntegerRows& T, bool target_in_scale,
+                                                                        RoundedFactor rounded);
 
 }  // namespace qv::la

@@ -1,9 +1,14 @@
-// Exact rationals of numbers, vectors and matrices, by the one rule exact_reading.hpp states.
+// Exact rationals of numbers, vectors and matrices, by the one rule exact_reading.hpp states, and
+// integer rows over one common denominator from the rationals or straight from the numbers.
 #include "procedures/exact_reading.hpp"
 
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
+#include "num/decimal.hpp"
 #include "py/convert.hpp"
 #include "py/records.hpp"
 
@@ -80,6 +85,124 @@ IntegerRows la_on_common_denominator(const ExactRows& rows) {
         mpz_divexact(d.get(), out.den.get(), mpq_denref(q.big()));
         mpz_mul(entries[j].get(), d.get(), mpq_numref(q.big()));
       }
+    }
+    out.num.push_back(std::move(entries));
+  }
+  return out;
+}
+
+namespace {
+
+// A Float or an Int as sign * magnitude * base^exponent, base 2 or 10 as the reading says.
+struct ScaledNumber {
+  bool negative = false;
+  std::uint64_t magnitude = 0;
+  int exponent = 0;
+};
+
+std::optional<ScaledNumber> scaled_number(const py::Value& x, FloatReading reading) {
+  if (x.is(py::ValueKind::Int)) {
+    const std::int64_t v = x.int_value();
+    return ScaledNumber{v < 0, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v), 0};
+  }
+  if (!x.is(py::ValueKind::Float)) return std::nullopt;
+  const double f = x.float_value();
+  if (!std::isfinite(f)) return std::nullopt;
+  // -0.0 is the rational 0 in both readings.
+  if (f == 0.0) return ScaledNumber{};
+  ScaledNumber out;
+  out.negative = f < 0;
+  if (reading == FloatReading::kShortestDecimal) {
+    // The digits rational_of_shortest_decimal reads, without their trailing zeros so that the
+    // common power of ten is no larger than the least common denominator needs.
+    const auto [digits, scale] = num::num_decimal_parts(std::fabs(f));
+    out.magnitude = digits;
+    out.exponent = scale;
+    while (out.magnitude % 10 == 0) {
+      out.magnitude /= 10;
+      ++out.exponent;
+    }
+    return out;
+  }
+  // |f| = m 2^(e - 53) with m a 53-bit whole number, exactly; m's low zero bits move to the exponent.
+  int e = 0;
+  const double fraction = std::frexp(std::fabs(f), &e);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int zeros = std::countr_zero(m);
+  out.magnitude = m >> zeros;
+  out.exponent = e - 53 + zeros;
+  return out;
+}
+
+// 10^k for k <= 19, the powers that fit 64 bits.
+constexpr std::uint64_t kPowersOfTen[] = {1u,
+                                          10u,
+                                          100u,
+                                          1000u,
+                                          10000u,
+                                          100000u,
+                                          1000000u,
+                                          10000000u,
+                                          100000000u,
+                                          1000000000u,
+                                          10000000000u,
+                                          100000000000u,
+                                          1000000000000u,
+                                          10000000000000u,
+                                          100000000000000u,
+                                          1000000000000000u,
+                                          10000000000000000u,
+                                          100000000000000000u,
+                                          1000000000000000000u,
+                                          10000000000000000000u};
+
+// out = magnitude * base^shift (shift >= 0).
+void set_scaled(mpz_ptr out, std::uint64_t magnitude, unsigned shift, FloatReading reading) {
+  if (reading == FloatReading::kBinary) {
+    mpz_set_ui(out, magnitude);
+    mpz_mul_2exp(out, out, shift);
+    return;
+  }
+  std::uint64_t product = 0;
+  if (shift < std::size(kPowersOfTen) && !__builtin_mul_overflow(magnitude, kPowersOfTen[shift], &product)) {
+    mpz_set_ui(out, product);
+    return;
+  }
+  mpz_ui_pow_ui(out, 10, shift);
+  mpz_mul_ui(out, out, magnitude);
+}
+
+}  // namespace
+
+std::optional<IntegerRows> la_number_rows_on_common_denominator(const py::Value& x, FloatReading reading) {
+  if (!x.is(py::ValueKind::List)) return std::nullopt;
+  const std::vector<py::Value>& rows = py::seq_record(x).items;
+  if (rows.empty() || !rows.front().is(py::ValueKind::List)) return std::nullopt;
+  const std::size_t width = py::seq_record(rows.front()).items.size();
+  if (width == 0) return std::nullopt;
+  std::vector<ScaledNumber> numbers;
+  numbers.reserve(rows.size() * width);
+  int lowest = 0;
+  for (const py::Value& row : rows) {
+    if (!row.is(py::ValueKind::List) || py::seq_record(row).items.size() != width) return std::nullopt;
+    for (const py::Value& entry : py::seq_record(row).items) {
+      const std::optional<ScaledNumber> number = scaled_number(entry, reading);
+      if (!number) return std::nullopt;
+      if (number->magnitude != 0 && number->exponent < lowest) lowest = number->exponent;
+      numbers.push_back(*number);
+    }
+  }
+  IntegerRows out;
+  set_scaled(out.den.get(), 1, static_cast<unsigned>(-lowest), reading);
+  out.num.reserve(rows.size());
+  const ScaledNumber* next = numbers.data();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::vector<py::Mpz> entries(width);
+    for (py::Mpz& entry : entries) {
+      const ScaledNumber& number = *next++;
+      if (number.magnitude == 0) continue;
+      set_scaled(entry.get(), number.magnitude, static_cast<unsigned>(number.exponent - lowest), reading);
+      if (number.negative) mpz_neg(entry.get(), entry.get());
     }
     out.num.push_back(std::move(entries));
   }

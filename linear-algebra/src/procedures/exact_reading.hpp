@@ -2,7 +2,8 @@
 // (the number the float arithmetic worked on) or by its shortest decimal text (the number the user
 // typed, as la_make_exact reads it); Ints, BigInts and Fractions as they are. Bools, NaNs, infinities
 // and anything that is no number are not read, so that a check never measures them as numbers.
-// Also the same rows as integers over one common denominator, for arithmetic with no gcd.
+// Also the same rows as integers over one common denominator, for arithmetic with no gcd, and for
+// rows of Floats and Ints that form straight from the numbers, without a rational on the way.
 #pragma once
 
 #include <optional>
@@ -35,5 +36,10 @@ struct IntegerRows {
   py::Mpz den{1};
 };
 IntegerRows la_on_common_denominator(const ExactRows& rows);
+// la_on_common_denominator(la_exact_rows(x, reading)) up to the choice of the common denominator
+// (the least power of two for kBinary, of ten for kShortestDecimal, which every entry's denominator
+// divides), formed from each Float's bits or shortest digits: for a nonempty List of row Lists of one
+// length, at least one, holding only Floats and Ints. Nothing for anything else, which takes the rationals' road.
+std::optional<IntegerRows> la_number_rows_on_common_denominator(const py::Value& x, FloatReading reading);
 
 }  // namespace qv::la

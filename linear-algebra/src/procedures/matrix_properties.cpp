@@ -206,15 +206,29 @@ PyResult la_measure_inverse_residual(const Value& inputs, const Value& outputs) 
   // compute inverted: a rounded exact inverse stays within about 2^-52 of each entry's own size,
   // so a wrong entry far below the largest fails, where a residual divided by |A| |X| (1e250 for
   // rows 1e140 apart) passed a doubled largest entry.
-  // Each matrix is read once for both products.
-  QV_TRY(exact, la_make_exact_matrix(A));
-  const auto a = la_exact_rows(exact);
-  const auto x = a ? la_exact_rows(X) : std::nullopt;
-  if (!x || a->empty()) return la_get_fail_residual();
-  ExactRows identity(a->size(), std::vector<py::Rational>(a->size()));
-  for (std::size_t i = 0; i < identity.size(); ++i) identity[i][i] = py::Rational(1);
-  QV_TRY(right, la_exact_componentwise_residual(*a, *x, identity, false, RoundedFactor::kRight));
-  QV_TRY(left, la_exact_componentwise_residual(*x, *a, identity, false, RoundedFactor::kLeft));
+  // Each matrix is read once for both products, to integers over one common denominator. A of
+  // Floats and Ints (every matrix a request sends) is read by the same shortest decimals as
+  // la_make_exact_matrix reads it, and a rounded inverse by its bits, straight from the numbers;
+  // anything else through its rationals. The residuals are ratios of the exact entries, the same
+  // whatever the common denominators.
+  std::optional<IntegerRows> a = la_number_rows_on_common_denominator(A, FloatReading::kShortestDecimal);
+  std::optional<IntegerRows> x = a ? la_number_rows_on_common_denominator(X, FloatReading::kBinary) : std::nullopt;
+  if (!x) {
+    QV_TRY(exact, la_make_exact_matrix(A));
+    const auto exact_a = la_exact_rows(exact);
+    const auto exact_x = exact_a ? la_exact_rows(X) : std::nullopt;
+    if (!exact_x || exact_a->empty()) return la_get_fail_residual();
+    a = la_on_common_denominator(*exact_a);
+    x = la_on_common_denominator(*exact_x);
+  }
+  IntegerRows identity;
+  identity.num.resize(a->num.size());
+  for (std::size_t i = 0; i < identity.num.size(); ++i) {
+    identity.num[i].resize(a->num.size());
+    identity.num[i][i].set(1);
+  }
+  QV_TRY(right, la_integer_componentwise_residual(*a, *x, identity, false, RoundedFactor::kRight));
+  QV_TRY(left, la_integer_componentwise_residual(*x, *a, identity, false, RoundedFactor::kLeft));
   QV_TRY(fail, la_get_fail_residual());
   const Value residuals[] = {right ? Value::float64(*right) : fail, left ? Value::float64(*left) : fail};
   return la_max_residual(residuals);
