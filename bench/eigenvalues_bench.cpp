@@ -1,8 +1,8 @@
 // engine_solve_json on the installed model for the eight eigenvalue capabilities: each worked
 // example, and the largest input each allows (10 x 10 matrices of 3-decimal entries; the 2 x 2
-// capability's largest is its own size), a badly scaled 10 x 10 general matrix, the power and inverse
-// iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, and a triangular matrix
-// whose entries span 1e+-268, compute and check included.
+// capability's largest is its own size), a badly scaled and a graded 10 x 10 general matrix, the
+// power and inverse iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, and a
+// triangular matrix whose entries span 1e+-268, compute and check included.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -168,6 +168,7 @@ BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_times_1e-300, "general_eigenv
 BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_times_1e300, "general_eigenvalues", scaled_text(kGeneral, 300));
 BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_pairs_1e-20_apart, "general_eigenvalues", clustered_text("1e-20"));
 BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_pairs_1e-200_apart, "general_eigenvalues", clustered_text("1e-200"));
+BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_graded, "general_eigenvalues", graded_text(kGeneral));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_example, "symmetric_eigenvalues", "[[2, 1, 0], [1, 2, 1], [0, 1, 2]]");
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10, "symmetric_eigenvalues", matrix_text(kSymmetric));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_example, "symmetric_eigenvectors", "[[2, 1], [1, 2]]");
