@@ -2,7 +2,8 @@
 // example, and the largest input each allows (10 x 10 matrices of 3-decimal entries; the 2 x 2
 // capability's largest is its own size), a badly scaled and a graded 10 x 10 general matrix, the
 // power and inverse iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, and a
-// triangular matrix whose entries span 1e+-268, compute and check included.
+// triangular matrix whose entries span 1e+-268, the inverse iteration of one whose entries 1e-300
+// and 1e300 lie side by side, compute and check included.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -157,6 +158,25 @@ std::string graded_text(const Matrix& m) {
   return text + "]";
 }
 
+// The matrix with each entry times 1e-300, 1 or 1e300, as the mt19937 word drawn for it falls (0
+// stays 0): entries far below and far above the others side by side, whose exact characteristic
+// polynomial has coefficients of thousands of digits.
+std::string mixed_text(const Matrix& m, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  const char* scales[] = {"e-300", "", "e300"};
+  std::string text = "[";
+  for (int i = 0; i < kSize; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < kSize; ++j) {
+      const char* scale = scales[generator() % 3u];
+      text += j ? ", " : "";
+      text += m[i][j] == 0 ? "0" : decimal_text(m[i][j]) + scale;
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
 const Matrix kGeneral = random_thousandths(20240611u);
 const Matrix kSymmetric = symmetric_from(random_thousandths(20240612u), 0);
 const Matrix kDefinite = symmetric_from(random_thousandths(20240613u), 60000);
@@ -188,6 +208,8 @@ BENCHMARK_CAPTURE(solve, inverse_iteration_10x10, "inverse_iteration", matrix_te
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_times_1e-250, "inverse_iteration",
                   scaled_text(second_difference(), -250));
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_graded, "inverse_iteration", graded_text(positive_entries(20240614u)));
+BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_1e-300_beside_1e300, "inverse_iteration",
+                  mixed_text(random_thousandths(20240623u), 20240643u));
 BENCHMARK_CAPTURE(solve, positive_definiteness_example, "positive_definiteness", "[[2, -1], [-1, 2]]");
 BENCHMARK_CAPTURE(solve, positive_definiteness_10x10, "positive_definiteness", matrix_text(kDefinite));
 BENCHMARK_CAPTURE(solve, eigenvalues_2x2_example, "eigenvalues_2x2", "[[2, 1], [1, 2]]");
