@@ -1,9 +1,10 @@
 // engine_solve_json on the installed model for the eight eigenvalue capabilities: each worked
 // example, and the largest input each allows (10 x 10 matrices of 3-decimal entries; the 2 x 2
-// capability's largest is its own size), a badly scaled 10 x 10 general matrix, the general and
-// symmetric eigenvalues of one matrix unscaled and times 1e-300 or 1e300, the power and inverse
-// iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, and a triangular matrix
-// whose entries span 1e+-268, compute and check included.
+// capability's largest is its own size), a badly scaled and a graded 10 x 10 general matrix, the
+// general and symmetric eigenvalues of one matrix unscaled and times 1e-300 or 1e300, the power and
+// inverse iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, a triangular
+// matrix whose entries span 1e+-268, and the inverse iteration of one whose entries 1e-300 and
+// 1e300 lie side by side, compute and check included.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -158,6 +159,25 @@ std::string graded_text(const Matrix& m) {
   return text + "]";
 }
 
+// The matrix with each entry times 1e-300, 1 or 1e300, as the mt19937 word drawn for it falls (0
+// stays 0): entries far below and far above the others side by side, whose exact characteristic
+// polynomial has coefficients of thousands of digits.
+std::string mixed_text(const Matrix& m, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  const char* scales[] = {"e-300", "", "e300"};
+  std::string text = "[";
+  for (int i = 0; i < kSize; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < kSize; ++j) {
+      const char* scale = scales[generator() % 3u];
+      text += j ? ", " : "";
+      text += m[i][j] == 0 ? "0" : decimal_text(m[i][j]) + scale;
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
 const Matrix kGeneral = random_thousandths(20240611u);
 const Matrix kSymmetric = symmetric_from(random_thousandths(20240612u), 0);
 const Matrix kDefinite = symmetric_from(random_thousandths(20240613u), 60000);
@@ -169,6 +189,7 @@ BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_times_1e-300, "general_eigenv
 BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_times_1e300, "general_eigenvalues", scaled_text(kGeneral, 300));
 BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_pairs_1e-20_apart, "general_eigenvalues", clustered_text("1e-20"));
 BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_pairs_1e-200_apart, "general_eigenvalues", clustered_text("1e-200"));
+BENCHMARK_CAPTURE(solve, general_eigenvalues_10x10_graded, "general_eigenvalues", graded_text(kGeneral));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_example, "symmetric_eigenvalues", "[[2, 1, 0], [1, 2, 1], [0, 1, 2]]");
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10, "symmetric_eigenvalues", matrix_text(kSymmetric));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10_times_1e-300, "symmetric_eigenvalues", scaled_text(kSymmetric, -300));
@@ -192,6 +213,8 @@ BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_times_1e-250, "inverse_iteratio
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_times_1e300, "inverse_iteration",
                   scaled_text(second_difference(), 300));
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_graded, "inverse_iteration", graded_text(positive_entries(20240614u)));
+BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_1e-300_beside_1e300, "inverse_iteration",
+                  mixed_text(random_thousandths(20240623u), 20240643u));
 BENCHMARK_CAPTURE(solve, positive_definiteness_example, "positive_definiteness", "[[2, -1], [-1, 2]]");
 BENCHMARK_CAPTURE(solve, positive_definiteness_10x10, "positive_definiteness", matrix_text(kDefinite));
 BENCHMARK_CAPTURE(solve, eigenvalues_2x2_example, "eigenvalues_2x2", "[[2, 1], [1, 2]]");

@@ -11,7 +11,9 @@ namespace qv::la {
 // exact characteristic polynomial of A made exact: the largest relative Newton step (at least 1/n of
 // the distance to the nearest root, so a claim passing at t lies within n t |l| of an eigenvalue) and
 // the product of the claims against det A; FAIL_RESIDUAL where a step is undefined (l = 0 or
-// p'(l) = 0 while p(l) != 0). `claimed` must have as many entries as A has rows.
+// p'(l) = 0 while p(l) != 0). Where a claim is a subnormal float, which no claim can be to its own
+// size, the claims are judged instead by la_claims_hold at kClaimBand: 0.0 or FAIL_RESIDUAL.
+// `claimed` must have as many entries as A has rows.
 py::PyResult la_check_graded_eigenvalues(const py::Value& A, const py::Value& claimed);
 
 }  // namespace qv::la

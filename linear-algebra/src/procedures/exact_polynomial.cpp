@@ -1,6 +1,7 @@
-// Arithmetic and evaluation of exact polynomials: division with remainder, Euclid's gcd, Yun's
-// square-free factors, Horner's rule with the derivative at real and complex points, and the
-// Newton step and deviation of claimed roots, each relative to the claim itself.
+// Arithmetic and evaluation of exact polynomials: division with remainder, Euclid's gcd in rationals
+// (the reference of the integer one in exact_polynomial_remainders.cpp), Yun's square-free factors,
+// Horner's rule with the derivative at real and complex points, and the Newton step and deviation
+// of claimed roots, each relative to the claim itself.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -65,7 +66,7 @@ ExactPolynomial la_poly_monic(ExactPolynomial a) {
   return a;
 }
 
-ExactPolynomial la_poly_gcd(ExactPolynomial a, ExactPolynomial b) {
+ExactPolynomial la_poly_gcd_rational(ExactPolynomial a, ExactPolynomial b) {
   while (!b.empty()) {
     ExactPolynomial r = la_poly_divide(a, b).second;
     a = std::move(b);

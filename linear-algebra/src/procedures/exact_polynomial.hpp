@@ -74,8 +74,10 @@ ExactPolynomial la_poly_difference(ExactPolynomial a, const ExactPolynomial& b);
 std::pair<ExactPolynomial, ExactPolynomial> la_poly_divide(ExactPolynomial a, const ExactPolynomial& b);
 // a over its leading coefficient; the zero polynomial as it is.
 ExactPolynomial la_poly_monic(ExactPolynomial a);
-// The monic greatest common divisor, by Euclid's algorithm.
+// The monic greatest common divisor, by Euclid's algorithm on primitive integer polynomials
+// (exact_polynomial_remainders.cpp); la_poly_gcd_rational divides in rationals, to the same result.
 ExactPolynomial la_poly_gcd(ExactPolynomial a, ExactPolynomial b);
+ExactPolynomial la_poly_gcd_rational(ExactPolynomial a, ExactPolynomial b);
 // Yun's square-free factorisation of a monic f of degree at least 1: f = prod factors[i]^(i + 1),
 // each factor monic, a constant 1 for a multiplicity that does not occur. Its remainders grow to the
 // size of the subresultants: it costs far more than the characteristic polynomial.
@@ -106,8 +108,11 @@ double la_own_size_deviation(const ExactPolynomial& p, std::span<const ComplexRa
 
 // ---- counting (exact_polynomial_count.cpp) -------------------------------------------------------
 
-// The Sturm sequence of a square-free q of degree at least 1: q, q', then the negated remainders.
+// The Sturm sequence of a square-free q of degree at least 1: q, q', then the negated remainders,
+// each as a positive multiple of itself with integer coefficients (exact_polynomial_remainders.cpp),
+// so its signs at every point are those of la_sturm_sequence_rational's members.
 std::vector<ExactPolynomial> la_sturm_sequence(const ExactPolynomial& q);
+std::vector<ExactPolynomial> la_sturm_sequence_rational(const ExactPolynomial& q);
 // The sign changes of the sequence at x, zeros skipped.
 std::int64_t la_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence, const py::Rational& x);
 // The number of distinct roots of the sequence's q in (a, b], for a < b.

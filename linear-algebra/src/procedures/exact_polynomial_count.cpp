@@ -27,7 +27,7 @@ int sign_at(const ExactPolynomial& p, const Rational& x) {
 
 }  // namespace
 
-std::vector<ExactPolynomial> la_sturm_sequence(const ExactPolynomial& q) {
+std::vector<ExactPolynomial> la_sturm_sequence_rational(const ExactPolynomial& q) {
   std::vector<ExactPolynomial> sequence{q, la_poly_derivative(q)};
   while (sequence.back().size() > 1) {
     ExactPolynomial r = la_poly_divide(sequence[sequence.size() - 2], sequence.back()).second;

@@ -289,13 +289,33 @@ class ExactInverseIteration {
   std::optional<ExactShiftedFactors> factors_;
 };
 
+// la_is_extreme_root on one polynomial at kExtremeTolerance, each verdict kept for the run: every
+// start and polish of an iteration asks it of the same few eigenvalues (thirteen times of one on a
+// matrix of entries 1e-300 beside 1e300), and there one exact count costs a quarter of a second.
+class ExtremeRootVerdicts {
+ public:
+  ExtremeRootVerdicts(const std::vector<py::Rational>& c, bool is_max) : c_(c), is_max_(is_max) {}
+  bool operator()(double lambda) {
+    for (const auto& [known, verdict] : verdicts_)
+      if (known == lambda) return verdict;
+    const bool verdict = la_is_extreme_root(c_, lambda, is_max_, kExtremeTolerance);
+    verdicts_.emplace_back(lambda, verdict);
+    return verdict;
+  }
+
+ private:
+  const std::vector<py::Rational>& c_;
+  bool is_max_;
+  std::vector<std::pair<double, bool>> verdicts_;
+};
+
 // The polished pair (mu, x), or where mu is not right relative to itself the root of the exact
 // characteristic polynomial c near the target (the QR eigenvalue; mu has cancelled, and may lie
 // far from every root), else near mu, with x polished again for that root; then x polished until
 // the pair is right entry by entry. A pair of ordinary size that is already right is returned
 // unchanged.
 PyResult with_own_size_eigenvalue(const Value& A, const Value& read, int e, const std::vector<py::Rational>& c,
-                                  const Value& polished, double target, bool is_max) {
+                                  const Value& polished, double target, ExtremeRootVerdicts& is_extreme_root) {
   const auto& pair = py::tuple_items(polished);
   QV_TRY(mu, py::py_as_f64(pair[0]));
   // A polish that met a singular solve leaves NaN or infinity: acceptance rejects such a pair.
@@ -310,7 +330,7 @@ PyResult with_own_size_eigenvalue(const Value& A, const Value& read, int e, cons
     const std::optional<double> near_target = la_newton_refined_root(c, target);
     const std::optional<double> near_mu = la_newton_refined_root(c, mu);
     const auto extreme = [&](const std::optional<double>& r) {
-      return r && la_is_extreme_root(c, *r, is_max, kExtremeTolerance);
+      return r && is_extreme_root(*r);
     };
     const std::optional<double> chosen =
         extreme(near_target) || !extreme(near_mu) ? (near_target ? near_target : near_mu) : near_mu;
@@ -541,6 +561,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   // held to be the extreme one, exactly on A's polynomial. The target to its own digits, the root of
   // that polynomial at the QR eigenvalue, is the shift for a run that settled elsewhere.
   const double root = la_newton_refined_root(polynomial, target.float_value()).value_or(target.float_value());
+  ExtremeRootVerdicts is_extreme_root(polynomial, is_max);
   const auto accepted = [&](const Value& polished) -> PyResultOf<bool> {
     const auto& pair = py::tuple_items(polished);
     QV_TRY(miss, py::py_sub(pair[0], target));
@@ -548,7 +569,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(agrees, py::py_le(miss_size, eigenvalue_tolerance));
     if (!agrees) return false;
     QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
-    if (!la_is_extreme_root(polynomial, eigenvalue, is_max, kExtremeTolerance)) return false;
+    if (!is_extreme_root(eigenvalue)) return false;
     QV_TRY(residual, la_measure_eigenpair_residual(A, pair[0], pair[1]));
     QV_TRY(small, py::py_le(residual, residual_tolerance));
     // Against |A| a vector of a complex pair far below the largest entry has a small residual too.
@@ -572,14 +593,14 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(x, iterate_from(op, start));
     QV_TRY(rho, rayleigh_quotient(A, x));
     QV_TRY(first_polish, la_polish_eigenpair(A, rho, x, kPolishingSteps));
-    QV_TRY(polished, with_own_size_eigenvalue(A, read, e, polynomial, first_polish, root, is_max));
+    QV_TRY(polished, with_own_size_eigenvalue(A, read, e, polynomial, first_polish, root, is_extreme_root));
     QV_TRY(found, accepted(polished));
     if (found) return separated_answer(polished);
     // A run can stop on another eigenvector: where the extreme one's entries were rounded away in
     // an early iterate, the next moves too little for the step test. Polished at the target itself,
     // the iterate turns to the extreme eigenvector.
     QV_TRY(second_polish, la_polish_eigenpair(A, root_shift, x, kPolishingSteps));
-    QV_TRY(repolished, with_own_size_eigenvalue(A, read, e, polynomial, second_polish, root, is_max));
+    QV_TRY(repolished, with_own_size_eigenvalue(A, read, e, polynomial, second_polish, root, is_extreme_root));
     QV_TRY(found_again, accepted(repolished));
     if (found_again) return separated_answer(repolished);
   }
@@ -588,7 +609,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   // exact polynomial, so its eigenvector is found by exact inverse iteration there.
   QV_TRY(fresh, la_normalize_vector(starts[0]));
   const Value at_root = py::make_tuple({Value::float64(root), std::move(fresh)});
-  QV_TRY(exact_pair, with_own_size_eigenvalue(A, read, e, polynomial, at_root, root, is_max));
+  QV_TRY(exact_pair, with_own_size_eigenvalue(A, read, e, polynomial, at_root, root, is_extreme_root));
   QV_TRY(found_exactly, accepted(exact_pair));
   if (found_exactly) return separated_answer(exact_pair);
   return std::unexpected(py::value_error(std::string(kIterationNotConverged)));

@@ -158,7 +158,12 @@ PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& ou
   }
   QV_TRY(polynomial, la_gram_spectrum_polynomial(A));
   if (!la_claims_hold(polynomial, claims, kClaimBand, true)) return la_get_fail_residual();
-  if (la_svd_column_scales(A)) {
+  // A subnormal claim is within half of 2^-1074 of its value at best, up to half of itself; the
+  // count above has judged it to the last place of the subnormals, and no product can do better.
+  const bool subnormal = std::any_of(claims.begin(), claims.end(), [](double d) {
+    return d != 0.0 && d < float_range::kSmallestNormal;
+  });
+  if (la_svd_column_scales(A) && !subnormal) {
     // Entries far apart in scale: a value far below sigma_1 is invisible in power sums relative to
     // |A|_F^(2j). The product of the squared values against the exact det of the Gram matrix sees
     // it; a product 1e-6 off (each value about that much) fails, as the compute refuses it.

@@ -132,11 +132,29 @@ PyResultOf<ScaledDouble> tail_length(const std::vector<ScaledDouble>& sigma, std
   return ScaledDouble{root.float_value(), e};
 }
 
+// The matrix of the exact binary values of float(entry): the matrix the kernel decomposed.
+PyResult decomposed_entries(const Value& A) {
+  std::vector<Value> rows;
+  for (const Value& row : py::seq_record(A).items) {
+    std::vector<Value> entries;
+    for (const Value& x : py::seq_record(row).items) {
+      QV_TRY(f, py::py_float(x));
+      QV_TRY(exact, py::float_as_ratio(f.float_value()));
+      entries.push_back(py::make_fraction(std::move(exact)));
+    }
+    rows.push_back(py::make_list(std::move(entries)));
+  }
+  return py::make_list(std::move(rows));
+}
+
 // The refusal kSvdBeyondScale when the values found with each column at its own scale do not
 // multiply to the exact determinant of the Gram matrix of the decomposed matrix; nothing otherwise.
+// The entries are read by their binary values, the numbers the kernel worked on: a subnormal entry
+// is up to half of 2^-1074 from its decimal (the float of 1e-320 is 1e-5 of itself below 10^-320),
+// which the product would see as a lost value.
 PyResultOf<void> refuse_lost_values(const Value& A, const TallSvd& svd) {
   if (!svd.column_scales) return {};
-  QV_TRY(E, la_make_exact_matrix(A));
+  QV_TRY(E, decomposed_entries(A));
   QV_TRY(T, la_transpose_matrix(E));
   QV_TRY(G, svd.transposed ? la_multiply_matrices(E, T) : la_multiply_matrices(T, E));
   QV_TRY(gram_determinant, la_compute_determinant(G));

@@ -107,6 +107,9 @@ TEST(SingularSpectrum, EachValueIsRightToItsLastPlace) {
   const py::InputMatrix graded{{1e-20, 5e-11, 0.25}, {5e-11, 1, 5e9}, {0.25, 5e9, 1e20}};
   const py::InputMatrix spread{{1, 1e10, 0}, {0, 1e-5, 3e5}, {0, 0, 2e-10}};
   const py::InputMatrix B{{1, 2, 3}, {4, 5, 6}, {7, 8, 10}};
+  const auto beside_one = [](double x) { return py::InputMatrix{{1, 0}, {0, x}}; };
+  const py::InputMatrix subnormal_block{{1, 0, 0}, {0, 3e-320, 1e-320}, {0, 1e-320, 2e-320}};
+  const py::InputMatrix coupled{{1, 1e-170}, {1e-170, 2e-320}};
   const std::vector<TruthCase> cases{
       {"bidiagonal 7, 1e6",
        "singular_values",
@@ -164,6 +167,43 @@ TEST(SingularSpectrum, EachValueIsRightToItsLastPlace) {
       {"Hilbert 6", "symmetric_eigenvectors", {{"A", hilbert(6)}}, "eigenvalues", 0, "1.082799484445325843e-7"},
       {"Hilbert 6", "singular_values", {{"A", hilbert(6)}}, "singular_values", 5, "1.082799484445325843e-7"},
       {"graded D B D", "symmetric_eigenvalues", {{"A", graded}}, "eigenvalues", 0, "7.49999999999999999998125e-21"},
+      // Subnormal values beside 1, to the last place of the subnormals: the float of 1e-320 is 1e-5
+      // of itself below 10^-320, and 2^-1074 stands for 5e-324.
+      {"1 beside 1e-320", "symmetric_eigenvalues", {{"A", beside_one(1e-320)}}, "eigenvalues", 0, "1e-320"},
+      {"1 beside 1e-320", "symmetric_eigenvectors", {{"A", beside_one(1e-320)}}, "eigenvalues", 0, "1e-320"},
+      {"1 beside 1e-320", "singular_values", {{"A", beside_one(1e-320)}}, "singular_values", 1, "1e-320"},
+      {"1 beside 1e-320",
+       "low_rank_approximation",
+       {{"A", beside_one(1e-320)}, {"k", std::int64_t{1}}},
+       "error2",
+       -1,
+       "1e-320"},
+      {"1 beside 5e-324", "symmetric_eigenvalues", {{"A", beside_one(5e-324)}}, "eigenvalues", 0, "5e-324"},
+      {"1 beside 5e-324", "singular_values", {{"A", beside_one(5e-324)}}, "singular_values", 1, "5e-324"},
+      {"1 beside -1e-320", "symmetric_eigenvalues", {{"A", beside_one(-1e-320)}}, "eigenvalues", 0, "-1e-320"},
+      {"1e-288 beside 1e-320",
+       "singular_values",
+       {{"A", py::InputMatrix{{1e-288, 0}, {0, 1e-320}}}},
+       "singular_values",
+       1,
+       "1e-320"},
+      // Rotated: (5 -+ sqrt 5) / 2 10^-320, and 2e-320 less 1e-340.
+      {"a subnormal block", "symmetric_eigenvalues", {{"A", subnormal_block}}, "eigenvalues", 0,
+       "1.3819660112501051518e-320"},
+      {"a subnormal block", "symmetric_eigenvectors", {{"A", subnormal_block}}, "eigenvalues", 1,
+       "3.6180339887498948482e-320"},
+      {"a subnormal block", "singular_values", {{"A", subnormal_block}}, "singular_values", 2,
+       "1.3819660112501051518e-320"},
+      {"a subnormal block",
+       "low_rank_approximation",
+       {{"A", subnormal_block}, {"k", std::int64_t{1}}},
+       "error2",
+       -1,
+       "3.6180339887498948482e-320"},
+      {"1 coupled to 2e-320", "symmetric_eigenvalues", {{"A", coupled}}, "eigenvalues", 0,
+       "1.99999999999999999999e-320"},
+      {"1 coupled to 2e-320", "singular_values", {{"A", coupled}}, "singular_values", 1,
+       "1.99999999999999999999e-320"},
   };
   for (const TruthCase& c : cases) {
     const Answered got = answer(c.key, c.inputs);
@@ -307,6 +347,14 @@ TEST(SingularSpectrum, ChecksWithholdAFaultInTheSmallestValue) {
       {"Hilbert 6, lambda_min 1% off", "symmetric_eigenvalues", hilbert(6), [](double x) { return x * 1.01; }},
       {"Hilbert 6, lambda_min a millionth off", "symmetric_eigenvectors", hilbert(6),
        [](double x) { return x * (1 + 1e-6); }},
+      // 3 units of 2^-1074 off a subnormal value: beyond its last place, though within 1e-9 of |A|.
+      {"1 beside 1e-320, lambda_min 3 units off", "symmetric_eigenvalues", {{1, 0}, {0, 1e-320}},
+       [](double x) { return x + 3 * 0x1p-1074; }},
+      {"1 beside 1e-320, lambda_min 3 units off", "symmetric_eigenvectors", {{1, 0}, {0, 1e-320}},
+       [](double x) { return x - 3 * 0x1p-1074; }},
+      {"1 beside 1e-320, sigma_min 3 units off", "singular_values", {{1, 0}, {0, 1e-320}},
+       [](double x) { return x + 3 * 0x1p-1074; }},
+      {"1 beside 1e-320, sigma_min 0", "singular_values", {{1, 0}, {0, 1e-320}}, [](double) { return 0.0; }},
   };
   for (const FaultCase& c : cases) {
     const pack::InputMap inputs{{"A", c.A}};

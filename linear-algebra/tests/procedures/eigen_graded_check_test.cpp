@@ -46,6 +46,14 @@ TEST(GradedEigenvalueCheck, EachClaimAgainstItself) {
       // Singular, as 1e20^2 is 10^40: the exact root 0 passes, and the determinant of 0 is not
       // divided by.
       {"singular_zero_claimed_exactly", {{1e40, 1e20}, {1e20, 1}}, {0, 1e40}, 0.0, 1e-16},
+      // The float of 1e-320 is 1e-5 of itself below 10^-320, and 5e-324 is 2^-1074, 1% below:
+      // subnormal claims are held to the last place of the subnormals, not to their own size.
+      {"subnormal_right", {{1, 0}, {0, 1e-320}}, {1e-320, 1}, 0.0, 0.0},
+      {"smallest_subnormal_right", {{1, 0}, {0, 5e-324}}, {5e-324, 1}, 0.0, 0.0},
+      {"subnormal_rotated_right", {{1, 1e-170}, {1e-170, 2e-320}}, {2e-320, 1}, 0.0, 0.0},
+      {"subnormal_three_units_off", {{1, 0}, {0, 1e-320}}, {1e-320 + 3 * 0x1p-1074, 1}, fail, fail},
+      {"subnormal_claimed_for_the_smallest_normal", {{1, 0}, {0, 0x1p-1022}}, {0x1p-1074, 1}, fail, fail},
+      {"normal_one_wrong_beside_a_subnormal", {{1, 0}, {0, 1e-320}}, {1e-320, 1.000001}, fail, fail},
   };
   for (const auto& c : cases) {
     auto got = la_check_graded_eigenvalues(float_matrix(c.A), float_list(c.claimed));
