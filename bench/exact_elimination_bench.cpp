@@ -4,6 +4,8 @@
 // figure), and FLINT's fmpq_mat doing the same work where FLINT is installed. All three work on the
 // same 20 deterministic n x n matrices of 3-decimal entries, for n = 4, 8 and 10; at kernel level
 // (the exact kernels on Fractions, the script's kernels, fmpq_mat alone) also for n = 16 and 20.
+// The engine's figures also for the same matrices typed with "e-300" and "e300" (/e-300, /e300):
+// scaled as a whole by a power of ten, a matrix should cost about what the unscaled one costs.
 // Compare the figures of one run with each other: the machines are shared and noisy.
 #include <benchmark/benchmark.h>
 
@@ -33,6 +35,8 @@ namespace {
 
 constexpr int kMatrices = 20;
 constexpr std::string_view kKeys[] = {"determinant", "matrix_inverse", "matrix_rank"};
+// The powers of ten of the scaled figures.
+constexpr int kExponents[] = {-300, 300};
 
 // Entry (i, j) of matrix m in thousandths, in [-9999, 9999]: raw mt19937_64 words (fixed by the
 // standard, unlike its distributions), so every build and the script see the same matrices.
@@ -49,22 +53,26 @@ std::vector<Thousandths> matrices(int n) {
   return out;
 }
 
-std::string decimal_text(std::int64_t thousandths) {
+// The entry as typed, with the exponent "e<exponent>" unless that is 0.
+std::string decimal_text(std::int64_t thousandths, int exponent = 0) {
   const std::int64_t magnitude = thousandths < 0 ? -thousandths : thousandths;
-  char buffer[32];
+  char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%s%lld.%03lld", thousandths < 0 ? "-" : "", static_cast<long long>(magnitude / 1000),
                 static_cast<long long>(magnitude % 1000));
-  return buffer;
+  std::string text = buffer;
+  if (exponent != 0) text += "e" + std::to_string(exponent);
+  return text;
 }
 
 // "[[e, ...], ...]", with each entry quoted when `quoted` (the script's JSON line).
-std::string matrix_text(const Thousandths& a, bool quoted) {
+std::string matrix_text(const Thousandths& a, bool quoted, int exponent = 0) {
   std::string text = "[";
   for (std::size_t i = 0; i < a.size(); ++i) {
     text += i == 0 ? "[" : ", [";
     for (std::size_t j = 0; j < a[i].size(); ++j) {
       if (j > 0) text += ", ";
-      text += quoted ? "\"" + decimal_text(a[i][j]) + "\"" : decimal_text(a[i][j]);
+      const std::string entry = decimal_text(a[i][j], exponent);
+      text += quoted ? "\"" + entry + "\"" : entry;
     }
     text += "]";
   }
@@ -73,12 +81,12 @@ std::string matrix_text(const Thousandths& a, bool quoted) {
 
 // ---- the engine ---------------------------------------------------------------------------------
 
-void BM_Request(benchmark::State& state, std::string_view key) {
+void BM_Request(benchmark::State& state, std::string_view key, int exponent) {
   const qv::la::Model& model = qv::la::la_get_model();
   std::vector<std::string> requests;
   for (const Thousandths& a : matrices(static_cast<int>(state.range(0))))
     requests.push_back(std::string(R"({"key": ")") + std::string(key) + R"(", "inputs": {"A": ")" +
-                       matrix_text(a, false) + R"("}, "target": null})");
+                       matrix_text(a, false, exponent) + R"("}, "target": null})");
   for (const std::string& request : requests)
     if (!qv::la::engine_solve_json(model, request).starts_with(R"({"outcome":"SOLVED")")) {
       state.SkipWithError("a request did not solve");
@@ -92,12 +100,16 @@ void BM_Request(benchmark::State& state, std::string_view key) {
   }
 }
 
-qv::py::Value fraction_matrix(const Thousandths& a) {
+// The matrix of Fractions a / 1000 times 10^exponent.
+qv::py::Value fraction_matrix(const Thousandths& a, int exponent = 0) {
+  qv::py::Mpz power;
+  mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
   std::vector<qv::py::Value> rows;
   for (const auto& row : a) {
     std::vector<qv::py::Value> entries;
     for (std::int64_t x : row) {
       qv::py::Mpz n(x), d(1000);
+      mpz_mul(exponent < 0 ? d.get() : n.get(), exponent < 0 ? d.get() : n.get(), power.get());
       entries.push_back(qv::py::make_fraction(qv::py::Rational::from_parts(n.get(), d.get())));
     }
     rows.push_back(qv::py::make_list(std::move(entries)));
@@ -105,9 +117,9 @@ qv::py::Value fraction_matrix(const Thousandths& a) {
   return qv::py::make_list(std::move(rows));
 }
 
-void BM_Kernel(benchmark::State& state, std::string_view key) {
+void BM_Kernel(benchmark::State& state, std::string_view key, int exponent) {
   std::vector<qv::py::Value> inputs;
-  for (const Thousandths& a : matrices(static_cast<int>(state.range(0)))) inputs.push_back(fraction_matrix(a));
+  for (const Thousandths& a : matrices(static_cast<int>(state.range(0)))) inputs.push_back(fraction_matrix(a, exponent));
   auto kernel = key == "determinant"      ? qv::la::la_compute_determinant
                 : key == "matrix_inverse" ? qv::la::la_invert_matrix
                                           : qv::la::la_compute_rank;
@@ -272,7 +284,13 @@ void kernel_sizes(benchmark::internal::Benchmark* b) {
 const bool registered = [] {
   for (std::string_view key : kKeys) {
     const std::string name(key);
-    benchmark::RegisterBenchmark(("Request/" + name).c_str(), BM_Request, key)->Apply(request_sizes);
+    benchmark::RegisterBenchmark(("Request/" + name).c_str(), BM_Request, key, 0)->Apply(request_sizes);
+    // The determinant of a 10 x 10 at 1e300 is beyond the doubles, a refusal of its own.
+    if (key != "determinant")
+      for (int exponent : kExponents)
+        benchmark::RegisterBenchmark(("Request/" + name + "/e" + std::to_string(exponent)).c_str(), BM_Request, key,
+                                     exponent)
+            ->Apply(request_sizes);
     benchmark::RegisterBenchmark(("CPythonRequest/" + name).c_str(), BM_CPython, key, "requests")
         ->Apply(request_sizes)
         ->UseManualTime()
@@ -281,7 +299,10 @@ const bool registered = [] {
   }
   for (std::string_view key : kKeys) {
     const std::string name(key);
-    benchmark::RegisterBenchmark(("Kernel/" + name).c_str(), BM_Kernel, key)->Apply(kernel_sizes);
+    benchmark::RegisterBenchmark(("Kernel/" + name).c_str(), BM_Kernel, key, 0)->Apply(kernel_sizes);
+    for (int exponent : kExponents)
+      benchmark::RegisterBenchmark(("Kernel/" + name + "/e" + std::to_string(exponent)).c_str(), BM_Kernel, key, exponent)
+          ->Apply(kernel_sizes);
     benchmark::RegisterBenchmark(("CPythonKernel/" + name).c_str(), BM_CPython, key, "kernels")
         ->Apply(kernel_sizes)
         ->UseManualTime()

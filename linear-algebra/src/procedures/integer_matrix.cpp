@@ -301,6 +301,143 @@ RowScaledMatrix scale_rows_to_integers(const RationalGrid& grid) {
   return out;
 }
 
+namespace {
+
+// The exponent of 5 in the magnitude `v` (nonzero).
+long small_fives(std::uint64_t v) {
+  long k = 0;
+  for (; v % 5 == 0; v /= 5) ++k;
+  return k;
+}
+
+// The exponent of 2 in the nonzero x, negative for a factor of its denominator (x is in lowest
+// terms, so at most one of its parts is even).
+long twos_in(const py::Rational& x) {
+  if (x.is_small()) {
+    const auto den = static_cast<std::uint64_t>(x.small_den());
+    if (den % 2 == 0) return -__builtin_ctzll(den);
+    return __builtin_ctzll(magnitude(x.small_num()));
+  }
+  mpz_srcptr den = mpq_denref(x.big());
+  // The lowest set bit of a negative numerator is its magnitude's.
+  if (mpz_even_p(den)) return -static_cast<long>(mpz_scan1(den, 0));
+  return static_cast<long>(mpz_scan1(mpq_numref(x.big()), 0));
+}
+
+// The exponent of 5 in the nonzero x, negative for a factor of its denominator.
+long fives_in(const py::Rational& x) {
+  if (x.is_small()) {
+    const auto den = static_cast<std::uint64_t>(x.small_den());
+    if (den % 5 == 0) return -small_fives(den);
+    return small_fives(magnitude(x.small_num()));
+  }
+  mpz_srcptr den = mpq_denref(x.big());
+  py::Mpz rest;
+  const py::Mpz five(5);
+  if (mpz_divisible_ui_p(den, 5) != 0) return -static_cast<long>(mpz_remove(rest.get(), den, five.get()));
+  return static_cast<long>(mpz_remove(rest.get(), mpq_numref(x.big()), five.get()));
+}
+
+// Whether 5^m (`power`) divides the part `small` or `big` of an entry.
+bool power_divides(mpz_srcptr power, bool is_small, std::uint64_t small, mpz_srcptr big) {
+  if (is_small) return mpz_fits_ulong_p(power) != 0 && small % mpz_get_ui(power) == 0;
+  return mpz_divisible_p(big, power) != 0;
+}
+
+// Whether the exponent of 5 in the nonzero x is at least `bound`, given 5^|bound| or, for a
+// negative bound, 5^(|bound| + 1) in `power`: one divisibility test where counting the fives
+// would take a division per five.
+bool fives_at_least(const py::Rational& x, long bound, mpz_srcptr power) {
+  const bool small = x.is_small();
+  const std::uint64_t num = small ? magnitude(x.small_num()) : 0;
+  const auto den = small ? static_cast<std::uint64_t>(x.small_den()) : 0;
+  mpz_srcptr big_num = small ? nullptr : mpq_numref(x.big());
+  mpz_srcptr big_den = small ? nullptr : mpq_denref(x.big());
+  const bool five_below = small ? den % 5 == 0 : mpz_divisible_ui_p(big_den, 5) != 0;
+  if (bound > 0) return !five_below && power_divides(power, small, num, big_num);
+  return !five_below || !power_divides(power, small, den, big_den);
+}
+
+// A power of ten below 10^19 is left in the entries: it fits a machine word, so that dividing it
+// out (a product per entry) would cost more than the shorter integers save. Decimals as typed,
+// with a few digits after the point, are eliminated as they come.
+constexpr long kLeastPowerTakenOut = 19;
+constexpr std::uint64_t kFivesToTheLeast = 19073486328125;  // 5^19
+
+// 10^k (k >= 0).
+py::Mpz power_of_ten(long k) {
+  py::Mpz p;
+  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k));
+  return p;
+}
+
+}  // namespace
+
+long take_out_power_of_ten(RationalGrid& grid, std::vector<py::Rational>& divided) {
+  // k = min(least exponent of 2, least exponent of 5). The twos cost a bit scan each; the fives
+  // are only tested against the twos' bound, and counted only where they fall below it.
+  bool any = false, words_only = true;
+  long k = 0;
+  for (const py::Rational* x : grid.entries) {
+    if (x->is_zero()) continue;
+    const long twos = twos_in(*x);
+    k = any ? std::min(k, twos) : twos;
+    any = true;
+    // 5^19 dividing a machine-word denominator is the one way left for words to reach 10^-19.
+    if (!x->is_small() || static_cast<std::uint64_t>(x->small_den()) % kFivesToTheLeast == 0) words_only = false;
+  }
+  // Machine-word entries hold no 10^19 (their numerators are below it), and without 2^19 or 5^19
+  // in a denominator they need no 10^-19 either: an ordinary matrix stops here.
+  if (!any || (words_only && k > -kLeastPowerTakenOut)) return 0;
+  py::Mpz power;
+  mpz_ui_pow_ui(power.get(), 5, static_cast<unsigned long>(k > 0 ? k : 1 - k));
+  const long twos_bound = k;
+  for (const py::Rational* x : grid.entries)
+    if (!x->is_zero() && !fives_at_least(*x, twos_bound, power.get())) k = std::min(k, fives_in(*x));
+  if (k > -kLeastPowerTakenOut && k < kLeastPowerTakenOut) return 0;
+  const py::Mpz ten = power_of_ten(k < 0 ? -k : k);
+  const py::Mpz one(1);
+  const py::Rational factor = k > 0 ? py::Rational::from_parts(one.get(), ten.get()) : py::Rational::from_mpz(ten.get());
+  divided.clear();
+  divided.reserve(grid.entries.size());
+  py::Mpq quotient;
+  py::Mpz multiple;
+  for (const py::Rational* x : grid.entries) {
+    if (x->is_small()) {
+      divided.push_back(*x * factor);
+      continue;
+    }
+    // Neither way needs the gcds of a product. For k > 0 every numerator holds 10^k and no
+    // denominator a 2 or a 5, so the quotient is in lowest terms as it stands; for k < 0 the
+    // denominator of an entry typed as a decimal divides 10^-k, and the product is an integer.
+    mpz_srcptr num = mpq_numref(x->big());
+    mpz_srcptr den = mpq_denref(x->big());
+    if (k > 0) {
+      mpz_divexact(mpq_numref(quotient.get()), num, ten.get());
+      mpz_set(mpq_denref(quotient.get()), den);
+      divided.push_back(py::Rational::from_mpq(quotient.get()));
+    } else if (mpz_divisible_p(ten.get(), den) != 0) {
+      mpz_divexact(multiple.get(), ten.get(), den);
+      mpz_mul(multiple.get(), multiple.get(), num);
+      divided.push_back(py::Rational::from_mpz(multiple.get()));
+    } else {
+      divided.push_back(*x * factor);
+    }
+  }
+  for (std::size_t t = 0; t < divided.size(); ++t) grid.entries[t] = &divided[t];
+  return k;
+}
+
+IntegerEntry times_power_of_ten(const IntegerEntry& x, long k) {
+  assert(k >= 0);
+  MpzView xv(x);
+  py::Mpz product = power_of_ten(k);
+  mpz_mul(product.get(), product.get(), xv);
+  IntegerEntry out;
+  out.take(product.get());
+  return out;
+}
+
 bool gather_fractions(const py::Value& row, std::size_t count, std::vector<const py::Rational*>& out) {
   if (!row.is(py::ValueKind::List)) return false;
   const std::vector<py::Value>& items = py::seq_record(row).items;

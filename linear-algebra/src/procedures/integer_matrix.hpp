@@ -158,6 +158,18 @@ struct RowScaledMatrix {
 };
 RowScaledMatrix scale_rows_to_integers(const RationalGrid& grid);
 
+// The grid's common power of ten 10^k taken out, k the largest integer such that every entry
+// divided by 10^k has neither 2 nor 5 in its denominator: where |k| >= 19, `grid` is made to point
+// into `divided` at its entries divided by 10^k, and k is returned; otherwise nothing is changed
+// and 0 is returned. A matrix scaled as a whole by a power of ten (typed with "e300" or "e-300")
+// has the same divided entries for every such scale, so an elimination on them runs on the same
+// integers; a matrix of integers with an entry that is no multiple of 10, or of decimals with a
+// few digits after the point, is left as it is. `divided` must outlive the grid's use.
+long take_out_power_of_ten(RationalGrid& grid, std::vector<py::Rational>& divided);
+
+// x times 10^k (k >= 0), exactly.
+IntegerEntry times_power_of_ten(const IntegerEntry& x, long k);
+
 // The rows of a List, or nothing for any other value.
 const std::vector<py::Value>* list_rows(const py::Value& A);
 

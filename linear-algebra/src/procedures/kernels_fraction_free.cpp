@@ -13,6 +13,14 @@
 // den), each reduced once to lowest terms as a Fraction. Bareiss's divisions are exact: every entry
 // of N is a minor of the scaled matrix, so it stays an integer.
 //
+// A common power of ten 10^k of the entries, where |k| >= 19 (take_out_power_of_ten), is divided
+// out before the elimination and put back exactly in the results: the reduced form, the rank and a system's
+// solution are those of A / 10^k, the determinant is 10^(k n) times its one, the inverse 10^-k times
+// its one. Dividing every entry by one positive number changes neither a zero test nor a comparison
+// within a column nor any sign, so the same pivots are taken in the same order and the same counts
+// charged; only the integers are shorter. A matrix typed at 1e300 would otherwise carry 10^300 in
+// every minor, and one typed at 1e-300 in every row's denominator and so in the identity beside it.
+//
 // The work counter: the classical kernels count one step per +, -, x, / and pivot comparison, and
 // their count for a column follows from the column's zero pattern alone. Each column here charges
 // that count in one call before its arithmetic, so the total is the same step for step, and at a
@@ -225,6 +233,8 @@ std::optional<PyResult> la_compute_determinant_fraction_free(const Value& A) {
   // Only the first n entries of a row are read; what follows them may be anything.
   std::optional<RationalGrid> grid = fraction_grid(*rows, n, SIZE_MAX);
   if (!grid) return std::nullopt;
+  std::vector<Rational> divided;
+  const long k = take_out_power_of_ten(*grid, divided);
   ScaledMatrix scaled = scale_to_integers(*grid);
   IntegerMatrix& N = scaled.numerators;
   IntegerEntry den;
@@ -251,18 +261,26 @@ std::optional<PyResult> la_compute_determinant_fraction_free(const Value& A) {
     }
     den = pv;
   }
-  // det(A) = sign * det(P N) / D^n, and Bareiss's last pivot is det(P N).
+  // det(A) = 10^(k n) sign det(P N) / D^n, and Bareiss's last pivot is det(P N).
   MpzView last(den);
   py::Mpz numerator(last);
   if (sign < 0) mpz_neg(numerator.get(), numerator.get());
   py::Mpz scale;
   mpz_pow_ui(scale.get(), scaled.denominator.get(), n);
+  if (k != 0) {
+    py::Mpz power;
+    mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k) * n);
+    mpz_mul(k > 0 ? numerator.get() : scale.get(), k > 0 ? numerator.get() : scale.get(), power.get());
+  }
   return fraction_value_of(Rational::from_parts(numerator.get(), scale.get()));
 }
 
 std::optional<PyResult> la_compute_rref_fraction_free(const Value& A) {
   std::optional<RationalGrid> grid = rectangular_fractions(A);
   if (!grid) return std::nullopt;
+  // The reduced form of A / 10^k is A's own.
+  std::vector<Rational> divided;
+  take_out_power_of_ten(*grid, divided);
   RowScaledMatrix scaled = scale_rows_to_integers(*grid);
   const IntegerMatrix& N = scaled.numerators;
   Reduction form;
@@ -283,6 +301,8 @@ std::optional<PyResult> la_compute_rref_fraction_free(const Value& A) {
 std::optional<PyResult> la_compute_rank_fraction_free(const Value& A) {
   std::optional<RationalGrid> grid = rectangular_fractions(A);
   if (!grid) return std::nullopt;
+  std::vector<Rational> divided;
+  take_out_power_of_ten(*grid, divided);
   RowScaledMatrix scaled = scale_rows_to_integers(*grid);
   Reduction form;
   if (!reduce(scaled, form)) return work_limit_failure();
@@ -297,8 +317,11 @@ std::optional<PyResult> la_solve_square_system_fraction_free(const Value& A, con
   const std::size_t n = left->rows;
   // One + per augmented row (the row's list joined with [v]).
   if (!py::work_step_many(n)) return work_limit_failure();
-  RowScaledMatrix scaled =
-      scale_rows_to_integers(augmented(*left, 1, [&](std::size_t i, std::size_t) { return right[i]; }));
+  // [A | b] / 10^k has the same solution.
+  RationalGrid system = augmented(*left, 1, [&](std::size_t i, std::size_t) { return right[i]; });
+  std::vector<Rational> divided;
+  take_out_power_of_ten(system, divided);
+  RowScaledMatrix scaled = scale_rows_to_integers(system);
   const IntegerMatrix& N = scaled.numerators;
   Reduction form;
   if (!reduce(scaled, form)) return work_limit_failure();
@@ -311,18 +334,29 @@ std::optional<PyResult> la_solve_square_system_fraction_free(const Value& A, con
 
 namespace {
 
-// The inverse's reduced form: N holding den times the inverse in its last n columns, or the failure.
+// The inverse's reduced form: N holding form.divisors[i] times row i of the inverse in its last n
+// columns, or the failure.
 std::optional<PyResult> inverse_reduction(const Value& A, IntegerMatrix& N, Reduction& form) {
   std::optional<RationalGrid> left = square_fractions(A);
   if (!left) return std::nullopt;
   const std::size_t n = left->rows;
   if (!py::work_step_many(n)) return work_limit_failure();
-  RowScaledMatrix scaled = scale_rows_to_integers(augmented(*left, n, [](std::size_t i, std::size_t k) {
-    return i == k ? &one_rational() : &zero_rational();
+  // [A / 10^k | I] reduces to [I | 10^k A^-1]; only A is divided, so that the identity stays 1.
+  std::vector<Rational> divided;
+  const long k = take_out_power_of_ten(*left, divided);
+  RowScaledMatrix scaled = scale_rows_to_integers(augmented(*left, n, [](std::size_t i, std::size_t j) {
+    return i == j ? &one_rational() : &zero_rational();
   }));
   if (!reduce(scaled, form)) return work_limit_failure();
   N = std::move(scaled.numerators);
   if (!leading_pivots_complete(form, n)) return std::unexpected(py::value_error(std::string(kSingularMatrix)));
+  // 10^-k put back: into the row divisors for k > 0, into the answer's numerators for k < 0, both
+  // times a positive number, so that every sign (and the sign of an underflowed Float) is kept.
+  if (k > 0)
+    for (std::size_t i = 0; i < n; ++i) form.divisors[i] = times_power_of_ten(form.divisors[i], k);
+  if (k < 0)
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = n; j < 2 * n; ++j) N.at(i, j) = times_power_of_ten(N.at(i, j), -k);
   return PyResult(Value::none());
 }
 

@@ -1,12 +1,17 @@
 // The cubic splines, each compute beside its check, and their kernel. The moments come from the
 // dense spline system solved by the shared exact elimination (the tridiagonal structure is not
-// exploited: at most 60 knots), so the value is exact until it is rounded once, at the end.
+// exploited: at most 60 knots), so the value is exact until it is rounded once, at the end. The
+// knots are taken in units of their common powers of ten (the spline of x / 10^p and y / 10^q at
+// at / 10^p, times 10^q, is the same number): knots typed at 1e300 would otherwise carry 10^300
+// into every minor of the system, its boundary rows of 1 beside them.
 #include "procedures/splines.hpp"
 
 #include <utility>
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/exact_polynomial.hpp"
+#include "procedures/integer_matrix.hpp"
 #include "procedures/interpolation.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/procedure_values.hpp"
@@ -68,6 +73,27 @@ PyResult linear_term(const Value& value, const Value& moment, const Value& dista
   return py::py_mul(coefficient, distance);
 }
 
+// The values divided by their common power of ten 10^k, where take_out_power_of_ten takes one out,
+// and k; the values and 0 where it does not or a value is no Fraction. Uncounted: the arithmetic
+// on the divided knots is the same operations, so the work counter moves as for the knots typed.
+long divide_by_common_power_of_ten(std::vector<Value>& values) {
+  RationalGrid grid{1, values.size(), {}};
+  for (const Value& v : values) {
+    if (!v.is(py::ValueKind::Fraction)) return 0;
+    grid.entries.push_back(&py::fraction_value(v));
+  }
+  std::vector<py::Rational> divided;
+  const long k = take_out_power_of_ten(grid, divided);
+  for (std::size_t t = 0; t < divided.size(); ++t) values[t] = py::make_fraction(std::move(divided[t]));
+  return k;
+}
+
+// v times 10^k, uncounted; v itself for k = 0.
+Value times_power_of_ten(const Value& v, long k) {
+  if (k == 0 || !v.is(py::ValueKind::Fraction)) return v;
+  return py::make_fraction(py::fraction_value(v) * la_exact_power_of_ten(static_cast<int>(k)));
+}
+
 struct Knots {
   std::vector<Value> x;
   std::vector<Value> y;
@@ -94,15 +120,10 @@ PyResult value_dict(const Value& exact) {
   return py::make_dict({{py::make_str("value"), std::move(value)}});
 }
 
-}  // namespace
-
-PyResult la_solve_cubic_spline(const Value& x_list, const Value& y_list, const Value& at, const Value& slope_start,
-                               const Value& slope_end) {
-  QV_TRY(x, py::py_iter_collect(x_list));
-  QV_TRY(y, py::py_iter_collect(y_list));
+// The spline's value at `at`, on the knots as given.
+PyResult spline_value(const std::vector<Value>& x, const std::vector<Value>& y, const Value& at,
+                      const Value& slope_start, const Value& slope_end) {
   const std::size_t n = x.size();
-  // Outside the callers' guarantees the runtime's own error, as the subscripts below would give it.
-  if (n < 2 || y.size() < n) return std::unexpected(py::index_error());
   const std::size_t m = n - 1;
   std::vector<Value> h;
   h.reserve(m);
@@ -160,6 +181,27 @@ PyResult la_solve_cubic_spline(const Value& x_list, const Value& y_list, const V
   QV_TRY(cubic, py::py_add(t1, t2));
   QV_TRY(with_t3, py::py_add(cubic, t3));
   return py::py_add(with_t3, t4);
+}
+
+}  // namespace
+
+PyResult la_solve_cubic_spline(const Value& x_list, const Value& y_list, const Value& at, const Value& slope_start,
+                               const Value& slope_end) {
+  QV_TRY(x, py::py_iter_collect(x_list));
+  QV_TRY(y, py::py_iter_collect(y_list));
+  const std::size_t n = x.size();
+  // Outside the callers' guarantees the runtime's own error, as the subscripts below would give it.
+  if (n < 2 || y.size() < n) return std::unexpected(py::index_error());
+  // x and at in units of 10^p, y in units of 10^q, so the slopes in units of 10^(q - p). Only the
+  // point and slopes that are Fractions can be carried over exactly; with another, the knots stay.
+  const bool exact_ends = at.is(py::ValueKind::Fraction) &&
+                          (py::py_is(slope_start, Value::none()) ||
+                           (slope_start.is(py::ValueKind::Fraction) && slope_end.is(py::ValueKind::Fraction)));
+  const long p = exact_ends ? divide_by_common_power_of_ten(x) : 0;
+  const long q = exact_ends ? divide_by_common_power_of_ten(y) : 0;
+  QV_TRY(value, spline_value(x, y, times_power_of_ten(at, -p), times_power_of_ten(slope_start, p - q),
+                             times_power_of_ten(slope_end, p - q)));
+  return times_power_of_ten(value, q);
 }
 
 PyResult la_natural_cubic_spline_compute(std::span<const Value> inputs) {

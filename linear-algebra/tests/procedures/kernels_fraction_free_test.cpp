@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -17,6 +18,7 @@
 
 #include "core_test_support.hpp"
 #include "procedures/kernels_exact.hpp"
+#include "procedures/integer_matrix.hpp"
 #include "procedures/kernels_exact_classical.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"
@@ -272,6 +274,128 @@ TEST(FractionFreeKernels, ALimitPassedBeforeTheCall) {
     KernelRun classical = at_passed_limit([&] { return kernel.classical(A, b); });
     EXPECT_TRUE(same_run(fast, classical)) << kernel.name;
     EXPECT_EQ(fast.steps, 1u) << kernel.name;
+  }
+}
+
+// 10^k as a Fraction, and n 10^k.
+Value power_of_ten(long k) {
+  Mpz p;
+  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+  return k >= 0 ? frac(p, Mpz(1)) : frac(Mpz(1), p);
+}
+Value dec(std::int64_t n, long k) { return *py_mul(frac(n, 1), power_of_ten(k)); }
+
+// A times 10^k, entry by entry.
+Value scaled(const Value& A, long k) {
+  if (!A.is(ValueKind::List)) return A;
+  const Value c = power_of_ten(k);
+  std::vector<Value> out;
+  for (const Value& x : seq_record(A).items) out.push_back(x.is(ValueKind::List) ? scaled(x, k) : *py_mul(x, c));
+  return make_list(std::move(out));
+}
+
+std::vector<Rational> values_of(const RationalGrid& grid) {
+  std::vector<Rational> out;
+  for (const Rational* x : grid.entries) out.push_back(*x);
+  return out;
+}
+
+RationalGrid grid_of(const Value& A) {
+  const std::vector<Value>& rows = seq_record(A).items;
+  return *fraction_grid(rows, seq_record(rows[0]).items.size(), SIZE_MAX);
+}
+
+constexpr long kScales[] = {-300, -150, 150, 300};
+
+// The common power of ten: what the elimination runs on is the same for B times any large power of
+// ten, and so are its integers at every step; a matrix with a power below 10^19 is not touched.
+TEST(FractionFreeKernels, APowerOfTenIsTakenOutOfTheWholeMatrix) {
+  const struct {
+    const char* name;
+    Value B;
+    long k;  // B's own power of ten
+  } cases[] = {
+      {"integers, one odd", list({list({frac(4, 1), frac(70, 1)}), list({frac(-20, 1), frac(600, 1)})}), 0},
+      {"integers, one a multiple of 5 only", list({list({frac(40, 1), frac(5, 1)}), list({frac(0, 1), frac(20, 1)})}), 0},
+      {"multiples of 10", list({list({frac(10, 1), frac(-200, 1)}), list({frac(0, 1), frac(3000, 1)})}), 1},
+      {"decimals", list({list({frac(1, 2), frac(1, 4)}), list({frac(-3, 1000), frac(7, 1)})}), -3},
+      {"a fraction with no decimal form", list({list({frac(1, 3), frac(10, 1)}), list({frac(100, 1), frac(1, 1)})}), 0},
+      {"a third of a tenth", list({list({frac(1, 30), frac(1, 10)})}), -1},
+      {"more fives than twos", list({list({frac(1, 625), frac(2, 1)})}), -4},
+      {"5^-19 in a machine word", list({list({frac(1, 19073486328125), frac(2, 1)})}), -19},
+      {"2^-19 in a machine word", list({list({frac(3, 524288), frac(2, 1)})}), -19},
+      {"5^-18 in a machine word", list({list({frac(1, 3814697265625), frac(2, 1)})}), -18},
+      {"zeros but one", list({list({frac(0, 1), frac(0, 1)}), list({frac(0, 1), frac(-25, 100)})}), -2},
+      {"all zeros", list({list({frac(0, 1), frac(0, 1)})}), 0},
+      {"the smallest subnormal beside 1e-300", list({list({dec(5, -324), dec(-1, -300)})}), -324},
+      {"1e22 and 1e40", list({list({dec(1, 22), dec(-3, 40)})}), 22},
+      {"past every machine word", list({list({dec(123, 40), dec(-7, 25)}), list({frac(mpz_pow2(90, 1), Mpz(1)), frac(0, 1)})}), 0},
+  };
+  for (const auto& c : cases) {
+    const bool zero = c.name == std::string("all zeros");
+    RationalGrid unscaled = grid_of(c.B);
+    std::vector<Rational> unscaled_divided;
+    const long own = c.k <= -19 || c.k >= 19 ? c.k : 0;
+    EXPECT_EQ(take_out_power_of_ten(unscaled, unscaled_divided), own) << c.name;
+    EXPECT_EQ(values_of(unscaled), values_of(grid_of(scaled(c.B, -own)))) << c.name;
+    const std::vector<Rational> divided_B = values_of(grid_of(scaled(c.B, -c.k)));
+    for (long e : kScales) {
+      RationalGrid grid = grid_of(scaled(c.B, e));
+      std::vector<Rational> divided;
+      EXPECT_EQ(take_out_power_of_ten(grid, divided), zero ? 0 : c.k + e) << c.name << " at 10^" << e;
+      EXPECT_EQ(values_of(grid), divided_B) << c.name << " at 10^" << e;
+    }
+  }
+}
+
+// B times 10^-300 ... 10^300: every fast kernel still gives the classical kernel's result and
+// steps, and those are B's steps, and B's results with the power put back.
+TEST(FractionFreeKernels, AMatrixScaledByAPowerOfTenAgreesWithTheClassicalKernel) {
+  MatrixSource source(31);
+  for (int trial = 0; trial < 24; ++trial) {
+    const Entries kind = kAllEntries[trial % 6];
+    const Shape shape = kAllShapes[(trial / 6) % 4];
+    const auto n = static_cast<std::size_t>(source.between(1, 6));
+    const Value B = source.matrix(n, n, kind, shape);
+    const Value b = source.vector(n, kind);
+    for (long e : kScales) {
+      const std::string label = "trial " + std::to_string(trial) + " at 10^" + std::to_string(e);
+      const Value A = scaled(B, e);
+      for (std::size_t k = 0; k < 5; ++k) {
+        compare(kKernels[k], A, kKernels[k].second == Second::Vector ? scaled(b, e) : Value(), false, label);
+        if (HasFatalFailure()) return;
+      }
+      const KernelRun floats = run([&] { return *la_invert_matrix_to_floats_fraction_free(A); }, std::nullopt);
+      const KernelRun reference = run([&]() -> PyResult {
+        QV_TRY(inverse, la_invert_matrix_classical(A));
+        return la_convert_to_float(inverse);
+      }, std::nullopt);
+      EXPECT_TRUE(same_run(floats, reference)) << "inverse in floats " << label;
+      const KernelRun unscaled = run([&] { return *la_invert_matrix_fraction_free(B); }, std::nullopt);
+      const KernelRun inverse = run([&] { return *la_invert_matrix_fraction_free(A); }, std::nullopt);
+      EXPECT_EQ(inverse.steps, unscaled.steps) << label;
+      if (unscaled.result) {
+        EXPECT_TRUE(identical(*inverse.result, scaled(*unscaled.result, -e))) << label;
+      }
+    }
+  }
+}
+
+// Inverses whose entries fall below the normal range or under the smallest subnormal when the
+// matrix is typed at 1e300: each Float, its sign and the sign of a zero are the classical kernel's.
+TEST(FractionFreeKernels, ScaledInversesAtTheBottomOfTheFloatRange) {
+  const Value cases[] = {
+      list({list({dec(-7, 321), frac(0, 1)}), list({frac(0, 1), dec(3, 300)})}),
+      list({list({dec(-7, 330), dec(1, 300)}), list({frac(0, 1), dec(-3, 300)})}),
+      list({list({dec(2, 307), dec(-1, 307)}), list({dec(-1, 307), dec(2, 307)})}),
+  };
+  for (const Value& A : cases) {
+    const KernelRun floats = run([&] { return *la_invert_matrix_to_floats_fraction_free(A); }, std::nullopt);
+    const KernelRun reference = run([&]() -> PyResult {
+      QV_TRY(inverse, la_invert_matrix_classical(A));
+      return la_convert_to_float(inverse);
+    }, std::nullopt);
+    EXPECT_TRUE(same_run(floats, reference)) << describe(A);
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include "check_case_support.hpp"
 #include "procedures/readers.hpp"
+#include "py/arith.hpp"
 #include "py/records.hpp"
+#include "py/work.hpp"
 #include "py/repr.hpp"
 
 namespace qv::la::test {
@@ -64,6 +66,62 @@ TEST(CubicSplineKernel, MomentsAndPieceGiveTheExactValue) {
       << "a short y is the runtime's error";
   EXPECT_FALSE(la_solve_cubic_spline(exact_list({0, 1, 2}), exact_list({0, 1, 0}), exact(-1), none, none).has_value())
       << "a point below the knots leaves no piece";
+}
+
+// x (and at) times 10^p and y times 10^q, the slopes times 10^(q - p): the value is 10^q times the
+// unscaled one exactly, and the work counter moves by the same steps (the knots are taken in units
+// of their powers of ten, which costs nothing counted).
+TEST(CubicSplineKernel, KnotsScaledByPowersOfTenGiveTheScaledValueInTheSameSteps) {
+  const Value none;
+  const struct {
+    const char* name;
+    Value x;
+    Value y;
+    double at;
+    Value slope_start;
+    Value slope_end;
+  } cases[] = {
+      {"natural, four knots of x^3", exact_list({0, 1, 2, 3}), exact_list({0, 1, 8, 27}), 1.5, none, none},
+      {"clamped, three knots", exact_list({0, 1, 2}), exact_list({0, 1, 0}), 0.5, exact(1), exact(-1)},
+      {"clamped, decimal knots", exact_list({-0.25, 0.5, 1.75, 3}), exact_list({0.125, -2, 0, 7.5}), 2.5, exact(0.5),
+       exact(-3)},
+      {"natural, an inner knot", exact_list({0, 1, 2}), exact_list({0, 1, 0}), 1, none, none},
+  };
+  const struct {
+    long p, q;
+  } scales[] = {{300, 300}, {-300, -300}, {150, -150}, {-150, 300}, {300, 0}, {0, -300}};
+  auto power = [](long k) {
+    py::Mpz p;
+    mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+    const py::Mpz one(1);
+    return py::make_fraction(k >= 0 ? py::Rational::from_mpz(p.get()) : py::Rational::from_parts(one.get(), p.get()));
+  };
+  auto times = [](const Value& v, const Value& c) {
+    if (!v.is(py::ValueKind::List)) return *py::py_mul(v, c);
+    std::vector<Value> out;
+    for (const Value& e : py::seq_record(v).items) out.push_back(*py::py_mul(e, c));
+    return py::make_list(std::move(out));
+  };
+  for (const auto& c : cases) {
+    const Value at = exact(c.at);
+    const std::uint64_t start = py::work_steps();
+    const py::PyResult S = la_solve_cubic_spline(c.x, c.y, at, c.slope_start, c.slope_end);
+    const std::uint64_t steps = py::work_steps() - start;
+    ASSERT_TRUE(S.has_value()) << c.name;
+    for (const auto& s : scales) {
+      const Value cx = power(s.p), cy = power(s.q), slope = power(s.q - s.p);
+      const Value slope_start = c.slope_start.is(py::ValueKind::None) ? none : times(c.slope_start, slope);
+      const Value slope_end = c.slope_end.is(py::ValueKind::None) ? none : times(c.slope_end, slope);
+      const Value x = times(c.x, cx), y = times(c.y, cy), scaled_at = times(at, cx);
+      const std::uint64_t scaled_start = py::work_steps();
+      const py::PyResult scaled = la_solve_cubic_spline(x, y, scaled_at, slope_start, slope_end);
+      const std::uint64_t scaled_steps = py::work_steps() - scaled_start;
+      ASSERT_TRUE(scaled.has_value()) << c.name;
+      const std::string label = std::string(c.name) + " at 10^" + std::to_string(s.p) + ", 10^" + std::to_string(s.q);
+      EXPECT_EQ(py::py_repr(*scaled), py::py_repr(times(*S, cy))) << label;
+      EXPECT_EQ(scaled_steps, steps) << label;
+    }
+  }
 }
 
 TEST(SplineChecks, PassTheRightAnswerAndWithholdWrongOnes) {
