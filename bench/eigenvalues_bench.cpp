@@ -3,8 +3,8 @@
 // capability's largest is its own size), a badly scaled and a graded 10 x 10 general matrix, the
 // general and symmetric eigenvalues of one matrix unscaled and times 1e-300 or 1e300, the power and
 // inverse iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, a triangular
-// matrix whose entries span 1e+-268, and the inverse iteration of one whose entries 1e-300 and
-// 1e300 lie side by side, compute and check included.
+// matrix whose entries span 1e+-268, and the power and inverse iterations of matrices whose entries
+// 1e-300 and 1e300 lie side by side, compute and check included.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -205,6 +205,8 @@ BENCHMARK_CAPTURE(solve, power_iteration_10x10_positive_times_1e-250, "power_ite
 BENCHMARK_CAPTURE(solve, power_iteration_10x10_positive_times_1e300, "power_iteration",
                   scaled_text(positive_entries(20240614u), 300));
 BENCHMARK_CAPTURE(solve, power_iteration_10x10_graded, "power_iteration", graded_text(positive_entries(20240614u)));
+BENCHMARK_CAPTURE(solve, power_iteration_10x10_1e-300_beside_1e300, "power_iteration",
+                  mixed_text(random_thousandths(20240632u), 20240652u));
 BENCHMARK_CAPTURE(solve, power_iteration_triangular_extreme, "power_iteration", "[[-1e-225, 2e268], [0, 3e-137]]");
 BENCHMARK_CAPTURE(solve, inverse_iteration_example, "inverse_iteration", "[[4, 1], [2, 3]]");
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10, "inverse_iteration", matrix_text(second_difference()));

@@ -3,6 +3,7 @@
 // denominator), so no count depends on rounding.
 #include <gmp.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,79 @@ int sign_at(const ExactPolynomial& p, const Rational& x) {
   Rational value(0);
   for (std::size_t k = p.size(); k-- > 0;) value = value * x + p[k];
   return value.sign();
+}
+
+// One finished count: the primitive part of its first f, its answer, and the work charged after the
+// first transform, in the order charged. Two questions whose f are positive multiples of one
+// another (the same polynomial and circle, or both scaled by a power of two, as a check asks it of
+// the matrix as read) have the same answer and, past the first transform, the same integers.
+struct FinishedCount {
+  std::vector<py::Mpz> primitive;
+  std::optional<int> inside;
+  std::vector<std::uint64_t> later_charges;
+};
+
+// The last few counts finished on this thread. A request asks the same count more than once (the
+// iteration's verdict on its eigenvalue, and the check's on the same polynomial and circle), and on
+// a polynomial of thousands of digits each costs a quarter of a second. A count found here charges
+// its work again, step for step (the first transform's from its own f), so the work counter reads as
+// if it had been counted afresh, and a limit stops it where it would have stopped the count.
+constexpr std::size_t kFinishedCountsKept = 4;
+
+std::vector<FinishedCount>& finished_counts() {
+  thread_local std::vector<FinishedCount> counts;
+  return counts;
+}
+
+const FinishedCount* finished_count(const std::vector<py::Mpz>& primitive) {
+  for (const FinishedCount& count : finished_counts()) {
+    if (count.primitive.size() != primitive.size()) continue;
+    bool equal = true;
+    for (std::size_t k = 0; equal && k < primitive.size(); ++k)
+      equal = mpz_cmp(count.primitive[k].get(), primitive[k].get()) == 0;
+    if (equal) return &count;
+  }
+  return nullptr;
+}
+
+// The charge before the i-th coefficient of T f: a step of the work counter for each 64-bit word
+// multiplied.
+std::uint64_t transform_charge(const std::vector<py::Mpz>& f, std::size_t i) {
+  const std::size_t n = f.size() - 1;
+  return 1 + mpz_size(f.front().get()) + mpz_size(f[i].get()) + mpz_size(f.back().get()) + mpz_size(f[n - i].get());
+}
+
+// The Schur-Cohn count itself; each charge is appended to `charges` before it is made.
+std::optional<int> count_roots_within(std::vector<py::Mpz> f, std::vector<std::uint64_t>& charges, bool& stopped) {
+  int inside = 0;
+  int sign = 1;
+  py::Mpz content;
+  // T f = f(0) f - (leading) f*, f* the reversed coefficients: its leading term cancels, and the
+  // degree drops by one each time. Each T f is divided by the gcd of its coefficients, a positive
+  // factor that changes no sign of a later f(0) (T (s f) = s^2 T f) and keeps the integers from
+  // doubling in length at every step.
+  while (f.size() > 1) {
+    const std::size_t n = f.size() - 1;
+    std::vector<py::Mpz> g(n);
+    mpz_set_ui(content.get(), 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      // Past the limit the count stands refused, and the caller's next counted step fails.
+      charges.push_back(transform_charge(f, i));
+      if (!py::work_step_many(charges.back())) {
+        stopped = true;
+        return std::nullopt;
+      }
+      mpz_mul(g[i].get(), f.front().get(), f[i].get());
+      mpz_submul(g[i].get(), f.back().get(), f[n - i].get());
+      mpz_gcd(content.get(), content.get(), g[i].get());
+    }
+    if (g.front().sign() == 0) return std::nullopt;
+    sign *= g.front().sign();
+    if (sign < 0) ++inside;
+    for (py::Mpz& x : g) mpz_divexact(x.get(), x.get(), content.get());
+    f = std::move(g);
+  }
+  return inside;
 }
 
 }  // namespace
@@ -81,33 +155,28 @@ std::optional<int> la_count_roots_within(const ExactPolynomial& p, const Rationa
     power = power * r;
   }
   std::vector<py::Mpz> f = std::move(la_on_common_denominator(scaled).num[0]);
-  int inside = 0;
-  int sign = 1;
+  std::vector<std::uint64_t> charges;
+  bool stopped = false;
   py::Mpz content;
-  // T f = f(0) f - (leading) f*, f* the reversed coefficients: its leading term cancels, and the
-  // degree drops by one each time. Each T f is divided by the gcd of its coefficients, a positive
-  // factor that changes no sign of a later f(0) (T (s f) = s^2 T f) and keeps the integers from
-  // doubling in length at every step.
-  while (f.size() > 1) {
-    const std::size_t n = f.size() - 1;
-    std::vector<py::Mpz> g(n);
-    mpz_set_ui(content.get(), 0);
-    for (std::size_t i = 0; i < n; ++i) {
-      // A step of the work counter for each 64-bit word multiplied; past the limit the count stands
-      // refused, and the caller's next counted step fails.
-      if (!py::work_step_many(1 + mpz_size(f.front().get()) + mpz_size(f[i].get()) + mpz_size(f.back().get()) +
-                              mpz_size(f[n - i].get())))
-        return std::nullopt;
-      mpz_mul(g[i].get(), f.front().get(), f[i].get());
-      mpz_submul(g[i].get(), f.back().get(), f[n - i].get());
-      mpz_gcd(content.get(), content.get(), g[i].get());
-    }
-    if (g.front().sign() == 0) return std::nullopt;
-    sign *= g.front().sign();
-    if (sign < 0) ++inside;
-    for (py::Mpz& x : g) mpz_divexact(x.get(), x.get(), content.get());
-    f = std::move(g);
+  for (const py::Mpz& x : f) mpz_gcd(content.get(), content.get(), x.get());
+  if (f.size() < 2 || content.sign() == 0) return count_roots_within(std::move(f), charges, stopped);
+  std::vector<py::Mpz> primitive = f;
+  for (py::Mpz& x : primitive) mpz_divexact(x.get(), x.get(), content.get());
+  const std::size_t first = f.size() - 1;
+  if (const FinishedCount* known = finished_count(primitive)) {
+    for (std::size_t i = 0; i < first; ++i)
+      if (!py::work_step_many(transform_charge(f, i))) return std::nullopt;
+    for (const std::uint64_t n : known->later_charges)
+      if (!py::work_step_many(n)) return std::nullopt;
+    return known->inside;
   }
+  const std::optional<int> inside = count_roots_within(std::move(f), charges, stopped);
+  // A count the limit stopped is no answer to keep.
+  if (stopped) return std::nullopt;
+  std::vector<FinishedCount>& counts = finished_counts();
+  if (counts.size() == kFinishedCountsKept) counts.erase(counts.begin());
+  charges.erase(charges.begin(), charges.begin() + static_cast<std::ptrdiff_t>(std::min(first, charges.size())));
+  counts.push_back(FinishedCount{std::move(primitive), inside, std::move(charges)});
   return inside;
 }
 

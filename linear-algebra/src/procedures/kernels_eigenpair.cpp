@@ -108,6 +108,7 @@ PyResult difference_list(const Value& x, const Value& y, const Value* factor) {
   const auto& xs = py::seq_record(x).items;
   const auto& ys = py::seq_record(y).items;
   std::vector<Value> differences;
+  differences.reserve(std::min(xs.size(), ys.size()));
   for (std::size_t i = 0; i < xs.size() && i < ys.size(); ++i) {
     Value subtrahend = ys[i];
     if (factor != nullptr) {
@@ -434,6 +435,7 @@ PyResult la_fix_vector_sign(const Value& v, const Value& tol) {
   if (!py::py_truthy(v)) return v;
   QV_TRY(entries, py::py_iter_collect(v));
   std::vector<Value> magnitudes;
+  magnitudes.reserve(entries.size());
   for (const Value& x : entries) {
     QV_TRY(size, modulus(x));
     magnitudes.push_back(std::move(size));
@@ -452,6 +454,7 @@ PyResult la_fix_vector_sign(const Value& v, const Value& tol) {
     QV_TRY(negative, py::py_lt(re, Value::int64(0)));
     if (!negative) return py::make_list(std::move(entries));
     std::vector<Value> negated;
+    negated.reserve(entries.size());
     for (const Value& y : entries) {
       QV_TRY(minus_y, py::py_neg(y));
       negated.push_back(std::move(minus_y));
@@ -472,6 +475,7 @@ PyResult la_normalize_vector(const Value& v) {
   QV_TRY(size, length_without_overflow(v));
   QV_TRY(entries, py::py_iter_collect(v));
   std::vector<Value> unit;
+  unit.reserve(entries.size());
   for (const Value& x : entries) {
     QV_TRY(scaled, py::py_truediv(x, size));
     unit.push_back(std::move(scaled));

@@ -15,6 +15,7 @@
 #include "py/arith.hpp"
 #include "py/convert.hpp"
 #include "py/records.hpp"
+#include "py/work.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -41,9 +42,32 @@ struct Factors {
   Value upper;        // the working matrix; only its entries on and above the diagonal are read
 };
 
-// fsum(row[j] * y[j] for j in [from, to)).
+// fsum(row[j] * y[j] for j in [from, to)). Where every factor is a Float (the factors always are,
+// and so is each entry of y a product meets, but for a b of complex numbers), the products are
+// formed as doubles: each is the runtime's product of two Floats, one IEEE multiplication counted as
+// one step before it is formed, and the fsum of doubles is the runtime's fsum of those Floats. An
+// inverse iteration of 20,000 steps spent a third of its time building and reading those Floats.
 PyResult partial_dot(const Value& row, const std::vector<Value>& y, std::int64_t from, std::int64_t to) {
+  if (row.is(py::ValueKind::List) && from <= to) {
+    const std::vector<Value>& entries = py::seq_record(row).items;
+    bool floats = to <= static_cast<std::int64_t>(entries.size()) && to <= static_cast<std::int64_t>(y.size());
+    for (std::int64_t j = from; floats && j < to; ++j)
+      floats = entries[static_cast<std::size_t>(j)].is(py::ValueKind::Float) &&
+               y[static_cast<std::size_t>(j)].is(py::ValueKind::Float);
+    if (floats) {
+      thread_local std::vector<double> products;
+      products.clear();
+      for (std::int64_t j = from; j < to; ++j) {
+        if (!py::work_step()) return std::unexpected(py::work_limit_error());
+        const auto k = static_cast<std::size_t>(j);
+        products.push_back(entries[k].float_value() * y[k].float_value());
+      }
+      QV_TRY(total, pymath::pymath_fsum_doubles(products));
+      return Value::float64(total);
+    }
+  }
   std::vector<Value> products;
+  if (to > from) products.reserve(static_cast<std::size_t>(to - from));
   for (std::int64_t j = from; j < to; ++j) {
     QV_TRY(r, item(row, j));
     QV_TRY(p, py::py_mul(r, y[static_cast<std::size_t>(j)]));
@@ -54,6 +78,7 @@ PyResult partial_dot(const Value& row, const std::vector<Value>& y, std::int64_t
 
 PyResult la_lu_solve(const Factors& f, const Value& b) {
   std::vector<Value> y;
+  y.reserve(static_cast<std::size_t>(f.n));
   for (std::int64_t i = 0; i < f.n; ++i) {
     QV_TRY(source, item(f.permutation, i));
     QV_TRY(source_index, py::py_as_i64(source));

@@ -274,6 +274,41 @@ TEST(LuSolver, PivotsAndZeroPivots) {
   EXPECT_TRUE(py_call(*solve, previous));
 }
 
+// A solve charges what the algorithm over Values charges, n (n - 1) products, 2n differences and n
+// quotients, each before it is formed: under every limit short of that it stops at the step that
+// passes the limit, and at the limit it gives the unlimited answer.
+TEST(LuSolver, ChargesEachOperationAndStopsAtAnyOfThem) {
+  const Value matrices[] = {
+      fm({{2, 1, 1}, {4, -6, 0}, {-2, 7, 2}}),
+      fm({{1e-300, 2e300, -3}, {5e299, 1e-300, 7e-301}, {-1.5, 4e300, 2e-300}}),
+      fm({{1, 1, 0}, {1, 1, 0}, {0, 0, 5e-324}}),
+  };
+  for (const Value& M : matrices) {
+    auto solve = la_make_lu_solver(M);
+    ASSERT_TRUE(solve);
+    const Value b[] = {floats({1, -2.5, 3e-310})};
+    const std::uint64_t start = work_steps();
+    auto whole = py_call(*solve, b);
+    ASSERT_TRUE(whole);
+    const std::uint64_t used = work_steps() - start;
+    EXPECT_EQ(used, 3u * 2u + 2u * 3u + 3u) << text_of(M);
+    for (std::uint64_t budget = 0; budget <= used; ++budget) {
+      const std::uint64_t at = work_steps();
+      set_work_limit(at + budget);
+      auto cut = py_call(*solve, b);
+      set_work_limit(UINT64_MAX);
+      clear_work_limit_hit();
+      if (budget < used) {
+        EXPECT_EQ(text_of(cut), "error: Unsupported(work limit)") << text_of(M) << ", budget " << budget;
+        EXPECT_EQ(work_steps() - at, budget + 1) << text_of(M) << ", budget " << budget;
+      } else {
+        ASSERT_TRUE(cut);
+        EXPECT_TRUE(identical(*cut, *whole)) << text_of(M);
+      }
+    }
+  }
+}
+
 // apply_matrix for A.
 Value multiply_by(const Value& A) {
   return make_function([A](std::span<const Value> args) { return la_multiply_matrix_vector(A, py_arg(args, 0)); });
