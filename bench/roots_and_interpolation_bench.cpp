@@ -2,7 +2,7 @@
 // each one's worked example, and its largest allowed input with decimal entries: 13 decimal
 // coefficients (a full exact Sturm sequence for bisection, some 160 Newton steps from far away),
 // 60 points for the tables (15 for the Vandermonde solve), 60 knots for the dense exact spline
-// system.
+// system; the tables also typed at 1e300 as a whole, beside the unscaled ones.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -55,13 +55,23 @@ std::vector<std::string> values(std::size_t n, std::uint32_t seed) {
   return y;
 }
 
+// The entries typed with an exponent, as a table scaled as a whole by a power of ten is.
+std::vector<std::string> typed_at(std::vector<std::string> entries, const std::string& exponent) {
+  for (auto& e : entries) e += exponent;
+  return entries;
+}
+
 std::vector<qv::bench::SolveRequest> requests() {
   // x^12 + 0.1 x^11 + ... + 1.1 x - 20: one positive root (one sign change), near 1.2.
   const std::string degree12 = R"("1, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, -20")";
   const std::string x60 = list_text(increasing(60, 1u));
   const std::string y60 = list_text(values(60, 2u));
+  const std::string x60_e300 = list_text(typed_at(increasing(60, 1u), "e300"));
+  const std::string y60_e300 = list_text(typed_at(values(60, 2u), "e300"));
   const std::string x15 = list_text(increasing(15, 3u));
   const std::string y15 = list_text(values(15, 4u));
+  const std::string x15_e300 = list_text(typed_at(increasing(15, 3u), "e300"));
+  const std::string y15_e300 = list_text(typed_at(values(15, 4u), "e300"));
   return {
       {"polynomial_evaluation/example", "polynomial_evaluation", R"({"coefficients": "2, -6, 2, -1", "x": 3})"},
       {"polynomial_evaluation/13_decimals", "polynomial_evaluation",
@@ -80,11 +90,17 @@ std::vector<qv::bench::SolveRequest> requests() {
       {"lagrange_interpolation/example", "lagrange_interpolation", R"({"x": "0, 1, 2", "y": "1, 3, 2", "at": 1.5})"},
       {"lagrange_interpolation/60_points", "lagrange_interpolation",
        R"({"x": )" + x60 + R"(, "y": )" + y60 + R"(, "at": 50.5})"},
+      {"lagrange_interpolation/60_points_e300", "lagrange_interpolation",
+       R"({"x": )" + x60_e300 + R"(, "y": )" + y60_e300 + R"(, "at": 50.5e300})"},
       {"newton_divided_differences/example", "newton_divided_differences", R"({"x": "1, 2, 4", "y": "1, 4, 16"})"},
       {"newton_divided_differences/60_points", "newton_divided_differences",
        R"({"x": )" + x60 + R"(, "y": )" + y60 + "}"},
+      {"newton_divided_differences/60_points_e300", "newton_divided_differences",
+       R"({"x": )" + x60_e300 + R"(, "y": )" + y60_e300 + "}"},
       {"interpolating_polynomial/example", "interpolating_polynomial", R"({"x": "0, 1, 2", "y": "1, 3, 7"})"},
       {"interpolating_polynomial/15_points", "interpolating_polynomial", R"({"x": )" + x15 + R"(, "y": )" + y15 + "}"},
+      {"interpolating_polynomial/15_points_e300", "interpolating_polynomial",
+       R"({"x": )" + x15_e300 + R"(, "y": )" + y15_e300 + "}"},
       {"natural_cubic_spline/example", "natural_cubic_spline", R"({"x": "0, 1, 2", "y": "0, 1, 0", "at": 0.5})"},
       {"natural_cubic_spline/60_knots", "natural_cubic_spline",
        R"({"x": )" + x60 + R"(, "y": )" + y60 + R"(, "at": 50.5})"},

@@ -1,7 +1,9 @@
 // The interpolation capabilities, each compute beside its check. The table is read once by the
 // shared reader and made exact, so every difference, product and quotient below and in the exact
 // sums of kernels_interpolation.hpp is a Fraction and an abscissa typed as 0.1 is exactly 1/10;
-// only the answer is rounded.
+// only the answer is rounded. The power-basis coefficients are solved for in units of the table's
+// common powers of ten (x / 10^p and y / 10^q, a_k then 10^(q - k p) times the coefficient found):
+// the Vandermonde columns of x typed at 1e300 would otherwise carry 10^(300 k) into the solve.
 #include "procedures/interpolation.hpp"
 
 #include <cmath>
@@ -10,6 +12,8 @@
 
 #include "procedures/check.hpp"
 #include "procedures/componentwise_residual.hpp"
+#include "procedures/exact_polynomial.hpp"
+#include "procedures/integer_matrix.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_interpolation.hpp"
 #include "procedures/procedure_values.hpp"
@@ -67,6 +71,21 @@ PyResult value_dict(const Value& exact) {
 PyResult coefficients_dict(std::vector<Value> exact) {
   QV_TRY(floats, la_float_answers(py::make_list(std::move(exact)), "coefficients"));
   return py::make_dict({{py::make_str("coefficients"), std::move(floats)}});
+}
+
+// The values divided by their common power of ten 10^k, where take_out_power_of_ten takes one out,
+// and k; the values and 0 where it does not or a value is no Fraction. Uncounted: the arithmetic on
+// the divided values is the same operations, so the work counter moves as for the values typed.
+long divide_by_common_power_of_ten(std::vector<Value>& values) {
+  RationalGrid grid{1, values.size(), {}};
+  for (const Value& v : values) {
+    if (!v.is(py::ValueKind::Fraction)) return 0;
+    grid.entries.push_back(&py::fraction_value(v));
+  }
+  std::vector<py::Rational> divided;
+  const long k = take_out_power_of_ten(grid, divided);
+  for (std::size_t t = 0; t < divided.size(); ++t) values[t] = py::make_fraction(std::move(divided[t]));
+  return k;
 }
 
 }  // namespace
@@ -167,6 +186,10 @@ PyResult la_interpolating_polynomial_compute(std::span<const Value> inputs) {
   const auto n = static_cast<std::int64_t>(table.xs.size());
   QV_TRY(too_many, py::py_lt(Value::int64(kMostInterpolatingPoints), Value::int64(n)));
   if (too_many) return la_refuse(kTooManyPoints);
+  // The solution is unique and the pivots are chosen by size within a column, which the units of x
+  // scale alike: the same pivots, steps and, scaled back, the same rationals.
+  const long p = divide_by_common_power_of_ten(table.xs);
+  const long q = divide_by_common_power_of_ten(table.ys);
   std::vector<Value> rows;
   rows.reserve(table.xs.size());
   for (const Value& x : table.xs) {
@@ -180,6 +203,11 @@ PyResult la_interpolating_polynomial_compute(std::span<const Value> inputs) {
   }
   QV_TRY(solution, la_solve_square_system(py::make_list(std::move(rows)), py::make_list(table.ys)));
   QV_TRY(entries, py::py_iter_collect(solution));
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const long scale = q - static_cast<long>(k) * p;
+    if (scale != 0 && entries[k].is(py::ValueKind::Fraction))
+      entries[k] = py::make_fraction(py::fraction_value(entries[k]) * la_exact_power_of_ten(static_cast<int>(scale)));
+  }
   return coefficients_dict(std::move(entries));
 }
 

@@ -2,7 +2,11 @@
 // common denominators) every quotient of differences keeps its value on the integers X, T and Y,
 // and each sum is carried as one integer numerator over a product of differences of the X: the
 // value-level forms reduce every difference, product and quotient to lowest terms, a gcd of ever
-// larger numbers per step, where these reduce each answer once, at the end.
+// larger numbers per step, where these reduce each answer once, at the end. The abscissas (with t)
+// and the ordinates are first taken in units of their common powers of ten, 10^p and 10^q, where
+// take_out_power_of_ten takes one out: a table typed at 1e300 would otherwise carry 10^300 into
+// every difference and every product of them. The answers are scaled back exactly (a value at t by
+// 10^q, the j-th divided difference by 10^(q - j p)), so they are the same rationals.
 //
 // Why every observable is the same: an answer is the same rational, so the same Fraction (lowest
 // terms are unique) or the same correctly rounded Float. The value-level forms count a number of
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "procedures/float_range.hpp"
+#include "procedures/integer_matrix.hpp"
 #include "procedures/kernels_interpolation.hpp"
 #include "procedures/procedure_values.hpp"
 #include "py/exact.hpp"
@@ -110,11 +115,22 @@ bool mostly_decimal_scale(const std::vector<Mpz>& X, std::size_t n) {
   return scale_bits > kMostShare * bits;
 }
 
-// A table's data as integers: the abscissas (and then t, when given) over their common
-// denominator, the ordinates over theirs. None when the integer forms do not take the table: values
-// of another kind, unequal lengths or none, repeated abscissas, or most bits in decimal scales.
+// The values divided by their common power of ten 10^k, where take_out_power_of_ten takes one out,
+// over their common denominator, and k (0 where none is taken out and the values stay as they are).
+ScaledValues scale_to_integers_in_units(const std::vector<const Rational*>& values, long& k) {
+  RationalGrid grid{1, values.size(), values};
+  std::vector<Rational> divided;
+  k = take_out_power_of_ten(grid, divided);
+  return scale_to_integers(grid.entries);
+}
+
+// A table's data as integers: the abscissas (and then t, when given) divided by 10^p over their
+// common denominator, the ordinates divided by 10^q over theirs. None when the integer forms do not
+// take the table: values of another kind, unequal lengths or none, repeated abscissas, or most bits
+// in decimal scales.
 struct IntegerTable {
   ScaledValues X, Y;
+  long p = 0, q = 0;
 };
 
 std::optional<IntegerTable> integer_table(const std::vector<Value>& xs, const std::vector<Value>& ys, const Value* t) {
@@ -123,9 +139,10 @@ std::optional<IntegerTable> integer_table(const std::vector<Value>& xs, const st
   const auto x = fractions_of(xs, t);
   const auto y = x ? fractions_of(ys, nullptr) : std::nullopt;
   if (!y) return std::nullopt;
-  IntegerTable table{scale_to_integers(*x), {}};
+  IntegerTable table;
+  table.X = scale_to_integers_in_units(*x, table.p);
   if (!distinct(table.X.integers, n) || mostly_decimal_scale(table.X.integers, n)) return std::nullopt;
-  table.Y = scale_to_integers(*y);
+  table.Y = scale_to_integers_in_units(*y, table.q);
   return table;
 }
 
@@ -184,6 +201,15 @@ struct Quotient {
   Mpz numerator, denominator;
 };
 
+// q times 10^k, exactly.
+void scale_by_power_of_ten(Quotient& q, long k) {
+  if (k == 0) return;
+  Mpz power;
+  mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+  mpz_ptr part = k > 0 ? q.numerator.get() : q.denominator.get();
+  mpz_mul(part, part, power.get());
+}
+
 Value fraction_of(const Quotient& q) {
   return py::make_fraction(Rational::from_parts(q.numerator.get(), q.denominator.get()));
 }
@@ -220,8 +246,8 @@ PyResult float_answers(const std::vector<Quotient>& answers, bool listed, std::s
 
 // F(i, k), the divided difference of the integer data (X, Y) over X_i .. X_(i+k), is N(i, k) / V(i, k)
 // with the integer N(i, k) = N(i+1, k-1) left[i] - N(i, k-1) right[i+k]. The coefficient over x and y
-// is f[x_0 .. x_k] = D^k F(0, k) / E: each of its k quotients divides by a difference of x, X / D.
-// The first coefficient is y_0 itself and is left out.
+// is f[x_0 .. x_k] = D^k F(0, k) / E: each of its k quotients divides by a difference of x, X / D;
+// in units of 10^p and 10^q, times 10^(q - k p). The first coefficient is y_0 itself and is left out.
 std::optional<PyResultOf<std::vector<Quotient>>> divided_differences(const std::vector<Value>& xs,
                                                                      const std::vector<Value>& ys) {
   std::optional<IntegerTable> table = integer_table(xs, ys, nullptr);
@@ -248,6 +274,7 @@ std::optional<PyResultOf<std::vector<Quotient>>> divided_differences(const std::
     Quotient& c = coefficients[k - 1];
     mpz_mul(c.numerator.get(), N[0].get(), power.get());
     mpz_mul(c.denominator.get(), first.get(), Y.denominator.get());
+    scale_by_power_of_ten(c, table->q - static_cast<long>(k) * table->p);
   }
   return coefficients;
 }
@@ -305,6 +332,7 @@ std::optional<PyResultOf<Quotient>> lagrange_sum(const std::vector<Value>& xs, c
     else mpz_sub(sum.numerator.get(), sum.numerator.get(), term.get());
   }
   mpz_mul(sum.denominator.get(), vandermonde.get(), Y.denominator.get());
+  scale_by_power_of_ten(sum, table->q);
   return sum;
 }
 
@@ -380,6 +408,7 @@ std::optional<PyResult> la_neville_value_fraction_free(const std::vector<Value>&
   }
   Quotient value{std::move(N[0]), Mpz()};
   mpz_mul(value.denominator.get(), vandermonde(X).get(), Y.denominator.get());
+  scale_by_power_of_ten(value, table->q);
   return Value::float64(double_of(value));
 }
 

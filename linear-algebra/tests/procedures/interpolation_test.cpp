@@ -5,10 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "check_case_support.hpp"
+#include "procedures/exact_polynomial.hpp"
+#include "procedures/kernels_exact.hpp"
+#include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/exact.hpp"
+#include "py/pow.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"
+#include "py/subscript.hpp"
+#include "py/work.hpp"
 
 namespace qv::la::test {
 namespace {
@@ -17,6 +30,15 @@ using py::InputVector;
 using py::Value;
 
 std::string text_of(const py::PyResult& r) { return r ? py::py_repr(*r) : "error"; }
+
+// The Floats of the decimals typed with the exponent "e<power_of_ten>", whose exact values are the
+// decimals times 10^power_of_ten.
+Value typed_at(std::initializer_list<const char*> decimals, int power_of_ten) {
+  std::vector<Value> items;
+  for (const char* d : decimals)
+    items.push_back(Value::float64(std::strtod((std::string(d) + "e" + std::to_string(power_of_ten)).c_str(), nullptr)));
+  return py::make_list(std::move(items));
+}
 
 TEST(NevilleReference, EvaluatesTheInterpolantExactly) {
   const Value t = *la_make_exact(Value::float64(1.5), py::make_str("t"));
@@ -62,6 +84,55 @@ TEST(InterpolationChecks, PassTheRightAnswerAndWithholdWrongOnes) {
        dict({{"coefficients", floats({0, 0, 1e-300})}}), 0, 1e-15},
   };
   run_check_cases(cases);
+}
+
+// x times 10^p and y times 10^q: coefficient a_k is 10^(q - k p) times the unscaled one, exactly (the
+// reference solves the Vandermonde system of the scaled table itself), in the same work steps.
+TEST(InterpolatingPolynomial, TablesScaledByPowersOfTenGiveTheScaledCoefficientsInTheSameSteps) {
+  using Entries = std::initializer_list<const char*>;
+  const struct {
+    const char* name;
+    Entries x, y;
+  } cases[] = {
+      {"a parabola", {"0", "1", "2"}, {"1", "3", "7"}},
+      {"decimals in any order, a zero abscissa", {"-0.25", "1.75", "0", "3"}, {"0.125", "0", "-2", "7.5"}},
+      {"one point", {"2.5"}, {"-3"}},
+      {"equal sizes of either sign", {"-1", "1", "2", "-2"}, {"4", "4", "-0.375", "9"}},
+  };
+  const struct {
+    int p, q;
+  } scales[] = {{0, 0}, {300, 300}, {-300, -300}, {150, -150}, {-150, 300}, {100, 0}, {0, -300}, {19, 19}};
+  auto solve = [](const Value& x, const Value& y) {
+    const std::uint64_t start = py::work_steps();
+    py::PyResult r = la_interpolating_polynomial_compute(std::vector<Value>{x, y});
+    return std::pair{std::move(r), py::work_steps() - start};
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t steps = solve(typed_at(c.x, 0), typed_at(c.y, 0)).second;
+    for (const auto& sc : scales) {
+      const std::string label = std::string(c.name) + " at 10^" + std::to_string(sc.p) + ", 10^" + std::to_string(sc.q);
+      const Value x = typed_at(c.x, sc.p), y = typed_at(c.y, sc.q);
+      std::vector<Value> vandermonde;
+      const Value exact_x = *la_make_exact_vector(x), exact_y = *la_make_exact_vector(y);
+      for (const Value& point : py::seq_record(exact_x).items) {
+        std::vector<Value> row;
+        for (std::size_t k = 0; k < c.x.size(); ++k)
+          row.push_back(*py::py_pow(point, Value::int64(static_cast<std::int64_t>(k))));
+        vandermonde.push_back(py::make_list(std::move(row)));
+      }
+      const py::PyResult exact = la_solve_square_system(py::make_list(std::move(vandermonde)), exact_y);
+      ASSERT_TRUE(exact.has_value()) << label;
+      const py::PyResult expected = la_float_answers(*exact, "coefficients");
+      const auto [scaled, scaled_steps] = solve(x, y);
+      ASSERT_EQ(scaled.has_value(), expected.has_value()) << label << ": " << (scaled ? "" : scaled.error().message);
+      if (expected) {
+        EXPECT_EQ(py::py_repr(*py::py_getitem(*scaled, py::make_str("coefficients"))), py::py_repr(*expected)) << label;
+      } else {
+        EXPECT_EQ(scaled.error().message, expected.error().message) << label;
+      }
+      EXPECT_EQ(scaled_steps, steps) << label;
+    }
+  }
 }
 
 }  // namespace

@@ -14,8 +14,12 @@
 #include <vector>
 
 #include "core_test_support.hpp"
+#include "procedures/exact_polynomial.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
+#include "py/arith.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/repr.hpp"
 #include "py/work.hpp"
 #include "work_run_support.hpp"
 
@@ -223,9 +227,10 @@ TEST(FractionFreeSums, OtherInputsAreLeftToTheValueLevelSums) {
   const Table x01{frac(0, 1), frac(1, 1)}, y12{frac(1, 1), frac(2, 1)};
   EXPECT_FALSE(la_lagrange_sum_fraction_free(x01, y12, f(0.5))) << "a Float point";
   EXPECT_FALSE(la_neville_value_fraction_free(x01, y12, f(0.5))) << "a Float point";
-  // Abscissas typed at 16 decimal scales, k 10^(290 + k): their differences are mostly powers of ten.
-  Table scaled, values;
-  for (int k = 1; k <= 16; ++k) {
+  // Abscissas typed at 15 decimal scales, k 10^(290 + k), beside 1 (which leaves them no common power
+  // of ten to be taken out): their differences are mostly powers of ten.
+  Table scaled{frac(1, 1)}, values{frac(0, 1)};
+  for (int k = 1; k <= 15; ++k) {
     scaled.push_back(*la_make_exact(f(k * std::pow(10.0, 290 + k)), s("x")));
     values.push_back(frac(k % 5, 3));
   }
@@ -242,6 +247,68 @@ TEST(FractionFreeSums, OtherInputsAreLeftToTheValueLevelSums) {
                        run([&] { return listed(la_divided_differences_classical(x, y)); }, std::nullopt)));
   EXPECT_TRUE(same_run(run([&] { return la_neville_value(x, y, t); }, std::nullopt),
                        run([&] { return la_neville_value_classical(x, y, t); }, std::nullopt)));
+}
+
+// x and t times 10^p and y times 10^q: the value at t is 10^q times the unscaled one and the j-th
+// divided difference 10^(q - j p) times it, exactly, in the same work steps (the table is taken in
+// units of its powers of ten, which costs nothing counted). 60 points at 10^300 are far too slow on
+// the products of the scaled integers, and left to the value-level sums, without that.
+TEST(FractionFreeSums, TablesScaledByPowersOfTenGiveTheScaledAnswersInTheSameSteps) {
+  TableSource source(20261217);
+  const struct {
+    const char* name;
+    Table x, y;
+    Value t;
+  } cases[] = {
+      {"three integer points", {frac(0, 1), frac(1, 1), frac(2, 1)}, {frac(1, 1), frac(3, 1), frac(2, 1)}, frac(3, 2)},
+      {"decimals in any order", {frac(-1, 4), frac(7, 4), frac(1, 2), frac(3, 1)},
+       {frac(1, 8), frac(0, 1), frac(-2, 1), frac(15, 2)}, frac(5, 2)},
+      {"t on an abscissa", {frac(0, 1), frac(1, 1), frac(2, 1)}, {frac(0, 1), frac(1, 1), frac(0, 1)}, frac(1, 1)},
+      {"24 fractions", source.abscissas(24, Kind::Fractions), source.values(24, Kind::Fractions), frac(1, 3)},
+  };
+  const struct {
+    int p, q;
+  } scales[] = {{300, 300}, {-300, -300}, {150, -150}, {-150, 300}, {300, 0}, {0, -300}};
+  auto times = [](const Table& values, const Value& c) {
+    Table out;
+    for (const Value& v : values) out.push_back(*py_mul(v, c));
+    return out;
+  };
+  auto power = [](int k) { return make_fraction(la_exact_power_of_ten(k)); };
+  // The rounded answers may be refused beyond the floats at some scales; the steps are counted alike.
+  auto steps_of = [](const std::function<PyResult()>& f) {
+    const std::uint64_t start = work_steps();
+    (void)f();
+    return work_steps() - start;
+  };
+  for (const auto& c : cases) {
+    const Table differences = *la_divided_differences_classical(c.x, c.y);
+    const Value value = *la_lagrange_sum_classical(c.x, c.y, c.t);
+    const std::uint64_t newton_steps =
+        steps_of([&] { return la_divided_differences_float_answers(c.x, c.y, "coefficients"); });
+    const std::uint64_t lagrange_steps = steps_of([&] { return la_lagrange_sum_float_answer(c.x, c.y, c.t, "value"); });
+    const std::uint64_t neville_steps = steps_of([&] { return la_neville_value(c.x, c.y, c.t); });
+    for (const auto& sc : scales) {
+      const std::string label = std::string(c.name) + " at 10^" + std::to_string(sc.p) + ", 10^" + std::to_string(sc.q);
+      const Table x = times(c.x, power(sc.p)), y = times(c.y, power(sc.q));
+      const Value t = *py_mul(c.t, power(sc.p));
+      const auto scaled_differences = la_divided_differences_fraction_free(x, y);
+      ASSERT_TRUE(scaled_differences && *scaled_differences) << label << ": left to the value-level sums";
+      for (std::size_t j = 0; j < differences.size(); ++j)
+        EXPECT_EQ(py_repr(scaled_differences->value()[j]),
+                  py_repr(*py_mul(differences[j], power(sc.q - static_cast<int>(j) * sc.p))))
+            << label << ", coefficient " << j;
+      const auto scaled_value = la_lagrange_sum_fraction_free(x, y, t);
+      ASSERT_TRUE(scaled_value && *scaled_value) << label << ": left to the value-level sums";
+      const Value expected = *py_mul(value, power(sc.q));
+      EXPECT_EQ(py_repr(**scaled_value), py_repr(expected)) << label;
+      EXPECT_EQ(py_repr(*la_neville_value(x, y, t)), py_repr(*py_float(expected))) << label;
+      EXPECT_EQ(steps_of([&] { return la_divided_differences_float_answers(x, y, "coefficients"); }), newton_steps)
+          << label;
+      EXPECT_EQ(steps_of([&] { return la_lagrange_sum_float_answer(x, y, t, "value"); }), lagrange_steps) << label;
+      EXPECT_EQ(steps_of([&] { return la_neville_value(x, y, t); }), neville_steps) << label;
+    }
+  }
 }
 
 }  // namespace
