@@ -73,10 +73,9 @@ PyResult coefficients_dict(std::vector<Value> exact) {
   return py::make_dict({{py::make_str("coefficients"), std::move(floats)}});
 }
 
-// The values divided by their common power of ten 10^k, where take_out_power_of_ten takes one out,
-// and k; the values and 0 where it does not or a value is no Fraction. Uncounted: the arithmetic on
-// the divided values is the same operations, so the work counter moves as for the values typed.
-long divide_by_common_power_of_ten(std::vector<Value>& values) {
+}  // namespace
+
+long la_divide_by_common_power_of_ten(std::vector<Value>& values) {
   RationalGrid grid{1, values.size(), {}};
   for (const Value& v : values) {
     if (!v.is(py::ValueKind::Fraction)) return 0;
@@ -87,8 +86,6 @@ long divide_by_common_power_of_ten(std::vector<Value>& values) {
   for (std::size_t t = 0; t < divided.size(); ++t) values[t] = py::make_fraction(std::move(divided[t]));
   return k;
 }
-
-}  // namespace
 
 PyResult la_refuse_outside_table(const std::vector<Value>& xs, const Value& t) {
   QV_TRY(above_first, py::py_le(xs.front(), t));
@@ -188,8 +185,8 @@ PyResult la_interpolating_polynomial_compute(std::span<const Value> inputs) {
   if (too_many) return la_refuse(kTooManyPoints);
   // The solution is unique and the pivots are chosen by size within a column, which the units of x
   // scale alike: the same pivots, steps and, scaled back, the same rationals.
-  const long p = divide_by_common_power_of_ten(table.xs);
-  const long q = divide_by_common_power_of_ten(table.ys);
+  const long p = la_divide_by_common_power_of_ten(table.xs);
+  const long q = la_divide_by_common_power_of_ten(table.ys);
   std::vector<Value> rows;
   rows.reserve(table.xs.size());
   for (const Value& x : table.xs) {

@@ -19,6 +19,11 @@ namespace qv::la {
 // extrapolation)". xs is a read table of at least one point.
 py::PyResult la_refuse_outside_table(const std::vector<py::Value>& xs, const py::Value& t);
 
+// The values divided by their common power of ten 10^k, where take_out_power_of_ten takes one out,
+// and k; the values and 0 where it does not or a value is no Fraction. Uncounted: the arithmetic on
+// the divided values is the same operations, so the work counter moves as for the values typed.
+long la_divide_by_common_power_of_ten(std::vector<py::Value>& values);
+
 // The index k of the interval [xs[k], xs[k+1]] that holds t, for t within a table of at least two
 // increasing points: the interval starting at a knot t equals, the last one for the last knot.
 py::PyResultOf<std::size_t> la_locate_interval(const std::vector<py::Value>& xs, const py::Value& t);

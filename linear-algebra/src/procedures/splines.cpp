@@ -73,21 +73,6 @@ PyResult linear_term(const Value& value, const Value& moment, const Value& dista
   return py::py_mul(coefficient, distance);
 }
 
-// The values divided by their common power of ten 10^k, where take_out_power_of_ten takes one out,
-// and k; the values and 0 where it does not or a value is no Fraction. Uncounted: the arithmetic
-// on the divided knots is the same operations, so the work counter moves as for the knots typed.
-long divide_by_common_power_of_ten(std::vector<Value>& values) {
-  RationalGrid grid{1, values.size(), {}};
-  for (const Value& v : values) {
-    if (!v.is(py::ValueKind::Fraction)) return 0;
-    grid.entries.push_back(&py::fraction_value(v));
-  }
-  std::vector<py::Rational> divided;
-  const long k = take_out_power_of_ten(grid, divided);
-  for (std::size_t t = 0; t < divided.size(); ++t) values[t] = py::make_fraction(std::move(divided[t]));
-  return k;
-}
-
 // v times 10^k, uncounted; v itself for k = 0.
 Value times_power_of_ten(const Value& v, long k) {
   if (k == 0 || !v.is(py::ValueKind::Fraction)) return v;
@@ -197,8 +182,8 @@ PyResult la_solve_cubic_spline(const Value& x_list, const Value& y_list, const V
   const bool exact_ends = at.is(py::ValueKind::Fraction) &&
                           (py::py_is(slope_start, Value::none()) ||
                            (slope_start.is(py::ValueKind::Fraction) && slope_end.is(py::ValueKind::Fraction)));
-  const long p = exact_ends ? divide_by_common_power_of_ten(x) : 0;
-  const long q = exact_ends ? divide_by_common_power_of_ten(y) : 0;
+  const long p = exact_ends ? la_divide_by_common_power_of_ten(x) : 0;
+  const long q = exact_ends ? la_divide_by_common_power_of_ten(y) : 0;
   QV_TRY(value, spline_value(x, y, times_power_of_ten(at, -p), times_power_of_ten(slope_start, p - q),
                              times_power_of_ten(slope_end, p - q)));
   return times_power_of_ten(value, q);
