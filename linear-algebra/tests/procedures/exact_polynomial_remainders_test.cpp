@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "exact_polynomial_test_support.hpp"
 #include "procedures/exact_polynomial.hpp"
 #include "py/exact.hpp"
 
@@ -16,28 +17,8 @@ namespace {
 
 using py::Rational;
 
-// 10^k exactly, k of either sign.
-Rational power_of_ten(int k) {
-  py::Mpz p;
-  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
-  if (k >= 0) return Rational::from_mpz(p.get());
-  const py::Mpz one(1);
-  return Rational::from_parts(one.get(), p.get());
-}
-
-// lead * prod (x - r) over the roots, lowest coefficient first.
-ExactPolynomial from_roots(const Rational& lead, const std::vector<Rational>& roots) {
-  ExactPolynomial p{lead};
-  for (const Rational& r : roots) {
-    ExactPolynomial next(p.size() + 1, Rational(0));
-    for (std::size_t k = 0; k < p.size(); ++k) {
-      next[k + 1] = next[k + 1] + p[k];
-      next[k] = next[k] - r * p[k];
-    }
-    p = std::move(next);
-  }
-  return p;
-}
+using test::from_roots;
+using test::power_of_ten;
 
 TEST(ExactPolynomialRemainders, AgreeWithTheRationalSequences) {
   const Rational one(1), two(2), half = Rational(1) / Rational(2), third = Rational(1) / Rational(3);

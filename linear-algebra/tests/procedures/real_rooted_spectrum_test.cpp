@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_polynomial_test_support.hpp"
 #include "kernel_test_support.hpp"
 #include "procedures/exact_polynomial.hpp"
 #include "py/convert.hpp"
@@ -20,18 +21,7 @@ namespace {
 using py::Rational;
 
 // The monic polynomial with the given roots, lowest coefficient first.
-std::vector<Rational> with_roots(const std::vector<Rational>& roots) {
-  std::vector<Rational> c{Rational(1)};
-  for (const Rational& r : roots) {
-    std::vector<Rational> next(c.size() + 1, Rational(0));
-    for (std::size_t k = 0; k < c.size(); ++k) {
-      next[k + 1] = next[k + 1] + c[k];
-      next[k] = next[k] - r * c[k];
-    }
-    c = std::move(next);
-  }
-  return c;
-}
+std::vector<Rational> with_roots(const std::vector<Rational>& roots) { return test::from_roots(Rational(1), roots); }
 
 // The same roots as a polynomial on its own (exponent 0) and divided by 10^e.
 struct Pair {
