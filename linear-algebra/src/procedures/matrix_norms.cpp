@@ -21,8 +21,6 @@
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
-#include "procedures/exact_polynomial.hpp"
-#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
@@ -152,27 +150,8 @@ PyResult independent_sigma_max(const Value& A, int shift) {
   return Value::float64(la_times_power_of_two(top.float_value(), svd.exponent - shift));
 }
 
-// E divided by its decimal order (la_divided_by_decimal_order) as a matrix of Fractions; E itself
-// where that order is 0 or E is no matrix of numbers.
-Value divided_by_decimal_order(const Value& E) {
-  std::optional<ExactRows> rows = la_exact_rows(E);
-  if (!rows) return E;
-  auto [divided, q] = la_divided_by_decimal_order(std::move(*rows));
-  if (q == 0) return E;
-  std::vector<Value> out;
-  for (auto& row : divided) {
-    std::vector<Value> entries;
-    for (py::Rational& x : row) entries.push_back(py::make_fraction(std::move(x)));
-    out.push_back(py::make_list(std::move(entries)));
-  }
-  return py::make_list(std::move(out));
-}
-
-// float(|E|_1 |E^-1|_1), both norms and their product exact. The product is the same for E divided
-// by any number, and divided by its decimal order E is inverted on integers as short as an unscaled
-// matrix's: typed at 1e300 it would carry 10^297 into every step of the elimination.
-PyResult exact_cond1(const Value& exact) {
-  const Value E = divided_by_decimal_order(exact);
+// float(|E|_1 |E^-1|_1), both norms and their product exact.
+PyResult exact_cond1(const Value& E) {
   QV_TRY(inverse, la_invert_matrix(E));
   QV_TRY(norm_e, la_compute_matrix_norm1(E));
   QV_TRY(norm_inverse, la_compute_matrix_norm1(inverse));
