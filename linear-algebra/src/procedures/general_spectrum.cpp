@@ -5,12 +5,15 @@
 #include "procedures/general_spectrum.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "procedures/eigen_exact_spectrum.hpp"
 #include "procedures/eigen_scaling.hpp"
+#include "procedures/exact_polynomial.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
@@ -23,6 +26,7 @@ namespace qv::la {
 namespace {
 
 using py::PyResult;
+using py::PyResultOf;
 using py::Value;
 
 // A QR eigenvalue of the balanced matrix is kept when it passes this Newton step on the exact
@@ -77,6 +81,31 @@ PyResult isolated_spectrum(const Value& A, const BalancedMatrix& balanced) {
   return py::make_list(std::move(values));
 }
 
+// The spectrum with each real value moved to the root of p near it, to its last bit, where Newton's
+// method with exact steps settles within kOwnTolerance of the value; the complex values and every
+// other as they are.
+PyResult with_refined_reals(const ExactPolynomial& p, const Value& spectrum) {
+  std::vector<Value> values;
+  for (const Value& z : py::seq_record(spectrum).items) {
+    if (!z.is(py::ValueKind::Float)) {
+      values.push_back(z);
+      continue;
+    }
+    const double x = z.float_value();
+    const std::optional<double> root = la_newton_refined_root(p, x);
+    const bool near = root && std::fabs(*root - x) <= kOwnTolerance * std::fabs(x);
+    values.push_back(near ? Value::float64(*root) : z);
+  }
+  return py::make_list(std::move(values));
+}
+
+// Whether the canonical spectrum (of A 2^-e) passes the count of its roots, clusters as a whole.
+PyResultOf<bool> counts_right(const ExactCharacteristic& exact, const Value& spectrum, int e) {
+  QV_TRY(answered, eigen_scaling::scaled_list(spectrum, e));
+  const double counted = la_eigenvalue_counted_deviation(exact, answered, e);
+  return counted >= 0.0 && counted <= kOwnTolerance;
+}
+
 }  // namespace
 
 PyResult la_general_spectrum(const Value& A, const BalancedMatrix& balanced) {
@@ -84,16 +113,30 @@ PyResult la_general_spectrum(const Value& A, const BalancedMatrix& balanced) {
   if (!eigs && eigs.error().kind != py::PyErrorKind::Value) return eigs;
   QV_TRY(norm, la_compute_frobenius_norm(balanced.matrix));
   QV_TRY(exact, la_exact_characteristic(A, balanced.e));
+  std::optional<Value> qr_spectrum;
   if (eigs) {
     PyResult separated = la_separate_with_real_count(*eigs, norm, exact);
     if (!separated && separated.error().kind != py::PyErrorKind::Value) return separated;
     if (separated) {
       const double deviation = la_eigenvalue_own_deviation(exact, *separated);
       if (deviation >= 0.0 && deviation <= kOwnTolerance) return separated;
+      qr_spectrum = std::move(*separated);
     }
   }
-  QV_TRY(roots, la_exact_eigenvalues(exact));
-  return la_separate_with_real_count(py::make_list(std::move(roots)), norm, exact);
+  PyResultOf<std::vector<Value>> roots = la_exact_eigenvalues(exact);
+  if (roots) return la_separate_with_real_count(py::make_list(std::move(*roots)), norm, exact);
+  if (!qr_spectrum) return std::unexpected(roots.error());
+  // No precision proves the roots one by one where two lie closer than any float tells apart (1 and
+  // 1 + 1e-588, from entries 1e-300 beside 1e-12): the Newton step of such a pair is undefined, and
+  // the QR's values are judged by counting instead, a cluster of them as a whole, each value
+  // apart from the others first taken to its last bit.
+  QV_TRY(refined, with_refined_reals(exact.p, *qr_spectrum));
+  QV_TRY(canonical, la_separate_with_real_count(refined, norm, exact));
+  QV_TRY(refined_right, counts_right(exact, canonical, balanced.e));
+  if (refined_right) return canonical;
+  QV_TRY(qr_right, counts_right(exact, *qr_spectrum, balanced.e));
+  if (qr_right) return *qr_spectrum;
+  return std::unexpected(roots.error());
 }
 
 }  // namespace qv::la

@@ -154,15 +154,16 @@ PyResult no_single_extreme(bool is_max) {
                                          " magnitude, so the iteration does not converge"));
 }
 
-// The extreme modulus and the next one in the ascending list of moduli: top and next.
-PyResultOf<bool> is_separated(const Value& moduli, bool is_max) {
+// Whether the extreme modulus and the next one in the ascending list of moduli, top and next, lie
+// more than kGapTolerance of `size` apart; of the larger of the two where `size` is nothing.
+PyResultOf<bool> is_separated(const Value& moduli, bool is_max, const std::optional<Value>& size = std::nullopt) {
   const auto& m = py::seq_record(moduli).items;
   const Value& top = is_max ? m[m.size() - 1] : m[0];
   const Value& next = is_max ? m[m.size() - 2] : m[1];
   QV_TRY(gap, py::py_sub(top, next));
   QV_TRY(gap_size, py::py_abs(gap));
   QV_TRY(larger, eigen_access::extreme_of({top, next}, true));
-  QV_TRY(tolerance, py::py_mul(Value::float64(kGapTolerance), larger));
+  QV_TRY(tolerance, py::py_mul(Value::float64(kGapTolerance), size.value_or(larger)));
   QV_TRY(too_close, py::py_le(gap_size, tolerance));
   return !too_close;
 }
@@ -355,19 +356,22 @@ PyResult with_own_size_eigenvalue(const Value& A, const Value& read, int e, cons
   const Value M_shift = on_read ? Value::float64(read_shift) : shift;
   // Once polishing has started it goes on until a step changes nothing: an entry of what should be
   // 0 can pass the tolerance beside a huge entry of A long before it reaches 0 (a subnormal entry
-  // of a unit vector is always such a remnant).
+  // of a unit vector is most often such a remnant).
   bool polishing = false;
   bool restarted = false;
   ExactInverseIteration exact_step(M, M_shift);
   for (int s = 0; s < kEntryPolishingSteps; ++s) {
     QV_TRY(error, la_measure_componentwise_eigenpair_error(M, M_eigenvalue, x));
-    const bool right = !(error > kComponentwiseTolerance) && !has_subnormal_entry(x);
+    const bool accurate = !(error > kComponentwiseTolerance);
+    const bool right = accurate && !has_subnormal_entry(x);
     if (right && !polishing) break;
     QV_TRY(next, exact_step.step(x));
     if (!next) break;
     const bool settled = py::py_eq(*next, x);
     x = std::move(*next);
-    if (right && settled) break;
+    // A subnormal entry that the step leaves as it is, in a pair right entry by entry, is the
+    // eigenvector's own (2.8e-312 for 1e-300 beside 1e-12 and 1), not a remnant.
+    if (accurate && settled) break;
     // An x that inverse iteration leaves as it is but is not right is another eigenvector (e_n of a
     // triangular A), which no shift turns: the steps start again from a vector with no zero entry.
     if (settled && !restarted) {
@@ -616,6 +620,11 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   QV_TRY(exact_pair, with_own_size_eigenvalue(A, read, e, polynomial, at_root, root, is_extreme_root));
   QV_TRY(found_exactly, accepted(exact_pair));
   if (found_exactly) return separated_answer(exact_pair);
+  // The gap is judged against the pair itself, so that a graded matrix's small eigenvalues are
+  // iterated. Where no pair is right, a gap within kGapTolerance of max(1, |A|_F) is what failed it
+  // (two eigenvalues 1e-9 apart beside 1, with eigenvectors that the floats cannot tell apart).
+  QV_TRY(separated_in_scale, is_separated(moduli, is_max, scale));
+  if (!separated_in_scale) return no_single_extreme(is_max);
   return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
 }
 

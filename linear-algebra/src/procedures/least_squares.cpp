@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
+#include "procedures/float_range_constants.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -27,6 +30,7 @@
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/error.hpp"
+#include "py/exact.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
@@ -140,6 +144,56 @@ PyResultOf<std::pair<Value, Value>> balanced_columns(const Value& A, const Value
   }
   QV_TRY(balanced, la_transpose_matrix(py::make_list(std::move(scaled_columns))));
   return std::pair{std::move(balanced), py::make_list(std::move(scaled_entries))};
+}
+
+// The claimed residual norm c against the exact one, r = sqrt(rho), relative to itself:
+// |c - r| / max(r, 2^-1022), formed as |c^2 - rho| / ((c + r) max(r, 2^-1022)) with r in the
+// denominator as its float. rho = det G / det A^T A for G the Gram matrix of the columns of A and
+// then b is the squared distance of b from the column space of A, from the entries as typed. The
+// float measure divides by |b|, and where rows lie far apart in size (1e150 beside 1e-150) the
+// residual is the small rows' alone, far below |b| and below the rounding of A x in floats: the
+// exact ratio still tells it apart. Below the normal floats a claim is held to their spacing there,
+// as rounding leaves it. A consistent system (rho = 0) passes only the claim 0.
+PyResult exact_residual_deviation(const Value& A, const Value& b, const Value& claimed) {
+  const std::optional<py::Rational> claim = la_exact_number(claimed);
+  if (!claim || claim->sign() < 0) return la_get_fail_residual();
+  QV_TRY(exact_a, la_make_exact_matrix(A));
+  QV_TRY(exact_b, la_make_exact_vector(b));
+  QV_TRY(rows, py::py_iter_collect(exact_a));
+  QV_TRY(rhs, py::py_iter_collect(exact_b));
+  std::vector<Value> augmented;
+  augmented.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size() && i < rhs.size(); ++i) {
+    QV_TRY(row, py::py_iter_collect(rows[i]));
+    row.push_back(rhs[i]);
+    augmented.push_back(py::make_list(std::move(row)));
+  }
+  const Value M = py::make_list(std::move(augmented));
+  QV_TRY(Mt, la_transpose_matrix(M));
+  QV_TRY(G, la_multiply_matrices(Mt, M));
+  QV_TRY(gram_rows, py::py_iter_collect(G));
+  std::vector<Value> leading;
+  for (std::size_t i = 0; i + 1 < gram_rows.size(); ++i) {
+    QV_TRY(row, py::py_iter_collect(gram_rows[i]));
+    row.pop_back();
+    leading.push_back(py::make_list(std::move(row)));
+  }
+  QV_TRY(det_g, la_compute_determinant(G));
+  QV_TRY(det_columns, la_compute_determinant(py::make_list(std::move(leading))));
+  if (py::py_eq(det_columns, Value::int64(0))) return la_get_fail_residual();
+  QV_TRY(rho, py::py_truediv(det_g, det_columns));
+  const std::optional<py::Rational> exact_rho = la_exact_number(rho);
+  if (!exact_rho) return la_get_fail_residual();
+  if (exact_rho->is_zero()) return claim->is_zero() ? PyResult(Value::float64(0.0)) : la_get_fail_residual();
+  QV_TRY(root, la_sqrt_exact(rho));
+  QV_TRY(r, py::float_as_ratio(root.float_value()));
+  const py::Rational sum = *claim + r;
+  // rho lies below every float's square: the claim 0 is right to the subnormals' spacing.
+  if (sum.is_zero()) return Value::float64(0.0);
+  QV_TRY(smallest_normal, py::float_as_ratio(float_range::kSmallestNormal));
+  const py::Rational& size = compare(r, smallest_normal) > 0 ? r : smallest_normal;
+  const py::Rational gap = (*claim * *claim - *exact_rho).abs();
+  return Value::float64((gap / (sum * size)).to_double());
 }
 
 // Whether the polynomial fit's degree is a whole number from 0 to 8 (2.0 is; 2.5, -1, 9 and a Bool
@@ -286,7 +340,8 @@ pack::NativeResult la_least_squares_solution_check(PyResult computed, const pack
     QV_TRY(balanced, balanced_columns(A, x));
     QV_TRY(r_balanced, fit_residual(balanced.first, b, balanced.second));
     QV_TRY(e3, normal_equations_deviation(balanced.first, b, balanced.second, r_balanced));
-    const Value measures[] = {e1, e2, e3};
+    QV_TRY(e4, exact_residual_deviation(A_in, b_in, claimed_out));
+    const Value measures[] = {e1, e2, e3, e4};
     return la_max_residual(measures);
   });
 }

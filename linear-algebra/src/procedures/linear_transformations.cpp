@@ -3,6 +3,7 @@
 // quarter turns exact through the table of la_cos_sin_degrees).
 #include "procedures/linear_transformations.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <string_view>
@@ -67,6 +68,21 @@ Value quarter_turn_table() {
     table.emplace_back(Value::int64(turn.degrees),
                        py::make_tuple({Value::float64(turn.cosine), Value::float64(turn.sine)}));
   return py::make_dict(std::move(table));
+}
+
+// From 2^53 on every float is a whole number, and its shortest decimal (which the exact inputs read
+// it as) lies up to half its spacing away, many degrees once a turn is taken off: the float 1e23 is
+// 99999999999999991611392, 32 degrees past whole turns, where 10^23 is 280. Such an angle is reduced
+// as that decimal, exactly. Below 2^53 the float remainder is exact and is kept.
+constexpr double kWholeFloats = 0x1p53;
+
+// The angle modulo 360 (the floor remainder, in [0, 360)).
+PyResult reduced_degrees(const Value& angle) {
+  if (!angle.is(py::ValueKind::Float) || !(std::fabs(angle.float_value()) >= kWholeFloats))
+    return pyfmt::py_mod(angle, Value::int64(kFullTurn));
+  QV_TRY(exact, la_make_exact(angle, py::make_str(kExactEntryName)));
+  QV_TRY(remainder, pyfmt::py_mod(exact, Value::int64(kFullTurn)));
+  return py::py_float(remainder);
 }
 
 }  // namespace
@@ -137,7 +153,7 @@ pack::NativeResult la_matrix_vector_product_check(PyResult computed, const pack:
 // ---- rotate_vector_2d -----------------------------------------------------------------------------
 
 PyResult la_cos_sin_degrees(const Value& angle) {
-  QV_TRY(reduced, pyfmt::py_mod(angle, Value::int64(kFullTurn)));
+  QV_TRY(reduced, reduced_degrees(angle));
   const Value table = quarter_turn_table();
   QV_TRY(exact, py::py_contains(table, reduced));
   if (exact) return py::py_getitem(table, reduced);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/exact_reading.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/float_range_constants.hpp"
 #include "procedures/polynomials.hpp"
 #include "procedures/procedure_values.hpp"
@@ -23,6 +25,7 @@
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/error.hpp"
+#include "py/exact.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
@@ -60,6 +63,8 @@ constexpr double kLastBit = 4.4e-16;
 // subnormals' spacing: an iterate near 0, or below the normal floats, ends on a step of a unit or
 // two of its own, not on any step below a fixed size that lies far above the subnormal roots.
 constexpr double kTinyScale = float_range::kSmallestNormal;
+// The exact Newton steps that size a root below the floats: each doubles its digits once near it.
+constexpr int kMostExactSteps = 64;
 // A polishing step longer than this relative to the iterate is not a polish and is not taken.
 constexpr double kPolishStep = 1e-12;
 constexpr int kPolishSteps = 3;
@@ -243,6 +248,41 @@ bool revisits(std::span<const std::pair<double, double>> states, double x, doubl
   return std::ranges::any_of(states, [&](const auto& s) { return s.first == x && s.second == x_prev; });
 }
 
+// The exact rational r as the double f and exponent e with r = f 2^e to f's 53 bits, at any size.
+ScaledDouble to_scaled_double(const py::Rational& r) {
+  if (r.is_zero()) return {};
+  const auto e = static_cast<int>(la_rough_binary_exponent(r));
+  return {(r * la_exact_power_of_two(-e)).to_double(), e};
+}
+
+// The size refusal of a root that the floats cannot hold: `root`, a float at or below the
+// subnormals (0 included) where p is not exactly 0, stands for a root of p that lies below the
+// normal floats (1e300 x - 1e-300 has its root at 1e-600, and the iterations stop at 0.0, since
+// a step from 0 rounds to 0). Newton's method from the float, every step exact and every iterate
+// rounded to 53 bits with an exponent of its own, finds that root's size, which the refusal names.
+// Nothing where p vanishes at the float exactly, or the root found is a normal float after all.
+PyResultOf<void> refuse_root_below_floats(const Value& coefficients, const Value& root) {
+  if (normal_float(root)) return {};
+  QV_TRY(exact_root, vanishes_exactly(coefficients, root));
+  if (exact_root) return {};
+  const std::optional<py::Rational> start = la_exact_number(root, FloatReading::kShortestDecimal);
+  if (!start) return {};
+  py::Rational x = *start;
+  ScaledDouble estimate = to_scaled_double(x);
+  for (int k = 0; k < kMostExactSteps; ++k) {
+    QV_TRY(values, la_exact_value_and_slope(coefficients, py::make_fraction(x)));
+    const std::optional<py::Rational> value = la_exact_number(values.first);
+    const std::optional<py::Rational> slope = la_exact_number(values.second);
+    if (!value || !slope || value->is_zero() || slope->is_zero()) break;
+    const ScaledDouble next = to_scaled_double(x - *value / *slope);
+    if (next == estimate) break;
+    estimate = next;
+    QV_TRY(fraction, py::float_as_ratio(estimate.fraction));
+    x = fraction * la_exact_power_of_two(estimate.exponent);
+  }
+  return la_scaled_size_refusal(estimate.fraction, estimate.exponent, "root", BelowNormal::kRefused);
+}
+
 // The root test as the iterations' and bisection's checks apply it.
 PyResult root_test(const Value& inputs, const Value& outputs, const Value& interval) {
   return la_check_polynomial_root(inputs, outputs, interval);
@@ -316,8 +356,9 @@ PyResult la_iterate_polynomial_root(const Value& coefficients, const RootStep& s
   const Value test_inputs = py::make_dict({{py::make_str("coefficients"), coefficients}});
   QV_TRY(outputs, root_dict(polished));
   QV_TRY(test, root_test(test_inputs, outputs, Value::none()));
-  if (py::py_eq(test, Value::float64(0.0))) return polished;
-  return la_refuse(kNotARoot);
+  if (!py::py_eq(test, Value::float64(0.0))) return la_refuse(kNotARoot);
+  QV_TRY_VOID(refuse_root_below_floats(coefficients, polished));
+  return polished;
 }
 
 PyResult la_newton_root_compute(std::span<const Value> inputs) {
@@ -418,6 +459,7 @@ PyResult la_bisection_root_compute(std::span<const Value> inputs) {
     QV_TRY(test, root_test(test_inputs, outputs, Value::none()));
     if (!py::py_eq(test, Value::float64(0.0))) return la_refuse(kIllConditionedBisection);
   }
+  QV_TRY_VOID(refuse_root_below_floats(p, root));
   return root_dict(std::move(root));
 }
 

@@ -109,6 +109,11 @@ const std::string kNoSmallest =
     "Refused there is no single real eigenvalue of smallest magnitude, so the iteration does not converge";
 const std::string kSingular = "Refused A is singular: its smallest eigenvalue is 0 and A cannot be inverted";
 
+// Couplings of 1e-300 beside 1e-12 and 0.5: two eigenvalues lie some 1e-588 from 1, closer than any
+// precision separates them one by one, while 1.5 is single.
+const InputMatrix kFarCouplings = {{1, 1e-300, 0, 0, 0, 0}, {1e-300, 1, 1e-12, 0, 0, 0}, {0, 1e-12, 1, 1e-300, 0, 0},
+                                   {0, 0, 1e-300, 1, 0.5, 0},   {0, 0, 0, 0.5, 1, 1e-300}, {0, 0, 0, 0, 1e-300, 1}};
+
 TEST(EigenvalueCapabilities, GeneralEigenvalues) {
   const Case cases[] = {
       {"worked example", "general_eigenvalues", {{1, 2, 0}, {0, 3, 0}, {2, -4, 2}},
@@ -118,6 +123,8 @@ TEST(EigenvalueCapabilities, GeneralEigenvalues) {
       {"1x1 without a QR step", "general_eigenvalues", {{-4}}, R"({"eigenvalues": [-4.0], "spectral_radius": 4.0})", 0},
       {"real and complex", "general_eigenvalues", {{2, 0, 0}, {0, 1, -1}, {0, 1, 1}},
        R"({"eigenvalues": [2.0, {"re": 1.0, "im": 1.0}, {"re": 1.0, "im": -1.0}], "spectral_radius": 2.0})"},
+      {"two eigenvalues closer than any float", "general_eigenvalues", kFarCouplings,
+       R"({"eigenvalues": [0.5, 0.999999999999, 1.0, 1.0, 1.000000000001, 1.5], "spectral_radius": 1.5})", 0},
       {"not square", "general_eigenvalues", {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}, kNotSquare},
       {"11x11", "general_eigenvalues", identity(11), kTooLarge},
       {"no rows", "general_eigenvalues", {}, "Refused A must be a matrix (a list of rows)"},
@@ -186,6 +193,14 @@ TEST(EigenvalueCapabilities, PowerAndInverseIteration) {
        R"({"eigenvalue": 5.0, "eigenvector": [)" + number(r5) + ", " + number(2 * r5) + "]}"},
       {"power moduli 1e-7 apart", "power_iteration", {{1, 0}, {0, 1.0000001}}, kNoLargest},
       {"inverse moduli 1e-7 apart", "inverse_iteration", {{1, 0}, {0, 1.0000001}}, kNoSmallest},
+      // The eigenvector's entries 1.4e-300 and 2.8e-312 are its own; the one of 5.6e-612 is 0.
+      {"power beside eigenvalues closer than any float", "power_iteration", kFarCouplings,
+       R"({"eigenvalue": 1.5, "eigenvector": [0.0, 2.828427124745e-312, 1.414213562373095e-300, )" + number(r2) + ", " +
+           number(r2) + ", 1.414213562373095e-300]}",
+       1e-15},
+      // The two smallest, -2.8e-10 and 1.28e-9, have moduli 1e-9 apart beside the eigenvalue 1.
+      {"inverse: the two smallest 1e-9 apart beside 1", "inverse_iteration",
+       {{0.36, 0.48, 0}, {0.48, 0.64, 1e-9}, {0, 1e-9, 1e-9}}, kNoSmallest},
       {"power negative dominant", "power_iteration", {{-5, 0}, {0, 1}}, R"({"eigenvalue": -5.0, "eigenvector": [1.0, 0.0]})"},
       // 1 x 1: the entry is the eigenvalue, [1.0] the eigenvector (the gap test has nothing to compare).
       {"power 1x1", "power_iteration", {{7}}, R"({"eigenvalue": 7.0, "eigenvector": [1.0]})", 0},

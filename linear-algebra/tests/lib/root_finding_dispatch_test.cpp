@@ -58,6 +58,10 @@ TEST(PolynomialEvaluation, AnswersAndRefusals) {
 }
 
 const std::string kRoot = R"([["root",2.0945514815423265]])";
+// The root 1e-600 of 1e300 x - 1e-300: a step from 0 rounds to 0, where p is -1e-300.
+const std::string kRootBelowFloats =
+    "refused: with these inputs, root comes out at about 1e-600, smaller than the smallest number this program can "
+    "represent (about 1e-308): it is effectively zero";
 
 TEST(NewtonRoot, AnswersAndRefusals) {
   const std::string ill_conditioned = "refused: the iteration did not reach a simple, well-conditioned root";
@@ -102,6 +106,12 @@ TEST(NewtonRoot, AnswersAndRefusals) {
        R"([["root",0.1]])", 0.0},
       {"x^2 - 2 from 1e200 overflows", "newton_root", R"({"coefficients": [1, 0, -2], "x0": 1e200})",
        "refused: the iteration diverged"},
+      {"a root below the floats", "newton_root", R"({"coefficients": [1e300, -1e-300], "x0": 1})", kRootBelowFloats},
+      {"a root below the floats beside -1", "newton_root", R"({"coefficients": [1e300, 1e300, -1e-300], "x0": 0.5})",
+       kRootBelowFloats},
+      // The float 1.5e-310 is the root at its decimals: kept, though subnormal.
+      {"a subnormal root met exactly", "newton_root", R"({"coefficients": [1, -1.5e-310], "x0": 1})",
+       R"([["root",1.5e-310]])", 0.0},
       {"a constant", "newton_root", R"({"coefficients": [5], "x0": 1})", constant},
       {"a constant after leading zeros", "newton_root", R"({"coefficients": [0, 0, 5], "x0": 1})", constant},
       {"an infinite x0", "newton_root", R"({"coefficients": [1, 0, -2], "x0": 1e999})",
@@ -131,6 +141,8 @@ TEST(SecantRoot, AnswersAndRefusals) {
        "refused: x0 must contain finite real numbers", 0, false},
       {"an infinite x1", "secant_root", R"({"coefficients": [1, 0, -2], "x0": 1, "x1": -1e999})",
        "refused: x1 must contain finite real numbers", 0, false},
+      {"a root below the floats", "secant_root", R"({"coefficients": [1e300, -1e-300], "x0": 1, "x1": 2})",
+       kRootBelowFloats},
       {"x^2 from 1 and 2 does not converge", "secant_root", R"({"coefficients": [1, 0, 0], "x0": 1, "x1": 2})",
        "refused: the iteration did not converge in 200 steps"},
       {"x^3 - 6x^2 + 11x - 6.1 from 0.5 and 0.6", "secant_root",
@@ -195,6 +207,8 @@ TEST(BisectionRoot, AnswersAndRefusals) {
       {"a root among others close by, proved by the exact count", "bisection_root",
        R"({"coefficients": [1, -20.6, 160.93, -583.5, 944.91, -502.74], "a": 4.1, "b": 5})",
        R"([["root",4.90000000000007]])", 0.0},
+      {"a root below the floats", "bisection_root", R"({"coefficients": [1e300, -1e-300], "a": -1, "b": 1})",
+       kRootBelowFloats},
       // p at both ends lies below the floats (-1.25e-401 at 5e-201): the signs are judged exactly.
       {"the root 7.5e-201 of x^2 - 7.5e-201 x", "bisection_root",
        R"({"coefficients": [1.0, -7.5e-201, 0], "a": 5e-201, "b": 1e-200})", R"([["root",7.5e-201]])", 0.0},

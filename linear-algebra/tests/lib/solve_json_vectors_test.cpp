@@ -69,8 +69,10 @@ TEST(VectorRequests, WorkedExamplesSolve) {
 
 // A whole angle turns by its exact remainder of 360 degrees, also beyond 2^53, where its nearest
 // double is another turn (9007199254740993 lies 33 degrees past whole turns, its double 32); a
-// decimal angle turns as its float. The answer reports the angle as given where its double names
-// the turn it made (720), and the remainder it turned by where the double names another.
+// decimal angle turns as its float read at its shortest decimal, as the exact inputs read it (1e23
+// as 10^23, 280 degrees past whole turns, where the double 1e23 is 32 past). The answer reports the
+// angle as given where its double names the turn it made (720), and the remainder it turned by
+// where the double names another.
 TEST(VectorRequests, WholeAnglesTurnByTheirExactRemainder) {
   struct Case {
     const char* angle;
@@ -87,6 +89,11 @@ TEST(VectorRequests, WholeAnglesTurnByTheirExactRemainder) {
       {R"("+720")", "0", R"([["angle",720.0]])"},
       {R"("-0")", "0", nullptr},
       {R"("9007199254740993.0")", "32", R"([["angle",9007199254740992.0]])"},
+      {"1e23", "280", R"([["angle",1e+23]])"},
+      {R"("1e23")", "280", nullptr},
+      {R"("100000000000000000000000")", "280", R"([["angle",280.0]])"},
+      {"100000000000000000000000", "280", R"([["angle",1e+23]])"},
+      {"-1e23", "80", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);

@@ -28,6 +28,24 @@ TEST(LeastSquaresChecks, PassTheRightAnswerAndWithholdWrongOnes) {
       {"x", InputVector{0, 1e-200, 2e-200, 3e-200}}, {"y", InputVector{1, 3, 5, 7}}, {"degree", std::int64_t{1}}};
   const pack::InputMap huge_x{
       {"x", InputVector{0, 1e200, 2e200, 3e200}}, {"y", InputVector{1, 3, 5, 7}}, {"degree", std::int64_t{1}}};
+  // Rows far apart in size: the residual is the small rows' alone, far below |b| and below the
+  // rounding of A x in floats.
+  const pack::InputMap far_rows{
+      {"A", InputMatrix{{2e-150, -1e-150, -9e-150}, {-2e150, 6e150, -4e150}, {-9e-150, -9e-150, -3e-150},
+                        {6e150, 3e150, -4e150}, {-8e-150, 6e-150, -7e-150}, {-9e150, -2e150, -3e150}}},
+      {"b", InputVector{-4e-150, 4e150, 9e-150, 4e150, -8e-150, -5e150}}};
+  const Value far_solution = floats({0.3221476510067114, 0.8590604026845637, 0.12751677852348994});
+  const double far_residual = 2.238938848884989e-149;
+  const auto unit_b_at = [](double s) {
+    return pack::InputMap{{"A", InputMatrix{{1, 0}, {0, 1}, {1, 1}}}, {"b", InputVector{s, 0, 0}}};
+  };
+  const auto unit_b_answer = [](double s, double residual) {
+    return dict({{"solution", floats({2 * s / 3, -s / 3})}, {"residual_norm", Value::float64(residual * s)}});
+  };
+  const double unit_b_residual = 0.5773502691896257;
+  // A residual of 4e-316, below the normal floats, which hold it only to their spacing there.
+  const pack::InputMap subnormal_residual{{"A", InputMatrix{{1}, {1e-300}}},
+                                          {"b", InputVector{1, 1.0000000000000003e-300}}};
   const pack::InputMap column{{"A", InputMatrix{{1}, {2}}}};
   const pack::InputMap tall_full_rank{{"A", InputMatrix{{1, 0}, {0, 1}, {1, 1}}}};
   const double third = 1.0 / 3.0;
@@ -51,6 +69,26 @@ TEST(LeastSquaresChecks, PassTheRightAnswerAndWithholdWrongOnes) {
        dict({{"solution", floats({2 * third, -third})}, {"residual_norm", Value::float64(0.5773502691896257 + 0.5)}}),
        0.5 - 1e-12, kUnbounded},
       {"solution: no residual length", lss, tall, dict({{"solution", solution}}), 1, 1},
+      {"solution, rows far apart: right", lss, far_rows,
+       dict({{"solution", far_solution}, {"residual_norm", Value::float64(far_residual)}}), 0, 1e-15},
+      {"solution, rows far apart: the residual length doubled", lss, far_rows,
+       dict({{"solution", far_solution}, {"residual_norm", Value::float64(2 * far_residual)}}), 1, kUnbounded},
+      {"solution, rows far apart: the residual length 0", lss, far_rows,
+       dict({{"solution", far_solution}, {"residual_norm", Value::float64(0.0)}}), 1, kUnbounded},
+      {"solution, rows far apart: the residual length a millionth off", lss, far_rows,
+       dict({{"solution", far_solution}, {"residual_norm", Value::float64(far_residual * (1 + 1e-6))}}), 1e-7,
+       kUnbounded},
+      {"solution at 1e-200: the residual length a millionth off", lss, unit_b_at(1e-200),
+       unit_b_answer(1e-200, unit_b_residual * (1 + 1e-6)), 1e-7, kUnbounded},
+      {"solution at 1: the residual length a millionth off", lss, unit_b_at(1),
+       unit_b_answer(1, unit_b_residual * (1 + 1e-6)), 1e-7, kUnbounded},
+      {"solution at 1e200: the residual length a millionth off", lss, unit_b_at(1e200),
+       unit_b_answer(1e200, unit_b_residual * (1 + 1e-6)), 1e-7, kUnbounded},
+      {"solution, a subnormal residual length: right", lss, subnormal_residual,
+       dict({{"solution", floats({1})}, {"residual_norm", Value::float64(4e-316)}}), 0, 1e-15},
+      {"solution, a subnormal residual length: 0", lss, subnormal_residual,
+       dict({{"solution", floats({1})}, {"residual_norm", Value::float64(0.0)}}), 1e-8, kUnbounded},
+      {"solution at 1e200: right", lss, unit_b_at(1e200), unit_b_answer(1e200, unit_b_residual), 0, 1e-15},
       {"polynomial: right", poly, points, dict({{"coefficients", floats({1, -3, 2})}}), 0, 0},
       {"polynomial: a coefficient short", poly, points, dict({{"coefficients", floats({1, -3})}}), 1, 1},
       {"polynomial: a coefficient off", poly, points, dict({{"coefficients", floats({1, -3, 2.001})}}), 1e-6,

@@ -137,6 +137,10 @@ TEST(CosSinDegrees, QuarterTurnsAreExactAndOtherAnglesAreReduced) {
       {"-45 as 315", Value::float64(-45.0), "(0.7071067811865474, -0.7071067811865477)"},
       {"60", Value::float64(60.0), "(0.5000000000000001, 0.8660254037844386)"},
       {"-1e-20 as 360.0", Value::float64(-1e-20), "(1.0, -2.4492935982947064e-16)"},
+      // Beyond 2^53 at the shortest decimal: 10^23 is 280 past whole turns, its double 32.
+      {"1e23 as 10^23", Value::float64(1e23), "(0.17364817766692997, -0.9848077530122081)"},
+      {"-1e23 as -10^23", Value::float64(-1e23), "(0.17364817766693041, 0.984807753012208)"},
+      {"1e300 as 10^300", Value::float64(1e300), "(0.17364817766692997, -0.9848077530122081)"},
   };
   for (const Case& c : cases) {
     const py::PyResult got = la_cos_sin_degrees(c.angle);
