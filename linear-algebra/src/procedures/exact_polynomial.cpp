@@ -132,10 +132,6 @@ double integer_newton_step(const std::vector<py::Mpz>& P, const ComplexRational&
 
 }  // namespace
 
-double la_relative_newton_step(const ExactPolynomial& p, const ComplexRational& z) {
-  return integer_newton_step(la_integer_coefficients(p), z);
-}
-
 double la_own_size_deviation(const ExactPolynomial& p, std::span<const ComplexRational> claims) {
   if (claims.size() + 1 != p.size()) return -1.0;
   const std::vector<py::Mpz> P = la_integer_coefficients(p);

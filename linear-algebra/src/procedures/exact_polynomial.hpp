@@ -85,7 +85,7 @@ std::vector<ExactPolynomial> la_square_free_factors(const ExactPolynomial& f);
 
 // ---- evaluation (exact_polynomial.cpp) ----------------------------------------------------------
 
-// p(x) and p'(x) by Horner's rule at a real point (at a complex one the Newton step below evaluates
+// p(x) and p'(x) by Horner's rule at a real point (at a complex one the deviation below evaluates
 // p in integers, exact_polynomial_integer.hpp).
 struct RealValueAndSlope {
   py::Rational value{0};
@@ -95,10 +95,8 @@ RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const py::
 
 // The Newton step relative to the point, |p(x) / p'(x)| / |x|: at least 1/n of the distance from x
 // to the nearest root, over |x|. 0 where p(x) = 0, and a negative value where the step is undefined
-// (x = 0 or p'(x) = 0) and x is no root. At a real point the exact quotient rounded once; at a
-// complex one (dyadic, as floats are; negative otherwise) the root of its rounded square.
+// (x = 0 or p'(x) = 0) and x is no root: the exact quotient rounded once.
 double la_relative_newton_step(const ExactPolynomial& p, const py::Rational& x);
-double la_relative_newton_step(const ExactPolynomial& p, const ComplexRational& z);
 
 // How far the claims (as many as p's degree) are from p's roots, each against itself: the largest
 // relative Newton step, and where p(0) is not 0, |prod l - det| / |det| with det = (-1)^n p(0), so
