@@ -93,8 +93,6 @@ double la_eigenvalue_own_deviation(const ExactCharacteristic& exact, const Value
 }
 
 double la_eigenvalue_counted_deviation(const ExactCharacteristic& exact, const Value& claimed, int e) {
-  // Four units of the smallest subnormal, 2^-1072, at the claims' scale.
-  constexpr std::int64_t kFloorExponent = -1072;
   const PyResultOf<std::vector<Value>> items = py::py_iter_collect(claimed);
   if (!items || items->size() + 1 != exact.p.size()) return -1.0;
   const Rational scale = la_exact_power_of_two(-std::int64_t{e});
@@ -104,7 +102,7 @@ double la_eigenvalue_counted_deviation(const ExactCharacteristic& exact, const V
     if (!z || !*z) return -1.0;
     claims.push_back(ComplexRational{(*z)->re * scale, (*z)->im * scale});
   }
-  return la_counted_root_deviation(exact.p, claims, la_exact_power_of_two(kFloorExponent - e));
+  return la_counted_root_deviation(exact.p, claims, la_exact_power_of_two(std::int64_t{float_range::kComplexClaimFloorExponent} - e));
 }
 
 PyResult la_separate_with_real_count(const Value& values, const Value& scale, ExactCharacteristic& exact) {

@@ -129,7 +129,7 @@ struct Interval {
 };
 
 Interval interval_of(double v, double band, bool squares, std::size_t index) {
-  static const Rational floor_width = exact(0x1p-1073);
+  static const Rational floor_width = la_exact_power_of_two(float_range::kRealClaimFloorExponent);
   const Rational x = exact(v);
   Rational width = exact(band) * x.abs();
   if (compare(width, floor_width) < 0) width = floor_width;
