@@ -1,5 +1,4 @@
-// The float range: binary exponents, exact powers of two, the balancing exponent of an input and
-// the scaled-back answers. The powers are built from their bits, so nothing here is a runtime
+// The float range: binary exponents, exact powers of two and the balancing exponent of an input. The powers are built from their bits, so nothing here is a runtime
 // operator on Floats and a computation on an input that needs no scaling counts no extra step.
 #include "procedures/float_range.hpp"
 
@@ -13,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/outcome.hpp"
-#include "procedures/answer_range.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/convert.hpp"
@@ -168,36 +165,6 @@ int la_balancing_exponent(const Value& x) {
 PyResult la_scaled_by_power_of_two(const Value& x, int k) {
   if (k == 0) return x;
   return scaled_by(x, k, py::make_fraction(la_exact_power_of_two(k)));
-}
-
-py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below) {
-  if (!finite(x)) return {};
-  const double scaled = std::fabs(la_times_power_of_two(x, k));
-  const bool beyond = !finite(scaled);
-  const bool tiny = x != 0.0 && scaled < float_range::kSmallestNormal &&
-                    (below == BelowNormal::kRefused ||
-                     (below == BelowNormal::kRefusedOnFinestScale && k < float_range::kFinestScale));
-  if (!beyond && !tiny) return {};
-  // The decimal order of x 2^k, found exactly from the Fraction of x.
-  QV_TRY(ratio, py::float_as_ratio(x));
-  const py::Value exact = py::make_fraction(ratio * la_exact_power_of_two(k));
-  QV_TRY(order, la_decimal_order(exact));
-  return std::unexpected(la_refuse_out_of_range(symbol, order).error());
-}
-
-py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol) {
-  QV_TRY_VOID(la_scaled_size_refusal(x, k, symbol, BelowNormal::kRefused));
-  return py::Value::float64(la_times_power_of_two(x, k));
-}
-
-py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol) {
-  double largest = 0.0;
-  for (double x : values) largest = std::max(largest, std::fabs(x));
-  QV_TRY_VOID(la_scaled_size_refusal(largest, e, symbol, BelowNormal::kRefused));
-  std::vector<py::Value> answers;
-  answers.reserve(values.size());
-  for (double x : values) answers.push_back(py::Value::float64(la_times_power_of_two(x, e)));
-  return py::make_list(std::move(answers));
 }
 
 }  // namespace qv::la

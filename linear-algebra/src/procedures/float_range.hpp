@@ -1,14 +1,13 @@
 // The float range in one place: the binary exponent of a double, exact scaling by powers of two over
-// the whole range (subnormals included), the exponent that brings an input near 1, and the
-// scaled-back answer or its size refusal; the bands at which the float methods start to scale are
-// named in float_range_constants.hpp. A compute or check whose answer is homogeneous in an input
+// the whole range (subnormals included) and the exponent that brings an input near 1; the bands at
+// which the float methods start to scale are named in float_range_constants.hpp, and the scaled-back
+// answers with their size refusals in answer_range.hpp. A compute or check whose answer is homogeneous in an input
 // runs on the input scaled near 1 and scales its answer back; inside its band an input runs
 // unchanged, so that every problem of ordinary size is computed bit for bit as with no scaling.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "procedures/float_range_constants.hpp"
@@ -73,31 +72,5 @@ int la_balancing_exponent(const py::Value& x);
 // by la_times_power_of_two, Ints and Fractions exactly (as Fractions); anything else unchanged.
 // For k = 0, x itself.
 py::PyResult la_scaled_by_power_of_two(const py::Value& x, int k);
-
-// Which scaled-back answers below the normal floats are refused.
-enum class BelowNormal {
-  // Shown as the float range leaves them: an entry beside a larger one that is representable.
-  kKept,
-  // Refused on any scale: no float holds such an answer to its precision.
-  kRefused,
-  // Refused only when the problem's scale 2^k is below 2^kFinestScale. On a larger scale an answer
-  // below the normal floats is below the method's own rounding as well, and is shown as computed,
-  // as any float answer that small would be.
-  kRefusedOnFinestScale,
-};
-
-// The size refusal of the answer x 2^k (x finite, computed on the problem scaled by 2^-k) for the
-// output `symbol`, worded as every answer out of range is, with the exact decimal order of x 2^k:
-// when x 2^k is beyond the largest float, or, x being nonzero, when it lies below the normal floats
-// and `below` refuses it there. Nothing when the answer fits, and nothing for a NaN or an infinite x,
-// which is no size.
-py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below);
-// The Float x 2^k (rounded once), or its size refusal; below the normal floats it is refused on any
-// scale.
-py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol);
-// The Floats x_i 2^e of the doubles `values` (a solution computed on a system scaled by a power of
-// two, each rounded once), refused for the output `symbol` when one of them exceeds the largest
-// float, or when they are not all zero yet the largest lies below the smallest full-precision float.
-py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol);
 
 }  // namespace qv::la
