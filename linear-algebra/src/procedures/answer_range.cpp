@@ -96,11 +96,9 @@ py::PyResultOf<long> la_decimal_order(const Value& value) {
   py::Mpz a = q.numerator();
   mpz_abs(a.get(), a.get());
   const py::Mpz b = q.denominator();
-  // a / b lies in [2^(d-1), 2^(d+1)), so d log10(2) is within one of the order; the two loops
-  // settle it exactly.
-  const long d = la_rough_binary_exponent(q);
-  constexpr double kLog10Of2 = 0.30102999566398120;
-  long k = static_cast<long>(std::floor(static_cast<double>(d) * kLog10Of2));
+  // a / b lies in [2^(d-1), 2^(d+1)) for d its rough binary exponent, so the rough decimal one is
+  // within two of the order; the two loops settle it exactly.
+  long k = static_cast<long>(la_rough_decimal_exponent(la_rough_binary_exponent(q)));
   while (!power_of_ten_at_most(k, a, b)) --k;
   while (power_of_ten_at_most(k + 1, a, b)) ++k;
   return k;

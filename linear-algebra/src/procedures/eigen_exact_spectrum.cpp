@@ -15,6 +15,7 @@
 #include "procedures/conjugate_pairs.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "py/arith.hpp"

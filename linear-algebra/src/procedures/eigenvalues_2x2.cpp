@@ -16,6 +16,7 @@
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"

@@ -1,6 +1,8 @@
 // Exact polynomials in integers at dyadic points (exact_polynomial_integer.hpp says why).
 #include "procedures/exact_polynomial_integer.hpp"
 
+#include <gmp.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +24,7 @@ std::optional<std::int64_t> dyadic_exponent(const Rational& x) {
 }
 
 // The coefficients P_k 2^(S (n - k)).
-std::vector<GaussianInteger> scaled_coefficients(const std::vector<py::Mpz>& P, std::int64_t S) {
+std::vector<GaussianInteger> scaled_coefficients(const IntegerPolynomial& P, std::int64_t S) {
   const std::size_t n = P.size() - 1;
   std::vector<GaussianInteger> a(P.size());
   for (std::size_t k = 0; k <= n; ++k)
@@ -41,15 +43,52 @@ void add_times(GaussianInteger& target, const GaussianInteger& source, const Dya
 
 }  // namespace
 
-std::vector<py::Mpz> la_integer_coefficients(const ExactPolynomial& p) {
-  py::Mpz D(1);
-  for (const Rational& c : p) mpz_lcm(D.get(), D.get(), c.denominator().get());
-  std::vector<py::Mpz> P(p.size());
-  for (std::size_t k = 0; k < p.size(); ++k) {
-    mpz_divexact(P[k].get(), D.get(), p[k].denominator().get());
-    mpz_mul(P[k].get(), P[k].get(), p[k].numerator().get());
+void la_common_denominator(std::span<const Rational> values, py::Mpz& den) {
+  // Floats' denominators are powers of two, and a power of ten divides another: the lcm is taken only
+  // where the denominator does not already divide it.
+  for (const Rational& q : values) {
+    if (q.is_small()) {
+      if (q.small_den() == 1 || mpz_divisible_ui_p(den.get(), static_cast<unsigned long>(q.small_den()))) continue;
+      mpz_lcm_ui(den.get(), den.get(), static_cast<unsigned long>(q.small_den()));
+    } else if (!mpz_divisible_p(den.get(), mpq_denref(q.big()))) {
+      mpz_lcm(den.get(), den.get(), mpq_denref(q.big()));
+    }
   }
-  return P;
+}
+
+IntegerPolynomial la_over_common_denominator(std::span<const Rational> values, const py::Mpz& den) {
+  IntegerPolynomial out(values.size());
+  py::Mpz d;
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const Rational& q = values[j];
+    if (q.is_small()) {
+      mpz_divexact_ui(d.get(), den.get(), static_cast<unsigned long>(q.small_den()));
+      mpz_mul_si(out[j].get(), d.get(), static_cast<long>(q.small_num()));
+    } else {
+      mpz_divexact(d.get(), den.get(), mpq_denref(q.big()));
+      mpz_mul(out[j].get(), d.get(), mpq_numref(q.big()));
+    }
+  }
+  return out;
+}
+
+IntegerPolynomial la_poly_integer_form(std::span<const Rational> p) {
+  py::Mpz D(1);
+  la_common_denominator(p, D);
+  return la_over_common_denominator(p, D);
+}
+
+py::Mpz la_poly_content(std::span<const py::Mpz> a) {
+  py::Mpz g;
+  for (const py::Mpz& c : a) mpz_gcd(g.get(), g.get(), c.get());
+  return g;
+}
+
+IntegerPolynomial la_poly_primitive_part(IntegerPolynomial a) {
+  const py::Mpz g = la_poly_content(a);
+  if (g.sign() == 0 || mpz_cmp_ui(g.get(), 1) == 0) return a;
+  for (py::Mpz& c : a) mpz_divexact(c.get(), c.get(), g.get());
+  return a;
 }
 
 std::optional<DyadicPoint> la_dyadic_point(const ComplexRational& c, std::int64_t least) {
@@ -62,7 +101,7 @@ std::optional<DyadicPoint> la_dyadic_point(const ComplexRational& c, std::int64_
   return out;
 }
 
-std::vector<GaussianInteger> la_integer_taylor(const std::vector<py::Mpz>& P, const DyadicPoint& c) {
+std::vector<GaussianInteger> la_integer_taylor(const IntegerPolynomial& P, const DyadicPoint& c) {
   std::vector<GaussianInteger> a = scaled_coefficients(P, c.S);
   const std::size_t n = P.size() - 1;
   // Repeated synthetic division by (u - C): after pass i, a[i] is the i-th coefficient.
@@ -71,7 +110,7 @@ std::vector<GaussianInteger> la_integer_taylor(const std::vector<py::Mpz>& P, co
   return a;
 }
 
-std::pair<GaussianInteger, GaussianInteger> la_integer_value_and_slope(const std::vector<py::Mpz>& P,
+std::pair<GaussianInteger, GaussianInteger> la_integer_value_and_slope(const IntegerPolynomial& P,
                                                                        const DyadicPoint& c) {
   const std::vector<GaussianInteger> b = scaled_coefficients(P, c.S);
   GaussianInteger value = b.back(), slope;

@@ -16,27 +16,16 @@
 namespace qv::la {
 namespace {
 
-using IntegerPolynomial = std::vector<py::Mpz>;
-
 void trim(IntegerPolynomial& a) {
   while (!a.empty() && a.back().sign() == 0) a.pop_back();
-}
-
-// a over the gcd of its coefficients (positive), so its signs are a's.
-void divide_out_content(IntegerPolynomial& a) {
-  py::Mpz g;
-  for (const py::Mpz& c : a) mpz_gcd(g.get(), g.get(), c.get());
-  if (g.sign() == 0 || mpz_cmp_ui(g.get(), 1) == 0) return;
-  for (py::Mpz& c : a) mpz_divexact(c.get(), c.get(), g.get());
 }
 
 // p as a primitive integer polynomial with p's signs: D p (D > 0 its common denominator) over its
 // content.
 IntegerPolynomial primitive_of(const ExactPolynomial& p) {
-  IntegerPolynomial a = la_integer_coefficients(p);
+  IntegerPolynomial a = la_poly_integer_form(p);
   trim(a);
-  divide_out_content(a);
-  return a;
+  return la_poly_primitive_part(std::move(a));
 }
 
 // The remainder of a by b (b not zero) times a positive number, made primitive: the pseudo-
@@ -56,8 +45,7 @@ IntegerPolynomial positive_remainder(IntegerPolynomial a, const IntegerPolynomia
   }
   if (negated)
     for (py::Mpz& c : a) mpz_neg(c.get(), c.get());
-  divide_out_content(a);
-  return a;
+  return la_poly_primitive_part(std::move(a));
 }
 
 ExactPolynomial rational_of(const IntegerPolynomial& a) {

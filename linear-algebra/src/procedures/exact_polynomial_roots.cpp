@@ -329,7 +329,7 @@ std::optional<double> la_newton_refined_root(const ExactPolynomial& p, double x)
   // fractions give, and its rounding depends on the value alone, so every iterate is the same
   // float. In fractions every step reduced a gcd per coefficient: on a polynomial of thousands of
   // digits, most of the cost of an iteration's own-size eigenvalue.
-  const std::vector<py::Mpz> P = la_integer_coefficients(p);
+  const IntegerPolynomial P = la_poly_integer_form(p);
   py::Mpz numerator, denominator;
   double current = x;
   double previous = x;

@@ -30,6 +30,15 @@ struct ScaledDouble {
 double la_power_of_two(int k);
 // 2^k as an exact Rational, for any k (1 / 2^-k for a negative k).
 py::Rational la_exact_power_of_two(std::int64_t k);
+// 10^k as an exact Rational, for any k.
+py::Rational la_exact_power_of_ten(std::int64_t k);
+// numerator / denominator times 10^k exactly: 10^|k| multiplied onto the numerator for k > 0, onto
+// the denominator for k < 0.
+void la_times_power_of_ten(py::Mpz& numerator, py::Mpz& denominator, std::int64_t k);
+// The exponents of 2 and of 5 in a Rational other than 0: their multiplicity in its numerator, or
+// less that in its denominator (one of the two, in lowest terms).
+std::int64_t la_exponent_of_two(const py::Rational& x);
+std::int64_t la_exponent_of_five(const py::Rational& x);
 // The f and e with x = f 2^e and f in [1/2, 1) in magnitude (e = la_binary_exponent(x)), for a finite
 // x other than 0, subnormals included; {x, 0} otherwise.
 ScaledDouble la_fraction_and_exponent(double x);
@@ -38,6 +47,10 @@ int la_binary_exponent(double x);
 // The bit length of q's numerator less that of its denominator, d: for a q other than 0,
 // 2^(d-1) <= |q| < 2^(d+1), near enough to choose a scaling or a first guess of a decimal order.
 std::int64_t la_rough_binary_exponent(const py::Rational& q);
+// e log10(2) rounded toward zero, log10(2) taken as 0.30103: within one of the decimal order of a
+// number with binary exponent e, near enough to choose a power of ten to divide by or to start an
+// exact search for the order from.
+std::int64_t la_rough_decimal_exponent(std::int64_t e);
 // floor(e / 2): 4^la_half_exponent(e) lies within a factor 2 of 2^e, the scaling of a square root's
 // problem where 2^e would scale the problem itself.
 int la_half_exponent(int e);

@@ -20,6 +20,7 @@
 
 #include "procedures/check.hpp"
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_svd.hpp"
 #include "py/convert.hpp"
