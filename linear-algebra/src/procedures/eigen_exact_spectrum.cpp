@@ -74,9 +74,9 @@ PyResultOf<ExactCharacteristic> la_exact_characteristic(const Value& A, int e) {
 
 std::int64_t la_real_eigenvalue_count(ExactCharacteristic& exact) {
   if (exact.factored) return exact.real_count;
-  if (exact.p.size() >= 2) exact.factors = la_square_free_factors(exact.p);
+  if (exact.p.size() >= 2) exact.factors = la_poly_square_free_factors(exact.p);
   for (std::size_t i = 0; i < exact.factors.size(); ++i)
-    exact.real_count += static_cast<std::int64_t>(i + 1) * la_real_root_count(exact.factors[i]);
+    exact.real_count += static_cast<std::int64_t>(i + 1) * la_poly_real_root_count(exact.factors[i]);
   exact.factored = true;
   return exact.real_count;
 }
@@ -172,7 +172,7 @@ PyResultOf<std::vector<Value>> la_exact_eigenvalues(ExactCharacteristic& exact) 
     if (q.size() == 2) {
       found.push_back({(-q[0] / q[1]).to_double(), 0.0});
     } else if (q.size() > 2) {
-      auto included = la_included_roots(q, la_real_root_count(q));
+      auto included = la_poly_included_roots(q, la_poly_real_root_count(q));
       if (!included) return std::unexpected(py::value_error(std::string(kEigenvaluesNotIncluded)));
       found.insert(found.end(), included->begin(), included->end());
     }

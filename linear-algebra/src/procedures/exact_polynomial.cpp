@@ -65,7 +65,7 @@ ExactPolynomial la_poly_monic(ExactPolynomial a) {
   return a;
 }
 
-std::vector<ExactPolynomial> la_square_free_factors(const ExactPolynomial& f) {
+std::vector<ExactPolynomial> la_poly_square_free_factors(const ExactPolynomial& f) {
   std::vector<ExactPolynomial> factors;
   const ExactPolynomial df = la_poly_derivative(f);
   const ExactPolynomial a0 = la_poly_gcd(f, df);
@@ -80,7 +80,7 @@ std::vector<ExactPolynomial> la_square_free_factors(const ExactPolynomial& f) {
   return factors;
 }
 
-RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const Rational& x) {
+RealValueAndSlope la_poly_horner_with_derivative(const ExactPolynomial& p, const Rational& x) {
   RealValueAndSlope r;
   if (p.empty()) return r;
   r.value = p.back();
@@ -92,7 +92,7 @@ RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const Rati
 }
 
 double la_relative_newton_step(const ExactPolynomial& p, const Rational& x) {
-  const RealValueAndSlope at = la_horner_with_derivative(p, x);
+  const RealValueAndSlope at = la_poly_horner_with_derivative(p, x);
   if (at.value.is_zero()) return 0.0;
   if (at.slope.is_zero() || x.is_zero()) return -1.0;
   return (at.value / (at.slope * x)).abs().to_double();

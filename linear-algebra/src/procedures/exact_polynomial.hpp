@@ -51,7 +51,7 @@ ExactPolynomial la_poly_gcd(ExactPolynomial a, ExactPolynomial b);
 // Yun's square-free factorisation of a monic f of degree at least 1: f = prod factors[i]^(i + 1),
 // each factor monic, a constant 1 for a multiplicity that does not occur. Its remainders grow to the
 // size of the subresultants: it costs far more than the characteristic polynomial.
-std::vector<ExactPolynomial> la_square_free_factors(const ExactPolynomial& f);
+std::vector<ExactPolynomial> la_poly_square_free_factors(const ExactPolynomial& f);
 
 // ---- evaluation (exact_polynomial.cpp) ----------------------------------------------------------
 
@@ -61,7 +61,7 @@ struct RealValueAndSlope {
   py::Rational value{0};
   py::Rational slope{0};
 };
-RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const py::Rational& x);
+RealValueAndSlope la_poly_horner_with_derivative(const ExactPolynomial& p, const py::Rational& x);
 
 // The Newton step relative to the point, |p(x) / p'(x)| / |x|: at least 1/n of the distance from x
 // to the nearest root, over |x|. 0 where p(x) = 0, and a negative value where the step is undefined
@@ -79,15 +79,15 @@ double la_own_size_deviation(const ExactPolynomial& p, std::span<const ComplexRa
 // The Sturm sequence of a square-free q of degree at least 1: q, q', then the negated remainders,
 // each as a positive multiple of itself with integer coefficients (exact_polynomial_remainders.cpp),
 // so its signs at every point are those of the members divided in rationals.
-std::vector<ExactPolynomial> la_sturm_sequence(const ExactPolynomial& q);
+std::vector<ExactPolynomial> la_poly_sturm_sequence(const ExactPolynomial& q);
 // The sign changes of the sequence at x, zeros skipped.
-std::int64_t la_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence, const py::Rational& x);
+std::int64_t la_poly_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence, const py::Rational& x);
 // The number of distinct roots of the sequence's q in (a, b], for a < b.
-std::int64_t la_sturm_count(const std::vector<ExactPolynomial>& sequence, const py::Rational& a,
+std::int64_t la_poly_sturm_count(const std::vector<ExactPolynomial>& sequence, const py::Rational& a,
                                  const py::Rational& b);
 // The number of real roots of a square-free q: the sign changes of its Sturm sequence at -infinity
 // less those at +infinity, read from the leading coefficients and degrees.
-std::int64_t la_real_root_count(const ExactPolynomial& q);
+std::int64_t la_poly_real_root_count(const ExactPolynomial& q);
 
 // The number of roots of p (the last coefficient nonzero) strictly inside |z| < r for an exact r > 0,
 // by the Schur-Cohn test: with d_k the value at 0 of the k-th Schur transform, the count of negative
@@ -96,7 +96,7 @@ std::int64_t la_real_root_count(const ExactPolynomial& q);
 // are kept: one asked again (or of the polynomial and circle scaled by a power of two) is answered
 // from them and charges the work counter the same steps as a fresh count, so that no answer and no
 // counted step depends on what was asked before.
-std::optional<int> la_count_roots_within(const ExactPolynomial& p, const py::Rational& r);
+std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const py::Rational& r);
 
 // ---- disks (exact_polynomial_disks.cpp) -------------------------------------------------------------
 
@@ -126,7 +126,7 @@ std::optional<double> la_newton_refined_root(const ExactPolynomial& p, double x)
 // centre of a disk of radius below 2^-70 of its modulus that holds exactly that root. The real ones
 // on the axis, the others in exact conjugate pairs (positive imaginary part first), in no fixed
 // order; nothing where no working precision up to the largest tried proves them.
-std::optional<std::vector<std::pair<double, double>>> la_included_roots(const ExactPolynomial& q,
+std::optional<std::vector<std::pair<double, double>>> la_poly_included_roots(const ExactPolynomial& q,
                                                                               std::int64_t real);
 
 }  // namespace qv::la

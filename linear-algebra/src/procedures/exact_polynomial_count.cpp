@@ -101,7 +101,7 @@ std::optional<int> count_roots_within(IntegerPolynomial f, std::vector<std::uint
 
 }  // namespace
 
-std::int64_t la_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence, const Rational& x) {
+std::int64_t la_poly_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence, const Rational& x) {
   std::int64_t count = 0;
   int previous = 0;
   for (const ExactPolynomial& member : sequence) {
@@ -113,13 +113,13 @@ std::int64_t la_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence,
   return count;
 }
 
-std::int64_t la_sturm_count(const std::vector<ExactPolynomial>& sequence, const Rational& a, const Rational& b) {
-  return la_sturm_sign_changes(sequence, a) - la_sturm_sign_changes(sequence, b);
+std::int64_t la_poly_sturm_count(const std::vector<ExactPolynomial>& sequence, const Rational& a, const Rational& b) {
+  return la_poly_sturm_sign_changes(sequence, a) - la_poly_sturm_sign_changes(sequence, b);
 }
 
-std::int64_t la_real_root_count(const ExactPolynomial& q) {
+std::int64_t la_poly_real_root_count(const ExactPolynomial& q) {
   if (q.size() < 2) return 0;
-  const std::vector<ExactPolynomial> sequence = la_sturm_sequence(q);
+  const std::vector<ExactPolynomial> sequence = la_poly_sturm_sequence(q);
   const auto changes = [&](bool at_minus_infinity) {
     std::int64_t count = 0;
     int previous = 0;
@@ -134,7 +134,7 @@ std::int64_t la_real_root_count(const ExactPolynomial& q) {
   return changes(true) - changes(false);
 }
 
-std::optional<int> la_count_roots_within(const ExactPolynomial& p, const Rational& r) {
+std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const Rational& r) {
   // f(w) = p(r w), whose roots inside the unit circle are p's inside |z| < r, in its integer form:
   // a positive factor, which scales every transform below by a positive number.
   ExactPolynomial scaled;

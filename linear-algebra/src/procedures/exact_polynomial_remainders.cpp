@@ -67,7 +67,7 @@ ExactPolynomial la_poly_gcd(ExactPolynomial a, ExactPolynomial b) {
   return la_poly_monic(rational_of(x));
 }
 
-std::vector<ExactPolynomial> la_sturm_sequence(const ExactPolynomial& q) {
+std::vector<ExactPolynomial> la_poly_sturm_sequence(const ExactPolynomial& q) {
   std::vector<IntegerPolynomial> sequence{primitive_of(q), primitive_of(la_poly_derivative(q))};
   while (sequence.back().size() > 1) {
     IntegerPolynomial r = positive_remainder(sequence[sequence.size() - 2], sequence.back());

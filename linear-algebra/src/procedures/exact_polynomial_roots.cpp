@@ -243,7 +243,7 @@ bool proves_inclusion(const std::vector<BigComplex>& z, const std::vector<Big>& 
 
 }  // namespace
 
-std::optional<std::vector<std::pair<double, double>>> la_included_roots(const ExactPolynomial& exact,
+std::optional<std::vector<std::pair<double, double>>> la_poly_included_roots(const ExactPolynomial& exact,
                                                                          std::int64_t real) {
   std::vector<BigComplex> z;
   for (mpfr_prec_t p = kFirstPrecision; p <= kLastPrecision; p *= 2) {

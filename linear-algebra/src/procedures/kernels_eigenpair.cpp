@@ -415,7 +415,7 @@ bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool 
     const double radius = std::fabs(lambda) * (is_max ? 1 + t : 1 - t);
     auto exact_radius = counting_radius(c, radius);
     if (!exact_radius) return false;
-    const std::optional<int> inside = la_count_roots_within(c, *exact_radius);
+    const std::optional<int> inside = la_poly_count_roots_within(c, *exact_radius);
     if (inside) return is_max ? *inside == degree : *inside == 0;
   }
   return false;
@@ -579,7 +579,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
     const double radius = std::fabs(eigenvalue) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
     QV_TRY(exact_radius, counting_radius(polynomial, radius));
-    const std::optional<int> inside = la_count_roots_within(polynomial, exact_radius);
+    const std::optional<int> inside = la_poly_count_roots_within(polynomial, exact_radius);
     if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max);
     return eigenpair_dict(pair[0], pair[1]);
   };

@@ -48,7 +48,7 @@ TEST(ExactPolynomialRemainders, AgreeWithTheRationalSequences) {
   for (const PolynomialCase& c : cases) {
     const ExactPolynomial dp = la_poly_derivative(c.p);
     EXPECT_TRUE(la_poly_gcd(c.p, dp) == gcd_in_rationals(c.p, dp)) << c.name;
-    const std::vector<ExactPolynomial> fast = la_sturm_sequence(c.p);
+    const std::vector<ExactPolynomial> fast = la_poly_sturm_sequence(c.p);
     const std::vector<ExactPolynomial> reference = sturm_sequence_in_rationals(c.p);
     ASSERT_EQ(fast.size(), reference.size()) << c.name;
     for (std::size_t k = 0; k < fast.size(); ++k) {

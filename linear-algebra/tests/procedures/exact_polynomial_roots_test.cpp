@@ -25,7 +25,7 @@ std::optional<double> newton_in_fractions(const ExactPolynomial& p, double x) {
   for (int step = 0; step < 64; ++step) {
     auto exact = py::float_as_ratio(current);
     if (!exact) return std::nullopt;
-    const RealValueAndSlope at = la_horner_with_derivative(p, *exact);
+    const RealValueAndSlope at = la_poly_horner_with_derivative(p, *exact);
     if (at.value.is_zero()) return current;
     if (at.slope.is_zero()) return std::nullopt;
     const double next = (*exact - at.value / at.slope).to_double();
