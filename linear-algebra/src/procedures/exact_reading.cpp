@@ -3,6 +3,8 @@
 // matrices of the exact spectra.
 #include "procedures/exact_reading.hpp"
 
+#include <gmp.h>
+
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -108,12 +110,11 @@ std::optional<ScaledNumber> scaled_number(const py::Value& x, FloatReading readi
     return out;
   }
   // |f| = m 2^(e - 53) with m a 53-bit whole number, exactly; m's low zero bits move to the exponent.
-  int e = 0;
-  const double fraction = std::frexp(std::fabs(f), &e);
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const ScaledDouble parts = la_fraction_and_exponent(std::fabs(f));
+  const auto m = static_cast<std::uint64_t>(la_times_power_of_two(parts.fraction, 53));
   const int zeros = std::countr_zero(m);
   out.magnitude = m >> zeros;
-  out.exponent = e - 53 + zeros;
+  out.exponent = parts.exponent - 53 + zeros;
   return out;
 }
 

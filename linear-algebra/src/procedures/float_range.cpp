@@ -167,7 +167,7 @@ int la_binary_exponent(double x) {
   if (x < 0) x = -x;
   if (x == 0.0 || !finite(x)) return 0;
   int offset = 0;
-  if (x < 0x1p-1022) {
+  if (x < float_range::kSmallestNormal) {
     x *= 0x1p54;
     offset = 54;
   }
