@@ -2,8 +2,8 @@
 // polynomials, with no fraction reduced at any step. Each member is a positive multiple of the
 // member the rational division gives (its content divided out), so the monic gcd is the same
 // polynomial and every Sturm member has the same sign everywhere: no count or root changes. On a
-// matrix graded from 1 to 1e-270 the rational remainders reduce fractions of thousands of digits
-// at every coefficient, which was nearly all of a general eigenvalue answer's second.
+// matrix graded from 1 to 1e-270 rational remainders would reduce fractions of thousands of digits
+// at every coefficient, nearly all of a general eigenvalue answer's cost.
 #include <gmp.h>
 
 #include <cstddef>

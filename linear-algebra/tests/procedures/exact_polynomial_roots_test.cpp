@@ -18,7 +18,7 @@ using py::Rational;
 using test::PolynomialCase;
 using test::polynomial_cases;
 
-// The refinement as it was done in fractions, each step reduced.
+// The reference refinement: the same Newton steps in fractions, each step reduced.
 std::optional<double> newton_in_fractions(const ExactPolynomial& p, double x) {
   double current = x;
   double previous = x;
