@@ -4,11 +4,15 @@
 #include <gmp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "procedures/float_range.hpp"
+#include "py/convert.hpp"
 
 namespace qv::la {
 namespace {
@@ -127,5 +131,50 @@ std::pair<GaussianInteger, GaussianInteger> la_integer_value_and_slope(const Int
 }
 
 bool la_is_zero(const GaussianInteger& z) { return z.re.sign() == 0 && z.im.sign() == 0; }
+
+std::optional<double> la_integer_newton_refined_root(const IntegerPolynomial& P, int e, double x) {
+  // Newton's iterates settle on a simple root in a few steps from a start near it.
+  constexpr int kNewtonSteps = 64;
+  const Rational scale = la_exact_power_of_ten(-e);
+  py::Mpz V, S, power, numerator, denominator;
+  double current = x;
+  double previous = x;
+  for (int step = 0; step < kNewtonSteps; ++step) {
+    auto exact = py::float_as_ratio(current);
+    if (!exact) return std::nullopt;
+    if (P.empty()) return current;
+    const Rational y = e == 0 ? *exact : *exact * scale;
+    const py::Mpz u = y.numerator();
+    const py::Mpz d = y.denominator();
+    const std::size_t m = P.size() - 1;
+    mpz_set(V.get(), P[m].get());
+    mpz_set_ui(S.get(), 0);
+    mpz_set_ui(power.get(), 1);
+    for (std::size_t k = m; k-- > 0;) {
+      mpz_mul(S.get(), S.get(), u.get());
+      mpz_add(S.get(), S.get(), V.get());
+      mpz_mul(power.get(), power.get(), d.get());
+      mpz_mul(V.get(), V.get(), u.get());
+      mpz_addmul(V.get(), P[k].get(), power.get());
+    }
+    if (V.sign() == 0) return current;
+    if (S.sign() == 0) return std::nullopt;
+    mpz_mul(numerator.get(), u.get(), S.get());
+    mpz_sub(numerator.get(), numerator.get(), V.get());
+    mpz_mul(denominator.get(), d.get(), S.get());
+    la_times_power_of_ten(numerator, denominator, e);
+    if (denominator.sign() < 0) {
+      mpz_neg(numerator.get(), numerator.get());
+      mpz_neg(denominator.get(), denominator.get());
+    }
+    const double next = py::ratio_to_double(numerator.get(), denominator.get());
+    if (!std::isfinite(next)) return std::nullopt;
+    // An iterate that returns to the one before last alternates between the two floats around the root.
+    if (next == current || next == previous) return next;
+    previous = current;
+    current = next;
+  }
+  return std::nullopt;
+}
 
 }  // namespace qv::la

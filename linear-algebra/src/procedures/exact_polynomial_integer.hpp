@@ -51,4 +51,15 @@ std::pair<GaussianInteger, GaussianInteger> la_integer_value_and_slope(const Int
 
 bool la_is_zero(const GaussianInteger& z);
 
+// x moved by Newton's method on P, whose roots are those sought divided by 10^e, each step exact
+// and each iterate rounded to a float, until an iterate repeats: a simple root near x to its last
+// bit. At y = x / 10^e = u / d (d a power of two), with V = d^m P(y) and S = d^(m-1) P'(y) by
+// Horner's rule in integers, the step from x is 10^e (u S - V) / (d S), rounded once: the fraction
+// the step gives in rationals, whose rounding depends on its value alone, so every iterate is the
+// same float, with no gcd reduced; and the point carries the power of ten once, where in x's
+// coordinates every coefficient would carry it to its own power. Nothing where a step is undefined
+// or leaves the floats, or the iterates have not settled after 64 steps (a start far from every
+// root).
+std::optional<double> la_integer_newton_refined_root(const IntegerPolynomial& P, int e, double x);
+
 }  // namespace qv::la
