@@ -80,8 +80,7 @@ constexpr long kBoundBits = 64;
 std::pair<Rational, Rational> dyadic_bounds(const Rational& x, int e) {
   Mpz N = x.numerator();
   Mpz D = x.denominator();
-  const Rational ten = la_exact_power_of_ten(e < 0 ? -e : e);
-  mpz_mul(e < 0 ? N.get() : D.get(), e < 0 ? N.get() : D.get(), ten.numerator().get());
+  la_times_power_of_ten(N, D, -e);
   const long k = kBoundBits - (static_cast<long>(N.bit_length()) - static_cast<long>(D.bit_length()));
   if (k >= 0)
     mpz_mul_2exp(N.get(), N.get(), static_cast<mp_bitcnt_t>(k));
@@ -196,19 +195,11 @@ bool in_order(const std::vector<double>& values, bool descending) {
   return true;
 }
 
-// The integer form of exact coefficients c: c times the common multiple of their denominators.
+// The integer form of exact coefficients c, without its trailing zeros (the zero polynomial keeps
+// one).
 RealRootedPolynomial integer_form(const std::vector<Rational>& c) {
-  Mpz L(1);
-  for (const Rational& x : c) mpz_lcm(L.get(), L.get(), x.denominator().get());
   RealRootedPolynomial p;
-  for (const Rational& x : c) {
-    Mpz numerator = x.numerator();
-    Mpz denominator = x.denominator();
-    Mpz scaled;
-    mpz_divexact(scaled.get(), L.get(), denominator.get());
-    mpz_mul(scaled.get(), scaled.get(), numerator.get());
-    p.coefficients.push_back(std::move(scaled));
-  }
+  p.coefficients = la_poly_integer_form(c);
   while (p.coefficients.size() > 1 && p.coefficients.back().sign() == 0) p.coefficients.pop_back();
   return p;
 }

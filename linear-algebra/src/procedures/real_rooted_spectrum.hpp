@@ -5,9 +5,11 @@
 // ones: a group of k claims whose intervals overlap is right when its interval holds exactly k roots.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
+#include "procedures/exact_polynomial_types.hpp"
 #include "procedures/float_range.hpp"
 #include "py/error.hpp"
 #include "py/exact.hpp"
@@ -30,7 +32,7 @@ inline constexpr double kLastPlaceBand = 0x1p-51;
 // thousands of digits of powers of 10 into every count and every Newton step. Claims and interval
 // ends stay in the spectrum's own coordinates; each operation below maps them.
 struct RealRootedPolynomial {
-  std::vector<py::Mpz> coefficients;
+  IntegerPolynomial coefficients;
   int exponent = 0;
 };
 
