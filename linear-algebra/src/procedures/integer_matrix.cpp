@@ -362,8 +362,7 @@ long take_out_power_of_ten(RationalGrid& grid, std::vector<py::Rational>& divide
     if (!x->is_zero() && !fives_at_least(*x, twos_bound, power.get())) k = std::min<long>(k, la_exponent_of_five(*x));
   if (k > -kLeastPowerTakenOut && k < kLeastPowerTakenOut) return 0;
   const py::Mpz ten = power_of_ten(k < 0 ? -k : k);
-  const py::Mpz one(1);
-  const py::Rational factor = k > 0 ? py::Rational::from_parts(one.get(), ten.get()) : py::Rational::from_mpz(ten.get());
+  const py::Rational factor = la_exact_power_of_ten(-k);
   divided.clear();
   divided.reserve(grid.entries.size());
   py::Mpq quotient;
