@@ -136,7 +136,7 @@ std::optional<double> la_integer_newton_refined_root(const IntegerPolynomial& P,
   // Newton's iterates settle on a simple root in a few steps from a start near it.
   constexpr int kNewtonSteps = 64;
   const Rational scale = la_exact_power_of_ten(-e);
-  py::Mpz V, S, power, numerator, denominator;
+  py::Mpz V, S, power, term, numerator, denominator;
   double current = x;
   double previous = x;
   for (int step = 0; step < kNewtonSteps; ++step) {
@@ -147,15 +147,23 @@ std::optional<double> la_integer_newton_refined_root(const IntegerPolynomial& P,
     const py::Mpz u = y.numerator();
     const py::Mpz d = y.denominator();
     const std::size_t m = P.size() - 1;
+    // d^j P_k is a shift where d is a power of two, as it is for every float when e = 0.
+    const bool dyadic = mpz_popcount(d.get()) == 1;
+    const mp_bitcnt_t shift = dyadic ? mpz_scan1(d.get(), 0) : 0;
     mpz_set(V.get(), P[m].get());
     mpz_set_ui(S.get(), 0);
     mpz_set_ui(power.get(), 1);
     for (std::size_t k = m; k-- > 0;) {
       mpz_mul(S.get(), S.get(), u.get());
       mpz_add(S.get(), S.get(), V.get());
-      mpz_mul(power.get(), power.get(), d.get());
       mpz_mul(V.get(), V.get(), u.get());
-      mpz_addmul(V.get(), P[k].get(), power.get());
+      if (dyadic) {
+        mpz_mul_2exp(term.get(), P[k].get(), shift * static_cast<mp_bitcnt_t>(m - k));
+        mpz_add(V.get(), V.get(), term.get());
+      } else {
+        mpz_mul(power.get(), power.get(), d.get());
+        mpz_addmul(V.get(), P[k].get(), power.get());
+      }
     }
     if (V.sign() == 0) return current;
     if (S.sign() == 0) return std::nullopt;
