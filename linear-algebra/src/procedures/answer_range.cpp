@@ -1,15 +1,17 @@
 // The range test of an answer rounded to a float, the exact decimal order that its refusal names,
-// and the refusal of a float answer that overflowed. The order is found with integers only: no
+// the refusal of a float answer that overflowed, and the answers scaled back by a power of two. The order is found with integers only: no
 // logarithm, so no rounding can misplace it.
 #include "procedures/answer_range.hpp"
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/outcome.hpp"
@@ -94,11 +96,9 @@ py::PyResultOf<long> la_decimal_order(const Value& value) {
   py::Mpz a = q.numerator();
   mpz_abs(a.get(), a.get());
   const py::Mpz b = q.denominator();
-  // a / b lies in [2^(d-1), 2^(d+1)), so d log10(2) is within one of the order; the two loops
-  // settle it exactly.
-  const long d = la_rough_binary_exponent(q);
-  constexpr double kLog10Of2 = 0.30102999566398120;
-  long k = static_cast<long>(std::floor(static_cast<double>(d) * kLog10Of2));
+  // a / b lies in [2^(d-1), 2^(d+1)) for d its rough binary exponent, so the rough decimal one is
+  // within two of the order; the two loops settle it exactly.
+  long k = static_cast<long>(la_rough_decimal_exponent(la_rough_binary_exponent(q)));
   while (!power_of_ten_at_most(k, a, b)) --k;
   while (power_of_ten_at_most(k + 1, a, b)) ++k;
   return k;
@@ -127,6 +127,36 @@ PyResult la_float_answers(const std::vector<Value>& values, std::string_view sym
     floats.push_back(std::move(f));
   }
   return py::make_list(std::move(floats));
+}
+
+py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below) {
+  if (!is_finite(x)) return {};
+  const double scaled = std::fabs(la_times_power_of_two(x, k));
+  const bool beyond = !is_finite(scaled);
+  const bool tiny = x != 0.0 && scaled < float_range::kSmallestNormal &&
+                    (below == BelowNormal::kRefused ||
+                     (below == BelowNormal::kRefusedOnFinestScale && k < float_range::kFinestScale));
+  if (!beyond && !tiny) return {};
+  // The decimal order of x 2^k, found exactly from the Fraction of x.
+  QV_TRY(ratio, py::float_as_ratio(x));
+  const py::Value exact = py::make_fraction(ratio * la_exact_power_of_two(k));
+  QV_TRY(order, la_decimal_order(exact));
+  return std::unexpected(la_refuse_out_of_range(symbol, order).error());
+}
+
+py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol) {
+  QV_TRY_VOID(la_scaled_size_refusal(x, k, symbol, BelowNormal::kRefused));
+  return py::Value::float64(la_times_power_of_two(x, k));
+}
+
+py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol) {
+  double largest = 0.0;
+  for (double x : values) largest = std::max(largest, std::fabs(x));
+  QV_TRY_VOID(la_scaled_size_refusal(largest, e, symbol, BelowNormal::kRefused));
+  std::vector<py::Value> answers;
+  answers.reserve(values.size());
+  for (double x : values) answers.push_back(py::Value::float64(la_times_power_of_two(x, e)));
+  return py::make_list(std::move(answers));
 }
 
 }  // namespace qv::la

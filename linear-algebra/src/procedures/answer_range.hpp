@@ -2,11 +2,14 @@
 // value that is nonzero yet would show as 0.0 (or as a subnormal float, below the range of full
 // precision), or one beyond the largest float. Shared by every capability that answers an exact
 // number, so that a determinant of 1e-400 is never shown as det = 0.0, a singular matrix's answer.
+// Also the float answers computed on a problem scaled by a power of two, scaled back or refused.
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "py/error.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -36,5 +39,31 @@ py::PyResult la_refuse_out_of_range(std::string_view symbol, long order);
 
 // floor(log10 |value|) of a nonzero Int, BigInt or Fraction, computed exactly.
 py::PyResultOf<long> la_decimal_order(const py::Value& value);
+
+// Which scaled-back answers below the normal floats are refused.
+enum class BelowNormal {
+  // Shown as the float range leaves them: an entry beside a larger one that is representable.
+  kKept,
+  // Refused on any scale: no float holds such an answer to its precision.
+  kRefused,
+  // Refused only when the problem's scale 2^k is below 2^kFinestScale. On a larger scale an answer
+  // below the normal floats is below the method's own rounding as well, and is shown as computed,
+  // as any float answer that small would be.
+  kRefusedOnFinestScale,
+};
+
+// The size refusal of the answer x 2^k (x finite, computed on the problem scaled by 2^-k) for the
+// output `symbol`, worded as every answer out of range is, with the exact decimal order of x 2^k:
+// when x 2^k is beyond the largest float, or, x being nonzero, when it lies below the normal floats
+// and `below` refuses it there. Nothing when the answer fits, and nothing for a NaN or an infinite x,
+// which is no size.
+py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below);
+// The Float x 2^k (rounded once), or its size refusal; below the normal floats it is refused on any
+// scale.
+py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol);
+// The Floats x_i 2^e of the doubles `values` (a solution computed on a system scaled by a power of
+// two, each rounded once), refused for the output `symbol` when one of them exceeds the largest
+// float, or when they are not all zero yet the largest lies below the smallest full-precision float.
+py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol);
 
 }  // namespace qv::la

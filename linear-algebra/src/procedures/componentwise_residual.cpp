@@ -72,23 +72,19 @@ std::size_t bit_length(unsigned __int128 x) {
                    : 64 - static_cast<std::size_t>(std::countl_zero(static_cast<std::uint64_t>(x)));
 }
 
-// A positive ratio to within 2^-50 of itself: f 2^e, f in [0.5, 1).
-struct RoughRatio {
-  double f = 0.0;
-  long e = 0;
-};
-
-RoughRatio rough_ratio(double quotient, long exponent) {
-  int k = 0;
-  const double f = std::frexp(quotient, &k);
-  return {f, exponent + k};
+// A positive ratio to within 2^-50 of itself, as a fraction in [0.5, 1) and a binary exponent: the
+// quotient of two doubles times 2^exponent.
+ScaledDouble rough_ratio(double quotient, long exponent) {
+  ScaledDouble r = la_fraction_and_exponent(quotient);
+  r.exponent += static_cast<int>(exponent);
+  return r;
 }
 
 // Whether a is at least b (1 - 2^-40): whether a may still be the larger of the two exact ratios.
-bool may_reach(const RoughRatio& a, const RoughRatio& b) {
-  if (a.e > b.e) return true;
-  if (a.e < b.e - 1) return false;
-  return std::ldexp(a.f, static_cast<int>(a.e - b.e)) >= b.f * (1 - 0x1p-40);
+bool may_reach(const ScaledDouble& a, const ScaledDouble& b) {
+  if (a.exponent > b.exponent) return true;
+  if (a.exponent < b.exponent - 1) return false;
+  return la_times_power_of_two(a.fraction, a.exponent - b.exponent) >= b.fraction * (1 - 0x1p-40);
 }
 
 // The largest of the ratios deviation 2^1022 / (size 2^1022 + share) of a residual's entries,
@@ -118,7 +114,7 @@ class LargestRatio {
   // The same for a deviation and a size below 2^127, whose doubles are each correctly rounded.
   bool add(unsigned __int128 deviation, unsigned __int128 size, std::size_t share) {
     if (size != 0 && share_bits_[share] + 61 <= bit_length(size) + kFloorShift) {
-      const RoughRatio rough = rough_ratio(static_cast<double>(deviation) / static_cast<double>(size), 0);
+      const ScaledDouble rough = rough_ratio(static_cast<double>(deviation) / static_cast<double>(size), 0);
       if (!candidates_.empty() && !may_reach(rough, best_)) return true;
       set_int128(scratch_deviation_, static_cast<__int128>(deviation));
       set_int128(scratch_size_, static_cast<__int128>(size));
@@ -141,18 +137,18 @@ class LargestRatio {
   static constexpr std::size_t kFloorShift = static_cast<std::size_t>(-float_range::kLowestNormal);
 
   struct Candidate {
-    RoughRatio rough;
+    ScaledDouble rough;
     Mpz deviation, size;
     std::size_t share;
   };
 
-  void consider(const RoughRatio& rough, const Mpz& deviation, const Mpz& size, std::size_t share) {
+  void consider(const ScaledDouble& rough, const Mpz& deviation, const Mpz& size, std::size_t share) {
     if (!candidates_.empty() && !may_reach(rough, best_)) return;
     if (candidates_.empty() || !may_reach(best_, rough)) {
       // A new largest: the candidates it leaves behind go.
       best_ = rough;
       std::erase_if(candidates_, [&](const Candidate& c) { return !may_reach(c.rough, best_); });
-    } else if (rough.e > best_.e || (rough.e == best_.e && rough.f > best_.f)) {
+    } else if (rough.exponent > best_.exponent || (rough.exponent == best_.exponent && rough.fraction > best_.fraction)) {
       best_ = rough;
     }
     candidates_.push_back({rough, deviation, size, share});
@@ -170,7 +166,7 @@ class LargestRatio {
   const std::vector<Mpz>& shares_;
   std::vector<std::size_t> share_bits_;
   std::vector<Candidate> candidates_;
-  RoughRatio best_;
+  ScaledDouble best_;
   double exact_ = 0.0;
   Mpz scratch_deviation_, scratch_size_, scaled_deviation_, scaled_size_;
 };
@@ -251,9 +247,9 @@ py::PyResultOf<std::optional<double>> la_integer_componentwise_residual(const In
       if (small) {
         __int128 exact_product = 0, exact_size = 0;
         for (std::size_t k = 0; k < p; ++k) {
-          const __int128 t = small_m[i * p + k] * small_y[k * q + j];
-          exact_product += t;
-          exact_size += t < 0 ? -t : t;
+          const __int128 term_k = small_m[i * p + k] * small_y[k * q + j];
+          exact_product += term_k;
+          exact_size += term_k < 0 ? -term_k : term_k;
         }
         if (wide) {
           const __int128 target = small_t[i * q + j] * small_dmdy;

@@ -19,6 +19,7 @@
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_graded_check.hpp"
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"

@@ -15,6 +15,7 @@
 #include "procedures/conjugate_pairs.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "py/arith.hpp"
@@ -73,9 +74,9 @@ PyResultOf<ExactCharacteristic> la_exact_characteristic(const Value& A, int e) {
 
 std::int64_t la_real_eigenvalue_count(ExactCharacteristic& exact) {
   if (exact.factored) return exact.real_count;
-  if (exact.p.size() >= 2) exact.factors = la_square_free_factors(exact.p);
+  if (exact.p.size() >= 2) exact.factors = la_poly_square_free_factors(exact.p);
   for (std::size_t i = 0; i < exact.factors.size(); ++i)
-    exact.real_count += static_cast<std::int64_t>(i + 1) * la_real_root_count(exact.factors[i]);
+    exact.real_count += static_cast<std::int64_t>(i + 1) * la_poly_real_root_count(exact.factors[i]);
   exact.factored = true;
   return exact.real_count;
 }
@@ -93,8 +94,6 @@ double la_eigenvalue_own_deviation(const ExactCharacteristic& exact, const Value
 }
 
 double la_eigenvalue_counted_deviation(const ExactCharacteristic& exact, const Value& claimed, int e) {
-  // Four units of the smallest subnormal, 2^-1072, at the claims' scale.
-  constexpr std::int64_t kFloorExponent = -1072;
   const PyResultOf<std::vector<Value>> items = py::py_iter_collect(claimed);
   if (!items || items->size() + 1 != exact.p.size()) return -1.0;
   const Rational scale = la_exact_power_of_two(-std::int64_t{e});
@@ -104,7 +103,7 @@ double la_eigenvalue_counted_deviation(const ExactCharacteristic& exact, const V
     if (!z || !*z) return -1.0;
     claims.push_back(ComplexRational{(*z)->re * scale, (*z)->im * scale});
   }
-  return la_counted_root_deviation(exact.p, claims, la_exact_power_of_two(kFloorExponent - e));
+  return la_counted_root_deviation(exact.p, claims, la_exact_power_of_two(std::int64_t{float_range::kComplexClaimFloorExponent} - e));
 }
 
 PyResult la_separate_with_real_count(const Value& values, const Value& scale, ExactCharacteristic& exact) {
@@ -173,7 +172,7 @@ PyResultOf<std::vector<Value>> la_exact_eigenvalues(ExactCharacteristic& exact) 
     if (q.size() == 2) {
       found.push_back({(-q[0] / q[1]).to_double(), 0.0});
     } else if (q.size() > 2) {
-      auto included = la_included_roots(q, la_real_root_count(q));
+      auto included = la_poly_included_roots(q, la_poly_real_root_count(q));
       if (!included) return std::unexpected(py::value_error(std::string(kEigenvaluesNotIncluded)));
       found.insert(found.end(), included->begin(), included->end());
     }

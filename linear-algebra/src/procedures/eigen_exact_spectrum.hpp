@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "procedures/exact_polynomial.hpp"
@@ -18,7 +19,7 @@ inline constexpr std::string_view kEigenvaluesNotIncluded =
 
 // The characteristic polynomial of A with its roots divided by 2^e (the polynomial of A 2^-e): the
 // coefficients of x^0 .. x^n, monic. Once `factored`, also its square-free factors (factors[i] holds
-// the roots of multiplicity i + 1, la_square_free_factors) and the number of real roots counted with
+// the roots of multiplicity i + 1, la_poly_square_free_factors) and the number of real roots counted with
 // multiplicity, exact by Sturm sequences. Factoring costs far more than the polynomial, so it is done
 // only for a spectrum that needs it.
 struct ExactCharacteristic {

@@ -16,6 +16,7 @@
 #include "procedures/eigen_access.hpp"
 #include "procedures/eigen_scaling.hpp"
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"
@@ -58,20 +59,15 @@ PyResultOf<std::pair<Value, Value>> trace_and_determinant(const Value& M) {
   return std::pair{std::move(tr), std::move(det)};
 }
 
-// A b with 2^(b-1) <= |x| < 2^(b+1) for an exact x other than 0: near enough to choose a scaling.
-int rough_exponent(const py::Rational& x) {
-  return static_cast<int>(la_rough_binary_exponent(x));
-}
-
 // The k by which the roots of l^2 - tr l + det are scaled (l 2^-k): the float methods' scaling of
 // R = max(|tr|, sqrt|det|), the size of the larger root (which lies within [R/2, 2R]). The roots'
 // size, not the entries', decides: a triangular matrix with entries of 1 and 1e-200 on its diagonal
 // has roots of 1e-200, whose determinant 2e-400 no float holds unscaled.
 int root_scaling_exponent(const py::Rational& tr, const py::Rational& det) {
   if (tr.is_zero() && det.is_zero()) return 0;
-  int b = tr.is_zero() ? std::numeric_limits<int>::min() : rough_exponent(tr);
+  int b = tr.is_zero() ? std::numeric_limits<int>::min() : static_cast<int>(la_rough_binary_exponent(tr));
   // floor(b_det / 2), also for a negative b_det.
-  if (!det.is_zero()) b = std::max(b, rough_exponent(det) >> 1);
+  if (!det.is_zero()) b = std::max(b, static_cast<int>(la_rough_binary_exponent(det)) >> 1);
   return eigen_scaling::scaling_exponent(b);
 }
 

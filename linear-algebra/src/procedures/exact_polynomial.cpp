@@ -1,5 +1,4 @@
-// Arithmetic and evaluation of exact polynomials: division with remainder, Euclid's gcd in rationals
-// (the reference of the integer one in exact_polynomial_remainders.cpp), Yun's square-free factors,
+// Arithmetic and evaluation of exact polynomials: division with remainder, Yun's square-free factors,
 // Horner's rule with the derivative at real and complex points, and the Newton step and deviation
 // of claimed roots, each relative to the claim itself.
 #include <cstddef>
@@ -66,16 +65,7 @@ ExactPolynomial la_poly_monic(ExactPolynomial a) {
   return a;
 }
 
-ExactPolynomial la_poly_gcd_rational(ExactPolynomial a, ExactPolynomial b) {
-  while (!b.empty()) {
-    ExactPolynomial r = la_poly_divide(a, b).second;
-    a = std::move(b);
-    b = std::move(r);
-  }
-  return la_poly_monic(std::move(a));
-}
-
-std::vector<ExactPolynomial> la_square_free_factors(const ExactPolynomial& f) {
+std::vector<ExactPolynomial> la_poly_square_free_factors(const ExactPolynomial& f) {
   std::vector<ExactPolynomial> factors;
   const ExactPolynomial df = la_poly_derivative(f);
   const ExactPolynomial a0 = la_poly_gcd(f, df);
@@ -90,7 +80,7 @@ std::vector<ExactPolynomial> la_square_free_factors(const ExactPolynomial& f) {
   return factors;
 }
 
-RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const Rational& x) {
+RealValueAndSlope la_poly_horner_with_derivative(const ExactPolynomial& p, const Rational& x) {
   RealValueAndSlope r;
   if (p.empty()) return r;
   r.value = p.back();
@@ -102,7 +92,7 @@ RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const Rati
 }
 
 double la_relative_newton_step(const ExactPolynomial& p, const Rational& x) {
-  const RealValueAndSlope at = la_horner_with_derivative(p, x);
+  const RealValueAndSlope at = la_poly_horner_with_derivative(p, x);
   if (at.value.is_zero()) return 0.0;
   if (at.slope.is_zero() || x.is_zero()) return -1.0;
   return (at.value / (at.slope * x)).abs().to_double();
@@ -113,7 +103,7 @@ namespace {
 // |p(z) / p'(z)| / |z| on p's integer form: with a_0, a_1 its value and slope at C = 2^S z,
 // p / p' = a_0 / (2^S a_1), so the step squared is |a_0|^2 / (|a_1|^2 |C|^2), the same number the
 // fractions give, rounded once.
-double integer_newton_step(const std::vector<py::Mpz>& P, const ComplexRational& z) {
+double integer_newton_step(const IntegerPolynomial& P, const ComplexRational& z) {
   const auto c = la_dyadic_point(z, 0);
   if (!c) return -1.0;
   const auto [value, slope] = la_integer_value_and_slope(P, *c);
@@ -132,13 +122,9 @@ double integer_newton_step(const std::vector<py::Mpz>& P, const ComplexRational&
 
 }  // namespace
 
-double la_relative_newton_step(const ExactPolynomial& p, const ComplexRational& z) {
-  return integer_newton_step(la_integer_coefficients(p), z);
-}
-
 double la_own_size_deviation(const ExactPolynomial& p, std::span<const ComplexRational> claims) {
   if (claims.size() + 1 != p.size()) return -1.0;
-  const std::vector<py::Mpz> P = la_integer_coefficients(p);
+  const IntegerPolynomial P = la_poly_integer_form(p);
   double worst = 0.0;
   ComplexRational product{Rational(1), Rational(0)};
   for (const ComplexRational& x : claims) {

@@ -1,11 +1,14 @@
-// Exact polynomials with rational coefficients, and what the spectra rest on: a matrix read exactly,
-// its characteristic polynomial, the square-free factors, the Sturm and Schur-Cohn counts of roots,
+// Exact polynomials with rational coefficients, and what the spectra rest on: a matrix's
+// characteristic polynomial, the square-free factors, the Sturm and Schur-Cohn counts of roots,
 // evaluation with the derivative, the Newton step relative to the point, and the roots refined in
 // floats or in MPFR with a proved inclusion. One operation per name. A polynomial is its coefficients
 // of x^0 .. x^d, lowest first, with no trailing zero (the zero polynomial is empty), except where a
 // name says its argument may carry one.
 //
-// Sections: reading | characteristic polynomial | arithmetic | evaluation | counting | disks | refinement
+// The matrix is read as exact_reading.hpp reads it; the integer forms are in
+// exact_polynomial_integer.hpp.
+//
+// Sections: characteristic polynomial | arithmetic | evaluation | counting | disks | refinement
 #pragma once
 
 #include <cstddef>
@@ -15,43 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/exact_polynomial_types.hpp"
 #include "py/exact.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
-
-using ExactPolynomial = std::vector<py::Rational>;
-using RationalMatrix = std::vector<std::vector<py::Rational>>;
-
-struct ComplexRational {
-  py::Rational re{0};
-  py::Rational im{0};
-};
-
-// ---- reading (exact_characteristic.cpp) -------------------------------------------------------------
-
-// The entries of A made exact as la_make_exact_matrix makes them (a typed 0.1 is 1/10), row by row.
-py::PyResultOf<RationalMatrix> la_exact_matrix_entries(const py::Value& A);
-
-// The number z (real or Complex, read as complex() reads it) exactly; nothing for a NaN or infinite part.
-py::PyResultOf<std::optional<ComplexRational>> la_exact_complex(const py::Value& z);
-
-// A = (g / L) B with B of integers whose gcd is 1 (L the least common multiple of A's denominators,
-// g >= 1 the content of L A; a zero A gives g = 1): products of B need no gcd and carry no common
-// factor, which for a matrix typed at 1e300 or 1e-300 is most of their size.
-struct PrimitiveIntegerMatrix {
-  std::vector<std::vector<py::Mpz>> B;
-  py::Mpz L{1};
-  py::Mpz g{1};
-};
-PrimitiveIntegerMatrix la_primitive_integer_matrix(const RationalMatrix& A);
-
-// A divided by 10^q and q, q about the decimal order of its largest entry (0 for a zero matrix): a
-// matrix scaled as a whole by a power of ten has the same divided entries, so whatever is computed
-// on them in integers costs what it costs for the unscaled matrix.
-std::pair<RationalMatrix, int> la_divided_by_decimal_order(RationalMatrix A);
-// 10^k exactly, for any k.
-py::Rational la_exact_power_of_ten(int k);
 
 // ---- characteristic polynomial (exact_characteristic.cpp) -----------------------------------------
 
@@ -75,30 +46,27 @@ std::pair<ExactPolynomial, ExactPolynomial> la_poly_divide(ExactPolynomial a, co
 // a over its leading coefficient; the zero polynomial as it is.
 ExactPolynomial la_poly_monic(ExactPolynomial a);
 // The monic greatest common divisor, by Euclid's algorithm on primitive integer polynomials
-// (exact_polynomial_remainders.cpp); la_poly_gcd_rational divides in rationals, to the same result.
+// (exact_polynomial_remainders.cpp): the polynomial Euclid's algorithm in rationals gives.
 ExactPolynomial la_poly_gcd(ExactPolynomial a, ExactPolynomial b);
-ExactPolynomial la_poly_gcd_rational(ExactPolynomial a, ExactPolynomial b);
 // Yun's square-free factorisation of a monic f of degree at least 1: f = prod factors[i]^(i + 1),
 // each factor monic, a constant 1 for a multiplicity that does not occur. Its remainders grow to the
 // size of the subresultants: it costs far more than the characteristic polynomial.
-std::vector<ExactPolynomial> la_square_free_factors(const ExactPolynomial& f);
+std::vector<ExactPolynomial> la_poly_square_free_factors(const ExactPolynomial& f);
 
 // ---- evaluation (exact_polynomial.cpp) ----------------------------------------------------------
 
-// p(x) and p'(x) by Horner's rule at a real point (at a complex one the Newton step below evaluates
+// p(x) and p'(x) by Horner's rule at a real point (at a complex one the deviation below evaluates
 // p in integers, exact_polynomial_integer.hpp).
 struct RealValueAndSlope {
   py::Rational value{0};
   py::Rational slope{0};
 };
-RealValueAndSlope la_horner_with_derivative(const ExactPolynomial& p, const py::Rational& x);
+RealValueAndSlope la_poly_horner_with_derivative(const ExactPolynomial& p, const py::Rational& x);
 
 // The Newton step relative to the point, |p(x) / p'(x)| / |x|: at least 1/n of the distance from x
 // to the nearest root, over |x|. 0 where p(x) = 0, and a negative value where the step is undefined
-// (x = 0 or p'(x) = 0) and x is no root. At a real point the exact quotient rounded once; at a
-// complex one (dyadic, as floats are; negative otherwise) the root of its rounded square.
+// (x = 0 or p'(x) = 0) and x is no root: the exact quotient rounded once.
 double la_relative_newton_step(const ExactPolynomial& p, const py::Rational& x);
-double la_relative_newton_step(const ExactPolynomial& p, const ComplexRational& z);
 
 // How far the claims (as many as p's degree) are from p's roots, each against itself: the largest
 // relative Newton step, and where p(0) is not 0, |prod l - det| / |det| with det = (-1)^n p(0), so
@@ -110,23 +78,25 @@ double la_own_size_deviation(const ExactPolynomial& p, std::span<const ComplexRa
 
 // The Sturm sequence of a square-free q of degree at least 1: q, q', then the negated remainders,
 // each as a positive multiple of itself with integer coefficients (exact_polynomial_remainders.cpp),
-// so its signs at every point are those of la_sturm_sequence_rational's members.
-std::vector<ExactPolynomial> la_sturm_sequence(const ExactPolynomial& q);
-std::vector<ExactPolynomial> la_sturm_sequence_rational(const ExactPolynomial& q);
+// so its signs at every point are those of the members divided in rationals.
+std::vector<ExactPolynomial> la_poly_sturm_sequence(const ExactPolynomial& q);
 // The sign changes of the sequence at x, zeros skipped.
-std::int64_t la_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence, const py::Rational& x);
+std::int64_t la_poly_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence, const py::Rational& x);
 // The number of distinct roots of the sequence's q in (a, b], for a < b.
-std::int64_t la_sturm_count(const std::vector<ExactPolynomial>& sequence, const py::Rational& a,
-                            const py::Rational& b);
+std::int64_t la_poly_sturm_count(const std::vector<ExactPolynomial>& sequence, const py::Rational& a,
+                                 const py::Rational& b);
 // The number of real roots of a square-free q: the sign changes of its Sturm sequence at -infinity
 // less those at +infinity, read from the leading coefficients and degrees.
-std::int64_t la_real_root_count(const ExactPolynomial& q);
+std::int64_t la_poly_real_root_count(const ExactPolynomial& q);
 
 // The number of roots of p (the last coefficient nonzero) strictly inside |z| < r for an exact r > 0,
 // by the Schur-Cohn test: with d_k the value at 0 of the k-th Schur transform, the count of negative
 // products d_1 ... d_k. Nothing where some d_k is 0 (a root on the circle, or roots placed in inverse
-// pairs about it), which the test cannot count.
-std::optional<int> la_count_roots_within(const ExactPolynomial& p, const py::Rational& r);
+// pairs about it), which the test cannot count. The last few counts finished on the calling thread
+// are kept: one asked again (or of the polynomial and circle scaled by a power of two) is answered
+// from them and charges the work counter the same steps as a fresh count, so that no answer and no
+// counted step depends on what was asked before.
+std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const py::Rational& r);
 
 // ---- disks (exact_polynomial_disks.cpp) -------------------------------------------------------------
 
@@ -156,7 +126,7 @@ std::optional<double> la_newton_refined_root(const ExactPolynomial& p, double x)
 // centre of a disk of radius below 2^-70 of its modulus that holds exactly that root. The real ones
 // on the axis, the others in exact conjugate pairs (positive imaginary part first), in no fixed
 // order; nothing where no working precision up to the largest tried proves them.
-std::optional<std::vector<std::pair<double, double>>> la_included_roots(const ExactPolynomial& q,
-                                                                         std::int64_t real);
+std::optional<std::vector<std::pair<double, double>>> la_poly_included_roots(const ExactPolynomial& q,
+                                                                              std::int64_t real);
 
 }  // namespace qv::la

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "procedures/exact_polynomial.hpp"
-#include "procedures/exact_reading.hpp"
+#include "procedures/exact_polynomial_integer.hpp"
 #include "py/work.hpp"
 
 namespace qv::la {
@@ -31,7 +31,7 @@ int sign_at(const ExactPolynomial& p, const Rational& x) {
 // another (the same polynomial and circle, or both scaled by a power of two, as a check asks it of
 // the matrix as read) have the same answer and, past the first transform, the same integers.
 struct FinishedCount {
-  std::vector<py::Mpz> primitive;
+  IntegerPolynomial primitive;
   std::optional<int> inside;
   std::vector<std::uint64_t> later_charges;
 };
@@ -48,7 +48,7 @@ std::vector<FinishedCount>& finished_counts() {
   return counts;
 }
 
-const FinishedCount* finished_count(const std::vector<py::Mpz>& primitive) {
+const FinishedCount* finished_count(const IntegerPolynomial& primitive) {
   for (const FinishedCount& count : finished_counts()) {
     if (count.primitive.size() != primitive.size()) continue;
     bool equal = true;
@@ -61,13 +61,13 @@ const FinishedCount* finished_count(const std::vector<py::Mpz>& primitive) {
 
 // The charge before the i-th coefficient of T f: a step of the work counter for each 64-bit word
 // multiplied.
-std::uint64_t transform_charge(const std::vector<py::Mpz>& f, std::size_t i) {
+std::uint64_t transform_charge(const IntegerPolynomial& f, std::size_t i) {
   const std::size_t n = f.size() - 1;
   return 1 + mpz_size(f.front().get()) + mpz_size(f[i].get()) + mpz_size(f.back().get()) + mpz_size(f[n - i].get());
 }
 
 // The Schur-Cohn count itself; each charge is appended to `charges` before it is made.
-std::optional<int> count_roots_within(std::vector<py::Mpz> f, std::vector<std::uint64_t>& charges, bool& stopped) {
+std::optional<int> count_roots_within(IntegerPolynomial f, std::vector<std::uint64_t>& charges, bool& stopped) {
   int inside = 0;
   int sign = 1;
   py::Mpz content;
@@ -77,7 +77,7 @@ std::optional<int> count_roots_within(std::vector<py::Mpz> f, std::vector<std::u
   // doubling in length at every step.
   while (f.size() > 1) {
     const std::size_t n = f.size() - 1;
-    std::vector<py::Mpz> g(n);
+    IntegerPolynomial g(n);
     mpz_set_ui(content.get(), 0);
     for (std::size_t i = 0; i < n; ++i) {
       // Past the limit the count stands refused, and the caller's next counted step fails.
@@ -101,18 +101,7 @@ std::optional<int> count_roots_within(std::vector<py::Mpz> f, std::vector<std::u
 
 }  // namespace
 
-std::vector<ExactPolynomial> la_sturm_sequence_rational(const ExactPolynomial& q) {
-  std::vector<ExactPolynomial> sequence{q, la_poly_derivative(q)};
-  while (sequence.back().size() > 1) {
-    ExactPolynomial r = la_poly_divide(sequence[sequence.size() - 2], sequence.back()).second;
-    if (r.empty()) break;
-    for (Rational& c : r) c = -c;
-    sequence.push_back(std::move(r));
-  }
-  return sequence;
-}
-
-std::int64_t la_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence, const Rational& x) {
+std::int64_t la_poly_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence, const Rational& x) {
   std::int64_t count = 0;
   int previous = 0;
   for (const ExactPolynomial& member : sequence) {
@@ -124,13 +113,13 @@ std::int64_t la_sturm_sign_changes(const std::vector<ExactPolynomial>& sequence,
   return count;
 }
 
-std::int64_t la_sturm_count(const std::vector<ExactPolynomial>& sequence, const Rational& a, const Rational& b) {
-  return la_sturm_sign_changes(sequence, a) - la_sturm_sign_changes(sequence, b);
+std::int64_t la_poly_sturm_count(const std::vector<ExactPolynomial>& sequence, const Rational& a, const Rational& b) {
+  return la_poly_sturm_sign_changes(sequence, a) - la_poly_sturm_sign_changes(sequence, b);
 }
 
-std::int64_t la_real_root_count(const ExactPolynomial& q) {
+std::int64_t la_poly_real_root_count(const ExactPolynomial& q) {
   if (q.size() < 2) return 0;
-  const std::vector<ExactPolynomial> sequence = la_sturm_sequence(q);
+  const std::vector<ExactPolynomial> sequence = la_poly_sturm_sequence(q);
   const auto changes = [&](bool at_minus_infinity) {
     std::int64_t count = 0;
     int previous = 0;
@@ -145,23 +134,21 @@ std::int64_t la_real_root_count(const ExactPolynomial& q) {
   return changes(true) - changes(false);
 }
 
-std::optional<int> la_count_roots_within(const ExactPolynomial& p, const Rational& r) {
-  // f(w) = p(r w), whose roots inside the unit circle are p's inside |z| < r, as integers over one
-  // common denominator: a positive factor, which scales every transform below by a positive number.
-  ExactRows scaled(1);
+std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const Rational& r) {
+  // f(w) = p(r w), whose roots inside the unit circle are p's inside |z| < r, in its integer form:
+  // a positive factor, which scales every transform below by a positive number.
+  ExactPolynomial scaled;
+  scaled.reserve(p.size());
   Rational power(1);
   for (const Rational& ck : p) {
-    scaled[0].push_back(ck * power);
+    scaled.push_back(ck * power);
     power = power * r;
   }
-  std::vector<py::Mpz> f = std::move(la_on_common_denominator(scaled).num[0]);
+  IntegerPolynomial f = la_poly_integer_form(scaled);
   std::vector<std::uint64_t> charges;
   bool stopped = false;
-  py::Mpz content;
-  for (const py::Mpz& x : f) mpz_gcd(content.get(), content.get(), x.get());
-  if (f.size() < 2 || content.sign() == 0) return count_roots_within(std::move(f), charges, stopped);
-  std::vector<py::Mpz> primitive = f;
-  for (py::Mpz& x : primitive) mpz_divexact(x.get(), x.get(), content.get());
+  if (f.size() < 2 || la_poly_content(f).sign() == 0) return count_roots_within(std::move(f), charges, stopped);
+  IntegerPolynomial primitive = la_poly_primitive_part(f);
   const std::size_t first = f.size() - 1;
   if (const FinishedCount* known = finished_count(primitive)) {
     for (std::size_t i = 0; i < first; ++i)

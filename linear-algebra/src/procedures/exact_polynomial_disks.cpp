@@ -45,7 +45,7 @@ bool pellet(const std::vector<GaussianInteger>& a, std::int64_t shift, std::size
 }
 
 // Whether the disk |z - centre| < 2^r holds exactly k roots of D p, proved.
-bool holds_roots(const std::vector<py::Mpz>& P, const ComplexRational& centre, std::int64_t r, std::size_t k) {
+bool holds_roots(const IntegerPolynomial& P, const ComplexRational& centre, std::int64_t r, std::size_t k) {
   if (k + 1 > P.size()) return false;
   const auto c = la_dyadic_point(centre, -r);
   if (!c) return false;
@@ -139,7 +139,7 @@ bool equal(const ComplexRational& a, const ComplexRational& b) { return a.re == 
 
 // Whether every claim is a root of p, each as many times as it is claimed: the Taylor coefficients
 // at it vanish exactly below that order and not at it.
-bool claims_are_exact_roots(const std::vector<py::Mpz>& P, std::span<const ComplexRational> claims) {
+bool claims_are_exact_roots(const IntegerPolynomial& P, std::span<const ComplexRational> claims) {
   for (std::size_t i = 0; i < claims.size(); ++i) {
     std::size_t times = 0;
     bool first = true;
@@ -163,7 +163,7 @@ bool claims_are_exact_roots(const std::vector<py::Mpz>& P, std::span<const Compl
 double la_counted_root_deviation(const ExactPolynomial& p, std::span<const ComplexRational> claims,
                                  const Rational& floor) {
   if (claims.size() + 1 != p.size()) return -1.0;
-  const std::vector<py::Mpz> P = la_integer_coefficients(p);
+  const IntegerPolynomial P = la_poly_integer_form(p);
   if (claims_are_exact_roots(P, claims)) return 0.0;
   std::vector<Rational> sizes;
   for (const ComplexRational& z : claims) sizes.push_back(modulus_below(z));

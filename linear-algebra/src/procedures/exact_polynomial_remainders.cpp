@@ -2,8 +2,8 @@
 // polynomials, with no fraction reduced at any step. Each member is a positive multiple of the
 // member the rational division gives (its content divided out), so the monic gcd is the same
 // polynomial and every Sturm member has the same sign everywhere: no count or root changes. On a
-// matrix graded from 1 to 1e-270 the rational remainders reduce fractions of thousands of digits
-// at every coefficient, which was nearly all of a general eigenvalue answer's second.
+// matrix graded from 1 to 1e-270 rational remainders would reduce fractions of thousands of digits
+// at every coefficient, nearly all of a general eigenvalue answer's cost.
 #include <gmp.h>
 
 #include <cstddef>
@@ -16,27 +16,16 @@
 namespace qv::la {
 namespace {
 
-using IntegerPolynomial = std::vector<py::Mpz>;
-
 void trim(IntegerPolynomial& a) {
   while (!a.empty() && a.back().sign() == 0) a.pop_back();
-}
-
-// a over the gcd of its coefficients (positive), so its signs are a's.
-void divide_out_content(IntegerPolynomial& a) {
-  py::Mpz g;
-  for (const py::Mpz& c : a) mpz_gcd(g.get(), g.get(), c.get());
-  if (g.sign() == 0 || mpz_cmp_ui(g.get(), 1) == 0) return;
-  for (py::Mpz& c : a) mpz_divexact(c.get(), c.get(), g.get());
 }
 
 // p as a primitive integer polynomial with p's signs: D p (D > 0 its common denominator) over its
 // content.
 IntegerPolynomial primitive_of(const ExactPolynomial& p) {
-  IntegerPolynomial a = la_integer_coefficients(p);
+  IntegerPolynomial a = la_poly_integer_form(p);
   trim(a);
-  divide_out_content(a);
-  return a;
+  return la_poly_primitive_part(std::move(a));
 }
 
 // The remainder of a by b (b not zero) times a positive number, made primitive: the pseudo-
@@ -56,8 +45,7 @@ IntegerPolynomial positive_remainder(IntegerPolynomial a, const IntegerPolynomia
   }
   if (negated)
     for (py::Mpz& c : a) mpz_neg(c.get(), c.get());
-  divide_out_content(a);
-  return a;
+  return la_poly_primitive_part(std::move(a));
 }
 
 ExactPolynomial rational_of(const IntegerPolynomial& a) {
@@ -79,7 +67,7 @@ ExactPolynomial la_poly_gcd(ExactPolynomial a, ExactPolynomial b) {
   return la_poly_monic(rational_of(x));
 }
 
-std::vector<ExactPolynomial> la_sturm_sequence(const ExactPolynomial& q) {
+std::vector<ExactPolynomial> la_poly_sturm_sequence(const ExactPolynomial& q) {
   std::vector<IntegerPolynomial> sequence{primitive_of(q), primitive_of(la_poly_derivative(q))};
   while (sequence.back().size() > 1) {
     IntegerPolynomial r = positive_remainder(sequence[sequence.size() - 2], sequence.back());

@@ -243,7 +243,7 @@ bool proves_inclusion(const std::vector<BigComplex>& z, const std::vector<Big>& 
 
 }  // namespace
 
-std::optional<std::vector<std::pair<double, double>>> la_included_roots(const ExactPolynomial& exact,
+std::optional<std::vector<std::pair<double, double>>> la_poly_included_roots(const ExactPolynomial& exact,
                                                                          std::int64_t real) {
   std::vector<BigComplex> z;
   for (mpfr_prec_t p = kFirstPrecision; p <= kLastPrecision; p *= 2) {
@@ -320,43 +320,10 @@ std::optional<std::vector<std::pair<double, double>>> la_included_roots(const Ex
   return std::nullopt;
 }
 
-
 std::optional<double> la_newton_refined_root(const ExactPolynomial& p, double x) {
-  // Newton's iterates settle on a simple root in a few steps from a start near it.
-  constexpr int kNewtonSteps = 64;
-  // Each step on p's integer form at the iterate X / 2^S, where the value a_0 and slope a_1 give
-  // p / p' = a_0 / (2^S a_1): the step's exact result (X a_1 - a_0) / (2^S a_1) is the one the
-  // fractions give, and its rounding depends on the value alone, so every iterate is the same
-  // float. In fractions every step reduced a gcd per coefficient: on a polynomial of thousands of
-  // digits, most of the cost of an iteration's own-size eigenvalue.
-  const std::vector<py::Mpz> P = la_integer_coefficients(p);
-  py::Mpz numerator, denominator;
-  double current = x;
-  double previous = x;
-  for (int step = 0; step < kNewtonSteps; ++step) {
-    auto exact = py::float_as_ratio(current);
-    if (!exact) return std::nullopt;
-    if (P.empty()) return current;
-    // A float is always dyadic.
-    const DyadicPoint c = *la_dyadic_point(ComplexRational{*exact, Rational(0)}, 0);
-    const auto [value, slope] = la_integer_value_and_slope(P, c);
-    if (value.re.sign() == 0) return current;
-    if (slope.re.sign() == 0) return std::nullopt;
-    mpz_mul(numerator.get(), c.X.get(), slope.re.get());
-    mpz_sub(numerator.get(), numerator.get(), value.re.get());
-    mpz_mul_2exp(denominator.get(), slope.re.get(), static_cast<mp_bitcnt_t>(c.S));
-    if (denominator.sign() < 0) {
-      mpz_neg(numerator.get(), numerator.get());
-      mpz_neg(denominator.get(), denominator.get());
-    }
-    const double next = py::ratio_to_double(numerator.get(), denominator.get());
-    if (!std::isfinite(next)) return std::nullopt;
-    // An iterate that returns to the one before last alternates between the two floats around the root.
-    if (next == current || next == previous) return next;
-    previous = current;
-    current = next;
-  }
-  return std::nullopt;
+  // On p's integer form, whose steps are those of p: each a fraction with no gcd reduced, which on a
+  // polynomial of thousands of digits is most of the cost of an iteration's own-size eigenvalue.
+  return la_integer_newton_refined_root(la_poly_integer_form(p), 0, x);
 }
 
 }  // namespace qv::la

@@ -1,6 +1,9 @@
-// Exact rationals of numbers, vectors and matrices, by the one rule exact_reading.hpp states, and
-// integer rows over one common denominator from the rationals or straight from the numbers.
+// Exact rationals of numbers, vectors and matrices, by the one rule exact_reading.hpp states,
+// integer rows over one common denominator from the rationals or straight from the numbers, and the
+// matrices of the exact spectra.
 #include "procedures/exact_reading.hpp"
+
+#include <gmp.h>
 
 #include <bit>
 #include <climits>
@@ -9,7 +12,12 @@
 #include <utility>
 
 #include "num/decimal.hpp"
+#include "procedures/eigen_access.hpp"
+#include "procedures/exact_polynomial_integer.hpp"
+#include "procedures/float_range.hpp"
+#include "procedures/readers.hpp"
 #include "py/convert.hpp"
+#include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
 
 namespace qv::la {
@@ -62,32 +70,9 @@ std::optional<ExactRows> la_exact_rows(const py::Value& x, FloatReading reading)
 
 IntegerRows la_on_common_denominator(const ExactRows& rows) {
   IntegerRows out;
-  py::Mpz d;
-  // Floats' denominators are powers of two, and a power of ten divides another: the lcm is taken only
-  // where the denominator does not already divide it.
-  for (const auto& row : rows)
-    for (const py::Rational& q : row) {
-      if (q.is_small()) {
-        if (q.small_den() == 1 || mpz_divisible_ui_p(out.den.get(), static_cast<unsigned long>(q.small_den()))) continue;
-        mpz_lcm_ui(out.den.get(), out.den.get(), static_cast<unsigned long>(q.small_den()));
-      } else if (!mpz_divisible_p(out.den.get(), mpq_denref(q.big()))) {
-        mpz_lcm(out.den.get(), out.den.get(), mpq_denref(q.big()));
-      }
-    }
-  for (const auto& row : rows) {
-    std::vector<py::Mpz> entries(row.size());
-    for (std::size_t j = 0; j < row.size(); ++j) {
-      const py::Rational& q = row[j];
-      if (q.is_small()) {
-        mpz_divexact_ui(d.get(), out.den.get(), static_cast<unsigned long>(q.small_den()));
-        mpz_mul_si(entries[j].get(), d.get(), static_cast<long>(q.small_num()));
-      } else {
-        mpz_divexact(d.get(), out.den.get(), mpq_denref(q.big()));
-        mpz_mul(entries[j].get(), d.get(), mpq_numref(q.big()));
-      }
-    }
-    out.num.push_back(std::move(entries));
-  }
+  for (const auto& row : rows) la_common_denominator(row, out.den);
+  out.num.reserve(rows.size());
+  for (const auto& row : rows) out.num.push_back(la_over_common_denominator(row, out.den));
   return out;
 }
 
@@ -125,12 +110,11 @@ std::optional<ScaledNumber> scaled_number(const py::Value& x, FloatReading readi
     return out;
   }
   // |f| = m 2^(e - 53) with m a 53-bit whole number, exactly; m's low zero bits move to the exponent.
-  int e = 0;
-  const double fraction = std::frexp(std::fabs(f), &e);
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const ScaledDouble parts = la_fraction_and_exponent(std::fabs(f));
+  const auto m = static_cast<std::uint64_t>(la_times_power_of_two(parts.fraction, 53));
   const int zeros = std::countr_zero(m);
   out.magnitude = m >> zeros;
-  out.exponent = e - 53 + zeros;
+  out.exponent = parts.exponent - 53 + zeros;
   return out;
 }
 
@@ -207,6 +191,53 @@ std::optional<IntegerRows> la_number_rows_on_common_denominator(const py::Value&
     out.num.push_back(std::move(entries));
   }
   return out;
+}
+
+using py::PyResultOf;
+using py::Rational;
+using py::Value;
+
+PyResultOf<RationalMatrix> la_exact_matrix_entries(const Value& A) {
+  // la_make_exact_matrix reads each entry (and refuses one that is no finite real number); its
+  // Fractions are then read as they are.
+  QV_TRY(E, la_make_exact_matrix(A));
+  return la_exact_rows(E).value_or(RationalMatrix{});
+}
+
+PyResultOf<std::optional<ComplexRational>> la_exact_complex(const Value& z) {
+  QV_TRY(c, eigen_access::complex_of(z));
+  QV_TRY(re, py::py_real(c));
+  QV_TRY(im, py::py_imag(c));
+  auto x = la_exact_number(re);
+  auto y = la_exact_number(im);
+  if (!x || !y) return std::optional<ComplexRational>{};
+  return std::optional<ComplexRational>{ComplexRational{std::move(*x), std::move(*y)}};
+}
+
+PrimitiveIntegerMatrix la_primitive_integer_matrix(const RationalMatrix& A) {
+  IntegerRows rows = la_on_common_denominator(A);
+  PrimitiveIntegerMatrix out{std::move(rows.num), std::move(rows.den), py::Mpz(1)};
+  py::Mpz g;
+  for (const auto& row : out.B) mpz_gcd(g.get(), g.get(), la_poly_content(row).get());
+  if (g.sign() == 0) return out;
+  for (auto& row : out.B)
+    for (py::Mpz& x : row) mpz_divexact(x.get(), x.get(), g.get());
+  out.g = std::move(g);
+  return out;
+}
+
+std::pair<RationalMatrix, int> la_divided_by_decimal_order(RationalMatrix A) {
+  double largest = 0.0;
+  for (const auto& row : A)
+    for (const Rational& x : row) largest = std::fmax(largest, std::fabs(x.to_double()));
+  // Any q near the order will do.
+  const int q =
+      largest > 0.0 && std::isfinite(largest) ? static_cast<int>(la_rough_decimal_exponent(la_binary_exponent(largest))) : 0;
+  if (q == 0) return {std::move(A), 0};
+  const Rational divisor = la_exact_power_of_ten(-q);
+  for (auto& row : A)
+    for (Rational& x : row) x = x * divisor;
+  return {std::move(A), q};
 }
 
 }  // namespace qv::la

@@ -1,5 +1,5 @@
-// The float range: binary exponents, exact powers of two, the balancing exponent of an input and
-// the scaled-back answers. The powers are built from their bits, so nothing here is a runtime
+// The float range: binary exponents, exact powers of two and of ten, the exponents of 2 and 5 in a
+// Rational, and the balancing exponent of an input. The powers are built from their bits, so nothing here is a runtime
 // operator on Floats and a computation on an input that needs no scaling counts no extra step.
 #include "procedures/float_range.hpp"
 
@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/outcome.hpp"
-#include "procedures/answer_range.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/convert.hpp"
@@ -106,6 +104,60 @@ py::Rational la_exact_power_of_two(std::int64_t k) {
   return k < 0 ? py::Rational(1) / power : power;
 }
 
+py::Rational la_exact_power_of_ten(std::int64_t k) {
+  py::Mpz p;
+  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+  if (k >= 0) return py::Rational::from_mpz(p.get());
+  const py::Mpz one(1);
+  return py::Rational::from_parts(one.get(), p.get());
+}
+
+void la_times_power_of_ten(py::Mpz& numerator, py::Mpz& denominator, std::int64_t k) {
+  if (k == 0) return;
+  py::Mpz power;
+  mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+  py::Mpz& part = k > 0 ? numerator : denominator;
+  mpz_mul(part.get(), part.get(), power.get());
+}
+
+namespace {
+
+std::uint64_t magnitude(std::int64_t v) { return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v); }
+
+// The exponent of 5 in the magnitude `v` (nonzero).
+std::int64_t small_fives(std::uint64_t v) {
+  std::int64_t k = 0;
+  for (; v % 5 == 0; v /= 5) ++k;
+  return k;
+}
+
+}  // namespace
+
+std::int64_t la_exponent_of_two(const py::Rational& x) {
+  if (x.is_small()) {
+    const auto den = static_cast<std::uint64_t>(x.small_den());
+    if (den % 2 == 0) return -__builtin_ctzll(den);
+    return __builtin_ctzll(magnitude(x.small_num()));
+  }
+  mpz_srcptr den = mpq_denref(x.big());
+  // The lowest set bit of a negative numerator is its magnitude's.
+  if (mpz_even_p(den)) return -static_cast<std::int64_t>(mpz_scan1(den, 0));
+  return static_cast<std::int64_t>(mpz_scan1(mpq_numref(x.big()), 0));
+}
+
+std::int64_t la_exponent_of_five(const py::Rational& x) {
+  if (x.is_small()) {
+    const auto den = static_cast<std::uint64_t>(x.small_den());
+    if (den % 5 == 0) return -small_fives(den);
+    return small_fives(magnitude(x.small_num()));
+  }
+  mpz_srcptr den = mpq_denref(x.big());
+  py::Mpz rest;
+  const py::Mpz five(5);
+  if (mpz_divisible_ui_p(den, 5) != 0) return -static_cast<std::int64_t>(mpz_remove(rest.get(), den, five.get()));
+  return static_cast<std::int64_t>(mpz_remove(rest.get(), mpq_numref(x.big()), five.get()));
+}
+
 ScaledDouble la_fraction_and_exponent(double x) {
   const int e = la_binary_exponent(x);
   return {la_times_power_of_two(x, -e), e};
@@ -115,7 +167,7 @@ int la_binary_exponent(double x) {
   if (x < 0) x = -x;
   if (x == 0.0 || !finite(x)) return 0;
   int offset = 0;
-  if (x < 0x1p-1022) {
+  if (x < float_range::kSmallestNormal) {
     x *= 0x1p54;
     offset = 54;
   }
@@ -140,6 +192,8 @@ std::int64_t la_rough_binary_exponent(const py::Rational& q) {
   return static_cast<std::int64_t>(q.numerator().bit_length()) -
          static_cast<std::int64_t>(q.denominator().bit_length());
 }
+
+std::int64_t la_rough_decimal_exponent(std::int64_t e) { return e * 30103 / 100000; }
 
 int la_half_exponent(int e) { return e >= 0 ? e / 2 : -((1 - e) / 2); }
 
@@ -168,36 +222,6 @@ int la_balancing_exponent(const Value& x) {
 PyResult la_scaled_by_power_of_two(const Value& x, int k) {
   if (k == 0) return x;
   return scaled_by(x, k, py::make_fraction(la_exact_power_of_two(k)));
-}
-
-py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below) {
-  if (!finite(x)) return {};
-  const double scaled = std::fabs(la_times_power_of_two(x, k));
-  const bool beyond = !finite(scaled);
-  const bool tiny = x != 0.0 && scaled < float_range::kSmallestNormal &&
-                    (below == BelowNormal::kRefused ||
-                     (below == BelowNormal::kRefusedOnFinestScale && k < float_range::kFinestScale));
-  if (!beyond && !tiny) return {};
-  // The decimal order of x 2^k, found exactly from the Fraction of x.
-  QV_TRY(ratio, py::float_as_ratio(x));
-  const py::Value exact = py::make_fraction(ratio * la_exact_power_of_two(k));
-  QV_TRY(order, la_decimal_order(exact));
-  return std::unexpected(la_refuse_out_of_range(symbol, order).error());
-}
-
-py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol) {
-  QV_TRY_VOID(la_scaled_size_refusal(x, k, symbol, BelowNormal::kRefused));
-  return py::Value::float64(la_times_power_of_two(x, k));
-}
-
-py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol) {
-  double largest = 0.0;
-  for (double x : values) largest = std::max(largest, std::fabs(x));
-  QV_TRY_VOID(la_scaled_size_refusal(largest, e, symbol, BelowNormal::kRefused));
-  std::vector<py::Value> answers;
-  answers.reserve(values.size());
-  for (double x : values) answers.push_back(py::Value::float64(la_times_power_of_two(x, e)));
-  return py::make_list(std::move(answers));
 }
 
 }  // namespace qv::la

@@ -1,14 +1,13 @@
 // The float range in one place: the binary exponent of a double, exact scaling by powers of two over
-// the whole range (subnormals included), the exponent that brings an input near 1, and the
-// scaled-back answer or its size refusal; the bands at which the float methods start to scale are
-// named in float_range_constants.hpp. A compute or check whose answer is homogeneous in an input
+// the whole range (subnormals included) and the exponent that brings an input near 1; the bands at
+// which the float methods start to scale are named in float_range_constants.hpp, and the scaled-back
+// answers with their size refusals in answer_range.hpp. A compute or check whose answer is homogeneous in an input
 // runs on the input scaled near 1 and scales its answer back; inside its band an input runs
 // unchanged, so that every problem of ordinary size is computed bit for bit as with no scaling.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "procedures/float_range_constants.hpp"
@@ -31,6 +30,15 @@ struct ScaledDouble {
 double la_power_of_two(int k);
 // 2^k as an exact Rational, for any k (1 / 2^-k for a negative k).
 py::Rational la_exact_power_of_two(std::int64_t k);
+// 10^k as an exact Rational, for any k.
+py::Rational la_exact_power_of_ten(std::int64_t k);
+// numerator / denominator times 10^k exactly: 10^|k| multiplied onto the numerator for k > 0, onto
+// the denominator for k < 0.
+void la_times_power_of_ten(py::Mpz& numerator, py::Mpz& denominator, std::int64_t k);
+// The exponents of 2 and of 5 in a Rational other than 0: their multiplicity in its numerator, or
+// less that in its denominator (one of the two, in lowest terms).
+std::int64_t la_exponent_of_two(const py::Rational& x);
+std::int64_t la_exponent_of_five(const py::Rational& x);
 // The f and e with x = f 2^e and f in [1/2, 1) in magnitude (e = la_binary_exponent(x)), for a finite
 // x other than 0, subnormals included; {x, 0} otherwise.
 ScaledDouble la_fraction_and_exponent(double x);
@@ -39,6 +47,10 @@ int la_binary_exponent(double x);
 // The bit length of q's numerator less that of its denominator, d: for a q other than 0,
 // 2^(d-1) <= |q| < 2^(d+1), near enough to choose a scaling or a first guess of a decimal order.
 std::int64_t la_rough_binary_exponent(const py::Rational& q);
+// e log10(2) rounded toward zero, log10(2) taken as 0.30103: within one of the decimal order of a
+// number with binary exponent e, near enough to choose a power of ten to divide by or to start an
+// exact search for the order from.
+std::int64_t la_rough_decimal_exponent(std::int64_t e);
 // floor(e / 2): 4^la_half_exponent(e) lies within a factor 2 of 2^e, the scaling of a square root's
 // problem where 2^e would scale the problem itself.
 int la_half_exponent(int e);
@@ -73,31 +85,5 @@ int la_balancing_exponent(const py::Value& x);
 // by la_times_power_of_two, Ints and Fractions exactly (as Fractions); anything else unchanged.
 // For k = 0, x itself.
 py::PyResult la_scaled_by_power_of_two(const py::Value& x, int k);
-
-// Which scaled-back answers below the normal floats are refused.
-enum class BelowNormal {
-  // Shown as the float range leaves them: an entry beside a larger one that is representable.
-  kKept,
-  // Refused on any scale: no float holds such an answer to its precision.
-  kRefused,
-  // Refused only when the problem's scale 2^k is below 2^kFinestScale. On a larger scale an answer
-  // below the normal floats is below the method's own rounding as well, and is shown as computed,
-  // as any float answer that small would be.
-  kRefusedOnFinestScale,
-};
-
-// The size refusal of the answer x 2^k (x finite, computed on the problem scaled by 2^-k) for the
-// output `symbol`, worded as every answer out of range is, with the exact decimal order of x 2^k:
-// when x 2^k is beyond the largest float, or, x being nonzero, when it lies below the normal floats
-// and `below` refuses it there. Nothing when the answer fits, and nothing for a NaN or an infinite x,
-// which is no size.
-py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below);
-// The Float x 2^k (rounded once), or its size refusal; below the normal floats it is refused on any
-// scale.
-py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol);
-// The Floats x_i 2^e of the doubles `values` (a solution computed on a system scaled by a power of
-// two, each rounded once), refused for the output `symbol` when one of them exceeds the largest
-// float, or when they are not all zero yet the largest lies below the smallest full-precision float.
-py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol);
 
 }  // namespace qv::la

@@ -69,6 +69,13 @@ inline constexpr int kWidestExponentSpan = 2100;
 // A tiny vector is lifted by 2^kTinyVectorLift before it is normalised: its largest entry is then at
 // least 2^-474 (entries are at least 2^-1074), so the lifted squares are normal and none overflows.
 inline constexpr int kTinyVectorLift = 600;
+// The least half-width of a real claim's interval and the least radius of a complex claim's disk
+// where claimed roots are judged by exact counts: two and four units of the smallest subnormal, the
+// disk's wider because a complex claim carries the rounding of both its parts and Pellet's strict
+// inequality holds only with room inside the disk, where the interval's closed count takes a root
+// on its very end.
+inline constexpr int kRealClaimFloorExponent = kLowestSubnormal + 1;
+inline constexpr int kComplexClaimFloorExponent = kLowestSubnormal + 2;
 
 // 2^k as a constant, for k from kLowestSubnormal to kHighestExponent: a product of exact halvings or
 // doublings, so the bands above are written once, as exponents.
@@ -92,6 +99,8 @@ static_assert(power(kLowestNormal) == std::numeric_limits<double>::min());
 static_assert(power(kLowestSubnormal) == std::numeric_limits<double>::denorm_min());
 static_assert(power(kHighestExponent) * (2.0 - std::numeric_limits<double>::epsilon()) ==
               std::numeric_limits<double>::max());
+static_assert(power(kRealClaimFloorExponent) == 2 * std::numeric_limits<double>::denorm_min());
+static_assert(power(kComplexClaimFloorExponent) == 4 * std::numeric_limits<double>::denorm_min());
 // x 2^k spans the floats from the smallest subnormal to below 2^(kHighestExponent + 1).
 static_assert(kWidestExponentSpan > kHighestExponent + 1 - kLowestSubnormal);
 

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <numeric>
 
+#include "procedures/float_range.hpp"
 #include "py/records.hpp"
 
 namespace qv::la {
@@ -303,41 +304,6 @@ RowScaledMatrix scale_rows_to_integers(const RationalGrid& grid) {
 
 namespace {
 
-// The exponent of 5 in the magnitude `v` (nonzero).
-long small_fives(std::uint64_t v) {
-  long k = 0;
-  for (; v % 5 == 0; v /= 5) ++k;
-  return k;
-}
-
-// The exponent of 2 in the nonzero x, negative for a factor of its denominator (x is in lowest
-// terms, so at most one of its parts is even).
-long twos_in(const py::Rational& x) {
-  if (x.is_small()) {
-    const auto den = static_cast<std::uint64_t>(x.small_den());
-    if (den % 2 == 0) return -__builtin_ctzll(den);
-    return __builtin_ctzll(magnitude(x.small_num()));
-  }
-  mpz_srcptr den = mpq_denref(x.big());
-  // The lowest set bit of a negative numerator is its magnitude's.
-  if (mpz_even_p(den)) return -static_cast<long>(mpz_scan1(den, 0));
-  return static_cast<long>(mpz_scan1(mpq_numref(x.big()), 0));
-}
-
-// The exponent of 5 in the nonzero x, negative for a factor of its denominator.
-long fives_in(const py::Rational& x) {
-  if (x.is_small()) {
-    const auto den = static_cast<std::uint64_t>(x.small_den());
-    if (den % 5 == 0) return -small_fives(den);
-    return small_fives(magnitude(x.small_num()));
-  }
-  mpz_srcptr den = mpq_denref(x.big());
-  py::Mpz rest;
-  const py::Mpz five(5);
-  if (mpz_divisible_ui_p(den, 5) != 0) return -static_cast<long>(mpz_remove(rest.get(), den, five.get()));
-  return static_cast<long>(mpz_remove(rest.get(), mpq_numref(x.big()), five.get()));
-}
-
 // Whether 5^m (`power`) divides the part `small` or `big` of an entry.
 bool power_divides(mpz_srcptr power, bool is_small, std::uint64_t small, mpz_srcptr big) {
   if (is_small) return mpz_fits_ulong_p(power) != 0 && small % mpz_get_ui(power) == 0;
@@ -380,7 +346,7 @@ long take_out_power_of_ten(RationalGrid& grid, std::vector<py::Rational>& divide
   long k = 0;
   for (const py::Rational* x : grid.entries) {
     if (x->is_zero()) continue;
-    const long twos = twos_in(*x);
+    const long twos = la_exponent_of_two(*x);
     k = any ? std::min(k, twos) : twos;
     any = true;
     // 5^19 dividing a machine-word denominator is the one way left for words to reach 10^-19.
@@ -393,11 +359,10 @@ long take_out_power_of_ten(RationalGrid& grid, std::vector<py::Rational>& divide
   mpz_ui_pow_ui(power.get(), 5, static_cast<unsigned long>(k > 0 ? k : 1 - k));
   const long twos_bound = k;
   for (const py::Rational* x : grid.entries)
-    if (!x->is_zero() && !fives_at_least(*x, twos_bound, power.get())) k = std::min(k, fives_in(*x));
+    if (!x->is_zero() && !fives_at_least(*x, twos_bound, power.get())) k = std::min<long>(k, la_exponent_of_five(*x));
   if (k > -kLeastPowerTakenOut && k < kLeastPowerTakenOut) return 0;
   const py::Mpz ten = power_of_ten(k < 0 ? -k : k);
-  const py::Mpz one(1);
-  const py::Rational factor = k > 0 ? py::Rational::from_parts(one.get(), ten.get()) : py::Rational::from_mpz(ten.get());
+  const py::Rational factor = la_exact_power_of_ten(-k);
   divided.clear();
   divided.reserve(grid.entries.size());
   py::Mpq quotient;

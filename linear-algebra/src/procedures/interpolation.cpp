@@ -12,7 +12,7 @@
 
 #include "procedures/check.hpp"
 #include "procedures/componentwise_residual.hpp"
-#include "procedures/exact_polynomial.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/integer_matrix.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_interpolation.hpp"

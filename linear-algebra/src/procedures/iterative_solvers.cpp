@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_exact.hpp"

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/conjugate_pairs.hpp"
 #include "procedures/eigen_access.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_float.hpp"

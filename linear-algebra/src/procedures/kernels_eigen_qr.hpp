@@ -15,16 +15,9 @@ inline constexpr std::string_view kNotConjugatePairs = "the eigenvalues could no
 // a column that needed no reflection, which is left as it was). A is only read.
 py::PyResult la_reduce_to_hessenberg(const py::Value& A);
 
-// Every eigenvalue of the square matrix A in the canonical form of la_separate_conjugate_pairs: the
-// real ones as Floats, ascending, then Complex conjugate pairs. More than 200 n QR steps give the
-// Value error kQrNotConverged; an unpairable result kNotConjugatePairs.
+// Every eigenvalue of the square matrix A in the canonical form of la_separate_conjugate_pairs
+// (conjugate_pairs.hpp): the real ones as Floats, ascending, then Complex conjugate pairs. More than
+// 200 n QR steps give the Value error kQrNotConverged; an unpairable result kNotConjugatePairs.
 py::PyResult la_compute_eigenvalues_qr(const py::Value& A);
-
-// The canonical list of the numbers `values` belonging to a matrix of magnitude `scale`: those whose
-// imaginary part is within 1e-11 max(1, scale) of 0 as Floats, ascending; the others matched greedily
-// into exact conjugate pairs (each pair the mean of a value and its partner's conjugate), ordered by
-// real part and then by imaginary part descending. Unequal counts above and below the tolerance give
-// the Value error kNotConjugatePairs. Applied to its own result it returns an equal list.
-py::PyResult la_separate_conjugate_pairs(const py::Value& values, const py::Value& scale);
 
 }  // namespace qv::la

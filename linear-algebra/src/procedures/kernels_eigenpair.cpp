@@ -204,16 +204,6 @@ PyResult length_without_overflow(const Value& v) {
   return eigen_scaling::times_power_of_two(size, e);
 }
 
-// The exponent of the prime q in the nonzero x: its multiplicity in the numerator less that in the
-// denominator.
-std::int64_t valuation(const py::Rational& x, unsigned long q) {
-  py::Mpz part = x.numerator(), rest;
-  const auto up = static_cast<std::int64_t>(mpz_remove(rest.get(), part.get(), py::Mpz(static_cast<std::int64_t>(q)).get()));
-  part = x.denominator();
-  const auto down = static_cast<std::int64_t>(mpz_remove(rest.get(), part.get(), py::Mpz(static_cast<std::int64_t>(q)).get()));
-  return up - down;
-}
-
 // A circle for the exact root count of the monic c, within a unit in the last place of r: S rho with
 // rho a float and S = 2^a 5^b the scale of c's roots that its coefficients show (c_k carries S^(n-k)
 // where c is the polynomial of a matrix of decimals times S). The count's integers are then those
@@ -225,12 +215,12 @@ PyResultOf<py::Rational> counting_radius(const std::vector<py::Rational>& c, dou
   QV_TRY(exact_r, py::float_as_ratio(r));
   const std::int64_t n = static_cast<std::int64_t>(c.size()) - 1;
   std::int64_t scale[2] = {0, 0};
-  const unsigned long primes[2] = {2, 5};
   for (int p = 0; p < 2; ++p) {
     std::optional<std::int64_t> least;
     for (std::int64_t k = 0; k < n; ++k) {
       if (c[static_cast<std::size_t>(k)].is_zero()) continue;
-      const std::int64_t v = valuation(c[static_cast<std::size_t>(k)], primes[p]);
+      const py::Rational& ck = c[static_cast<std::size_t>(k)];
+      const std::int64_t v = p == 0 ? la_exponent_of_two(ck) : la_exponent_of_five(ck);
       // floor(v / (n - k)), the largest power of the prime whose (n - k)-th power divides c_k.
       const std::int64_t share = v >= 0 ? v / (n - k) : -((-v + n - k - 1) / (n - k));
       least = least ? std::min(*least, share) : share;
@@ -429,7 +419,7 @@ bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool 
     const double radius = std::fabs(lambda) * (is_max ? 1 + t : 1 - t);
     auto exact_radius = counting_radius(c, radius);
     if (!exact_radius) return false;
-    const std::optional<int> inside = la_count_roots_within(c, *exact_radius);
+    const std::optional<int> inside = la_poly_count_roots_within(c, *exact_radius);
     if (inside) return is_max ? *inside == degree : *inside == 0;
   }
   return false;
@@ -593,7 +583,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
     const double radius = std::fabs(eigenvalue) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
     QV_TRY(exact_radius, counting_radius(polynomial, radius));
-    const std::optional<int> inside = la_count_roots_within(polynomial, exact_radius);
+    const std::optional<int> inside = la_poly_count_roots_within(polynomial, exact_radius);
     if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max);
     return eigenpair_dict(pair[0], pair[1]);
   };

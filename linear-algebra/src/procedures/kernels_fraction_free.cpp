@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "procedures/float_range.hpp"
 #include "procedures/integer_matrix.hpp"
 #include "procedures/kernels_exact_support.hpp"
 #include "py/records.hpp"
@@ -267,11 +268,7 @@ std::optional<PyResult> la_compute_determinant_fraction_free(const Value& A) {
   if (sign < 0) mpz_neg(numerator.get(), numerator.get());
   py::Mpz scale;
   mpz_pow_ui(scale.get(), scaled.denominator.get(), n);
-  if (k != 0) {
-    py::Mpz power;
-    mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k) * n);
-    mpz_mul(k > 0 ? numerator.get() : scale.get(), k > 0 ? numerator.get() : scale.get(), power.get());
-  }
+  la_times_power_of_ten(numerator, scale, static_cast<std::int64_t>(k) * static_cast<std::int64_t>(n));
   return fraction_value_of(Rational::from_parts(numerator.get(), scale.get()));
 }
 

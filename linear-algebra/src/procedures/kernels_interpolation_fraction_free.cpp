@@ -201,15 +201,6 @@ struct Quotient {
   Mpz numerator, denominator;
 };
 
-// q times 10^k, exactly.
-void scale_by_power_of_ten(Quotient& q, long k) {
-  if (k == 0) return;
-  Mpz power;
-  mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
-  mpz_ptr part = k > 0 ? q.numerator.get() : q.denominator.get();
-  mpz_mul(part, part, power.get());
-}
-
 Value fraction_of(const Quotient& q) {
   return py::make_fraction(Rational::from_parts(q.numerator.get(), q.denominator.get()));
 }
@@ -274,7 +265,7 @@ std::optional<PyResultOf<std::vector<Quotient>>> divided_differences(const std::
     Quotient& c = coefficients[k - 1];
     mpz_mul(c.numerator.get(), N[0].get(), power.get());
     mpz_mul(c.denominator.get(), first.get(), Y.denominator.get());
-    scale_by_power_of_ten(c, table->q - static_cast<long>(k) * table->p);
+    la_times_power_of_ten(c.numerator, c.denominator, table->q - static_cast<long>(k) * table->p);
   }
   return coefficients;
 }
@@ -332,7 +323,7 @@ std::optional<PyResultOf<Quotient>> lagrange_sum(const std::vector<Value>& xs, c
     else mpz_sub(sum.numerator.get(), sum.numerator.get(), term.get());
   }
   mpz_mul(sum.denominator.get(), vandermonde.get(), Y.denominator.get());
-  scale_by_power_of_ten(sum, table->q);
+  la_times_power_of_ten(sum.numerator, sum.denominator, table->q);
   return sum;
 }
 
@@ -408,7 +399,7 @@ std::optional<PyResult> la_neville_value_fraction_free(const std::vector<Value>&
   }
   Quotient value{std::move(N[0]), Mpz()};
   mpz_mul(value.denominator.get(), vandermonde(X).get(), Y.denominator.get());
-  scale_by_power_of_ten(value, table->q);
+  la_times_power_of_ten(value.numerator, value.denominator, table->q);
   return Value::float64(double_of(value));
 }
 

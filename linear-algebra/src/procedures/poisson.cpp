@@ -3,6 +3,7 @@
 // in two dimensions the 5-point system is eliminated in floating point within its band of half-width
 // m, without pivoting: the matrix is symmetric, positive definite and diagonally dominant, so every
 // pivot stays positive. Both checks work in floating point on the inputs as typed.
+#include "procedures/answer_range.hpp"
 #include "procedures/poisson.hpp"
 
 #include <algorithm>

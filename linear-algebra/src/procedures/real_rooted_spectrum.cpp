@@ -20,6 +20,8 @@
 
 #include "procedures/check.hpp"
 #include "procedures/exact_polynomial.hpp"
+#include "procedures/exact_polynomial_integer.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_svd.hpp"
 #include "py/convert.hpp"
@@ -78,8 +80,7 @@ constexpr long kBoundBits = 64;
 std::pair<Rational, Rational> dyadic_bounds(const Rational& x, int e) {
   Mpz N = x.numerator();
   Mpz D = x.denominator();
-  const Rational ten = la_exact_power_of_ten(e < 0 ? -e : e);
-  mpz_mul(e < 0 ? N.get() : D.get(), e < 0 ? N.get() : D.get(), ten.numerator().get());
+  la_times_power_of_ten(N, D, -e);
   const long k = kBoundBits - (static_cast<long>(N.bit_length()) - static_cast<long>(D.bit_length()));
   if (k >= 0)
     mpz_mul_2exp(N.get(), N.get(), static_cast<mp_bitcnt_t>(k));
@@ -129,7 +130,7 @@ struct Interval {
 };
 
 Interval interval_of(double v, double band, bool squares, std::size_t index) {
-  static const Rational floor_width = exact(0x1p-1073);
+  static const Rational floor_width = la_exact_power_of_two(float_range::kRealClaimFloorExponent);
   const Rational x = exact(v);
   Rational width = exact(band) * x.abs();
   if (compare(width, floor_width) < 0) width = floor_width;
@@ -175,79 +176,17 @@ std::vector<Group> judged_groups(const RealRootedPolynomial& p, const std::vecto
   return groups;
 }
 
-// The coefficients of Newton's polynomial: p itself, or for singular values p(s^2) without p's
-// zero roots, whose roots are +-sigma for the nonzero sigma.
-ExactPolynomial newton_polynomial(const RealRootedPolynomial& p, bool squares) {
-  ExactPolynomial c;
-  if (!squares) {
-    for (const Mpz& x : p.coefficients) c.push_back(Rational::from_mpz(x.get()));
-    return c;
-  }
-  for (std::size_t k = zero_roots(p); k < p.coefficients.size(); ++k) {
-    if (!c.empty()) c.emplace_back(0);
-    c.push_back(Rational::from_mpz(p.coefficients[k].get()));
-  }
-  return c;
-}
-
-// Newton's polynomial as integers, in the divided coordinates of p: for singular values its roots
-// are sigma / 10^(exponent / 2) (the Gram polynomial's exponent is even).
-std::vector<Mpz> integer_newton_polynomial(const RealRootedPolynomial& p, bool squares) {
+// Newton's polynomial, in the divided coordinates of p: p itself, or for singular values p(s^2)
+// without p's zero roots, whose roots are +-sigma / 10^(exponent / 2) for the nonzero sigma (the
+// Gram polynomial's exponent is even).
+IntegerPolynomial integer_newton_polynomial(const RealRootedPolynomial& p, bool squares) {
   if (!squares) return p.coefficients;
-  std::vector<Mpz> c;
+  IntegerPolynomial c;
   for (std::size_t k = zero_roots(p); k < p.coefficients.size(); ++k) {
     if (!c.empty()) c.emplace_back();
     c.push_back(p.coefficients[k]);
   }
   return c;
-}
-
-// la_newton_refined_root's iterates, each the same exact step, on P (integers lowest first) whose
-// roots are those sought divided by 10^e: at y = x / 10^e = u / d, with V = d^m P(y) and
-// S = d^(m-1) P'(y) by Horner's rule in integers, the step from x is 10^e (u S - V) / (d S),
-// rounded once. The point carries the power of ten once; in x's coordinates every coefficient
-// would carry it to its own power.
-std::optional<double> newton_refined_root(const std::vector<Mpz>& P, int e, double x) {
-  constexpr int kNewtonSteps = 64;
-  const Rational scale = la_exact_power_of_ten(-e);
-  const Mpz ten = la_exact_power_of_ten(e < 0 ? -e : e).numerator();
-  const std::size_t m = P.size() - 1;
-  Mpz V, S, power, numerator, denominator;
-  double current = x;
-  double previous = x;
-  for (int step = 0; step < kNewtonSteps; ++step) {
-    auto exact = py::float_as_ratio(current);
-    if (!exact) return std::nullopt;
-    const Rational y = *exact * scale;
-    const Mpz u = y.numerator();
-    const Mpz d = y.denominator();
-    mpz_set(V.get(), P[m].get());
-    mpz_set_ui(S.get(), 0);
-    mpz_set_ui(power.get(), 1);
-    for (std::size_t k = m; k-- > 0;) {
-      mpz_mul(S.get(), S.get(), u.get());
-      mpz_add(S.get(), S.get(), V.get());
-      mpz_mul(power.get(), power.get(), d.get());
-      mpz_mul(V.get(), V.get(), u.get());
-      mpz_addmul(V.get(), P[k].get(), power.get());
-    }
-    if (V.sign() == 0) return current;
-    if (S.sign() == 0) return std::nullopt;
-    mpz_mul(numerator.get(), u.get(), S.get());
-    mpz_sub(numerator.get(), numerator.get(), V.get());
-    mpz_mul(denominator.get(), d.get(), S.get());
-    mpz_mul(e < 0 ? denominator.get() : numerator.get(), e < 0 ? denominator.get() : numerator.get(), ten.get());
-    if (denominator.sign() < 0) {
-      mpz_neg(numerator.get(), numerator.get());
-      mpz_neg(denominator.get(), denominator.get());
-    }
-    const double next = py::ratio_to_double(numerator.get(), denominator.get());
-    if (!std::isfinite(next)) return std::nullopt;
-    if (next == current || next == previous) return next;
-    previous = current;
-    current = next;
-  }
-  return std::nullopt;
 }
 
 bool in_order(const std::vector<double>& values, bool descending) {
@@ -256,19 +195,11 @@ bool in_order(const std::vector<double>& values, bool descending) {
   return true;
 }
 
-// The integer form of exact coefficients c: c times the common multiple of their denominators.
+// The integer form of exact coefficients c, without its trailing zeros (the zero polynomial keeps
+// one).
 RealRootedPolynomial integer_form(const std::vector<Rational>& c) {
-  Mpz L(1);
-  for (const Rational& x : c) mpz_lcm(L.get(), L.get(), x.denominator().get());
   RealRootedPolynomial p;
-  for (const Rational& x : c) {
-    Mpz numerator = x.numerator();
-    Mpz denominator = x.denominator();
-    Mpz scaled;
-    mpz_divexact(scaled.get(), L.get(), denominator.get());
-    mpz_mul(scaled.get(), scaled.get(), numerator.get());
-    p.coefficients.push_back(std::move(scaled));
-  }
+  p.coefficients = la_poly_integer_form(c);
   while (p.coefficients.size() > 1 && p.coefficients.back().sign() == 0) p.coefficients.pop_back();
   return p;
 }
@@ -350,18 +281,14 @@ std::vector<double> la_refined_claims(const RealRootedPolynomial& p, const std::
   }
   const std::vector<Group> groups = judged_groups(p, given, kLastPlaceBand, squares);
   if (std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.holds; })) return given;
-  // The exact polynomial where it has no divided coordinates, as it always was; the integers where
-  // it has.
-  const ExactPolynomial c = p.exponent == 0 ? newton_polynomial(p, squares) : ExactPolynomial{};
-  const std::vector<Mpz> P = p.exponent == 0 ? std::vector<Mpz>{} : integer_newton_polynomial(p, squares);
+  const IntegerPolynomial P = integer_newton_polynomial(p, squares);
   const int e = squares ? p.exponent / 2 : p.exponent;
   std::vector<double> refined = given;
   for (const Group& group : groups) {
     if (group.holds) continue;
     for (std::size_t i : group.members) {
       if (squares && given[i] == 0.0) continue;
-      const std::optional<double> root =
-          p.exponent == 0 ? la_newton_refined_root(c, given[i]) : newton_refined_root(P, e, given[i]);
+      const std::optional<double> root = la_integer_newton_refined_root(P, e, given[i]);
       if (root) refined[i] = squares ? std::fabs(*root) : *root;
     }
   }

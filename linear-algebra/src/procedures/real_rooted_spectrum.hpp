@@ -5,9 +5,11 @@
 // ones: a group of k claims whose intervals overlap is right when its interval holds exactly k roots.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
+#include "procedures/exact_polynomial_types.hpp"
 #include "procedures/float_range.hpp"
 #include "py/error.hpp"
 #include "py/exact.hpp"
@@ -30,7 +32,7 @@ inline constexpr double kLastPlaceBand = 0x1p-51;
 // thousands of digits of powers of 10 into every count and every Newton step. Claims and interval
 // ends stay in the spectrum's own coordinates; each operation below maps them.
 struct RealRootedPolynomial {
-  std::vector<py::Mpz> coefficients;
+  IntegerPolynomial coefficients;
   int exponent = 0;
 };
 
@@ -50,15 +52,16 @@ py::PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const py::Value
 int la_count_roots_between(const RealRootedPolynomial& p, const py::Rational& lo, const py::Rational& hi);
 
 // Whether the claims, in any order, are the roots of p with their multiplicities, each within
-// max(band |v|, 2^-1073) of itself (the absolute floor is the last place of a subnormal): the
+// max(band |v|, 2^kRealClaimFloorExponent) of itself (two units of the smallest subnormal): the
 // claims' intervals are merged where they overlap and each merged interval must hold exactly as
 // many roots as claims. With `squares` the claims are singular values, nonnegative, judged as the
 // roots x = v^2 of p. False when the counts do not add up to p's degree.
 bool la_claims_hold(const RealRootedPolynomial& p, const std::vector<double>& claims, double band, bool squares);
 
 // Whether the rank-th largest root of p (rank from 1, with multiplicity) lies within
-// max(band |v|, 2^-1073) of v: the roots above that interval are fewer than rank, and with those
-// inside it at least rank. With `squares`, v is a singular value and the roots are read as v^2.
+// max(band |v|, 2^kRealClaimFloorExponent) of v: the roots above that interval are fewer than rank,
+// and with those inside it at least rank. With `squares`, v is a singular value and the roots are
+// read as v^2.
 bool la_holds_as_ordered_root(const RealRootedPolynomial& p, double v, std::size_t rank, double band, bool squares);
 
 // The claims made right to a few units in their last place where they are not already: every

@@ -69,7 +69,7 @@ PyResultOf<Rational> exact_end(const Value& x) {
 // a multiple root its last member is gcd(p, p'), which divides every member, so that V(a) - V(b)
 // still counts the distinct roots in (a, b] for ends that are no roots; a constant has [p, 0] and
 // counts none.
-std::vector<ExactPolynomial> sturm_sequence_of(const ExactPolynomial& p) { return la_sturm_sequence(p); }
+std::vector<ExactPolynomial> sturm_sequence_of(const ExactPolynomial& p) { return la_poly_sturm_sequence(p); }
 
 }  // namespace
 
@@ -77,9 +77,8 @@ PyResult la_count_roots_sturm(const Value& coefficients, const Value& a, const V
   QV_TRY(p, exact_polynomial(coefficients));
   const std::vector<ExactPolynomial> seq = sturm_sequence_of(p);
   QV_TRY(exact_a, exact_end(a));
-  const std::int64_t count_a = la_sturm_sign_changes(seq, exact_a);
   QV_TRY(exact_b, exact_end(b));
-  return Value::int64(count_a - la_sturm_sign_changes(seq, exact_b));
+  return Value::int64(la_poly_sturm_count(seq, exact_a, exact_b));
 }
 
 PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, const Value& b) {
@@ -87,10 +86,10 @@ PyResult la_brackets_one_simple_root(const Value& coefficients, const Value& a, 
   const std::vector<ExactPolynomial> seq = sturm_sequence_of(p);
   QV_TRY(exact_a, exact_end(a));
   QV_TRY(exact_b, exact_end(b));
-  if (la_sturm_sign_changes(seq, exact_a) - la_sturm_sign_changes(seq, exact_b) != 1) return Value::boolean(false);
+  if (la_poly_sturm_count(seq, exact_a, exact_b) != 1) return Value::boolean(false);
   // The root is simple when p' has no root in (a, b] either; a multiple root elsewhere is no matter.
   const std::vector<ExactPolynomial> slopes = sturm_sequence_of(seq[1]);
-  return Value::boolean(la_sturm_sign_changes(slopes, exact_a) == la_sturm_sign_changes(slopes, exact_b));
+  return Value::boolean(la_poly_sturm_count(slopes, exact_a, exact_b) == 0);
 }
 
 // Whether a Float power of a nonzero size lost digits below the smallest normal float or vanished

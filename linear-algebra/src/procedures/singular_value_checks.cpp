@@ -65,11 +65,7 @@ PyResult gram_power_traces_of(const Value& E, std::int64_t rows, std::int64_t co
 // a matrix scaled as a whole by 10^q costs what the unscaled one costs.
 PyResult divided_by_power_of_ten(const Value& x, int q) {
   if (q == 0) return x;
-  py::Mpz power;
-  mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(q < 0 ? -q : q));
-  const py::Mpz one(1);
-  const Value divisor = py::make_fraction(q > 0 ? py::Rational::from_parts(one.get(), power.get())
-                                                : py::Rational::from_mpz(power.get()));
+  const Value divisor = py::make_fraction(la_exact_power_of_ten(-q));
   if (!x.is(py::ValueKind::List)) return py::py_mul(x, divisor);
   std::vector<Value> items;
   for (const Value& item : py::seq_record(x).items) {
@@ -117,8 +113,8 @@ PyResult la_check_singular_value_power_sums(const Value& inputs, const Value& ou
   }
   if (increasing) return la_get_fail_residual();
 
-  // About the decimal order of A's largest entry (log10(2) = 0.30103).
-  const int q = la_largest_exponent(A) * 30103 / 100000;
+  // About the decimal order of A's largest entry.
+  const auto q = static_cast<int>(la_rough_decimal_exponent(la_largest_exponent(A)));
   QV_TRY(exact_matrix, la_make_exact_matrix(A));
   QV_TRY(E, divided_by_power_of_ten(exact_matrix, q));
   QV_TRY(exact_claims, la_make_exact_vector(claimed));

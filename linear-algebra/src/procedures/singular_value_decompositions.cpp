@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "procedures/check.hpp"
-#include "procedures/exact_polynomial.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/integer_matrix.hpp"
 #include "procedures/interpolation.hpp"
 #include "procedures/kernels_exact.hpp"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel_test_support.hpp"
+#include "procedures/conjugate_pairs.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "py/convert.hpp"
 #include "py/records.hpp"

@@ -11,6 +11,7 @@
 #include "core_test_support.hpp"
 #include "kernel_test_support.hpp"
 #include "procedures/kernels_access.hpp"
+#include "procedures/conjugate_pairs.hpp"
 #include "procedures/kernels_eigen_qr.hpp"
 #include "procedures/kernels_eigenpair.hpp"
 #include "procedures/kernels_float.hpp"

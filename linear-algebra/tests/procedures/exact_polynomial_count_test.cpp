@@ -35,7 +35,7 @@ CountRun count(const ExactPolynomial& p, const Rational& r, std::optional<std::u
   const std::uint64_t start = py::work_steps();
   py::clear_work_limit_hit();
   if (budget) py::set_work_limit(start + *budget);
-  const std::optional<int> inside = la_count_roots_within(p, r);
+  const std::optional<int> inside = la_poly_count_roots_within(p, r);
   py::set_work_limit(UINT64_MAX);
   CountRun out{inside, py::work_steps() - start, py::work_limit_hit()};
   py::clear_work_limit_hit();
@@ -108,8 +108,8 @@ TEST(ExactPolynomialCount, CountsTheRootsInside) {
        std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(la_count_roots_within(c.p, c.r), c.inside) << c.name;
-    EXPECT_EQ(la_count_roots_within(c.p, c.r), c.inside) << c.name << ", asked again";
+    EXPECT_EQ(la_poly_count_roots_within(c.p, c.r), c.inside) << c.name;
+    EXPECT_EQ(la_poly_count_roots_within(c.p, c.r), c.inside) << c.name << ", asked again";
   }
 }
 

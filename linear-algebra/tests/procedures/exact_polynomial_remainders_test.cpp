@@ -1,11 +1,11 @@
-// The integer remainder sequences against the rational ones they replace: the same monic gcd, and
-// Sturm members that are positive multiples of the rational members (the same degree, the same
-// monic polynomial and the same sign of the leading coefficient), on multiple roots, clusters far
-// closer than the floats, a zero root, negative leading coefficients and coefficients far apart
-// in size.
+// The integer remainder sequences against the sequences divided in rationals: the same monic gcd,
+// and Sturm members that are positive multiples of the rational members (the same degree, the same
+// monic polynomial and the same sign of the leading coefficient), on the shared polynomials and a
+// double complex pair.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "exact_polynomial_test_support.hpp"
@@ -17,35 +17,39 @@ namespace {
 
 using py::Rational;
 
-using test::from_roots;
-using test::power_of_ten;
+using test::PolynomialCase;
+using test::polynomial_cases;
+
+// The references: Euclid's gcd and the Sturm sequence with every division in rationals.
+ExactPolynomial gcd_in_rationals(ExactPolynomial a, ExactPolynomial b) {
+  while (!b.empty()) {
+    ExactPolynomial r = la_poly_divide(a, b).second;
+    a = std::move(b);
+    b = std::move(r);
+  }
+  return la_poly_monic(std::move(a));
+}
+
+std::vector<ExactPolynomial> sturm_sequence_in_rationals(const ExactPolynomial& q) {
+  std::vector<ExactPolynomial> sequence{q, la_poly_derivative(q)};
+  while (sequence.back().size() > 1) {
+    ExactPolynomial r = la_poly_divide(sequence[sequence.size() - 2], sequence.back()).second;
+    if (r.empty()) break;
+    for (Rational& c : r) c = -c;
+    sequence.push_back(std::move(r));
+  }
+  return sequence;
+}
 
 TEST(ExactPolynomialRemainders, AgreeWithTheRationalSequences) {
-  const Rational one(1), two(2), half = Rational(1) / Rational(2), third = Rational(1) / Rational(3);
-  struct Case {
-    const char* name;
-    ExactPolynomial p;
-  };
-  const Case cases[] = {
-      {"constant", {Rational(-3)}},
-      {"linear", from_roots(Rational(-2), {third})},
-      {"simple roots", from_roots(one, {Rational(-1), half, two})},
-      {"a triple root beside a simple one", from_roots(Rational(7), {one, one, one, Rational(-2)})},
-      {"two double roots, negative lead", from_roots(Rational(-5), {third, third, -half, -half})},
-      {"a zero root", from_roots(one, {Rational(0), two, Rational(3)})},
-      {"a pair 1e-200 apart", from_roots(one, {one, one + power_of_ten(-200), Rational(4)})},
-      {"roots from 1 down to 1e-270",
-       from_roots(Rational(3), {one, power_of_ten(-30), power_of_ten(-90) * third, power_of_ten(-180),
-                                -power_of_ten(-270), power_of_ten(-270) * two})},
-      {"no real roots: (x^2 + 1)(x^2 + 1e-100)",
-       {power_of_ten(-100), Rational(0), one + power_of_ten(-100), Rational(0), one}},
-      {"a double complex pair", {one, Rational(0), two, Rational(0), one}},
-  };
-  for (const Case& c : cases) {
+  std::vector<PolynomialCase> cases = polynomial_cases();
+  const Rational one(1), two(2);
+  cases.push_back({"a double complex pair", {one, Rational(0), two, Rational(0), one}});
+  for (const PolynomialCase& c : cases) {
     const ExactPolynomial dp = la_poly_derivative(c.p);
-    EXPECT_TRUE(la_poly_gcd(c.p, dp) == la_poly_gcd_rational(c.p, dp)) << c.name;
-    const std::vector<ExactPolynomial> fast = la_sturm_sequence(c.p);
-    const std::vector<ExactPolynomial> reference = la_sturm_sequence_rational(c.p);
+    EXPECT_TRUE(la_poly_gcd(c.p, dp) == gcd_in_rationals(c.p, dp)) << c.name;
+    const std::vector<ExactPolynomial> fast = la_poly_sturm_sequence(c.p);
+    const std::vector<ExactPolynomial> reference = sturm_sequence_in_rationals(c.p);
     ASSERT_EQ(fast.size(), reference.size()) << c.name;
     for (std::size_t k = 0; k < fast.size(); ++k) {
       ASSERT_EQ(fast[k].size(), reference[k].size()) << c.name << ", member " << k;

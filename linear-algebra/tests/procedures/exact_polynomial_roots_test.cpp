@@ -18,14 +18,14 @@ using py::Rational;
 using test::PolynomialCase;
 using test::polynomial_cases;
 
-// The refinement as it was done in fractions, each step reduced.
+// The reference refinement: the same Newton steps in fractions, each step reduced.
 std::optional<double> newton_in_fractions(const ExactPolynomial& p, double x) {
   double current = x;
   double previous = x;
   for (int step = 0; step < 64; ++step) {
     auto exact = py::float_as_ratio(current);
     if (!exact) return std::nullopt;
-    const RealValueAndSlope at = la_horner_with_derivative(p, *exact);
+    const RealValueAndSlope at = la_poly_horner_with_derivative(p, *exact);
     if (at.value.is_zero()) return current;
     if (at.slope.is_zero()) return std::nullopt;
     const double next = (*exact - at.value / at.slope).to_double();

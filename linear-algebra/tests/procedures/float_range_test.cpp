@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core_test_support.hpp"
+#include "procedures/answer_range.hpp"
 #include "py/records.hpp"
 
 namespace qv::la {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core_test_support.hpp"
-#include "procedures/exact_polynomial.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/procedure_values.hpp"
 #include "procedures/readers.hpp"
 #include "py/arith.hpp"

@@ -11,6 +11,7 @@
 
 #include "coerce/input_spec.hpp"
 #include "coerce/input_value.hpp"
+#include "coerce/plain_decimal.hpp"
 #include "json/byte_scan.hpp"
 #include "unicode/unicode.hpp"
 
@@ -53,12 +54,6 @@ std::optional<std::string> count_refusal(const InputSpec& spec, std::size_t coun
 // "1,000", "-12,345.5" and "1,000,000" read; "1,5", "6,4", "1,0000", ",5" and "1.5,0" do not, since
 // a user who writes 1,5 may well mean 1.5. A text without a comma comes back unchanged.
 std::optional<std::string> without_thousands_separators(std::string_view text);
-
-// The value of a plain decimal ([+-] digits [. digits]) whose digits make an integer of at most
-// 2^53 with at most 22 of them after the point, which one division reads correctly rounded; none
-// for any other text. coerce_number reads such a text as this value (it is always finite), so a
-// list reader may take it without the general reading and its messages.
-std::optional<double> plain_decimal(std::string_view text);
 
 // The part of a text that holds its number tokens: trimmed, one enclosing "[" "]" pair removed.
 inline std::string_view number_token_span(std::string_view text) {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "coerce/coerce_internal.hpp"
+#include "coerce/plain_decimal.hpp"
 #include "num/float_text.hpp"
 #include "num/parse_float.hpp"
 #include "py/repr.hpp"
