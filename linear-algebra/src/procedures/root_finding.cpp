@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
