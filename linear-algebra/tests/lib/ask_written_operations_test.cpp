@@ -92,8 +92,8 @@ constexpr Case kCases[] = {
     // The capability whose name is the operation reads one of it as its question, however written;
     // a second one on the same input is done twice. A difference is no sign, a number given to
     // another input no factor.
-    {"Compute the inverse A^-1 of A = [[2, 0], [0, 5]].", "matrix_inverse", nullptr, R"({"A": [[2, 0], [0, 5]]})", nullptr,
-     nullptr},
+    {"Compute the inverse A^-1 of A = [[2, 0], [0, 5]].", "matrix_inverse", "[[0.5, 0.0], [0.0, 0.2]]",
+     R"({"A": [[2, 0], [0, 5]]})", nullptr, nullptr},
     {"Find the matrix A inverse for A = [[2, 0], [0, 5]].", "matrix_inverse", "[[0.5, 0.0], [0.0, 0.2]]", nullptr, nullptr,
      nullptr},
     {"Find the inverse of the matrix A for A = [[2, 0], [0, 5]].", "matrix_inverse", "[[0.5, 0.0], [0.0, 0.2]]", nullptr,
