@@ -249,12 +249,12 @@ struct OperationScan {
     if (!token.is_word()) return std::nullopt;
     for (const pack::InputDecl& input : procedure.inputs) {
       const std::size_t n = input.symbol.size();
-      if ((input.type != "vector" && input.type != "matrix") || token.text.size() <= n ||
-          unicode::unicode_to_lower(token.text.substr(0, n)) != unicode::unicode_to_lower(input.symbol) ||
-          article(token.text.substr(0, n)))
-        continue;
+      if ((input.type != "vector" && input.type != "matrix") || token.text.size() <= n) continue;
       const char next = token.text[n];
       if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9') || next == '_')
+        continue;
+      if (unicode::unicode_to_lower(token.text.substr(0, n)) != unicode::unicode_to_lower(input.symbol) ||
+          article(token.text.substr(0, n)))
         continue;
       if (next == '-') {
         const std::string rest = unicode::unicode_to_lower(token.text.substr(n + 1));
@@ -457,11 +457,13 @@ struct OperationScan {
     return true;
   }
 
-  // The capability's words: those of its name, topic, keywords and meanings. A word of them next
+  // The capability's words: its profile (name, key, keywords, topic, meanings, documented
+  // questions) or without one its own texts. A word of them next
   // to an input names what the question asks of it ("transpose [1 2; 3 4]", "is A positive
   // definite"), and the words of the name alone name the capability's operation.
-  WordSet vocabulary = {};
-  WordSet name_words = {};
+  std::vector<const WordSet*> vocabulary = {};
+  const WordSet* name_words = nullptr;
+  WordSet own_words = {}, own_name = {};  // without a profile
   // The capability's own writings of its result on its inputs ("A^-1", "A + B", "exp(A)",
   // "det(λI - A)"), as the question's tokeniser reads them.
   std::vector<Tokens> formulas = {};
@@ -469,23 +471,28 @@ struct OperationScan {
   void read_capability() {
     if (entry != nullptr && entry->profile.size() >= kProfileWithoutMethod) {
       // The method's words say how the capability computes, not what a question asks of it.
-      name_words = entry->profile.front().words;
-      for (std::size_t s = 0; s < kProfileWithoutMethod; ++s) vocabulary.insert(entry->profile[s].words.begin(), entry->profile[s].words.end());
+      name_words = &entry->profile.front().words;
+      for (std::size_t s = 0; s < kProfileWithoutMethod; ++s) vocabulary.push_back(&entry->profile[s].words);
     } else {
-      string_set_extend(name_words, content_words(procedure.name));
-      vocabulary = name_words;
-      string_set_extend(vocabulary, content_words(procedure.topic));
-      for (const std::string& keyword : procedure.keywords) string_set_extend(vocabulary, content_words(keyword));
-      for (const pack::InputDecl& input : procedure.inputs) string_set_extend(vocabulary, content_words(input.meaning));
+      string_set_extend(own_name, content_words(procedure.name));
+      string_set_extend(own_words, content_words(procedure.topic));
+      for (const std::string& keyword : procedure.keywords) string_set_extend(own_words, content_words(keyword));
+      for (const pack::InputDecl& input : procedure.inputs) string_set_extend(own_words, content_words(input.meaning));
       for (const pack::OutputDecl& output : procedure.outputs) {
-        string_set_extend(vocabulary, content_words(output.meaning));
-        vocabulary.insert(word_stem(unicode::unicode_to_lower(output.symbol)));
+        string_set_extend(own_words, content_words(output.meaning));
+        own_words.insert(word_stem(unicode::unicode_to_lower(output.symbol)));
       }
+      name_words = &own_name;
+      vocabulary = {&own_name, &own_words};
     }
     for (const pack::OutputDecl& output : procedure.outputs) add_formula(tokenize(output.meaning));
     const std::vector<std::string> name = content_words(procedure.name);
     for (const OwnWriting& own : kOwnWritings)
       if (!name.empty() && name.front() == own.capability_head) formulas.push_back(tokenize(own.written));
+  }
+
+  bool capability_word(std::string_view stem) const {
+    return std::ranges::any_of(vocabulary, [&](const WordSet* words) { return word_set_contains(*words, stem); });
   }
 
   bool is_input_symbol(const Token& token) const {
@@ -545,7 +552,7 @@ struct OperationScan {
     const Token& t = tokens[k];
     if (is_operand(k) || (unicode::unicode_length(t.text) == 1 && t.lower != "a")) return false;
     const std::string stem = stem_of(t);
-    return is_stop_word(t.lower) || is_stop_word(stem) || word_set_contains(vocabulary, stem) ||
+    return is_stop_word(t.lower) || is_stop_word(stem) || capability_word(stem) ||
            std::ranges::find(kNeutralWords, t.lower) != kNeutralWords.end();
   }
 
@@ -566,13 +573,13 @@ struct OperationScan {
       while (k > 0 && between(tokens[k - 1])) --k;
       if (k == 0 || !tokens[k - 1].is_word() || is_stop_word(tokens[k - 1].lower) || is_stop_word(stem_of(tokens[k - 1])))
         return true;
-      if (!word_set_contains(vocabulary, stem_of(tokens[k - 1]))) return false;
+      if (!capability_word(stem_of(tokens[k - 1]))) return false;
       std::size_t j = k - 1;
       bool name = false;
       while (true) {
-        name = name || word_set_contains(name_words, stem_of(tokens[j]));
+        name = name || word_set_contains(*name_words, stem_of(tokens[j]));
         if (j == 0 || !tokens[j - 1].is_word() || tokens[j - 1].lower == "of" ||
-            !(between(tokens[j - 1]) || word_set_contains(vocabulary, stem_of(tokens[j - 1]))))
+            !(between(tokens[j - 1]) || capability_word(stem_of(tokens[j - 1]))))
           break;
         --j;
       }
