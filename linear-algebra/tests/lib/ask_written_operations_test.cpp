@@ -156,6 +156,14 @@ constexpr Case kCases[] = {
      "triple_scalar_product", "9.0", nullptr, nullptr, nullptr},
     {"Find the difference of the matrices B minus A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", nullptr,
      nullptr, nullptr, nullptr, nullptr},
+    // A remark in words after an input is no operation on it.
+    {"Find the eigenvalues of A (a symmetric matrix) with A = [[2, 1], [1, 2]].", "symmetric_eigenvalues",
+     "[0.9999999999999998, 2.9999999999999996]", nullptr, nullptr, nullptr},
+    // Lists placed by position are taken in the order written, the order named.
+    {"Find the cross product of v and u: (1, 2, 2) and (2, 0, 1).", "cross_product", "[2.0, 3.0, -4.0]", nullptr,
+     nullptr, nullptr},
+    {"Find the cross product of v and u for u = (1, 2, 2) and (2, 0, 1).", "cross_product", nullptr, nullptr, nullptr,
+     "the inputs are named in another order than the capability takes them"},
     // A polynomial written without "^" takes no interval's numbers as its coefficients.
     {"Find the root of x by bisection on [-2, 1] with a = -2 and b = 1.", "bisection_root", nullptr,
      R"({"a": -2, "b": 1})", "coefficients", "the polynomial written out in x is not read"},

@@ -458,9 +458,9 @@ struct OperationScan {
   }
 
   // The capability's words: its profile (name, key, keywords, topic, meanings, documented
-  // questions) or without one its own texts. A word of them next
-  // to an input names what the question asks of it ("transpose [1 2; 3 4]", "is A positive
-  // definite"), and the words of the name alone name the capability's operation.
+  // questions), or without one its own texts. A word of them next to an input names what the
+  // question asks of it ("transpose [1 2; 3 4]", "is A positive definite"), and the words of the
+  // name alone name the capability's operation.
   std::vector<const WordSet*> vocabulary = {};
   const WordSet* name_words = nullptr;
   WordSet own_words = {}, own_name = {};  // without a profile
@@ -618,6 +618,18 @@ struct OperationScan {
     return false;
   }
 
+  // A remark in parentheses after an input, in words: "A (a symmetric matrix)". "(x)" of "A (x) B"
+  // is a sign.
+  bool remark(std::size_t open) const {
+    const auto word = [&](std::size_t k) {
+      return tokens[k].is_word() && !is_operand(k) && (unicode::unicode_length(tokens[k].text) > 1 || tokens[k].lower == "a");
+    };
+    if (open + 1 >= tokens.size() || !word(open + 1)) return false;
+    std::size_t k = open + 1;
+    while (k < tokens.size() && (word(k) || tokens[k].kind == TokenKind::Number || tokens[k].is_symbol(","))) ++k;
+    return k < tokens.size() && tokens[k].is_symbol(")");
+  }
+
   bool neutral_after(std::size_t from, std::size_t to, std::size_t operand) const {
     if (to >= tokens.size()) return true;
     const Token& t = tokens[to];
@@ -630,7 +642,7 @@ struct OperationScan {
         if (sentence_sign(t) || t.is_symbol("\"")) return true;
         if (t.is_symbol("'")) return from > 0 && tokens[from - 1].is_symbol("'");  // "'A'" quotes the symbol
         if (t.is_symbol(")")) return blank_or_end(to + 1) || sentence_sign(tokens[to + 1]);
-        return false;
+        return t.is_symbol("(") && t.after_space && remark(to);
     }
     return false;
   }
@@ -667,12 +679,12 @@ struct OperationScan {
         doubted.push_back(f.operand);
         continue;
       }
-      std::pair<std::size_t, std::size_t>& span = spans[static_cast<std::size_t>(std::ranges::find(operands, f.operand) - operands.begin())];
-      span = {std::min(span.first, f.from), std::max(span.second, f.to)};
-      if (f.operation == Operation::Transpose || f.operation == Operation::Inverse) {
-        for (std::size_t t : written(f).tokens) result.own.push_back(t);
-        if (!f.in_words) result.writings.emplace_back(origin[std::min(f.from, f.operand)], origin[std::max(f.to - 1, f.operand)]);
-      }
+      const auto n = static_cast<std::size_t>(std::ranges::find(operands, f.operand) - operands.begin());
+      spans[n] = {std::min(spans[n].first, f.from), std::max(spans[n].second, f.to)};
+      if (f.operation != Operation::Transpose && f.operation != Operation::Inverse) continue;
+      for (std::size_t t : written(f).tokens) result.own.push_back(t);
+      if (!f.in_words)
+        result.writings.emplace_back(origin[std::min(f.from, f.operand)], origin[std::max(f.to - 1, f.operand)]);
     }
     for (std::size_t n = 0; n < operands.size(); ++n) {
       const std::size_t i = operands[n];

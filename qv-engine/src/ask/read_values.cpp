@@ -48,6 +48,7 @@ struct ValueReader {
   std::vector<std::size_t> doubted = {};  // the numbers already named as no numbers
   std::vector<WrittenOperation> on_symbols = {};  // what is written on symbols, which doubts only a read input
   std::vector<std::pair<std::size_t, std::size_t>> writings = {};  // own writings of the result, first and last token
+  std::vector<std::string> by_symbol = {};  // the inputs read from written assignments
 
   // The question as the checks on what it asks read it: once the inputs are read, each own
   // writing of the result stands as the result's name ("Find A^-1, the inverse matrix of A" asks
@@ -190,7 +191,10 @@ struct ValueReader {
     for (std::size_t k = 0; k + 1 < at.size(); ++k)
       for (std::size_t t = at[k] + 1; t < at[k + 1]; ++t) joined = joined && joins(tokens[t]);
     if (!std::ranges::all_of(named, [&](const pack::InputDecl* in) { return is_read(*in); })) return;
-    if (!joined) {
+    // Lists placed by position are taken in the order written, which is the order named.
+    const auto assigned = [&](const pack::InputDecl* in) { return std::ranges::find(by_symbol, in->symbol) != by_symbol.end(); };
+    if (std::ranges::none_of(named, assigned)) return;
+    if (!joined || !std::ranges::all_of(named, assigned)) {
       doubt("the inputs are named in another order than the capability takes them");
       return;
     }
@@ -279,6 +283,7 @@ struct ValueReader {
       }
       if (!made) continue;
       store(*input, std::move(*made), true);
+      by_symbol.push_back(input->symbol);
       consumed[i] = consumed[i + 1] = consumed[i + 2] = true;
     }
   }
