@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "ask/own_writings.hpp"
 #include "ask/text_ops.hpp"
 #include "unicode/unicode.hpp"
 
@@ -89,19 +90,6 @@ constexpr bool every_operation_named() {
 static_assert(every_operation_named());
 
 const OperationNames& names_of(Operation op) { return kOperationNames[static_cast<std::size_t>(op)]; }
-
-// Writings of a result on an input that a capability's meanings do not spell out: the
-// characteristic polynomial is det(λI - A), in λ or in x.
-struct OwnWriting {
-  std::string_view capability_head;
-  std::string_view written;
-};
-constexpr auto kOwnWritings = std::to_array<OwnWriting>({
-    {"characteristic", "det(λI - A)"},
-    {"characteristic", "det(xI - A)"},
-    {"characteristic", "det(A - λI)"},
-    {"characteristic", "det(A - xI)"},
-});
 
 // A procedure's profile in the index without its last set, the method's words.
 constexpr std::size_t kProfileWithoutMethod = 6;
@@ -464,9 +452,10 @@ struct OperationScan {
   std::vector<const WordSet*> vocabulary = {};
   const WordSet* name_words = nullptr;
   WordSet own_words = {}, own_name = {};  // without a profile
-  // The capability's own writings of its result on its inputs ("A^-1", "A + B", "exp(A)",
-  // "det(λI - A)"), as the question's tokeniser reads them.
-  std::vector<Tokens> formulas = {};
+  // The capability's own writings of its result on its inputs ("A^-1", "A + B", "exp(A)"), from
+  // the index, or read here without one.
+  const std::vector<Tokens>* formulas = nullptr;
+  std::vector<Tokens> computed_writings = {};
 
   void read_capability() {
     if (entry != nullptr && entry->profile.size() >= kProfileWithoutMethod) {
@@ -485,43 +474,21 @@ struct OperationScan {
       name_words = &own_name;
       vocabulary = {&own_name, &own_words};
     }
-    for (const pack::OutputDecl& output : procedure.outputs) add_formula(tokenize(output.meaning));
-    const std::vector<std::string> name = content_words(procedure.name);
-    for (const OwnWriting& own : kOwnWritings)
-      if (!name.empty() && name.front() == own.capability_head) formulas.push_back(tokenize(own.written));
+    if (entry != nullptr) {
+      formulas = &entry->writings;
+    } else {
+      computed_writings = own_writings(procedure);
+      formulas = &computed_writings;
+    }
   }
 
   bool capability_word(std::string_view stem) const {
     return std::ranges::any_of(vocabulary, [&](const WordSet* words) { return word_set_contains(*words, stem); });
   }
 
-  bool is_input_symbol(const Token& token) const {
-    return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return in.symbol == token.text; });
-  }
-
-  // The formula of a meaning: from its first token that is no plain word (a word of two letters
-  // or more, no input's symbol, a blank after it) up to the next such word or a "," "=" ";".
-  void add_formula(const Tokens& meaning) {
-    const auto plain = [&](std::size_t k) {
-      const Token& t = meaning[k];
-      return t.is_word() && unicode::unicode_length(t.text) > 1 && !is_input_symbol(t) &&
-             (k + 1 == meaning.size() || meaning[k + 1].after_space);
-    };
-    std::size_t from = 0;
-    while (from < meaning.size() && plain(from)) ++from;
-    std::size_t to = from;
-    while (to < meaning.size() && !(to > from && (plain(to) || meaning[to].is_symbol(",") || meaning[to].is_symbol("=") ||
-                                                  meaning[to].is_symbol(";"))))
-      ++to;
-    if (to - from < 2) return;
-    Tokens formula(meaning.begin() + static_cast<std::ptrdiff_t>(from), meaning.begin() + static_cast<std::ptrdiff_t>(to));
-    if (std::ranges::any_of(formula, [&](const Token& t) { return t.is_word() && names_list_input(t.lower); }))
-      formulas.push_back(std::move(formula));
-  }
-
   // The tokens [from, to) of an own writing of the result that holds the input at i, or none.
   std::optional<std::pair<std::size_t, std::size_t>> own_writing(std::size_t i) const {
-    for (const Tokens& formula : formulas)
+    for (const Tokens& formula : *formulas)
       for (std::size_t p = 0; p < formula.size(); ++p) {
         if (!formula[p].is_word() || formula[p].lower != tokens[i].lower || p > i || i - p + formula.size() > tokens.size())
           continue;
