@@ -50,32 +50,6 @@ struct ValueReader {
   std::vector<std::pair<std::size_t, std::size_t>> writings = {};  // own writings of the result, first and last token
   std::vector<std::string> by_symbol = {};  // the inputs read from written assignments
 
-  // The question as the checks on what it asks read it: once the inputs are read, each own
-  // writing of the result stands as the result's name ("Find A^-1, the inverse matrix of A" asks
-  // for the inverse).
-  Tokens asked_tokens() {
-    const auto primary = std::ranges::find(procedure.outputs, procedure.primary, &pack::OutputDecl::symbol);
-    if (writings.empty() || primary == procedure.outputs.end() || !reading.needs.empty())
-      return Tokens(tokens.begin(), tokens.end());
-    reading.said = content_words(primary->meaning);
-    std::ranges::sort(writings);
-    Tokens asked;
-    for (std::size_t t = 0, w = 0; t < tokens.size(); ++t) {
-      while (w < writings.size() && writings[w].second < t) ++w;
-      if (w == writings.size() || t < writings[w].first) {
-        asked.push_back(tokens[t]);
-      } else if (t == writings[w].first) {
-        Token name = tokens[t];
-        name.kind = TokenKind::Word;
-        name.text = primary->symbol;
-        name.lower = unicode::unicode_to_lower(primary->symbol);
-        name.number = std::nan("");
-        asked.push_back(std::move(name));
-        t = std::max(t, writings[w].second);
-      }
-    }
-    return asked;
-  }
   std::optional<std::string> variable = formula_variable();  // the variable of a written polynomial
 
   struct ListCandidate {
@@ -207,6 +181,33 @@ struct ValueReader {
   void written_on_symbols() {
     const auto read_one = std::ranges::find_if(on_symbols, [&](const WrittenOperation& w) { return read.contains(w.input); });
     if (read_one != on_symbols.end()) doubt(read_one->doubt);
+  }
+
+  // The question as the checks on what it asks read it: once the inputs are read, each own
+  // writing of the result stands as the result's name ("Find A^-1, the inverse matrix of A" asks
+  // for the inverse).
+  Tokens asked_tokens() {
+    const auto primary = std::ranges::find(procedure.outputs, procedure.primary, &pack::OutputDecl::symbol);
+    if (writings.empty() || primary == procedure.outputs.end() || !reading.needs.empty())
+      return Tokens(tokens.begin(), tokens.end());
+    reading.said = content_words(primary->meaning);
+    std::ranges::sort(writings);
+    Tokens asked;
+    for (std::size_t t = 0, w = 0; t < tokens.size(); ++t) {
+      while (w < writings.size() && writings[w].second < t) ++w;
+      if (w == writings.size() || t < writings[w].first) {
+        asked.push_back(tokens[t]);
+      } else if (t == writings[w].first) {
+        Token name = tokens[t];
+        name.kind = TokenKind::Word;
+        name.text = primary->symbol;
+        name.lower = unicode::unicode_to_lower(primary->symbol);
+        name.number = std::nan("");
+        asked.push_back(std::move(name));
+        t = std::max(t, writings[w].second);
+      }
+    }
+    return asked;
   }
 
   bool is_read(const pack::InputDecl& input) const { return read.contains(input.symbol); }
