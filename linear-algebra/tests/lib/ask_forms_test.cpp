@@ -20,6 +20,7 @@
 #include "ask/tokens.hpp"
 #include "json/json.hpp"
 #include "lib/model.hpp"
+#include "pack/lookup.hpp"
 
 namespace qv::la {
 namespace {
@@ -308,37 +309,74 @@ constexpr std::size_t kSpellingStride = 1;
 constexpr bool kOtherClosingMarks = true;
 #endif
 
+// Where the symbols of the list inputs of a capability stand in a question: each Word token that
+// is one, with its place in the text.
+std::vector<std::size_t> written_symbols(const std::string& q, const pack::Procedure& procedure) {
+  std::vector<std::size_t> at;
+  std::size_t from = 0;
+  for (const ask::Token& token : ask::tokenize(q)) {
+    const std::size_t found = q.find(token.text, from);
+    if (found == std::string::npos) continue;
+    from = found + token.text.size();
+    if (token.is_word() && std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
+          return (in.type == "vector" || in.type == "matrix") && in.symbol == token.text;
+        }))
+      at.push_back(found);
+  }
+  return at;
+}
+
+// Texts that are no neutral neighbourhood of any input, "$" standing for it: a bracket that wraps
+// it, a mark the operation table does not know, a word that is no word of any capability. Each
+// input is written with one of them in turn, so that each meets inputs of every kind.
+constexpr std::string_view kNotNeutral[] = {"($)", "$^H", "thrice $"};
+
+std::string written_as(std::string_view text, std::string_view input) {
+  std::string out(text);
+  out.replace(out.find('$'), 1, input);
+  return out;
+}
+
 // Every documented question with each spelling of the operation table written on each of its
-// lists, also with its closing mark written otherwise: the question asks about another matrix or
-// vector, so none is answered with the form's own values.
+// lists, also with its closing mark written otherwise, and with a text that is not neutral written
+// on each of its lists and on each symbol of its capability's list inputs: the question asks about
+// another matrix or vector, so none is answered with the form's own values.
 TEST(AskDocumentedForms, AnOperationOnAListIsNeverAnsweredAsTheListItself) {
   const Model& model = la_get_model();
   const std::span<const ask::OperationSpelling> spellings = ask::operation_spellings();
-  std::size_t asked = 0, lists = 0;
+  std::size_t asked = 0, lists = 0, symbols = 0;
+  const auto never_answered = [&](const std::string& q, const std::string& key, const json::JsonValue& inputs,
+                                  const std::string& other) {
+    ++asked;
+    const json::JsonValue answer = ask::ask_question(model, other);
+    EXPECT_FALSE(answered_with(answer, key, inputs)) << q << " written as " << other << ": " << json::json_write(answer);
+  };
   for (const json::JsonValue& entry : model.forms) {
     const std::string q(json::json_string_member(entry, "q"));
     const std::string key(json::json_string_member(entry, "key"));
     const json::JsonValue* inputs = entry.find("inputs");
     if (json::json_string_member(entry, "outcome") != "SOLVED" || inputs == nullptr) continue;
+    if (const pack::Procedure* procedure = pack::lookup_named_record(model.procedures, key))
+      for (std::size_t at : written_symbols(q, *procedure)) {
+        const std::size_t length = q.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_", at) - at;
+        const std::string_view text = kNotNeutral[symbols++ % std::size(kNotNeutral)];
+        never_answered(q, key, *inputs, q.substr(0, at) + written_as(text, q.substr(at, length)) + q.substr(at + length));
+      }
     for (const WrittenList& list : written_lists(q)) {
       const std::string before = q.substr(0, list.at), after = q.substr(list.at + list.text.size());
+      never_answered(q, key, *inputs, before + written_as(kNotNeutral[lists % std::size(kNotNeutral)], list.text) + after);
       constexpr std::string_view kMarks[] = {">", ":", "?", "'"};
       ++lists;
       for (std::size_t s = lists % kSpellingStride; s < spellings.size(); s += kSpellingStride)
         for (const std::string& operated : written_on(spellings[s], list.text)) {
           const std::string question = before + operated + after;
-          std::vector<std::string> written{question};
-          if (kOtherClosingMarks) written.push_back(closed_by(question, kMarks[s % std::size(kMarks)]));
-          for (const std::string& other : written) {
-            ++asked;
-            const json::JsonValue answer = ask::ask_question(model, other);
-            EXPECT_FALSE(answered_with(answer, key, *inputs))
-                << q << " written as " << other << ": " << json::json_write(answer);
-          }
+          never_answered(q, key, *inputs, question);
+          if (kOtherClosingMarks) never_answered(q, key, *inputs, closed_by(question, kMarks[s % std::size(kMarks)]));
         }
     }
   }
   EXPECT_GT(asked, 10000u / (2 * kSpellingStride));
+  EXPECT_GT(symbols, 50u);
 }
 
 // The reading of a question as a whole: its outcome, capability, inputs and answer.

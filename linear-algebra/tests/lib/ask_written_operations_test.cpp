@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ask/ask.hpp"
 #include "ask/forms.hpp"
@@ -92,8 +94,8 @@ constexpr Case kCases[] = {
     // The capability whose name is the operation reads one of it as its question, however written;
     // a second one on the same input is done twice. A difference is no sign, a number given to
     // another input no factor.
-    {"Compute the inverse A^-1 of A = [[2, 0], [0, 5]].", "matrix_inverse", nullptr, R"({"A": [[2, 0], [0, 5]]})", nullptr,
-     nullptr},
+    {"Compute the inverse A^-1 of A = [[2, 0], [0, 5]].", "matrix_inverse", "[[0.5, 0.0], [0.0, 0.2]]",
+     R"({"A": [[2, 0], [0, 5]]})", nullptr, nullptr},
     {"Find the matrix A inverse for A = [[2, 0], [0, 5]].", "matrix_inverse", "[[0.5, 0.0], [0.0, 0.2]]", nullptr, nullptr,
      nullptr},
     {"Find the inverse of the matrix A for A = [[2, 0], [0, 5]].", "matrix_inverse", "[[0.5, 0.0], [0.0, 0.2]]", nullptr,
@@ -110,6 +112,58 @@ constexpr Case kCases[] = {
     {"Find the trace of A = [[3, 1], [1, 5]].", "matrix_trace", "8.0", R"({"A": [[3, 1], [1, 5]]})", nullptr, nullptr},
     {"What is the scalar multiple 3v of v = (1, 2)?", "scalar_vector_multiplication", nullptr, R"({"k": 3, "v": [1, 2]})",
      nullptr, nullptr},
+    // The capability's own operation written on its input, in apposition or before its name, is
+    // read once, and none of its numbers is a value; so is its own writing of the result.
+    {"Find the inverse matrix A^-1 for A = [[2, 5], [1, 3]].", "matrix_inverse", "[[3.0, -5.0], [-1.0, 2.0]]", nullptr,
+     nullptr, nullptr},
+    {"Find the inverse A^-1 of A = [[2, 5], [1, 3]].", "matrix_inverse", "[[3.0, -5.0], [-1.0, 2.0]]", nullptr, nullptr,
+     nullptr},
+    {"Compute the inverse A^{-1} of the matrix A = [[2, 5], [1, 3]].", "matrix_inverse", "[[3.0, -5.0], [-1.0, 2.0]]",
+     nullptr, nullptr, nullptr},
+    {"What is the inverse A^(-1) of A = [[2, 5], [1, 3]]?", "matrix_inverse", "[[3.0, -5.0], [-1.0, 2.0]]", nullptr,
+     nullptr, nullptr},
+    {"Find A^-1, the inverse matrix of A = [[2, 5], [1, 3]].", "matrix_inverse", "[[3.0, -5.0], [-1.0, 2.0]]", nullptr,
+     nullptr, nullptr},
+    {"Find the transpose matrix A^T for A = [[1, 2], [3, 4]].", "matrix_transpose", "[[1.0, 3.0], [2.0, 4.0]]", nullptr,
+     nullptr, nullptr},
+    {"Find the transpose Aᵀ where A = [[1, 2], [3, 4]].", "matrix_transpose", "[[1.0, 3.0], [2.0, 4.0]]", nullptr, nullptr,
+     nullptr},
+    {"Find the characteristic polynomial det(λI - A) of A = [[4, 1], [2, 3]].", "characteristic_polynomial",
+     "[1.0, -7.0, 10.0]", nullptr, nullptr, nullptr},
+    {"Find the characteristic polynomial det(xI - A) of A = [[4, 1], [2, 3]].", "characteristic_polynomial",
+     "[1.0, -7.0, 10.0]", nullptr, nullptr, nullptr},
+    {"Transpose the matrix A^T for A = [[1, 2], [3, 4]].", "matrix_transpose", nullptr, nullptr, nullptr,
+     "the transpose of A is not read"},
+    // Inputs named by their symbols take their values in the order named; joined by other words
+    // the order is a doubt.
+    {"Find the cross product of v and u for u = (1, 2, 2) and v = (2, 0, 1).", "cross_product", "[-2.0, -3.0, 4.0]",
+     nullptr, nullptr, nullptr},
+    {"Find the cross product of v and u where v = (2, 0, 1) and u = (1, 2, 2).", "cross_product", "[-2.0, -3.0, 4.0]",
+     nullptr, nullptr, nullptr},
+    {"Find the cross product of u and v for u = (1, 2, 2) and v = (2, 0, 1).", "cross_product", "[2.0, 3.0, -4.0]",
+     nullptr, nullptr, nullptr},
+    {"Find the Kronecker product of B and A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "kronecker_product",
+     "[[0.0, 0.0, 1.0, 2.0], [0.0, 0.0, 3.0, 4.0], [1.0, 2.0, 0.0, 0.0], [3.0, 4.0, 0.0, 0.0]]", nullptr, nullptr, nullptr},
+    {"Find the Kronecker product of B with A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "kronecker_product",
+     "[[0.0, 0.0, 1.0, 2.0], [0.0, 0.0, 3.0, 4.0], [1.0, 2.0, 0.0, 0.0], [3.0, 4.0, 0.0, 0.0]]", nullptr, nullptr, nullptr},
+    {"Find the vector difference of v and u for u = (1, 2, 2) and v = (2, 0, 1).", "vector_subtraction",
+     "[1.0, -2.0, -1.0]", nullptr, nullptr, nullptr},
+    {"Find the difference of the matrices B and A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].",
+     "matrix_subtraction", "[[-1.0, -1.0], [-2.0, -4.0]]", nullptr, nullptr, nullptr},
+    {"Find the vector projection of v onto u for u = (1, 2, 2) and v = (2, 0, 1).", "vector_projection",
+     "[0.4444444444444444, 0.8888888888888888, 0.8888888888888888]", nullptr, nullptr, nullptr},
+    {"Find the scalar triple product of v, u and w for u = (1, 2, 2), v = (2, 0, 1) and w = (0, 1, 3).",
+     "triple_scalar_product", "9.0", nullptr, nullptr, nullptr},
+    {"Find the difference of the matrices B minus A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", nullptr,
+     nullptr, nullptr, nullptr, nullptr},
+    // A remark in words after an input is no operation on it.
+    {"Find the eigenvalues of A (a symmetric matrix) with A = [[2, 1], [1, 2]].", "symmetric_eigenvalues",
+     "[0.9999999999999998, 2.9999999999999996]", nullptr, nullptr, nullptr},
+    // Lists placed by position are taken in the order written, the order named.
+    {"Find the cross product of v and u: (1, 2, 2) and (2, 0, 1).", "cross_product", "[2.0, 3.0, -4.0]", nullptr,
+     nullptr, nullptr},
+    {"Find the cross product of v and u for u = (1, 2, 2) and (2, 0, 1).", "cross_product", nullptr, nullptr, nullptr,
+     "the inputs are named in another order than the capability takes them"},
     // A polynomial written without "^" takes no interval's numbers as its coefficients.
     {"Find the root of x by bisection on [-2, 1] with a = -2 and b = 1.", "bisection_root", nullptr,
      R"({"a": -2, "b": 1})", "coefficients", "the polynomial written out in x is not read"},
@@ -194,6 +248,61 @@ TEST(AskWrittenOperations, NoQuestionIsAnsweredForTheInputAsWritten) {
       EXPECT_NE(json::json_string_member(answer, "message").find(c.doubt), std::string::npos) << text;
     }
   }
+}
+
+// What is written on an input that the reader does not read, one table for each way of writing
+// it. Each spelling, "$" standing for the input, is written on a matrix's symbol, on a bracketed
+// matrix, on a vector's symbol and on a bracketed vector: none is answered, and the answer says
+// what it did not read.
+struct WrittenOnInput {
+  const char* cause;
+  std::vector<std::string> spellings;
+};
+
+const WrittenOnInput kWrittenOnInputs[] = {
+    {"inside parentheses", {"($)^2", "($)^T", "($)⁻¹", "($)'", "-($)", "($)²", "the matrix ($)"}},
+    {"a conjugate transpose, a transpose or a pseudoinverse mark the table lacks",
+     {"$^H", "$^{H}", "$^*", "$†", "$^†", "$⊤", "$^⊤", "$^\\top", "$^{\\top}", "$^\\intercal", "$.T", "$ᵗ", "$ᴴ", "$⁺"}},
+    {"the inverse transpose", {"$^-T", "$^{-T}", "$⁻ᵀ"}},
+    {"a product side by side", {"$ $", "$ @ $", "$ᵀ$", "$'$", "$ $^T"}},
+    {"a difference with what is no input", {"$ - I", "I - $", "$ - 2I", "$ - $^T", "$-I"}},
+    {"a possessive", {"$'s square", "$'s inverse", "$'s transpose"}},
+    {"a function", {"transpose($)", "t($)", "inverse($)", "inv($)", "exp($)", "e^$", "sqrt($)"}},
+    {"an operation word the table lacks",
+     {"negative $", "thrice $", "triple $", "double $", "half of $", "$/2", "1/$", "the reciprocal of $", "$ negated",
+      "$ inverted", "the inverted $", "$ times itself"}},
+    {"a blank before a superscript", {"$ ²", "$ ⁻¹", "$ ᵀ"}},
+    {"names nested in words", {"the inverse of the matrix the inverse matrix of $", "the adjugate of the adjoint of $"}},
+};
+
+std::string written_with(std::string spelling, std::string_view input) {
+  for (std::size_t at = 0; (at = spelling.find('$', at)) != std::string::npos; at += input.size())
+    spelling.replace(at, 1, input);
+  return spelling;
+}
+
+TEST(AskWrittenOperations, WhatIsWrittenOnAnInputIsNeverReadAsTheInput) {
+  const Model& model = la_get_model();
+  const struct {
+    const char* input;
+    const char* before;
+    const char* after;
+  } kInputs[] = {
+      {"A", "Find the trace of ", " for A = [[1, 2], [3, 4]]."},
+      {"[[1, 2], [3, 4]]", "Find the trace of ", "."},
+      {"v", "Find the unit vector of ", " for v = (3, 4)."},
+      {"[3, 4]", "Find the unit vector of ", "."},
+  };
+  for (const WrittenOnInput& written : kWrittenOnInputs)
+    for (const std::string& spelling : written.spellings)
+      for (const auto& input : kInputs) {
+        const std::string question = input.before + written_with(spelling, input.input) + input.after;
+        const json::JsonValue answer = ask::ask_question(model, question);
+        const std::string message(json::json_string_member(answer, "message"));
+        EXPECT_NE(json::json_string_member(answer, "outcome"), "SOLVED") << written.cause << ": " << question;
+        EXPECT_NE(message.find(" is not read"), std::string::npos)
+            << written.cause << ": " << question << ": " << json::json_write(answer);
+      }
 }
 
 }  // namespace

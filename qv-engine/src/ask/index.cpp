@@ -7,6 +7,7 @@
 #include <bit>
 #include <mutex>
 
+#include "ask/own_writings.hpp"
 #include "libm/libm.hpp"
 #include "platform/immortal.hpp"
 #include "unicode/unicode.hpp"
@@ -64,6 +65,7 @@ CapabilityEntry procedure_entry(const pack::Procedure& procedure) {
   weighted_words_push(entry.profile, {procedure.method}, 0.7f);
   entry.texts = examples;
   entry.texts.push_back(procedure.method);
+  entry.writings = own_writings(procedure);
   return entry;
 }
 

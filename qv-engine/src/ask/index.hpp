@@ -33,6 +33,7 @@ struct CapabilityEntry {
   std::vector<std::string> texts;
   std::string method;
   std::string kind;  // "procedure" or "formula"
+  std::vector<Tokens> writings = {};  // a procedure's own writings of its result (own_writings.hpp)
 };
 
 // The distinct content words of an entry's name, sorted, and the sum of their idf.

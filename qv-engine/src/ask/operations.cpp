@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "ask/own_writings.hpp"
 #include "ask/text_ops.hpp"
 #include "unicode/unicode.hpp"
 
@@ -72,7 +73,8 @@ struct OperationNames {
   std::string_view named;
   std::string_view capability_head;
 };
-constexpr std::array<OperationNames, 5> kOperationNames = {{
+// In the order of the operations, one row each.
+constexpr std::array<OperationNames, static_cast<std::size_t>(Operation::Count)> kOperationNames = {{
     {Operation::Power, "a power", "power"},
     {Operation::Transpose, "the transpose", "transpose"},
     {Operation::Inverse, "the inverse", "inverse"},
@@ -81,16 +83,22 @@ constexpr std::array<OperationNames, 5> kOperationNames = {{
 }};
 
 constexpr bool every_operation_named() {
-  for (Operation op : {Operation::Power, Operation::Transpose, Operation::Inverse, Operation::Multiple,
-                       Operation::Negative})
-    if (std::ranges::find(kOperationNames, op, &OperationNames::operation) == kOperationNames.end()) return false;
+  for (std::size_t i = 0; i < kOperationNames.size(); ++i)
+    if (kOperationNames[i].operation != static_cast<Operation>(i)) return false;
   return true;
 }
 static_assert(every_operation_named());
 
-const OperationNames& names_of(Operation op) {
-  return *std::ranges::find(kOperationNames, op, &OperationNames::operation);
-}
+const OperationNames& names_of(Operation op) { return kOperationNames[static_cast<std::size_t>(op)]; }
+
+// A procedure's profile in the index without its last set, the method's words.
+constexpr std::size_t kProfileWithoutMethod = 6;
+
+// Words beside the stop words that may stand next to an input and do nothing to it.
+constexpr auto kNeutralWords = std::to_array<std::string_view>({
+    "onto", "both", "either", "whether", "check", "verify", "show", "decide", "test", "confirm", "state", "express",
+    "estimate", "predict", "are", "vs", "versus",
+});
 
 // The spellings' tokens, read once by the question's tokeniser.
 const std::vector<Tokens>& spelling_tokens() {
@@ -154,6 +162,7 @@ struct Found {
 struct OperationScan {
   const pack::Procedure& procedure;
   std::span<const Token> question;
+  const CapabilityEntry* entry;
   // The question's tokens, with a word that takes marks as its own characters written as its
   // symbol and the marks ("A²" as "A" and "²", "Aᵀ" as "A" and "ᵀ", "A-inverse" as "A", "-" and
   // "inverse"), so that one table reads a mark on a symbol as it reads one on a list. A word is
@@ -206,10 +215,42 @@ struct OperationScan {
         push(std::move(base), i, true);
         push(piece("-", TokenKind::Symbol), i, true);
         push(piece(token.text.substr(hyphen + 1), TokenKind::Word), i, true);
+      } else if (const auto glued = glued_to_symbol(token)) {
+        Token base = piece(token.text.substr(0, *glued), TokenKind::Word);
+        base.after_space = token.after_space;
+        push(std::move(base), i, true);
+        for (Token rest : tokenize(std::string_view(token.text).substr(*glued))) {
+          rest.after_space = false;
+          push(std::move(rest), i, true);
+        }
       } else {
         push(token, i, false);
       }
     }
+  }
+
+  // Where a word that begins with the symbol of an input goes on with something written on it:
+  // a possessive ("A's"), a mark ("Aᵗ", "AᵀA", "A'A"), a difference ("A-I"). Letters, digits and
+  // "_" after the symbol make another name ("Ax", "A2", "A_k"), and a hyphen a compound
+  // ("x-values"), unless what follows it is a letter or a symbol of an input.
+  std::optional<std::size_t> glued_to_symbol(const Token& token) const {
+    if (!token.is_word()) return std::nullopt;
+    for (const pack::InputDecl& input : procedure.inputs) {
+      const std::size_t n = input.symbol.size();
+      if ((input.type != "vector" && input.type != "matrix") || token.text.size() <= n) continue;
+      const char next = token.text[n];
+      if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9') || next == '_')
+        continue;
+      if (unicode::unicode_to_lower(token.text.substr(0, n)) != unicode::unicode_to_lower(input.symbol) ||
+          article(token.text.substr(0, n)))
+        continue;
+      if (next == '-') {
+        const std::string rest = unicode::unicode_to_lower(token.text.substr(n + 1));
+        if (unicode::unicode_length(rest) != 1 && !names_list_input(rest)) continue;
+      }
+      return n;
+    }
+    return std::nullopt;
   }
 
   bool is_operand(std::size_t i) const {
@@ -272,7 +313,12 @@ struct OperationScan {
   bool guard_holds(SpellingGuard guard, std::size_t operand, std::size_t start) const {
     switch (guard) {
       case None: return true;
-      case NotAQuote: return !(operand > 0 && tokens[operand - 1].is_symbol("'") && !tokens[operand].after_space);
+      case NotAQuote: {
+        // Nor is the mark of a possessive ("A's").
+        const bool quoted = operand > 0 && tokens[operand - 1].is_symbol("'") && !tokens[operand].after_space;
+        const bool possessive = start + 1 < tokens.size() && tokens[start + 1].lower == "s" && !tokens[start + 1].after_space;
+        return !quoted && !possessive;
+      }
       case NotADifference: return start == 0 || !value_at(start - 1);
       case NotAnExponent: return !(start > 0 && tokens[start - 1].is_symbol("^"));
       case AFactor: {
@@ -393,7 +439,233 @@ struct OperationScan {
     std::size_t k = origin[f.in_words ? f.from : f.operand];
     while (k > 0 && (question[k - 1].lower == "the" || question[k - 1].lower == "matrix" || question[k - 1].lower == "of"))
       --k;
-    return !(k >= 1 && question[k - 1].lower == head);
+    // After an article the name is a noun that names the result in apposition ("the inverse
+    // matrix A^-1", "the transpose Aᵀ"); without one it is the verb ("transpose the matrix A^T").
+    if (k >= 1 && question[k - 1].lower == head) return k >= 2 && is_article(question[k - 2].lower);
+    return true;
+  }
+
+  // The capability's words: its profile (name, key, keywords, topic, meanings, documented
+  // questions), or without one its own texts. A word of them next to an input names what the
+  // question asks of it ("transpose [1 2; 3 4]", "is A positive definite"), and the words of the
+  // name alone name the capability's operation.
+  std::vector<const WordSet*> vocabulary = {};
+  const WordSet* name_words = nullptr;
+  WordSet own_words = {}, own_name = {};  // without a profile
+  // The capability's own writings of its result on its inputs ("A^-1", "A + B", "exp(A)"), from
+  // the index, or read here without one.
+  const std::vector<Tokens>* formulas = nullptr;
+  std::vector<Tokens> computed_writings = {};
+
+  void read_capability() {
+    if (entry != nullptr && entry->profile.size() >= kProfileWithoutMethod) {
+      // The method's words say how the capability computes, not what a question asks of it.
+      name_words = &entry->profile.front().words;
+      for (std::size_t s = 0; s < kProfileWithoutMethod; ++s) vocabulary.push_back(&entry->profile[s].words);
+    } else {
+      string_set_extend(own_name, content_words(procedure.name));
+      string_set_extend(own_words, content_words(procedure.topic));
+      for (const std::string& keyword : procedure.keywords) string_set_extend(own_words, content_words(keyword));
+      for (const pack::InputDecl& input : procedure.inputs) string_set_extend(own_words, content_words(input.meaning));
+      for (const pack::OutputDecl& output : procedure.outputs) {
+        string_set_extend(own_words, content_words(output.meaning));
+        own_words.insert(word_stem(unicode::unicode_to_lower(output.symbol)));
+      }
+      name_words = &own_name;
+      vocabulary = {&own_name, &own_words};
+    }
+    if (entry != nullptr) {
+      formulas = &entry->writings;
+    } else {
+      computed_writings = own_writings(procedure);
+      formulas = &computed_writings;
+    }
+  }
+
+  bool capability_word(std::string_view stem) const {
+    return std::ranges::any_of(vocabulary, [&](const WordSet* words) { return word_set_contains(*words, stem); });
+  }
+
+  // The tokens [from, to) of an own writing of the result that holds the input at i, or none.
+  std::optional<std::pair<std::size_t, std::size_t>> own_writing(std::size_t i) const {
+    for (const Tokens& formula : *formulas)
+      for (std::size_t p = 0; p < formula.size(); ++p) {
+        if (!formula[p].is_word() || formula[p].lower != tokens[i].lower || p > i || i - p + formula.size() > tokens.size())
+          continue;
+        const std::size_t from = i - p;
+        bool same = true;
+        for (std::size_t q = 0; q < formula.size() && same; ++q)
+          same = tokens[from + q].kind == formula[q].kind && tokens[from + q].lower == formula[q].lower;
+        if (same) return std::pair{from, from + formula.size()};
+      }
+    return std::nullopt;
+  }
+
+  static bool is_article(std::string_view word) { return word == "the" || word == "a" || word == "an"; }
+  static bool is_kind_word(std::string_view word) {
+    return word == "matrix" || word == "vector" || word == "matrices" || word == "vectors";
+  }
+  // Words that may stand between an input and what the question says of it: "the matrix A".
+  static bool between(const Token& token) {
+    return token.is_word() && (is_article(token.lower) || is_kind_word(token.lower) || token.lower == "this");
+  }
+
+  std::string stem_of(const Token& word) const { return word_stem(without_apostrophes(word.lower)); }
+
+  // A word next to an input that says nothing done to it: a stop word, a word of the capability,
+  // a neutral word. A symbol, of an input or any other one letter ("I" of "A - I"), is a second
+  // operand.
+  bool neutral_word(std::size_t k) const {
+    const Token& t = tokens[k];
+    if (is_operand(k) || (unicode::unicode_length(t.text) == 1 && t.lower != "a")) return false;
+    const std::string stem = stem_of(t);
+    return is_stop_word(t.lower) || is_stop_word(stem) || capability_word(stem) ||
+           std::ranges::find(kNeutralWords, t.lower) != kNeutralWords.end();
+  }
+
+  static bool sentence_sign(const Token& t) {
+    return t.is_symbol(",") || t.is_symbol(";") || t.is_symbol(":") || t.is_symbol("=") || t.is_symbol("?") ||
+           t.is_symbol("!") || t.is_symbol(".");
+  }
+  bool blank_or_end(std::size_t k) const { return k >= tokens.size() || tokens[k].after_space; }
+
+  // Each link of "the X of [the matrix] A" names a result of what follows it; the input is read
+  // when every link is a word of the capability and its name is said at most once ("the
+  // dimension of the null space of A", but not "the inverse of the inverse matrix of A", nor "half
+  // of A").
+  bool neutral_chain(std::size_t of) const {
+    std::size_t named = 0;
+    while (true) {
+      std::size_t k = of;
+      while (k > 0 && between(tokens[k - 1])) --k;
+      if (k == 0 || !tokens[k - 1].is_word() || is_stop_word(tokens[k - 1].lower) || is_stop_word(stem_of(tokens[k - 1])))
+        return true;
+      if (!capability_word(stem_of(tokens[k - 1]))) return false;
+      std::size_t j = k - 1;
+      bool name = false;
+      while (true) {
+        name = name || word_set_contains(*name_words, stem_of(tokens[j]));
+        if (j == 0 || !tokens[j - 1].is_word() || tokens[j - 1].lower == "of" ||
+            !(between(tokens[j - 1]) || capability_word(stem_of(tokens[j - 1]))))
+          break;
+        --j;
+      }
+      if (name && ++named > 1) return false;
+      if (j == 0 || tokens[j - 1].lower != "of") return true;
+      of = j - 1;
+    }
+  }
+
+  bool neutral_before(std::size_t from, std::size_t to, std::size_t operand) const {
+    if (from == 0) return true;
+    const Token& t = tokens[from - 1];
+    if (!tokens[from].after_space) {
+      if (t.is_symbol("\"") || t.is_symbol("'") || t.is_symbol(",") || t.is_symbol(";") || t.is_symbol("=") ||
+          t.is_symbol(":"))
+        return true;
+      // "(A = [[1, 2], [3, 4]])" gives the value in parentheses; "(A)" wraps the input.
+      return t.is_symbol("(") && to < tokens.size() && (tokens[to].is_symbol("=") || tokens[to].is_symbol(":"));
+    }
+    std::size_t k = from;
+    bool kind = false;
+    while (k > 0 && between(tokens[k - 1])) kind = is_kind_word(tokens[--k].lower) || kind;
+    if (k == 0) return true;
+    const Token& before = tokens[k - 1];
+    if (before.is_word() && before.lower == "of") return neutral_chain(k - 1);
+    if (kind) return true;  // "the symmetric matrix A", "the 3 x 3 matrix [...]"
+    switch (before.kind) {
+      case TokenKind::Word:
+        // The symbol of a list input labels the list after it: "coefficients [1, 0, -2]".
+        return neutral_word(k - 1) || (tokens[operand].kind == TokenKind::Group && is_operand(k - 1) && k == from);
+      case TokenKind::Number:  // the value of another input: "with k = 1 [[3, 0], [0, 1]]"
+        return k >= 2 && (tokens[k - 2].is_symbol("=") || tokens[k - 2].is_symbol(":"));
+      case TokenKind::Symbol: return sentence_sign(before) || before.is_symbol("\"");
+      case TokenKind::Group: return false;
+    }
+    return false;
+  }
+
+  // A remark in parentheses after an input, in words: "A (a symmetric matrix)". "(x)" of "A (x) B"
+  // is a sign.
+  bool remark(std::size_t open) const {
+    const auto word = [&](std::size_t k) {
+      return tokens[k].is_word() && !is_operand(k) && (unicode::unicode_length(tokens[k].text) > 1 || tokens[k].lower == "a");
+    };
+    if (open + 1 >= tokens.size() || !word(open + 1)) return false;
+    std::size_t k = open + 1;
+    while (k < tokens.size() && (word(k) || tokens[k].kind == TokenKind::Number || tokens[k].is_symbol(","))) ++k;
+    return k < tokens.size() && tokens[k].is_symbol(")");
+  }
+
+  bool neutral_after(std::size_t from, std::size_t to, std::size_t operand) const {
+    if (to >= tokens.size()) return true;
+    const Token& t = tokens[to];
+    switch (t.kind) {
+      case TokenKind::Word: return neutral_word(to);
+      case TokenKind::Number: return false;
+      case TokenKind::Group: return tokens[operand].is_word() && to == operand + 1;
+      case TokenKind::Symbol:
+        if (t.is_symbol(".")) return blank_or_end(to + 1);  // "A.T" is no full stop
+        if (sentence_sign(t) || t.is_symbol("\"")) return true;
+        if (t.is_symbol("'")) return from > 0 && tokens[from - 1].is_symbol("'");  // "'A'" quotes the symbol
+        if (t.is_symbol(")")) return blank_or_end(to + 1) || sentence_sign(tokens[to + 1]);
+        return t.is_symbol("(") && t.after_space && remark(to);
+    }
+    return false;
+  }
+
+  // The doubts and the own tokens: first the operations the table names, then every input with
+  // something else written on it.
+  WrittenOnInputs written_on_inputs() {
+    WrittenOnInputs result;
+    std::vector<std::size_t> operands;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (is_operand(i)) operands.push_back(i);
+    if (operands.empty()) return result;
+    read_capability();
+    std::vector<std::size_t> doubted;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // one for each operand
+    for (std::size_t i : operands) {
+      std::pair<std::size_t, std::size_t> span{i, i + 1};
+      if (const auto writing = own_writing(i)) {
+        span = *writing;
+        // A sign or a factor inside the writing is part of it ("λI - A", "k A").
+        std::erase_if(found, [&](const Found& f) {
+          return f.operand == i && f.from >= writing->first && f.to <= writing->second &&
+                 (f.operation == Operation::Negative || f.operation == Operation::Multiple);
+        });
+        for (std::size_t t = writing->first; t < writing->second; ++t)
+          if (tokens[t].kind == TokenKind::Number && !inside[t]) result.own.push_back(origin[t]);
+        result.writings.emplace_back(origin[writing->first], origin[writing->second - 1]);
+      }
+      spans.push_back(span);
+    }
+    for (const Found& f : found) {
+      if (!own(f)) {
+        result.operations.push_back(written(f));
+        doubted.push_back(f.operand);
+        continue;
+      }
+      const auto n = static_cast<std::size_t>(std::ranges::find(operands, f.operand) - operands.begin());
+      spans[n] = {std::min(spans[n].first, f.from), std::max(spans[n].second, f.to)};
+      if (f.operation != Operation::Transpose && f.operation != Operation::Inverse) continue;
+      for (std::size_t t : written(f).tokens) result.own.push_back(t);
+      if (!f.in_words)
+        result.writings.emplace_back(origin[std::min(f.from, f.operand)], origin[std::max(f.to - 1, f.operand)]);
+    }
+    for (std::size_t n = 0; n < operands.size(); ++n) {
+      const std::size_t i = operands[n];
+      if (std::ranges::find(doubted, i) != doubted.end()) continue;
+      const auto [from, to] = spans[n];
+      if (neutral_before(from, to, i) && neutral_after(from, to, i)) continue;
+      const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
+        return tokens[i].is_word() && unicode::unicode_to_lower(in.symbol) == tokens[i].lower;
+      });
+      result.operations.push_back({"what is written on " + tokens[i].text + " is not read", {},
+                                   input == procedure.inputs.end() ? std::string() : input->symbol});
+      doubted.push_back(i);
+    }
+    return result;
   }
 
   WrittenOperation written(const Found& f) const {
@@ -409,14 +681,12 @@ struct OperationScan {
 
 std::span<const OperationSpelling> operation_spellings() { return kSpellings; }
 
-std::vector<WrittenOperation> operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens) {
-  OperationScan scan{procedure, tokens};
+WrittenOnInputs operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens,
+                                     const CapabilityEntry* entry) {
+  OperationScan scan{procedure, tokens, entry};
   scan.split_words();
   scan.scan();
-  std::vector<WrittenOperation> operations;
-  for (const Found& f : scan.found)
-    if (!scan.own(f)) operations.push_back(scan.written(f));
-  return operations;
+  return scan.written_on_inputs();
 }
 
 }  // namespace qv::ask

@@ -1,21 +1,24 @@
 // The operations a question may write on one of a capability's inputs, the one table of the ways
-// people spell them, and the scan that finds them. The value reader reads an input as written, so
-// a reading that took an input with an operation on it would answer for the input itself: each
-// operation found is a doubt that names it and the input.
+// people spell them, and the scan that reads what stands around every input. The value reader
+// reads an input as written, so a reading that took an input with anything written on it would
+// answer for the input itself: whatever is not accounted for is a doubt that names the input.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "ask/index.hpp"
 #include "ask/tokens.hpp"
 #include "pack/pack.hpp"
 
 namespace qv::ask {
 
-enum class Operation { Power, Transpose, Inverse, Multiple, Negative };
+// Count is no operation: it is the number of them, which sizes the tables kept per operation.
+enum class Operation { Power, Transpose, Inverse, Multiple, Negative, Count };
 
 // Where a spelling stands against the input it operates on.
 enum class SpellingPlace {
@@ -58,7 +61,25 @@ std::span<const OperationSpelling> operation_spellings();
 struct WrittenOperation {
   std::string doubt;
   std::vector<std::size_t> tokens;
+  // The symbol's input, when the doubt names a symbol the table does not read an operation on:
+  // it stands only where that input is read ("what is A + B?" reads no value of A).
+  std::string input = {};
 };
-std::vector<WrittenOperation> operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens);
+
+// What the question writes on the capability's inputs. An input is read as written only where all
+// that stands next to it is accounted for: neutral words and signs, the capability's own writing
+// of its result ("A^-1" for the inverse, "A + B" for the sum), or an operation the capability
+// reads as its question. Anything else is a doubt that names the input, in the table's words where
+// the table knows the operation. The operations come first, in the order found; `own` holds the
+// numbers of the capability's own operations, which are no values either, and `writings` the
+// first and last token of each own writing of the result with its input ("A^-1", "Aᵀ").
+struct WrittenOnInputs {
+  std::vector<WrittenOperation> operations;
+  std::vector<std::size_t> own;
+  std::vector<std::pair<std::size_t, std::size_t>> writings;
+};
+// The capability's words are its profile in the index, or without one its own texts.
+WrittenOnInputs operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens,
+                                     const CapabilityEntry* entry = nullptr);
 
 }  // namespace qv::ask

@@ -20,6 +20,10 @@ namespace {
 
 constexpr std::size_t kMaxWrittenList = 2000;
 
+// The words that join the symbols of inputs named in order, and the words that may stand with them.
+constexpr auto kJoiningWords = std::to_array<std::string_view>(
+    {"and", "with", "onto", "the", "matrix", "matrices", "vector", "vectors"});
+
 // A matrix input whose rows are the vectors a question lists ("the vectors, one per row").
 constexpr std::string_view kRowsMeaning = "one per row";
 
@@ -42,6 +46,10 @@ struct ValueReader {
   std::map<std::string, engine::InputValue> read;  // by symbol
   std::vector<bool> consumed;
   std::vector<std::size_t> doubted = {};  // the numbers already named as no numbers
+  std::vector<WrittenOperation> on_symbols = {};  // what is written on symbols, which doubts only a read input
+  std::vector<std::pair<std::size_t, std::size_t>> writings = {};  // own writings of the result, first and last token
+  std::vector<std::string> by_symbol = {};  // the inputs read from written assignments
+
   std::optional<std::string> variable = formula_variable();  // the variable of a written polynomial
 
   struct ListCandidate {
@@ -115,14 +123,91 @@ struct ValueReader {
     }
   }
 
-  // An operation written on an input is not read, so the input's value is no answer to the
-  // question; the numbers that write it ("2A", "A^-1") are no values either.
+  // Anything written on an input that is not read makes the input's value no answer to the
+  // question; the numbers that write an operation ("2A", "A^-1") are no values either, also where
+  // the operation is the capability's own.
   void written_operations() {
-    const std::vector<WrittenOperation> operations = operations_on_inputs(procedure, tokens);
-    if (operations.empty()) return;
-    doubt(operations.front().doubt);
-    for (const WrittenOperation& operation : operations)
+    const auto entry = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
+    WrittenOnInputs written = operations_on_inputs(procedure, tokens, entry == index.entries.end() ? nullptr : &*entry);
+    for (std::size_t t : written.own) consumed[t] = true;
+    writings = std::move(written.writings);
+    for (const WrittenOperation& operation : written.operations)
       for (std::size_t t : operation.tokens) consumed[t] = true;
+    const auto standing = std::ranges::find_if(written.operations, [](const WrittenOperation& w) { return w.input.empty(); });
+    if (standing != written.operations.end()) doubt(standing->doubt);
+    else on_symbols = std::move(written.operations);
+  }
+
+  // Where the phrase before the first written value names two or more list inputs by their
+  // symbols ("the cross product of v and u", "of B with A", "of v onto u", "of v, u and w"), the
+  // values go to the inputs in the order named; joined by other words ("B from A") that order
+  // cannot be told from another reading.
+  void named_order() {
+    std::vector<const pack::InputDecl*> named;
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (i + 1 < tokens.size() && (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"))) break;
+      const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
+        return (in.type == "vector" || in.type == "matrix") && in.symbol == tokens[i].text && tokens[i].is_word();
+      });
+      if (input == procedure.inputs.end() || std::ranges::find(named, &*input) != named.end()) continue;
+      named.push_back(&*input);
+      at.push_back(i);
+    }
+    if (named.size() < 2) return;
+    std::vector<const pack::InputDecl*> taken = named;
+    std::ranges::sort(taken);  // the capability's order: the inputs lie in one vector
+    if (taken == named) return;
+    const auto joins = [&](const Token& t) {
+      return t.is_symbol(",") || std::ranges::find(kJoiningWords, t.lower) != kJoiningWords.end();
+    };
+    bool joined = true;
+    for (std::size_t k = 0; k + 1 < at.size(); ++k)
+      for (std::size_t t = at[k] + 1; t < at[k + 1]; ++t) joined = joined && joins(tokens[t]);
+    if (!std::ranges::all_of(named, [&](const pack::InputDecl* in) { return is_read(*in); })) return;
+    // Lists placed by position are taken in the order written, which is the order named.
+    const auto assigned = [&](const pack::InputDecl* in) { return std::ranges::find(by_symbol, in->symbol) != by_symbol.end(); };
+    if (std::ranges::none_of(named, assigned)) return;
+    if (!joined || !std::ranges::all_of(named, assigned)) {
+      doubt("the inputs are named in another order than the capability takes them");
+      return;
+    }
+    std::vector<engine::InputValue> values;
+    for (const pack::InputDecl* in : named) values.push_back(read.at(in->symbol));
+    for (std::size_t k = 0; k < taken.size(); ++k) read.insert_or_assign(taken[k]->symbol, std::move(values[k]));
+  }
+
+  // What is written on a symbol matters once its input is read.
+  void written_on_symbols() {
+    const auto read_one = std::ranges::find_if(on_symbols, [&](const WrittenOperation& w) { return read.contains(w.input); });
+    if (read_one != on_symbols.end()) doubt(read_one->doubt);
+  }
+
+  // The question as the checks on what it asks read it: once the inputs are read, each own
+  // writing of the result stands as the result's name ("Find A^-1, the inverse matrix of A" asks
+  // for the inverse).
+  Tokens asked_tokens() {
+    const auto primary = std::ranges::find(procedure.outputs, procedure.primary, &pack::OutputDecl::symbol);
+    if (writings.empty() || primary == procedure.outputs.end() || !reading.needs.empty())
+      return Tokens(tokens.begin(), tokens.end());
+    reading.said = content_words(primary->meaning);
+    std::ranges::sort(writings);
+    Tokens asked;
+    for (std::size_t t = 0, w = 0; t < tokens.size(); ++t) {
+      while (w < writings.size() && writings[w].second < t) ++w;
+      if (w == writings.size() || t < writings[w].first) {
+        asked.push_back(tokens[t]);
+      } else if (t == writings[w].first) {
+        Token name = tokens[t];
+        name.kind = TokenKind::Word;
+        name.text = primary->symbol;
+        name.lower = unicode::unicode_to_lower(primary->symbol);
+        name.number = std::nan("");
+        asked.push_back(std::move(name));
+        t = std::max(t, writings[w].second);
+      }
+    }
+    return asked;
   }
 
   bool is_read(const pack::InputDecl& input) const { return read.contains(input.symbol); }
@@ -199,6 +284,7 @@ struct ValueReader {
       }
       if (!made) continue;
       store(*input, std::move(*made), true);
+      by_symbol.push_back(input->symbol);
       consumed[i] = consumed[i + 1] = consumed[i + 2] = true;
     }
   }
@@ -602,9 +688,11 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
   reader.place_lists();
   reader.place_numbers();
   reader.choices();
+  reader.named_order();
+  reader.written_on_symbols();
   reader.collect();
   if (!inputs_keep_stated_conditions(procedure, reading.inputs)) reading.inputs_fit = false;
-  reading_checks(index, pack, procedure, tokens, reading);
+  reading_checks(index, pack, procedure, reader.asked_tokens(), reading);
   return reading;
 }
 

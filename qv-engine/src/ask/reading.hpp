@@ -30,6 +30,9 @@ struct Reading {
   // False when a read value breaks a condition its input states, or a stated list has the shape of
   // no open list input: the capability's readers would refuse what the question gives it.
   bool inputs_fit = true;
+  // The words the question says by writing the result with its input ("A^-1" says "the matrix
+  // A^-1"): the content words of the primary output's meaning, when it writes one.
+  std::vector<std::string> said = {};
 
   bool complete() const { return needs.empty() && unplaced == 0 && doubts.empty(); }
 };

@@ -249,6 +249,7 @@ float significance_threshold(const QuestionIndex& index) {
 void reading_checks(const QuestionIndex& index, const pack::Pack& pack, const pack::Procedure& procedure,
                     std::span<const Token> tokens, Reading& reading) {
   Checks checks{index, pack, procedure, tokens, reading};
+  string_set_extend(checks.stems, reading.said);
   reading.target = choose_asked_output(procedure, tokens);
   if (reading.target && checks.reached_by_common_word()) reading.target.reset();
   if (!reading.target) checks.doubt("the question does not name a result this capability gives");

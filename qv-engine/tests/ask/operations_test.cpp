@@ -34,7 +34,7 @@ struct Case {
 
 void expect_scan(const pack::Procedure& procedure, const Case& c) {
   const Tokens tokens = tokenize(c.question);
-  const std::vector<WrittenOperation> found = operations_on_inputs(procedure, tokens);
+  const std::vector<WrittenOperation> found = operations_on_inputs(procedure, tokens).operations;
   if (c.doubt == nullptr) {
     EXPECT_TRUE(found.empty()) << c.question << ": " << (found.empty() ? "" : found.front().doubt);
     return;
@@ -77,13 +77,15 @@ TEST(OperationsOnInputs, EachSpellingOnEachKindOfInput) {
       {"the trace of the square of the matrix A", "a power of A is not read", {4, 5}},
       {"is the inverse of A symmetric", "the inverse of A is not read", {2, 3}},
       {"the trace of A = 2 [[1, 2], [3, 4]]", "a multiple of [[1, 2], [3, 4]] is not read", {5}},
-      // No operation: a difference, a quoted symbol, a value of another input, a name, an article.
-      {"the trace of B - A", nullptr, {}},
+      // No operation of the table: a difference, a quoted symbol, a value of another input, a
+      // name, an article. What the table does not read is still written on the input, unless it
+      // is neutral.
+      {"the trace of B - A", "what is written on A is not read", {}},
       {"the trace of 'A' for A = [[1, 2], [3, 4]]", nullptr, {}},
       {"k = 3 A = [[1, 2], [3, 4]]", nullptr, {}},
       {"k = 3 [[1, 2], [3, 4]]", nullptr, {}},
-      {"v = 1, 2 [3, 4]", nullptr, {}},
-      {"the Moore-Penrose inverse of A", nullptr, {}},
+      {"v = 1, 2 [3, 4]", "what is written on [3, 4] is not read", {}},
+      {"the Moore-Penrose inverse of A", "what is written on A is not read", {}},
       {"the trace of a squared matrix", nullptr, {}},
       {"the trace of x^2", nullptr, {}},
   };
@@ -129,7 +131,7 @@ TEST(OperationsOnInputs, EveryRowReadsItsOwnText) {
     const bool before = spelling.place == SpellingPlace::Before || spelling.place == SpellingPlace::GluedBefore;
     const std::string blank = spelling.place == SpellingPlace::Before && text != "-" ? " " : "";
     const std::string question = "the trace of " + (before ? text + blank + "A" : "A" + std::string(marks ? "" : " ") + text);
-    EXPECT_FALSE(operations_on_inputs(trace, tokenize(question)).empty()) << question;
+    EXPECT_FALSE(operations_on_inputs(trace, tokenize(question)).operations.empty()) << question;
   }
 }
 
