@@ -131,9 +131,14 @@ struct Tick {
 std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
   const FigureTextStyle style = figures_text_style("qvp-t");
   std::vector<Tick> all;
-  for (const double t : figures_axis_ticks(scale)) {
+  const std::vector<double> ticks = figures_axis_ticks(scale);
+  // Each label names its tick to a thousandth of the step between ticks, so that ticks a few units
+  // apart near 1e9 read as different numbers, each the one at its place.
+  double step = INFINITY;
+  for (std::size_t i = 1; i < ticks.size(); ++i) step = std::min(step, std::fabs(ticks[i] - ticks[i - 1]));
+  for (const double t : ticks) {
     const double position = figures_axis_map(scale, t);
-    std::string label = figures_number(t);
+    std::string label = scale.log ? figures_number(t) : figures_number_within(t, step * 1e-3);
     const double width = figures_text_width(label, style);
     // Centred on its tick, moved in where the plot's end would put it past the figure's edge.
     all.push_back({position, horizontal ? figures_centre_inside(position, width) : position, width, std::move(label)});
@@ -230,11 +235,30 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
   figures_write_headline(body, headline);
 }
 
+namespace {
+
+// A headline of "name = value" items too wide for its room ends after its last whole item, so that
+// no name stands there without its value; a first item too wide alone is cut inside its value.
+std::string fitted_headline(std::string_view headline) {
+  constexpr std::string_view kItemSeparator = ";  ";
+  const FigureTextStyle style = figures_text_style("qvp-mt");
+  const double room = figures_room_at(kPlotLeft, "start");
+  if (figures_text_width(headline, style) <= room) return std::string(headline);
+  for (std::size_t at = headline.rfind(kItemSeparator); at != std::string_view::npos && at > 0;
+       at = headline.rfind(kItemSeparator, at - 1)) {
+    std::string kept = std::string(headline.substr(0, at)) + "…";
+    if (figures_text_width(kept, style) <= room) return kept;
+  }
+  return figures_fit_width(headline, style, room);
+}
+
+}  // namespace
+
 void figures_write_headline(std::string& body, std::string_view headline) {
   if (headline.empty()) return;
   svg_text_element(body, "text",
                    {{"class", "qvp-mt"}, {"x", figures_plain_number(kPlotLeft)}, {"y", figures_plain_number(kHeadlineBaseline)}},
-                   figures_fit_width(headline, figures_text_style("qvp-mt"), figures_room_at(kPlotLeft, "start")));
+                   fitted_headline(headline));
 }
 
 void figures_write_legend(std::string& body, std::span<const LegendEntry> entries) {
