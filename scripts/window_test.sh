@@ -450,6 +450,24 @@ scalar_case
 # reach its box before the Ctrl of a shortcut typed at once goes down (Ctrl+A) and before Ctrl+Enter
 # computes what the box holds: in matrix power, 100 typed into k and computed at once is refused
 # (k is at most 64), where the 10 left by a lost key would be answered.
+# The keysyms that type the text (digits, brackets, commas, blanks, signs and points), for `xdotool
+# key`, which can send a shortcut at once after them as `xdotool type` cannot.
+keysyms() {
+  local text=$1 i c
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    case $c in
+      "[") printf 'bracketleft ' ;;
+      "]") printf 'bracketright ' ;;
+      ",") printf 'comma ' ;;
+      " ") printf 'space ' ;;
+      "-") printf 'minus ' ;;
+      ".") printf 'period ' ;;
+      *) printf '%s ' "$c" ;;
+    esac
+  done
+}
+
 zero_delay_case() {
   local name=zero_delay window start refused=0 solved=0 shot="$work/zero_delay.png"
   local matrix="[[1, -1], [2, 0.25]]" ten
@@ -461,16 +479,16 @@ zero_delay_case() {
   focus_first_box
   press ctrl+a
   start_load
-  xdotool type --delay 0 "$matrix" key ctrl+a
+  xdotool key --delay 0 $(keysyms "$matrix") ctrl+a
   stop_load
   expect_box "$name" "A, typed without a pause before Ctrl+A," "$matrix"
   press Tab
   start_load
-  xdotool type --delay 0 1000000 key ctrl+a
+  xdotool key --delay 0 $(keysyms 1000000) ctrl+a
   stop_load
   expect_box "$name" "k, typed without a pause before Ctrl+A," "1000000"
   start_load
-  xdotool type --delay 0 100 key ctrl+Return
+  xdotool key --delay 0 $(keysyms 100) ctrl+Return
   stop_load
   expect_box "$name" "k, typed without a pause before Ctrl+Enter," "100"
   start=$(now_ms)
@@ -489,7 +507,7 @@ zero_delay_case() {
   press shift+Tab
   press ctrl+a
   start_load
-  xdotool type --delay 0 "$ten" key ctrl+a
+  xdotool key --delay 0 $(keysyms "$ten") ctrl+a
   stop_load
   expect_box "$name" "A, a 10 x 10 typed without a pause," "$ten"
   close_and_check "$name" "$window"

@@ -146,16 +146,22 @@ bool headline_ends_on_a_name(std::string_view text) {
 struct TickLine {
   double x0 = 0.0, v0 = 0.0, x1 = 0.0, v1 = 0.0;
   bool log = false;
+  double scale = 1.0;
   double place(double value) const {
-    const double v = log ? std::log10(value) : value;
+    const double v = log ? std::log10(value) : value / scale;
     return x0 + (v - v0) * (x1 - x0) / (v1 - v0);
   }
 };
 std::optional<TickLine> tick_line(const std::vector<std::pair<double, double>>& ticks) {
   if (ticks.size() < 2) return TickLine{};
+  // Values near the ends of the float range are compared at a scale where their differences fit.
+  double scale = 0.0;
+  for (const auto& tick : ticks) scale = std::max(scale, std::fabs(tick.second));
+  if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
   for (const bool log : {false, true}) {
-    const auto value = [&](double v) { return log ? std::log10(v) : v; };
-    TickLine line{ticks.front().first, value(ticks.front().second), ticks.back().first, value(ticks.back().second), log};
+    const auto value = [&](double v) { return log ? std::log10(v) : v / scale; };
+    TickLine line{ticks.front().first, value(ticks.front().second), ticks.back().first, value(ticks.back().second), log,
+                  scale};
     if (!(line.v1 != line.v0)) continue;
     bool on = true;
     for (const auto& [x, v] : ticks) on = on && std::fabs(line.place(v) - x) <= 0.01 * std::fabs(line.x1 - line.x0);
@@ -177,6 +183,13 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
     std::string text;
     double left, right, top, bottom;
     bool value;
+    std::string kind = {};  // "headline", "legend", "vertical title", "tick" or empty
+    double size = 0.0;
+  };
+  // Texts of these kinds keep a third of the larger one's size apart, across and up and down.
+  const auto kept_apart = [](std::string_view a, std::string_view b) {
+    const auto pair = [&](std::string_view x, std::string_view y) { return (a == x && b == y) || (a == y && b == x); };
+    return pair("headline", "legend") || pair("vertical title", "tick");
   };
   std::vector<Box> boxes;
   std::vector<std::string> x_ticks;
@@ -269,10 +282,18 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
     // Two values in cells must keep a third of their size apart across.
     constexpr double kTouch = 0.1;
     const bool value = attribute(tag, "class") == "qvp-ht";
+    const std::string css = attribute(tag, "class").value_or("");
+    const std::string kind = css == "qvp-mt" && attribute(tag, "x") == "96"          ? "headline"
+                             : css == "qvp-lt" && attribute(tag, "y") == "37"        ? "legend"
+                             : css == "qvp-l" && attribute(tag, "transform").has_value() ? "vertical title"
+                             : css == "qvp-t"                                          ? "tick"
+                                                                                       : "";
     for (const Box& other : boxes) {
-      const double apart = value && other.value ? kValueGapShare * style.size - kTouch : -kTouch;
-      if (left - apart < other.right && other.left - apart < right && top + kTouch < other.bottom &&
-          other.top + kTouch < bottom)
+      double apart = value && other.value ? kValueGapShare * style.size - kTouch : -kTouch;
+      double up_down = -kTouch;
+      if (!kind.empty() && kept_apart(kind, other.kind)) apart = up_down = std::max(style.size, other.size) / 3.0 - kTouch;
+      if (left - apart < other.right && other.left - apart < right && top - up_down < other.bottom &&
+          other.top - up_down < bottom)
         faults.push_back("texts \"" + other.text + "\" and \"" + text + "\" " + (apart > 0.0 ? "touch" : "overlap"));
     }
     if (value && cell_width && width > *cell_width)
@@ -284,10 +305,10 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
       if (contrast < kCellValueContrastMin)
         faults.push_back("value \"" + text + "\" stands out from its cell only " + short_number(contrast) + ":1");
     }
-    if (attribute(tag, "class") == "qvp-mt" && attribute(tag, "y") == "20" && headline_ends_on_a_name(text))
+    if (kind == "headline" && headline_ends_on_a_name(text))
       faults.push_back("headline \"" + text + "\" ends on a name without its value");
     if (attribute(tag, "class") == "qvp-mt" && marker_x) marker_texts.emplace_back(*std::exchange(marker_x, std::nullopt), text);
-    boxes.push_back({text, left, right, top, bottom, value});
+    boxes.push_back({text, left, right, top, bottom, value, kind, style.size});
     if (attribute(tag, "class") == "qvp-mt") marker_labels.push_back(boxes.back());
     // Tick labels: the horizontal axis's under the plot, the vertical axis's right-aligned at x 90.
     if (attribute(tag, "class") == "qvp-t") {
@@ -310,7 +331,9 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
   for (const auto& [x, text] : marker_texts) {
     // "det = 2 at A[1,1] = 3": the last number names the place on the horizontal axis.
     const std::size_t equals = text.rfind(" = ");
-    if (!line || x_tick_values.size() < 2 || equals == std::string::npos || text.find(" at ") == std::string::npos)
+    // A label cut short ("at A[...") names no whole value.
+    if (!line || x_tick_values.size() < 2 || equals == std::string::npos || text.find(" at ") == std::string::npos ||
+        text.ends_with("...") || text.ends_with("…"))
       continue;
     char* end = nullptr;
     const std::string named = text.substr(equals + 3);
@@ -454,6 +477,17 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
   EXPECT_EQ(figure_faults(near_1e9("1000000000", "1000000200", "1000000400", "y = 1 at t = 1e+09")).size(), 1u);
   EXPECT_TRUE(figure_faults(near_1e9("1000000000", "1000000200", "1000000400", "y = 1 at t = 1000000033")).empty());
   EXPECT_TRUE(figure_faults(near_1e9("1", "10", "100", "y = 1 at t = 1.45")).empty());
+  // A tick label 3 units from the vertical title, and a headline 3.5 units above a legend label.
+  const std::string tick_by_title = "<svg><text class=\"qvp-l\" transform=\"translate(16,161.0) rotate(-90)\" "
+                                    "text-anchor=\"middle\">Value</text><text class=\"qvp-t\" x=\"90\" y=\"166.0\" "
+                                    "text-anchor=\"end\">-1.235e+20</text></svg>";
+  EXPECT_EQ(figure_faults(tick_by_title).size(), 1u);
+  auto over_legend = [](const char* x) {
+    return std::string("<svg><text class=\"qvp-mt\" x=\"96\" y=\"20\">det = 2;  trace = 5</text>"
+                       "<text class=\"qvp-lt\" x=\"") + x + "\" y=\"37\">lambda</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(over_legend("200.0")).size(), 1u);
+  EXPECT_TRUE(figure_faults(over_legend("300.0")).empty());
   // A band legend's swatch over a band of another colour, and beside it.
   auto swatch_on = [](const char* band_x) {
     return std::string("<svg><rect class=\"qvp-s2\" x=\"") + band_x +
@@ -676,6 +710,14 @@ TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
       // Ten turns of a periodic input, and one turn past 2^53.
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "3600"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "9007199254740993"}}},
+      // Large angles: ticks and the marked angle a few hundred degrees apart near 1e6 to 4e14, where
+      // four digits name them all alike and a millionth of a millionth of the angle spans samples.
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1000033"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1000000033"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "100000000000000"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "400000000000000"}}},
+      // A headline of two items, the second too long to fit after the first.
+      {"least_squares_solution", {{"A", "[[1e300, 0], [0, 1e300], [1e300, 1e300]]"}, {"b", "1e300, 1e300, 0"}}},
       // Inverses whose entries need fewer digits to keep apart in their cells.
       {"matrix_inverse",
        {{"A", "[[6, 1, 0, 0, 0], [1, 6, 1, 0, 0], [0, 1, 6, 1, 0], [0, 0, 1, 6, 1], [0, 0, 0, 1, 6]]"}}},

@@ -368,7 +368,10 @@ std::string figures_series_plot(const SeriesPlot& plot) {
   const std::size_t rows = write_band_legend(body, labels);
 
   // 6. The frame.
-  figures_write_axes(body, x_scale, y_scale, plot.x_title, plot.y_title, plot.headline, plot.series.size() >= 2);
+  std::vector<LegendEntry> legend;
+  if (plot.series.size() >= 2)
+    for (std::size_t j = 0; j < plot.series.size(); ++j) legend.push_back({plot.series[j].name, figures_bar_class(j)});
+  figures_write_axes(body, x_scale, y_scale, plot.x_title, plot.y_title, plot.headline, legend);
   if (!y_scale) return body;
 
   const std::vector<std::pair<double, double>> dots = write_curves(body, plot.series, x_scale, *y_scale, plot.discrete);
