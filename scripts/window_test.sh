@@ -6,8 +6,9 @@
 # given the longest inputs they take (pasted into the first value box, or a question of the longest
 # length read) are computed and their answers scrolled through to the end: no text the window draws,
 # however long, may stop it. Last, while the machine is busy: BackSpaces typed at key-repeat speed
-# into a filled value box must each delete one character, and text typed fast (after Tab, before a
-# click, into a scalar box) must reach the box it was typed into whole and in order.
+# into a filled value box must each delete one character, text typed fast (after Tab, before a
+# click, into a scalar box) must reach the box it was typed into whole and in order, and so must
+# text typed without a pause before a shortcut typed at once (Ctrl+A, Ctrl+Enter).
 # usage: window_test.sh <qelvon> <qv_close_window> <qv_hold_clipboard> <qv_read_clipboard>   (exit 77:
 # skipped, Xvfb is not installed)
 # WINDOW_TEST_SHOTS=<folder> keeps the last screenshot of each run there. The program shows its window
@@ -24,9 +25,12 @@ open_arg="linear_algebra/determinant_2x2"
 # The success colour's pixels of the bold "Answer" label; a label this size gives several hundred,
 # a window without the answer none.
 min_answer_pixels=60
-map_limit_s=15
-answer_limit_s=15
-close_limit_s=10
+# Every wait polls up to a minute: a loaded 2-core machine can take many seconds to start the
+# program, compute or close it, and a case that passes ends its wait at once.
+step_limit_s=60
+map_limit_s=$step_limit_s
+answer_limit_s=$step_limit_s
+close_limit_s=$step_limit_s
 
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed"
@@ -314,7 +318,7 @@ ask_case long_question "$work/long_question.txt" 200
 # ---- Keys faster than frames ----
 
 # How long a busy window may take to work through the keys and clicks waiting for it.
-settle_limit_s=30
+settle_limit_s=$step_limit_s
 
 # copy_until <text> <seconds>: copies the focused value box to the clipboard (select all, copy) and
 # reads it back, again and again until it holds the text or the seconds have passed, for a busy
@@ -439,6 +443,76 @@ scalar_case() {
   close_and_check "$name" "$window"
 }
 scalar_case
+
+# Keys sent without a pause, as an input method or a remote desktop sends them: the window system
+# leaves out the second press of one key within a millisecond but still sends its character, so a
+# text ending in a repeated key reaches the window as characters after their last key. Each must
+# reach its box before the Ctrl of a shortcut typed at once goes down (Ctrl+A) and before Ctrl+Enter
+# computes what the box holds: in matrix power, 100 typed into k and computed at once is refused
+# (k is at most 64), where the 10 left by a lost key would be answered.
+# The keysyms that type the text (digits, brackets, commas, blanks, signs and points), for `xdotool
+# key`, which can send a shortcut at once after them as `xdotool type` cannot.
+keysyms() {
+  local text=$1 i c
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    case $c in
+      "[") printf 'bracketleft ' ;;
+      "]") printf 'bracketright ' ;;
+      ",") printf 'comma ' ;;
+      " ") printf 'space ' ;;
+      "-") printf 'minus ' ;;
+      ".") printf 'period ' ;;
+      *) printf '%s ' "$c" ;;
+    esac
+  done
+}
+
+zero_delay_case() {
+  local name=zero_delay window start refused=0 solved=0 shot="$work/zero_delay.png"
+  local matrix="[[1, -1], [2, 0.25]]" ten
+  ten=$(awk 'BEGIN { printf "["; for (i = 0; i < 10; i++) { printf "%s[", (i ? ", " : "");
+        for (j = 0; j < 10; j++) printf "%s%d", (j ? ", " : ""), (i == j ? 100 + i : 10 + i + j); printf "]" } printf "]" }')
+  "$qelvon" --open "linear_algebra/matrix_power" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  await_window "$name" || return
+  focus_first_box
+  press ctrl+a
+  start_load
+  xdotool key --delay 0 $(keysyms "$matrix") ctrl+a
+  stop_load
+  expect_box "$name" "A, typed without a pause before Ctrl+A," "$matrix"
+  press Tab
+  start_load
+  xdotool key --delay 0 $(keysyms 1000000) ctrl+a
+  stop_load
+  expect_box "$name" "k, typed without a pause before Ctrl+A," "1000000"
+  start_load
+  xdotool key --delay 0 $(keysyms 100) ctrl+Return
+  stop_load
+  expect_box "$name" "k, typed without a pause before Ctrl+Enter," "100"
+  start=$(now_ms)
+  while [ $(($(now_ms) - start)) -lt $((answer_limit_s * 1000)) ]; do
+    import -window root "$shot" 2>/dev/null && refused=$(colour_pixels "$shot" "#ff8a7a") &&
+      solved=$(colour_pixels "$shot" "#3dd69b")
+    [ "$refused" -ge "$min_answer_pixels" ] && [ "$solved" -lt "$min_answer_pixels" ] && break
+    sleep 0.2
+  done
+  if [ "$refused" -ge "$min_answer_pixels" ] && [ "$solved" -lt "$min_answer_pixels" ]; then
+    echo "$name: Ctrl+Enter computed k = 100 (refused: $refused pixels of #ff8a7a)"
+  else
+    cp "$shot" "$PWD/window_test_${name}.png" 2>/dev/null
+    fail "$name: Ctrl+Enter did not compute k = 100 ($refused pixels of #ff8a7a, $solved of #3dd69b); screenshot: $PWD/window_test_${name}.png"
+  fi
+  press shift+Tab
+  press ctrl+a
+  start_load
+  xdotool key --delay 0 $(keysyms "$ten") ctrl+a
+  stop_load
+  expect_box "$name" "A, a 10 x 10 typed without a pause," "$ten"
+  close_and_check "$name" "$window"
+}
+zero_delay_case
 
 # Without a display the window cannot open.
 env -u DISPLAY -u WAYLAND_DISPLAY "$qelvon" --open "$open_arg" >"$work/nodisplay.out" 2>"$work/nodisplay.err"

@@ -57,6 +57,7 @@ class FrameSoFar {
       case InputKind::Character:
         if (button_ || characters_held || acting_key_) return false;
         typed_ = true;
+        character_ = true;
         return true;
       case InputKind::MouseButton:
         return take_button(event);
@@ -78,11 +79,17 @@ class FrameSoFar {
   bool take_key(const InputEvent& event) {
     if (button_ || changed(keys_, event.code)) return false;
     // The toolkit reads the modifiers as they stand when the frame starts, so a key pressed with
-    // Ctrl held must not see the Ctrl's release in its frame.
+    // Ctrl held must not see the Ctrl's release in its frame, nor a character typed before a Ctrl
+    // its press: a text field drops the characters of a frame with Ctrl held. A character can come
+    // without its key: the window system leaves out a second press of one key within a millisecond
+    // but still sends its character.
     const bool modifier = is_modifier(event.code);
-    if (modifier && key_pressed_) return false;
+    if (modifier && (key_pressed_ || character_)) return false;
     const bool acts = shell_key_effect(event) != KeyEffect::None;
     if (acts && acting_key_) return false;
+    // A shortcut the frame acts on before any field is drawn (Ctrl+Enter computes what the form
+    // holds) comes in a frame after the characters typed before it have reached their field.
+    if (character_ && shell_key_use(event.code, event.action, event.mods) != KeyUse::Forward) return false;
     acting_key_ = acting_key_ || acts;
     key_pressed_ = key_pressed_ || (!modifier && presses(event));
     keys_.push_back(event.code);
@@ -104,6 +111,7 @@ class FrameSoFar {
   std::vector<int> keys_;     // keys pressed, released or repeated in this frame
   std::vector<int> buttons_;  // mouse buttons pressed or released in this frame
   bool typed_ = false;        // a key changed or a character was typed
+  bool character_ = false;    // a character was typed
   bool acting_key_ = false;   // a key that edits or moves the focus was pressed
   bool key_pressed_ = false;  // a key other than a modifier was pressed or repeated
   bool button_ = false;

@@ -56,10 +56,13 @@ KeyEffect shell_key_effect(const InputEvent& event);
 // the first that must wait for a later frame because this toolkit version, which reads its input
 // once a frame, would lose it or take it out of order.
 // - A key or mouse button changes once a frame: a second press, release or repeat of one already
-//   changed in this frame would go unseen. A modifier does not change after a key pressed in the
-//   frame, which would then read as pressed without it (Ctrl+A as A).
+//   changed in this frame would go unseen. A modifier does not change after a key pressed or a
+//   character typed in the frame, which would then read as pressed without it (Ctrl+A as A) or be
+//   dropped (a text field takes no characters while Ctrl is held).
 // - A text field takes the frame's characters before its keys and acts on one key a frame, so a
-//   character after a key that edits or moves the focus, and a second such key, wait.
+//   character after a key that edits or moves the focus, and a second such key, wait. A shortcut
+//   the shell keeps (Ctrl+K, Ctrl+Enter) acts before the fields are drawn, so it waits after a
+//   character: what was typed before it is in its field when it acts.
 // - characters_held: characters wait too (the focus is still moving to another field).
 // - Keys and characters do not share a frame with a mouse button, so that what was typed before a
 //   click lands where the focus was and what comes after it where the click put the focus; the

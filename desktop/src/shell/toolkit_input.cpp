@@ -46,6 +46,8 @@ void on_focus(GLFWwindow* window, int focused) { push(window, InputEvent::focus(
 
 bool down(const ImGuiIO& io, int key) { return io.KeysDown[key]; }
 
+static_assert(sizeof(ImGuiIO::MouseDown) / sizeof(bool) == ImGuiMouseButton_COUNT, "one held flag per toolkit mouse button");
+
 }  // namespace
 
 void shell_queue_input(GLFWwindow* window, InputQueue& queue) {

@@ -2,6 +2,8 @@
 // and the state of the toolkit's input that each frame's share is written into.
 #pragma once
 
+#include <imgui.h>
+
 #include <array>
 #include <span>
 
@@ -30,7 +32,7 @@ class ToolkitInput {
   static bool moving_focus();
 
  private:
-  std::array<bool, 5> buttons_{};
+  std::array<bool, ImGuiMouseButton_COUNT> buttons_{};
   bool pointer_in_ = false;
   float pointer_x_ = 0.0f;
   float pointer_y_ = 0.0f;

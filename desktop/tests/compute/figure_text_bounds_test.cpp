@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <ft2build.h>
@@ -26,6 +27,7 @@
 #include "data/example_inputs.hpp"
 #include "data/model_index.hpp"
 #include "figures/text.hpp"
+#include "figures/theme.hpp"
 #include "json/json.hpp"
 #include "lib/figures_json.hpp"
 #include "lib/model.hpp"
@@ -98,16 +100,96 @@ std::vector<std::vector<double>> path_runs(std::string_view d) {
   return runs;
 }
 
+// The contrast a value on a cell must reach with the cell as drawn, in both themes.
+constexpr double kCellValueContrastMin = 4.5;
+// A marker's text may name a place this far (in document units) from where the marker stands.
+constexpr double kMarkerPlaceSlack = 2.0;
+
+struct Rect {
+  std::string css_class;
+  double x, y, width, height;
+};
+
+bool rects_meet(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The contrast of a value on its cell in the lighter of the two themes' outcomes: the document's
+// colour on the cell over the light ground, and the dark theme's swap of it on the cell over the
+// dark ground.
+double cell_value_contrast(std::string_view text_colour, std::string_view cell_class, double opacity) {
+  const std::string_view fill = cell_class == "qvp-hn" ? "#7a5cf0" : "#e0306f";
+  const std::string_view dark_text = text_colour == figures::kLightTheme.text ? figures::kDarkTheme.text : text_colour;
+  return std::min(figures::figures_contrast(text_colour, figures::figures_cell_colour(fill, opacity, figures::kLightTheme)),
+                  figures::figures_contrast(dark_text, figures::figures_cell_colour(fill, opacity, figures::kDarkTheme)));
+}
+
+// A headline cut short ends in an ellipsis; what stands before it after the last item's
+// separator must be a whole "name = value" item, not a name alone.
+bool headline_ends_on_a_name(std::string_view text) {
+  for (std::string_view ellipsis : {"…", "..."})
+    if (text.ends_with(ellipsis)) {
+      text.remove_suffix(ellipsis.size());
+      const std::size_t item = text.rfind(';');
+      const std::string_view last = item == std::string_view::npos ? text : text.substr(item + 1);
+      const std::size_t equals = last.find(" =");
+      if (equals == std::string_view::npos) return true;
+      return last.substr(equals + 2).find_first_not_of(" \t") == std::string_view::npos;
+    }
+  return false;
+}
+
+// The line through the places of an axis's ticks and the values their labels name (or the
+// logarithms of those values, on a logarithmic axis): none when some label names a value off that
+// line, as ticks all written 1e+09 near 1e9 do. An axis of fewer than two ticks has a line of
+// nothing.
+struct TickLine {
+  double x0 = 0.0, v0 = 0.0, x1 = 0.0, v1 = 0.0;
+  bool log = false;
+  double scale = 1.0;
+  double place(double value) const {
+    const double v = log ? std::log10(value) : value / scale;
+    return x0 + (v - v0) * (x1 - x0) / (v1 - v0);
+  }
+};
+std::optional<TickLine> tick_line(const std::vector<std::pair<double, double>>& ticks) {
+  if (ticks.size() < 2) return TickLine{};
+  // Values near the ends of the float range are compared at a scale where their differences fit.
+  double scale = 0.0;
+  for (const auto& tick : ticks) scale = std::max(scale, std::fabs(tick.second));
+  if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
+  for (const bool log : {false, true}) {
+    const auto value = [&](double v) { return log ? std::log10(v) : v / scale; };
+    TickLine line{ticks.front().first, value(ticks.front().second), ticks.back().first, value(ticks.back().second), log,
+                  scale};
+    if (!(line.v1 != line.v0)) continue;
+    bool on = true;
+    for (const auto& [x, v] : ticks) on = on && std::fabs(line.place(v) - x) <= 0.01 * std::fabs(line.x1 - line.x0);
+    if (on) return line;
+  }
+  return std::nullopt;
+}
+
 // The faults of one document: each text whose box leaves the figure or meets another text's box,
-// each value in a cell closer to another than a third of its size or wider than its cell, each
-// tick label that its axis already has, each coordinate attribute that holds a NaN or an infinity,
-// and with the period of the swept input each step of a curve over an eighth of it.
+// each value in a cell closer to another than a third of its size, wider than its cell or below
+// 4.5:1 against it in either theme, each tick label that its axis already has or that names a value
+// not at its place, a marker's text naming a place other than the marker's, a headline cut after a
+// name without its value, a band legend's swatch over a band of another colour, each coordinate
+// attribute that holds a NaN or an infinity, and with the period of the swept input each step of a
+// curve over an eighth of it.
 std::vector<std::string> figure_faults(std::string_view svg, std::optional<double> period = std::nullopt) {
   std::vector<std::string> faults;
   struct Box {
     std::string text;
     double left, right, top, bottom;
     bool value;
+    std::string kind = {};  // "headline", "legend", "vertical title", "tick" or empty
+    double size = 0.0;
+  };
+  // Texts of these kinds keep a third of the larger one's size apart, across and up and down.
+  const auto kept_apart = [](std::string_view a, std::string_view b) {
+    const auto pair = [&](std::string_view x, std::string_view y) { return (a == x && b == y) || (a == y && b == x); };
+    return pair("headline", "legend") || pair("vertical title", "tick");
   };
   std::vector<Box> boxes;
   std::vector<std::string> x_ticks;
@@ -119,8 +201,15 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
   std::vector<std::vector<double>> curves;
   std::vector<Box> dots;
   std::vector<Box> marker_labels;
+  std::optional<Rect> cell;
+  double cell_opacity = NAN;  // the last rectangle's fill-opacity, NaN without one
+  std::vector<Rect> bands;
+  std::vector<Rect> band_swatches;
+  std::optional<double> marker_x;
+  std::vector<std::pair<double, std::string>> marker_texts;
   for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
     const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+    if (tag.starts_with("<circle class=\"qvp-m\"")) marker_x = std::stod(attribute(tag, "cx").value_or("0"));
     // The vertical grid lines of the horizontal axis, each followed by its tick label.
     if (tag.starts_with("<line class=\"qvp-g\"") && attribute(tag, "y1") == "44")
       grid_x = std::stod(attribute(tag, "x1").value_or("0"));
@@ -150,6 +239,13 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
       if (!(x >= 0.0 && y >= 0.0 && x + w <= figures::kFigureWidth && y + h <= figures::kFigureHeight))
         faults.push_back("rectangle " + std::string(tag.substr(0, 80)));
       cell_width = w;
+      const Rect rect{attribute(tag, "class").value_or(""), x, y, w, h};
+      cell = rect;
+      cell_opacity = NAN;
+      if (const auto opacity = attribute(tag, "fill-opacity")) cell_opacity = std::stod(*opacity);
+      // The band legend's swatches stand in their column at x 104; every other shade is a band.
+      if (rect.css_class.starts_with("qvp-s"))
+        (x == 104.0 && w == 12.0 && h == 10.0 ? band_swatches : bands).push_back(rect);
     }
     if (!tag.starts_with("<text ")) continue;
     const std::size_t content = at + tag.size() + 1;
@@ -186,15 +282,33 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
     // Two values in cells must keep a third of their size apart across.
     constexpr double kTouch = 0.1;
     const bool value = attribute(tag, "class") == "qvp-ht";
+    const std::string css = attribute(tag, "class").value_or("");
+    const std::string kind = css == "qvp-mt" && attribute(tag, "x") == "96"          ? "headline"
+                             : css == "qvp-lt" && attribute(tag, "y") == "37"        ? "legend"
+                             : css == "qvp-l" && attribute(tag, "transform").has_value() ? "vertical title"
+                             : css == "qvp-t"                                          ? "tick"
+                                                                                       : "";
     for (const Box& other : boxes) {
-      const double apart = value && other.value ? kValueGapShare * style.size - kTouch : -kTouch;
-      if (left - apart < other.right && other.left - apart < right && top + kTouch < other.bottom &&
-          other.top + kTouch < bottom)
+      double apart = value && other.value ? kValueGapShare * style.size - kTouch : -kTouch;
+      double up_down = -kTouch;
+      if (!kind.empty() && kept_apart(kind, other.kind)) apart = up_down = std::max(style.size, other.size) / 3.0 - kTouch;
+      if (left - apart < other.right && other.left - apart < right && top - up_down < other.bottom &&
+          other.top - up_down < bottom)
         faults.push_back("texts \"" + other.text + "\" and \"" + text + "\" " + (apart > 0.0 ? "touch" : "overlap"));
     }
     if (value && cell_width && width > *cell_width)
       faults.push_back("value \"" + text + "\" is wider than its cell of " + std::to_string(*cell_width));
-    boxes.push_back({text, left, right, top, bottom, value});
+    if (const auto colour = attribute(tag, "style");
+        value && colour && colour->starts_with("fill:") && cell && !std::isnan(cell_opacity) &&
+        (cell->css_class == "qvp-hp" || cell->css_class == "qvp-hn")) {
+      const double contrast = cell_value_contrast(colour->substr(5), cell->css_class, cell_opacity);
+      if (contrast < kCellValueContrastMin)
+        faults.push_back("value \"" + text + "\" stands out from its cell only " + short_number(contrast) + ":1");
+    }
+    if (kind == "headline" && headline_ends_on_a_name(text))
+      faults.push_back("headline \"" + text + "\" ends on a name without its value");
+    if (attribute(tag, "class") == "qvp-mt" && marker_x) marker_texts.emplace_back(*std::exchange(marker_x, std::nullopt), text);
+    boxes.push_back({text, left, right, top, bottom, value, kind, style.size});
     if (attribute(tag, "class") == "qvp-mt") marker_labels.push_back(boxes.back());
     // Tick labels: the horizontal axis's under the plot, the vertical axis's right-aligned at x 90.
     if (attribute(tag, "class") == "qvp-t") {
@@ -210,6 +324,28 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
     for (const Box& dot : dots)
       if (label.left < dot.right && dot.left < label.right && label.top < dot.bottom && dot.top < label.bottom) {
         faults.push_back("text \"" + label.text + "\" covers a dot");
+        break;
+      }
+  const std::optional<TickLine> line = tick_line(x_tick_values);
+  if (!line) faults.push_back("the horizontal tick labels name values not at their places");
+  for (const auto& [x, text] : marker_texts) {
+    // "det = 2 at A[1,1] = 3": the last number names the place on the horizontal axis.
+    const std::size_t equals = text.rfind(" = ");
+    // A label cut short ("at A[...") names no whole value.
+    if (!line || x_tick_values.size() < 2 || equals == std::string::npos || text.find(" at ") == std::string::npos ||
+        text.ends_with("...") || text.ends_with("…"))
+      continue;
+    char* end = nullptr;
+    const std::string named = text.substr(equals + 3);
+    const double value = std::strtod(named.c_str(), &end);
+    if (end == named.c_str()) continue;
+    if (const double place = line->place(value); !(std::fabs(place - x) <= kMarkerPlaceSlack))
+      faults.push_back("marker text \"" + text + "\" names a place " + short_number(place - x) + " units off");
+  }
+  for (const Rect& swatch : band_swatches)
+    for (const Rect& band : bands)
+      if (band.css_class != swatch.css_class && rects_meet(swatch, band)) {
+        faults.push_back("band legend swatch " + swatch.css_class + " over a band of " + band.css_class);
         break;
       }
   if (period)
@@ -307,6 +443,59 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
                        "<path class=\"qvp-c\" d=\"") +
            d + "\"/></svg>";
   };
+  // A value at 4.38:1 on the strongest positive cell in the light theme, and the same cell a little
+  // lighter.
+  auto strong_cell = [](const char* opacity) {
+    return std::string("<svg><rect class=\"qvp-hp\" x=\"237\" y=\"52\" width=\"69.0\" height=\"69.0\" fill-opacity=\"") +
+           opacity + "\"/><text class=\"qvp-ht\" x=\"271.5\" y=\"91.9\" text-anchor=\"middle\" font-size=\"14\" "
+           "style=\"fill:#1d1b26\">-0.7</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(strong_cell("0.90")).size(), 1u);
+  EXPECT_TRUE(figure_faults(strong_cell("0.80")).empty());
+  // A headline cut after a name, and one cut after a whole item.
+  auto headline = [](const char* text) {
+    return std::string("<svg><text class=\"qvp-mt\" x=\"96\" y=\"20\">") + text + "</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(headline("x = [0.3333, 0.3333];  residual_norm =…")).size(), 1u);
+  EXPECT_EQ(figure_faults(headline("x = [0.3333, 0.3333];  residual_no…")).size(), 1u);
+  EXPECT_TRUE(figure_faults(headline("x = [0.3333, 0.3333]…")).empty());
+  EXPECT_TRUE(figure_faults(headline("x = [0.3333, 0.33…")).empty());
+  // Three ticks of an axis near 1e9 all written 1e+09 name values not at their places, and so does
+  // the marker's text between two ticks 1e9 and 1e9 + 200 that names 1e9 at 33 above it.
+  auto near_1e9 = [](const char* a, const char* b, const char* c, const char* marker) {
+    return std::string("<svg><line class=\"qvp-g\" x1=\"100.0\" y1=\"44\" x2=\"100.0\" y2=\"278\"/>"
+                       "<text class=\"qvp-t\" x=\"100.0\" y=\"298\" text-anchor=\"middle\">") + a +
+           "</text><line class=\"qvp-g\" x1=\"300.0\" y1=\"44\" x2=\"300.0\" y2=\"278\"/>"
+           "<text class=\"qvp-t\" x=\"300.0\" y=\"298\" text-anchor=\"middle\">" + b +
+           "</text><line class=\"qvp-g\" x1=\"500.0\" y1=\"44\" x2=\"500.0\" y2=\"278\"/>"
+           "<text class=\"qvp-t\" x=\"460.0\" y=\"298\" text-anchor=\"middle\">" + c +
+           "</text><circle class=\"qvp-m\" cx=\"133.0\" cy=\"100.0\" r=\"6\"/>"
+           "<text class=\"qvp-mt\" x=\"143.0\" y=\"90.0\">" + marker + "</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(near_1e9("1e+09", "1e+09", "1e+09", "y = 1 at t = 1000000033")).size(), 3u)
+      << "two repeats and the misplaced labels";
+  EXPECT_EQ(figure_faults(near_1e9("1000000000", "1000000200", "1000000400", "y = 1 at t = 1e+09")).size(), 1u);
+  EXPECT_TRUE(figure_faults(near_1e9("1000000000", "1000000200", "1000000400", "y = 1 at t = 1000000033")).empty());
+  EXPECT_TRUE(figure_faults(near_1e9("1", "10", "100", "y = 1 at t = 1.45")).empty());
+  // A tick label 3 units from the vertical title, and a headline 3.5 units above a legend label.
+  const std::string tick_by_title = "<svg><text class=\"qvp-l\" transform=\"translate(16,161.0) rotate(-90)\" "
+                                    "text-anchor=\"middle\">Value</text><text class=\"qvp-t\" x=\"90\" y=\"166.0\" "
+                                    "text-anchor=\"end\">-1.235e+20</text></svg>";
+  EXPECT_EQ(figure_faults(tick_by_title).size(), 1u);
+  auto over_legend = [](const char* x) {
+    return std::string("<svg><text class=\"qvp-mt\" x=\"96\" y=\"20\">det = 2;  trace = 5</text>"
+                       "<text class=\"qvp-lt\" x=\"") + x + "\" y=\"37\">lambda</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(over_legend("200.0")).size(), 1u);
+  EXPECT_TRUE(figure_faults(over_legend("300.0")).empty());
+  // A band legend's swatch over a band of another colour, and beside it.
+  auto swatch_on = [](const char* band_x) {
+    return std::string("<svg><rect class=\"qvp-s2\" x=\"") + band_x +
+           "\" y=\"44\" width=\"100.0\" height=\"234\"/><rect class=\"qvp-s\" x=\"104\" y=\"261.0\" "
+           "width=\"12\" height=\"10\"/></svg>";
+  };
+  EXPECT_EQ(figure_faults(swatch_on("96.0")).size(), 1u);
+  EXPECT_TRUE(figure_faults(swatch_on("116.0")).empty());
   EXPECT_EQ(figure_faults(curve("M96.0,100.0 L147.0,120.0 L167.4,110.0"), 360.0).size(), 1u);
   EXPECT_TRUE(figure_faults(curve("M96.0,100.0 L116.4,120.0 M167.4,110.0 L187.8,100.0"), 360.0).empty());
   EXPECT_TRUE(figure_faults(curve("M96.0,100.0 L147.0,120.0")).empty());
@@ -521,6 +710,14 @@ TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
       // Ten turns of a periodic input, and one turn past 2^53.
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "3600"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "9007199254740993"}}},
+      // Large angles: ticks and the marked angle a few hundred degrees apart near 1e6 to 4e14, where
+      // four digits name them all alike and a millionth of a millionth of the angle spans samples.
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1000033"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1000000033"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "100000000000000"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "400000000000000"}}},
+      // A headline of two items, the second too long to fit after the first.
+      {"least_squares_solution", {{"A", "[[1e300, 0], [0, 1e300], [1e300, 1e300]]"}, {"b", "1e300, 1e300, 0"}}},
       // Inverses whose entries need fewer digits to keep apart in their cells.
       {"matrix_inverse",
        {{"A", "[[6, 1, 0, 0, 0], [1, 6, 1, 0, 0], [0, 1, 6, 1, 0], [0, 0, 1, 6, 1], [0, 0, 0, 1, 6]]"}}},

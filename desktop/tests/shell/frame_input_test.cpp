@@ -113,6 +113,12 @@ TEST(ShellEventsForFrame, StopsBeforeTheFirstEventThatMustWait) {
                               press(GLFW_KEY_C, GLFW_MOD_CONTROL)},
        false, 2},
       {"characters before a key that acts go with it", {typed('1'), typed('2'), press(GLFW_KEY_TAB)}, false, 3},
+      {"but not before ctrl: a field drops characters while it is held",
+       {typed('0'), press(GLFW_KEY_LEFT_CONTROL, GLFW_MOD_CONTROL)}, false, 1},
+      {"nor before a shortcut the shell acts on before the fields",
+       {typed('0'), press(GLFW_KEY_ENTER, GLFW_MOD_CONTROL)}, false, 1},
+      {"also when the character's key press never came",
+       {press(GLFW_KEY_0), typed('0'), typed('0'), press(GLFW_KEY_K, GLFW_MOD_CONTROL)}, false, 3},
       {"held characters wait", {typed('7')}, true, 0},
       {"held characters do not hold keys before them", {press(GLFW_KEY_7), typed('7')}, true, 1},
       {"a click after typing waits", {typed('9'), move, click(GLFW_PRESS)}, false, 2},
@@ -241,6 +247,52 @@ TEST(ShellInputQueue, EveryTapAndCharacterInOrder) {
   type(again, "c");
   drain(again, other);
   EXPECT_EQ(other.text[0], "1234c") << "each repeat deletes once, in its place";
+}
+
+// Keys sent within a millisecond: the window system leaves out the second press of one key (and
+// its release) but still sends its character, so a run of one repeated key ends in characters
+// without keys. Every character reaches the field before Ctrl goes down (the field drops characters
+// while Ctrl is held) and before Ctrl+Enter acts on what the field holds.
+TEST(ShellInputQueue, CharactersWithoutTheirKeysReachTheFieldBeforeAShortcut) {
+  struct Case {
+    const char* name;
+    std::string typed;
+  };
+  const Case cases[] = {{"k of matrix power", "100"}, {"a long number", "1000000"}, {"a matrix", "[[1, -1], [2, 0.25]]"}};
+  for (const Case& c : cases) {
+    InputQueue queue;
+    char last = 0;
+    for (const char ch : c.typed) {
+      // A repeat of the key just typed comes as its character alone (any typing key of its own stands
+      // for each character).
+      if (ch != last) queue.push(press(GLFW_KEY_A + ch));
+      queue.push(typed(ch));
+      if (ch != last) queue.push(release(GLFW_KEY_A + ch));
+      last = ch;
+    }
+    queue.push(press(GLFW_KEY_LEFT_CONTROL, GLFW_MOD_CONTROL));
+    queue.push(press(GLFW_KEY_ENTER, GLFW_MOD_CONTROL));
+    queue.push(release(GLFW_KEY_ENTER, GLFW_MOD_CONTROL));
+    queue.push(release(GLFW_KEY_LEFT_CONTROL, GLFW_MOD_CONTROL));
+    std::string field;
+    std::string computed;
+    bool ctrl = false;
+    int frames = 0;
+    while (!queue.empty() && frames++ < 1000) {
+      const std::vector<InputEvent> taken = queue.take_frame(false);
+      // The shell's shortcuts act first, on the field as the earlier frames left it.
+      if (shell_frame_keys(taken).ctrl_enter) computed = field;
+      bool ctrl_now = ctrl;
+      for (const InputEvent& event : taken)
+        if (event.kind == InputKind::Key && event.code == GLFW_KEY_LEFT_CONTROL) ctrl_now = event.action != GLFW_RELEASE;
+      // The toolkit reads Ctrl once a frame; the field takes no characters while it is held.
+      for (const InputEvent& event : taken)
+        if (event.kind == InputKind::Character && !ctrl_now) field += static_cast<char>(event.code);
+      ctrl = ctrl_now;
+    }
+    EXPECT_EQ(field, c.typed) << c.name;
+    EXPECT_EQ(computed, c.typed) << c.name;
+  }
 }
 
 // Tab then fast typing: the first character goes to the field Tab moved to, not the one it left.

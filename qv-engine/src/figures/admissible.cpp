@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/axes.hpp"
 #include "figures/labels.hpp"
 #include "figures/order.hpp"
 #include "figures/plot.hpp"
@@ -82,9 +83,21 @@ void unit_step_plan(Sampling& s, std::size_t n) {
     }
 }
 
+// How close to the current value a position stands in for it: a millionth of a millionth of the
+// value, but less than half the least gap between positions, so that positions a few units apart
+// near 1e14 stay distinct samples rather than all taking the current value.
+double reference_tolerance(double v, std::span<const double> positions) {
+  double tolerance = std::max(std::fabs(v), 1e-300) * 1e-12;
+  for (std::size_t i = 1; i < positions.size(); ++i) {
+    const double gap = std::fabs(positions[i] - positions[i - 1]);
+    if (gap > 0.0) tolerance = std::min(tolerance, gap / 2.0);
+  }
+  return tolerance;
+}
+
 void sweep_pass(Sampling& s, std::span<const double> positions) {
   const double v = s.spec.current;
-  const double tolerance = std::max(std::fabs(v), 1e-300) * 1e-12;
+  const double tolerance = reference_tolerance(v, positions);
   for (std::size_t index : figures_coarse_to_fine_order(positions.size())) {
     const double x = positions[index];
     if (std::ranges::any_of(s.samples, [&](const RangeSample& r) { return r.position == x; })) continue;
@@ -180,6 +193,13 @@ struct Accepted {
   double lo = INFINITY;
   double hi = -INFINITY;
   std::size_t answered_total = 0;
+
+  // A position of the swept number named to a unit of the plot's width, so that the marked value
+  // near 1e9 reads 1000000033 where it stands, not 1e+09.
+  std::string position_text(double x) const {
+    const double span = hi - lo;
+    return figures_number_within(x, span > 0.0 && std::isfinite(span) ? span / kPlotWidth : INFINITY);
+  }
 };
 
 // Acceptance: enough answered samples whose labels or values vary; the samples outside the drawn
@@ -246,7 +266,7 @@ std::string caption_notes(const Sampling& s, const Accepted& a, const std::optio
     caption += " " + std::to_string(slow) + " value" + (slow == 1 ? "" : "s") +
                " that would take too long to compute here " + (slow == 1 ? "is" : "are") + " left out.";
   if (marker)
-    caption += " Marked: your " + figures_sweep_label(spec) + " = " + figures_number(spec.current) +
+    caption += " Marked: your " + figures_sweep_label(spec) + " = " + a.position_text(spec.current) +
                unit_suffix(spec.display_unit) + " gives " + first_name + " = " + figures_number(reference.value) + ".";
   if (!a.plain_labels) {
     std::vector<std::string> shown(a.distinct.begin(), a.distinct.begin() + std::min(a.distinct.size(), kLabelsMax));
@@ -284,7 +304,7 @@ FigureContent range_figure(const Sampling& s, const Accepted& a) {
   std::optional<PlotMarker> marker;
   if (!a.flat && reference.present)
     marker = PlotMarker{std::pair{v, reference.value}, first_name + " = " + figures_number(reference.value) + " at " +
-                                                          sweep_label + " = " + figures_number(v)};
+                                                          sweep_label + " = " + a.position_text(v)};
 
   std::string name;
   if (!spec.tracked.empty() && !a.flat)
@@ -307,7 +327,7 @@ FigureContent range_figure(const Sampling& s, const Accepted& a) {
   content.title = figures_capitalize(figures_truncate(plain_name, 60)) + " as " +
                   figures_sentence_case(figures_truncate(spec.label, 50)) + " varies";
   content.caption = figures_capitalize(plain_name) + " as " + sweep_label + " runs from " +
-                    figures_number(a.answered_lo) + " to " + figures_number(a.answered_hi) +
+                    a.position_text(a.answered_lo) + " to " + a.position_text(a.answered_hi) +
                     unit_suffix(spec.display_unit) + ", every other input as you entered it (" +
                     std::to_string(a.answered_total) + " solutions)." +
                     caption_notes(s, a, marker, reference, first_name);

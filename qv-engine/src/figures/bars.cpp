@@ -76,8 +76,11 @@ std::string figures_bar_chart(std::span<const std::string> categories, std::span
   }
   const AxisScale y_scale = figures_vertical_axis(lo, hi, log);
 
+  std::vector<LegendEntry> legend;
+  if (series.size() >= 2)
+    for (std::size_t j = 0; j < series.size(); ++j) legend.push_back({series[j].name, figures_bar_class(j)});
   std::string body;
-  figures_write_axes(body, std::nullopt, y_scale, x_title, y_title, headline, series.size() >= 2);
+  figures_write_axes(body, std::nullopt, y_scale, x_title, y_title, headline, legend);
 
   const std::size_t s_count = std::max<std::size_t>(series.size(), 1);
   const double sc = static_cast<double>(s_count);
@@ -130,11 +133,7 @@ std::string figures_bar_chart(std::span<const std::string> categories, std::span
                        {{"class", "qvp-t"}, {"x", figures_one_decimal(cx)}, {"y", "298"}, {"text-anchor", "middle"}},
                        figures_truncate(categories[k], label_length));
   }
-  if (series.size() >= 2) {
-    std::vector<LegendEntry> legend;
-    for (std::size_t j = 0; j < series.size(); ++j) legend.push_back({series[j].name, figures_bar_class(j)});
-    figures_write_legend(body, legend);
-  }
+  if (!legend.empty()) figures_write_legend(body, legend);
   return body;
 }
 

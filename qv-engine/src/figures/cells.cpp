@@ -110,7 +110,17 @@ std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std:
                    {"height", empty_cell}});
         continue;
       }
-      const double opacity = m == 0.0 ? 0.12 : 0.12 + 0.78 * std::fabs(v) / m;
+      const std::string_view fill = v < 0.0 ? kNegativeFill : kPositiveFill;
+      // A value that does not fit even at two digits would run into its neighbours' values or the
+      // row labels: it is left out, its shade still drawn.
+      const std::optional<std::string> text =
+          values ? fitted_value(v, value_style, value_room) : std::optional<std::string>();
+      double opacity = m == 0.0 ? 0.12 : 0.12 + 0.78 * std::fabs(v) / m;
+      // Behind a value the shade stops where the value would no longer stand out from it in either
+      // theme: the strongest cells of both signs are a little lighter than their size asks.
+      if (text)
+        while (opacity > 0.12 && !figures_cell_value_readable(fill, std::stod(figures_two_decimals(opacity))))
+          opacity = std::stod(figures_two_decimals(opacity)) - 0.01;
       svg_empty(body, "rect",
                 {{"class", v < 0.0 ? "qvp-hn" : "qvp-hp"},
                  {"x", figures_one_decimal(x)},
@@ -118,16 +128,11 @@ std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std:
                  {"width", cell},
                  {"height", cell},
                  {"fill-opacity", figures_two_decimals(opacity)}});
-      if (!values) continue;
-      // A value that does not fit even at two digits would run into its neighbours' values or the
-      // row labels: it is left out, its shade still drawn.
-      const std::optional<std::string> text = fitted_value(v, value_style, value_room);
       if (!text) continue;
       // The style sheet's grey all but vanishes on the strongest cells; the value takes the text
       // colour of the theme that stands out from the cell as drawn (the dark theme swaps it for its
       // own, which stands out there).
-      const std::string colour = "fill:" + std::string(figures_cell_text_colour(
-                                               v < 0.0 ? kNegativeFill : kPositiveFill, opacity, kLightTheme));
+      const std::string colour = "fill:" + std::string(figures_cell_text_colour(fill, opacity, kLightTheme));
       svg_text_element(body, "text",
                        {{"class", "qvp-ht"},
                         {"x", figures_one_decimal(x + g / 2.0)},

@@ -43,13 +43,22 @@ constexpr double kVerticalTitleRoom = 2.0 * (kVerticalTitleCentre - kFigureTextM
 constexpr double kAscent = 0.76;
 constexpr double kDescent = 0.24;
 constexpr double kTextGap = 2.0;
+// Two texts of different kinds keep a third of the larger one's size apart, so that neither reads
+// as part of the other: the vertical title (15) from the tick labels, the tick labels (14) from the
+// legend's labels, the headline (15) from the legend.
+constexpr double kTitleGap = 15.0 / 3.0;
+constexpr double kTickLegendGap = 14.0 / 3.0;
+// A headline (15 px) over the legend's labels (13 px, on y 37) stands this high: a third of its
+// size above their tops, rounded down to a tenth.
+constexpr double kHeadlineOverLegendBaseline = 18.5;
+static_assert(kHeadlineOverLegendBaseline + kDescent * 15.0 + kTitleGap <= kLegendBaseline - kAscent * 13.0);
 // Vertical tick labels end at x 90 in the 14 px tick face; the rotated vertical title's glyphs
 // reach from x 16 up to its ascent to the left and its descent to the right, and centre on y 161.
 constexpr double kTickSize = 14.0;
 constexpr double kVerticalTickRight = 90.0;
 constexpr double kVerticalTitleRight = kVerticalTitleX + kDescent * 15.0;
 // The legend's labels stand on y 37 in the 13 px legend face.
-constexpr double kVerticalTickBaselineMin = kLegendBaseline + kDescent * 13.0 + kTextGap + kAscent * kTickSize;
+constexpr double kVerticalTickBaselineMin = kLegendBaseline + kDescent * 13.0 + kTickLegendGap + kAscent * kTickSize;
 
 // The legend runs leftwards from the plot's right edge and must end inside the figure.
 constexpr double kLegendRoom = kPlotRight - kFigureTextMargin;
@@ -124,6 +133,29 @@ struct Tick {
   std::string label;
 };
 
+// The entries a legend shows, rightmost first, with their labels as shown and the x of each swatch.
+struct LegendLayout {
+  std::vector<const LegendEntry*> shown;
+  std::vector<std::string> labels;
+  std::vector<double> x;
+};
+
+LegendLayout legend_layout(std::span<const LegendEntry> entries) {
+  LegendLayout layout;
+  for (auto it = entries.rbegin(); it != entries.rend() && layout.shown.size() < kLegendEntriesMax; ++it) {
+    if (it->label.empty()) continue;
+    layout.shown.push_back(&*it);
+    layout.labels.push_back(figures_truncate(it->label, kLegendLabelMax));
+  }
+  if (legend_width(layout.labels) > kLegendRoom) layout.labels = fitted_legend_labels(layout.labels);
+  double x = kPlotRight;
+  for (std::size_t k = 0; k < layout.shown.size(); ++k) {
+    x -= entry_width(layout.labels[k], k == 0);
+    layout.x.push_back(x);
+  }
+  return layout;
+}
+
 // The ticks of an axis that can be read: every stride-th from the first, for the least stride at
 // which neighbouring labels differ and leave room between them. Long labels (1.235e-200) at a
 // dozen ticks would run into each other, and ticks closer than 4 significant digits tell apart
@@ -131,9 +163,14 @@ struct Tick {
 std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
   const FigureTextStyle style = figures_text_style("qvp-t");
   std::vector<Tick> all;
-  for (const double t : figures_axis_ticks(scale)) {
+  const std::vector<double> ticks = figures_axis_ticks(scale);
+  // Each label names its tick to a thousandth of the step between ticks, so that ticks a few units
+  // apart near 1e9 read as different numbers, each the one at its place.
+  double step = INFINITY;
+  for (std::size_t i = 1; i < ticks.size(); ++i) step = std::min(step, std::fabs(ticks[i] - ticks[i - 1]));
+  for (const double t : ticks) {
     const double position = figures_axis_map(scale, t);
-    std::string label = figures_number(t);
+    std::string label = scale.log ? figures_number(t) : figures_number_within(t, step * 1e-3);
     const double width = figures_text_width(label, style);
     // Centred on its tick, moved in where the plot's end would put it past the figure's edge.
     all.push_back({position, horizontal ? figures_centre_inside(position, width) : position, width, std::move(label)});
@@ -159,7 +196,8 @@ std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
 
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
                         const std::optional<AxisScale>& y_scale, std::string_view x_title, const AxisTitle& y_title,
-                        std::string_view headline, bool legend) {
+                        std::string_view headline, std::span<const LegendEntry> legend_entries) {
+  const bool legend = !legend_entries.empty();
   const std::string left = figures_plain_number(kPlotLeft);
   const std::string right = figures_plain_number(kPlotRight);
   const std::string top = figures_plain_number(kPlotTop);
@@ -192,13 +230,13 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
       svg_text_element(body, "text",
                        {{"class", "qvp-t"}, {"x", tick_right}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
                        tick.label);
-      if (kVerticalTickRight - tick.width < kVerticalTitleRight + kTextGap) {
+      if (kVerticalTickRight - tick.width < kVerticalTitleRight + kTitleGap) {
         const double top = baseline - kAscent * kTickSize;
         const double bottom = baseline + kDescent * kTickSize;
         const double clear = top > kVerticalTitleCentre ? top - kVerticalTitleCentre
                              : bottom < kVerticalTitleCentre ? kVerticalTitleCentre - bottom
                                                              : 0.0;
-        y_title_room = std::min(y_title_room, 2.0 * (clear - kTextGap));
+        y_title_room = std::min(y_title_room, 2.0 * (clear - kTitleGap));
       }
     }
   svg_empty(body, "rect",
@@ -227,30 +265,52 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
                                         figures_one_decimal(kVerticalTitleCentre) + ") rotate(-90)"},
                       {"text-anchor", "middle"}},
                      figures_fit_width(vertical, title_style, y_title_room));
-  figures_write_headline(body, headline);
+  figures_write_headline(body, headline, legend ? figures_legend_left(legend_entries) : kFigureWidth);
 }
 
-void figures_write_headline(std::string& body, std::string_view headline) {
+namespace {
+
+// A headline of "name = value" items too wide for its room ends after its last whole item, so that
+// no name stands there without its value; a first item too wide alone is cut inside its value.
+std::string fitted_headline(std::string_view headline) {
+  constexpr std::string_view kItemSeparator = ";  ";
+  const FigureTextStyle style = figures_text_style("qvp-mt");
+  const double room = figures_room_at(kPlotLeft, "start");
+  if (figures_text_width(headline, style) <= room) return std::string(headline);
+  for (std::size_t at = headline.rfind(kItemSeparator); at != std::string_view::npos && at > 0;
+       at = headline.rfind(kItemSeparator, at - 1)) {
+    std::string kept = std::string(headline.substr(0, at)) + "…";
+    if (figures_text_width(kept, style) <= room) return kept;
+  }
+  return figures_fit_width(headline, style, room);
+}
+
+}  // namespace
+
+void figures_write_headline(std::string& body, std::string_view headline, double legend_left) {
   if (headline.empty()) return;
+  const std::string shown = fitted_headline(headline);
+  const bool over_legend =
+      kPlotLeft + figures_text_width(shown, figures_text_style("qvp-mt")) > legend_left - kTitleGap;
   svg_text_element(body, "text",
-                   {{"class", "qvp-mt"}, {"x", figures_plain_number(kPlotLeft)}, {"y", figures_plain_number(kHeadlineBaseline)}},
-                   figures_fit_width(headline, figures_text_style("qvp-mt"), figures_room_at(kPlotLeft, "start")));
+                   {{"class", "qvp-mt"},
+                    {"x", figures_plain_number(kPlotLeft)},
+                    {"y", figures_plain_number(over_legend ? kHeadlineOverLegendBaseline : kHeadlineBaseline)}},
+                   shown);
+}
+
+double figures_legend_left(std::span<const LegendEntry> entries) {
+  const LegendLayout layout = legend_layout(entries);
+  return layout.x.empty() ? kPlotRight : layout.x.back();
 }
 
 void figures_write_legend(std::string& body, std::span<const LegendEntry> entries) {
-  std::vector<const LegendEntry*> shown;  // rightmost first
-  std::vector<std::string> labels;
-  for (auto it = entries.rbegin(); it != entries.rend() && shown.size() < kLegendEntriesMax; ++it) {
-    if (it->label.empty()) continue;
-    shown.push_back(&*it);
-    labels.push_back(figures_truncate(it->label, kLegendLabelMax));
-  }
-  if (legend_width(labels) > kLegendRoom) labels = fitted_legend_labels(labels);
-  double x = kPlotRight;
-  for (std::size_t k = 0; k < shown.size(); ++k) {
-    x -= entry_width(labels[k], k == 0);
+  const LegendLayout layout = legend_layout(entries);
+  const std::vector<std::string>& labels = layout.labels;
+  for (std::size_t k = 0; k < layout.shown.size(); ++k) {
+    const double x = layout.x[k];
     svg_empty(body, "rect",
-              {{"class", shown[k]->css_class},
+              {{"class", layout.shown[k]->css_class},
                {"x", figures_one_decimal(x)},
                {"y", figures_plain_number(kLegendSwatchTop)},
                {"width", figures_plain_number(kLegendSwatchWidth)},

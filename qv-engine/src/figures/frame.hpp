@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "figures/axes.hpp"
+#include "figures/text.hpp"
 
 namespace qv::figures {
 
@@ -42,15 +43,22 @@ using PlotPoint = std::optional<std::pair<double, double>>;
 // frame rectangle (always), the horizontal title (at most 62 characters, shortened further with
 // "…" to the figure's width), the rotated vertical title (at most 34, and no longer than leaves
 // clear the tick labels long enough to reach it; its short name where it does not fit whole) and
-// the headline; empty texts write nothing. With a legend to follow, a tick label at the plot's
-// very top is kept below the legend's row.
+// the headline; empty texts write nothing. With a legend to follow (its entries, which the caller
+// writes after the axes), a tick label at the plot's very top is kept below the legend's row and
+// a headline reaching over the legend stands higher, clear of its labels.
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
                         const std::optional<AxisScale>& y_scale, std::string_view x_title, const AxisTitle& y_title,
-                        std::string_view headline, bool legend = false);
+                        std::string_view headline, std::span<const LegendEntry> legend = {});
 
-// The headline above the plot, left-aligned at (96, 20), shortened with "…" to the figure's width;
-// nothing for an empty headline.
-void figures_write_headline(std::string& body, std::string_view headline);
+// The headline above the plot, left-aligned at (96, 20), shortened with "…" to the figure's width,
+// after its last whole "name = value" item where it has several; where it reaches over a legend
+// whose left edge is legend_left, on 18.5 instead, a third of its size above the legend's labels.
+// Nothing for an empty headline.
+void figures_write_headline(std::string& body, std::string_view headline, double legend_left = kFigureWidth);
+
+// The x of the left edge of the legend figures_write_legend writes for the entries (504 when it
+// writes none).
+double figures_legend_left(std::span<const LegendEntry> entries);
 
 // The last four entries with a label, laid out from x 504 leftwards (the last entry rightmost),
 // each estimated at 7 units per character of its label (shortened to 22) plus 22, or its drawn

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "coerce/input_value.hpp"
 #include "num/float_text.hpp"
@@ -23,6 +24,16 @@ std::string unit_suffix(std::string_view unit) {
 }  // namespace
 
 std::string figures_number(double x) { return num::num_format_sig(kFigureDigits, x); }
+
+std::string figures_number_within(double x, double resolution) {
+  // 17 significant digits name every double exactly.
+  constexpr unsigned kDigitsMax = 17;
+  for (unsigned digits = kFigureDigits;; ++digits) {
+    std::string text = num::num_format_sig(digits, x);
+    if (digits == kDigitsMax || !std::isfinite(x) || std::fabs(std::strtod(text.c_str(), nullptr) - x) <= resolution)
+      return text;
+  }
+}
 
 std::optional<double> figures_json_finite(const json::JsonValue& value) {
   if (!value.is_number()) return std::nullopt;

@@ -22,6 +22,10 @@ inline constexpr unsigned kCellDigits = 3;
 // num_format_sig of x with 4 significant digits.
 std::string figures_number(double x);
 
+// x with 4 significant digits, or with the fewest more that name it within `resolution`: a tick of
+// an axis 720 wide near 1e9 reads 1000000200, not 1e+09.
+std::string figures_number_within(double x, double resolution);
+
 // The finite double a JSON number's text reads as, or none (not a number, or not finite).
 std::optional<double> figures_json_finite(const json::JsonValue& value);
 

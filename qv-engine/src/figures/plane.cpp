@@ -425,7 +425,9 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
       const std::string text = k < labels.texts.size() ? labels.texts[k] : std::string();
       if (std::ranges::find(label_texts, text) == label_texts.end()) label_texts.push_back(text);
     }
-  const bool legend = !label_texts.empty() && label_texts.size() <= kLegendLabelsMax;
+  std::vector<LegendEntry> legend;
+  if (label_texts.size() <= kLegendLabelsMax)
+    for (std::size_t i = 0; i < label_texts.size(); ++i) legend.push_back({*labels.name + " " + label_texts[i], kPointDots[i]});
   figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary, legend);
   figures_write_clip_group(body);
   const bool line_drawn = write_separating_line(body, extras.w, extras.b, x_scale, y_scale);

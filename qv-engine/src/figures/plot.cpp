@@ -105,9 +105,53 @@ std::optional<AxisScale> vertical_scale(const std::vector<double>& values, const
   return y_scale;
 }
 
+// The band legend's swatches stand in a column from x 104, 12 wide, hanging 9 above each row's
+// baseline and 10 high.
+constexpr double kBandSwatchX = 104.0;
+constexpr double kBandSwatchWidth = 12.0;
+constexpr double kBandSwatchRise = 9.0;
+constexpr double kBandSwatchHeight = 10.0;
+
+double band_legend_baseline(std::size_t rows, std::size_t i) {
+  return kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) + kBandRowPitch * static_cast<double>(i);
+}
+
+void band_rect(std::string& body, std::size_t index, double x0, double x1, double y0, double y1) {
+  if (!(x0 < x1) || !(y0 < y1)) return;
+  svg_empty(body, "rect",
+            {{"class", figures_shade_class(index)},
+             {"x", figures_one_decimal(x0)},
+             {"y", figures_plain_number(y0)},
+             {"width", figures_one_decimal(x1 - x0)},
+             {"height", figures_plain_number(y1 - y0)}});
+}
+
+// A band over the plot's height, left open behind the band legend's swatches: a swatch over a
+// band of another colour would read as neither.
+void write_band(std::string& body, std::size_t index, double px0, double px1, std::size_t legend_rows) {
+  const double column_left = kBandSwatchX;
+  const double column_right = kBandSwatchX + kBandSwatchWidth;
+  if (px1 <= column_left || px0 >= column_right) {
+    band_rect(body, index, px0, px1, kPlotTop, kPlotBottom);
+    return;
+  }
+  const double swatches_top = band_legend_baseline(legend_rows, 0) - kBandSwatchRise;
+  const double swatches_bottom = band_legend_baseline(legend_rows, legend_rows - 1) - kBandSwatchRise + kBandSwatchHeight;
+  const double mid0 = std::max(px0, column_left);
+  const double mid1 = std::min(px1, column_right);
+  band_rect(body, index, px0, mid0, kPlotTop, kPlotBottom);
+  band_rect(body, index, mid0, mid1, kPlotTop, swatches_top);
+  band_rect(body, index, mid0, mid1, swatches_bottom, kPlotBottom);
+  band_rect(body, index, mid1, px1, kPlotTop, kPlotBottom);
+}
+
 // 4. Bands of equal labels, shaded across the plot's height; returns the distinct labels in order.
 std::vector<std::string> write_bands(std::string& body, std::span<const ShadeMark> marks, const AxisScale& x_scale) {
   std::vector<std::string> labels;
+  for (const ShadeMark& mark : marks)
+    if (mark.label && std::ranges::find(labels, *mark.label) == labels.end()) labels.push_back(*mark.label);
+  const std::size_t legend_rows = std::min(labels.size(), kBandRowsMax);
+  labels.clear();
   for (std::size_t m = 0; m < marks.size();) {
     if (!marks[m].label) {
       ++m;
@@ -122,13 +166,7 @@ std::vector<std::string> write_bands(std::string& body, std::span<const ShadeMar
     const double end = e < marks.size() ? (marks[e - 1].x + marks[e].x) / 2.0 : marks[e - 1].x;
     const double px0 = std::max(figures_axis_map(x_scale, start), kPlotLeft);
     const double px1 = std::min(figures_axis_map(x_scale, end), kPlotRight);
-    if (px0 < px1)
-      svg_empty(body, "rect",
-                {{"class", figures_shade_class(index)},
-                 {"x", figures_one_decimal(px0)},
-                 {"y", "44"},
-                 {"width", figures_one_decimal(px1 - px0)},
-                 {"height", "234"}});
+    if (px0 < px1) write_band(body, index, px0, px1, legend_rows);
     m = e;
   }
   return labels;
@@ -138,14 +176,13 @@ std::vector<std::string> write_bands(std::string& body, std::span<const ShadeMar
 std::size_t write_band_legend(std::string& body, const std::vector<std::string>& labels) {
   const std::size_t rows = std::min(labels.size(), kBandRowsMax);
   for (std::size_t i = 0; i < rows; ++i) {
-    const double baseline =
-        kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) + kBandRowPitch * static_cast<double>(i);
+    const double baseline = band_legend_baseline(rows, i);
     svg_empty(body, "rect",
               {{"class", figures_shade_class(i)},
-               {"x", "104"},
-               {"y", figures_one_decimal(baseline - 9.0)},
-               {"width", "12"},
-               {"height", "10"}});
+               {"x", figures_plain_number(kBandSwatchX)},
+               {"y", figures_one_decimal(baseline - kBandSwatchRise)},
+               {"width", figures_plain_number(kBandSwatchWidth)},
+               {"height", figures_plain_number(kBandSwatchHeight)}});
     svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", "120"}, {"y", figures_one_decimal(baseline)}},
                      figures_truncate(labels[i], kBandLabelMax));
   }
@@ -331,7 +368,10 @@ std::string figures_series_plot(const SeriesPlot& plot) {
   const std::size_t rows = write_band_legend(body, labels);
 
   // 6. The frame.
-  figures_write_axes(body, x_scale, y_scale, plot.x_title, plot.y_title, plot.headline, plot.series.size() >= 2);
+  std::vector<LegendEntry> legend;
+  if (plot.series.size() >= 2)
+    for (std::size_t j = 0; j < plot.series.size(); ++j) legend.push_back({plot.series[j].name, figures_bar_class(j)});
+  figures_write_axes(body, x_scale, y_scale, plot.x_title, plot.y_title, plot.headline, legend);
   if (!y_scale) return body;
 
   const std::vector<std::pair<double, double>> dots = write_curves(body, plot.series, x_scale, *y_scale, plot.discrete);

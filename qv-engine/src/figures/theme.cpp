@@ -69,4 +69,12 @@ std::string_view figures_cell_text_colour(std::string_view fill, double opacity,
   return other;
 }
 
+bool figures_cell_value_readable(std::string_view fill, double opacity) {
+  const std::string_view text = figures_cell_text_colour(fill, opacity, kLightTheme);
+  // The dark theme swaps the light theme's text colour for its own and leaves the other as it is.
+  const std::string_view dark_text = text == kLightTheme.text ? kDarkTheme.text : text;
+  return figures_contrast(text, figures_cell_colour(fill, opacity, kLightTheme)) >= kCellTextContrastMin &&
+         figures_contrast(dark_text, figures_cell_colour(fill, opacity, kDarkTheme)) >= kCellTextContrastMin;
+}
+
 }  // namespace qv::figures

@@ -16,9 +16,8 @@ struct FigureTheme {
 inline constexpr FigureTheme kLightTheme{"#ffffff", "#1d1b26"};
 inline constexpr FigureTheme kDarkTheme{"#1d1c25", "#e8e6ef"};
 
-// A value must stand out from its cell at least this much (the contrast of large text and of
-// graphics that must be seen).
-inline constexpr double kCellTextContrastMin = 3.0;
+// A value must stand out from its cell at least this much (the contrast normal text needs).
+inline constexpr double kCellTextContrastMin = 4.5;
 
 // The contrast ratio of two opaque colours by their relative luminance, 1 to 21.
 double figures_contrast(std::string_view a, std::string_view b);
@@ -30,5 +29,10 @@ std::string figures_cell_colour(std::string_view fill, double opacity, const Fig
 // text colours, the theme's own when it reaches kCellTextContrastMin with the cell, else the one of
 // higher contrast.
 std::string_view figures_cell_text_colour(std::string_view fill, double opacity, const FigureTheme& theme);
+
+// Whether a value in the text colour figures_cell_text_colour gives in the light theme (which the
+// dark theme swaps for its own) reaches kCellTextContrastMin on a cell of `fill` at `opacity` in
+// both themes.
+bool figures_cell_value_readable(std::string_view fill, double opacity);
 
 }  // namespace qv::figures

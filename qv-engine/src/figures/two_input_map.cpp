@@ -108,14 +108,14 @@ std::optional<FigureContent> figures_two_input_map(FigureBudget& budget, const F
                {"width", figures_one_decimal(px1 - px0)},
                {"height", figures_one_decimal(py1 - py0)}});
   }
+  std::vector<LegendEntry> legend;
+  for (std::size_t i = 0; i < texts.size(); ++i) legend.push_back(LegendEntry{texts[i], figures_bar_class(i)});
   figures_write_axes(body, x_scale, y_scale, figures_input_axis_title(first), figures_input_axis_title(second),
-                     context.summary, true);
+                     context.summary, legend);
   const std::string cx = figures_one_decimal(figures_axis_map(x_scale, first.current));
   const std::string cy = figures_one_decimal(figures_axis_map(y_scale, second.current));
   svg_empty(body, "circle", {{"class", "qvp-k"}, {"cx", cx}, {"cy", cy}, {"r", "8"}});
   svg_empty(body, "circle", {{"class", "qvp-m"}, {"cx", cx}, {"cy", cy}, {"r", "4"}});
-  std::vector<LegendEntry> legend;
-  for (std::size_t i = 0; i < texts.size(); ++i) legend.push_back(LegendEntry{texts[i], figures_bar_class(i)});
   figures_write_legend(body, legend);
 
   const std::string label = figures_output_label(context.answer_values, first.label_output.value_or(""));

@@ -119,7 +119,9 @@ TEST(FiguresCells, TwoByTwoGolden) {
   EXPECT_NE(body.find("class=\"qvp-hn\" x=\"307.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" fill-opacity=\"0.51\""),
             std::string::npos);
   EXPECT_NE(body.find("fill-opacity=\"0.12\""), std::string::npos);
-  EXPECT_NE(body.find("fill-opacity=\"0.90\""), std::string::npos);
+  // The strongest cell is shaded only as far as its value keeps 4.5:1 against it in both themes.
+  EXPECT_EQ(body.find("fill-opacity=\"0.90\""), std::string::npos);
+  EXPECT_NE(body.find("fill-opacity=\"0.83\""), std::string::npos);
   EXPECT_EQ(count(body, "font-size=\"14\""), 4u);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace qv::figures {
 namespace {
 
@@ -15,18 +17,17 @@ TEST(FiguresTheme, ContrastAndCellColours) {
 }
 
 // Over every opacity a cell map draws (0.12 to 0.90) and both signs, each theme's own text colour
-// stands out from the cell at least 3:1, so the document's light text colour and the dark theme's
-// swap for its own are the choice in both; the grey of the style sheet falls to about 1.05:1 on the
-// strongest light cells.
+// is the one that stands out more, so the document's light text colour and the dark theme's swap
+// for its own are the choice in both; the grey of the style sheet falls to about 1.05:1 on the
+// strongest light cells. Each reaches 4.5:1 up to 0.83 (positive) and 0.85 (negative) in both
+// themes, and not beyond: the dark theme's text on the strongest cells falls to 4.09:1.
 TEST(FiguresTheme, EachThemesTextStandsOutFromEveryCell) {
-  for (const char* fill : {"#e0306f", "#7a5cf0"})
+  for (const auto& [fill, readable_max] : {std::pair{"#e0306f", 83}, std::pair{"#7a5cf0", 85}})
     for (int percent = 12; percent <= 90; ++percent) {
       const double opacity = percent / 100.0;
-      for (const FigureTheme* theme : {&kLightTheme, &kDarkTheme}) {
+      for (const FigureTheme* theme : {&kLightTheme, &kDarkTheme})
         EXPECT_EQ(figures_cell_text_colour(fill, opacity, *theme), theme->text) << fill << " " << percent;
-        EXPECT_GE(figures_contrast(theme->text, figures_cell_colour(fill, opacity, *theme)), kCellTextContrastMin)
-            << fill << " " << percent;
-      }
+      EXPECT_EQ(figures_cell_value_readable(fill, opacity), percent <= readable_max) << fill << " " << percent;
     }
   EXPECT_LT(figures_contrast("#7f7c8a", figures_cell_colour("#e0306f", 0.9, kLightTheme)), 1.1);
 }
