@@ -143,7 +143,16 @@ struct Group {
   bool holds = false;
 };
 
-std::vector<Group> judged_groups(const RealRootedPolynomial& p, std::vector<Interval> intervals, bool squares) {
+// The intervals of float claims, each with its place among them.
+std::vector<Interval> intervals_of(const std::vector<double>& claims, double band, bool squares) {
+  std::vector<Interval> intervals;
+  for (std::size_t i = 0; i < claims.size(); ++i) intervals.push_back(interval_of(claims[i], band, squares, i));
+  return intervals;
+}
+
+std::vector<Group> judged_groups(const RealRootedPolynomial& p, const std::vector<double>& claims, double band,
+                                 bool squares) {
+  std::vector<Interval> intervals = intervals_of(claims, band, squares);
   std::sort(intervals.begin(), intervals.end(),
             [](const Interval& a, const Interval& b) { return compare(a.lo, b.lo) < 0; });
   std::vector<Group> groups;
@@ -168,13 +177,6 @@ std::vector<Group> judged_groups(const RealRootedPolynomial& p, std::vector<Inte
     start = next;
   }
   return groups;
-}
-
-std::vector<Group> judged_groups(const RealRootedPolynomial& p, const std::vector<double>& claims, double band,
-                                 bool squares) {
-  std::vector<Interval> intervals;
-  for (std::size_t i = 0; i < claims.size(); ++i) intervals.push_back(interval_of(claims[i], band, squares, i));
-  return judged_groups(p, std::move(intervals), squares);
 }
 
 // Whether each claim's interval holds the root of its own rank, claims and roots both ascending (for
@@ -205,9 +207,7 @@ std::vector<bool> ranked_verdicts(const RealRootedPolynomial& p, std::vector<Int
 
 std::vector<bool> ranked_verdicts(const RealRootedPolynomial& p, const std::vector<double>& claims, double band,
                                   bool squares) {
-  std::vector<Interval> intervals;
-  for (std::size_t i = 0; i < claims.size(); ++i) intervals.push_back(interval_of(claims[i], band, squares, i));
-  return ranked_verdicts(p, std::move(intervals), squares);
+  return ranked_verdicts(p, intervals_of(claims, band, squares), squares);
 }
 
 bool all_hold(const std::vector<bool>& verdicts) {
