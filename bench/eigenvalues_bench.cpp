@@ -4,8 +4,12 @@
 // general and symmetric eigenvalues of one matrix unscaled and times 1e-300 or 1e300, the power and
 // inverse iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, a triangular
 // matrix whose entries span 1e+-268, and the power and inverse iterations of matrices whose entries
-// 1e-300 and 1e300 lie side by side, compute and check included.
+// 1e-300 and 1e300 lie side by side, compute and check included. Where the float values stay off
+// and the roots are found exactly: 10 x 10 nearly rank-deficient symmetric and near rank-one
+// matrices typed with 17 digits, unscaled and times 1e-200 or 1e200 (their symmetric eigenvalues
+// and eigenvectors, singular values, 2-norm and cond2), and a 10 x 10 with double eigenvalues.
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,6 +81,59 @@ Matrix positive_entries(std::uint32_t seed) {
   for (auto& row : m)
     for (auto& x : row) x = (x < 0 ? -x : x) + 1;
   return m;
+}
+
+// x with 17 significant digits, its decimal exponent moved by `shift`: the matrix typed as a whole
+// times 10^shift.
+std::string seventeen_digits(double x, int shift) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.16e", x);
+  std::string mantissa(text);
+  const std::size_t e = mantissa.find('e');
+  const int exponent = std::stoi(mantissa.substr(e + 1)) + shift;
+  return mantissa.substr(0, e) + "e" + std::to_string(exponent);
+}
+
+// A 10 x 10 sum of `rank` terms lambda u v^T (u = v for a symmetric one) of entries in [-1, 1] from
+// raw mt19937 words, rounded to 17 digits: its smallest values lie near 1e-16 of its largest, set by
+// the rounding, and the float methods leave them far off.
+std::string nearly_deficient_text(std::uint32_t seed, int rank, bool symmetric, int shift) {
+  std::mt19937 generator(seed);
+  const auto uniform = [&generator] { return static_cast<double>(generator()) / 2147483648.0 - 1.0; };
+  std::vector<std::vector<double>> m(kSize, std::vector<double>(kSize, 0.0));
+  for (int t = 0; t < rank; ++t) {
+    std::vector<double> u(kSize), v(kSize);
+    for (auto& x : u) x = uniform();
+    for (auto& x : v) x = symmetric ? 0.0 : uniform();
+    if (symmetric) v = u;
+    const double lambda = 4.0 * uniform();
+    for (int i = 0; i < kSize; ++i)
+      for (int j = 0; j < kSize; ++j) m[i][j] += lambda * u[i] * v[j];
+  }
+  if (symmetric)
+    for (int i = 0; i < kSize; ++i)
+      for (int j = 0; j < i; ++j) m[i][j] = m[j][i];
+  std::string text = "[";
+  for (int i = 0; i < kSize; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < kSize; ++j) text += (j ? ", " : "") + seventeen_digits(m[i][j], shift);
+    text += "]";
+  }
+  return text + "]";
+}
+
+// Two copies of the 5 x 5 path with off-diagonal 4: each eigenvalue 8 cos(k pi / 6) twice.
+std::string double_eigenvalues_text() {
+  std::string text = "[";
+  for (int i = 0; i < kSize; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < kSize; ++j) {
+      const bool linked = i / 5 == j / 5 && (i - j == 1 || j - i == 1);
+      text += std::string(j ? ", " : "") + (linked ? "4" : "0");
+    }
+    text += "]";
+  }
+  return text + "]";
 }
 
 void solve(benchmark::State& state, const std::string& key, const std::string& matrix) {
@@ -223,5 +280,18 @@ BENCHMARK_CAPTURE(solve, eigenvalues_2x2_example, "eigenvalues_2x2", "[[2, 1], [
 BENCHMARK_CAPTURE(solve, eigenvalues_2x2_complex, "eigenvalues_2x2", "[[1.234, -5.678], [9.012, 3.456]]");
 BENCHMARK_CAPTURE(solve, characteristic_polynomial_example, "characteristic_polynomial", "[[2, 1], [1, 2]]");
 BENCHMARK_CAPTURE(solve, characteristic_polynomial_10x10, "characteristic_polynomial", matrix_text(kGeneral));
+#define QV_NEARLY_DEFICIENT(name, key, rank, symmetric)                                                           \
+  BENCHMARK_CAPTURE(solve, name, key, nearly_deficient_text(55u, rank, symmetric, 0));                            \
+  BENCHMARK_CAPTURE(solve, name##_times_1e-200, key, nearly_deficient_text(55u, rank, symmetric, -200));          \
+  BENCHMARK_CAPTURE(solve, name##_times_1e200, key, nearly_deficient_text(55u, rank, symmetric, 200))
+QV_NEARLY_DEFICIENT(symmetric_eigenvalues_10x10_rank_3, "symmetric_eigenvalues", 3, true);
+QV_NEARLY_DEFICIENT(symmetric_eigenvalues_10x10_rank_9, "symmetric_eigenvalues", 9, true);
+QV_NEARLY_DEFICIENT(singular_values_10x10_near_rank_1, "singular_values", 1, false);
+QV_NEARLY_DEFICIENT(matrix_norms_10x10_near_rank_1, "matrix_norms", 1, false);
+QV_NEARLY_DEFICIENT(condition_number_10x10_near_rank_1, "condition_number", 1, false);
+QV_NEARLY_DEFICIENT(condition_number_10x10_near_rank_5, "condition_number", 5, false);
+BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10_double_eigenvalues, "symmetric_eigenvalues",
+                  double_eigenvalues_text());
+
 
 }  // namespace

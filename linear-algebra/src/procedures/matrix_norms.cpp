@@ -2,8 +2,8 @@
 // infinity-norms and the 1-norm condition number are exact sums over the entries' decimal values,
 // rounded once; the 2-norm quantities come from the one-sided Jacobi SVD. The norms' check
 // decomposes a reordered matrix with the same singular values, so the sweeps meet the columns in
-// another order; the condition number's check multiplies the largest singular values of A and of
-// its exact inverse, which no conditioning makes inaccurate.
+// another order; the condition number's check holds the 2-norm one to the exact ratio of the
+// extreme singular values, found by exact root counts on the Gram matrix's polynomial.
 //
 // Sizes: a sum of squares beyond the range of floats is rounded after dividing out a power of four,
 // and every answer that no float holds is refused with its size, as the determinant is. The checks
@@ -159,38 +159,47 @@ PyResult exact_cond1(const Value& E) {
   return la_float_answer(product, "cond1");
 }
 
-// A nonsingular matrix whose columns are proportional as floats (the decimal entries 0.1 and
-// 0.30000000000000004 against 1 and 3): its smallest singular value is exactly 0 in floating point.
-constexpr std::string_view kConditionBeyondFloats =
-    "the matrix is singular to working precision: its 2-norm condition number cannot be computed in floating point";
+// Whether the quotient q 2^d lies within 2^-51 of the exact ratio r (a few units in its last
+// place), both fractions and exponents.
+bool within_last_places(double q, int d, const ScaledDouble& r) {
+  const int apart = d - r.exponent;
+  if (apart < -2 || apart > 2) return false;
+  const double aligned = la_times_power_of_two(q, apart);
+  return std::fabs(aligned - r.fraction) <= 0x1p-51 * std::fabs(r.fraction);
+}
 
-// S[0] / S[-1] of the SVD of M, from the scaled singular values (the ratio does not depend on the
-// scale); a ratio beyond the largest float is refused with its size, and a smallest singular value
-// of 0.0 (the division failed with ZeroDivision, the engine-defect message) with kConditionBeyondFloats.
-// The values are divided with their own exponents: at the shared scale a sigma_min far below
-// sigma_max (entries near 1e-150 beside 1e150) rounds to a subnormal or 0.0. With the exact
-// det(M)^2, values found with each column at its own scale must multiply to it, or M is refused
-// with kSvdBeyondScale.
-PyResult sigma_ratio(const Value& M, const Value* gram_determinant = nullptr) {
+// sigma_max / sigma_min of the nonsingular M with the exact det(M)^2, as a Float or the refusal of
+// one no float holds, with its size. The values are divided with their own exponents: at the shared
+// scale a sigma_min far below sigma_max (entries near 1e-150 beside 1e150) rounds to a subnormal or
+// 0.0. The quotient of the sweeps' values, refined, is answered where it lies within a few units in
+// its last place of the exact ratio of the values that M's typed decimals determine; elsewhere
+// (values found with each column at its own scale that do not multiply to det(M)^2, a smallest
+// value of 0.0 from columns proportional as floats, or a ratio further off) the exact ratio is.
+PyResult sigma_ratio(const Value& M, const Value& gram_determinant) {
   QV_TRY(svd, la_jacobi_svd_scaled(M, true));
-  if (gram_determinant != nullptr) {
-    QV_TRY(holds, la_sigma_product_holds(svd, *gram_determinant));
-    if (!holds) return refuse(kSvdBeyondScale);
-  }
+  QV_TRY(holds, la_sigma_product_holds(svd, gram_determinant));
   // Each value right relative to itself: the smallest decides the ratio's accuracy.
   QV_TRY(sigma, la_refined_sigma(M, std::move(svd.sigma)));
+  QV_TRY(p, la_gram_spectrum_polynomial(M));
+  const std::optional<ScaledDouble> exact_ratio = la_exact_sigma_ratio(p);
+  if (!exact_ratio) return std::unexpected(py::value_error("the matrix is singular"));
   const auto& [top_fraction, top_exponent] = sigma.front();
   const auto& [bottom_fraction, bottom_exponent] = sigma.back();
-  if (bottom_fraction == 0.0 && top_fraction != 0.0) return refuse(kConditionBeyondFloats);
-  QV_TRY(quotient, py::py_truediv(Value::float64(top_fraction), Value::float64(bottom_fraction)));
-  const Value ratio = Value::float64(la_times_power_of_two(quotient.float_value(), top_exponent - bottom_exponent));
+  double quotient = exact_ratio->fraction;
+  int exponent = exact_ratio->exponent;
+  if (holds && bottom_fraction != 0.0) {
+    const double found = top_fraction / bottom_fraction;
+    if (within_last_places(found, top_exponent - bottom_exponent, *exact_ratio)) {
+      quotient = found;
+      exponent = top_exponent - bottom_exponent;
+    }
+  }
+  const Value ratio = Value::float64(la_times_power_of_two(quotient, exponent));
   if (!std::isinf(ratio.float_value())) return ratio;
-  QV_TRY(exact_top, exact_of(top_fraction));
-  QV_TRY(exact_bottom, exact_of(bottom_fraction));
-  QV_TRY(power, exact_power_of_two(top_exponent - bottom_exponent));
-  QV_TRY(exact_quotient, py::py_truediv(exact_top, exact_bottom));
-  QV_TRY(exact_ratio, py::py_mul(exact_quotient, power));
-  QV_TRY(order, la_decimal_order(exact_ratio));
+  QV_TRY(exact_quotient, exact_of(quotient));
+  QV_TRY(power, exact_power_of_two(exponent));
+  QV_TRY(exact_value, py::py_mul(exact_quotient, power));
+  QV_TRY(order, la_decimal_order(exact_value));
   return std::unexpected(py::value_error(engine::engine_out_of_range_text("cond2", static_cast<double>(order))));
 }
 
@@ -203,52 +212,6 @@ PyResult shifted_norms(const Value& norms, int shift) {
     items.emplace_back(py::make_str(key), Value::float64(la_times_power_of_two(d, shift)));
   }
   return py::make_dict(std::move(items));
-}
-
-// How far a claimed 2-norm condition number may lie from the check's reference before it counts as
-// wrong. The smallest singular value that the compute divides by is found only to about n eps
-// sigma_max, so a correct ratio is off by up to about n eps cond2 relative: more than the engine's
-// 1e-9 once cond2 passes about 1e7, where a fixed comparison withheld every answer. The relative
-// difference is therefore divided by max(1, cond2 kConditionSlackPerUnit), which allows 1e-14 cond2
-// (some 45 eps cond2) and changes nothing below cond2 = 1e5, but by no more than kConditionSlackCap:
-// a claim off by 0.1% or more always fails, and an answer that far off (cond2 beyond about 1e13) is
-// withheld. The cap holds only against a reference much nearer than 0.1%, which a second
-// decomposition is not at cond2 1e13 (it passed a claim 0.11% off): see accurate_cond2.
-constexpr double kConditionSlackPerUnit = 1e-5;
-constexpr double kConditionSlackCap = 1e6;
-
-// |A|_2 |A^-1|_2 for the binary values of A's floats, A scaled near 1 by a power of two and inverted
-// exactly, its inverse rounded once: a largest singular value is found to about n eps relative at
-// every conditioning, unlike the smallest, so this is within some n eps of the true cond2 of the
-// floats that the compute decomposed (the decimal values the exact cond1 reads differ from them by
-// up to eps cond2 relative in cond2). Nothing when A's floats are singular or the inverse leaves the
-// floats; the check then falls back on a second decomposition.
-std::optional<double> accurate_cond2(const Value& A) {
-  auto reference = [&]() -> py::PyResultOf<double> {
-    // Scaled exactly, as Fractions: the inverse of A 2^-e is 2^e A^-1, whose entries are at most
-    // about cond2 and so stay floats, and no small entry of A is lost to the scaling.
-    const int e = la_largest_exponent(A);
-    std::vector<Value> exact_rows;
-    for (const Value& row : py::seq_record(A).items) {
-      std::vector<Value> exact_row;
-      for (const Value& x : py::seq_record(row).items) {
-        QV_TRY(d, py::py_as_f64(x));
-        QV_TRY(exact, exact_of(d));
-        exact_row.push_back(std::move(exact));
-      }
-      exact_rows.push_back(py::make_list(std::move(exact_row)));
-    }
-    QV_TRY(scaled, la_scaled_by_power_of_two(py::make_list(std::move(exact_rows)), -e));
-    QV_TRY(inverse, la_invert_matrix_to_floats(scaled));
-    QV_TRY(svd_a, la_jacobi_svd_scaled(A));
-    QV_TRY(svd_inverse, la_jacobi_svd_scaled(inverse));
-    QV_TRY(top_a, item(svd_a.S, 0));
-    QV_TRY(top_inverse, item(svd_inverse.S, 0));
-    return la_times_power_of_two(top_a.float_value() * top_inverse.float_value(),
-                                 svd_a.exponent + svd_inverse.exponent - e);
-  }();
-  if (!reference || !std::isfinite(*reference) || !(*reference > 0.0)) return std::nullopt;
-  return *reference;
 }
 
 }  // namespace
@@ -317,43 +280,27 @@ PyResult la_condition_number_compute(std::span<const Value> inputs) {
   QV_TRY(det, la_compute_determinant(E));
   if (py::py_eq(det, Value::int64(0))) return refuse(kConditionSingular);
   QV_TRY(det_squared, py::py_mul(det, det));
-  PyResult cond2 = sigma_ratio(A, &det_squared);
-  if (!cond2 && cond2.error().message == kConditionBeyondFloats) {
-    // An entry that vanished when A was scaled (entries 1e300 and 1e-300) leaves a smallest singular
-    // value of 0.0; the exact cond1 then says how far beyond the floats the answer is.
-    QV_TRY_VOID(exact_cond1(E));
-  }
-  if (!cond2) return cond2;
+  QV_TRY(cond2, sigma_ratio(A, det_squared));
   QV_TRY(cond1, exact_cond1(E));
-  return py::make_dict({{py::make_str("cond2"), *cond2}, {py::make_str("cond1"), cond1}});
+  return py::make_dict({{py::make_str("cond2"), cond2}, {py::make_str("cond1"), cond1}});
 }
 
 pack::NativeResult la_condition_number_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
     QV_TRY(A, lookup(in, "A"));
-    Value ratio;
-    if (const std::optional<double> accurate = accurate_cond2(A)) {
-      ratio = Value::float64(*accurate);
-    } else {
-      // Row i of M is column i of A read from the last row up: the same singular values.
-      QV_TRY(T, la_transpose_matrix(A));
-      std::vector<Value> reversed;
-      for (const Value& row : py::seq_record(T).items) {
-        QV_TRY(backwards, py::py_reversed(row));
-        reversed.push_back(std::move(backwards));
-      }
-      QV_TRY(decomposed, sigma_ratio(py::make_list(std::move(reversed))));
-      ratio = std::move(decomposed);
-    }
+    // Against the exact ratio of the values that A's typed decimals determine, found by exact
+    // counts on the polynomial of its Gram matrix rather than by the sweeps.
+    QV_TRY(p, la_gram_spectrum_polynomial(A));
+    const std::optional<ScaledDouble> exact_ratio = la_exact_sigma_ratio(p);
+    if (!exact_ratio) return la_get_fail_residual();
     QV_TRY(E, la_make_exact_matrix(A));
     QV_TRY(claimed2, lookup(out, "cond2"));
     QV_TRY(positive, py::py_lt(Value::int64(0), claimed2));
     Value r2 = Value::float64(1.0);
     if (positive) {
+      const Value ratio = Value::float64(la_times_power_of_two(exact_ratio->fraction, exact_ratio->exponent));
       QV_TRY(measured, la_measure_scalar_residual(claimed2, ratio));
-      const double allowance =
-          std::fmin(std::fmax(1.0, ratio.float_value() * kConditionSlackPerUnit), kConditionSlackCap);
-      r2 = Value::float64(measured.float_value() / allowance);
+      r2 = std::move(measured);
     } else {
       QV_TRY(fail, la_get_fail_residual());
       r2 = std::move(fail);

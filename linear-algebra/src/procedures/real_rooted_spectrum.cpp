@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/exact_polynomial.hpp"
 #include "procedures/exact_polynomial_integer.hpp"
@@ -102,18 +103,10 @@ std::pair<Rational, Rational> dyadic_bounds(const Rational& x, int e) {
 }
 
 // The spectrum's roots strictly above x, or with `at` those at x too (x in the spectrum's
-// coordinates). Both counts fall as the point rises, so where the two bounds on x / 10^e agree the
-// count at x / 10^e is theirs; only a root between them needs the exact point, whose integers carry
-// the power of ten.
+// coordinates).
 int roots_beyond(const RealRootedPolynomial& p, const Rational& x, bool at) {
-  const auto count = [at](std::pair<int, int> above_and_at) {
-    return above_and_at.first + (at ? above_and_at.second : 0);
-  };
-  if (p.exponent == 0 || x.sign() == 0) return count(roots_above_and_at(p, x));
-  const auto [down, up] = dyadic_bounds(x, p.exponent);
-  const int from_up = count(roots_above_and_at(p, up));
-  if (down == up || count(roots_above_and_at(p, down)) == from_up) return from_up;
-  return count(roots_above_and_at(p, x * la_exact_power_of_ten(-p.exponent)));
+  const RootsAboveAndAt counts = la_roots_above_and_at(p, x);
+  return counts.above + (at ? counts.at : 0);
 }
 
 // The number of vanishing low coefficients: the multiplicity of the root 0.
@@ -129,14 +122,19 @@ struct Interval {
   std::size_t index;
 };
 
-Interval interval_of(double v, double band, bool squares, std::size_t index) {
-  static const Rational floor_width = la_exact_power_of_two(float_range::kRealClaimFloorExponent);
-  const Rational x = exact(v);
+// The interval of the exact claim x, at least `floor_width` wide on either side.
+Interval interval_of(const Rational& x, double band, const Rational& floor_width, bool squares, std::size_t index) {
   Rational width = exact(band) * x.abs();
   if (compare(width, floor_width) < 0) width = floor_width;
   Rational lo = x - width;
   if (squares && lo.sign() < 0) lo = Rational(0);
   return Interval{std::move(lo), x + width, index};
+}
+
+// A float claim's floor is two units of the smallest subnormal.
+Interval interval_of(double v, double band, bool squares, std::size_t index) {
+  static const Rational floor_width = la_exact_power_of_two(float_range::kRealClaimFloorExponent);
+  return interval_of(exact(v), band, floor_width, squares, index);
 }
 
 // The claims grouped where their intervals overlap, each group with whether its interval holds
@@ -146,10 +144,16 @@ struct Group {
   bool holds = false;
 };
 
-std::vector<Group> judged_groups(const RealRootedPolynomial& p, const std::vector<double>& claims, double band,
-                                 bool squares) {
+// The intervals of float claims, each with its place among them.
+std::vector<Interval> intervals_of(const std::vector<double>& claims, double band, bool squares) {
   std::vector<Interval> intervals;
   for (std::size_t i = 0; i < claims.size(); ++i) intervals.push_back(interval_of(claims[i], band, squares, i));
+  return intervals;
+}
+
+std::vector<Group> judged_groups(const RealRootedPolynomial& p, const std::vector<double>& claims, double band,
+                                 bool squares) {
+  std::vector<Interval> intervals = intervals_of(claims, band, squares);
   std::sort(intervals.begin(), intervals.end(),
             [](const Interval& a, const Interval& b) { return compare(a.lo, b.lo) < 0; });
   std::vector<Group> groups;
@@ -174,6 +178,41 @@ std::vector<Group> judged_groups(const RealRootedPolynomial& p, const std::vecto
     start = next;
   }
   return groups;
+}
+
+// Whether each claim's interval holds the root of its own rank, claims and roots both ascending (for
+// `squares` the roots read as v^2), in the claims' order: the intervals rise with their claims, so
+// the claims can be matched one to one with roots inside their intervals exactly when the claim of
+// rank i and the root of rank i can. Unlike a group's count, this holds no claim to a root that only
+// its neighbour's interval reaches.
+std::vector<bool> ranked_verdicts(const RealRootedPolynomial& p, std::vector<Interval> intervals, bool squares) {
+  const int n = static_cast<int>(p.coefficients.size()) - 1;
+  std::vector<bool> verdicts(intervals.size(), false);
+  std::stable_sort(intervals.begin(), intervals.end(),
+                   [](const Interval& a, const Interval& b) { return compare(a.lo, b.lo) < 0; });
+  for (std::size_t i = 0; i < intervals.size(); ++i) {
+    Rational lo = intervals[i].lo;
+    Rational hi = intervals[i].hi;
+    if (squares) {
+      lo = lo * lo;
+      hi = hi * hi;
+    }
+    const RootsAboveAndAt from_lo = la_roots_above_and_at(p, lo);
+    const int below_lo = n - from_lo.above - from_lo.at;
+    const int up_to_hi = n - la_roots_above_and_at(p, hi).above;
+    const int rank = static_cast<int>(i);
+    verdicts[intervals[i].index] = below_lo <= rank && up_to_hi > rank;
+  }
+  return verdicts;
+}
+
+std::vector<bool> ranked_verdicts(const RealRootedPolynomial& p, const std::vector<double>& claims, double band,
+                                  bool squares) {
+  return ranked_verdicts(p, intervals_of(claims, band, squares), squares);
+}
+
+bool all_hold(const std::vector<bool>& verdicts) {
+  return std::all_of(verdicts.begin(), verdicts.end(), [](bool v) { return v; });
 }
 
 // Newton's polynomial, in the divided coordinates of p: p itself, or for singular values p(s^2)
@@ -207,6 +246,22 @@ RealRootedPolynomial integer_form(const std::vector<Rational>& c) {
 }  // namespace
 
 RealRootedPolynomial la_real_rooted(const std::vector<Rational>& c) { return integer_form(c); }
+
+// Both counts fall as the point rises, so where the two bounds on x / 10^e agree (no root lies
+// between them) the counts at x / 10^e are those above the upper bound, and none at it; only a root
+// between them needs the exact point, whose integers carry the power of ten.
+RootsAboveAndAt la_roots_above_and_at(const RealRootedPolynomial& p, const Rational& x) {
+  const auto counted = [](std::pair<int, int> above_and_at) {
+    return RootsAboveAndAt{above_and_at.first, above_and_at.second};
+  };
+  if (p.exponent == 0 || x.sign() == 0) return counted(roots_above_and_at(p, x));
+  const auto [down, up] = dyadic_bounds(x, p.exponent);
+  const int above_up = roots_above_and_at(p, up).first;
+  if (down == up) return counted(roots_above_and_at(p, up));
+  const auto [above_down, at_down] = roots_above_and_at(p, down);
+  if (above_down + at_down == above_up) return RootsAboveAndAt{above_up, 0};
+  return counted(roots_above_and_at(p, x * la_exact_power_of_ten(-p.exponent)));
+}
 
 PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const Value& A) {
   QV_TRY(E, la_exact_matrix_entries(A));
@@ -279,22 +334,61 @@ std::vector<double> la_refined_claims(const RealRootedPolynomial& p, const std::
     const std::size_t z = zero_roots(p);
     for (std::size_t i = 0; i < z && i < order.size(); ++i) given[order[i]] = 0.0;
   }
-  const std::vector<Group> groups = judged_groups(p, given, kLastPlaceBand, squares);
-  if (std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.holds; })) return given;
+  const std::vector<bool> verdicts = ranked_verdicts(p, given, kLastPlaceBand, squares);
+  if (all_hold(verdicts)) return given;
   const IntegerPolynomial P = integer_newton_polynomial(p, squares);
   const int e = squares ? p.exponent / 2 : p.exponent;
   std::vector<double> refined = given;
-  for (const Group& group : groups) {
-    if (group.holds) continue;
-    for (std::size_t i : group.members) {
-      if (squares && given[i] == 0.0) continue;
-      const std::optional<double> root = la_integer_newton_refined_root(P, e, given[i]);
-      if (root) refined[i] = squares ? std::fabs(*root) : *root;
-    }
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (verdicts[i] || (squares && given[i] == 0.0)) continue;
+    const std::optional<double> root = la_integer_newton_refined_root(P, e, given[i]);
+    if (root) refined[i] = squares ? std::fabs(*root) : *root;
   }
   const bool refined_holds = in_order(refined, descending) && la_claims_hold(p, refined, kClaimBand, squares);
   return refined_holds ? refined : given;
 }
+
+bool la_claims_hold_by_rank(const RealRootedPolynomial& p, const std::vector<double>& claims, double band,
+                            bool squares) {
+  if (claims.size() + 1 != p.coefficients.size()) return false;
+  for (double v : claims)
+    if (!std::isfinite(v) || (squares && v < 0.0)) return false;
+  return all_hold(ranked_verdicts(p, claims, band, squares));
+}
+
+bool la_scaled_claims_hold_by_rank(const RealRootedPolynomial& p, const std::vector<ScaledDouble>& claims,
+                                   double band, bool squares) {
+  if (claims.size() + 1 != p.coefficients.size()) return false;
+  std::vector<Interval> intervals;
+  for (std::size_t i = 0; i < claims.size(); ++i) {
+    const ScaledDouble& v = claims[i];
+    if (!std::isfinite(v.fraction) || (squares && v.fraction < 0.0)) return false;
+    intervals.push_back(interval_of(exact(v.fraction) * la_exact_power_of_two(v.exponent), band, Rational(0), squares, i));
+  }
+  return all_hold(ranked_verdicts(p, std::move(intervals), squares));
+}
+
+namespace {
+
+// Whether the values, fractions and exponents, fall from first to last (equal ones allowed).
+bool descending_scaled(const std::vector<ScaledDouble>& values) {
+  for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+    const ScaledDouble &a = values[i], &b = values[i + 1];
+    if (b.fraction == 0.0) continue;
+    if (a.fraction == 0.0 || a.exponent < b.exponent || (a.exponent == b.exponent && a.fraction < b.fraction))
+      return false;
+  }
+  return true;
+}
+
+// The singular values found exactly on the Gram polynomial p, largest first.
+std::vector<ScaledDouble> exact_sigma(const RealRootedPolynomial& p) {
+  NearestRoots found = la_nearest_roots(p, true, std::nullopt);
+  std::reverse(found.values.begin(), found.values.end());
+  return found.values;
+}
+
+}  // namespace
 
 PyResultOf<std::vector<ScaledDouble>> la_refined_sigma(const Value& A, std::vector<ScaledDouble> sigma) {
   std::vector<double> values;
@@ -304,7 +398,14 @@ PyResultOf<std::vector<ScaledDouble>> la_refined_sigma(const Value& A, std::vect
   for (std::size_t k = 0; k < sigma.size(); ++k)
     if (refined[k] != values[k])
       sigma[k] = refined[k] == 0.0 ? ScaledDouble{} : la_fraction_and_exponent(refined[k]);
-  return sigma;
+  if (descending_scaled(sigma) && la_scaled_claims_hold_by_rank(p, sigma, kLastPlaceBand, true)) return sigma;
+  // The sweeps' values, refined, are still more than a few units in their last place off.
+  return exact_sigma(p);
+}
+
+PyResultOf<std::vector<ScaledDouble>> la_exact_sigma(const Value& A) {
+  QV_TRY(p, la_gram_spectrum_polynomial(A));
+  return exact_sigma(p);
 }
 
 namespace {
@@ -319,12 +420,29 @@ PyResultOf<std::vector<double>> floats_of(const Value& list) {
   return values;
 }
 
+// The eigenvalues found exactly, as floats, ascending: refused where one is beyond the floats, or is
+// nonzero but nearest 0.0, each with its decimal order, as every answer out of range is.
+py::PyResult exact_eigenvalues(const RealRootedPolynomial& p) {
+  const NearestRoots found = la_nearest_roots(p, false, float_range::kLowestSubnormal);
+  std::vector<Value> items;
+  for (const ScaledDouble& v : found.values) {
+    QV_TRY_VOID(la_scaled_size_refusal(v.fraction, v.exponent, "eigenvalues", BelowNormal::kKept));
+    items.push_back(Value::float64(la_times_power_of_two(v.fraction, v.exponent)));
+  }
+  if (found.vanished > 0) return la_refuse_out_of_range("eigenvalues", found.vanished_order);
+  return py::make_list(std::move(items));
+}
+
 }  // namespace
 
 py::PyResult la_refined_eigenvalues(const Value& A, const Value& eigenvalues) {
   QV_TRY(values, floats_of(eigenvalues));
   QV_TRY(p, la_symmetric_spectrum_polynomial(A));
   const std::vector<double> refined = la_refined_claims(p, values, false, false);
+  // Found exactly where the iteration's values, refined, are still more than a few units in their
+  // last place off.
+  if (!in_order(refined, false) || !la_claims_hold_by_rank(p, refined, kLastPlaceBand, false))
+    return exact_eigenvalues(p);
   QV_TRY(items, py::py_iter_collect(eigenvalues));
   for (std::size_t k = 0; k < items.size(); ++k)
     if (refined[k] != values[k]) items[k] = Value::float64(refined[k]);

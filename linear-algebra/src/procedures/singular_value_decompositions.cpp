@@ -148,13 +148,13 @@ PyResult decomposed_entries(const Value& A) {
   return py::make_list(std::move(rows));
 }
 
-// The refusal kSvdBeyondScale when the values found with each column at its own scale do not
-// multiply to the exact determinant of the Gram matrix of the decomposed matrix; nothing otherwise.
-// The entries are read by their binary values, the numbers the kernel worked on: a subnormal entry
-// is up to half of 2^-1074 from its decimal (the float of 1e-320 is 1e-5 of itself below 10^-320),
-// which the product would see as a lost value.
-PyResultOf<void> refuse_lost_values(const Value& A, const TallSvd& svd) {
-  if (!svd.column_scales) return {};
+// Whether the values found with each column at its own scale do not multiply to the exact
+// determinant of the Gram matrix of the decomposed matrix: some value is lost. The entries are read
+// by their binary values, the numbers the kernel worked on: a subnormal entry is up to half of
+// 2^-1074 from its decimal (the float of 1e-320 is 1e-5 of itself below 10^-320), which the product
+// would see as a lost value.
+PyResultOf<bool> values_lost(const Value& A, const TallSvd& svd) {
+  if (!svd.column_scales) return false;
   QV_TRY(E, decomposed_entries(A));
   QV_TRY(T, la_transpose_matrix(E));
   QV_TRY(G, svd.transposed ? la_multiply_matrices(E, T) : la_multiply_matrices(T, E));
@@ -163,7 +163,13 @@ PyResultOf<void> refuse_lost_values(const Value& A, const TallSvd& svd) {
   values.sigma = svd.sigma;
   values.column_scales = true;
   QV_TRY(holds, la_sigma_product_holds(values, gram_determinant));
-  if (!holds) return std::unexpected(py::value_error(std::string(kSvdBeyondScale)));
+  return !holds;
+}
+
+// The refusal kSvdBeyondScale where values_lost; nothing otherwise.
+PyResultOf<void> refuse_lost_values(const Value& A, const TallSvd& svd) {
+  QV_TRY(lost, values_lost(A, svd));
+  if (lost) return std::unexpected(py::value_error(std::string(kSvdBeyondScale)));
   return {};
 }
 
@@ -196,11 +202,12 @@ std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
 PyResult la_singular_values_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
   QV_TRY(svd, tall_svd(A));
-  QV_TRY_VOID(refuse_lost_values(A, svd));
+  QV_TRY(lost, values_lost(A, svd));
   // The largest value decides whether the answer fits; a smaller one rounds like any component.
   QV_TRY_VOID(la_scaled_size_refusal(svd.sigma[0].fraction, svd.sigma[0].exponent, "singular_values",
                                      BelowNormal::kRefused));
-  QV_TRY(sigma, la_refined_sigma(A, std::move(svd.sigma)));
+  // Values the per-column sweeps lost are found exactly instead.
+  QV_TRY(sigma, lost ? la_exact_sigma(A) : la_refined_sigma(A, std::move(svd.sigma)));
   std::vector<Value> values;
   for (const auto& value : sigma) values.push_back(Value::float64(la_sigma_value(value)));
   return py::make_dict({{py::make_str("singular_values"), py::make_list(std::move(values))}});

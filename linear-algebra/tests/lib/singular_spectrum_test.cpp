@@ -367,5 +367,108 @@ TEST(SingularSpectrum, ChecksWithholdAFaultInTheSmallestValue) {
   }
 }
 
+// A matrix of decimals typed with 17 digits, each followed by e<exponent>: the whole matrix scaled
+// by a power of ten, exactly as typed.
+py::InputMatrix typed(const std::vector<std::vector<const char*>>& rows, int exponent) {
+  py::InputMatrix A;
+  for (const auto& row : rows) {
+    std::vector<double> entries;
+    for (const char* x : row) entries.push_back(std::strtod((std::string(x) + "e" + std::to_string(exponent)).c_str(), nullptr));
+    A.push_back(std::move(entries));
+  }
+  return A;
+}
+
+// The decimal truth times 10^exponent ("0" stays 0).
+double shifted(std::string_view truth, int exponent) {
+  const std::size_t e = truth.find('e');
+  const std::string mantissa(truth.substr(0, e));
+  const int own = e == std::string_view::npos ? 0 : std::stoi(std::string(truth.substr(e + 1)));
+  return std::strtod((mantissa + "e" + std::to_string(own + exponent)).c_str(), nullptr);
+}
+
+struct FamilyCase {
+  std::string_view name;
+  std::string_view key;
+  std::vector<std::vector<const char*>> A;
+  std::vector<std::string_view> truth;  // ascending eigenvalues, or descending singular values
+};
+
+// Nearly rank-deficient symmetric matrices, near rank-one matrices and repeated eigenvalues, typed
+// with 17 digits as a whole at 1e-200, 1 and 1e200: the float methods leave their small values far
+// off, or a multiple value units off; every value must come right to 4 units of its last place,
+// zeros exactly (the truths are those of the unscaled decimals), and a millionth's fault in the
+// smallest value other than 0 must be withheld at every scale.
+TEST(SingularSpectrum, NearlyDeficientFamiliesAreRightRelativeToThemselves) {
+  const std::vector<FamilyCase> cases{
+      {"nearly rank one, 3 x 3",
+       "symmetric_eigenvalues",
+       {{"2.4351961950059453", "-1.8263971462544590", "3.1961950059453032"},
+        {"-1.8263971462544590", "1.3697978596908442", "-2.3971462544589774"},
+        {"3.1961950059453032", "-2.3971462544589774", "4.1950059453032105"}},
+       {"-3.4438948903612588626e-16", "5.2369983386371207209e-16", "8.0000000000000000207"}},
+      {"nearly rank one, 4 x 4",
+       "symmetric_eigenvalues",
+       {{"4.23188354824764", "1.3954993513476364", "4.18307005335233", "-2.8272195470802846"},
+        {"1.3954993513476364", "0.46017770040436734", "1.3794026890253417", "-0.9322995302414735"},
+        {"4.18307005335233", "1.3794026890253417", "4.134819607335073", "-2.794608425966975"},
+        {"-2.8272195470802846", "-0.9322995302414735", "-2.794608425966975", "1.888797334865866"}},
+       {"-4.9204579955785733074e-16", "-1.8280043384506780758e-16", "-4.0322664409682587240e-17",
+        "10.715678190852947055"}},
+      {"near rank one of rank 3, 5 x 5",
+       "singular_values",
+       {{"2.272189349112426", "-1.514792899408284", "2.272189349112426", "-0.757396449704142", "0.6627218934911243"},
+        {"-1.514792899408284", "1.009861932938856", "-1.514792899408284", "0.504930966469428", "-0.4418145956607495"},
+        {"2.272189349112426", "-1.514792899408284", "2.272189349112426", "-0.757396449704142", "0.6627218934911243"},
+        {"-0.757396449704142", "0.504930966469428", "-0.757396449704142", "0.252465483234714", "-0.22090729783037474"},
+        {"0.6627218934911243", "-0.4418145956607495", "0.6627218934911243", "-0.22090729783037474",
+         "0.1932938856015779"}},
+       {"5.9999999999999999274", "5.3509892052880040381e-17", "2.6106867726778790682e-17", "0", "0"}},
+      {"near rank one, 3 x 4",
+       "singular_values",
+       {{"1.3567411006318986", "-1.138902528163753", "-1.1179858880859197", "1.1780686579609028"},
+        {"1.3723707141639674", "-1.1520226483971603", "-1.1308650493031567", "1.191639970740914"},
+        {"0.7298034899150079", "-0.6126261225076878", "-0.6013748698412879", "0.6336939431840949"}},
+       {"3.6546061864890769514", "1.4591778089201271349e-16", "2.8350586102824608336e-17"}},
+      {"double roots 2 +- 2 sqrt 5 and 4",
+       "symmetric_eigenvalues",
+       {{"0", "-4", "0", "0", "0", "0", "0", "0"},
+        {"-4", "4", "0", "0", "0", "0", "0", "0"},
+        {"0", "0", "4", "0", "0", "0", "0", "0"},
+        {"0", "0", "0", "4", "0", "0", "0", "0"},
+        {"0", "0", "0", "0", "0", "-4", "0", "0"},
+        {"0", "0", "0", "0", "-4", "0", "4", "0"},
+        {"0", "0", "0", "0", "0", "4", "0", "4"},
+        {"0", "0", "0", "0", "0", "0", "4", "0"}},
+       {"-6.4721359549995793928", "-2.4721359549995793928", "-2.4721359549995793928", "2.4721359549995793928",
+        "4", "4", "6.4721359549995793928", "6.4721359549995793928"}},
+  };
+  for (const FamilyCase& c : cases)
+    for (int exponent : {-200, 0, 200}) {
+      const std::string where = std::string(c.name) + " at 1e" + std::to_string(exponent);
+      const pack::InputMap inputs{{"A", typed(c.A, exponent)}};
+      const Answered got = answer(c.key, inputs);
+      ASSERT_TRUE(passes(got.judged)) << where << ": withheld";
+      const std::string output = c.key == "singular_values" ? "singular_values" : "eigenvalues";
+      int smallest = -1;
+      for (std::size_t i = 0; i < c.truth.size(); ++i) {
+        const double want = shifted(c.truth[i], exponent);
+        const double value = output_at(got.outputs, output, static_cast<int>(i));
+        if (want == 0.0) {
+          EXPECT_EQ(value, 0.0) << where << " " << i;
+          continue;
+        }
+        // The scaled entries' floats are other decimals, whose small values are their own.
+        if (exponent == 0) {
+          EXPECT_LE(units_apart(value, want), 4.0) << where << " " << i << ": " << value;
+        }
+        if (smallest < 0 || std::fabs(want) < std::fabs(shifted(c.truth[static_cast<std::size_t>(smallest)], exponent)))
+          smallest = static_cast<int>(i);
+      }
+      const Value moved = with_value(got.outputs, output, smallest, [](double x) { return x * (1 + 1e-6); });
+      EXPECT_FALSE(passes(row_of(c.key).check(moved, inputs))) << where << ": a fault passes";
+    }
+}
+
 }  // namespace
 }  // namespace qv::la

@@ -374,30 +374,29 @@ TEST(DecompositionChecks, NormClosures) {
       la_measure_matrix_norms_residual(claimed, dict({{"frobenius", Value::float64(5.0)}}), Value::float64(1.0)));
 }
 
-// The claimed cond2 is measured against |A|_2 |A^-1|_2 of the exact inverse, which is right to a few
-// eps at any conditioning, so the allowance for the compute's own n eps cond2 is all the room a
-// claim has: at cond2 1e13 one 0.11% off fails, and at 4e14 a decomposition's ratio 0.56% off is
-// withheld. The true values are those of the floats, from 300-bit arithmetic.
-TEST(DecompositionChecks, ConditionNumberAgainstAnAccurateReference) {
+// The claimed cond2 is measured against the exact ratio of the extreme singular values of the
+// decimals typed, so a claim a millionth off fails at cond2 1e13 and 4e14 as it fails near 1, and
+// so does the cond2 of the floats, which at 1e13 is 9e-5 of itself away. The true values are the
+// decimals', from 60-digit arithmetic.
+TEST(DecompositionChecks, ConditionNumberAgainstTheExactRatio) {
   const auto cond2 = [](double c2, double c1) {
     return dict({{"cond2", Value::float64(c2)}, {"cond1", Value::float64(c1)}});
   };
   const auto ill = with_a({{1, 2, 3}, {4, 5, 6}, {7, 8, 9.00000000001}});
-  const double ill_cond2 = 10109759102053.23;
+  const double ill_cond2 = 10108862011552.166;
   const double ill_cond1 = 14399999999990.0;
   const auto nearly_equal_rows = with_a({{1, 1}, {1, 1.00000000000001}});
-  const double rows_cond2 = 400319966877379.4;
+  const double rows_cond2 = 400000000000002.0;
   const double rows_cond1 = 400000000000004.0;
   const CheckCase cases[] = {
-      {"cond2 1e13: right", la_condition_number_check, ill, cond2(ill_cond2, ill_cond1), 0.0, 1e-11},
-      {"cond2 1e13: the compute's ratio", la_condition_number_check, ill, cond2(10109168406885.479, ill_cond1), 0.0,
-       1e-9},
-      {"cond2 1e13: 0.09% off", la_condition_number_check, ill, cond2(1.0009 * ill_cond2, ill_cond1), 0.0, 1e-9},
-      {"cond2 1e13: 0.11% off", la_condition_number_check, ill, cond2(1.0011 * ill_cond2, ill_cond1), 1.09e-9, 1.1e-9},
-      {"cond2 1e13: 0.11% low", la_condition_number_check, ill, cond2(0.9989 * ill_cond2, ill_cond1), 1.09e-9, 1.11e-9},
-      {"cond2 4e14: right", la_condition_number_check, nearly_equal_rows, cond2(rows_cond2, rows_cond1), 0.0, 1e-11},
-      {"cond2 4e14: a ratio 0.56% off", la_condition_number_check, nearly_equal_rows,
-       cond2(398065729532861.8, rows_cond1), 5e-9, 6e-9},
+      {"cond2 1e13: right", la_condition_number_check, ill, cond2(ill_cond2, ill_cond1), 0.0, 1e-15},
+      {"cond2 1e13: the floats' ratio", la_condition_number_check, ill, cond2(10109759102053.23, ill_cond1), 8e-5,
+       9e-5},
+      {"cond2 1e13: a millionth off", la_condition_number_check, ill, cond2((1 + 1e-6) * ill_cond2, ill_cond1),
+       0.99e-6, 1.01e-6},
+      {"cond2 4e14: right", la_condition_number_check, nearly_equal_rows, cond2(rows_cond2, rows_cond1), 0.0, 1e-15},
+      {"cond2 4e14: a millionth low", la_condition_number_check, nearly_equal_rows,
+       cond2((1 - 1e-6) * rows_cond2, rows_cond1), 0.99e-6, 1.01e-6},
   };
   run_check_cases(cases);
 }

@@ -123,6 +123,78 @@ TEST(RealRootedSpectrum, DividedPolynomialRefinesAsTheUndivided) {
   }
 }
 
+// The double nearest an exact value (ties to even), as a fraction and an exponent.
+ScaledDouble nearest(const Rational& r) {
+  return r.is_zero() ? ScaledDouble{} : la_fraction_and_exponent(r.to_double());
+}
+
+TEST(RealRootedSpectrum, NearestRootsAreTheFloatsNearestTheRoots) {
+  // Roots with multiplicities, roots that round to one float, a root on a tie between two floats
+  // (ties to even), roots of both signs and zeros, roots below the subnormals (vanished) and beyond
+  // the normal range's bottom; in the divided coordinates of 10^e as well.
+  const Rational one(1);
+  const Rational tie = one + exact(0x1p-53);             // half-way from 1 to its successor: 1
+  const Rational odd_tie = one + exact(0x1p-53) * Rational(3);  // half-way from 1 + 2^-52 up: 1 + 2^-51
+  const Rational third = one / Rational(3);
+  const Rational tiny = la_exact_power_of_two(-1076);   // below half the smallest subnormal: vanishes
+  struct Case {
+    const char* name;
+    std::vector<Rational> roots;  // ascending
+    bool squares;
+    std::size_t vanished;
+  };
+  const std::vector<Case> cases{
+      {"a triple root", {third, third, third}, false, 0},
+      {"roots apart by less than a unit", {one, one + exact(0x1p-60)}, false, 0},
+      {"ties to even", {tie, odd_tie}, false, 0},
+      {"both signs and zeros", {-Rational(5) / Rational(7), Rational(0), Rational(0), Rational(9) / Rational(8)}, false, 0},
+      {"a subnormal root", {exact(0x1p-1060) * third, Rational(2)}, false, 0},
+      {"a vanished root", {-tiny, Rational(3)}, false, 1},
+      {"singular values", {Rational(0), third * third, Rational(4)}, true, 0},
+  };
+  for (int e : {0, -250, 250}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " times 10^" + std::to_string(e));
+      const Rational scale = la_exact_power_of_ten(e);
+      std::vector<Rational> roots;
+      for (const Rational& r : c.roots) roots.push_back(r * scale);
+      const Pair p = pair_of(c.roots, e);
+      // Subnormal floats only at scale 1: elsewhere every value keeps its 53 bits.
+      for (const RealRootedPolynomial* q : {&p.undivided, &p.divided}) {
+        const NearestRoots found =
+            la_nearest_roots(*q, c.squares, e == 0 ? std::optional<int>(-1074) : std::nullopt);
+        ASSERT_EQ(found.values.size(), roots.size());
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+          const Rational& want = roots[i];
+          if (c.squares) {
+            // The square roots of the roots given as squares: 0, 1/3, 2 times 10^(e/2) for even e.
+            const Rational root = i == 0 ? Rational(0) : (i == 1 ? third : Rational(2));
+            const Rational value = root * la_exact_power_of_ten(e / 2);
+            EXPECT_EQ(found.values[i], nearest(value)) << i;
+            continue;
+          }
+          if (e == 0 && c.vanished > 0 && i == 0) {
+            EXPECT_EQ(found.values[i].fraction, 0.0);
+            continue;
+          }
+          const ScaledDouble got = found.values[i];
+          const Rational value = exact(got.fraction) * la_exact_power_of_two(got.exponent);
+          if (e == 0 && c.name == std::string("a subnormal root") && i == 0)
+            EXPECT_EQ(la_times_power_of_two(got.fraction, got.exponent), want.to_double());
+          else if (e == 0)
+            EXPECT_EQ(value.to_double(), want.to_double()) << i;
+          else
+            EXPECT_LE(compare((value - want).abs() / want.abs(), exact(0x1p-53)), 0) << i;
+        }
+        EXPECT_EQ(found.vanished, e == 0 ? c.vanished : 0);
+        if (e == 0 && c.vanished > 0) {
+          EXPECT_EQ(found.vanished_order, -324);  // 2^-1076 is 1.2e-324
+        }
+      }
+    }
+  }
+}
+
 // The 64-bit words of all the coefficients: what every count and Newton step on p multiplies by.
 std::size_t words_of(const RealRootedPolynomial& p) {
   std::size_t words = 0;

@@ -226,15 +226,16 @@ TEST(SvdRange, ColumnsFarApartInScale) {
        {{"cond2", {4.9999999999999995e200}}, {"cond1", {6e200}}}, ""},
       {"cond2, rows at 1e-150 and 1e150", &kConditionNumber, {{1e-150, 2e-150}, {3e150, 4e150}}, {},
        {{"cond2", {1.25e301}}, {"cond1", {1.4e301}}}, ""},
-      // Scaled on both sides (entries from 1e-170 to 1e121): the sweeps lose sigma_min, and the
-      // values' product against the exact determinant of A^T A says so.
+      // Scaled on both sides (entries from 1e-170 to 1e121): the sweeps lose sigma_min, the values'
+      // product against the exact determinant of A^T A says so, and the values are found exactly.
       {"scaled on both sides", &kSingularValues,
        {{-2.345e-52, -2e121, 5e6, -3e44},
         {0, -7.534e16, -0.49e-99, -8.596e-61},
         {6e-126, -2.964e47, 1.189e-68, 3e-30},
         {4e-170, 1.802e3, -6.175e-112, 1e-74}},
-       {}, {},
-       "the rows and columns of A lie too far apart in scale for its singular values to be found in floating point"},
+       {},
+       {{"singular_values", {2e121, 7.446e-30, 1.7065020816545798e-98, 3.0771537959633543e-170}}},
+       ""},
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.name);
