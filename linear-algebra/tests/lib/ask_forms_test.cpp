@@ -22,6 +22,7 @@
 #include "lib/model.hpp"
 
 namespace qv::la {
+namespace ask_forms_test {
 namespace {
 
 struct Asked {
@@ -372,4 +373,5 @@ TEST(AskDocumentedForms, AVectorInAngleBracketsReadsAsInBrackets) {
 }
 
 }  // namespace
+}  // namespace ask_forms_test
 }  // namespace qv::la

@@ -12,6 +12,7 @@
 #include "lib/model.hpp"
 
 namespace qv::la {
+namespace ask_written_operations_test {
 namespace {
 
 struct Case {
@@ -197,4 +198,5 @@ TEST(AskWrittenOperations, NoQuestionIsAnsweredForTheInputAsWritten) {
 }
 
 }  // namespace
+}  // namespace ask_written_operations_test
 }  // namespace qv::la

@@ -19,6 +19,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace eigenvalues_test {
 namespace {
 
 using py::InputMatrix;
@@ -444,4 +445,5 @@ TEST(EigenvalueCapabilities, ThroughTheEngine) {
 }
 
 }  // namespace
+}  // namespace eigenvalues_test
 }  // namespace qv::la

@@ -24,6 +24,7 @@
 #include "py/value.hpp"
 
 namespace qv::la {
+namespace singular_spectrum_test {
 namespace {
 
 using py::Value;
@@ -368,4 +369,5 @@ TEST(SingularSpectrum, ChecksWithholdAFaultInTheSmallestValue) {
 }
 
 }  // namespace
+}  // namespace singular_spectrum_test
 }  // namespace qv::la

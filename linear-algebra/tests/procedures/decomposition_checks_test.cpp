@@ -12,6 +12,7 @@
 #include "py/records.hpp"
 
 namespace qv::la::test {
+namespace decomposition_checks_test {
 namespace {
 
 using py::InputMatrix;
@@ -403,4 +404,5 @@ TEST(DecompositionChecks, ConditionNumberAgainstAnAccurateReference) {
 }
 
 }  // namespace
+}  // namespace decomposition_checks_test
 }  // namespace qv::la::test

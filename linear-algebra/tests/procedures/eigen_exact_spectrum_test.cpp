@@ -15,6 +15,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la {
+namespace eigen_exact_spectrum_test {
 namespace {
 
 using py::Value;
@@ -139,4 +140,5 @@ TEST(ExactSpectrum, RootsProvedAndRoundedOnce) {
 }
 
 }  // namespace
+}  // namespace eigen_exact_spectrum_test
 }  // namespace qv::la

@@ -21,6 +21,7 @@
 #include "py/work.hpp"
 
 namespace qv::la {
+namespace eigen_kernels_test {
 namespace {
 
 using namespace qv::py;
@@ -391,4 +392,5 @@ TEST(ExtremeEigenpair, TheWorkLimitStopsIt) {
 }
 
 }  // namespace
+}  // namespace eigen_kernels_test
 }  // namespace qv::la

@@ -17,6 +17,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace float_range_test {
 namespace {
 
 using py::PyErrorKind;
@@ -248,4 +249,5 @@ TEST(FloatRangeTest, ScaledSizeRefusalRules) {
 }
 
 }  // namespace
+}  // namespace float_range_test
 }  // namespace qv::la

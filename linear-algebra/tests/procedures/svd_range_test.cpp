@@ -21,6 +21,7 @@
 #include "procedures/decompositions.hpp"
 
 namespace qv::la {
+namespace svd_range_test {
 namespace {
 
 const CapabilityUnderTest kSingularValues{{"A"}, la_singular_values_compute, la_singular_values_check};
@@ -342,4 +343,5 @@ TEST(SvdRange, WorkedExamplesScaledAcrossTheRange) {
 }
 
 }  // namespace
+}  // namespace svd_range_test
 }  // namespace qv::la

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace qv::figures {
+namespace theme_test {
 namespace {
 
 TEST(FiguresTheme, ContrastAndCellColours) {
@@ -39,4 +40,5 @@ TEST(FiguresTheme, TheOtherTextColourWhereTheOwnOneFails) {
 }
 
 }  // namespace
+}  // namespace theme_test
 }  // namespace qv::figures
