@@ -1,6 +1,7 @@
 # qv_module(<name> [DEPS targets...]): one static library per source folder src/<name>/, and one
-# GoogleTest executable per test folder tests/<name>/, both found by globbing so that a new file
-# needs no edit here. A folder with no sources yet becomes an interface library.
+# GoogleTest executable per test folder tests/<name>/ (see qv_test_executable), both found by
+# globbing so that a new file needs no edit here. A folder with no sources yet becomes an interface
+# library.
 function(qv_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${name}/*.cpp)
@@ -15,11 +16,42 @@ function(qv_module name)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${name}/*.cpp)
   if(tests)
-    add_executable(qv_${name}_tests ${tests})
-    set_target_properties(qv_${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_TEST_OUTPUT_DIRECTORY})
-    target_link_libraries(qv_${name}_tests PRIVATE qv_${name} GTest::gtest_main GTest::gmock)
+    qv_test_executable(qv_${name}_tests ${tests})
+    target_link_libraries(qv_${name}_tests PRIVATE qv_${name})
     target_compile_definitions(qv_${name}_tests PRIVATE
       QV_TESTDATA_DIR="${QV_TESTDATA_DIR}" QV_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/${name}")
-    gtest_discover_tests(qv_${name}_tests DISCOVERY_TIMEOUT 120)
   endif()
+endfunction()
+
+# qv_test_executable(<target> <sources>...): a GoogleTest executable, its tests registered with ctest.
+# Most of a test file's compile time goes to parsing headers (the test framework's above all) and to
+# writing debug information, so: the sources are compiled QV_TEST_BATCH_SIZE at a time as one
+# translation unit (in the order of their names), which parses the shared headers once per batch;
+# a target of several batches precompiles the test framework's header; and the tests carry line
+# tables only (-g1: a failure's stack trace still names each file and line), where the libraries
+# they test keep full debug information. Files of one batch share their enclosing namespaces, so
+# each test file keeps its helpers in a namespace named after the file, around its unnamed
+# namespace.
+set(QV_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together as one translation unit (1: each alone)")
+function(qv_test_executable target)
+  add_executable(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_TEST_OUTPUT_DIRECTORY})
+  target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  # A precompiled header costs about one parse of its own, so it pays from three batches on.
+  list(LENGTH ARGN sources)
+  math(EXPR batches "(${sources} + ${QV_TEST_BATCH_SIZE} - 1) / ${QV_TEST_BATCH_SIZE}")
+  if(batches GREATER 2)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  endif()
+  # Over the precompiled header and in batches, GCC before 13 inlines the string concatenations
+  # further and reports the false alarm of `"literal" + std::string` (see -Wrestrict in the top
+  # CMakeLists.txt) also as a write or read past the buffer, which neither is.
+  if(QV_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-error=stringop-overflow -Wno-error=array-bounds)
+  endif()
+  if(QV_TEST_BATCH_SIZE GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_TEST_BATCH_SIZE})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120)
 endfunction()

@@ -14,6 +14,7 @@
 #include "libm/libm.hpp"
 
 namespace qv::app {
+namespace contrast_test {
 namespace {
 
 struct Rgb {
@@ -149,4 +150,5 @@ TEST(WidgetFills, TheCardTintedTowardTheAccent) {
 }
 
 }  // namespace
+}  // namespace contrast_test
 }  // namespace qv::app

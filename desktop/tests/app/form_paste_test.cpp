@@ -14,6 +14,7 @@
 #include "math/math.hpp"
 
 namespace qv::app {
+namespace form_paste_test {
 namespace {
 
 TEST(PasteText, BreaksBecomeRowSeparatorsAndTabsBlanks) {
@@ -142,4 +143,5 @@ TEST_F(FormPasteTest, ACopyInsideTheBoxReachesThePlatformClipboard) {
 }
 
 }  // namespace
+}  // namespace form_paste_test
 }  // namespace qv::app

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace qv::app {
+namespace frame_layout_test {
 namespace {
 
 // Packs 8-bit channels as the palette does (0xAABBGGRR).
@@ -248,4 +249,5 @@ TEST(About, CountLineDependsOnTheNumberOfRows) {
 }
 
 }  // namespace
+}  // namespace frame_layout_test
 }  // namespace qv::app

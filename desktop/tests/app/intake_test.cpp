@@ -6,6 +6,7 @@
 #include "app_test_support.hpp"
 
 namespace qv::app {
+namespace intake_test {
 namespace {
 
 using testing::FakeGuiContext;
@@ -97,4 +98,5 @@ TEST_F(IntakeTest, ARestyleLeavesTheAnswerAndBusyAlone) {
 }
 
 }  // namespace
+}  // namespace intake_test
 }  // namespace qv::app

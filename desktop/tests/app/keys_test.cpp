@@ -4,6 +4,7 @@
 #include "app/navigation.hpp"
 
 namespace qv::app {
+namespace keys_test {
 namespace {
 
 TEST(KeyActions, DecidesFocusAndCompute) {
@@ -28,4 +29,5 @@ TEST(KeyActions, DecidesFocusAndCompute) {
 }
 
 }  // namespace
+}  // namespace keys_test
 }  // namespace qv::app

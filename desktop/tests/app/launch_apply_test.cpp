@@ -6,6 +6,7 @@
 #include "app_test_support.hpp"
 
 namespace qv::app {
+namespace launch_apply_test {
 namespace {
 
 TEST(ChooseDark, OnlyExactNamesOverrideTheToolkitDefault) {
@@ -83,4 +84,5 @@ TEST(ApplyLaunch, AQuestionIsSubmittedAndABlankOneIsNot) {
 }
 
 }  // namespace
+}  // namespace launch_apply_test
 }  // namespace qv::app

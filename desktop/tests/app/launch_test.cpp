@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace qv::app {
+namespace launch_test {
 namespace {
 
 using enum LaunchAction;
@@ -77,4 +78,5 @@ TEST(LaunchTexts, AreExact) {
 }
 
 }  // namespace
+}  // namespace launch_test
 }  // namespace qv::app

@@ -14,6 +14,7 @@
 #include "data/installed_model.hpp"
 
 namespace qv::app {
+namespace navigation_test {
 namespace {
 
 using testing::captured_bodies;
@@ -374,4 +375,5 @@ TEST(RestyleFigures, AClosedWindowDropsTheRestyledFigures) {
 }
 
 }  // namespace
+}  // namespace navigation_test
 }  // namespace qv::app

@@ -11,6 +11,7 @@
 #include "json/json.hpp"
 
 namespace qv::app {
+namespace route_test {
 namespace {
 
 constexpr std::string_view kNotRead =
@@ -228,4 +229,5 @@ TEST(RouteQuestion, TheAskHintsExampleIsAnswered) {
 }
 
 }  // namespace
+}  // namespace route_test
 }  // namespace qv::app

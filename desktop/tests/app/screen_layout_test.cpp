@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace qv::app {
+namespace screen_layout_test {
 namespace {
 
 TEST(ScreenLayout, ColumnCountsChangeAtTheirThresholds) {
@@ -415,4 +416,5 @@ TEST(ScreenLayout, CopyAndAssumptionTexts) {
 }
 
 }  // namespace
+}  // namespace screen_layout_test
 }  // namespace qv::app

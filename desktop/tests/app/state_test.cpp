@@ -8,6 +8,7 @@
 #include "app_test_support.hpp"
 
 namespace qv::app {
+namespace state_test {
 namespace {
 
 std::uint64_t generation_of(const AppMessage& message) {
@@ -55,4 +56,5 @@ TEST(ResultChannel, ClosedReceiverRefusesSendsAndReleasesWhatWasQueued) {
 }
 
 }  // namespace
+}  // namespace state_test
 }  // namespace qv::app

@@ -10,6 +10,7 @@
 #include "app/palette.hpp"
 
 namespace qv::app {
+namespace styles_test {
 namespace {
 
 class StylesTest : public ::testing::Test {
@@ -123,4 +124,5 @@ TEST_F(StylesTest, TextStylesShareTheWidgetSpacing) {
 TEST(AppToolkitDefaultDark, TheToolkitStartsDark) { EXPECT_TRUE(app_toolkit_default_dark()); }
 
 }  // namespace
+}  // namespace styles_test
 }  // namespace qv::app

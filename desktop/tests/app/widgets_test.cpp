@@ -21,6 +21,7 @@
 #include "math/math.hpp"
 
 namespace qv::app {
+namespace widgets_test {
 namespace {
 
 constexpr float kWindowWidth = 1000.0f;
@@ -395,4 +396,5 @@ TEST(SidePanel, TheResultListPaintsNoFillOfItsOwn) {
 }
 
 }  // namespace
+}  // namespace widgets_test
 }  // namespace qv::app

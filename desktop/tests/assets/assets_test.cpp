@@ -10,6 +10,7 @@
 #include <string_view>
 
 namespace qv::assets {
+namespace assets_test {
 namespace {
 
 // The 'name' table's full font name (name id 4) in its Windows (UTF-16BE) or Macintosh (bytes)
@@ -81,4 +82,5 @@ TEST(Assets, TheIconIsAPng) {
 }
 
 }  // namespace
+}  // namespace assets_test
 }  // namespace qv::assets

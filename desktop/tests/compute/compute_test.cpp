@@ -14,6 +14,7 @@
 #include "json/json.hpp"
 
 namespace qv::compute {
+namespace compute_test {
 namespace {
 
 data::FormInput row(std::string symbol, std::string value, std::string kind_unit = "1", std::string unit = "") {
@@ -357,4 +358,5 @@ TEST(ComputeRequest, InternalFailuresBecomeAnInternalErrorAnswer) {
 }
 
 }  // namespace
+}  // namespace compute_test
 }  // namespace qv::compute

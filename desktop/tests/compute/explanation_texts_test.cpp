@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,8 +16,10 @@
 #include "data/model_index.hpp"
 #include "explain/explain.hpp"
 #include "json/json.hpp"
+#include "text_matches.hpp"
 
 namespace qv::compute {
+namespace explanation_texts_test {
 namespace {
 
 struct Filled {
@@ -76,10 +77,9 @@ std::vector<std::string> pasted_forms(std::string_view template_text, std::strin
 // would be taken for one here, as would a whole value rounded beside one in its sentence; the
 // inputs of these tests have neither unless their case says so.
 std::optional<std::string> lost_digits(const std::string& text) {
-  static const std::regex e_number(R"((^|[^0-9.])(-?[0-9]+(\.[0-9]+)?e[+-][0-9]+))");
-  for (std::sregex_iterator it(text.begin(), text.end(), e_number), end; it != end; ++it) {
-    const double x = std::stod((*it)[2].str());
-    if (x > -1e15 && x < 1e15 && static_cast<double>(static_cast<std::int64_t>(x)) == x) return (*it)[2].str();
+  for (const auto& match : text_matches::find_all(text, R"((^|[^0-9.])(-?[0-9]+(\.[0-9]+)?e[+-][0-9]+))")) {
+    const double x = std::stod(match.groups[2]);
+    if (x > -1e15 && x < 1e15 && static_cast<double>(static_cast<std::int64_t>(x)) == x) return match.groups[2];
   }
   return std::nullopt;
 }
@@ -205,4 +205,5 @@ TEST(ExplanationTexts, EveryOutputValueReadsAsASentence) {
 }
 
 }  // namespace
+}  // namespace explanation_texts_test
 }  // namespace qv::compute

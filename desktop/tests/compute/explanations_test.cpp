@@ -12,6 +12,7 @@
 #include "explain/explain.hpp"
 
 namespace qv::compute {
+namespace explanations_test {
 namespace {
 
 struct Tried {
@@ -53,4 +54,5 @@ TEST(Explanations, EveryTemplateFillsForItsWorkedExample) {
 }
 
 }  // namespace
+}  // namespace explanations_test
 }  // namespace qv::compute

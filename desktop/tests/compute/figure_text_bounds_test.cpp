@@ -34,6 +34,7 @@
 #include "pack/pack.hpp"
 
 namespace qv::compute {
+namespace figure_text_bounds_test {
 namespace {
 
 // The estimated ascent and descent of a text, as shares of its size.
@@ -732,4 +733,5 @@ TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
 }
 
 }  // namespace
+}  // namespace figure_text_bounds_test
 }  // namespace qv::compute

@@ -11,6 +11,7 @@
 #include "json/json.hpp"
 
 namespace qv::compute {
+namespace hostile_forms_test {
 namespace {
 
 data::FormInput row(std::string symbol, std::string value, std::string value_type = "matrix") {
@@ -132,4 +133,5 @@ TEST(HostileForms, ARepeatedSymbolSolvesItsLastValue) {
 }
 
 }  // namespace
+}  // namespace hostile_forms_test
 }  // namespace qv::compute

@@ -8,6 +8,7 @@
 #include "lib/figures_json.hpp"
 
 namespace qv::compute {
+namespace presentation_test {
 namespace {
 
 constexpr std::string_view kRequest = R"({"key":"determinant_2x2","inputs":{"A":"[[1, 2], [3, 4]]"},"target":null})";
@@ -83,4 +84,5 @@ TEST(ComputeFigures, ASolvedAnswerCarriesItsFigures) {
 }
 
 }  // namespace
+}  // namespace presentation_test
 }  // namespace qv::compute

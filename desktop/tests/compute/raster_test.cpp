@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace qv::compute {
+namespace raster_test {
 namespace {
 
 const std::string kFixtures = QV_TEST_FIXTURES;
@@ -261,4 +262,5 @@ TEST(FigureRaster, EightThreadsRasteriseAtOnceWithTheSameResult) {
 }
 
 }  // namespace
+}  // namespace raster_test
 }  // namespace qv::compute

@@ -12,6 +12,7 @@
 #include "figures/theme.hpp"
 
 namespace qv::compute {
+namespace sanitise_test {
 namespace {
 
 std::string attribute(std::string_view name, std::string_view value) {
@@ -136,4 +137,5 @@ TEST(FigureColours, TheFiguresThemesAreTheWindowsPalettes) {
 }
 
 }  // namespace
+}  // namespace sanitise_test
 }  // namespace qv::compute

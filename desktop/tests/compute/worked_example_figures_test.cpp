@@ -14,6 +14,7 @@
 #include "lib/figures_json.hpp"
 
 namespace qv::compute {
+namespace worked_example_figures_test {
 namespace {
 
 // A strict reader of the figure documents' XML: elements properly nested, attributes quoted,
@@ -131,4 +132,5 @@ TEST(WorkedExampleFigures, EveryWorkedExampleGetsWellFormedFigures) {
 }
 
 }  // namespace
+}  // namespace worked_example_figures_test
 }  // namespace qv::compute

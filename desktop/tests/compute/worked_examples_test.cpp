@@ -13,6 +13,7 @@
 #include "data/model_index.hpp"
 
 namespace qv::compute {
+namespace worked_examples_test {
 namespace {
 
 // The complete digits of each output of each worked example, in output order: a wrong example
@@ -143,4 +144,5 @@ TEST(WorkedExamples, EveryCapabilitySolvesItsExample) {
 }
 
 }  // namespace
+}  // namespace worked_examples_test
 }  // namespace qv::compute

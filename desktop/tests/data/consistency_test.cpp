@@ -12,6 +12,7 @@
 #include "lib/model.hpp"
 
 namespace qv::data {
+namespace consistency_test {
 namespace {
 
 const pack::Procedure* find_procedure(const la::Model& model, std::string_view key) {
@@ -90,4 +91,5 @@ TEST(CompiledInData, DocumentPackAndIndexAgree) {
 }
 
 }  // namespace
+}  // namespace consistency_test
 }  // namespace qv::data

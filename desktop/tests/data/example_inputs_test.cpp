@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace qv::data {
+namespace example_inputs_test {
 namespace {
 
 
@@ -155,4 +156,5 @@ TEST(ExampleInputs, KindUnits) {
 }
 
 }  // namespace
+}  // namespace example_inputs_test
 }  // namespace qv::data

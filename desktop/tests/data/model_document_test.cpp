@@ -14,6 +14,7 @@
 #include "data/model_document_text.hpp"
 
 namespace qv::data {
+namespace model_document_test {
 namespace {
 
 // A valid document around the given caps members and further document members.
@@ -267,4 +268,5 @@ TEST(CompiledInDocument, HoldsEveryCapabilityOnce) {
 }
 
 }  // namespace
+}  // namespace model_document_test
 }  // namespace qv::data

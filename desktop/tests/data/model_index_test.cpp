@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace qv::data {
+namespace model_index_test {
 namespace {
 
 TEST(ModelIndex, CompiledInIndexHoldsTheInstalledRow) {
@@ -211,4 +212,5 @@ TEST(ModelIndex, FailedLoadStoresNothingAndRunsAgain) {
 }
 
 }  // namespace
+}  // namespace model_index_test
 }  // namespace qv::data

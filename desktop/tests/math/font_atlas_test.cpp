@@ -13,6 +13,7 @@
 #include "math/fonts.hpp"
 
 namespace qv::math {
+namespace font_atlas_test {
 namespace {
 
 // A GUI context of its own for the duration of a test.
@@ -226,4 +227,5 @@ TEST(FontAtlas, InstallingTwiceLeavesTheSameFonts) {
 }
 
 }  // namespace
+}  // namespace font_atlas_test
 }  // namespace qv::math

@@ -6,6 +6,7 @@
 #include "math/math.hpp"
 
 namespace qv::math {
+namespace fonts_test {
 namespace {
 
 TEST(MathFonts, EveryFamilyIsInstalledAtEachOfItsSizes) {
@@ -117,4 +118,5 @@ TEST(HeadlessGuiTest, RestoresThePreviousContext) {
 }
 
 }  // namespace
+}  // namespace fonts_test
 }  // namespace qv::math

@@ -13,6 +13,7 @@
 #include "unicode/unicode.hpp"
 
 namespace qv::math {
+namespace layout_test {
 namespace {
 
 using json::JsonValue;
@@ -361,4 +362,5 @@ TEST(MathLayout, DelimitersAndMatrices) {
 }
 
 }  // namespace
+}  // namespace layout_test
 }  // namespace qv::math

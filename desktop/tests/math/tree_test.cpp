@@ -8,6 +8,7 @@
 #include "math/math.hpp"
 
 namespace qv::math {
+namespace tree_test {
 namespace {
 
 json::JsonValue parse(std::string_view text) {
@@ -97,4 +98,5 @@ TEST(MathCheckEquation, ReportsShapeFaultsAndEmptyLayouts) {
 }
 
 }  // namespace
+}  // namespace tree_test
 }  // namespace qv::math

@@ -9,6 +9,7 @@
 #include "math/math.hpp"
 
 namespace qv::math {
+namespace widgets_test {
 namespace {
 
 constexpr std::uint32_t kText = IM_COL32(20, 20, 20, 255);
@@ -135,4 +136,5 @@ TEST(MathConditionRow, ATreeShrinksToTheRowDownToItsFloorAndTextWithoutATreeWrap
 }
 
 }  // namespace
+}  // namespace widgets_test
 }  // namespace qv::math

@@ -3,14 +3,15 @@
 #include <imgui.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "math/math.hpp"
+#include "text_matches.hpp"
 
 namespace qv::math {
+namespace wrap_test {
 namespace {
 
 // Lines break at blanks, at line breaks and (for compact JSON) after commas, never inside a number:
@@ -63,11 +64,10 @@ TEST(MathWrap, TextsWrapOnlyBetweenWordsAndElements) {
 
 // Every number of an explanation, a real one or a complex "a + bi", as byte ranges of the text.
 std::vector<std::pair<std::size_t, std::size_t>> numbers_of(const std::string& text) {
-  static const std::regex number(
-      R"(-?(inf|nan|[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?)( [+-] (inf|nan|[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?)i)?)");
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
-  for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
-    ranges.emplace_back(it->position(), it->position() + it->length());
+  for (const auto& match : text_matches::find_all(
+           text, R"(-?(inf|nan|[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?)( [+-] (inf|nan|[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?)i)?)"))
+    ranges.emplace_back(match.position, match.position + match.length);
   return ranges;
 }
 
@@ -103,4 +103,5 @@ TEST(MathWrap, NoNumberOfAnExplanationIsSplitAtAnyCardWidth) {
 }
 
 }  // namespace
+}  // namespace wrap_test
 }  // namespace qv::math

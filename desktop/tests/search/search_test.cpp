@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace qv::search {
+namespace search_test {
 namespace {
 
 TEST(MakeSearchRow, TakesTitleAndTopicFromTheIndexAndFallsBackOtherwise) {
@@ -89,4 +90,5 @@ TEST(SearchModel, CachesOneEntryPerTextAndLimit) {
 }
 
 }  // namespace
+}  // namespace search_test
 }  // namespace qv::search

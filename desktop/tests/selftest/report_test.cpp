@@ -8,6 +8,7 @@
 #include <string>
 
 namespace qv::selftest {
+namespace report_test {
 namespace {
 
 constexpr std::array<std::string_view, 1> kOneModel{"linear_algebra"};
@@ -325,4 +326,5 @@ TEST(SelftestLines, SingleLinesAndSettings) {
 }
 
 }  // namespace
+}  // namespace report_test
 }  // namespace qv::selftest

@@ -12,6 +12,7 @@
 #include "selftest/worker.hpp"
 
 namespace qv::selftest {
+namespace run_test {
 namespace {
 
 using ::testing::internal::CaptureStderr;
@@ -224,4 +225,5 @@ TEST(RunSelftest, TheInstalledModelPasses) {
 }
 
 }  // namespace
+}  // namespace run_test
 }  // namespace qv::selftest

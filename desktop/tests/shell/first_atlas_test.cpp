@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace qv::shell {
+namespace first_atlas_test {
 namespace {
 
 constexpr int kAtlasHeight = 2048;
@@ -158,4 +159,5 @@ TEST(ShellFirstAtlas, TheWholeAtlasWhenTheSmallTextureWouldNotDo) {
 }
 
 }  // namespace
+}  // namespace first_atlas_test
 }  // namespace qv::shell

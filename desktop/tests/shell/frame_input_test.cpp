@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace qv::shell {
+namespace frame_input_test {
 namespace {
 
 InputEvent press(int key, int mods = 0) { return InputEvent::key(key, 0, GLFW_PRESS, mods); }
@@ -332,4 +333,5 @@ TEST(ShellWaitTimeout, TicksWhileBusyBlinksWhileEditingElseSleeps) {
 }
 
 }  // namespace
+}  // namespace frame_input_test
 }  // namespace qv::shell

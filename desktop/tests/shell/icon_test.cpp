@@ -10,6 +10,7 @@
 #include "assets/assets.hpp"
 
 namespace qv::shell {
+namespace icon_test {
 namespace {
 
 TEST(ShellIcon, TheEmbeddedPngDecodesToTheDrawnImage) {
@@ -36,4 +37,5 @@ TEST(ShellIcon, BytesThatAreNoImageGiveNoIcon) {
 }
 
 }  // namespace
+}  // namespace icon_test
 }  // namespace qv::shell

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace qv::shell {
+namespace toolkit_input_test {
 namespace {
 
 // A toolkit context of its own, with the atlas built so that its frames can start.
@@ -96,4 +97,5 @@ TEST_F(ToolkitFrames, KeepsTheShortcutsFromTheToolkit) {
 }
 
 }  // namespace
+}  // namespace toolkit_input_test
 }  // namespace qv::shell

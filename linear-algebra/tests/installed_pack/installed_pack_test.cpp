@@ -14,6 +14,7 @@
 #include "json/json.hpp"
 #include "pack/pack.hpp"
 
+namespace installed_pack_test {
 namespace {
 
 using qv::json::JsonValue;
@@ -428,3 +429,4 @@ TEST(InstalledPack, FormsNameTheirCapabilityInputs) {
 }
 
 }  // namespace
+}  // namespace installed_pack_test

@@ -23,6 +23,7 @@
 #include "pack/lookup.hpp"
 
 namespace qv::la {
+namespace ask_forms_test {
 namespace {
 
 struct Asked {
@@ -410,4 +411,5 @@ TEST(AskDocumentedForms, AVectorInAngleBracketsReadsAsInBrackets) {
 }
 
 }  // namespace
+}  // namespace ask_forms_test
 }  // namespace qv::la

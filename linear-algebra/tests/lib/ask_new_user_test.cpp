@@ -11,6 +11,7 @@
 #include "lib/model.hpp"
 
 namespace qv::la {
+namespace ask_new_user_test {
 namespace {
 
 struct Case {
@@ -94,4 +95,5 @@ TEST(AskNewUser, TwentyQuestionsGiveTheirReadings) {
 }
 
 }  // namespace
+}  // namespace ask_new_user_test
 }  // namespace qv::la

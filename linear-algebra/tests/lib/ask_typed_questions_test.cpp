@@ -15,6 +15,7 @@
 #include "lib/model.hpp"
 
 namespace qv::la {
+namespace ask_typed_questions_test {
 namespace {
 
 struct Case {
@@ -283,4 +284,5 @@ TEST(AskTypedQuestions, FiftyOneQuestionsGiveTheirReadings) {
 }
 
 }  // namespace
+}  // namespace ask_typed_questions_test
 }  // namespace qv::la

@@ -14,6 +14,7 @@
 #include "lib/model.hpp"
 
 namespace qv::la {
+namespace ask_written_operations_test {
 namespace {
 
 struct Case {
@@ -306,4 +307,5 @@ TEST(AskWrittenOperations, WhatIsWrittenOnAnInputIsNeverReadAsTheInput) {
 }
 
 }  // namespace
+}  // namespace ask_written_operations_test
 }  // namespace qv::la

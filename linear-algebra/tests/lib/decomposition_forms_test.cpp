@@ -11,6 +11,7 @@
 #include "pack/pack.hpp"
 
 namespace qv::la::test {
+namespace decomposition_forms_test {
 namespace {
 
 const std::set<std::string> kKeys = {
@@ -100,4 +101,5 @@ TEST(DecompositionForms, EveryDocumentedQuestionSolvesOrIsRefusedAsDocumented) {
 }
 
 }  // namespace
+}  // namespace decomposition_forms_test
 }  // namespace qv::la::test

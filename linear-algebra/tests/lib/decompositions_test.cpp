@@ -8,6 +8,7 @@
 #include "capability_case_support.hpp"
 
 namespace qv::la::test {
+namespace decompositions_test {
 namespace {
 
 TEST(LuDecomposition, AnswersAndRefusals) {
@@ -310,4 +311,5 @@ TEST(MatrixSquareRoot, ClusteredEigenvaluesAnswer) {
 }
 
 }  // namespace
+}  // namespace decompositions_test
 }  // namespace qv::la::test

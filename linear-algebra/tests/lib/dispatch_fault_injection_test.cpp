@@ -33,6 +33,7 @@
 #include "py/value.hpp"
 
 namespace qv::la {
+namespace dispatch_fault_injection_test {
 namespace {
 
 using py::Value;
@@ -539,4 +540,5 @@ TEST(FaultInjection, EveryCheckWithholdsAMillionthAtEveryScale) {
 }
 
 }  // namespace
+}  // namespace dispatch_fault_injection_test
 }  // namespace qv::la

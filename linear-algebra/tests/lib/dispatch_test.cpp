@@ -12,6 +12,7 @@
 #include "lib/model.hpp"
 
 namespace qv::la {
+namespace dispatch_test {
 namespace {
 
 TEST(Dispatch, KeysOfNoCapabilityAreNotHandled) {
@@ -112,4 +113,5 @@ TEST(Dispatch, InputsReachTheComputeInRowOrder) {
 }
 
 }  // namespace
+}  // namespace dispatch_test
 }  // namespace qv::la

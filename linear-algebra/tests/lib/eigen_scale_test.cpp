@@ -22,6 +22,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace eigen_scale_test {
 namespace {
 
 using py::Value;
@@ -392,4 +393,5 @@ TEST(EigenScale, ChecksAreRelativeToTheMatrix) {
 }
 
 }  // namespace
+}  // namespace eigen_scale_test
 }  // namespace qv::la

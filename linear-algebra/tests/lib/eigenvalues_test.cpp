@@ -19,6 +19,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace eigenvalues_test {
 namespace {
 
 using py::InputMatrix;
@@ -459,4 +460,5 @@ TEST(EigenvalueCapabilities, ThroughTheEngine) {
 }
 
 }  // namespace
+}  // namespace eigenvalues_test
 }  // namespace qv::la

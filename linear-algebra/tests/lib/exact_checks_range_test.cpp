@@ -7,6 +7,7 @@
 #include "capability_case_support.hpp"
 
 namespace qv::la::test {
+namespace exact_checks_range_test {
 namespace {
 
 TEST(ExactChecksRange, RequestsAnsweredOrRefusedWithTheirSize) {
@@ -43,4 +44,5 @@ TEST(ExactChecksRange, RequestsAnsweredOrRefusedWithTheirSize) {
 }
 
 }  // namespace
+}  // namespace exact_checks_range_test
 }  // namespace qv::la::test

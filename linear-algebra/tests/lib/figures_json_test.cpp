@@ -13,6 +13,7 @@
 #include "lib/solve_json.hpp"
 
 namespace qv::la {
+namespace figures_json_test {
 namespace {
 
 // What the recording maker last saw; the tests run it on one thread at a time.
@@ -202,4 +203,5 @@ TEST(EngineFiguresJson, ALongOutputMeaningGivesTheAxisItsShortName) {
 }
 
 }  // namespace
+}  // namespace figures_json_test
 }  // namespace qv::la

@@ -24,6 +24,7 @@
 #include "py/subscript.hpp"
 
 namespace qv::la {
+namespace general_eigenvalue_clusters_test {
 namespace {
 
 using Entries = std::vector<std::vector<double>>;
@@ -145,4 +146,5 @@ TEST(GeneralEigenvalueClusters, TheCheckWithholdsAMillionthOfTheSmallest) {
 }
 
 }  // namespace
+}  // namespace general_eigenvalue_clusters_test
 }  // namespace qv::la

@@ -29,6 +29,7 @@
 #include "py/subscript.hpp"
 
 namespace qv::la {
+namespace general_eigenvalue_families_test {
 namespace {
 
 using Entries = std::vector<std::vector<double>>;
@@ -286,4 +287,5 @@ TEST(GeneralEigenvalueFamilies, TheCheckWithholdsAMillionthOfTheLargestAndSmalle
 }
 
 }  // namespace
+}  // namespace general_eigenvalue_families_test
 }  // namespace qv::la

@@ -8,6 +8,7 @@
 #include "capability_case_support.hpp"
 
 namespace qv::la::test {
+namespace interpolation_dispatch_test {
 namespace {
 
 const std::string kOutside = "refused: the point must lie within the range of the x values (no extrapolation)";
@@ -134,4 +135,5 @@ TEST(InterpolatingPolynomial, AnswersAndRefusals) {
 }
 
 }  // namespace
+}  // namespace interpolation_dispatch_test
 }  // namespace qv::la::test

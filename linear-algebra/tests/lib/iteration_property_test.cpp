@@ -24,6 +24,7 @@
 #include "py/work.hpp"
 
 namespace qv::la {
+namespace iteration_property_test {
 namespace {
 
 using test::Cx;
@@ -361,4 +362,5 @@ TEST(IterationProperty, ScaledMatricesCostAsTheUnscaledOnes) {
 }
 
 }  // namespace
+}  // namespace iteration_property_test
 }  // namespace qv::la

@@ -8,6 +8,7 @@
 #include "capability_case_support.hpp"
 
 namespace qv::la::test {
+namespace least_squares_dispatch_test {
 namespace {
 
 const std::string kTooLarge = "refused: A may have at most 10 rows and columns";
@@ -203,4 +204,5 @@ TEST(Pseudoinverse, AnswersAndRefusals) {
 }
 
 }  // namespace
+}  // namespace least_squares_dispatch_test
 }  // namespace qv::la::test

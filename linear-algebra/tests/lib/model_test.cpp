@@ -14,6 +14,7 @@
 #include "lib/dispatch.hpp"
 
 namespace qv::la {
+namespace model_test {
 namespace {
 
 constexpr int kThreads = 16;
@@ -135,4 +136,5 @@ TEST(InstalledModel, NativeComputeIsTheDispatcherAndRowsMatchThePack) {
 }
 
 }  // namespace
+}  // namespace model_test
 }  // namespace qv::la

@@ -12,6 +12,7 @@
 #include "pack/pack.hpp"
 
 namespace qv::la::test {
+namespace numerical_forms_test {
 namespace {
 
 const std::set<std::string> kKeys = {"polynomial_evaluation",
@@ -142,4 +143,5 @@ TEST(NumericalForms, EveryDocumentedQuestionSolvesOrIsRefusedAsDocumented) {
 }
 
 }  // namespace
+}  // namespace numerical_forms_test
 }  // namespace qv::la::test

@@ -8,6 +8,7 @@
 #include "capability_case_support.hpp"
 
 namespace qv::la::test {
+namespace poisson_dispatch_test {
 namespace {
 
 TEST(Poisson1d, AnswersAndRefusals) {
@@ -63,4 +64,5 @@ TEST(Poisson2d, AnswersAndRefusals) {
 }
 
 }  // namespace
+}  // namespace poisson_dispatch_test
 }  // namespace qv::la::test

@@ -9,6 +9,7 @@
 #include "capability_case_support.hpp"
 
 namespace qv::la::test {
+namespace quadrature_dispatch_test {
 namespace {
 
 // "[v, v, ..., v]" with n entries.
@@ -208,4 +209,5 @@ TEST(GaussLegendreIntegral, AnswersAndRefusals) {
 }
 
 }  // namespace
+}  // namespace quadrature_dispatch_test
 }  // namespace qv::la::test

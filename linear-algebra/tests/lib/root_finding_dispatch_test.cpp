@@ -11,6 +11,7 @@
 #include "capability_case_support.hpp"
 
 namespace qv::la::test {
+namespace root_finding_dispatch_test {
 namespace {
 
 // [1, 2, ..., n] written out.
@@ -350,4 +351,5 @@ TEST(RootFinders, TextbookPolynomialsFromEveryStart) {
 }
 
 }  // namespace
+}  // namespace root_finding_dispatch_test
 }  // namespace qv::la::test

@@ -28,6 +28,7 @@
 #include "lib/solve_json.hpp"
 
 namespace qv::la {
+namespace scale_property_test {
 namespace {
 
 using json::JsonValue;
@@ -401,4 +402,5 @@ INSTANTIATE_TEST_SUITE_P(Capabilities, ScaleProperty, ::testing::ValuesIn(case_k
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
+}  // namespace scale_property_test
 }  // namespace qv::la

@@ -21,6 +21,7 @@
 #include "json/json.hpp"
 
 namespace qv::la {
+namespace similarity_property_test {
 namespace {
 
 using test::Cx;
@@ -127,4 +128,5 @@ TEST(SimilarityProperty, GeneralEigenvaluesOfDiagonalSimilarities) {
 }
 
 }  // namespace
+}  // namespace similarity_property_test
 }  // namespace qv::la

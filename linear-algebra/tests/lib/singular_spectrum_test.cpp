@@ -24,6 +24,7 @@
 #include "py/value.hpp"
 
 namespace qv::la {
+namespace singular_spectrum_test {
 namespace {
 
 using py::Value;
@@ -471,4 +472,5 @@ TEST(SingularSpectrum, NearlyDeficientFamiliesAreRightRelativeToThemselves) {
 }
 
 }  // namespace
+}  // namespace singular_spectrum_test
 }  // namespace qv::la

@@ -12,6 +12,7 @@
 #include "json/json.hpp"
 
 namespace qv::la {
+namespace solve_json_inputs_test {
 namespace {
 
 struct Answer {
@@ -167,4 +168,5 @@ TEST(EngineSolveJsonInputs, UnboundedCapabilitiesTakeAtMostTheEntryLimit) {
 }
 
 }  // namespace
+}  // namespace solve_json_inputs_test
 }  // namespace qv::la

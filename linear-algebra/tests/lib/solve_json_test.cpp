@@ -8,6 +8,7 @@
 #include "json/json.hpp"
 
 namespace qv::la {
+namespace solve_json_test {
 namespace {
 
 json::JsonValue parse(const std::string& text) {
@@ -198,4 +199,5 @@ TEST(EngineSolveJson, InputsGivenAsPairsSolveLikeAnObject) {
 }
 
 }  // namespace
+}  // namespace solve_json_test
 }  // namespace qv::la

@@ -12,6 +12,7 @@
 #include "pack/pack.hpp"
 
 namespace qv::la {
+namespace solve_json_vectors_test {
 namespace {
 
 json::JsonValue solve(const std::string& request) {
@@ -267,4 +268,5 @@ TEST(DocumentedForms, EverySolvedFormAndVariantSolvesWithItsInputs) {
 }
 
 }  // namespace
+}  // namespace solve_json_vectors_test
 }  // namespace qv::la

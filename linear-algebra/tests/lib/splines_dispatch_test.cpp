@@ -8,6 +8,7 @@
 #include "capability_case_support.hpp"
 
 namespace qv::la::test {
+namespace splines_dispatch_test {
 namespace {
 
 const std::string kOutside = "refused: the point must lie within the range of the x values (no extrapolation)";
@@ -88,4 +89,5 @@ TEST(ClampedCubicSpline, AnswersAndRefusals) {
 }
 
 }  // namespace
+}  // namespace splines_dispatch_test
 }  // namespace qv::la::test

@@ -10,6 +10,7 @@
 #include "pack/pack.hpp"
 
 namespace qv::la::test {
+namespace subspace_forms_test {
 namespace {
 
 const std::set<std::string> kKeys = {
@@ -60,4 +61,5 @@ TEST(SubspaceForms, EveryDocumentedReadingSolves) {
 }
 
 }  // namespace
+}  // namespace subspace_forms_test
 }  // namespace qv::la::test

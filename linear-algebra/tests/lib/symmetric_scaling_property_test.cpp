@@ -22,6 +22,7 @@
 #include "json/json.hpp"
 
 namespace qv::la {
+namespace symmetric_scaling_property_test {
 namespace {
 
 using test::draw_spd;
@@ -245,4 +246,5 @@ TEST(SymmetricScalingProperty, GradedExamples) {
 }
 
 }  // namespace
+}  // namespace symmetric_scaling_property_test
 }  // namespace qv::la

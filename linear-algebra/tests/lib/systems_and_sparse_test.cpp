@@ -14,6 +14,7 @@
 #include "pack/pack_fields.hpp"
 
 namespace qv::la {
+namespace systems_and_sparse_test {
 namespace {
 
 const std::set<std::string> kKeys = {"conjugate_gradient",
@@ -190,4 +191,5 @@ TEST(SystemsAndSparseThroughTheEngine, EveryCapabilityHasItsDispatchRow) {
 }
 
 }  // namespace
+}  // namespace systems_and_sparse_test
 }  // namespace qv::la

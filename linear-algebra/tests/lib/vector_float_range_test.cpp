@@ -19,6 +19,7 @@
 #include "py/records.hpp"
 
 namespace qv::la::test {
+namespace vector_float_range_test {
 namespace {
 
 const std::string kBeyond = " comes out larger than the largest number this program can represent (about 1e308)";
@@ -209,4 +210,5 @@ TEST(VectorFloatRange, ChecksFailWrongClaimsAtEveryScale) {
 }
 
 }  // namespace
+}  // namespace vector_float_range_test
 }  // namespace qv::la::test

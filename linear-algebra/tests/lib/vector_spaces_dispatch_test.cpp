@@ -8,6 +8,7 @@
 #include "capability_case_support.hpp"
 
 namespace qv::la::test {
+namespace vector_spaces_dispatch_test {
 namespace {
 
 const std::string kTooLarge = "refused: A may have at most 10 rows and columns";
@@ -186,4 +187,5 @@ TEST(ChangeOfBasis, AnswersAndRefusals) {
 }
 
 }  // namespace
+}  // namespace vector_spaces_dispatch_test
 }  // namespace qv::la::test

@@ -24,6 +24,7 @@
 #include "py/work.hpp"
 
 namespace qv::la {
+namespace check_test {
 namespace {
 
 using py::PyError;
@@ -387,4 +388,5 @@ TEST(FailResidual, OneOnEveryThread) {
 }
 
 }  // namespace
+}  // namespace check_test
 }  // namespace qv::la

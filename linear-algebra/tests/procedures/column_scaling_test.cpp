@@ -26,6 +26,7 @@
 #include "procedures/least_squares.hpp"
 
 namespace qv::la {
+namespace column_scaling_test {
 namespace {
 
 constexpr mpfr_prec_t kBits = 2600;
@@ -551,4 +552,5 @@ TEST(RowScaling, QrEveryColumnRight) {
 }
 
 }  // namespace
+}  // namespace column_scaling_test
 }  // namespace qv::la

@@ -21,6 +21,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace componentwise_residual_test {
 namespace {
 
 using py::Rational;
@@ -128,4 +129,5 @@ TEST(ComponentwiseResidual, IsTheLargestOfTheEntriesRoundedOneByOne) {
 }
 
 }  // namespace
+}  // namespace componentwise_residual_test
 }  // namespace qv::la

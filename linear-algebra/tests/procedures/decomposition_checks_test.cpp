@@ -12,6 +12,7 @@
 #include "py/records.hpp"
 
 namespace qv::la::test {
+namespace decomposition_checks_test {
 namespace {
 
 using py::InputMatrix;
@@ -402,4 +403,5 @@ TEST(DecompositionChecks, ConditionNumberAgainstTheExactRatio) {
 }
 
 }  // namespace
+}  // namespace decomposition_checks_test
 }  // namespace qv::la::test

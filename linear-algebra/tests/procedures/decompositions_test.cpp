@@ -10,6 +10,7 @@
 #include "scaled_system_support.hpp"
 
 namespace qv::la::test {
+namespace decompositions_test {
 namespace {
 
 using py::InputMatrix;
@@ -115,4 +116,5 @@ TEST(Decompositions, CholeskyOfADiagonalReachingTheSubnormals) {
 }
 
 }  // namespace
+}  // namespace decompositions_test
 }  // namespace qv::la::test

@@ -20,6 +20,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la {
+namespace determinants_test {
 namespace {
 
 using py::InputMatrix;
@@ -288,4 +289,5 @@ TEST(AdjugateCheck, WithholdsWrongAnswers) {
 }
 
 }  // namespace
+}  // namespace determinants_test
 }  // namespace qv::la

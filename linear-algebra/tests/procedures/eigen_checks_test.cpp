@@ -9,6 +9,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace eigen_checks_test {
 namespace {
 
 using py::Value;
@@ -57,4 +58,5 @@ TEST(OrthonormalEigenpairs, GradedSmallEigenvalueJudgedAgainstItself) {
 }
 
 }  // namespace
+}  // namespace eigen_checks_test
 }  // namespace qv::la

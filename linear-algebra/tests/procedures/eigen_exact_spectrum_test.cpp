@@ -16,6 +16,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la {
+namespace eigen_exact_spectrum_test {
 namespace {
 
 using py::Value;
@@ -140,4 +141,5 @@ TEST(ExactSpectrum, RootsProvedAndRoundedOnce) {
 }
 
 }  // namespace
+}  // namespace eigen_exact_spectrum_test
 }  // namespace qv::la

@@ -14,6 +14,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace eigen_graded_check_test {
 namespace {
 
 using py::Value;
@@ -64,4 +65,5 @@ TEST(GradedEigenvalueCheck, EachClaimAgainstItself) {
 }
 
 }  // namespace
+}  // namespace eigen_graded_check_test
 }  // namespace qv::la

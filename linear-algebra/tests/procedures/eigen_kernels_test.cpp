@@ -22,6 +22,7 @@
 #include "py/work.hpp"
 
 namespace qv::la {
+namespace eigen_kernels_test {
 namespace {
 
 using namespace qv::py;
@@ -392,4 +393,5 @@ TEST(ExtremeEigenpair, TheWorkLimitStopsIt) {
 }
 
 }  // namespace
+}  // namespace eigen_kernels_test
 }  // namespace qv::la

@@ -12,6 +12,7 @@
 #include "py/records.hpp"
 
 namespace qv::la::eigen_scaling {
+namespace eigen_scaling_test {
 namespace {
 
 using py::Value;
@@ -117,4 +118,5 @@ TEST(EigenScaling, AnswersScaledBackOrRefusedWithTheirSize) {
 }
 
 }  // namespace
+}  // namespace eigen_scaling_test
 }  // namespace qv::la::eigen_scaling

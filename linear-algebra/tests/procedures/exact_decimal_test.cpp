@@ -29,6 +29,7 @@
 #include "pyfrac/fraction_new.hpp"
 
 namespace qv::la {
+namespace exact_decimal_test {
 namespace {
 
 using py::Value;
@@ -174,4 +175,5 @@ TEST(ExactDecimal, EntriesRoundedFromWordsAreThoseOfTheFractions) {
 }
 
 }  // namespace
+}  // namespace exact_decimal_test
 }  // namespace qv::la

@@ -16,6 +16,7 @@
 #include "py/work.hpp"
 
 namespace qv::la {
+namespace exact_polynomial_count_test {
 namespace {
 
 using py::Rational;
@@ -114,4 +115,5 @@ TEST(ExactPolynomialCount, CountsTheRootsInside) {
 }
 
 }  // namespace
+}  // namespace exact_polynomial_count_test
 }  // namespace qv::la

@@ -13,6 +13,7 @@
 #include "py/exact.hpp"
 
 namespace qv::la {
+namespace exact_polynomial_remainders_test {
 namespace {
 
 using py::Rational;
@@ -61,4 +62,5 @@ TEST(ExactPolynomialRemainders, AgreeWithTheRationalSequences) {
 }
 
 }  // namespace
+}  // namespace exact_polynomial_remainders_test
 }  // namespace qv::la

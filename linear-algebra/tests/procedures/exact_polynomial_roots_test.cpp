@@ -12,6 +12,7 @@
 #include "py/exact.hpp"
 
 namespace qv::la {
+namespace exact_polynomial_roots_test {
 namespace {
 
 using py::Rational;
@@ -53,4 +54,5 @@ TEST(ExactPolynomialNewton, AgreesWithTheIterationInFractions) {
 }
 
 }  // namespace
+}  // namespace exact_polynomial_roots_test
 }  // namespace qv::la

@@ -16,6 +16,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace exact_reading_test {
 namespace {
 
 using py::Value;
@@ -91,4 +92,5 @@ TEST(ExactReading, NumberRowsReadOnlyListsOfFloatsAndInts) {
 }
 
 }  // namespace
+}  // namespace exact_reading_test
 }  // namespace qv::la

@@ -18,6 +18,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace float_range_test {
 namespace {
 
 using py::PyErrorKind;
@@ -249,4 +250,5 @@ TEST(FloatRangeTest, ScaledSizeRefusalRules) {
 }
 
 }  // namespace
+}  // namespace float_range_test
 }  // namespace qv::la

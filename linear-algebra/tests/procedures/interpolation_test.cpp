@@ -24,6 +24,7 @@
 #include "py/work.hpp"
 
 namespace qv::la::test {
+namespace interpolation_test {
 namespace {
 
 using py::InputVector;
@@ -136,4 +137,5 @@ TEST(InterpolatingPolynomial, TablesScaledByPowersOfTenGiveTheScaledCoefficients
 }
 
 }  // namespace
+}  // namespace interpolation_test
 }  // namespace qv::la::test

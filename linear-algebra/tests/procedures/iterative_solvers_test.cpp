@@ -16,6 +16,7 @@
 #include "py/work.hpp"
 
 namespace qv::la {
+namespace iterative_solvers_test {
 namespace {
 
 using py::InputMatrix;
@@ -315,4 +316,5 @@ TEST(IterativeSolvers, TheWorkLimitStopsThemAsNotHandled) {
 }
 
 }  // namespace
+}  // namespace iterative_solvers_test
 }  // namespace qv::la

@@ -15,6 +15,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace kernels_eigen_balance_test {
 namespace {
 
 using py::Value;
@@ -156,4 +157,5 @@ TEST(EigenBalance, PermutationIsolatesTriangularParts) {
 }
 
 }  // namespace
+}  // namespace kernels_eigen_balance_test
 }  // namespace qv::la

@@ -17,10 +17,13 @@
 #include "py/work.hpp"
 
 namespace qv::la {
+namespace kernels_exact_test {
 namespace {
 
 using namespace qv::py;
 using namespace qv::py::test;
+// A value's description, where the capability tests' helpers describe outcomes under the same name.
+using qv::py::test::describe;
 
 // A matrix of integer-valued Fractions, as la_make_exact_matrix would hand it over.
 Value fm(std::initializer_list<std::initializer_list<std::int64_t>> rows) {
@@ -203,4 +206,5 @@ TEST(ExactKernelsTest, PivotKeyReadsTheLiveMatrix) {
 }
 
 }  // namespace
+}  // namespace kernels_exact_test
 }  // namespace qv::la

@@ -11,6 +11,7 @@
 #include "kernel_test_support.hpp"
 
 namespace qv::la {
+namespace kernels_expm_test {
 namespace {
 
 using namespace qv::py;
@@ -55,4 +56,5 @@ TEST(ExpmScalingSquaringTest, Results) {
 }
 
 }  // namespace
+}  // namespace kernels_expm_test
 }  // namespace qv::la

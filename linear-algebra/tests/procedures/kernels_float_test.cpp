@@ -21,10 +21,13 @@
 #include "pymath/math.hpp"
 
 namespace qv::la {
+namespace kernels_float_test {
 namespace {
 
 using namespace qv::py;
 using namespace qv::py::test;
+// A value's description, where the capability tests' helpers describe outcomes under the same name.
+using qv::py::test::describe;
 
 using Kernel = PyResult (*)(std::span<const Value>);
 PyResult vector_norm(std::span<const Value> a) { return la_compute_vector_norm(a[0]); }
@@ -328,4 +331,5 @@ TEST(FloatProduct, AnOverflowingSumEndsAfterItsOwnProducts) {
 }
 
 }  // namespace
+}  // namespace kernels_float_test
 }  // namespace qv::la

@@ -26,10 +26,13 @@
 #include "work_run_support.hpp"
 
 namespace qv::la {
+namespace kernels_fraction_free_test {
 namespace {
 
 using namespace qv::py;
 using namespace qv::py::test;
+// A value's description, where the capability tests' helpers describe outcomes under the same name.
+using qv::py::test::describe;
 
 // How the entries of a random matrix are drawn.
 enum class Entries { Integers, Decimals, Fractions, FromFloats, Large, Mixed };
@@ -430,4 +433,5 @@ TEST(FractionFreeKernels, OtherInputsAreLeftToTheClassicalKernels) {
 }
 
 }  // namespace
+}  // namespace kernels_fraction_free_test
 }  // namespace qv::la

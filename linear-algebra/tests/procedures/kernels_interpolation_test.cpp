@@ -24,6 +24,7 @@
 #include "work_run_support.hpp"
 
 namespace qv::la {
+namespace kernels_interpolation_test {
 namespace {
 
 using namespace qv::py;
@@ -312,4 +313,5 @@ TEST(FractionFreeSums, TablesScaledByPowersOfTenGiveTheScaledAnswersInTheSameSte
 }
 
 }  // namespace
+}  // namespace kernels_interpolation_test
 }  // namespace qv::la

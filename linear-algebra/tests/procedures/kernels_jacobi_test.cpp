@@ -14,6 +14,7 @@
 #include "kernel_test_support.hpp"
 
 namespace qv::la {
+namespace kernels_jacobi_test {
 namespace {
 
 using namespace qv::py;
@@ -136,9 +137,11 @@ TEST(JacobiKernelTest, DiagonalisesLargerMatrices) {
 }
 
 }  // namespace
+}  // namespace kernels_jacobi_test
 }  // namespace qv::la
 
 namespace qv::la {
+namespace kernels_jacobi_test {
 namespace {
 
 using namespace qv::py;
@@ -196,4 +199,5 @@ TEST(JacobiKernelTest, GradedMatricesKeepTheirSmallEigenvalues) {
 }
 
 }  // namespace
+}  // namespace kernels_jacobi_test
 }  // namespace qv::la

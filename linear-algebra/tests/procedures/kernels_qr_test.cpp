@@ -14,6 +14,7 @@
 #include "kernel_test_support.hpp"
 
 namespace qv::la {
+namespace kernels_qr_test {
 namespace {
 
 using namespace qv::py;
@@ -113,4 +114,5 @@ TEST(HouseholderQrTest, RowsFarApartReflectedLargestFirst) {
 }
 
 }  // namespace
+}  // namespace kernels_qr_test
 }  // namespace qv::la

@@ -13,6 +13,7 @@
 #include "kernel_test_support.hpp"
 
 namespace qv::la {
+namespace kernels_svd_test {
 namespace {
 
 using namespace qv::py;
@@ -196,4 +197,5 @@ TEST(JacobiSvdTest, SmallColumnsAtTheEndOfTheRange) {
 }
 
 }  // namespace
+}  // namespace kernels_svd_test
 }  // namespace qv::la

@@ -10,6 +10,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la::test {
+namespace least_squares_test {
 namespace {
 
 using py::InputMatrix;
@@ -176,4 +177,5 @@ TEST(NormalEquations, DependentColumnsAreRefusedAndOtherErrorsPass) {
 }
 
 }  // namespace
+}  // namespace least_squares_test
 }  // namespace qv::la::test

@@ -12,6 +12,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace linear_systems_test {
 namespace {
 
 using py::InputMatrix;
@@ -533,4 +534,5 @@ TEST(LinearSystemChecks, PassRefusalsOnAndRejectNonDicts) {
 }
 
 }  // namespace
+}  // namespace linear_systems_test
 }  // namespace qv::la

@@ -14,6 +14,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la {
+namespace linear_transformations_test {
 namespace {
 
 using py::InputMatrix;
@@ -201,4 +202,5 @@ TEST(LinearTransformationChecks, WithholdWrongAnswers) {
 }
 
 }  // namespace
+}  // namespace linear_transformations_test
 }  // namespace qv::la

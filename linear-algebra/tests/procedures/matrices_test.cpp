@@ -26,6 +26,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la {
+namespace matrices_test {
 namespace {
 
 using py::TypedInput;
@@ -565,4 +566,5 @@ TEST(MatrixInverseCheck, WithholdsAFaultInTheSmallestEntryAtEveryScale) {
 }
 
 }  // namespace
+}  // namespace matrices_test
 }  // namespace qv::la

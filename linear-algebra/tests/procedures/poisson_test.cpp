@@ -12,6 +12,7 @@
 #include "check_case_support.hpp"
 
 namespace qv::la::test {
+namespace poisson_test {
 namespace {
 
 using py::InputMatrix;
@@ -57,4 +58,5 @@ TEST(PoissonProblems, TheLargestAcceptedSizesSolve) {
 }
 
 }  // namespace
+}  // namespace poisson_test
 }  // namespace qv::la::test

@@ -13,6 +13,7 @@
 #include "py/work.hpp"
 
 namespace qv::la {
+namespace polynomials_test {
 namespace {
 
 using py::PyResult;
@@ -71,4 +72,5 @@ TEST(Polynomials, CountedSteps) {
 }
 
 }  // namespace
+}  // namespace polynomials_test
 }  // namespace qv::la

@@ -18,6 +18,7 @@
 #include "py/subscript.hpp"
 
 namespace qv::la::test {
+namespace quadrature_test {
 namespace {
 
 using py::InputVector;
@@ -124,4 +125,5 @@ TEST(GaussLegendreNodes, TheWorkedRulesWithinAUnitInTheLastPlace) {
 }
 
 }  // namespace
+}  // namespace quadrature_test
 }  // namespace qv::la::test

@@ -26,6 +26,7 @@
 #include "pyfrac/fraction_new.hpp"
 
 namespace qv::la {
+namespace readers_test {
 namespace {
 
 using py::PyResult;
@@ -323,4 +324,5 @@ TEST(MaxDim, TenOnEveryThread) {
 }
 
 }  // namespace
+}  // namespace readers_test
 }  // namespace qv::la

@@ -16,6 +16,7 @@
 #include "py/convert.hpp"
 
 namespace qv::la {
+namespace real_rooted_spectrum_test {
 namespace {
 
 using py::Rational;
@@ -235,4 +236,5 @@ TEST(RealRootedSpectrum, ScaledMatrixKeepsTheUnscaledCoefficients) {
 }
 
 }  // namespace
+}  // namespace real_rooted_spectrum_test
 }  // namespace qv::la

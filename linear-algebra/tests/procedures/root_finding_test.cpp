@@ -11,6 +11,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la::test {
+namespace root_finding_test {
 namespace {
 
 using py::InputVector;
@@ -182,4 +183,5 @@ TEST(PolynomialChecks, PassTheRightAnswerAndWithholdWrongOnes) {
 }
 
 }  // namespace
+}  // namespace root_finding_test
 }  // namespace qv::la::test

@@ -13,6 +13,7 @@
 #include "py/records.hpp"
 
 namespace qv::la {
+namespace sparse_matrices_test {
 namespace {
 
 using py::InputMatrix;
@@ -276,4 +277,5 @@ TEST(ExpandSparse, SumsRepeatsAndReadsTheLineCount) {
 }
 
 }  // namespace
+}  // namespace sparse_matrices_test
 }  // namespace qv::la

@@ -13,6 +13,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la::test {
+namespace splines_test {
 namespace {
 
 using py::InputVector;
@@ -147,4 +148,5 @@ TEST(SplineChecks, PassTheRightAnswerAndWithholdWrongOnes) {
 }
 
 }  // namespace
+}  // namespace splines_test
 }  // namespace qv::la::test

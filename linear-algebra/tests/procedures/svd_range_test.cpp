@@ -21,6 +21,7 @@
 #include "procedures/decompositions.hpp"
 
 namespace qv::la {
+namespace svd_range_test {
 namespace {
 
 const CapabilityUnderTest kSingularValues{{"A"}, la_singular_values_compute, la_singular_values_check};
@@ -343,4 +344,5 @@ TEST(SvdRange, WorkedExamplesScaledAcrossTheRange) {
 }
 
 }  // namespace
+}  // namespace svd_range_test
 }  // namespace qv::la

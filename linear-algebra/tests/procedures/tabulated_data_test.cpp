@@ -12,6 +12,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la {
+namespace tabulated_data_test {
 namespace {
 
 using py::PyResult;
@@ -72,4 +73,5 @@ TEST(TabulatedData, ReturnsNewLists) {
 }
 
 }  // namespace
+}  // namespace tabulated_data_test
 }  // namespace qv::la

@@ -13,6 +13,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la {
+namespace vector_arithmetic_test {
 namespace {
 
 using py::InputMatrix;
@@ -291,4 +292,5 @@ TEST(VectorArithmeticChecks, WithholdWrongAnswers) {
 }
 
 }  // namespace
+}  // namespace vector_arithmetic_test
 }  // namespace qv::la

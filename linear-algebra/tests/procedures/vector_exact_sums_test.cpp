@@ -21,6 +21,7 @@
 #include "py/work.hpp"
 
 namespace qv::la::vector_access {
+namespace vector_exact_sums_test {
 namespace {
 
 using py::Value;
@@ -206,4 +207,5 @@ TEST(VectorExactSums, TheWorkLimitRefusesAtTheSameCount) {
 }
 
 }  // namespace
+}  // namespace vector_exact_sums_test
 }  // namespace qv::la::vector_access

@@ -19,6 +19,7 @@
 #include "py/work.hpp"
 
 namespace qv::la {
+namespace vector_measures_test {
 namespace {
 
 using py::InputMatrix;
@@ -339,9 +340,11 @@ TEST(VectorMeasureChecks, WithholdWrongAnswers) {
 }
 
 }  // namespace
+}  // namespace vector_measures_test
 }  // namespace qv::la
 
 namespace qv::la {
+namespace vector_measures_test {
 namespace {
 
 // The projection's check on Lists of Floats takes doubles; on the same entries in Tuples it takes
@@ -439,4 +442,5 @@ TEST(VectorMeasureChecks, UnitVectorResidualOnDoublesIsTheValueLevelOne) {
 }
 
 }  // namespace
+}  // namespace vector_measures_test
 }  // namespace qv::la

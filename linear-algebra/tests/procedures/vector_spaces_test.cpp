@@ -9,6 +9,7 @@
 #include "py/repr.hpp"
 
 namespace qv::la::test {
+namespace vector_spaces_test {
 namespace {
 
 using py::InputMatrix;
@@ -95,4 +96,5 @@ TEST(ChangeOfBasisSolve, SolvesWithTheBasisAsColumnsAndReportsTheSolversRefusal)
 }
 
 }  // namespace
+}  // namespace vector_spaces_test
 }  // namespace qv::la::test

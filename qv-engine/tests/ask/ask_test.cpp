@@ -12,6 +12,7 @@
 #include "json/json.hpp"
 
 namespace qv::ask {
+namespace ask_test {
 namespace {
 
 json::JsonValue ask(const std::string& question) { return ask_question(testing::fixture_pack(), question); }
@@ -195,4 +196,5 @@ TEST(AskQuestion, TheTraceIsWrittenOnlyForOne) {
 }
 
 }  // namespace
+}  // namespace ask_test
 }  // namespace qv::ask

@@ -10,6 +10,7 @@
 #include "ask/text_ops.hpp"
 
 namespace qv::ask {
+namespace forms_test {
 namespace {
 
 DocumentedForm literal_form(const char* question) {
@@ -280,4 +281,5 @@ TEST(DocumentedFormRead, NegatedNumbersGroupsPolynomialsAndValuesWrittenTwice) {
 }
 
 }  // namespace
+}  // namespace forms_test
 }  // namespace qv::ask

@@ -15,6 +15,7 @@
 #include "json/json.hpp"
 
 namespace qv::ask {
+namespace index_test {
 namespace {
 
 TEST(QuestionIndex, ProfilesRaritiesAndSignatures) {
@@ -103,4 +104,5 @@ TEST(AskRank, RanksForTextBeingTyped) {
 }
 
 }  // namespace
+}  // namespace index_test
 }  // namespace qv::ask

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace qv::ask {
+namespace operations_test {
 namespace {
 
 pack::Procedure procedure_named(std::string name) {
@@ -136,4 +137,5 @@ TEST(OperationsOnInputs, EveryRowReadsItsOwnText) {
 }
 
 }  // namespace
+}  // namespace operations_test
 }  // namespace qv::ask

@@ -10,6 +10,7 @@
 #include "json/json.hpp"
 
 namespace qv::ask {
+namespace relations_test {
 namespace {
 
 using testing::relation_pack;
@@ -74,4 +75,5 @@ TEST(RelationReadings, AFormulaAnswerCarriesItsTargetInTheRequest) {
 }
 
 }  // namespace
+}  // namespace relations_test
 }  // namespace qv::ask

@@ -10,6 +10,7 @@
 #include "json/json.hpp"
 
 namespace qv::ask {
+namespace stated_conditions_test {
 namespace {
 
 pack::InputDecl list_input(std::string symbol, std::string type, std::string meaning,
@@ -65,4 +66,5 @@ TEST(StatedConditions, ListsKeepWhatTheirInputsState) {
 }
 
 }  // namespace
+}  // namespace stated_conditions_test
 }  // namespace qv::ask

@@ -7,6 +7,7 @@
 #include <utility>
 
 namespace qv::ask {
+namespace text_ops_test {
 namespace {
 
 std::string span_text(const char* question) {
@@ -199,4 +200,5 @@ TEST(ReadWrittenPolynomial, TermsHighestPowerFirstUpToTheFirstOtherToken) {
 }
 
 }  // namespace
+}  // namespace text_ops_test
 }  // namespace qv::ask

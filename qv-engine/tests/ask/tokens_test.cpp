@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace qv::ask {
+namespace tokens_test {
 namespace {
 
 struct Expected {
@@ -112,4 +113,5 @@ TEST(TextHelpers, FirstCharactersAndSplits) {
 }
 
 }  // namespace
+}  // namespace tokens_test
 }  // namespace qv::ask

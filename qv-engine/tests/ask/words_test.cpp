@@ -11,6 +11,7 @@
 #include "ask_test_support.hpp"
 
 namespace qv::ask {
+namespace words_test {
 namespace {
 
 using Words = std::vector<std::string>;
@@ -94,4 +95,5 @@ TEST(AssignByMargin, TakesOnlyClearWinners) {
 }
 
 }  // namespace
+}  // namespace words_test
 }  // namespace qv::ask

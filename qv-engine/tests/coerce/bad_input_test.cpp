@@ -11,6 +11,7 @@
 #include "coerce_test_support.hpp"
 
 namespace qv::coerce::test {
+namespace bad_input_test {
 namespace {
 
 constexpr std::size_t kMillion = 1'000'000;
@@ -161,4 +162,5 @@ TEST_F(CoerceTest, EveryTypeKeepsItsPromisesOnHostileInput) {
 }
 
 }  // namespace
+}  // namespace bad_input_test
 }  // namespace qv::coerce::test

@@ -6,6 +6,7 @@
 #include "coerce_test_support.hpp"
 
 namespace qv::coerce::test {
+namespace coerce_decl_test {
 namespace {
 
 struct DeclCase {
@@ -46,4 +47,5 @@ TEST_F(CoerceTest, PackDeclarationsDriveTheReaders) {
 }
 
 }  // namespace
+}  // namespace coerce_decl_test
 }  // namespace qv::coerce::test

@@ -9,6 +9,7 @@
 #include "coerce_test_support.hpp"
 
 namespace qv::coerce::test {
+namespace coerce_input_test {
 namespace {
 
 InputSpec with_choices(InputSpec s, std::span<const std::string> choices) {
@@ -144,4 +145,5 @@ TEST_F(CoerceTest, BooleanTakesSixWordsInAnyCase) {
 }
 
 }  // namespace
+}  // namespace coerce_input_test
 }  // namespace qv::coerce::test

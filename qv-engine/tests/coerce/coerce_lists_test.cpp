@@ -10,6 +10,7 @@
 #include "coerce_test_support.hpp"
 
 namespace qv::coerce::test {
+namespace coerce_lists_test {
 namespace {
 
 py::InputEdge edge(std::string u, std::string v) { return {std::move(u), std::move(v), std::nullopt}; }
@@ -305,4 +306,5 @@ TEST_F(CoerceTest, ListTextsReadAsTheirEntriesOneByOne) {
 }
 
 }  // namespace
+}  // namespace coerce_lists_test
 }  // namespace qv::coerce::test

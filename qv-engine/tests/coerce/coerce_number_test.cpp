@@ -14,6 +14,7 @@
 #include "num/parse_float.hpp"
 
 namespace qv::coerce::test {
+namespace coerce_number_test {
 namespace {
 
 struct NumberCase {
@@ -208,4 +209,5 @@ TEST_F(CoerceTest, SplitNumberTokensCutsWhereTheCodePointWalkCuts) {
 }
 
 }  // namespace
+}  // namespace coerce_number_test
 }  // namespace qv::coerce::test

@@ -12,6 +12,7 @@
 #include "pyre/pattern.hpp"
 
 namespace qv::coerce::test {
+namespace edge_pattern_test {
 namespace {
 
 constexpr std::string_view kPlainDashForm =
@@ -52,4 +53,5 @@ TEST_F(CoerceTest, PossessiveEdgeFormsReadAMillionLetterPieceWithinTheLimits) {
 }
 
 }  // namespace
+}  // namespace edge_pattern_test
 }  // namespace qv::coerce::test

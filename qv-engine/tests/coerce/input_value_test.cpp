@@ -10,6 +10,7 @@
 #include "coerce_test_support.hpp"
 
 namespace qv::coerce::test {
+namespace input_value_test {
 namespace {
 
 struct JsonReprCase {
@@ -112,4 +113,5 @@ TEST_F(CoerceTest, JsonNumberTextReadings) {
 }
 
 }  // namespace
+}  // namespace input_value_test
 }  // namespace qv::coerce::test

@@ -8,6 +8,7 @@
 #include "coerce_test_support.hpp"
 
 namespace qv::coerce::test {
+namespace quantity_test {
 namespace {
 
 struct QuantityCase {
@@ -57,4 +58,5 @@ TEST_F(CoerceTest, QuantityRefusalNamesTheKindInWords) {
 }
 
 }  // namespace
+}  // namespace quantity_test
 }  // namespace qv::coerce::test

@@ -14,6 +14,7 @@
 #include "json/json.hpp"
 
 namespace qv::engine {
+namespace outcome_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -250,4 +251,5 @@ TEST(OutcomeJson, ByteForByte) {
 }
 
 }  // namespace
+}  // namespace outcome_test
 }  // namespace qv::engine

@@ -14,6 +14,7 @@
 #include "libm/libm.hpp"
 
 namespace qv::engine {
+namespace relation_solver_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -229,4 +230,5 @@ TEST(RelationSignAdmits, Cases) {
 }
 
 }  // namespace
+}  // namespace relation_solver_test
 }  // namespace qv::engine

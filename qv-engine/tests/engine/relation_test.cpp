@@ -13,6 +13,7 @@
 #include "json/json.hpp"
 
 namespace qv::engine {
+namespace relation_test {
 namespace {
 
 const pack::Pack& relation_pack() {
@@ -390,4 +391,5 @@ TEST(FormatValueWithUnit, Cases) {
 }
 
 }  // namespace
+}  // namespace relation_test
 }  // namespace qv::engine

@@ -23,6 +23,7 @@
 #include "pack/pack.hpp"
 
 namespace qv::engine {
+namespace solve_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -586,4 +587,5 @@ TEST(EngineSolveTest, MalformedRequestsExpectedCodes) {
 }
 
 }  // namespace
+}  // namespace solve_test
 }  // namespace qv::engine

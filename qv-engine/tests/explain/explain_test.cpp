@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace qv::explain {
+namespace explain_test {
 namespace {
 
 json::JsonValue parse(std::string_view text) { return json::json_parse(text).value(); }
@@ -180,4 +181,5 @@ TEST(ExplainFormatValue, WritesEveryJsonKind) {
 }
 
 }  // namespace
+}  // namespace explain_test
 }  // namespace qv::explain

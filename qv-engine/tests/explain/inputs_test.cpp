@@ -7,6 +7,7 @@
 #include "explain/explain.hpp"
 
 namespace qv::explain {
+namespace inputs_test {
 namespace {
 
 TEST(ExplainReadInput, ShowsTheValueAsRead) {
@@ -35,4 +36,5 @@ TEST(ExplainReadInput, ShowsTheValueAsRead) {
 }
 
 }  // namespace
+}  // namespace inputs_test
 }  // namespace qv::explain

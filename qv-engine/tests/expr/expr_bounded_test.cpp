@@ -9,6 +9,7 @@
 #include "libm/libm.hpp"
 
 namespace qv::expr {
+namespace expr_bounded_test {
 namespace {
 
 using testing::tree_of;
@@ -105,4 +106,5 @@ TEST(ExprEvalBounded, ComplexTanhNearPoleIsNotTrusted) {
 }
 
 }  // namespace
+}  // namespace expr_bounded_test
 }  // namespace qv::expr

@@ -9,6 +9,7 @@
 #include "expr_test_support.hpp"
 
 namespace qv::expr {
+namespace expr_estimate_test {
 namespace {
 
 using testing::tree_of;
@@ -155,4 +156,5 @@ TEST(ExprEstimate, SumAt) {
 }
 
 }  // namespace
+}  // namespace expr_estimate_test
 }  // namespace qv::expr

@@ -8,6 +8,7 @@
 #include "expr_test_support.hpp"
 
 namespace qv::expr {
+namespace expr_eval_test {
 namespace {
 
 using testing::close_to;
@@ -157,4 +158,5 @@ TEST(ExprEvalComplex, ShortListsBuiltByHand) {
 }
 
 }  // namespace
+}  // namespace expr_eval_test
 }  // namespace qv::expr

@@ -9,6 +9,7 @@
 #include "expr_test_support.hpp"
 
 namespace qv::expr {
+namespace expr_read_test {
 namespace {
 
 using testing::json_of;
@@ -154,4 +155,5 @@ TEST(ExprRead, AbsentNodeAndLists) {
 }
 
 }  // namespace
+}  // namespace expr_read_test
 }  // namespace qv::expr

@@ -8,6 +8,7 @@
 #include "libm/libm.hpp"
 
 namespace qv::expr {
+namespace lambert_w_test {
 namespace {
 
 using testing::close_to;
@@ -96,4 +97,5 @@ TEST(LambertWReal, Cases) {
 }
 
 }  // namespace
+}  // namespace lambert_w_test
 }  // namespace qv::expr

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace qv::figures {
+namespace answer_context_test {
 namespace {
 
 AnswerValue value(std::string symbol, std::string_view json, std::string unit = "") {
@@ -106,4 +107,5 @@ TEST(FiguresAnswerContext, InputsNoteShowsVectorsAndMatricesAsRead) {
 }
 
 }  // namespace
+}  // namespace answer_context_test
 }  // namespace qv::figures

@@ -13,6 +13,7 @@
 #include "sample_pack.hpp"
 
 namespace qv::figures {
+namespace answer_test {
 namespace {
 
 using testing::sample_counts_seen;
@@ -297,4 +298,5 @@ TEST(FiguresAdmissible, NothingToFollowSolvesNothing) {
 }
 
 }  // namespace
+}  // namespace answer_test
 }  // namespace qv::figures

@@ -9,6 +9,7 @@
 #include "figures/labels.hpp"
 
 namespace qv::figures {
+namespace axes_test {
 namespace {
 
 TEST(FiguresAxes, TickTable) {
@@ -106,4 +107,5 @@ TEST(FiguresAxes, EndsAtTheTopOfTheFloatRange) {
 }
 
 }  // namespace
+}  // namespace axes_test
 }  // namespace qv::figures

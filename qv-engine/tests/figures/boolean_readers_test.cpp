@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace qv::figures {
+namespace boolean_readers_test {
 namespace {
 
 // A pair as "name=value" with the value cut from the scanned text by its span.
@@ -126,9 +127,11 @@ TEST(BooleanReaders, Formulas) {
 }
 
 }  // namespace
+}  // namespace boolean_readers_test
 }  // namespace qv::figures
 
 namespace qv::figures {
+namespace boolean_readers_test {
 namespace {
 
 // Texts made of the readers' own characters, in random order: whatever either reader accepts must
@@ -186,4 +189,5 @@ TEST(BooleanReaders, InvariantsOnMixedTexts) {
 }
 
 }  // namespace
+}  // namespace boolean_readers_test
 }  // namespace qv::figures

@@ -8,6 +8,7 @@
 #include "sample_pack.hpp"
 
 namespace qv::figures {
+namespace budget_test {
 namespace {
 
 using testing::sample_pack;
@@ -112,4 +113,5 @@ TEST(FiguresBudget, TimeFactorScalesTheTotalAndTheCap) {
 }
 
 }  // namespace
+}  // namespace budget_test
 }  // namespace qv::figures

@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "figures/bars.hpp"
 #include "figures/cells.hpp"
 #include "figures/plot.hpp"
 #include "golden.hpp"
+#include "text_matches.hpp"
 
 namespace qv::figures {
+namespace charts_test {
 namespace {
 
 std::size_t count(std::string_view text, std::string_view what) {
@@ -168,10 +169,10 @@ TEST(FiguresCells, ValuesKeepApartAndStandOut) {
     const std::string body = figures_matrix_cells(grid, {}, {}, "");
     const double g = std::min({394.0 / static_cast<double>(c.n), 254.0 / static_cast<double>(c.n), 70.0});
     const double fs = std::clamp(0.32 * g, 8.0, 14.0);
-    const std::regex value("<text class=\"qvp-ht\"[^>]*style=\"fill:#1d1b26\">([^<]*)</text>");
     std::size_t values = 0;
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), value); it != std::sregex_iterator(); ++it) {
-      EXPECT_LE(0.6 * fs * static_cast<double>((*it)[1].length()), g - fs / 3.0) << c.n << ": " << (*it)[1];
+    for (const auto& value :
+         text_matches::find_all(body, "<text class=\"qvp-ht\"[^>]*style=\"fill:#1d1b26\">([^<]*)</text>")) {
+      EXPECT_LE(0.6 * fs * static_cast<double>(value.groups[1].length()), g - fs / 3.0) << c.n << ": " << value.groups[1];
       ++values;
     }
     EXPECT_EQ(values, c.values) << c.n;
@@ -201,9 +202,9 @@ SeriesPlot plot_of(std::span<const PlotSeries> series, double lo, double hi, boo
 // The tick labels of the vertical axis, which show the range chosen.
 std::vector<std::string> y_ticks(const std::string& body) {
   std::vector<std::string> out;
-  const std::regex tick("<text class=\"qvp-t\" x=\"90\" y=\"[^\"]*\" text-anchor=\"end\">([^<]*)</text>");
-  for (auto it = std::sregex_iterator(body.begin(), body.end(), tick); it != std::sregex_iterator(); ++it)
-    out.push_back((*it)[1]);
+  for (const auto& tick :
+       text_matches::find_all(body, "<text class=\"qvp-t\" x=\"90\" y=\"[^\"]*\" text-anchor=\"end\">([^<]*)</text>"))
+    out.push_back(tick.groups[1]);
   return out;
 }
 
@@ -267,9 +268,8 @@ TEST(FiguresPlot, ARangeOfRoundingAloneIsDrawnFlat) {
 TEST(FiguresPlot, HorizontalRangeAndDots) {
   auto x_ticks = [](const std::string& body) {
     std::vector<std::string> out;
-    const std::regex tick("y=\"298\" text-anchor=\"middle\">([^<]*)</text>");
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), tick); it != std::sregex_iterator(); ++it)
-      out.push_back((*it)[1]);
+    for (const auto& tick : text_matches::find_all(body, "y=\"298\" text-anchor=\"middle\">([^<]*)</text>"))
+      out.push_back(tick.groups[1]);
     return out;
   };
   // Continuous 0..1 edge to edge: the first tick sits on the frame.
@@ -298,13 +298,13 @@ TEST(FiguresPlot, MarkerPlacement) {
   const std::string top =
       figures_series_plot(plot_of(std::vector{curve({0, 1}, 0)}, 0, 1, false, PlotMarker{std::pair{0.1, 1.0}, "t"}));
   // The top of the range (1 plus the margin) leaves the marker near y 56: its text goes 22 below.
-  const std::regex marker(
-      "<circle class=\"qvp-m\" cx=\"[^\"]*\" cy=\"([^\"]*)\" r=\"6\"/><text class=\"qvp-mt\" x=\"[^\"]*\" "
-      "y=\"([^\"]*)\"");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(top, m, marker));
-  EXPECT_NEAR(std::stod(m[2]) - std::stod(m[1]), 22.0, 0.11);
+  const auto markers = text_matches::find_all(
+      top, "<circle class=\"qvp-m\" cx=\"[^\"]*\" cy=\"([^\"]*)\" r=\"6\"/><text class=\"qvp-mt\" x=\"[^\"]*\" "
+           "y=\"([^\"]*)\"");
+  ASSERT_FALSE(markers.empty());
+  EXPECT_NEAR(std::stod(markers[0].groups[2]) - std::stod(markers[0].groups[1]), 22.0, 0.11);
 }
 
 }  // namespace
+}  // namespace charts_test
 }  // namespace qv::figures

@@ -8,6 +8,7 @@
 #include "library_pack.hpp"
 
 namespace qv::figures {
+namespace choice_chart_test {
 namespace {
 
 using testing::LibraryAnswer;
@@ -86,4 +87,5 @@ TEST(LetterShift, ShiftsOfEachLetter) {
 }
 
 }  // namespace
+}  // namespace choice_chart_test
 }  // namespace qv::figures

@@ -6,6 +6,7 @@
 #include "sample_pack.hpp"
 
 namespace qv::figures {
+namespace context_test {
 namespace {
 
 using testing::sample_pack;
@@ -72,4 +73,5 @@ TEST(FiguresContext, FigureInputsFollowTheSignature) {
 }
 
 }  // namespace
+}  // namespace context_test
 }  // namespace qv::figures

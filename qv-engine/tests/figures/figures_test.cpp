@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace qv::figures {
+namespace figures_test {
 namespace {
 
 TEST(Figures, AnAnswerHasNoFiguresYet) {
@@ -18,4 +19,5 @@ TEST(Figures, AnAnswerHasNoFiguresYet) {
 }
 
 }  // namespace
+}  // namespace figures_test
 }  // namespace qv::figures

@@ -6,6 +6,7 @@
 #include "golden.hpp"
 
 namespace qv::figures {
+namespace frame_test {
 namespace {
 
 std::size_t count(std::string_view text, std::string_view what) {
@@ -222,4 +223,5 @@ TEST(FiguresFrame, PolylinePaths) {
 }
 
 }  // namespace
+}  // namespace frame_test
 }  // namespace qv::figures

@@ -7,6 +7,7 @@
 #include "library_pack.hpp"
 
 namespace qv::figures {
+namespace genotype_test {
 namespace {
 
 using testing::LibraryAnswer;
@@ -74,4 +75,5 @@ TEST(GenotypeFigures, MixedPairAsWrittenAndAnAbsentOwnValue) {
 }
 
 }  // namespace
+}  // namespace genotype_test
 }  // namespace qv::figures

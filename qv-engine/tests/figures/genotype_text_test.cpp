@@ -5,6 +5,7 @@
 #include "figures/genotype.hpp"
 
 namespace qv::figures {
+namespace genotype_text_test {
 namespace {
 
 TEST(GenotypeText, Genes) {
@@ -45,4 +46,5 @@ TEST(GenotypeText, KeysGenotypesAndReplacement) {
 }
 
 }  // namespace
+}  // namespace genotype_text_test
 }  // namespace qv::figures

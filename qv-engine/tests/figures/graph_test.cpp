@@ -10,6 +10,7 @@
 #include "library_pack.hpp"
 
 namespace qv::figures {
+namespace graph_test {
 namespace {
 
 json::JsonValue parse(std::string_view text) {
@@ -192,4 +193,5 @@ TEST(GraphFigure, NodeTokens) {
 }
 
 }  // namespace
+}  // namespace graph_test
 }  // namespace qv::figures

@@ -8,6 +8,7 @@
 #include "sample_pack.hpp"
 
 namespace qv::figures {
+namespace kinds_test {
 namespace {
 
 json::JsonValue parse(std::string_view text) { return json::json_parse(text).value(); }
@@ -224,4 +225,5 @@ TEST(FiguresKinds, ComplexRootsWithoutASweep) {
 }
 
 }  // namespace
+}  // namespace kinds_test
 }  // namespace qv::figures

@@ -7,6 +7,7 @@
 #include <limits>
 
 namespace qv::figures {
+namespace labels_test {
 namespace {
 
 json::JsonValue parse(std::string_view text) { return json::json_parse(text).value(); }
@@ -94,4 +95,5 @@ TEST(FiguresLabels, SampleLines) {
 }
 
 }  // namespace
+}  // namespace labels_test
 }  // namespace qv::figures

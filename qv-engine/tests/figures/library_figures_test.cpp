@@ -6,6 +6,7 @@
 #include "library_pack.hpp"
 
 namespace qv::figures {
+namespace library_figures_test {
 namespace {
 
 using testing::text_input;
@@ -42,4 +43,5 @@ TEST(LibraryFigures, EveryKindIsReachedThroughTheSequence) {
 }
 
 }  // namespace
+}  // namespace library_figures_test
 }  // namespace qv::figures

@@ -8,6 +8,7 @@
 #include <string>
 
 namespace qv::figures {
+namespace order_test {
 namespace {
 
 TEST(FiguresOrder, ScoresDescendingStable) {
@@ -35,4 +36,5 @@ TEST(FiguresOrder, ValuesAscendingStable) {
 }
 
 }  // namespace
+}  // namespace order_test
 }  // namespace qv::figures

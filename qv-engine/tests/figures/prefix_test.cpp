@@ -8,6 +8,7 @@
 #include "library_pack.hpp"
 
 namespace qv::figures {
+namespace prefix_test {
 namespace {
 
 using testing::LibraryAnswer;
@@ -69,4 +70,5 @@ TEST(PrefixFigure, NothingToGrow) {
 }
 
 }  // namespace
+}  // namespace prefix_test
 }  // namespace qv::figures

@@ -10,6 +10,7 @@
 #include "golden.hpp"
 
 namespace qv::figures {
+namespace svg_test {
 namespace {
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
@@ -139,4 +140,5 @@ TEST(FiguresSvg, EmptyElementsHaveOneForm) {
 }
 
 }  // namespace
+}  // namespace svg_test
 }  // namespace qv::figures

@@ -8,6 +8,7 @@
 #include <optional>
 
 namespace qv::figures {
+namespace sweep_test {
 namespace {
 
 SweepSpec spec_at(double v) {
@@ -176,4 +177,5 @@ TEST(FiguresSweep, Labels) {
 }
 
 }  // namespace
+}  // namespace sweep_test
 }  // namespace qv::figures

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace qv::figures {
+namespace text_test {
 namespace {
 
 TEST(FiguresText, TruncateAndKeepTail) {
@@ -143,4 +144,5 @@ TEST(FiguresText, WidthsFitAndPlacesInsideTheFigure) {
 }
 
 }  // namespace
+}  // namespace text_test
 }  // namespace qv::figures

@@ -6,6 +6,7 @@
 #include <utility>
 
 namespace qv::figures {
+namespace theme_test {
 namespace {
 
 TEST(FiguresTheme, ContrastAndCellColours) {
@@ -40,4 +41,5 @@ TEST(FiguresTheme, TheOtherTextColourWhereTheOwnOneFails) {
 }
 
 }  // namespace
+}  // namespace theme_test
 }  // namespace qv::figures

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace qv::figures {
+namespace titles_test {
 namespace {
 
 AnswerValue value(std::string symbol, std::string meaning, std::string unit = "") {
@@ -72,4 +73,5 @@ TEST(FiguresTitles, CompanionSeries) {
 }
 
 }  // namespace
+}  // namespace titles_test
 }  // namespace qv::figures

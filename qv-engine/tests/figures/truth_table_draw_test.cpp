@@ -7,6 +7,7 @@
 #include "golden.hpp"
 
 namespace qv::figures {
+namespace truth_table_draw_test {
 namespace {
 
 bool has(std::string_view body, std::string_view what) { return body.find(what) != std::string_view::npos; }
@@ -111,4 +112,5 @@ TEST(TruthTableDraw, Golden) {
 }
 
 }  // namespace
+}  // namespace truth_table_draw_test
 }  // namespace qv::figures

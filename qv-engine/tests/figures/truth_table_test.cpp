@@ -9,6 +9,7 @@
 #include "library_pack.hpp"
 
 namespace qv::figures {
+namespace truth_table_test {
 namespace {
 
 using testing::LibraryAnswer;
@@ -133,4 +134,5 @@ TEST(TruthTableFigure, TwoRelevantFormulasAndTheAnswerColumn) {
 }
 
 }  // namespace
+}  // namespace truth_table_test
 }  // namespace qv::figures

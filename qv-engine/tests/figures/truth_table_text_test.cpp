@@ -5,6 +5,7 @@
 #include "figures/truth_table.hpp"
 
 namespace qv::figures {
+namespace truth_table_text_test {
 namespace {
 
 json::JsonValue parse(std::string_view text) {
@@ -82,4 +83,5 @@ TEST(TruthTableText, RingRows) {
 }
 
 }  // namespace
+}  // namespace truth_table_text_test
 }  // namespace qv::figures

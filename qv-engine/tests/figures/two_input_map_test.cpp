@@ -8,6 +8,7 @@
 #include "library_pack.hpp"
 
 namespace qv::figures {
+namespace two_input_map_test {
 namespace {
 
 using testing::LibraryAnswer;
@@ -88,4 +89,5 @@ TEST(TwoInputMap, NotDrawn) {
 }
 
 }  // namespace
+}  // namespace two_input_map_test
 }  // namespace qv::figures

@@ -7,6 +7,7 @@
 #include <deque>
 
 namespace qv::figures {
+namespace word_inputs_test {
 namespace {
 
 TEST(WordInputs, EvenPositions) {
@@ -75,4 +76,5 @@ TEST(WordInputs, CursorHandsOutAtMostTheWantedWords) {
 }
 
 }  // namespace
+}  // namespace word_inputs_test
 }  // namespace qv::figures

@@ -10,6 +10,7 @@
 #include "json/string_bytes.hpp"
 
 namespace qv::json {
+namespace byte_scan_test {
 namespace {
 
 struct SoughtSet {
@@ -55,4 +56,5 @@ TEST(ByteScan, FindsWhatAByteByByteWalkFinds) {
 }
 
 }  // namespace
+}  // namespace byte_scan_test
 }  // namespace qv::json

@@ -13,6 +13,7 @@
 #include "json/json_parse_detail.hpp"
 
 namespace qv::json {
+namespace json_parse_runs_test {
 namespace {
 
 using namespace std::string_literals;
@@ -206,4 +207,5 @@ TEST(JsonParseRuns, GeneratedDocumentsReadAlike) {
 }
 
 }  // namespace
+}  // namespace json_parse_runs_test
 }  // namespace qv::json

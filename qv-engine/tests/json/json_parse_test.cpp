@@ -7,6 +7,7 @@
 #include "json/json.hpp"
 
 namespace qv::json {
+namespace json_parse_test {
 namespace {
 
 using namespace std::string_literals;
@@ -200,4 +201,5 @@ TEST(JsonParse, ReadsManyNumbersPastTheDoubleRange) {
 }
 
 }  // namespace
+}  // namespace json_parse_test
 }  // namespace qv::json

@@ -7,6 +7,7 @@
 #include "json/json.hpp"
 
 namespace qv::json {
+namespace json_value_test {
 namespace {
 
 JsonValue num(const char* text) { return JsonValue::number(text); }
@@ -173,4 +174,5 @@ TEST(JsonValue, RecognisesNumberTexts) {
 }
 
 }  // namespace
+}  // namespace json_value_test
 }  // namespace qv::json

@@ -8,6 +8,7 @@
 #include "json/json.hpp"
 
 namespace qv::json {
+namespace json_write_test {
 namespace {
 
 using namespace std::string_literals;
@@ -71,4 +72,5 @@ TEST(JsonWrite, WritesAValueFarDeeperThanTheReaderAllows) {
 }
 
 }  // namespace
+}  // namespace json_write_test
 }  // namespace qv::json

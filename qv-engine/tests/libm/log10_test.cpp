@@ -14,6 +14,7 @@
 #include "libm_test_support.hpp"
 
 namespace qv::libm {
+namespace log10_test {
 namespace {
 
 using testing::show;
@@ -96,4 +97,5 @@ TEST(LibmLog10, WithinOneUlpOfCorrectlyRounded) {
 }
 
 }  // namespace
+}  // namespace log10_test
 }  // namespace qv::libm

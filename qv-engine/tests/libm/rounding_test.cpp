@@ -12,6 +12,7 @@
 #include "libm_test_support.hpp"
 
 namespace qv::libm {
+namespace rounding_test {
 namespace {
 
 using testing::same_double;
@@ -119,4 +120,5 @@ TEST(LibmRounding, LeavesTheCallersExponentRangeAlone) {
 }
 
 }  // namespace
+}  // namespace rounding_test
 }  // namespace qv::libm

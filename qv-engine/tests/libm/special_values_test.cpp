@@ -10,6 +10,7 @@
 #include "libm_test_support.hpp"
 
 namespace qv::libm {
+namespace special_values_test {
 namespace {
 
 using testing::show;
@@ -258,4 +259,5 @@ TEST(LibmSpecialValues, NanArgumentsComeBackUnchanged) {
 }
 
 }  // namespace
+}  // namespace special_values_test
 }  // namespace qv::libm

@@ -14,6 +14,7 @@
 #include "math_testcases.hpp"
 
 namespace qv::libm {
+namespace testcases_test {
 namespace {
 
 using math_testcases::read_table;
@@ -108,4 +109,5 @@ TEST(LibmTable, MatchesCpythonMathTestcases) {
 }
 
 }  // namespace
+}  // namespace testcases_test
 }  // namespace qv::libm

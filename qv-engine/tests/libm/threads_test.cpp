@@ -11,6 +11,7 @@
 #include "libm/libm.hpp"
 
 namespace qv::libm {
+namespace threads_test {
 namespace {
 
 // The exponent range and MPFR's constant caches are per thread only in a thread-safe build.
@@ -55,4 +56,5 @@ TEST(LibmThreads, ConcurrentCallsGiveTheSingleThreadResults) {
 }
 
 }  // namespace
+}  // namespace threads_test
 }  // namespace qv::libm

@@ -15,6 +15,7 @@
 #include "num/parse_float.hpp"
 
 namespace qv::num {
+namespace cpython_tables_test {
 namespace {
 
 const std::string kTableDir = std::string(QV_TESTDATA_DIR) + "/cpython/";
@@ -128,4 +129,5 @@ TEST(NumCpythonTablesTest, FormatFloatCases) {
 }
 
 }  // namespace
+}  // namespace cpython_tables_test
 }  // namespace qv::num

@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace qv::num {
+namespace decimal_test {
 namespace {
 
 // The exact value of a positive finite double as digits d1...dn (no trailing zeros) and the
@@ -264,4 +265,5 @@ TEST(NumDecimalTest, ShortDecimalDigitsOfEveryLengthAndPlace) {
 }
 
 }  // namespace
+}  // namespace decimal_test
 }  // namespace qv::num

@@ -10,6 +10,7 @@
 #include <string>
 
 namespace qv::num {
+namespace float_text_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -230,4 +231,5 @@ TEST(NumFloatTextTest, ShortestTextsAtTheShortDecimalEdges) {
 }
 
 }  // namespace
+}  // namespace float_text_test
 }  // namespace qv::num

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace qv::num {
+namespace parse_float_test {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -151,4 +152,5 @@ TEST(NumParseFloatTest, NanIsPositiveQuiet) {
 }
 
 }  // namespace
+}  // namespace parse_float_test
 }  // namespace qv::num

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace qv::pack {
+namespace lookup_test {
 namespace {
 
 Procedure named(std::string key, std::string name) {
@@ -43,4 +44,5 @@ TEST(LookupNamedRecord, FindsTheFirstExactKeyOnly) {
 }
 
 }  // namespace
+}  // namespace lookup_test
 }  // namespace qv::pack

@@ -11,6 +11,7 @@
 #include "pack/pack.hpp"
 
 namespace qv::pack {
+namespace pack_fields_test {
 namespace {
 
 InputDecl load_input(const std::string& input_members) {
@@ -167,4 +168,5 @@ TEST(PackFields, RepeatedNamesKeepTheLast) {
 }
 
 }  // namespace
+}  // namespace pack_fields_test
 }  // namespace qv::pack

@@ -13,6 +13,7 @@
 #include "pack/pack.hpp"
 
 namespace qv::pack {
+namespace pack_load_test {
 namespace {
 
 std::string read_fixture(std::string_view name) {
@@ -357,4 +358,5 @@ TEST(PackLoad, MinimalDocumentsLoad) {
 }
 
 }  // namespace
+}  // namespace pack_load_test
 }  // namespace qv::pack

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace qv::platform {
+namespace process_memory_test {
 namespace {
 
 const std::size_t kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -119,4 +120,5 @@ TEST(ProcessMemory, ReservedThreadHeapHoldsTheThreadsNextAllocations) {
 }
 
 }  // namespace
+}  // namespace process_memory_test
 }  // namespace qv::platform

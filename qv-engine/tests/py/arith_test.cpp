@@ -12,6 +12,7 @@
 #include "py/work.hpp"
 
 namespace qv::py {
+namespace arith_test {
 namespace {
 
 using namespace test;
@@ -346,4 +347,5 @@ TEST(VectorNorm, AgreesWithMpfr) {
 }
 
 }  // namespace
+}  // namespace arith_test
 }  // namespace qv::py

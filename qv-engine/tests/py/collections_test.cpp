@@ -17,6 +17,7 @@
 #include "py/work.hpp"
 
 namespace qv::py {
+namespace collections_test {
 namespace {
 
 using namespace qv::py::test;
@@ -415,4 +416,5 @@ TEST(PyCollectionsTest, InPlaceAddExtendsTheListItself) {
 }
 
 }  // namespace
+}  // namespace collections_test
 }  // namespace qv::py

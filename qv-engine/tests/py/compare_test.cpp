@@ -6,6 +6,7 @@
 #include "py/compare.hpp"
 
 namespace qv::py {
+namespace compare_test {
 namespace {
 
 using namespace test;
@@ -184,4 +185,5 @@ TEST(SetIsSubset, Cases) {
 }
 
 }  // namespace
+}  // namespace compare_test
 }  // namespace qv::py

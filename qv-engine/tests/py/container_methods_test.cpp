@@ -10,6 +10,7 @@
 #include "py/methods.hpp"
 
 namespace qv::py {
+namespace container_methods_test {
 namespace {
 
 using namespace qv::py::test;
@@ -259,4 +260,5 @@ TEST(SetMethodsTest, ArgumentIsTheReceiver) {
 }
 
 }  // namespace
+}  // namespace container_methods_test
 }  // namespace qv::py

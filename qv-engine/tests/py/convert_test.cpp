@@ -7,6 +7,7 @@
 #include "core_test_support.hpp"
 
 namespace qv::py {
+namespace convert_test {
 namespace {
 
 using namespace test;
@@ -314,4 +315,5 @@ TEST(Eq, SelfContainingListsEndTheComparison) {
 }
 
 }  // namespace
+}  // namespace convert_test
 }  // namespace qv::py

@@ -10,6 +10,7 @@
 #include "core_test_support.hpp"
 
 namespace qv::py {
+namespace exact_test {
 namespace {
 
 using namespace test;
@@ -528,4 +529,5 @@ TEST(Mpz, HelpersAtTheEdges) {
 }
 
 }  // namespace
+}  // namespace exact_test
 }  // namespace qv::py

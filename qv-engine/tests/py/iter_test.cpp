@@ -9,6 +9,7 @@
 #include "py/iter.hpp"
 
 namespace qv::py {
+namespace iter_test {
 namespace {
 
 using namespace test;
@@ -206,4 +207,5 @@ TEST(Cell, SharedWithClosures) {
 }
 
 }  // namespace
+}  // namespace iter_test
 }  // namespace qv::py

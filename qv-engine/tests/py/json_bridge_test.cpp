@@ -14,6 +14,7 @@
 #include "py/repr.hpp"
 
 namespace qv::py {
+namespace json_bridge_test {
 namespace {
 
 using json::json_write;
@@ -198,4 +199,5 @@ TEST_F(SymbolicJsonTest, LaterKindsAsJson) {
 }
 
 }  // namespace
+}  // namespace json_bridge_test
 }  // namespace qv::py

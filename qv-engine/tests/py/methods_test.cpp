@@ -13,6 +13,7 @@
 #include "py/extension.hpp"
 
 namespace qv::py {
+namespace methods_test {
 namespace {
 
 using namespace qv::py::test;
@@ -188,4 +189,5 @@ TEST_F(ObjectMethodsTest, ThroughModuleEntries) {
 }
 
 }  // namespace
+}  // namespace methods_test
 }  // namespace qv::py

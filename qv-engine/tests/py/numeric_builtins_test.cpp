@@ -14,6 +14,7 @@
 #include "core_test_support.hpp"
 
 namespace qv::py {
+namespace numeric_builtins_test {
 namespace {
 
 using namespace test;
@@ -325,4 +326,5 @@ TEST(TrimWhiteSpace, UnicodeRule) {
 }
 
 }  // namespace
+}  // namespace numeric_builtins_test
 }  // namespace qv::py

@@ -15,6 +15,7 @@
 #include "py/work.hpp"
 
 namespace qv::py {
+namespace pow_test {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -352,4 +353,5 @@ TEST_F(PowExtensionTest, DeclinedMpfIsReadAsAFloat) {
 }
 
 }  // namespace
+}  // namespace pow_test
 }  // namespace qv::py

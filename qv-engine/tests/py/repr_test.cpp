@@ -15,6 +15,7 @@
 #include "py/records.hpp"
 
 namespace qv::py {
+namespace repr_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -278,4 +279,5 @@ TEST_F(ObjectReprTest, MpfFallbackShowsTheNearestFloat) {
 }
 
 }  // namespace
+}  // namespace repr_test
 }  // namespace qv::py

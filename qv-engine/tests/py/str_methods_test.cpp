@@ -10,6 +10,7 @@
 #include "py/methods.hpp"
 
 namespace qv::py {
+namespace str_methods_test {
 namespace {
 
 using namespace qv::py::test;
@@ -196,4 +197,5 @@ TEST(StrMethodsTest, TrimEndIsAViewOfTheSameBytes) {
 }
 
 }  // namespace
+}  // namespace str_methods_test
 }  // namespace qv::py

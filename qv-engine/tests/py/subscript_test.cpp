@@ -13,6 +13,7 @@
 #include "py/extension.hpp"
 
 namespace qv::py {
+namespace subscript_test {
 namespace {
 
 using namespace qv::py::test;
@@ -225,4 +226,5 @@ TEST(PySubscriptTest, Len) {
 }
 
 }  // namespace
+}  // namespace subscript_test
 }  // namespace qv::py

@@ -10,6 +10,7 @@
 #include "py/arith.hpp"
 
 namespace qv::py {
+namespace value_test {
 namespace {
 
 using namespace test;
@@ -194,4 +195,5 @@ TEST(Value, ErrorReports) {
 }
 
 }  // namespace
+}  // namespace value_test
 }  // namespace qv::py

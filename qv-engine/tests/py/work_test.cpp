@@ -13,6 +13,7 @@
 #include "py/work.hpp"
 
 namespace qv::py {
+namespace work_test {
 namespace {
 
 using namespace test;
@@ -224,4 +225,5 @@ TEST_F(WorkCounter, BoundedComputation) {
 }
 
 }  // namespace
+}  // namespace work_test
 }  // namespace qv::py

@@ -15,6 +15,7 @@
 #include "py/work.hpp"
 
 namespace qv::pyfmt {
+namespace floordiv_test {
 namespace {
 
 using namespace qv::py;
@@ -263,4 +264,5 @@ TEST(FloorDivTest, CountsNoWorkStep) {
 }
 
 }  // namespace
+}  // namespace floordiv_test
 }  // namespace qv::pyfmt

@@ -12,6 +12,7 @@
 #include "py/records.hpp"
 
 namespace qv::pyfrac {
+namespace fraction_new_test {
 namespace {
 
 using py::Mpz;
@@ -199,4 +200,5 @@ TEST(PyfracNew, ResultIsANewRecord) {
 }
 
 }  // namespace
+}  // namespace fraction_new_test
 }  // namespace qv::pyfrac

@@ -6,6 +6,7 @@
 #include "pymath_test_support.hpp"
 
 namespace qv::pymath {
+namespace cmath_sqrt_test {
 namespace {
 
 using namespace test;
@@ -47,4 +48,5 @@ TEST(PymathCmathSqrt, PrincipalRoot) {
 }
 
 }  // namespace
+}  // namespace cmath_sqrt_test
 }  // namespace qv::pymath

@@ -12,6 +12,7 @@
 #include "pymath_test_support.hpp"
 
 namespace qv::pymath {
+namespace fsum_test {
 namespace {
 
 using namespace test;
@@ -125,4 +126,5 @@ TEST(PymathFsum, PlainDoublesSumAsThePartialsDo) {
 }
 
 }  // namespace
+}  // namespace fsum_test
 }  // namespace qv::pymath

@@ -11,6 +11,7 @@
 #include "pymath_test_support.hpp"
 
 namespace qv::pymath {
+namespace gamma_test {
 namespace {
 
 using test::kInf;
@@ -146,4 +147,5 @@ TEST(PymathLanczos, BothHornerFormsAgreeAtTheSwitch) {
 }
 
 }  // namespace
+}  // namespace gamma_test
 }  // namespace qv::pymath

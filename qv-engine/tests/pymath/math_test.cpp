@@ -11,6 +11,7 @@
 #include "pymath_test_support.hpp"
 
 namespace qv::pymath {
+namespace math_test {
 namespace {
 
 using namespace test;
@@ -207,4 +208,5 @@ TEST(PymathCall, ArgumentAndNameErrors) {
 }
 
 }  // namespace
+}  // namespace math_test
 }  // namespace qv::pymath

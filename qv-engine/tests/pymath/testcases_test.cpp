@@ -18,6 +18,7 @@
 #include "pymath_test_support.hpp"
 
 namespace qv::pymath {
+namespace testcases_test {
 namespace {
 
 using namespace test;
@@ -84,4 +85,5 @@ TEST(PymathTable, MatchesCpythonMathTestcases) {
 }
 
 }  // namespace
+}  // namespace testcases_test
 }  // namespace qv::pymath

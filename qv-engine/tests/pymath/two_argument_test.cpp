@@ -9,6 +9,7 @@
 #include "pymath_test_support.hpp"
 
 namespace qv::pymath {
+namespace two_argument_test {
 namespace {
 
 using namespace test;
@@ -68,4 +69,5 @@ TEST(PymathHypot, NormOfTwo) {
 }
 
 }  // namespace
+}  // namespace two_argument_test
 }  // namespace qv::pymath

@@ -17,6 +17,7 @@
 #include "pysym/values.hpp"
 
 namespace qv::pympf {
+namespace mpf_test {
 namespace {
 
 using py::PyErrorKind;
@@ -136,4 +137,5 @@ TEST(Mpf, ThreadsComputeIndependently) {
 }
 
 }  // namespace
+}  // namespace mpf_test
 }  // namespace qv::pympf

@@ -10,6 +10,7 @@
 #include "pyre/match.hpp"
 
 namespace qv::pyre {
+namespace compile_test {
 namespace {
 
 using py::PyErrorKind;
@@ -220,4 +221,5 @@ TEST(PyreCompileTest, TranslatedProgramsMatchAsPythonDoes) {
 }
 
 }  // namespace
+}  // namespace compile_test
 }  // namespace qv::pyre

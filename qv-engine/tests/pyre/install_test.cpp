@@ -8,6 +8,7 @@
 #include "pyre/match.hpp"
 
 namespace qv::pyre {
+namespace install_test {
 namespace {
 
 constexpr std::size_t kPatternSlot = 0;
@@ -45,4 +46,5 @@ TEST(PyreInstallTest, RuntimePathsReachTheModule) {
 }
 
 }  // namespace
+}  // namespace install_test
 }  // namespace qv::pyre

@@ -10,6 +10,7 @@
 #include "pyre/install.hpp"
 
 namespace qv::pyre {
+namespace match_test {
 namespace {
 
 using py::make_str;
@@ -247,4 +248,5 @@ TEST_F(PyreMatchTest, InvalidUtf8SubjectIsAnEngineError) {
 }
 
 }  // namespace
+}  // namespace match_test
 }  // namespace qv::pyre

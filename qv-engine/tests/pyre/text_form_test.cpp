@@ -6,6 +6,7 @@
 #include "pyre/match.hpp"
 
 namespace qv::pyre {
+namespace text_form_test {
 namespace {
 
 TEST(PyreTextFormTest, PatternShowsItsSourceNotItsFlags) {
@@ -41,4 +42,5 @@ TEST(PyreTextFormTest, MatchSpanInCodePoints) {
 }
 
 }  // namespace
+}  // namespace text_form_test
 }  // namespace qv::pyre

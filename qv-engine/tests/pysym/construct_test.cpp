@@ -6,6 +6,7 @@
 #include "pysym_test_support.hpp"
 
 namespace qv::pysym {
+namespace construct_test {
 namespace {
 
 using namespace test;
@@ -247,4 +248,5 @@ TEST(PysymConstruct, HugeExactPowersStayUnevaluated) {
 }
 
 }  // namespace
+}  // namespace construct_test
 }  // namespace qv::pysym

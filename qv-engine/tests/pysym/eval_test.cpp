@@ -10,6 +10,7 @@
 #include "pysym_test_support.hpp"
 
 namespace qv::pysym {
+namespace eval_test {
 namespace {
 
 using namespace test;
@@ -82,4 +83,5 @@ TEST(PysymEval, RuntimeConversions) {
 }
 
 }  // namespace
+}  // namespace eval_test
 }  // namespace qv::pysym

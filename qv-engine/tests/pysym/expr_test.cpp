@@ -6,6 +6,7 @@
 #include "pysym_test_support.hpp"
 
 namespace qv::pysym {
+namespace expr_test {
 namespace {
 
 using namespace test;
@@ -109,4 +110,5 @@ TEST(PysymExpr, DepthCountsLevelsOfNodes) {
 }
 
 }  // namespace
+}  // namespace expr_test
 }  // namespace qv::pysym

@@ -5,6 +5,7 @@
 #include "pysym_test_support.hpp"
 
 namespace qv::pysym {
+namespace functions_test {
 namespace {
 
 using namespace test;
@@ -84,4 +85,5 @@ TEST(PysymFunctions, NegativeForm) {
 }
 
 }  // namespace
+}  // namespace functions_test
 }  // namespace qv::pysym

@@ -15,6 +15,7 @@
 #include "pysym_test_support.hpp"
 
 namespace qv::pysym {
+namespace fuzz_test {
 namespace {
 
 using namespace test;
@@ -120,4 +121,5 @@ TEST(PysymFuzz, RandomExpressionsKeepTheirAlgebra) {
 }
 
 }  // namespace
+}  // namespace fuzz_test
 }  // namespace qv::pysym

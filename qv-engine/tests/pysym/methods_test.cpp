@@ -11,6 +11,7 @@
 #include "pysym_test_support.hpp"
 
 namespace qv::pysym {
+namespace methods_test {
 namespace {
 
 using namespace test;
@@ -163,4 +164,5 @@ TEST(PysymMethods, RunawayExpansionFails) {
 }
 
 }  // namespace
+}  // namespace methods_test
 }  // namespace qv::pysym

@@ -13,6 +13,7 @@
 #include "pysym_test_support.hpp"
 
 namespace qv::pysym {
+namespace poly_test {
 namespace {
 
 using namespace test;
@@ -207,4 +208,5 @@ TEST(PysymOperands, EqualityAndTruth) {
 }
 
 }  // namespace
+}  // namespace poly_test
 }  // namespace qv::pysym

@@ -7,6 +7,7 @@
 #include "pysym_test_support.hpp"
 
 namespace qv::pysym {
+namespace print_test {
 namespace {
 
 using namespace test;
@@ -99,4 +100,5 @@ TEST(PysymPrint, ValuesNestedBeyondTheLimitAreRefused) {
 }
 
 }  // namespace
+}  // namespace print_test
 }  // namespace qv::pysym

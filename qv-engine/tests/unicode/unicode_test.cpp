@@ -9,6 +9,7 @@
 #include <string>
 
 namespace qv::unicode {
+namespace unicode_test {
 namespace {
 
 struct DecodeCase {
@@ -182,4 +183,5 @@ TEST(UnicodeTest, LowerCasingGrowsPastTheFirstBuffer) {
 }
 
 }  // namespace
+}  // namespace unicode_test
 }  // namespace qv::unicode

@@ -9,6 +9,7 @@
 #include "units/units.hpp"
 
 namespace qv::units {
+namespace exponent_test {
 namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -161,4 +162,5 @@ TEST(DimensionTest, EqualityAndDimensionless) {
 }
 
 }  // namespace
+}  // namespace exponent_test
 }  // namespace qv::units

@@ -10,6 +10,7 @@
 #include "units/units.hpp"
 
 namespace qv::units {
+namespace units_parse_test {
 namespace {
 
 constexpr Dimension kOne = dimension_of(0);
@@ -311,4 +312,5 @@ TEST(UnitTableTest, PrefixesApplyExactlyToPrefixableRows) {
 }
 
 }  // namespace
+}  // namespace units_parse_test
 }  // namespace qv::units
