@@ -182,7 +182,7 @@ TEST(RealRootedSpectrum, NearestRootsAreTheFloatsNearestTheRoots) {
           const Rational value = exact(got.fraction) * la_exact_power_of_two(got.exponent);
           if (e == 0 && c.name == std::string("a subnormal root") && i == 0)
             EXPECT_EQ(la_times_power_of_two(got.fraction, got.exponent), want.to_double());
-          else if (e == 0)
+          else if (e == 0 || want.sign() == 0)
             EXPECT_EQ(value.to_double(), want.to_double()) << i;
           else
             EXPECT_LE(compare((value - want).abs() / want.abs(), exact(0x1p-53)), 0) << i;
