@@ -12,6 +12,7 @@
 
 #include "procedures/exact_polynomial.hpp"
 #include "procedures/exact_polynomial_integer.hpp"
+#include "procedures/root_count_memo.hpp"
 #include "py/work.hpp"
 
 namespace qv::la {
@@ -24,39 +25,6 @@ int sign_at(const ExactPolynomial& p, const Rational& x) {
   Rational value(0);
   for (std::size_t k = p.size(); k-- > 0;) value = value * x + p[k];
   return value.sign();
-}
-
-// One finished count: the primitive part of its first f, its answer, and the work charged after the
-// first transform, in the order charged. Two questions whose f are positive multiples of one
-// another (the same polynomial and circle, or both scaled by a power of two, as a check asks it of
-// the matrix as read) have the same answer and, past the first transform, the same integers.
-struct FinishedCount {
-  IntegerPolynomial primitive;
-  std::optional<int> inside;
-  std::vector<std::uint64_t> later_charges;
-};
-
-// The last few counts finished on this thread. A request asks the same count more than once (the
-// iteration's verdict on its eigenvalue, and the check's on the same polynomial and circle), and on
-// a polynomial of thousands of digits each costs a quarter of a second. A count found here charges
-// its work again, step for step (the first transform's from its own f), so the work counter reads as
-// if it had been counted afresh, and a limit stops it where it would have stopped the count.
-constexpr std::size_t kFinishedCountsKept = 4;
-
-std::vector<FinishedCount>& finished_counts() {
-  thread_local std::vector<FinishedCount> counts;
-  return counts;
-}
-
-const FinishedCount* finished_count(const IntegerPolynomial& primitive) {
-  for (const FinishedCount& count : finished_counts()) {
-    if (count.primitive.size() != primitive.size()) continue;
-    bool equal = true;
-    for (std::size_t k = 0; equal && k < primitive.size(); ++k)
-      equal = mpz_cmp(count.primitive[k].get(), primitive[k].get()) == 0;
-    if (equal) return &count;
-  }
-  return nullptr;
 }
 
 // The charge before the i-th coefficient of T f: a step of the work counter for each 64-bit word
@@ -147,10 +115,13 @@ std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const Ra
   IntegerPolynomial f = la_poly_integer_form(scaled);
   std::vector<std::uint64_t> charges;
   bool stopped = false;
-  if (f.size() < 2 || la_poly_content(f).sign() == 0) return count_roots_within(std::move(f), charges, stopped);
+  RootCountMemo* const memo = RootCountMemo::in_use();
+  if (memo == nullptr || f.size() < 2 || la_poly_content(f).sign() == 0)
+    return count_roots_within(std::move(f), charges, stopped);
   IntegerPolynomial primitive = la_poly_primitive_part(f);
   const std::size_t first = f.size() - 1;
-  if (const FinishedCount* known = finished_count(primitive)) {
+  if (const RootCountMemo::FinishedCount* known = memo->find(primitive)) {
+    // The first transform's charges from this f, the rest as the finished count made them.
     for (std::size_t i = 0; i < first; ++i)
       if (!py::work_step_many(transform_charge(f, i))) return std::nullopt;
     for (const std::uint64_t n : known->later_charges)
@@ -160,10 +131,8 @@ std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const Ra
   const std::optional<int> inside = count_roots_within(std::move(f), charges, stopped);
   // A count the limit stopped is no answer to keep.
   if (stopped) return std::nullopt;
-  std::vector<FinishedCount>& counts = finished_counts();
-  if (counts.size() == kFinishedCountsKept) counts.erase(counts.begin());
   charges.erase(charges.begin(), charges.begin() + static_cast<std::ptrdiff_t>(std::min(first, charges.size())));
-  counts.push_back(FinishedCount{std::move(primitive), inside, std::move(charges)});
+  memo->keep(RootCountMemo::FinishedCount{std::move(primitive), inside, std::move(charges)});
   return inside;
 }
 

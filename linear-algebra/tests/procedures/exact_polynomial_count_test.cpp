@@ -1,17 +1,17 @@
-// A root count asked again, or asked of the polynomial and circle scaled by a power of two, against
-// the count made afresh: the same answer, the same steps of the work counter, and under a limit the
-// same stop; and the counts themselves on multiple roots, clusters, zero roots and roots on the
-// circle.
+// A root count asked again of a memo in use, or asked of the polynomial and circle scaled by a power
+// of two, against the count made afresh: the same answer, the same steps of the work counter, and
+// under a limit the same stop; and the counts themselves on multiple roots, clusters, zero roots and
+// roots on the circle.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "exact_polynomial_test_support.hpp"
 #include "procedures/exact_polynomial.hpp"
 #include "procedures/float_range.hpp"
+#include "procedures/root_count_memo.hpp"
 #include "py/exact.hpp"
 #include "py/work.hpp"
 
@@ -43,13 +43,6 @@ CountRun count(const ExactPolynomial& p, const Rational& r, std::optional<std::u
   return out;
 }
 
-// The same count on a thread of its own, where nothing has been counted before.
-CountRun fresh_count(const ExactPolynomial& p, const Rational& r, std::optional<std::uint64_t> budget) {
-  CountRun out{};
-  std::thread([&] { out = count(p, r, budget); }).join();
-  return out;
-}
-
 // p(z / 2^k) 2^(k n): the roots times 2^k.
 ExactPolynomial roots_times_power_of_two(const ExactPolynomial& p, int k) {
   ExactPolynomial q = p;
@@ -69,18 +62,24 @@ TEST(ExactPolynomialCount, AskedAgainChargesAndStopsAsAFreshCount) {
     for (const Rational& r : radii) {
       const ExactPolynomial twin = roots_times_power_of_two(c.p, 70);
       const Rational twin_r = r * la_exact_power_of_two(70);
-      const CountRun whole = fresh_count(c.p, r, std::nullopt);
-      const CountRun twin_whole = fresh_count(twin, twin_r, std::nullopt);
+      // With no memo in use every count is made afresh.
+      const CountRun whole = count(c.p, r, std::nullopt);
+      const CountRun twin_whole = count(twin, twin_r, std::nullopt);
       EXPECT_EQ(whole.inside, twin_whole.inside) << c.name;
-      // Remembered here; every count below is answered from it.
+      const std::uint64_t cuts[] = {0, 1, whole.steps / 3, whole.steps - 1, whole.steps, twin_whole.steps - 1};
+      std::vector<CountRun> references;
+      for (const std::uint64_t cut : cuts)
+        for (const bool scaled : {false, true})
+          references.push_back(count(scaled ? twin : c.p, scaled ? twin_r : r, cut));
+      RootCountMemo memo;
+      const RootCountMemo::InUse in_use(memo);
+      // Remembered here; every count below is answered from the memo.
       count(c.p, r, std::nullopt);
-      for (const std::uint64_t cut : {std::uint64_t{0}, std::uint64_t{1}, whole.steps / 3, whole.steps - 1,
-                                      whole.steps, twin_whole.steps - 1}) {
+      std::size_t k = 0;
+      for (const std::uint64_t cut : cuts) {
         for (const bool scaled : {false, true}) {
-          const ExactPolynomial& p = scaled ? twin : c.p;
-          const Rational& radius = scaled ? twin_r : r;
-          const CountRun again = count(p, radius, cut);
-          const CountRun reference = fresh_count(p, radius, cut);
+          const CountRun again = count(scaled ? twin : c.p, scaled ? twin_r : r, cut);
+          const CountRun& reference = references[k++];
           EXPECT_EQ(again.inside, reference.inside) << c.name << ", cut " << cut << (scaled ? ", scaled" : "");
           EXPECT_EQ(again.steps, reference.steps) << c.name << ", cut " << cut << (scaled ? ", scaled" : "");
           EXPECT_EQ(again.limit_hit, reference.limit_hit) << c.name << ", cut " << cut << (scaled ? ", scaled" : "");
@@ -88,6 +87,26 @@ TEST(ExactPolynomialCount, AskedAgainChargesAndStopsAsAFreshCount) {
       }
     }
   }
+}
+
+TEST(ExactPolynomialCount, AMemoServesOnlyWhileInUse) {
+  const ExactPolynomial p = from_roots(Rational(1), {Rational(1) / Rational(2), Rational(3)});
+  const CountRun fresh = count(p, Rational(1), std::nullopt);
+  RootCountMemo outer;
+  {
+    const RootCountMemo::InUse in_use(outer);
+    EXPECT_EQ(RootCountMemo::in_use(), &outer);
+    count(p, Rational(1), std::nullopt);
+    RootCountMemo inner;
+    {
+      const RootCountMemo::InUse nested(inner);
+      EXPECT_EQ(RootCountMemo::in_use(), &inner);
+      EXPECT_EQ(count(p, Rational(1), std::nullopt).inside, fresh.inside);
+    }
+    EXPECT_EQ(RootCountMemo::in_use(), &outer);
+  }
+  EXPECT_EQ(RootCountMemo::in_use(), nullptr);
+  EXPECT_EQ(count(p, Rational(1), std::nullopt).inside, 1);
 }
 
 TEST(ExactPolynomialCount, CountsTheRootsInside) {

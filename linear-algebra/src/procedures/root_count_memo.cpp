@@ -1,0 +1,38 @@
+// The memo of finished root counts and the scope that puts one in use.
+#include "procedures/root_count_memo.hpp"
+
+#include <gmp.h>
+
+#include <utility>
+
+namespace qv::la {
+namespace {
+
+// The memo in use on this thread: set only by an `InUse` scope, which its owner's stack holds.
+thread_local RootCountMemo* memo_in_use = nullptr;
+
+}  // namespace
+
+RootCountMemo::InUse::InUse(RootCountMemo& memo) : previous_(memo_in_use) { memo_in_use = &memo; }
+
+RootCountMemo::InUse::~InUse() { memo_in_use = previous_; }
+
+RootCountMemo* RootCountMemo::in_use() { return memo_in_use; }
+
+const RootCountMemo::FinishedCount* RootCountMemo::find(const IntegerPolynomial& primitive) const {
+  for (const FinishedCount& count : counts_) {
+    if (count.primitive.size() != primitive.size()) continue;
+    bool equal = true;
+    for (std::size_t k = 0; equal && k < primitive.size(); ++k)
+      equal = mpz_cmp(count.primitive[k].get(), primitive[k].get()) == 0;
+    if (equal) return &count;
+  }
+  return nullptr;
+}
+
+void RootCountMemo::keep(FinishedCount count) {
+  if (counts_.size() == kCountsKept) counts_.erase(counts_.begin());
+  counts_.push_back(std::move(count));
+}
+
+}  // namespace qv::la
