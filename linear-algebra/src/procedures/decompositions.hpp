@@ -27,6 +27,10 @@ inline constexpr std::string_view kQrWide = "A needs at least as many rows as co
 inline constexpr std::string_view kQrDependent = "the columns of A are linearly dependent";
 inline constexpr std::string_view kConditionSingular = "the matrix is singular: its condition number is infinite";
 inline constexpr std::string_view kPolarSingular = "A is singular: its polar factor is not unique";
+// A nonsingular A whose factor P, found exactly and rounded to floats, fails the Cholesky test of
+// positive definiteness: sigma_n lies below the rounding of sigma_1, so no float P holds it.
+inline constexpr std::string_view kPolarSingularInFloats =
+    "A is singular to working precision: its factor P, rounded to floating point, is not positive definite";
 inline constexpr std::string_view kLowRankOrder = "k must be a whole number from 1 to ";
 inline constexpr std::string_view kLowRankTie = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
 inline constexpr std::string_view kSquareRootNotDefinite =
@@ -83,6 +87,10 @@ py::PyResult la_check_qr_factors(const py::Value& inputs, const py::Value& outpu
 py::PyResult la_check_singular_value_power_sums(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_check_polar_factors(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_check_low_rank_by_reversal(const py::Value& inputs, const py::Value& outputs);
+// The same with the reference answer on the reversed matrix computed by `reference` (the exact
+// route's answers are judged against the exact route's).
+using LowRankCompute = py::PyResult (*)(std::span<const py::Value>);
+py::PyResult la_check_low_rank_by_reversal(const py::Value& inputs, const py::Value& outputs, LowRankCompute reference);
 py::PyResult la_measure_square_root_residual(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_measure_exponential_residual(const py::Value& inputs, const py::Value& outputs);
 
