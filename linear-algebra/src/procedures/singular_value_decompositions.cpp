@@ -295,7 +295,15 @@ PyResult low_rank_exact_compute(std::span<const Value> inputs) {
     std::vector<py::Rational> shifts;
     for (std::int64_t t = 0; t < k; ++t) {
       const py::Rational s = exact_sigma_value(sigma[static_cast<std::size_t>(t)]) * ten;
-      shifts.push_back(s * s);
+      py::Rational square = s * s;
+      // Rounded to a float where one holds it: the value is known to 53 bits anyway, and the
+      // powers of 5 of 10^-q in its exact square would lengthen every integer of the factoring.
+      const double rounded = square.to_double();
+      if (std::isnormal(rounded)) {
+        QV_TRY(nearest, py::float_as_ratio(rounded));
+        square = std::move(nearest);
+      }
+      shifts.push_back(std::move(square));
     }
     QV_TRY(V, la_exact_right_singular_vectors(divided_by_power_of_ten(M, in.q), shifts));
     const std::size_t columns = M[0].size();
