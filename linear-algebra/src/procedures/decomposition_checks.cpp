@@ -393,10 +393,10 @@ py::PyResultOf<double> error_floor(const Value& A, const Value& scale, std::int6
 }
 
 PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs) {
-  return la_check_low_rank_by_reversal(inputs, outputs, la_low_rank_approximation_compute);
+  return la_check_low_rank_against(inputs, outputs, la_low_rank_approximation_compute);
 }
 
-PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs, LowRankCompute compute) {
+PyResult la_check_low_rank_against(const Value& inputs, const Value& outputs, LowRankCompute compute) {
   QV_TRY(A, lookup(inputs, "A"));
   QV_TRY(k_input, lookup(inputs, "k"));
   QV_TRY(k, py::py_int(k_input));

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "procedures/answer_range.hpp"
@@ -209,12 +210,6 @@ std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
 // that the floats' rounding of sigma_1 swamps, and its vectors with them. Only those requests take
 // it, so every answer the sweeps give and their check passes stays as it was.
 
-// Whether a refusal is the sweeps' own, which the exact route may answer instead.
-bool is_sweeps_refusal(const py::PyError& error) {
-  return error.kind == py::PyErrorKind::Value &&
-         (error.message == kSvdBeyondScale || error.message == kSvdNotConverged);
-}
-
 py::Rational exact_sigma_value(const ScaledDouble& sigma) {
   auto fraction = py::float_as_ratio(sigma.fraction);
   return fraction ? *fraction * la_exact_power_of_two(sigma.exponent) : py::Rational(0);
@@ -355,7 +350,8 @@ constexpr int kPolarMostBits = 4000;
 
 // The polar factors from the exact orthogonal factor: U = X rounded, P = X^T A made symmetric
 // exactly and rounded; refused with kPolarSingularInFloats where that P fails the check's Cholesky
-// test, which no rounding of the true P can pass.
+// test: its smallest eigenvalue lies below its own rounding, and a float P made to pass the test
+// would move that eigenvalue by orders of magnitude.
 PyResult polar_exact_compute(std::span<const Value> inputs) {
   QV_TRY(in, exact_input(py::py_arg(inputs, 0), true));
   QV_TRY(exact, la_make_exact_matrix(in.A));
@@ -394,27 +390,29 @@ PyResult polar_exact_compute(std::span<const Value> inputs) {
   return py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P_floats}});
 }
 
-// The check of the sweeps' answer; where it is withheld, or the sweeps refused, the exact route's
-// answer under `verify_exact`, shown if it passes, and its refusal where it has one.
-pack::NativeResult checked_with_exact_route(PyResult computed, const pack::InputMap& inputs,
-                                            const Verification& verify, LowRankCompute exact_compute,
-                                            const Verification& verify_exact, std::span<const char* const> keys) {
-  const bool refused = !computed && is_sweeps_refusal(computed.error());
-  pack::NativeResult first = la_run_check(std::move(computed), inputs, verify);
-  if (!refused && !la_check_withheld(first)) return first;
+// The exact route's answer, judged by `verify_exact`, where the sweeps' answer `first` is withheld
+// by its check or is the sweeps' own refusal: the answer where it passes, the route's refusal where
+// it has one (the entries give the reason), nothing otherwise (`first` stands).
+std::optional<pack::NativeResult> exact_route_answer(const pack::NativeResult& first, const pack::InputMap& inputs,
+                                                     LowRankCompute exact_compute, const Verification& verify_exact,
+                                                     std::span<const char* const> keys) {
+  const auto* refused = std::get_if<pack::Refused>(&first);
+  const bool sweeps_refused =
+      refused != nullptr && (refused->message == kSvdBeyondScale || refused->message == kSvdNotConverged);
+  if (!sweeps_refused && !la_check_withheld(first)) return std::nullopt;
   const Value in = la_inputs_dict(inputs);
   std::vector<Value> args;
   for (const char* key : keys) {
     auto value = decomposition_support::lookup(in, key);
-    if (!value) return first;
+    if (!value) return std::nullopt;
     args.push_back(std::move(*value));
   }
   PyResult answer = exact_compute(std::span<const Value>(args));
-  if (!answer && answer.error().kind != py::PyErrorKind::Value) return first;
-  // A refusal of the exact route says why no answer exists; la_run_check turns it into Refused.
+  if (!answer && answer.error().kind != py::PyErrorKind::Value) return std::nullopt;
   pack::NativeResult second = la_run_check(std::move(answer), inputs, verify_exact);
   if (std::holds_alternative<pack::Refused>(second)) return second;
-  return std::holds_alternative<pack::Solved>(second) && !la_check_withheld(second) ? second : first;
+  if (std::holds_alternative<pack::Solved>(second) && !la_check_withheld(second)) return second;
+  return std::nullopt;
 }
 }  // namespace
 
@@ -467,9 +465,13 @@ PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
 }
 
 pack::NativeResult la_polar_decomposition_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_polar_factors);
+}
+
+std::optional<pack::NativeResult> la_polar_decomposition_exact_route(const pack::NativeResult& first,
+                                                                     const pack::InputMap& inputs) {
   static constexpr const char* kKeys[] = {"A"};
-  return checked_with_exact_route(std::move(computed), inputs, la_check_polar_factors, polar_exact_compute,
-                                  la_check_polar_factors, kKeys);
+  return exact_route_answer(first, inputs, polar_exact_compute, la_check_polar_factors, kKeys);
 }
 
 // ---- low_rank_approximation ---------------------------------------------------------------------
@@ -563,14 +565,17 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
 }
 
 pack::NativeResult la_low_rank_approximation_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_low_rank_by_reversal);
+}
+
+std::optional<pack::NativeResult> la_low_rank_approximation_exact_route(const pack::NativeResult& first,
+                                                                        const pack::InputMap& inputs) {
   static constexpr const char* kKeys[] = {"A", "k"};
+  // Judged by the same reversal, against the exact route's answer on the reversed matrix.
   const auto verify = [](const Value& in, const Value& out) {
-    return la_check_low_rank_by_reversal(in, out, la_low_rank_approximation_compute);
+    return la_check_low_rank_against(in, out, low_rank_exact_compute);
   };
-  const auto verify_exact = [](const Value& in, const Value& out) {
-    return la_check_low_rank_by_reversal(in, out, low_rank_exact_compute);
-  };
-  return checked_with_exact_route(std::move(computed), inputs, verify, low_rank_exact_compute, verify_exact, kKeys);
+  return exact_route_answer(first, inputs, low_rank_exact_compute, verify, kKeys);
 }
 
 }  // namespace qv::la

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capability_test_support.hpp"
+#include "procedures/capability.hpp"
 #include "json/json.hpp"
 #include "procedures/decompositions.hpp"
 #include "procedures/eigenvalues.hpp"
@@ -28,6 +29,17 @@ using Matrix = std::vector<std::vector<double>>;
 
 const CapabilityUnderTest kPolar{{"A"}, la_polar_decomposition_compute, la_polar_decomposition_check};
 const CapabilityUnderTest kLowRank{{"A", "k"}, la_low_rank_approximation_compute, la_low_rank_approximation_check};
+
+// The capability as the dispatcher runs it: compute and check, then the exact route where the
+// sweeps fail; `taken` counts the requests the route answered or refused.
+pack::NativeResult run_with_exact_route(const CapabilityUnderTest& capability, ExactRouteFn route,
+                                        const pack::InputMap& inputs, int& taken) {
+  pack::NativeResult first = run_capability(capability, inputs);
+  auto exact = route(first, inputs);
+  if (!exact) return first;
+  ++taken;
+  return std::move(*exact);
+}
 
 // Uniform in [-1, 1) from the generator's raw bits, the same on every platform.
 double uniform(std::mt19937_64& g) { return static_cast<double>(g() >> 11) * 0x1p-52 - 1.0; }
@@ -130,6 +142,7 @@ void expect_scaled(const std::vector<double>& got, const std::vector<double>& wa
 constexpr double kScales[] = {1.0, 1e-200, 1e200};
 
 TEST(SingularVectorFallback, LowRankAnswersEveryRankOrRefusesATie) {
+  int taken = 0;
   for (const Family& family : families()) {
     const std::size_t r = std::min(family.A.size(), family.A[0].size());
     for (std::size_t k = 1; k <= r; ++k) {
@@ -138,7 +151,7 @@ TEST(SingularVectorFallback, LowRankAnswersEveryRankOrRefusesATie) {
         const std::string where = std::string(family.name) + ", k = " + std::to_string(k) + ", scale " +
                                   std::to_string(std::log10(s));
         const pack::InputMap inputs{{"A", scaled(family.A, s)}, {"k", static_cast<std::int64_t>(k)}};
-        pack::NativeResult answer = run_capability(kLowRank, inputs);
+        pack::NativeResult answer = run_with_exact_route(kLowRank, la_low_rank_approximation_exact_route, inputs, taken);
         expect_answered_or(answer, {kLowRankTie}, where);
         if (std::holds_alternative<pack::Solved>(answer)) {
           const double error2 = output(answer, "error2").at(0), errorF = output(answer, "errorF").at(0);
@@ -160,15 +173,19 @@ TEST(SingularVectorFallback, LowRankAnswersEveryRankOrRefusesATie) {
       }
     }
   }
+  // The families are chosen so that the sweeps fail some of them: the route is not left untried.
+  EXPECT_GT(taken, 0);
 }
 
 TEST(SingularVectorFallback, PolarFactorsPassTheirCheckOrAreRefusedForFloats) {
+  int taken = 0;
   for (const Family& family : families()) {
     if (family.A.size() != family.A[0].size()) continue;
     std::vector<pack::NativeResult> at_scale;
     for (double s : kScales) {
       const std::string where = std::string(family.name) + ", scale " + std::to_string(std::log10(s));
-      pack::NativeResult answer = run_capability(kPolar, {{"A", scaled(family.A, s)}});
+      pack::NativeResult answer =
+          run_with_exact_route(kPolar, la_polar_decomposition_exact_route, {{"A", scaled(family.A, s)}}, taken);
       expect_answered_or(answer, {kPolarSingularInFloats}, where);
       at_scale.push_back(std::move(answer));
     }
@@ -178,6 +195,20 @@ TEST(SingularVectorFallback, PolarFactorsPassTheirCheckOrAreRefusedForFloats) {
         expect_scaled(output(at_scale[i], "P"), output(at_scale[0], "P"), kScales[i], 1e-12,
                       std::string(family.name) + ", scaled P");
   }
+  EXPECT_GT(taken, 0);
+}
+
+// An answer that passes its check is the answer: the route leaves it alone.
+TEST(SingularVectorFallback, TheExactRouteLeavesAPassingAnswerAlone) {
+  const pack::InputMap low_rank{{"A", Matrix{{3, 0}, {0, 1}}}, {"k", std::int64_t{1}}};
+  EXPECT_FALSE(la_low_rank_approximation_exact_route(run_capability(kLowRank, low_rank), low_rank).has_value());
+  const pack::InputMap polar{{"A", Matrix{{0, -2}, {1, 0}}}};
+  EXPECT_FALSE(la_polar_decomposition_exact_route(run_capability(kPolar, polar), polar).has_value());
+  // Nor a refusal of the capability's own: the tie stays refused.
+  const pack::InputMap tie{{"A", Matrix{{1, 0}, {0, 1}}}, {"k", std::int64_t{1}}};
+  const pack::NativeResult refused = run_capability(kLowRank, tie);
+  EXPECT_TRUE(is_refusal(refused, kLowRankTie));
+  EXPECT_FALSE(la_low_rank_approximation_exact_route(refused, tie).has_value());
 }
 
 // The exact routes' kernels on matrices whose factors are known exactly: E = Q D with Q a rational
