@@ -29,8 +29,12 @@ using py::Rational;
 // Steps of inverse iteration for each vector. The shift lies within a few units in the last place
 // of sigma_t^2, so each step shrinks the part along another singular vector by about 2^-50 times
 // sigma_t^2 over the two squares' distance: for the smallest separation the callers let through
-// (1e-9 of sigma_k) that is below 1e-7 a step, and four steps leave nothing a float can hold.
+// (1e-9 of sigma_k) that is below 1e-7 a step, and four steps leave nothing of it beside the
+// vector's largest entry. The steps go on until one changes nothing, at most kMostInverseSteps:
+// an entry that should be 0 goes on shrinking (1e-72 after four steps on diag(3, 1)) until it
+// underflows, and one far below the largest reaches its own digits.
 constexpr int kInverseSteps = 4;
+constexpr int kMostInverseSteps = 40;
 // Newton's polar iteration converges quadratically once scaled near the factor; a bound on the
 // steps of an iterate that does not settle (a nearly singular E takes some 10 scaled steps).
 constexpr int kNewtonSteps = 100;
@@ -175,13 +179,15 @@ py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors
     std::vector<double> x(n);
     for (std::size_t i = 0; i < n; ++i) x[i] = 1.0 / static_cast<double>(i + t + 1);
     if (!orthonormalised(x, found)) return std::unexpected(py::other_error("start in the span"));
-    for (int step = 0; step < kInverseSteps; ++step) {
+    for (int step = 0; step < kMostInverseSteps; ++step) {
       const auto b = exact_of(x);
       if (!b) return std::unexpected(py::other_error("no number"));
       QV_TRY(y, la_solve_shifted_exactly(*factors, *b));
       if (!y) return std::unexpected(py::other_error("zero iterate"));
+      if (!orthonormalised(*y, found)) return std::unexpected(py::other_error("iterate in the span"));
+      const bool settled = *y == x;
       x = std::move(*y);
-      if (!orthonormalised(x, found)) return std::unexpected(py::other_error("iterate in the span"));
+      if (settled && step + 1 >= kInverseSteps) break;
     }
     found.push_back(std::move(x));
   }

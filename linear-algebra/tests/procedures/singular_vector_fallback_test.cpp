@@ -198,17 +198,27 @@ TEST(SingularVectorFallback, PolarFactorsPassTheirCheckOrAreRefusedForFloats) {
   EXPECT_GT(taken, 0);
 }
 
-// An answer that passes its check is the answer: the route leaves it alone.
-TEST(SingularVectorFallback, TheExactRouteLeavesAPassingAnswerAlone) {
+// An answer that passes its check is the answer, and a refusal of the capability's own stands: the
+// route takes only the sweeps' failures.
+TEST(SingularVectorFallback, TheExactRouteTakesOnlyTheSweepsFailures) {
   const pack::InputMap low_rank{{"A", Matrix{{3, 0}, {0, 1}}}, {"k", std::int64_t{1}}};
   EXPECT_FALSE(la_low_rank_approximation_exact_route(run_capability(kLowRank, low_rank), low_rank).has_value());
   const pack::InputMap polar{{"A", Matrix{{0, -2}, {1, 0}}}};
   EXPECT_FALSE(la_polar_decomposition_exact_route(run_capability(kPolar, polar), polar).has_value());
-  // Nor a refusal of the capability's own: the tie stays refused.
   const pack::InputMap tie{{"A", Matrix{{1, 0}, {0, 1}}}, {"k", std::int64_t{1}}};
   const pack::NativeResult refused = run_capability(kLowRank, tie);
   EXPECT_TRUE(is_refusal(refused, kLowRankTie));
   EXPECT_FALSE(la_low_rank_approximation_exact_route(refused, tie).has_value());
+  // The sweeps' own refusals are taken over (no convergence is rare enough to stand in for here).
+  for (std::string_view sweeps : {kSvdNotConverged, kSvdBeyondScale}) {
+    const pack::NativeResult first = pack::Refused{std::string(sweeps)};
+    const auto low = la_low_rank_approximation_exact_route(first, low_rank);
+    ASSERT_TRUE(low.has_value());
+    EXPECT_EQ(describe_outputs(*low), "approximation=[[3.0,0.0],[0.0,0.0]] error2=1.0 errorF=1.0");
+    const auto factors = la_polar_decomposition_exact_route(first, polar);
+    ASSERT_TRUE(factors.has_value());
+    EXPECT_EQ(describe_outputs(*factors), "U=[[0.0,-1.0],[1.0,0.0]] P=[[1.0,0.0],[0.0,2.0]]");
+  }
 }
 
 // The exact routes' kernels on matrices whose factors are known exactly: E = Q D with Q a rational
