@@ -105,27 +105,42 @@ py::PyResultOf<std::optional<ExactShiftedFactors>> shifted_factors(const Rationa
   return std::optional<ExactShiftedFactors>();
 }
 
-// |Y|_F in doubles, each entry rounded once and the sum taken at the scale of the largest, so
-// neither squares nor entries beyond 1e154 overflow; nothing where an entry is beyond the floats.
-std::optional<double> frobenius(const RationalMatrix& Y) {
-  std::vector<double> entries;
-  double largest = 0.0;
-  for (const auto& row : Y)
-    for (const Rational& y : row) {
-      const double d = y.to_double();
-      if (!std::isfinite(d)) return std::nullopt;
-      largest = std::fmax(largest, std::fabs(d));
-      entries.push_back(d);
-    }
-  if (largest == 0.0) return 0.0;
-  double sum = 0.0;
-  for (double d : entries) sum += (d / largest) * (d / largest);
-  return libm::libm_sqrt(sum) * largest;
-}
-
 // floor(log2 |r|) to within one, from the lengths of its two parts.
 long rough_exponent(const Rational& r) {
   return static_cast<long>(r.numerator().bit_length()) - static_cast<long>(r.denominator().bit_length());
+}
+
+// |Y|_F as m 2^e (m a double near 1, or 0): each entry taken at the scale of the largest, so that
+// the inverse of a nearly singular iterate, with entries beyond the floats (1e340 for sigma_n of
+// 1e-340), is measured as surely as the iterate.
+struct ScaledNorm {
+  double m = 0.0;
+  long e = 0;
+};
+
+ScaledNorm frobenius(const RationalMatrix& Y) {
+  long top = 0;
+  bool any = false;
+  for (const auto& row : Y)
+    for (const Rational& y : row)
+      if (!y.is_zero()) {
+        top = any ? std::max(top, rough_exponent(y)) : rough_exponent(y);
+        any = true;
+      }
+  if (!any) return {};
+  const Rational scale = la_exact_power_of_two(-top);
+  double sum = 0.0;
+  for (const auto& row : Y)
+    for (const Rational& y : row) {
+      const double d = (y * scale).to_double();
+      sum += d * d;
+    }
+  return {libm::libm_sqrt(sum), top};
+}
+
+// a / b for two norms, as a double (0 or inf beyond the floats).
+double ratio(const ScaledNorm& a, const ScaledNorm& b) {
+  return std::ldexp(a.m / b.m, static_cast<int>(std::clamp(a.e - b.e, -4000L, 4000L)));
 }
 
 // Every entry of Y rounded to the nearest multiple of 2^(e - bits), e the rough exponent of the
@@ -200,7 +215,6 @@ py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const Ration
   RationalMatrix X = E;
   bool scaling = true;
   bool last = false;
-  const double settled = std::ldexp(1.0, -(bits / 2));
   for (int step = 0; step < kNewtonSteps; ++step) {
     QV_TRY(factors, la_factor_shifted_exactly(X, Rational(0)));
     if (!factors) return Result();
@@ -214,11 +228,15 @@ py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const Ration
     }
     Rational z(1);
     if (scaling) {
-      const auto size = frobenius(X), inverse_size = frobenius(inverse_transposed);
-      if (!size || !inverse_size || !(*size > 0.0)) return Result();
-      auto zeta = py::float_as_ratio(libm::libm_sqrt(*inverse_size / *size));
+      // z = sqrt(|X^-1|_F / |X|_F), its power of two taken apart so that it may lie beyond the floats.
+      const ScaledNorm size = frobenius(X), inverse_size = frobenius(inverse_transposed);
+      if (!(size.m > 0.0) || !(inverse_size.m > 0.0)) return Result();
+      const long apart = inverse_size.e - size.e;
+      const long half = apart >= 0 ? apart / 2 : -((-apart + 1) / 2);
+      const double share = std::ldexp(inverse_size.m / size.m, static_cast<int>(apart - 2 * half));
+      auto zeta = py::float_as_ratio(libm::libm_sqrt(share));
       if (!zeta || zeta->is_zero()) return Result();
-      z = std::move(*zeta);
+      z = *zeta * la_exact_power_of_two(half);
     }
     const Rational half = Rational::from_small_canonical(1, 2);
     const Rational inverse_z = Rational(1) / z;
@@ -229,8 +247,8 @@ py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const Ration
     RationalMatrix moved(n, std::vector<Rational>(n));
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j) moved[i][j] = next[i][j] - X[i][j];
-    const auto change = frobenius(moved), size = frobenius(next);
-    if (!change || !size || !(*size > 0.0)) return Result();
+    const ScaledNorm change = frobenius(moved), size = frobenius(next);
+    if (!(size.m > 0.0)) return Result();
     X = std::move(next);
     if (last) {
       // The factor's entries are at most 1 and known to about 2^-bits: one below 2^(16 - bits) has
@@ -241,10 +259,11 @@ py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const Ration
           if (compare(x.abs(), floor) < 0) x = Rational(0);
       return Result(std::move(X));
     }
-    const double relative = *change / *size;
+    const double relative = change.m == 0.0 ? 0.0 : ratio(change, size);
     if (relative < kScalingEnd) scaling = false;
-    // Quadratic convergence: one more step takes a move of 2^-(bits/2) to the rounding itself.
-    if (!scaling && relative < settled) last = true;
+    // Quadratic convergence: one more step takes a move of 2^-(bits/2) to the rounding itself. The
+    // move is compared by its power of two: 2^-(bits/2) is below the floats from 2100 bits on.
+    if (!scaling && (change.m == 0.0 || change.e - size.e < -(bits / 2))) last = true;
   }
   return Result();
 }

@@ -151,7 +151,8 @@ TEST(SingularVectorFallback, LowRankAnswersEveryRankOrRefusesATie) {
         const std::string where = std::string(family.name) + ", k = " + std::to_string(k) + ", scale " +
                                   std::to_string(std::log10(s));
         const pack::InputMap inputs{{"A", scaled(family.A, s)}, {"k", static_cast<std::int64_t>(k)}};
-        pack::NativeResult answer = run_with_exact_route(kLowRank, la_low_rank_approximation_exact_route, inputs, taken);
+        pack::NativeResult answer =
+            run_with_exact_route(kLowRank, la_low_rank_approximation_exact_route, inputs, taken);
         expect_answered_or(answer, {kLowRankTie}, where);
         if (std::holds_alternative<pack::Solved>(answer)) {
           const double error2 = output(answer, "error2").at(0), errorF = output(answer, "errorF").at(0);
@@ -276,6 +277,14 @@ TEST(SingularVectorFallback, ValuesBelowTheFloatsAreRefusedNotShownAsZero) {
                          "with these inputs, eigenvalues comes out at about 1e-341, " + below));
   EXPECT_TRUE(is_refusal(run_capability(singular_values, {{"A", tiny}}),
                          "with these inputs, singular_values comes out at about 1e-340, " + below));
+  // The low-rank error is sigma_2 = 1e-340; the polar P has an entry of 2e-340 on its diagonal,
+  // which rounds to 0.0 and leaves it semidefinite in floats (the sweeps' P fails its check).
+  int taken = 0;
+  EXPECT_TRUE(is_refusal(run_with_exact_route(kLowRank, la_low_rank_approximation_exact_route,
+                                              {{"A", tiny}, {"k", std::int64_t{1}}}, taken),
+                         "with these inputs, error2 comes out at about 1e-340, " + below));
+  EXPECT_TRUE(is_refusal(run_with_exact_route(kPolar, la_polar_decomposition_exact_route, {{"A", tiny}}, taken),
+                         kPolarSingularInFloats));
   const Matrix singular{{1, 0}, {0, 0}};
   const pack::NativeResult zero = run_capability(eigenvalues, {{"A", singular}});
   ASSERT_TRUE(std::holds_alternative<pack::Solved>(zero)) << describe_outputs(zero);
