@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -90,6 +91,44 @@ void BM_LowRankScaled(benchmark::State& state, int power) {
   run(state, "low_rank_approximation", R"({"A": ")" + decimal_general(power) + R"(", "k": 5})");
 }
 
+// Q diag(1 .. 7, 1e-9, tail) Q^T, Q the Householder reflection of (general_entry(i, 3) + 1/2), its
+// 17-digit entries times 10^power. With the tail 1e-15, 1e-21 the float sweeps refuse its ranks 8
+// and 9 (the values below 1e-9 lost to their rounding) at every scale; with 1e-16, 1e-18 the polar
+// factors fail their check at scale 1 (the scaled ones pass it). Those requests take the exact route.
+std::string nearly_rank_deficient(int power, double second_last = 1e-15, double last = 1e-21) {
+  const double d[kSize] = {1, 2, 3, 4, 5, 6, 7, 1e-9, second_last, last};
+  double w[kSize], ww = 0.0;
+  for (int i = 0; i < kSize; ++i) {
+    w[i] = static_cast<double>(general_entry(i, 3)) + 0.5;
+    ww += w[i] * w[i];
+  }
+  double Q[kSize][kSize], A[kSize][kSize];
+  for (int i = 0; i < kSize; ++i)
+    for (int j = 0; j < kSize; ++j) Q[i][j] = (i == j ? 1.0 : 0.0) - 2.0 * w[i] * w[j] / ww;
+  for (int i = 0; i < kSize; ++i)
+    for (int j = i; j < kSize; ++j) {
+      double sum = 0.0;
+      for (int k = 0; k < kSize; ++k) sum += Q[i][k] * d[k] * Q[j][k];
+      A[i][j] = A[j][i] = sum;
+    }
+  return qv::bench::square_matrix_text(kSize, [&](int i, int j) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.16e", A[i][j]);
+    const std::string text(digits);
+    const std::size_t e = text.find('e');
+    return text.substr(0, e) + "e" + std::to_string(std::stoi(text.substr(e + 1)) + power);
+  });
+}
+
+void BM_ExactRouteLowRank(benchmark::State& state, int k, int power) {
+  run(state, "low_rank_approximation",
+      R"({"A": ")" + nearly_rank_deficient(power) + R"(", "k": )" + std::to_string(k) + "}");
+}
+
+void BM_ExactRoutePolar(benchmark::State& state, int power) {
+  run(state, "polar_decomposition", matrix_input(nearly_rank_deficient(power, 1e-16, 1e-18)));
+}
+
 #define QV_WORKED(key, inputs) BENCHMARK_CAPTURE(BM_WorkedExample, key, #key, inputs)->Unit(benchmark::kMicrosecond)
 QV_WORKED(lu_decomposition, R"({"A": "[[1, 2], [3, 4]]"})");
 QV_WORKED(cholesky, R"({"A": "[[4, 2], [2, 3]]"})");
@@ -135,6 +174,18 @@ QV_SYMMETRIC(symmetric_eigenvectors_1, "symmetric_eigenvectors", 0);
 QV_SYMMETRIC(symmetric_eigenvectors_1e-300, "symmetric_eigenvectors", -300);
 QV_SYMMETRIC(symmetric_eigenvectors_1e300, "symmetric_eigenvectors", 300);
 #undef QV_SYMMETRIC
+#define QV_EXACT_ROUTE(name, k, power) \
+  BENCHMARK_CAPTURE(BM_ExactRouteLowRank, name, k, power)->Unit(benchmark::kMillisecond)
+QV_EXACT_ROUTE(low_rank_exact_route_k8_1, 8, 0);
+QV_EXACT_ROUTE(low_rank_exact_route_k8_1e-200, 8, -200);
+QV_EXACT_ROUTE(low_rank_exact_route_k8_1e200, 8, 200);
+QV_EXACT_ROUTE(low_rank_exact_route_k9_1, 9, 0);
+QV_EXACT_ROUTE(low_rank_exact_route_k9_1e-200, 9, -200);
+QV_EXACT_ROUTE(low_rank_exact_route_k9_1e200, 9, 200);
+#undef QV_EXACT_ROUTE
+BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_exact_route_1, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_float_route_1e-200, -200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_float_route_1e200, 200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PositiveDefinite, matrix_square_root, "matrix_square_root")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_General, matrix_exponential, "matrix_exponential")->Unit(benchmark::kMillisecond);
 

@@ -106,7 +106,8 @@ constexpr DispatchRow kDispatchTable[] = {
     {"linear_interpolation", kxyAt, la_linear_interpolation_compute, la_linear_interpolation_check},
     {"linear_system_classification", kAb, la_linear_system_classification_compute,
      la_linear_system_classification_check},
-    {"low_rank_approximation", kAk, la_low_rank_approximation_compute, la_low_rank_approximation_check},
+    {"low_rank_approximation", kAk, la_low_rank_approximation_compute, la_low_rank_approximation_check,
+     la_low_rank_approximation_exact_route},
     {"lu_decomposition", kA, la_lu_decomposition_compute, la_lu_decomposition_check},
     {"matrix_addition", kAB, la_matrix_addition_compute, la_matrix_addition_check},
     {"matrix_exponential", kA, la_matrix_exponential_compute, la_matrix_exponential_check},
@@ -132,7 +133,8 @@ constexpr DispatchRow kDispatchTable[] = {
     {"parallelogram_area", kuv, la_parallelogram_area_compute, la_parallelogram_area_check},
     {"poisson_1d", kfL, la_poisson_1d_compute, la_poisson_1d_check},
     {"poisson_2d", kfh, la_poisson_2d_compute, la_poisson_2d_check},
-    {"polar_decomposition", kA, la_polar_decomposition_compute, la_polar_decomposition_check},
+    {"polar_decomposition", kA, la_polar_decomposition_compute, la_polar_decomposition_check,
+     la_polar_decomposition_exact_route},
     {"polynomial_evaluation", kCoefficientsX, la_polynomial_evaluation_compute,
      la_polynomial_evaluation_check},
     {"positive_definiteness", kA, la_positive_definiteness_compute, la_positive_definiteness_check},
@@ -221,7 +223,10 @@ pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& input
   // From finite inputs an overflow (raised, or an infinite float answered) means an answer or a
   // step beyond the float range: a refusal that says so, not a null shown or a defect reported.
   if (finite) computed = la_answer_in_range(std::move(computed));
-  return row->check(std::move(computed), inputs);
+  pack::NativeResult answer = row->check(std::move(computed), inputs);
+  if (row->exact_route != nullptr)
+    if (auto exact = row->exact_route(answer, inputs)) return std::move(*exact);
+  return answer;
 }
 
 }  // namespace qv::la

@@ -11,12 +11,14 @@
 namespace qv::la {
 
 // One capability: its key, its declared input symbols in the pack's order (all required), its
-// compute and the check that judges the compute's result.
+// compute and the check that judges the compute's result; for a few, the exact route asked where
+// the compute's method fails (nullptr for the others).
 struct DispatchRow {
   std::string_view key;
   std::span<const std::string_view> inputs;
   ComputeFn compute;
   CheckFn check;
+  ExactRouteFn exact_route = nullptr;
 };
 
 // The rows in key order; keys are unique.
@@ -24,7 +26,8 @@ std::span<const DispatchRow> la_dispatch_table();
 
 // Exact key match (no trimming, no case folding). No row, or a declared input missing from the
 // map: NotHandled, and no compute runs. Otherwise the declared inputs become fresh Values in row
-// order, the compute runs once and the row's check's answer is returned as it is. When every
+// order, the compute runs once and the row's check's answer is returned as it is, or the row's
+// exact route's answer where it gives one. When every
 // declared input is finite, the compute's result passes la_answer_in_range first, so an overflow is
 // refused with its size. Keeps no state.
 pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& inputs);

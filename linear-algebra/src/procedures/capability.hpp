@@ -3,6 +3,7 @@
 // answer (outputs and residual) by the shared check protocol.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "pack/native.hpp"
@@ -12,5 +13,9 @@ namespace qv::la {
 
 using ComputeFn = py::PyResult (*)(std::span<const py::Value> inputs);
 using CheckFn = pack::NativeResult (*)(py::PyResult computed, const pack::InputMap& inputs);
+// A second route, asked after the check with the check's answer: its own answer (checked) where it
+// takes over from the first, nothing where the first stands.
+using ExactRouteFn = std::optional<pack::NativeResult> (*)(const pack::NativeResult& first,
+                                                           const pack::InputMap& inputs);
 
 }  // namespace qv::la

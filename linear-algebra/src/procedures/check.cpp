@@ -11,6 +11,7 @@
 #include <expected>
 #include <limits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "num/decimal.hpp"
@@ -163,6 +164,11 @@ pack::NativeResult la_run_check(PyResult computed, const pack::InputMap& inputs,
   if (la_debug_enabled() && !(measured <= kResidualBound))
     la_debug_report("check failed: residual " + la_residual_text(measured));
   return pack::Solved{std::move(outputs), measured};
+}
+
+bool la_check_withheld(const pack::NativeResult& result) {
+  const auto* solved = std::get_if<pack::Solved>(&result);
+  return solved != nullptr && !(solved->residual <= kResidualBound);
 }
 
 namespace {

@@ -30,6 +30,9 @@ using Verification = std::function<py::PyResult(const py::Value& inputs, const p
 // returns Solved.
 pack::NativeResult la_run_check(py::PyResult computed, const pack::InputMap& inputs, const Verification& verify);
 
+// Whether the engine withholds the result: Solved with a residual above 1e-9 or NaN.
+bool la_check_withheld(const pack::NativeResult& result);
+
 // One entry per entry of the map, declared or not: the symbol as a Str, the value converted afresh,
 // so nothing the compute received is shared with the verification.
 py::Value la_inputs_dict(const pack::InputMap& inputs);

@@ -393,12 +393,16 @@ py::PyResultOf<double> error_floor(const Value& A, const Value& scale, std::int6
 }
 
 PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs) {
+  return la_check_low_rank_against(inputs, outputs, la_low_rank_approximation_compute);
+}
+
+PyResult la_check_low_rank_against(const Value& inputs, const Value& outputs, LowRankCompute compute) {
   QV_TRY(A, lookup(inputs, "A"));
   QV_TRY(k_input, lookup(inputs, "k"));
   QV_TRY(k, py::py_int(k_input));
   QV_TRY(B, rows_reversed(A));
   const Value args[] = {B, k};
-  QV_TRY(reference, la_low_rank_approximation_compute(args));
+  QV_TRY(reference, compute(std::span<const Value>(args)));
   QV_TRY(reference_approximation, lookup(reference, "approximation"));
   QV_TRY(mirrored, rows_reversed(reference_approximation));
   const int e = la_largest_exponent(A);

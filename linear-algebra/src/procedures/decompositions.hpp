@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -27,6 +28,11 @@ inline constexpr std::string_view kQrWide = "A needs at least as many rows as co
 inline constexpr std::string_view kQrDependent = "the columns of A are linearly dependent";
 inline constexpr std::string_view kConditionSingular = "the matrix is singular: its condition number is infinite";
 inline constexpr std::string_view kPolarSingular = "A is singular: its polar factor is not unique";
+// A nonsingular A whose factor P, found exactly and rounded to floats, fails the Cholesky test of
+// positive definiteness: sigma_n lies below the rounding of sigma_1, and the floats nearest P do
+// not hold it.
+inline constexpr std::string_view kPolarSingularInFloats =
+    "A is singular to working precision: its factor P, rounded to floating point, is not positive definite";
 inline constexpr std::string_view kLowRankOrder = "k must be a whole number from 1 to ";
 inline constexpr std::string_view kLowRankTie = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
 inline constexpr std::string_view kSquareRootNotDefinite =
@@ -61,10 +67,20 @@ pack::NativeResult la_condition_number_check(py::PyResult computed, const pack::
 // A (nonsingular square) -> {"U", "P"} with A = U P, from A = W S V^T: U = W V^T, P = V S V^T.
 py::PyResult la_polar_decomposition_compute(std::span<const py::Value> inputs);
 pack::NativeResult la_polar_decomposition_check(py::PyResult computed, const pack::InputMap& inputs);
+// Where the sweeps' answer is withheld by its check or refused by the sweeps (values lost to scale,
+// no convergence): the answer of the exact route (exact singular values and vectors), checked, or
+// its refusal; nothing otherwise. The dispatcher asks it after the check.
+std::optional<pack::NativeResult> la_polar_decomposition_exact_route(const pack::NativeResult& first,
+                                                                     const pack::InputMap& inputs);
 
 // A, k -> {"approximation", "error2", "errorF"}: the truncated SVD keeping k singular triplets.
 py::PyResult la_low_rank_approximation_compute(std::span<const py::Value> inputs);
 pack::NativeResult la_low_rank_approximation_check(py::PyResult computed, const pack::InputMap& inputs);
+// Where the sweeps' answer is withheld by its check or refused by the sweeps (values lost to scale,
+// no convergence): the answer of the exact route (exact singular values and vectors), checked, or
+// its refusal; nothing otherwise. The dispatcher asks it after the check.
+std::optional<pack::NativeResult> la_low_rank_approximation_exact_route(const pack::NativeResult& first,
+                                                                        const pack::InputMap& inputs);
 
 // A (symmetric positive definite) -> {"sqrt"}: Q diag(sqrt(lambda)) Q^T, exactly symmetric.
 py::PyResult la_matrix_square_root_compute(std::span<const py::Value> inputs);
@@ -83,6 +99,10 @@ py::PyResult la_check_qr_factors(const py::Value& inputs, const py::Value& outpu
 py::PyResult la_check_singular_value_power_sums(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_check_polar_factors(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_check_low_rank_by_reversal(const py::Value& inputs, const py::Value& outputs);
+// The same with the reference answer on the reversed matrix computed by `reference` (the exact
+// route's answers are judged against the exact route's).
+using LowRankCompute = py::PyResult (*)(std::span<const py::Value>);
+py::PyResult la_check_low_rank_against(const py::Value& inputs, const py::Value& outputs, LowRankCompute reference);
 py::PyResult la_measure_square_root_residual(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_measure_exponential_residual(const py::Value& inputs, const py::Value& outputs);
 

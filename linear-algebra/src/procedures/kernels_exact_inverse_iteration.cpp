@@ -32,7 +32,7 @@ py::PyResultOf<std::optional<ExactShiftedFactors>> la_factor_shifted_exactly(con
   ExactRows shifted = A;
   for (std::size_t i = 0; i < n; ++i) shifted[i][i] = shifted[i][i] - shift;
   IntegerRows N = la_on_common_denominator(shifted);
-  ExactShiftedFactors f{std::move(N.num), std::vector<std::size_t>(n)};
+  ExactShiftedFactors f{std::move(N.num), std::vector<std::size_t>(n), std::move(N.den)};
   for (std::size_t i = 0; i < n; ++i) f.perm[i] = i;
   Mpz previous(1), t;
   for (std::size_t k = 0; k < n; ++k) {
@@ -57,9 +57,16 @@ py::PyResultOf<std::optional<ExactShiftedFactors>> la_factor_shifted_exactly(con
   return Result(std::move(f));
 }
 
-py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(const ExactShiftedFactors& f,
-                                                                          const std::vector<py::Rational>& b) {
-  using Result = std::optional<std::vector<double>>;
+namespace {
+
+// det (A - shift I)^-1 b' as integers, b' = c b with c > 0 the common denominator of b, and c:
+// forward elimination with Bareiss's steps, then back substitution on the last pivot det.
+struct IntegerSolution {
+  std::vector<Mpz> x;
+  Mpz c;
+};
+
+py::PyResultOf<IntegerSolution> integer_solution(const ExactShiftedFactors& f, const std::vector<py::Rational>& b) {
   const std::size_t n = f.rows.size();
   // b times a positive common denominator: the direction of the solution is unchanged.
   ExactRows column(n, std::vector<py::Rational>(1));
@@ -90,6 +97,18 @@ py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(cons
     }
     mpz_divexact(x[i].get(), t.get(), f.rows[i][i].get());
   }
+  return IntegerSolution{std::move(x), std::move(c.den)};
+}
+
+}  // namespace
+
+py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(const ExactShiftedFactors& f,
+                                                                          const std::vector<py::Rational>& b) {
+  using Result = std::optional<std::vector<double>>;
+  const std::size_t n = f.rows.size();
+  const Mpz& det = f.rows[n - 1][n - 1];
+  QV_TRY(solution, integer_solution(f, b));
+  std::vector<Mpz>& x = solution.x;
   // x = det y: divided by its largest magnitude, with det's sign, each entry is y_i / max |y|.
   std::size_t largest = 0;
   for (std::size_t i = 1; i < n; ++i)
@@ -103,6 +122,23 @@ py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(cons
     out[i] = py::ratio_to_double(x[i].get(), size.get());
   }
   return Result(std::move(out));
+}
+
+py::PyResultOf<std::vector<py::Rational>> la_solve_shifted_exactly_rational(const ExactShiftedFactors& f,
+                                                                          const std::vector<py::Rational>& b) {
+  const std::size_t n = f.rows.size();
+  QV_TRY(solution, integer_solution(f, b));
+  // N = D (A - shift I) and N y = c b, so (A - shift I)^-1 b = D y / c, with y = x / det.
+  const Mpz& det = f.rows[n - 1][n - 1];
+  Mpz scale;
+  mpz_mul(scale.get(), det.get(), solution.c.get());
+  std::vector<py::Rational> out(n);
+  Mpz numerator;
+  for (std::size_t i = 0; i < n; ++i) {
+    mpz_mul(numerator.get(), solution.x[i].get(), f.den.get());
+    out[i] = py::Rational::from_parts(numerator.get(), scale.get());
+  }
+  return out;
 }
 
 }  // namespace qv::la

@@ -16,10 +16,11 @@ namespace qv::la {
 // The fraction-free factors of an n x n integer matrix N = D (A - shift I), D > 0: the rows as
 // Bareiss elimination leaves them, each row on and above the diagonal a row of U, each entry below
 // it the multiplier of its column's step; row i is row perm[i] of N. det is the last pivot
-// (det N up to its sign), never 0.
+// (det N up to its sign), never 0; den is D.
 struct ExactShiftedFactors {
   std::vector<std::vector<py::Mpz>> rows;
   std::vector<std::size_t> perm;
+  py::Mpz den{1};
 };
 
 // The factors of A - shift I (A square, read exactly), or nothing where it is exactly singular. The
@@ -30,6 +31,10 @@ py::PyResultOf<std::optional<ExactShiftedFactors>> la_factor_shifted_exactly(con
 // y = (A - shift I)^-1 b exactly, divided by its largest magnitude and rounded once entry by entry;
 // nothing where y = 0. Charged as the factoring is.
 py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(const ExactShiftedFactors& factors,
+                                                                          const std::vector<py::Rational>& b);
+
+// y = (A - shift I)^-1 b exactly, as rationals. Charged as the factoring is.
+py::PyResultOf<std::vector<py::Rational>> la_solve_shifted_exactly_rational(const ExactShiftedFactors& factors,
                                                                           const std::vector<py::Rational>& b);
 
 }  // namespace qv::la

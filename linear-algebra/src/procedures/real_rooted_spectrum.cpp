@@ -443,6 +443,11 @@ py::PyResult la_refined_eigenvalues(const Value& A, const Value& eigenvalues) {
   // last place off.
   if (!in_order(refined, false) || !la_claims_hold_by_rank(p, refined, kLastPlaceBand, false))
     return exact_eigenvalues(p);
+  // A claim of 0.0 holds within two units of the smallest subnormal, so it passes for a nonzero
+  // eigenvalue far below the floats (-1e-340 of [[1, 1e-170], [1e-170, 0]]) as well as for 0; only
+  // as many 0.0 as p has zero roots are 0, and otherwise the exact roots say what the others are.
+  const auto zeros = static_cast<std::size_t>(std::count(refined.begin(), refined.end(), 0.0));
+  if (zeros > zero_roots(p)) return exact_eigenvalues(p);
   QV_TRY(items, py::py_iter_collect(eigenvalues));
   for (std::size_t k = 0; k < items.size(); ++k)
     if (refined[k] != values[k]) items[k] = Value::float64(refined[k]);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "procedures/answer_range.hpp"
@@ -25,6 +26,8 @@
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/kernels_svd.hpp"
+#include "procedures/kernels_svd_exact.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/real_rooted_spectrum.hpp"
 #include "py/arith.hpp"
@@ -90,7 +93,10 @@ PyResult scaled_back_matrix(const Value& M, int exponent, std::string_view symbo
 // x 2^exponent for an answer that may be tiny beside the others (an error of a good approximation):
 // refused only beyond the largest float.
 PyResult scaled_back_scalar(double x, int exponent, std::string_view symbol) {
-  QV_TRY_VOID(la_scaled_size_refusal(x, exponent, symbol, BelowNormal::kKept));
+  // A nonzero value so far below the floats that it would show as 0.0 is refused with its size:
+  // 0.0 is the error of an exact approximation.
+  const bool vanishes = x != 0.0 && la_times_power_of_two(x, exponent) == 0.0;
+  QV_TRY_VOID(la_scaled_size_refusal(x, exponent, symbol, vanishes ? BelowNormal::kRefused : BelowNormal::kKept));
   return Value::float64(la_times_power_of_two(x, exponent));
 }
 
@@ -195,6 +201,219 @@ std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
   return std::nullopt;
 }
 
+
+// ---- the exact route ----------------------------------------------------------------------------
+//
+// Where the sweeps refuse a matrix (its values lost to scale, or no convergence) or their answer
+// fails its check, the answer is formed again from the singular values found exactly and from
+// vectors found by exact iteration: a near-rank-deficient matrix of 17-digit entries has values
+// that the floats' rounding of sigma_1 swamps, and its vectors with them. Only those requests take
+// it, so every answer the sweeps give and their check passes stays as it was.
+
+py::Rational exact_sigma_value(const ScaledDouble& sigma) {
+  auto fraction = py::float_as_ratio(sigma.fraction);
+  return fraction ? *fraction * la_exact_power_of_two(sigma.exponent) : py::Rational(0);
+}
+
+// The entries of E times 10^-q, exactly: the vectors of a matrix scaled as a whole are those of
+// the unscaled one, whose integers are as short.
+RationalMatrix divided_by_power_of_ten(RationalMatrix E, std::int64_t q) {
+  if (q == 0) return E;
+  const py::Rational divisor = la_exact_power_of_ten(-q);
+  for (auto& row : E)
+    for (auto& x : row) x = x * divisor;
+  return E;
+}
+
+RationalMatrix transposed(const RationalMatrix& E) {
+  RationalMatrix T(E.empty() ? 0 : E[0].size(), std::vector<py::Rational>(E.size()));
+  for (std::size_t i = 0; i < E.size(); ++i)
+    for (std::size_t j = 0; j < E[i].size(); ++j) T[j][i] = E[i][j];
+  return T;
+}
+
+// The Floats of the exact matrix, refused as `symbol` as la_float_answer refuses its largest entry
+// (beyond the floats, or nonzero and below the normal range); the others round as they must.
+PyResult float_matrix(const RationalMatrix& X, std::string_view symbol) {
+  const py::Rational* largest = nullptr;
+  for (const auto& row : X)
+    for (const auto& x : row)
+      if (largest == nullptr || compare(x.abs(), largest->abs()) > 0) largest = &x;
+  if (largest != nullptr) QV_TRY_VOID(la_float_answer(py::make_fraction(*largest), symbol));
+  std::vector<Value> rows;
+  for (const auto& row : X) {
+    std::vector<Value> entries;
+    for (const auto& x : row) entries.push_back(Value::float64(x.to_double()));
+    rows.push_back(py::make_list(std::move(entries)));
+  }
+  return py::make_list(std::move(rows));
+}
+
+// The A of the inputs read as the compute reads it, and made exact.
+struct ExactInput {
+  Value A;
+  RationalMatrix E;
+  std::int64_t q = 0;  // about the decimal order of A's largest entry
+};
+
+PyResultOf<ExactInput> exact_input(const Value& input, bool square) {
+  QV_TRY(A, read_matrix_a(input, square));
+  QV_TRY(E, la_exact_matrix_entries(A));
+  const std::int64_t q = la_rough_decimal_exponent(la_largest_exponent(A));
+  return ExactInput{std::move(A), std::move(E), q};
+}
+
+// The best rank-k approximation from the exact values and the exact right vectors of the k
+// largest: A_k = A V_k V_k^T, formed exactly from the rounded vectors and rounded once.
+PyResult low_rank_exact_compute(std::span<const Value> inputs) {
+  QV_TRY(in, exact_input(py::py_arg(inputs, 0), false));
+  const Value& k_input = py::py_arg(inputs, 1);
+  const std::int64_t m = static_cast<std::int64_t>(in.E.size()), n = static_cast<std::int64_t>(in.E[0].size());
+  const std::int64_t r = std::min(m, n);
+  if (auto refusal = rank_refusal(k_input, r)) return std::unexpected(std::move(*refusal));
+  QV_TRY(k_whole, py::py_int(k_input));
+  QV_TRY(k, py::py_as_i64(k_whole));
+  QV_TRY(sigma, la_exact_sigma(in.A));
+  if (k < r) {
+    // The values are known to their last bit, so the tie is judged against sigma_k itself; two
+    // zeros are a tie.
+    const py::Rational upper = exact_sigma_value(sigma[static_cast<std::size_t>(k - 1)]);
+    const py::Rational lower = exact_sigma_value(sigma[static_cast<std::size_t>(k)]);
+    QV_TRY(tolerance, py::float_as_ratio(1e-9));
+    if (upper.is_zero() || compare(upper - lower, tolerance * upper) <= 0) return refuse(kLowRankTie);
+  }
+  Value approximation = in.A;
+  if (k < r) {
+    const bool wide = m < n;
+    const RationalMatrix M = wide ? transposed(in.E) : in.E;
+    const py::Rational ten = la_exact_power_of_ten(-in.q);
+    std::vector<py::Rational> shifts;
+    for (std::int64_t t = 0; t < k; ++t) {
+      const py::Rational s = exact_sigma_value(sigma[static_cast<std::size_t>(t)]) * ten;
+      py::Rational square = s * s;
+      // Rounded to a float where one holds it: the value is known to 53 bits anyway, and the
+      // powers of 5 of 10^-q in its exact square would lengthen every integer of the factoring.
+      const double rounded = square.to_double();
+      if (std::isnormal(rounded)) {
+        QV_TRY(nearest, py::float_as_ratio(rounded));
+        square = std::move(nearest);
+      }
+      shifts.push_back(std::move(square));
+    }
+    QV_TRY(V, la_exact_right_singular_vectors(divided_by_power_of_ten(M, in.q), shifts));
+    const std::size_t columns = M[0].size();
+    RationalMatrix projector(columns, std::vector<py::Rational>(columns));
+    std::vector<std::vector<py::Rational>> exact_V;
+    for (const auto& v : V) {
+      std::vector<py::Rational> entries;
+      for (double x : v) {
+        QV_TRY(e, py::float_as_ratio(x));
+        entries.push_back(std::move(e));
+      }
+      exact_V.push_back(std::move(entries));
+    }
+    for (std::size_t i = 0; i < columns; ++i)
+      for (std::size_t j = 0; j < columns; ++j) {
+        py::Rational sum(0);
+        for (const auto& v : exact_V) sum = sum + v[i] * v[j];
+        projector[i][j] = std::move(sum);
+      }
+    RationalMatrix B(M.size(), std::vector<py::Rational>(columns));
+    for (std::size_t i = 0; i < M.size(); ++i)
+      for (std::size_t j = 0; j < columns; ++j) {
+        py::Rational sum(0);
+        for (std::size_t l = 0; l < columns; ++l) sum = sum + M[i][l] * projector[l][j];
+        B[i][j] = std::move(sum);
+      }
+    QV_TRY(formed, float_matrix(wide ? transposed(B) : B, "approximation"));
+    approximation = std::move(formed);
+  }
+  Value error2 = Value::float64(0.0);
+  if (k < r) {
+    const auto& next = sigma[static_cast<std::size_t>(k)];
+    QV_TRY(scaled, scaled_back_scalar(next.fraction, next.exponent, "error2"));
+    error2 = std::move(scaled);
+  }
+  QV_TRY(errorF_scaled, tail_length(sigma, k, r));
+  QV_TRY(errorF, scaled_back_scalar(errorF_scaled.fraction, errorF_scaled.exponent, "errorF"));
+  return py::make_dict({{py::make_str("approximation"), approximation},
+                        {py::make_str("error2"), error2},
+                        {py::make_str("errorF"), errorF}});
+}
+
+// Bits kept below the largest entry of each Newton iterate, beyond the 53 of the answer and the
+// twice log2(sigma_1 / sigma_n) that the inverse of a nearly singular iterate loses.
+constexpr int kPolarGuardBits = 64;
+// The most bits an iterate keeps: a sigma_1 / sigma_n beyond 2^1900, more than entries of the
+// float range can make, is left to the sweeps' answer.
+constexpr int kPolarMostBits = 4000;
+
+// The polar factors from the exact orthogonal factor: U = X rounded, P = X^T A made symmetric
+// exactly and rounded; refused with kPolarSingularInFloats where that P fails the check's Cholesky
+// test: its smallest eigenvalue lies below its own rounding, and a float P made to pass the test
+// would move that eigenvalue by orders of magnitude.
+PyResult polar_exact_compute(std::span<const Value> inputs) {
+  QV_TRY(in, exact_input(py::py_arg(inputs, 0), true));
+  QV_TRY(exact, la_make_exact_matrix(in.A));
+  QV_TRY(det, la_compute_determinant(exact));
+  if (py::py_eq(det, Value::int64(0))) return refuse(kPolarSingular);
+  QV_TRY(sigma, la_exact_sigma(in.A));
+  const long spread = static_cast<long>(sigma.front().exponent) - sigma.back().exponent + 1;
+  const long wanted = 53 + 2 * spread + kPolarGuardBits;
+  if (wanted > kPolarMostBits) return std::unexpected(py::other_error("beyond the polar iteration's precision"));
+  const RationalMatrix E = divided_by_power_of_ten(in.E, in.q);
+  QV_TRY(factor, la_exact_polar_factor(E, static_cast<int>(wanted)));
+  if (!factor) return std::unexpected(py::other_error("the polar iteration did not settle"));
+  const RationalMatrix& X = *factor;
+  const std::size_t n = X.size();
+  RationalMatrix P(n, std::vector<py::Rational>(n));
+  const py::Rational ten = la_exact_power_of_ten(in.q);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      py::Rational sum(0);
+      for (std::size_t l = 0; l < n; ++l) sum = sum + X[l][i] * in.E[l][j];
+      P[i][j] = std::move(sum);
+    }
+  const py::Rational half = py::Rational::from_small_canonical(1, 2);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) {
+      py::Rational mean = (P[i][j] + P[j][i]) * half;
+      P[i][j] = mean;
+      P[j][i] = std::move(mean);
+    }
+  QV_TRY(U, float_matrix(X, "U"));
+  QV_TRY(P_floats, float_matrix(P, "P"));
+  const int e = la_largest_exponent(in.A);
+  QV_TRY(P_scaled, la_scaled_by_power_of_two(P_floats, -e));
+  QV_TRY(cholesky, decomposition_support::cholesky_factor(P_scaled, static_cast<std::int64_t>(n), true));
+  if (!cholesky) return refuse(kPolarSingularInFloats);
+  return py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P_floats}});
+}
+
+// The exact route's answer, judged by `verify_exact`, where the sweeps' answer `first` is withheld
+// by its check or is the sweeps' own refusal: the answer where it passes, the route's refusal where
+// it has one (the entries give the reason), nothing otherwise (`first` stands).
+std::optional<pack::NativeResult> exact_route_answer(const pack::NativeResult& first, const pack::InputMap& inputs,
+                                                     LowRankCompute exact_compute, const Verification& verify_exact,
+                                                     std::span<const char* const> keys) {
+  const auto* refused = std::get_if<pack::Refused>(&first);
+  const bool sweeps_refused =
+      refused != nullptr && (refused->message == kSvdBeyondScale || refused->message == kSvdNotConverged);
+  if (!sweeps_refused && !la_check_withheld(first)) return std::nullopt;
+  const Value in = la_inputs_dict(inputs);
+  std::vector<Value> args;
+  for (const char* key : keys) {
+    auto value = decomposition_support::lookup(in, key);
+    if (!value) return std::nullopt;
+    args.push_back(std::move(*value));
+  }
+  PyResult answer = exact_compute(std::span<const Value>(args));
+  if (!answer && answer.error().kind != py::PyErrorKind::Value) return std::nullopt;
+  pack::NativeResult second = la_run_check(std::move(answer), inputs, verify_exact);
+  if (std::holds_alternative<pack::Refused>(second)) return second;
+  if (std::holds_alternative<pack::Solved>(second) && !la_check_withheld(second)) return second;
+  return std::nullopt;
+}
 }  // namespace
 
 // ---- singular_values ----------------------------------------------------------------------------
@@ -209,7 +428,13 @@ PyResult la_singular_values_compute(std::span<const Value> inputs) {
   // Values the per-column sweeps lost are found exactly instead.
   QV_TRY(sigma, lost ? la_exact_sigma(A) : la_refined_sigma(A, std::move(svd.sigma)));
   std::vector<Value> values;
-  for (const auto& value : sigma) values.push_back(Value::float64(la_sigma_value(value)));
+  for (const auto& value : sigma) {
+    // A nonzero value that would show as 0.0 is refused with its size, as the exact answers are:
+    // 0.0 says that A is singular.
+    if (value.fraction != 0.0 && la_sigma_value(value) == 0.0)
+      QV_TRY_VOID(la_scaled_size_refusal(value.fraction, value.exponent, "singular_values", BelowNormal::kRefused));
+    values.push_back(Value::float64(la_sigma_value(value)));
+  }
   return py::make_dict({{py::make_str("singular_values"), py::make_list(std::move(values))}});
 }
 
@@ -241,6 +466,12 @@ PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
 
 pack::NativeResult la_polar_decomposition_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, la_check_polar_factors);
+}
+
+std::optional<pack::NativeResult> la_polar_decomposition_exact_route(const pack::NativeResult& first,
+                                                                     const pack::InputMap& inputs) {
+  static constexpr const char* kKeys[] = {"A"};
+  return exact_route_answer(first, inputs, polar_exact_compute, la_check_polar_factors, kKeys);
 }
 
 // ---- low_rank_approximation ---------------------------------------------------------------------
@@ -335,6 +566,16 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
 
 pack::NativeResult la_low_rank_approximation_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, la_check_low_rank_by_reversal);
+}
+
+std::optional<pack::NativeResult> la_low_rank_approximation_exact_route(const pack::NativeResult& first,
+                                                                        const pack::InputMap& inputs) {
+  static constexpr const char* kKeys[] = {"A", "k"};
+  // Judged by the same reversal, against the exact route's answer on the reversed matrix.
+  const auto verify = [](const Value& in, const Value& out) {
+    return la_check_low_rank_against(in, out, low_rank_exact_compute);
+  };
+  return exact_route_answer(first, inputs, low_rank_exact_compute, verify, kKeys);
 }
 
 }  // namespace qv::la
