@@ -340,8 +340,8 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   const int e = la_largest_exponent(A);
   QV_TRY(P_scaled, la_scaled_by_power_of_two(P, -e));
   QV_TRY(A_scaled, la_scaled_by_power_of_two(A, -e));
-  QV_TRY(factor, decomposition_support::cholesky_factor(P_scaled, n, true));
-  if (!factor) return la_get_fail_residual();
+  QV_TRY(positive, decomposition_support::polar_factor_passes_cholesky(P, n, e));
+  if (!positive) return la_get_fail_residual();
   QV_TRY(e_orth, orthogonality_error(U, n));
   QV_TRY(UP, la_multiply_matrices_float(U, P_scaled));
   QV_TRY(e_rec, reconstruction_error(UP, A_scaled));

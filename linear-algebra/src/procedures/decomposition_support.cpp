@@ -1,12 +1,14 @@
 // The shared steps of the decomposition capabilities and their verifications.
 #include "procedures/decomposition_support.hpp"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "procedures/check.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
@@ -155,6 +157,24 @@ PyResultOf<std::optional<Value>> cholesky_factor(const Value& X, std::int64_t n,
     }
   }
   return std::optional<Value>{L};
+}
+
+PyResultOf<bool> polar_factor_passes_cholesky(const Value& P, std::int64_t n, int e) {
+  int k = -e;
+  if (k < 0) {
+    for (std::int64_t i = 0; i < n && k < 0; ++i)
+      for (std::int64_t j = 0; j < n; ++j) {
+        QV_TRY(p, entry(P, i, j));
+        QV_TRY(x, py::py_as_f64(p));
+        if (x != 0.0 && std::fabs(la_times_power_of_two(x, k)) < float_range::kSmallestNormal) {
+          k = 0;
+          break;
+        }
+      }
+  }
+  QV_TRY(tested, la_scaled_by_power_of_two(P, k));
+  QV_TRY(factor, cholesky_factor(tested, n, true));
+  return factor.has_value();
 }
 
 }  // namespace qv::la::decomposition_support

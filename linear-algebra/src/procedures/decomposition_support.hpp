@@ -67,5 +67,11 @@ bool is_exactly_symmetric(const py::Value& X, std::int64_t n);
 // positive definite); without it, the square root of a negative pivot fails with "math domain
 // error" and a zero pivot with rows below it divides by zero.
 py::PyResultOf<std::optional<py::Value>> cholesky_factor(const py::Value& X, std::int64_t n, bool require_positive);
+// Whether the polar factor P of a matrix whose largest entry is near 2^e passes the Cholesky test,
+// on P scaled by 2^-e so that the test reads the same at every size. Where that scaling would drop
+// a nonzero entry below the normal floats (P = [[2e-300, 1e-300], [1e-300, 1e300]] of
+// [[1e-300, 1e300], [2e-300, 3]], whose pivot would read 0), P is tested as it stands: scaled down
+// it loses digits it has, and at its own size no square in the test leaves the float range.
+py::PyResultOf<bool> polar_factor_passes_cholesky(const py::Value& P, std::int64_t n, int e);
 
 }  // namespace qv::la::decomposition_support

@@ -344,9 +344,10 @@ PyResult low_rank_exact_compute(std::span<const Value> inputs) {
 // Bits kept below the largest entry of each Newton iterate, beyond the 53 of the answer and the
 // twice log2(sigma_1 / sigma_n) that the inverse of a nearly singular iterate loses.
 constexpr int kPolarGuardBits = 64;
-// The most bits an iterate keeps: a sigma_1 / sigma_n beyond 2^1900, more than entries of the
-// float range can make, is left to the sweeps' answer.
-constexpr int kPolarMostBits = 4000;
+// The most bits an iterate keeps: sigma_1 / sigma_n up to about 2^3900, which entries from 1e-300 to
+// 1e300 reach (2^1990 for [[1e-300, 1e300], [2e-300, 3]], beyond 2^3000 for some 10 x 10s); a matrix
+// beyond it is refused as the sweeps refuse entries too far apart in scale.
+constexpr int kPolarMostBits = 8000;
 
 // The polar factors from the exact orthogonal factor: U = X rounded, P = X^T A made symmetric
 // exactly and rounded; refused with kPolarSingularInFloats where that P fails the check's Cholesky
@@ -360,7 +361,7 @@ PyResult polar_exact_compute(std::span<const Value> inputs) {
   QV_TRY(sigma, la_exact_sigma(in.A));
   const long spread = static_cast<long>(sigma.front().exponent) - sigma.back().exponent + 1;
   const long wanted = 53 + 2 * spread + kPolarGuardBits;
-  if (wanted > kPolarMostBits) return std::unexpected(py::other_error("beyond the polar iteration's precision"));
+  if (wanted > kPolarMostBits) return refuse(kSvdBeyondScale);
   const RationalMatrix E = divided_by_power_of_ten(in.E, in.q);
   QV_TRY(factor, la_exact_polar_factor(E, static_cast<int>(wanted)));
   if (!factor) return std::unexpected(py::other_error("the polar iteration did not settle"));
@@ -384,9 +385,8 @@ PyResult polar_exact_compute(std::span<const Value> inputs) {
   QV_TRY(U, float_matrix(X, "U"));
   QV_TRY(P_floats, float_matrix(P, "P"));
   const int e = la_largest_exponent(in.A);
-  QV_TRY(P_scaled, la_scaled_by_power_of_two(P_floats, -e));
-  QV_TRY(cholesky, decomposition_support::cholesky_factor(P_scaled, static_cast<std::int64_t>(n), true));
-  if (!cholesky) return refuse(kPolarSingularInFloats);
+  QV_TRY(positive, decomposition_support::polar_factor_passes_cholesky(P_floats, static_cast<std::int64_t>(n), e));
+  if (!positive) return refuse(kPolarSingularInFloats);
   return py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P_floats}});
 }
 

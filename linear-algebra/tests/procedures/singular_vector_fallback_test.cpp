@@ -267,6 +267,18 @@ TEST(SingularVectorFallback, ExactKernelsFindTheKnownFactorsOfANearlySingularMat
 
 // A nonzero value far below the floats is refused with its size, never shown as 0.0; a value that
 // is 0 stays 0.0.
+// A polar factor whose entries lie far apart: P = [[2e-300, 1e-300], [1e-300, 1e300]] is positive
+// definite in floats as it stands, but scaled down by |A| its small entries fall below the floats
+// and its first pivot reads 0, which once withheld the sweeps' answer and refused the exact one.
+TEST(SingularVectorFallback, PolarFactorsFarApartInScaleAreAnswered) {
+  int taken = 0;
+  const Matrix A{{1e-300, 1e300}, {2e-300, 3}};
+  const pack::NativeResult answer = run_with_exact_route(kPolar, la_polar_decomposition_exact_route, {{"A", A}}, taken);
+  ASSERT_TRUE(std::holds_alternative<pack::Solved>(answer)) << describe_outputs(answer);
+  EXPECT_EQ(output(answer, "U"), (std::vector<double>{-3e-300, 1.0, 1.0, 3e-300}));
+  EXPECT_EQ(output(answer, "P"), (std::vector<double>{2e-300, 1e-300, 1e-300, 1e300}));
+}
+
 TEST(SingularVectorFallback, ValuesBelowTheFloatsAreRefusedNotShownAsZero) {
   const CapabilityUnderTest eigenvalues{{"A"}, la_symmetric_eigenvalues_compute, la_symmetric_eigenvalues_check};
   const CapabilityUnderTest singular_values{{"A"}, la_singular_values_compute, la_singular_values_check};
