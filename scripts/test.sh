@@ -6,7 +6,13 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON >/dev/null
+# Line tables only (-g1) in place of RelWithDebInfo's full debug information: a failure's stack
+# trace still names each file and line, the code is the same, and the libraries compile in about
+# two thirds of the time. (A build configured without these flags, scripts/run.sh's on its own,
+# keeps the full information for a debugger.)
+release_flags="-O2 -g1 -DNDEBUG"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$release_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$release_flags" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
