@@ -72,7 +72,9 @@ std::optional<Rational> la_sharpened_square(const RealRootedPolynomial& p, const
   if (sigma.fraction <= 0.0) return std::nullopt;
   // sigma is the float nearest its value, so the value lies within a unit in its last place of it
   // (half a unit, or a quarter just above a power of two): its square lies in [lo, hi].
-  const Rational center = *py::float_as_ratio(sigma.fraction) * la_exact_power_of_two(sigma.exponent);
+  const auto fraction = py::float_as_ratio(sigma.fraction);
+  if (!fraction) return std::nullopt;
+  const Rational center = *fraction * la_exact_power_of_two(sigma.exponent);
   const Rational unit = la_exact_power_of_two(static_cast<std::int64_t>(sigma.exponent) - 53);
   const Rational lo = (center - unit) * (center - unit), hi = (center + unit) * (center + unit);
   // A cluster or a multiple root shares the interval: Newton's method could settle on a neighbour.
