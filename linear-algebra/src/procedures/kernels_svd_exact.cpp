@@ -27,10 +27,11 @@ using py::Mpz;
 using py::Rational;
 
 // Steps of inverse iteration for each vector. The shift lies within a few units in the last place
-// of sigma_t^2, so each step shrinks the part along another singular vector by about 2^-50 times
-// sigma_t^2 over the two squares' distance: for the smallest separation the callers let through
-// (1e-9 of sigma_k) that is below 1e-7 a step, and four steps leave nothing of it beside the
-// vector's largest entry. The steps go on until one changes nothing, at most kMostInverseSteps:
+// of a float of sigma_t^2 (or far closer), so each step shrinks the part along another singular
+// vector by at most about 2^-50 times sigma_t^2 over the two squares' distance: for the smallest
+// separation the callers let through (1e-9 of sigma_k) that is below 1e-7 a step, and four steps
+// leave nothing of it beside the vector's largest entry. The steps go on until one changes nothing
+// but perhaps the sign, at most kMostInverseSteps:
 // an entry that should be 0 goes on shrinking (1e-72 after four steps on diag(3, 1)) until it
 // underflows, and one far below the largest reaches its own digits.
 constexpr int kInverseSteps = 4;
@@ -76,6 +77,12 @@ bool orthonormalised(std::vector<double>& x, const std::vector<std::vector<doubl
   const double size = libm::libm_sqrt(dot(x, x));
   for (double& e : x) e /= size;
   return true;
+}
+
+// A shift above sigma_t^2 turns the iterate's sign at every step: its direction is what settles.
+std::vector<double> negated(std::vector<double> x) {
+  for (double& e : x) e = -e;
+  return x;
 }
 
 std::optional<std::vector<Rational>> exact_of(const std::vector<double>& x) {
@@ -200,7 +207,7 @@ py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors
       QV_TRY(y, la_solve_shifted_exactly(*factors, *b));
       if (!y) return std::unexpected(py::other_error("zero iterate"));
       if (!orthonormalised(*y, found)) return std::unexpected(py::other_error("iterate in the span"));
-      const bool settled = *y == x;
+      const bool settled = *y == x || negated(*y) == x;
       x = std::move(*y);
       if (settled && step + 1 >= kInverseSteps) break;
     }

@@ -14,7 +14,8 @@
 namespace qv::la {
 
 // Right singular vectors of the exact m x n matrix E (m >= n), one for each shift, orthonormal, in
-// the order of the shifts: shifts[t] is sigma_t^2 to a few units in its last place, largest first.
+// the order of the shifts: shifts[t] is sigma_t^2 to a few units in a float's last place or closer,
+// largest first (each step shrinks the rest of an iterate by about the shift's error over the gap).
 // Each is found by exact inverse iteration on E^T E - shifts[t] I (factored once, nudged off an
 // exact root), every iterate rounded to floats and made orthogonal to the vectors found before, so
 // that equal or clustered values give an orthonormal basis of their subspace. Doubles, n each.

@@ -408,6 +408,8 @@ PyResultOf<std::vector<ScaledDouble>> la_exact_sigma(const Value& A) {
   return exact_sigma(p);
 }
 
+std::vector<ScaledDouble> la_exact_sigma_of(const RealRootedPolynomial& p) { return exact_sigma(p); }
+
 namespace {
 
 PyResultOf<std::vector<double>> floats_of(const Value& list) {

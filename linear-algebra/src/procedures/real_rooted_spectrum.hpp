@@ -126,6 +126,16 @@ py::PyResultOf<std::vector<ScaledDouble>> la_refined_sigma(const py::Value& A, s
 // The singular values of A, largest first, each the number of 53 significant bits nearest it as a
 // fraction and an exponent, found by exact counts on A's Gram polynomial (la_nearest_roots).
 py::PyResultOf<std::vector<ScaledDouble>> la_exact_sigma(const py::Value& A);
+// The same from A's Gram polynomial p, for a caller that uses p again.
+std::vector<ScaledDouble> la_exact_sigma_of(const RealRootedPolynomial& p);
+
+// The root sigma^2 of the Gram polynomial p, divided by 10^p.exponent, as an integer over a power
+// of two with about `bits` bits (real_rooted_sharpened_root.cpp), from sigma as la_exact_sigma finds
+// it. Only where the square of sigma's interval (a unit in its last place either side) holds that
+// root alone, and p changes sign within a few units of the last bit kept, both ends inside that
+// interval: the number is then nearer its own root than any other root is. Nothing otherwise
+// (sigma = 0, a cluster or a multiple root, or Newton's method not settling).
+std::optional<py::Rational> la_sharpened_square(const RealRootedPolynomial& p, const ScaledDouble& sigma, int bits);
 
 // The ascending eigenvalues (a List of Floats) of the symmetric matrix A with la_refined_claims
 // applied on A's exact characteristic polynomial, as a new List; Floats left as they are keep

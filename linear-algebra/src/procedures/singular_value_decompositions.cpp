@@ -263,6 +263,30 @@ PyResultOf<ExactInput> exact_input(const Value& input, bool square) {
   return ExactInput{std::move(A), std::move(E), q};
 }
 
+// Bits of each shift sigma_t^2 of the exact inverse iteration, where the root can be sharpened
+// (la_sharpened_square). A step shrinks the part of an iterate along another singular vector by
+// about the shift's error over the gap: 2^-53 for a float shift, so a vector whose entries span 300
+// decimal orders takes some 20 exact solves; with this many bits two or three. The shift's integer
+// adds these bits to the diagonal of G - s I, short beside G's own entries at such scales.
+constexpr int kShiftBits = 640;
+// The float shift's four least steps shrink the rest of an iterate by some 2^-200: where the
+// entries of A span fewer binary orders than this, its vectors settle in those steps, and the
+// sharpened shift's longer integers would only slow every solve.
+constexpr std::int64_t kFloatShiftReach = 200;
+
+// The binary orders between the largest and the smallest nonzero entry of E (0 where E is 0).
+std::int64_t entry_span(const RationalMatrix& E) {
+  std::optional<std::int64_t> low, high;
+  for (const auto& row : E)
+    for (const auto& x : row) {
+      if (x.is_zero()) continue;
+      const std::int64_t e = la_rough_binary_exponent(x);
+      low = low ? std::min(*low, e) : e;
+      high = high ? std::max(*high, e) : e;
+    }
+  return low ? *high - *low : 0;
+}
+
 // The best rank-k approximation from the exact values and the exact right vectors of the k
 // largest: A_k = A V_k V_k^T, formed exactly from the rounded vectors and rounded once.
 PyResult low_rank_exact_compute(std::span<const Value> inputs) {
@@ -273,7 +297,8 @@ PyResult low_rank_exact_compute(std::span<const Value> inputs) {
   if (auto refusal = rank_refusal(k_input, r)) return std::unexpected(std::move(*refusal));
   QV_TRY(k_whole, py::py_int(k_input));
   QV_TRY(k, py::py_as_i64(k_whole));
-  QV_TRY(sigma, la_exact_sigma(in.A));
+  QV_TRY(gram_polynomial, la_gram_spectrum_polynomial(in.A));
+  const std::vector<ScaledDouble> sigma = la_exact_sigma_of(gram_polynomial);
   if (k < r) {
     // The values are known to their last bit, so the tie is judged against sigma_k itself; two
     // zeros are a tie.
@@ -288,7 +313,17 @@ PyResult low_rank_exact_compute(std::span<const Value> inputs) {
     const RationalMatrix M = wide ? transposed(in.E) : in.E;
     const py::Rational ten = la_exact_power_of_ten(-in.q);
     std::vector<py::Rational> shifts;
+    // The polynomial's coordinates are the shifts' where its roots are divided by 10^(2q), as they
+    // are but where the two read A's largest entry to different decimal orders.
+    const bool sharpen = entry_span(in.E) > kFloatShiftReach && gram_polynomial.exponent == 2 * in.q;
     for (std::int64_t t = 0; t < k; ++t) {
+      if (sharpen) {
+        auto sharpened = la_sharpened_square(gram_polynomial, sigma[static_cast<std::size_t>(t)], kShiftBits);
+        if (sharpened) {
+          shifts.push_back(std::move(*sharpened));
+          continue;
+        }
+      }
       const py::Rational s = exact_sigma_value(sigma[static_cast<std::size_t>(t)]) * ten;
       py::Rational square = s * s;
       // Rounded to a float where one holds it: the value is known to 53 bits anyway, and the
