@@ -233,11 +233,15 @@ std::pair<RationalMatrix, int> la_divided_by_decimal_order(RationalMatrix A) {
   // Any q near the order will do.
   const int q =
       largest > 0.0 && std::isfinite(largest) ? static_cast<int>(la_rough_decimal_exponent(la_binary_exponent(largest))) : 0;
-  if (q == 0) return {std::move(A), 0};
+  return {la_divided_by_power_of_ten(std::move(A), q), q};
+}
+
+RationalMatrix la_divided_by_power_of_ten(RationalMatrix A, std::int64_t q) {
+  if (q == 0) return A;
   const Rational divisor = la_exact_power_of_ten(-q);
   for (auto& row : A)
     for (Rational& x : row) x = x * divisor;
-  return {std::move(A), q};
+  return A;
 }
 
 }  // namespace qv::la

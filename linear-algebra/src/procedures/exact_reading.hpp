@@ -9,6 +9,7 @@
 // Sections: numbers and rows | integer rows | matrices of the spectra
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -72,5 +73,7 @@ PrimitiveIntegerMatrix la_primitive_integer_matrix(const RationalMatrix& A);
 // matrix scaled as a whole by a power of ten has the same divided entries, so whatever is computed
 // on them in integers costs what it costs for the unscaled matrix.
 std::pair<RationalMatrix, int> la_divided_by_decimal_order(RationalMatrix A);
+// A times 10^-q, exactly.
+RationalMatrix la_divided_by_power_of_ten(RationalMatrix A, std::int64_t q);
 
 }  // namespace qv::la

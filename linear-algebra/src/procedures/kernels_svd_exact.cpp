@@ -31,9 +31,9 @@ using py::Rational;
 // vector by at most about 2^-50 times sigma_t^2 over the two squares' distance: for the smallest
 // separation the callers let through (1e-9 of sigma_k) that is below 1e-7 a step, and four steps
 // leave nothing of it beside the vector's largest entry. The steps go on until one changes nothing
-// but perhaps the sign, at most kMostInverseSteps:
-// an entry that should be 0 goes on shrinking (1e-72 after four steps on diag(3, 1)) until it
-// underflows, and one far below the largest reaches its own digits.
+// but perhaps the sign, at most kMostInverseSteps: an entry that should be 0 goes on shrinking
+// (1e-72 after four steps on diag(3, 1)) until it underflows, and one far below the largest reaches
+// its own digits.
 constexpr int kInverseSteps = 4;
 constexpr int kMostInverseSteps = 40;
 // Newton's polar iteration converges quadratically once scaled near the factor; a bound on the

@@ -21,13 +21,13 @@
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
 #include "procedures/kernels_float.hpp"
 #include "procedures/kernels_svd.hpp"
 #include "procedures/kernels_svd_exact.hpp"
-#include "procedures/exact_reading.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/real_rooted_spectrum.hpp"
 #include "py/arith.hpp"
@@ -201,7 +201,6 @@ std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
   return std::nullopt;
 }
 
-
 // ---- the exact route ----------------------------------------------------------------------------
 //
 // Where the sweeps refuse a matrix (its values lost to scale, or no convergence) or their answer
@@ -213,16 +212,6 @@ std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
 py::Rational exact_sigma_value(const ScaledDouble& sigma) {
   auto fraction = py::float_as_ratio(sigma.fraction);
   return fraction ? *fraction * la_exact_power_of_two(sigma.exponent) : py::Rational(0);
-}
-
-// The entries of E times 10^-q, exactly: the vectors of a matrix scaled as a whole are those of
-// the unscaled one, whose integers are as short.
-RationalMatrix divided_by_power_of_ten(RationalMatrix E, std::int64_t q) {
-  if (q == 0) return E;
-  const py::Rational divisor = la_exact_power_of_ten(-q);
-  for (auto& row : E)
-    for (auto& x : row) x = x * divisor;
-  return E;
 }
 
 RationalMatrix transposed(const RationalMatrix& E) {
@@ -335,7 +324,9 @@ PyResult low_rank_exact_compute(std::span<const Value> inputs) {
       }
       shifts.push_back(std::move(square));
     }
-    QV_TRY(V, la_exact_right_singular_vectors(divided_by_power_of_ten(M, in.q), shifts));
+    // On the entries divided by 10^q: the vectors of a matrix scaled as a whole are those of the
+    // unscaled one, whose integers are as short.
+    QV_TRY(V, la_exact_right_singular_vectors(la_divided_by_power_of_ten(M, in.q), shifts));
     const std::size_t columns = M[0].size();
     RationalMatrix projector(columns, std::vector<py::Rational>(columns));
     std::vector<std::vector<py::Rational>> exact_V;
@@ -397,7 +388,7 @@ PyResult polar_exact_compute(std::span<const Value> inputs) {
   const long spread = static_cast<long>(sigma.front().exponent) - sigma.back().exponent + 1;
   const long wanted = 53 + 2 * spread + kPolarGuardBits;
   if (wanted > kPolarMostBits) return refuse(kSvdBeyondScale);
-  const RationalMatrix E = divided_by_power_of_ten(in.E, in.q);
+  const RationalMatrix E = la_divided_by_power_of_ten(in.E, in.q);
   QV_TRY(factor, la_exact_polar_factor(E, static_cast<int>(wanted)));
   if (!factor) return std::unexpected(py::other_error("the polar iteration did not settle"));
   const RationalMatrix& X = *factor;
