@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -129,6 +130,26 @@ void BM_ExactRoutePolar(benchmark::State& state, int power) {
   run(state, "polar_decomposition", matrix_input(nearly_rank_deficient(power, 1e-16, 1e-18)));
 }
 
+// A 10 x 10 whose entries mix decimal orders from 1e-300 to 1e300: each d.t x 10^e, with d in
+// -9 .. 9, t in 0 .. 9 and e in -300 .. 300 drawn by mt19937 (the same words on every platform),
+// row by row. The float sweeps refuse it, so its low-rank approximations and its polar factors take
+// the exact route; of eight seeds, 4 gives the slowest requests.
+std::string mixed_scales() {
+  std::mt19937 g(4);
+  return qv::bench::square_matrix_text(kSize, [&g](int, int) {
+    const int d = static_cast<int>(g() % 19) - 9;
+    const int t = static_cast<int>(g() % 10);
+    const int e = static_cast<int>(g() % 601) - 300;
+    return std::to_string(d) + "." + std::to_string(t) + "e" + std::to_string(e);
+  });
+}
+
+void BM_MixedScalesLowRank(benchmark::State& state, int k) {
+  run(state, "low_rank_approximation", R"({"A": ")" + mixed_scales() + R"(", "k": )" + std::to_string(k) + "}");
+}
+
+void BM_MixedScalesPolar(benchmark::State& state) { run(state, "polar_decomposition", matrix_input(mixed_scales())); }
+
 #define QV_WORKED(key, inputs) BENCHMARK_CAPTURE(BM_WorkedExample, key, #key, inputs)->Unit(benchmark::kMicrosecond)
 QV_WORKED(lu_decomposition, R"({"A": "[[1, 2], [3, 4]]"})");
 QV_WORKED(cholesky, R"({"A": "[[4, 2], [2, 3]]"})");
@@ -186,6 +207,11 @@ QV_EXACT_ROUTE(low_rank_exact_route_k9_1e200, 9, 200);
 BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_exact_route_1, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_float_route_1e-200, -200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_float_route_1e200, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k5, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k8, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k9, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedScalesPolar)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PositiveDefinite, matrix_square_root, "matrix_square_root")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_General, matrix_exponential, "matrix_exponential")->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include "procedures/linear_transformations.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/root_count_memo.hpp"
+#include "procedures/spectrum_memo.hpp"
 #include "procedures/root_finding.hpp"
 #include "procedures/poisson.hpp"
 #include "procedures/quadrature.hpp"
@@ -212,10 +213,12 @@ pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& input
     finite = finite && input_is_finite(found->second);
     values.push_back(py::py_from_input(found->second));
   }
-  // The check asks again some of the root counts the compute made (the same polynomial and circle):
-  // one memo for both, dropped with the request.
+  // The check asks again some of the root counts the compute made (the same polynomial and circle),
+  // and some of its exact spectra: one memo of each for both, dropped with the request.
   RootCountMemo root_counts;
   const RootCountMemo::InUse counts_in_use(root_counts);
+  SpectrumMemo spectra;
+  const SpectrumMemo::InUse spectra_in_use(spectra);
   py::PyResult computed = row->compute(values);
   // The compute's own Values go before the check makes its own afresh, so that a large input is
   // held once at a time and the check reuses its memory.

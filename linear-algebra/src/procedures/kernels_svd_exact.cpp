@@ -19,6 +19,7 @@
 #include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_exact_inverse_iteration.hpp"
+#include "procedures/spectrum_memo.hpp"
 
 namespace qv::la {
 namespace {
@@ -29,12 +30,12 @@ using py::Rational;
 // Steps of inverse iteration for each vector. The shift lies within a few units in the last place
 // of a float of sigma_t^2 (or far closer), so each step shrinks the part along another singular
 // vector by at most about 2^-50 times sigma_t^2 over the two squares' distance: for the smallest
-// separation the callers let through (1e-9 of sigma_k) that is below 1e-7 a step, and four steps
-// leave nothing of it beside the vector's largest entry. The steps go on until one changes nothing
-// but perhaps the sign, at most kMostInverseSteps: an entry that should be 0 goes on shrinking
-// (1e-72 after four steps on diag(3, 1)) until it underflows, and one far below the largest reaches
-// its own digits.
-constexpr int kInverseSteps = 4;
+// separation the callers let through (1e-9 of sigma_k) that is below 1e-7 a step. The steps go on
+// until one changes nothing but perhaps the sign, at most kMostInverseSteps: an entry that should
+// be 0 goes on shrinking (1e-72 after four steps on diag(3, 1)) until it underflows, and one far
+// below the largest reaches its own digits. Such a step ends the iteration however early it comes:
+// each step is one function of its iterate, exact but for roundings that are symmetric about 0, so
+// every later step would give the same iterate again, up to its sign, which no product v v^T sees.
 constexpr int kMostInverseSteps = 40;
 // Newton's polar iteration converges quadratically once scaled near the factor; a bound on the
 // steps of an iterate that does not settle (a nearly singular E takes some 10 scaled steps).
@@ -187,11 +188,8 @@ RationalMatrix rounded(const RationalMatrix& Y, int bits) {
   return out;
 }
 
-}  // namespace
-
-py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors(const RationalMatrix& E,
-                                                                               const std::vector<Rational>& shifts) {
-  const RationalMatrix G = gram(E);
+py::PyResultOf<std::vector<std::vector<double>>> right_vectors_of(const RationalMatrix& G,
+                                                                 const std::vector<Rational>& shifts) {
   const std::size_t n = G.size();
   std::vector<std::vector<double>> found;
   for (std::size_t t = 0; t < shifts.size(); ++t) {
@@ -209,11 +207,20 @@ py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors
       if (!orthonormalised(*y, found)) return std::unexpected(py::other_error("iterate in the span"));
       const bool settled = *y == x || negated(*y) == x;
       x = std::move(*y);
-      if (settled && step + 1 >= kInverseSteps) break;
+      if (settled) break;
     }
     found.push_back(std::move(x));
   }
   return found;
+}
+
+}  // namespace
+
+py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors(const RationalMatrix& E,
+                                                                               const std::vector<Rational>& shifts) {
+  // The vectors depend on E only through G, which a reordering of E's rows leaves as it is.
+  const RationalMatrix G = gram(E);
+  return la_remembered(&SpectrumMemo::right_vectors, std::pair(G, shifts), [&] { return right_vectors_of(G, shifts); });
 }
 
 py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const RationalMatrix& E, int bits) {

@@ -19,6 +19,8 @@ namespace qv::la {
 // Each is found by exact inverse iteration on E^T E - shifts[t] I (factored once, nudged off an
 // exact root), every iterate rounded to floats and made orthogonal to the vectors found before, so
 // that equal or clustered values give an orthonormal basis of their subspace. Doubles, n each.
+// They depend on E only through E^T E: a memo in use (spectrum_memo.hpp) serves them again for E's
+// rows in another order.
 py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors(const RationalMatrix& E,
                                                                                const std::vector<py::Rational>& shifts);
 

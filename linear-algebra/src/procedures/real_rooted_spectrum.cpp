@@ -11,6 +11,8 @@
 // refined value is unchanged, and a matrix scaled as a whole costs about what the unscaled one costs.
 #include "procedures/real_rooted_spectrum.hpp"
 
+#include <gmp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -25,6 +27,7 @@
 #include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_svd.hpp"
+#include "procedures/spectrum_memo.hpp"
 #include "py/convert.hpp"
 #include "py/iter.hpp"
 #include "py/records.hpp"
@@ -271,8 +274,10 @@ PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const Value& A
   return p;
 }
 
-PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
-  QV_TRY(exact, la_exact_matrix_entries(A));
+namespace {
+
+// det(x I - G) for the smaller Gram matrix G of the exact E, as la_gram_spectrum_polynomial makes it.
+RealRootedPolynomial gram_polynomial_of(RationalMatrix exact) {
   auto [E, q] = la_divided_by_decimal_order(std::move(exact));
   const std::size_t m = E.size();
   const std::size_t n = m == 0 ? 0 : E[0].size();
@@ -291,6 +296,34 @@ PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
   RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(G));
   p.exponent = 2 * q;
   return p;
+}
+
+}  // namespace
+
+PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
+  QV_TRY(exact, la_exact_matrix_entries(A));
+  // Reordering A's rows, or reversing the order of its columns (as the low-rank check does),
+  // reorders the rows and columns of E^T E and of E E^T alike and so keeps their polynomial. The key
+  // is the same for all those matrices: the rows sorted, or the reversed rows sorted, whichever
+  // comes first.
+  const auto row_order = [](const std::vector<Rational>& a, const std::vector<Rational>& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](const Rational& x, const Rational& y) { return compare(x, y) < 0; });
+  };
+  RationalMatrix rows = exact, reversed = exact;
+  for (auto& row : reversed) std::reverse(row.begin(), row.end());
+  std::sort(rows.begin(), rows.end(), row_order);
+  std::sort(reversed.begin(), reversed.end(), row_order);
+  const bool first = !std::lexicographical_compare(reversed.begin(), reversed.end(), rows.begin(), rows.end(), row_order);
+  return la_remembered(&SpectrumMemo::gram_polynomials, first ? rows : reversed,
+                       [&]() -> PyResultOf<RealRootedPolynomial> { return gram_polynomial_of(std::move(exact)); });
+}
+
+bool operator==(const RealRootedPolynomial& a, const RealRootedPolynomial& b) {
+  if (a.exponent != b.exponent || a.coefficients.size() != b.coefficients.size()) return false;
+  for (std::size_t k = 0; k < a.coefficients.size(); ++k)
+    if (mpz_cmp(a.coefficients[k].get(), b.coefficients[k].get()) != 0) return false;
+  return true;
 }
 
 int la_count_roots_between(const RealRootedPolynomial& p, const Rational& lo, const Rational& hi) {
@@ -383,9 +416,14 @@ bool descending_scaled(const std::vector<ScaledDouble>& values) {
 
 // The singular values found exactly on the Gram polynomial p, largest first.
 std::vector<ScaledDouble> exact_sigma(const RealRootedPolynomial& p) {
-  NearestRoots found = la_nearest_roots(p, true, std::nullopt);
-  std::reverse(found.values.begin(), found.values.end());
-  return found.values;
+  PyResultOf<std::vector<ScaledDouble>> sigma =
+      la_remembered(&SpectrumMemo::singular_values, p, [&]() -> PyResultOf<std::vector<ScaledDouble>> {
+        NearestRoots found = la_nearest_roots(p, true, std::nullopt);
+        std::reverse(found.values.begin(), found.values.end());
+        return std::move(found.values);
+      });
+  // Finding the roots charges no work, so nothing stops it, made afresh or reused.
+  return std::move(*sigma);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ struct RealRootedPolynomial {
   IntegerPolynomial coefficients;
   int exponent = 0;
 };
+// The same integers and the same exponent.
+bool operator==(const RealRootedPolynomial& a, const RealRootedPolynomial& b);
 
 // The polynomial with the exact coefficients c (lowest first, the last nonzero) scaled to integers,
 // its roots those of c (exponent 0).
@@ -44,7 +46,8 @@ RealRootedPolynomial la_real_rooted(const std::vector<py::Rational>& c);
 // The exact det(x I - A) of a square symmetric matrix of numbers, read exactly.
 py::PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const py::Value& A);
 // The exact det(x I - G) of the smaller Gram matrix G of A (A^T A when A has no more columns than
-// rows, else A A^T), whose roots are the squares of A's min(m, n) singular values.
+// rows, else A A^T), whose roots are the squares of A's min(m, n) singular values. A memo in use
+// (spectrum_memo.hpp) serves it again for A's rows in another order or its columns reversed.
 py::PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const py::Value& A);
 
 // The number of the spectrum's roots strictly above x, and the multiplicity of x as a root (0 where

@@ -1,4 +1,4 @@
-// The memo of finished root counts and the scope that puts one in use.
+// The memo of finished root counts.
 #include "procedures/root_count_memo.hpp"
 
 #include <gmp.h>
@@ -6,18 +6,6 @@
 #include <utility>
 
 namespace qv::la {
-namespace {
-
-// The memo in use on this thread: set only by an `InUse` scope, which its owner's stack holds.
-thread_local RootCountMemo* memo_in_use = nullptr;
-
-}  // namespace
-
-RootCountMemo::InUse::InUse(RootCountMemo& memo) : previous_(memo_in_use) { memo_in_use = &memo; }
-
-RootCountMemo::InUse::~InUse() { memo_in_use = previous_; }
-
-RootCountMemo* RootCountMemo::in_use() { return memo_in_use; }
 
 const RootCountMemo::FinishedCount* RootCountMemo::find(const IntegerPolynomial& primitive) const {
   for (const FinishedCount& count : counts_) {

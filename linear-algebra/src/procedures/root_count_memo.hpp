@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "procedures/exact_polynomial_types.hpp"
+#include "procedures/request_scope.hpp"
 
 namespace qv::la {
 
@@ -30,23 +31,14 @@ class RootCountMemo {
   };
 
   // Puts a memo in use on the calling thread for the scope's lifetime; scopes nest.
-  class InUse {
-   public:
-    explicit InUse(RootCountMemo& memo);
-    ~InUse();
-    InUse(const InUse&) = delete;
-    InUse& operator=(const InUse&) = delete;
-
-   private:
-    RootCountMemo* previous_;
-  };
+  using InUse = RequestScope<RootCountMemo>;
 
   RootCountMemo() = default;
   RootCountMemo(const RootCountMemo&) = delete;
   RootCountMemo& operator=(const RootCountMemo&) = delete;
 
   // The memo in use on the calling thread, or null.
-  static RootCountMemo* in_use();
+  static RootCountMemo* in_use() { return InUse::current(); }
 
   const FinishedCount* find(const IntegerPolynomial& primitive) const;
   // Keeps `count`, dropping the oldest beyond the last few (a request asks only a handful).
