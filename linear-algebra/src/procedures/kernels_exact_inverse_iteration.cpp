@@ -102,9 +102,9 @@ py::PyResultOf<IntegerSolution> integer_solution(const ExactShiftedFactors& f, c
 
 }  // namespace
 
-py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(const ExactShiftedFactors& f,
-                                                                          const std::vector<py::Rational>& b) {
-  using Result = std::optional<std::vector<double>>;
+py::PyResultOf<std::optional<ShiftedSolution>> la_solve_shifted_exactly_sized(const ExactShiftedFactors& f,
+                                                                             const std::vector<py::Rational>& b) {
+  using Result = std::optional<ShiftedSolution>;
   const std::size_t n = f.rows.size();
   const Mpz& det = f.rows[n - 1][n - 1];
   QV_TRY(solution, integer_solution(f, b));
@@ -121,7 +121,18 @@ py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(cons
     if (det.sign() < 0) mpz_neg(x[i].get(), x[i].get());
     out[i] = py::ratio_to_double(x[i].get(), size.get());
   }
-  return Result(std::move(out));
+  // max |y| = max |x| D / (|det| c), each length within one bit of its logarithm.
+  const auto length = [](const Mpz& z) { return static_cast<std::int64_t>(z.bit_length()); };
+  const std::int64_t exponent = length(size) + length(f.den) - length(det) - length(solution.c);
+  return Result(ShiftedSolution{std::move(out), exponent});
+}
+
+py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(const ExactShiftedFactors& f,
+                                                                          const std::vector<py::Rational>& b) {
+  using Result = std::optional<std::vector<double>>;
+  QV_TRY(solution, la_solve_shifted_exactly_sized(f, b));
+  if (!solution) return Result();
+  return Result(std::move(solution->direction));
 }
 
 py::PyResultOf<std::vector<py::Rational>> la_solve_shifted_exactly_rational(const ExactShiftedFactors& f,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,13 @@ py::PyResultOf<std::optional<ExactShiftedFactors>> la_factor_shifted_exactly(con
 // nothing where y = 0. Charged as the factoring is.
 py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(const ExactShiftedFactors& factors,
                                                                           const std::vector<py::Rational>& b);
+// The same with the size of y: its largest magnitude lies within a factor of 4 of 2^exponent.
+struct ShiftedSolution {
+  std::vector<double> direction;
+  std::int64_t exponent = 0;
+};
+py::PyResultOf<std::optional<ShiftedSolution>> la_solve_shifted_exactly_sized(const ExactShiftedFactors& factors,
+                                                                             const std::vector<py::Rational>& b);
 
 // y = (A - shift I)^-1 b exactly, as rationals. Charged as the factoring is.
 py::PyResultOf<std::vector<py::Rational>> la_solve_shifted_exactly_rational(const ExactShiftedFactors& factors,

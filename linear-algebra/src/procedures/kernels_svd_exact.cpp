@@ -188,6 +188,41 @@ RationalMatrix rounded(const RationalMatrix& Y, int bits) {
   return out;
 }
 
+// The binary orders by which the last step of a settled iterate must grow it, at the least, beside
+// 1 / shift. Along the vectors of its own value an iterate grows by 1 / |sigma_t^2 - shift|, which
+// for a shift a few units in the last place of a float from sigma_t^2 (or nudged by 2^-60) is
+// 2^50 / shift or more; along those of any value that the callers keep apart from sigma_t (by 1e-9
+// of itself, or 2e-9 in the square) it grows by 2^29 / shift at most. A start with no part along
+// its own vector (the rounded x_i = 1 / (i + 1), normalised, is orthogonal to (1, -2, 0) exactly,
+// and to (-1, 0, 3) but for its rounding) stays among the others, which no step can leave; this
+// growth tells the two apart.
+constexpr std::int64_t kOwnGrowth = 40;
+
+// The vector for `shift` by inverse iteration from `x`, kept orthogonal to `found`: nothing where
+// the start lies in their span or the last step shows the iterate to lie along another value's
+// vectors.
+py::PyResultOf<std::optional<std::vector<double>>> vector_from(const ExactShiftedFactors& factors,
+                                                                const Rational& shift, std::vector<double> x,
+                                                                const std::vector<std::vector<double>>& found) {
+  using Result = std::optional<std::vector<double>>;
+  if (!orthonormalised(x, found)) return Result();
+  std::int64_t growth = 0;
+  for (int step = 0; step < kMostInverseSteps; ++step) {
+    const auto b = exact_of(x);
+    if (!b) return std::unexpected(py::other_error("no number"));
+    QV_TRY(y, la_solve_shifted_exactly_sized(factors, *b));
+    if (!y) return std::unexpected(py::other_error("zero iterate"));
+    if (!orthonormalised(y->direction, found)) return std::unexpected(py::other_error("iterate in the span"));
+    // x has unit length, so its largest entry lies within a factor of 4 of 1.
+    growth = y->exponent;
+    const bool settled = y->direction == x || negated(y->direction) == x;
+    x = std::move(y->direction);
+    if (settled) break;
+  }
+  if (growth + la_rough_binary_exponent(shift) < kOwnGrowth) return Result();
+  return Result(std::move(x));
+}
+
 py::PyResultOf<std::vector<std::vector<double>>> right_vectors_of(const RationalMatrix& G,
                                                                  const std::vector<Rational>& shifts) {
   const std::size_t n = G.size();
@@ -195,21 +230,22 @@ py::PyResultOf<std::vector<std::vector<double>>> right_vectors_of(const Rational
   for (std::size_t t = 0; t < shifts.size(); ++t) {
     QV_TRY(factors, shifted_factors(G, shifts[t]));
     if (!factors) return std::unexpected(py::other_error("singular shift"));
-    // A start with no zero entry and no simple relation to the others: 1 / (i + t + 1).
-    std::vector<double> x(n);
-    for (std::size_t i = 0; i < n; ++i) x[i] = 1.0 / static_cast<double>(i + t + 1);
-    if (!orthonormalised(x, found)) return std::unexpected(py::other_error("start in the span"));
-    for (int step = 0; step < kMostInverseSteps; ++step) {
-      const auto b = exact_of(x);
-      if (!b) return std::unexpected(py::other_error("no number"));
-      QV_TRY(y, la_solve_shifted_exactly(*factors, *b));
-      if (!y) return std::unexpected(py::other_error("zero iterate"));
-      if (!orthonormalised(*y, found)) return std::unexpected(py::other_error("iterate in the span"));
-      const bool settled = *y == x || negated(*y) == x;
-      x = std::move(*y);
-      if (settled) break;
+    // A start with no zero entry and no simple relation to the others: 1 / (i + t + 1); where that
+    // settles on another value's vectors, each unit vector in turn (the largest entry of the vector
+    // sought is at least 1 / sqrt(n), so one of them has a part along it).
+    std::optional<std::vector<double>> vector;
+    for (std::size_t start = 0; !vector && start <= n; ++start) {
+      std::vector<double> x(n, 0.0);
+      if (start == 0) {
+        for (std::size_t i = 0; i < n; ++i) x[i] = 1.0 / static_cast<double>(i + t + 1);
+      } else {
+        x[start - 1] = 1.0;
+      }
+      QV_TRY(from_start, vector_from(*factors, shifts[t], std::move(x), found));
+      vector = std::move(from_start);
     }
-    found.push_back(std::move(x));
+    if (!vector) return std::unexpected(py::other_error("no vector of its own value"));
+    found.push_back(std::move(*vector));
   }
   return found;
 }

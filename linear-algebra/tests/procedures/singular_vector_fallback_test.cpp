@@ -279,6 +279,32 @@ TEST(SingularVectorFallback, PolarFactorsFarApartInScaleAreAnswered) {
   EXPECT_EQ(output(answer, "P"), (std::vector<double>{2e-300, 1e-300, 1e-300, 1e300}));
 }
 
+// A start with no part along the vector sought: the start x_i = 1 / (i + 1), normalised, is exactly
+// orthogonal to (1, -2, 0), so inverse iteration for sigma_1 = sqrt(5) stays among the other two
+// vectors; the iteration must see that and start again. The matrix whose check once withheld its
+// answer so (the reversed columns' start was orthogonal to sigma_1's vector but for its rounding),
+// and refused it as too far apart in scale, is answered: A_1 as 2,000 digits give it.
+TEST(SingularVectorFallback, AStartWithNoPartAlongItsVectorIsReplaced) {
+  const RationalMatrix E = rational_rows({{1000, -2000, 0}, {2, 1, 0}, {0, 0, 1}}, 1000);
+  const py::Rational nearly_five = py::Rational(5) + py::Rational(5) * la_exact_power_of_two(-52);
+  const auto vectors = la_exact_right_singular_vectors(E, {nearly_five});
+  ASSERT_TRUE(vectors.has_value());
+  const double unit = 1.0 / std::sqrt(5.0);
+  const double expected[] = {unit, 2 * unit, 0.0};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(std::fabs((*vectors)[0][i]), expected[i], 1e-15) << i;
+  int taken = 0;
+  const Matrix A{{6e300, -2, -2e300}, {5e150, 8e-150, -1e-20}, {0, 0, 4e-20}};
+  const pack::NativeResult answer = run_with_exact_route(kLowRank, la_low_rank_approximation_exact_route,
+                                                         {{"A", A}, {"k", std::int64_t{1}}}, taken);
+  ASSERT_TRUE(std::holds_alternative<pack::Solved>(answer)) << describe_outputs(answer);
+  const std::vector<double> exact{6e300, -2, -2e300, 4.5e150, -1.5e-150, -1.5e150, -1.2e-20, 4e-321, 4e-21};
+  const std::vector<double> approximation = output(answer, "approximation");
+  ASSERT_EQ(approximation.size(), exact.size());
+  for (std::size_t i = 0; i < exact.size(); ++i)
+    EXPECT_NEAR(approximation[i], exact[i], 1e-15 * std::fabs(exact[i])) << i;
+  EXPECT_EQ(output(answer, "error2"), (std::vector<double>{1.5811388300841897e150}));
+}
+
 TEST(SingularVectorFallback, ValuesBelowTheFloatsAreRefusedNotShownAsZero) {
   const CapabilityUnderTest eigenvalues{{"A"}, la_symmetric_eigenvalues_compute, la_symmetric_eigenvalues_check};
   const CapabilityUnderTest singular_values{{"A"}, la_singular_values_compute, la_singular_values_check};

@@ -65,6 +65,18 @@ TEST(SpectrumMemo, AGramPolynomialIsSharedOnlyByReorderedMatrices) {
   EXPECT_FALSE(fresh[8] == fresh[0]);
 }
 
+// The squares of A's `count` largest singular values, each of the double nearest sigma.
+std::vector<Rational> exact_squares(const Matrix& A, std::size_t count) {
+  auto sigma = la_exact_sigma(float_matrix(A));
+  EXPECT_TRUE(sigma.has_value());
+  std::vector<Rational> squares;
+  for (std::size_t t = 0; sigma && t < count; ++t) {
+    const Rational s = *py::float_as_ratio((*sigma)[t].fraction) * la_exact_power_of_two((*sigma)[t].exponent);
+    squares.push_back(s * s);
+  }
+  return squares;
+}
+
 struct VectorsRun {
   std::optional<std::vector<std::vector<double>>> vectors;
   std::uint64_t steps;
@@ -86,12 +98,12 @@ VectorsRun right_vectors(const RationalMatrix& E, const std::vector<Rational>& s
 }
 
 TEST(SpectrumMemo, VectorsAskedAgainChargeAndStopAsFreshOnes) {
-  // diag(3, 2, 1) turned a little, and rows reordered (the same Gram matrix): shifts near 9 and 4.
+  // diag(3, 2, 1) turned a little, and its rows reordered (the same Gram matrix).
   const Matrix A{{3, 1e-3, 0}, {0, 2, 2e-3}, {1e-3, 0, 1}};
   auto E = la_exact_matrix_entries(float_matrix(A));
   ASSERT_TRUE(E.has_value());
   const RationalMatrix reordered{(*E)[2], (*E)[0], (*E)[1]};
-  const std::vector<Rational> shifts{Rational(9), Rational(4)};
+  const std::vector<Rational> shifts = exact_squares(A, 2);
   const VectorsRun whole = right_vectors(*E, shifts, std::nullopt);
   ASSERT_TRUE(whole.vectors.has_value());
   ASSERT_GT(whole.steps, 2u);
