@@ -75,6 +75,15 @@ TEST(VectorFloatRange, RequestsAtTheEndsOfTheRange) {
        R"([["Q",[[0.5999999999999999,-0.8],[0.8,0.5999999999999999]]],)"
        R"(["R",[[5e+160,2.1999999999999996e+160],[0.0,3.999999999999998e+159]]]])",
        1e-15},
+      // b lies within 1.6e-326 of A's column space: no float holds that residual, and 0.0 would say
+      // that b lies in it. A subnormal residual is shown as the floats hold it.
+      {"least squares with a residual below the floats", "least_squares_solution",
+       R"({"A": [[1e-10], [1.0000000000000002e-10]], "b": [1e-310, 1e-310]})",
+       "refused: with these inputs, residual_norm comes out at about 1e-326, smaller than the smallest number this "
+       "program can represent (about 1e-308): it is effectively zero"},
+      {"least squares with a subnormal residual", "least_squares_solution",
+       R"({"A": [[1e-20], [1.0000000000000002e-20]], "b": [1e-300, 1e-300]})",
+       R"([["solution",[1e-280]],["residual_norm",1.41421355e-316]])", 1e-15},
       {"least squares of huge entries", "least_squares_solution",
        R"({"A": [[1e160, 0.0], [0.0, 1e160], [1e160, 1e160]], "b": [1e160, 2e160, 4e160]})",
        R"([["solution",[1.3333333333333333,2.3333333333333335]],["residual_norm",5.773502691896258e+159]])", 1e-15},
