@@ -131,11 +131,13 @@ void BM_ExactRoutePolar(benchmark::State& state, int power) {
 }
 
 // A 10 x 10 whose entries mix decimal orders from 1e-300 to 1e300: each d.t x 10^e, with d in
-// -9 .. 9, t in 0 .. 9 and e in -300 .. 300 drawn by mt19937 (the same words on every platform),
-// row by row. The float sweeps refuse it, so its low-rank approximations and its polar factors take
-// the exact route; of eight seeds, 4 gives the slowest requests.
-std::string mixed_scales() {
-  std::mt19937 g(4);
+// -9 .. 9, t in 0 .. 9 and e in -300 .. 300 drawn by mt19937 from `seed` (the same words on every
+// platform), row by row. The float sweeps refuse such matrices, so their low-rank approximations
+// and polar factors take the exact route. Of the first 24 seeds, 4 gives the slowest low-rank
+// approximations; most of the polar factors are refused as singular to working precision, and 5
+// gives the slowest of those answered.
+std::string mixed_scales(std::uint32_t seed) {
+  std::mt19937 g(seed);
   return qv::bench::square_matrix_text(kSize, [&g](int, int) {
     const int d = static_cast<int>(g() % 19) - 9;
     const int t = static_cast<int>(g() % 10);
@@ -145,10 +147,10 @@ std::string mixed_scales() {
 }
 
 void BM_MixedScalesLowRank(benchmark::State& state, int k) {
-  run(state, "low_rank_approximation", R"({"A": ")" + mixed_scales() + R"(", "k": )" + std::to_string(k) + "}");
+  run(state, "low_rank_approximation", R"({"A": ")" + mixed_scales(4) + R"(", "k": )" + std::to_string(k) + "}");
 }
 
-void BM_MixedScalesPolar(benchmark::State& state) { run(state, "polar_decomposition", matrix_input(mixed_scales())); }
+void BM_MixedScalesPolar(benchmark::State& state) { run(state, "polar_decomposition", matrix_input(mixed_scales(5))); }
 
 #define QV_WORKED(key, inputs) BENCHMARK_CAPTURE(BM_WorkedExample, key, #key, inputs)->Unit(benchmark::kMicrosecond)
 QV_WORKED(lu_decomposition, R"({"A": "[[1, 2], [3, 4]]"})");
