@@ -59,21 +59,10 @@ py::PyResultOf<std::optional<ExactShiftedFactors>> la_factor_shifted_exactly(con
 
 namespace {
 
-// det (A - shift I)^-1 b' as integers, b' = c b with c > 0 the common denominator of b, and c:
-// forward elimination with Bareiss's steps, then back substitution on the last pivot det.
-struct IntegerSolution {
-  std::vector<Mpz> x;
-  Mpz c;
-};
-
-py::PyResultOf<IntegerSolution> integer_solution(const ExactShiftedFactors& f, const std::vector<py::Rational>& b) {
+// det N^-1 y as integers, y already in the factors' row order: forward elimination with Bareiss's
+// steps, then back substitution on the last pivot det.
+py::PyResultOf<std::vector<Mpz>> integer_solution_of(const ExactShiftedFactors& f, std::vector<Mpz> y) {
   const std::size_t n = f.rows.size();
-  // b times a positive common denominator: the direction of the solution is unchanged.
-  ExactRows column(n, std::vector<py::Rational>(1));
-  for (std::size_t i = 0; i < n; ++i) column[i][0] = b[f.perm[i]];
-  IntegerRows c = la_on_common_denominator(column);
-  std::vector<Mpz> y(n);
-  for (std::size_t i = 0; i < n; ++i) y[i] = std::move(c.num[i][0]);
   Mpz previous(1), t;
   for (std::size_t k = 0; k + 1 < n; ++k) {
     const Mpz& pivot = f.rows[k][k];
@@ -97,6 +86,24 @@ py::PyResultOf<IntegerSolution> integer_solution(const ExactShiftedFactors& f, c
     }
     mpz_divexact(x[i].get(), t.get(), f.rows[i][i].get());
   }
+  return x;
+}
+
+// det (A - shift I)^-1 b' as integers, b' = c b with c > 0 the common denominator of b, and c.
+struct IntegerSolution {
+  std::vector<Mpz> x;
+  Mpz c;
+};
+
+py::PyResultOf<IntegerSolution> integer_solution(const ExactShiftedFactors& f, const std::vector<py::Rational>& b) {
+  const std::size_t n = f.rows.size();
+  // b times a positive common denominator: the direction of the solution is unchanged.
+  ExactRows column(n, std::vector<py::Rational>(1));
+  for (std::size_t i = 0; i < n; ++i) column[i][0] = b[f.perm[i]];
+  IntegerRows c = la_on_common_denominator(column);
+  std::vector<Mpz> y(n);
+  for (std::size_t i = 0; i < n; ++i) y[i] = std::move(c.num[i][0]);
+  QV_TRY(x, integer_solution_of(f, std::move(y)));
   return IntegerSolution{std::move(x), std::move(c.den)};
 }
 
@@ -135,19 +142,21 @@ py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(cons
   return Result(std::move(solution->direction));
 }
 
-py::PyResultOf<std::vector<py::Rational>> la_solve_shifted_exactly_rational(const ExactShiftedFactors& f,
-                                                                          const std::vector<py::Rational>& b) {
+py::PyResultOf<IntegerRows> la_inverse_shifted_exactly(const ExactShiftedFactors& f) {
   const std::size_t n = f.rows.size();
-  QV_TRY(solution, integer_solution(f, b));
-  // N = D (A - shift I) and N y = c b, so (A - shift I)^-1 b = D y / c, with y = x / det.
   const Mpz& det = f.rows[n - 1][n - 1];
+  // N = D (A - shift I), so (A - shift I)^-1 = D N^-1, and column j of N^-1 is x / det with x the
+  // integer solution for the unit vector e_j (in the factors' row order, where perm[i] = j).
+  IntegerRows out{std::vector<std::vector<Mpz>>(n, std::vector<Mpz>(n)), Mpz()};
+  mpz_abs(out.den.get(), det.get());
   Mpz scale;
-  mpz_mul(scale.get(), det.get(), solution.c.get());
-  std::vector<py::Rational> out(n);
-  Mpz numerator;
-  for (std::size_t i = 0; i < n; ++i) {
-    mpz_mul(numerator.get(), solution.x[i].get(), f.den.get());
-    out[i] = py::Rational::from_parts(numerator.get(), scale.get());
+  mpz_mul_si(scale.get(), f.den.get(), det.sign());
+  for (std::size_t j = 0; j < n; ++j) {
+    std::vector<Mpz> unit(n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (f.perm[i] == j) unit[i].set(1);
+    QV_TRY(x, integer_solution_of(f, std::move(unit)));
+    for (std::size_t i = 0; i < n; ++i) mpz_mul(out.num[i][j].get(), x[i].get(), scale.get());
   }
   return out;
 }

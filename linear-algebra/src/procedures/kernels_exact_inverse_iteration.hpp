@@ -41,8 +41,8 @@ struct ShiftedSolution {
 py::PyResultOf<std::optional<ShiftedSolution>> la_solve_shifted_exactly_sized(const ExactShiftedFactors& factors,
                                                                              const std::vector<py::Rational>& b);
 
-// y = (A - shift I)^-1 b exactly, as rationals. Charged as the factoring is.
-py::PyResultOf<std::vector<py::Rational>> la_solve_shifted_exactly_rational(const ExactShiftedFactors& factors,
-                                                                          const std::vector<py::Rational>& b);
+// (A - shift I)^-1 exactly, as integers over one positive denominator (|det|), not in lowest terms:
+// a caller that rounds or measures the entries needs no gcd of each. Charged as the factoring is.
+py::PyResultOf<IntegerRows> la_inverse_shifted_exactly(const ExactShiftedFactors& factors);
 
 }  // namespace qv::la

@@ -3,6 +3,12 @@
 // inverse iteration (so that no solve works on longer integers than the first) and a Newton iterate
 // (to a fixed number of bits below its largest entry, so that its integers stay as long as the
 // precision asked for, however many steps are taken).
+//
+// A Newton iterate is formed from X^-T and rounded on integers over one denominator, never reduced
+// (a gcd of long integers for every entry cost more than the solves): the rounding and the norms
+// read each entry's value, which no fraction changes, and a scale from the largest entry in lowest
+// terms, which only the few entries in the top binade are reduced to find. So every iterate is the
+// number that canonical rationals give, and so is every answer.
 #include "procedures/kernels_svd_exact.hpp"
 
 #include <gmp.h>
@@ -151,40 +157,131 @@ double ratio(const ScaledNorm& a, const ScaledNorm& b) {
   return std::ldexp(a.m / b.m, static_cast<int>(std::clamp(a.e - b.e, -4000L, 4000L)));
 }
 
-// Every entry of Y rounded to the nearest multiple of 2^(e - bits), e the rough exponent of the
-// largest: the same relative precision for the whole matrix, on one power of two.
-RationalMatrix rounded(const RationalMatrix& Y, int bits) {
-  long top = 0;
-  bool any = false;
-  for (const auto& row : Y)
-    for (const Rational& y : row)
-      if (!y.is_zero()) {
-        const long e = rough_exponent(y);
-        top = any ? std::max(top, e) : e;
-        any = true;
-      }
-  if (!any) return Y;
-  const long g = top - bits;
-  RationalMatrix out = Y;
-  Mpz a_num, a_den, q;
-  for (auto& row : out)
-    for (Rational& y : row) {
-      if (y.is_zero()) continue;
-      // y / 2^g = a_num / a_den, and its nearest integer floor((2 a_num + a_den) / (2 a_den)).
-      const Mpz num = y.numerator(), den = y.denominator();
-      if (g < 0) {
-        mpz_mul_2exp(a_num.get(), num.get(), static_cast<mp_bitcnt_t>(-g));
-        mpz_set(a_den.get(), den.get());
-      } else {
-        mpz_set(a_num.get(), num.get());
-        mpz_mul_2exp(a_den.get(), den.get(), static_cast<mp_bitcnt_t>(g));
-      }
-      mpz_mul_2exp(a_num.get(), a_num.get(), 1);
-      mpz_add(a_num.get(), a_num.get(), a_den.get());
-      mpz_mul_2exp(a_den.get(), a_den.get(), 1);
-      mpz_fdiv_q(q.get(), a_num.get(), a_den.get());
-      y = Rational::from_mpz(q.get()) * la_exact_power_of_two(static_cast<std::int64_t>(g));
+// floor(log2 |num / den|), num nonzero and den > 0: |num| / den lies in [2^(d-1), 2^(d+1)) for d the
+// difference of their lengths, and one comparison tells which half.
+long floor_log2(const Mpz& num, const Mpz& den, Mpz& scratch) {
+  const long d = static_cast<long>(num.bit_length()) - static_cast<long>(den.bit_length());
+  int at_least;
+  if (d >= 0) {
+    mpz_mul_2exp(scratch.get(), den.get(), static_cast<mp_bitcnt_t>(d));
+    at_least = mpz_cmpabs(num.get(), scratch.get());
+  } else {
+    mpz_mul_2exp(scratch.get(), num.get(), static_cast<mp_bitcnt_t>(-d));
+    at_least = mpz_cmpabs(scratch.get(), den.get());
+  }
+  return at_least >= 0 ? d : d - 1;
+}
+
+// rough_exponent of num / den in lowest terms.
+long rough_exponent_in_lowest_terms(const Mpz& num, const Mpz& den) {
+  Mpz common, part;
+  mpz_gcd(common.get(), num.get(), den.get());
+  mpz_divexact(part.get(), num.get(), common.get());
+  long e = static_cast<long>(part.bit_length());
+  mpz_divexact(part.get(), den.get(), common.get());
+  return e - static_cast<long>(part.bit_length());
+}
+
+// The largest rough_exponent of the nonzero entries of Y = num / den in lowest terms, where rounded
+// and frobenius place their scale; nothing where every entry is 0.
+std::optional<long> largest_rough_exponent(const IntegerRows& Y) {
+  // The rough exponent of any fraction of y, in lowest terms or not, is F or F + 1 for F =
+  // floor(log2 |y|), a property of the value. So the largest is F_max or F_max + 1, and only an
+  // entry at F_max can reach F_max + 1: those few, not all, need their lowest terms.
+  Mpz scratch;
+  std::vector<std::vector<std::optional<long>>> floors(Y.num.size());
+  std::optional<long> highest;
+  for (std::size_t i = 0; i < Y.num.size(); ++i)
+    for (const Mpz& y : Y.num[i]) {
+      floors[i].push_back(std::nullopt);
+      if (y.sign() == 0) continue;
+      const long f = floor_log2(y, Y.den, scratch);
+      floors[i].back() = f;
+      highest = highest ? std::max(*highest, f) : f;
     }
+  if (!highest) return std::nullopt;
+  for (std::size_t i = 0; i < Y.num.size(); ++i)
+    for (std::size_t j = 0; j < Y.num[i].size(); ++j)
+      if (floors[i][j] == highest && rough_exponent_in_lowest_terms(Y.num[i][j], Y.den) > *highest) return *highest + 1;
+  return highest;
+}
+
+}  // namespace
+
+RationalMatrix la_rounded_below_largest(const IntegerRows& Y, int bits) {
+  RationalMatrix out(Y.num.size());
+  for (std::size_t i = 0; i < Y.num.size(); ++i) out[i].resize(Y.num[i].size());
+  const std::optional<long> top = largest_rough_exponent(Y);
+  if (!top) return out;
+  const long g = *top - bits;
+  const Rational unit = la_exact_power_of_two(static_cast<std::int64_t>(g));
+  // y / 2^g = a_num / a_den, and its nearest integer floor((2 a_num + a_den) / (2 a_den)).
+  Mpz a_den, twice_den, a_num, q;
+  if (g < 0)
+    mpz_set(a_den.get(), Y.den.get());
+  else
+    mpz_mul_2exp(a_den.get(), Y.den.get(), static_cast<mp_bitcnt_t>(g));
+  mpz_mul_2exp(twice_den.get(), a_den.get(), 1);
+  for (std::size_t i = 0; i < Y.num.size(); ++i)
+    for (std::size_t j = 0; j < Y.num[i].size(); ++j) {
+      const Mpz& y = Y.num[i][j];
+      if (y.sign() == 0) continue;
+      mpz_mul_2exp(a_num.get(), y.get(), static_cast<mp_bitcnt_t>(g < 0 ? 1 - g : 1));
+      mpz_add(a_num.get(), a_num.get(), a_den.get());
+      mpz_fdiv_q(q.get(), a_num.get(), twice_den.get());
+      out[i][j] = Rational::from_mpz(q.get()) * unit;
+    }
+  return out;
+}
+
+namespace {
+
+// frobenius of num / den over one denominator, the same numbers: each entry's double at the scale
+// of the largest is rounded once from the exact value, whatever its fraction.
+ScaledNorm frobenius(const IntegerRows& Y) {
+  const std::optional<long> top = largest_rough_exponent(Y);
+  if (!top) return {};
+  Mpz den, num;
+  if (*top >= 0) mpz_mul_2exp(den.get(), Y.den.get(), static_cast<mp_bitcnt_t>(*top));
+  double sum = 0.0;
+  for (const auto& row : Y.num)
+    for (const Mpz& y : row) {
+      if (y.sign() == 0) continue;
+      double d;
+      if (*top >= 0) {
+        d = py::ratio_to_double(y.get(), den.get());
+      } else {
+        mpz_mul_2exp(num.get(), y.get(), static_cast<mp_bitcnt_t>(-*top));
+        d = py::ratio_to_double(num.get(), Y.den.get());
+      }
+      sum += d * d;
+    }
+  return {libm::libm_sqrt(sum), *top};
+}
+
+// (z X + Y / z) / 2 over one denominator, not in lowest terms: with z = a / b, X = M / d over X's
+// common denominator and Y = N / e, it is (a^2 e M + b^2 d N) / (2 a b d e).
+IntegerRows newton_mean(const Rational& z, const RationalMatrix& X, const IntegerRows& Y) {
+  const IntegerRows M = la_on_common_denominator(X);
+  const Mpz a = z.numerator(), b = z.denominator();
+  Mpz left, right;
+  mpz_mul(left.get(), a.get(), a.get());
+  mpz_mul(left.get(), left.get(), Y.den.get());
+  mpz_mul(right.get(), b.get(), b.get());
+  mpz_mul(right.get(), right.get(), M.den.get());
+  IntegerRows out;
+  out.num.resize(M.num.size());
+  for (std::size_t i = 0; i < M.num.size(); ++i) {
+    out.num[i].resize(M.num[i].size());
+    for (std::size_t j = 0; j < M.num[i].size(); ++j) {
+      mpz_mul(out.num[i][j].get(), left.get(), M.num[i][j].get());
+      mpz_addmul(out.num[i][j].get(), right.get(), Y.num[i][j].get());
+    }
+  }
+  mpz_mul(out.den.get(), a.get(), b.get());
+  mpz_mul(out.den.get(), out.den.get(), M.den.get());
+  mpz_mul(out.den.get(), out.den.get(), Y.den.get());
+  mpz_mul_2exp(out.den.get(), out.den.get(), 1);
   return out;
 }
 
@@ -268,14 +365,9 @@ py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const Ration
   for (int step = 0; step < kNewtonSteps; ++step) {
     QV_TRY(factors, la_factor_shifted_exactly(X, Rational(0)));
     if (!factors) return Result();
-    RationalMatrix inverse_transposed(n, std::vector<Rational>(n));
-    for (std::size_t j = 0; j < n; ++j) {
-      std::vector<Rational> unit(n, Rational(0));
-      unit[j] = Rational(1);
-      QV_TRY(column, la_solve_shifted_exactly_rational(*factors, unit));
-      // Column j of X^-1 is row j of X^-T.
-      inverse_transposed[j] = std::move(column);
-    }
+    QV_TRY(inverse_transposed, la_inverse_shifted_exactly(*factors));
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) std::swap(inverse_transposed.num[i][j], inverse_transposed.num[j][i]);
     Rational z(1);
     if (scaling) {
       // z = sqrt(|X^-1|_F / |X|_F), its power of two taken apart so that it may lie beyond the floats.
@@ -288,12 +380,7 @@ py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const Ration
       if (!zeta || zeta->is_zero()) return Result();
       z = *zeta * la_exact_power_of_two(half);
     }
-    const Rational half = Rational::from_small_canonical(1, 2);
-    const Rational inverse_z = Rational(1) / z;
-    RationalMatrix next(n, std::vector<Rational>(n));
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = 0; j < n; ++j) next[i][j] = (z * X[i][j] + inverse_z * inverse_transposed[i][j]) * half;
-    next = rounded(next, bits);
+    RationalMatrix next = la_rounded_below_largest(newton_mean(z, X, inverse_transposed), bits);
     RationalMatrix moved(n, std::vector<Rational>(n));
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j) moved[i][j] = next[i][j] - X[i][j];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "procedures/exact_polynomial_types.hpp"
+#include "procedures/exact_reading.hpp"
 #include "py/error.hpp"
 #include "py/exact.hpp"
 
@@ -31,5 +32,12 @@ py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors
 // iteration does not know to a digit, are 0. Nothing where an iterate is singular or the iteration
 // does not settle.
 py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const RationalMatrix& E, int bits);
+
+// Every entry of Y = num / den (den > 0, the fractions not in lowest terms) rounded to the nearest
+// multiple of 2^(e - bits), ties upward, where e is the largest over the nonzero entries, each in
+// lowest terms, of the numerator's bit length less the denominator's (floor(log2) of the largest
+// entry or one more): a Newton iterate of la_exact_polar_factor, one precision for the whole matrix
+// on one power of two. The same numbers whatever fraction of each entry Y holds.
+RationalMatrix la_rounded_below_largest(const IntegerRows& Y, int bits);
 
 }  // namespace qv::la

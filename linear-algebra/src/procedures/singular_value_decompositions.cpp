@@ -384,8 +384,12 @@ PyResult polar_exact_compute(std::span<const Value> inputs) {
   QV_TRY(exact, la_make_exact_matrix(in.A));
   QV_TRY(det, la_compute_determinant(exact));
   if (py::py_eq(det, Value::int64(0))) return refuse(kPolarSingular);
-  QV_TRY(sigma, la_exact_sigma(in.A));
-  const long spread = static_cast<long>(sigma.front().exponent) - sigma.back().exponent + 1;
+  // Only sigma_1 and sigma_n set the bits: found alone, each is the number la_exact_sigma finds.
+  QV_TRY(gram, la_gram_spectrum_polynomial(in.A));
+  std::vector<bool> ends(gram.coefficients.size() - 1, false);
+  ends.front() = ends.back() = true;
+  const NearestRoots sigma = la_nearest_roots(gram, true, std::nullopt, ends);
+  const long spread = static_cast<long>(sigma.values.back().exponent) - sigma.values.front().exponent + 1;
   const long wanted = 53 + 2 * spread + kPolarGuardBits;
   if (wanted > kPolarMostBits) return refuse(kSvdBeyondScale);
   const RationalMatrix E = la_divided_by_power_of_ten(in.E, in.q);
