@@ -53,10 +53,19 @@ std::pair<int, int> roots_above_and_at(const RealRootedPolynomial& p, const Rati
   const Mpz u = a.numerator();
   const Mpz d = a.denominator();
   std::vector<Mpz> q(n + 1);
-  Mpz power(1);
-  for (std::size_t j = n + 1; j-- > 0;) {
-    mpz_mul(q[j].get(), p.coefficients[j].get(), power.get());
-    mpz_mul(power.get(), power.get(), d.get());
+  // The points counted at are mostly dyadic (half-way points, dyadic bounds), whose powers of d are
+  // shifts: on a polynomial of thousands of digits each product would cost as much as the shift
+  // of the variable itself.
+  const std::size_t bits = mpz_sizeinbase(d.get(), 2) - 1;
+  if (mpz_scan1(d.get(), 0) == bits) {
+    for (std::size_t j = 0; j <= n; ++j)
+      mpz_mul_2exp(q[j].get(), p.coefficients[j].get(), static_cast<mp_bitcnt_t>(bits * (n - j)));
+  } else {
+    Mpz power(1);
+    for (std::size_t j = n + 1; j-- > 0;) {
+      mpz_mul(q[j].get(), p.coefficients[j].get(), power.get());
+      mpz_mul(power.get(), power.get(), d.get());
+    }
   }
   // q(y) becomes q(y + u): n passes of synthetic division by (y - (-u)).
   for (std::size_t i = 0; i < n; ++i)
