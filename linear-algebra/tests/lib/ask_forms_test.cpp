@@ -299,7 +299,7 @@ std::vector<std::string> written_on(const ask::OperationSpelling& spelling, cons
   return {};
 }
 
-// The sanitizer build, some forty times slower at reading questions, writes each spelling on every
+// The sanitizer build, some ten times slower at reading questions, writes each spelling on every
 // fourth list in turn and without the other closing mark: each spelling still meets lists of every
 // kind and every list meets a quarter of the spellings.
 #ifdef __SANITIZE_ADDRESS__

@@ -238,7 +238,7 @@ void judge(const Sample& s, const std::string& key, bool is_max, Tally& tally) {
   EXPECT_LE(componentwise_error(s.A, lambda, v), 1e-10) << lambda;
 }
 
-// The sizes, decades and families repeat every 60 trials, so the sanitizer build, some forty times
+// The sizes, decades and families repeat every 60 trials, so the sanitizer build, some four times
 // slower on exact arithmetic, still meets each combination once.
 #ifdef __SANITIZE_ADDRESS__
 constexpr int kTrials = 60;
