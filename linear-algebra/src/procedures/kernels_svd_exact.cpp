@@ -316,7 +316,9 @@ py::PyResultOf<std::optional<std::vector<double>>> vector_from(const ExactShifte
     x = std::move(y->direction);
     if (settled) break;
   }
-  if (growth + la_rough_binary_exponent(shift) < kOwnGrowth) return Result();
+  // A shift of 0 (the root 0 itself) is factored moved to 2^-120 of G's trace, so the vectors sought
+  // grow by the inverse of that alone, which no bound on the shift tells from the others' growth.
+  if (!shift.is_zero() && growth + la_rough_binary_exponent(shift) < kOwnGrowth) return Result();
   return Result(std::move(x));
 }
 

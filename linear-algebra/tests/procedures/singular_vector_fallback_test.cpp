@@ -305,6 +305,18 @@ TEST(SingularVectorFallback, AStartWithNoPartAlongItsVectorIsReplaced) {
   EXPECT_EQ(output(answer, "error2"), (std::vector<double>{1.5811388300841897e150}));
 }
 
+// sigma = 0 of a singular E is sought with the shift 0, which is factored moved off the root: its
+// vector grows by the inverse of the moved shift alone (2^120 over a trace near 2^200 here), and is
+// found, not taken for another value's.
+TEST(SingularVectorFallback, AZeroShiftFindsTheNullVector) {
+  const py::Rational big = py::Rational(3) * la_exact_power_of_two(100);
+  const RationalMatrix E{{big, py::Rational(0)}, {py::Rational(0), py::Rational(0)}};
+  const auto vectors = la_exact_right_singular_vectors(E, {big * big, py::Rational(0)});
+  ASSERT_TRUE(vectors.has_value());
+  EXPECT_EQ(std::fabs((*vectors)[1][0]), 0.0);
+  EXPECT_EQ(std::fabs((*vectors)[1][1]), 1.0);
+}
+
 TEST(SingularVectorFallback, ValuesBelowTheFloatsAreRefusedNotShownAsZero) {
   const CapabilityUnderTest eigenvalues{{"A"}, la_symmetric_eigenvalues_compute, la_symmetric_eigenvalues_check};
   const CapabilityUnderTest singular_values{{"A"}, la_singular_values_compute, la_singular_values_check};
