@@ -75,5 +75,7 @@ PrimitiveIntegerMatrix la_primitive_integer_matrix(const RationalMatrix& A);
 std::pair<RationalMatrix, int> la_divided_by_decimal_order(RationalMatrix A);
 // A times 10^-q, exactly.
 RationalMatrix la_divided_by_power_of_ten(RationalMatrix A, std::int64_t q);
+// The Gram matrix of E's columns, E^T E, or of its rows, E E^T, each entry summed exactly.
+RationalMatrix la_exact_gram(const RationalMatrix& E, bool of_columns);
 
 }  // namespace qv::la

@@ -50,19 +50,6 @@ constexpr int kNewtonSteps = 100;
 // unscaled iteration converges faster than the scaling helps.
 constexpr double kScalingEnd = 1e-2;
 
-RationalMatrix gram(const RationalMatrix& E) {
-  const std::size_t m = E.size(), n = E.empty() ? 0 : E[0].size();
-  RationalMatrix G(n, std::vector<Rational>(n));
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = i; j < n; ++j) {
-      Rational sum(0);
-      for (std::size_t k = 0; k < m; ++k) sum = sum + E[k][i] * E[k][j];
-      G[i][j] = sum;
-      G[j][i] = std::move(sum);
-    }
-  return G;
-}
-
 double dot(const std::vector<double>& x, const std::vector<double>& y) {
   double sum = 0.0;
   for (std::size_t i = 0; i < x.size(); ++i) sum += x[i] * y[i];
@@ -354,7 +341,7 @@ py::PyResultOf<std::vector<std::vector<double>>> right_vectors_of(const Rational
 py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors(const RationalMatrix& E,
                                                                                const std::vector<Rational>& shifts) {
   // The vectors depend on E only through G, which a reordering of E's rows leaves as it is.
-  const RationalMatrix G = gram(E);
+  const RationalMatrix G = la_exact_gram(E, true);
   return la_remembered(&SpectrumMemo::right_vectors, std::pair(G, shifts), [&] { return right_vectors_of(G, shifts); });
 }
 

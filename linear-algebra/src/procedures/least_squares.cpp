@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "libm/libm.hpp"
-#include "procedures/answer_range.hpp"
 #include "procedures/check.hpp"
 #include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
@@ -311,12 +309,7 @@ PyResult la_least_squares_solution_compute(std::span<const Value> inputs) {
   QV_TRY(solution, la_float_answers(x, "solution"));
   // A residual that no float holds (below 2^-1075) is refused with its size, as every answer below
   // the floats is: 0.0 would say that b lies in A's column space.
-  if (const std::optional<py::Rational> exact = py::py_as_exact(sum_of_squares);
-      exact && exact->sign() > 0 && residual_norm.float_value() == 0.0) {
-    const std::int64_t k = (1 - la_rough_binary_exponent(*exact)) / 2;
-    const double root = libm::libm_sqrt((*exact * la_exact_power_of_two(2 * k)).to_double());
-    QV_TRY_VOID(la_scaled_size_refusal(root, static_cast<int>(-k), "residual_norm", BelowNormal::kRefused));
-  }
+  QV_TRY_VOID(la_sqrt_size_refusal(sum_of_squares, "residual_norm"));
   return py::make_dict({{py::make_str("solution"), std::move(solution)},
                         {py::make_str("residual_norm"), std::move(residual_norm)}});
 }

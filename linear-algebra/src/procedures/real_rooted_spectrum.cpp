@@ -291,17 +291,7 @@ RealRootedPolynomial gram_polynomial_of(RationalMatrix exact) {
   const std::size_t m = E.size();
   const std::size_t n = m == 0 ? 0 : E[0].size();
   // G = E^T E (n x n) or E E^T (m x m), whichever is smaller.
-  const bool columns = n <= m;
-  const std::size_t k = columns ? n : m;
-  const std::size_t inner = columns ? m : n;
-  RationalMatrix G(k, std::vector<Rational>(k));
-  for (std::size_t i = 0; i < k; ++i)
-    for (std::size_t j = 0; j < k; ++j) {
-      Rational sum(0);
-      for (std::size_t t = 0; t < inner; ++t)
-        sum = sum + (columns ? E[t][i] * E[t][j] : E[i][t] * E[j][t]);
-      G[i][j] = std::move(sum);
-    }
+  const RationalMatrix G = la_exact_gram(E, n <= m);
   RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(G));
   p.exponent = 2 * q;
   return p;

@@ -239,6 +239,30 @@ PyResult call_holding(const Value& result, PyResult (*routine)(const Value&, con
 
 }  // namespace
 
+namespace {
+
+// sqrt(S) = root 2^-k for an exact S > 0: S 4^k lies in (1/2, 4), so its float is normal, and root
+// is the root of that float.
+struct ScaledRoot {
+  double root = 0.0;
+  std::int64_t k = 0;
+};
+
+py::PyResultOf<ScaledRoot> scaled_root(const Rational& S) {
+  const std::int64_t k = (1 - la_rough_binary_exponent(S)) / 2;
+  const Rational scaled = S * la_exact_power_of_two(2 * k);
+  QV_TRY(root, pymath::pymath_call("sqrt", Value::float64(scaled.to_double())));
+  return ScaledRoot{root.float_value(), k};
+}
+
+// root 2^-k rounded once, from its exact value.
+py::PyResultOf<double> scaled_back(const ScaledRoot& r) {
+  QV_TRY(root_exact, py::float_as_ratio(r.root));
+  return (root_exact * la_exact_power_of_two(-r.k)).to_double();
+}
+
+}  // namespace
+
 PyResult la_sqrt_exact(const Value& S) {
   QV_TRY(rounded, py::py_float(S));
   const std::optional<Rational> exact = py::py_as_exact(S);
@@ -246,12 +270,18 @@ PyResult la_sqrt_exact(const Value& S) {
   const bool tiny = exact && exact->sign() > 0 && x < kSmallestNormal;
   const bool huge = exact && exact->sign() > 0 && x - x != 0.0;
   if (!tiny && !huge) return pymath::pymath_call("sqrt", rounded);
-  // S 4^k lies in (1/2, 4), so its float is normal; root 2^-k is rounded once, from its exact value.
-  const std::int64_t k = (1 - la_rough_binary_exponent(*exact)) / 2;
-  const Rational scaled = *exact * la_exact_power_of_two(2 * k);
-  QV_TRY(root, pymath::pymath_call("sqrt", Value::float64(scaled.to_double())));
-  QV_TRY(root_exact, py::float_as_ratio(root.float_value()));
-  return Value::float64((root_exact * la_exact_power_of_two(-k)).to_double());
+  QV_TRY(root, scaled_root(*exact));
+  QV_TRY(back, scaled_back(root));
+  return Value::float64(back);
+}
+
+py::PyResultOf<void> la_sqrt_size_refusal(const Value& S, std::string_view symbol) {
+  const std::optional<Rational> exact = py::py_as_exact(S);
+  if (!exact || exact->sign() <= 0) return {};
+  QV_TRY(root, scaled_root(*exact));
+  QV_TRY(back, scaled_back(root));
+  if (back != 0.0) return {};
+  return la_scaled_size_refusal(root.root, static_cast<int>(-root.k), symbol, BelowNormal::kRefused);
 }
 
 // ---- vector_norm ------------------------------------------------------------------------------------
