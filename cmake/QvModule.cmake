@@ -1,10 +1,10 @@
-# qv_module(<name> [DEPS targets...]): one static library per source folder src/<name>/, and one
-# GoogleTest executable per test folder tests/<name>/ (see qv_test_executable), both found by
-# globbing so that a new file needs no edit here. A folder with no sources yet becomes an interface
-# library.
+# qv_module(<name> [DEPS targets...]): one static library per source folder src/<name>/ (its files
+# and those of its subfolders, where a large module groups them by topic), and one GoogleTest
+# executable per test folder tests/<name>/ (see qv_test_executable), both found by globbing so that
+# a new file needs no edit here. A folder with no sources yet becomes an interface library.
 function(qv_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${name}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${name}/*.cpp)
   if(srcs)
     add_library(qv_${name} STATIC ${srcs})
     target_include_directories(qv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)

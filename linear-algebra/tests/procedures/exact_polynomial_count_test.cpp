@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "exact_polynomial_test_support.hpp"
-#include "procedures/exact_polynomial.hpp"
-#include "procedures/float_range.hpp"
-#include "procedures/root_count_memo.hpp"
+#include "exact/exact_polynomial.hpp"
+#include "exact/float_range.hpp"
+#include "exact/root_count_memo.hpp"
 #include "py/exact.hpp"
 #include "py/work.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exact_polynomial_test_support.hpp"
-#include "procedures/exact_polynomial.hpp"
+#include "exact/exact_polynomial.hpp"
 #include "py/exact.hpp"
 
 namespace qv::la {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "exact_polynomial_test_support.hpp"
-#include "procedures/exact_polynomial.hpp"
+#include "exact/exact_polynomial.hpp"
 #include "py/convert.hpp"
 #include "py/exact.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "procedures/exact_polynomial.hpp"
+#include "exact/exact_polynomial.hpp"
 #include "py/exact.hpp"
 
 namespace qv::la::test {

@@ -2,7 +2,7 @@
 // entry by entry the same rational in both readings, for the numbers whose bits or digits are
 // awkward (signed zeros, subnormals, the ends of the range, long digit strings, the extreme Ints),
 // and nothing for what only the rationals' road reads or refuses.
-#include "procedures/exact_reading.hpp"
+#include "exact/exact_reading.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The float range: binary exponents of doubles over the whole range and of Rationals beyond it,
 // x 2^k for shifts wider than any one power of two, the band inside which an input runs unscaled, and
 // the scaled-back answers' refusals.
-#include "procedures/float_range.hpp"
+#include "exact/float_range.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core_test_support.hpp"
-#include "procedures/answer_range.hpp"
+#include "exact/answer_range.hpp"
 #include "py/records.hpp"
 
 namespace qv::la {

@@ -1,7 +1,7 @@
 // The rounding of a Newton iterate over one denominator against its definition on each entry in
 // lowest terms: fractions whose reduction moves the scale up or down, ties, entries above 1, zeros,
 // and a seeded sweep of fractions sharing factors with their denominator.
-#include "procedures/kernels_svd_exact.hpp"
+#include "exact/kernels_svd_exact.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "procedures/float_range.hpp"
+#include "exact/float_range.hpp"
 #include "py/exact.hpp"
 
 namespace qv::la {

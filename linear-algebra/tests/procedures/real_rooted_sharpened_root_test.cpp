@@ -1,7 +1,7 @@
 // A squared singular value sharpened from its float lands within its bits of its own root, on a
 // polynomial kept in divided coordinates as well, and is refused where its float's interval holds
 // another root: a multiple root, a cluster closer than a unit in the last place, or sigma = 0.
-#include "procedures/real_rooted_spectrum.hpp"
+#include "exact/real_rooted_spectrum.hpp"
 
 #include <gtest/gtest.h>
 

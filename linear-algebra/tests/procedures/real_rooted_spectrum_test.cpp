@@ -1,7 +1,7 @@
 // The real-rooted judges on a polynomial kept in divided coordinates give what the undivided
 // polynomial gives: the same root counts at interval ends on, beside and between roots (where the
 // short dyadic bounds disagree and the exact end decides), and the same refined claims.
-#include "procedures/real_rooted_spectrum.hpp"
+#include "exact/real_rooted_spectrum.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "exact_polynomial_test_support.hpp"
 #include "kernel_test_support.hpp"
-#include "procedures/exact_polynomial.hpp"
+#include "exact/exact_polynomial.hpp"
 #include "py/convert.hpp"
 
 namespace qv::la {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "capability_test_support.hpp"
-#include "procedures/capability.hpp"
+#include "procedures/common/capability.hpp"
 #include "json/json.hpp"
-#include "procedures/decompositions.hpp"
-#include "procedures/eigenvalues.hpp"
-#include "procedures/kernels_svd.hpp"
-#include "procedures/kernels_svd_exact.hpp"
+#include "procedures/decompositions/decompositions.hpp"
+#include "procedures/eigen/eigenvalues.hpp"
+#include "procedures/decompositions/kernels_svd.hpp"
+#include "exact/kernels_svd_exact.hpp"
 #include "py/exact.hpp"
 
 namespace qv::la {

@@ -2,7 +2,7 @@
 // reorderings of one another (the rows in any order, the columns reversed), never by a matrix that
 // merely looks alike; and right singular vectors asked again charge, and stop under a limit, as
 // vectors made afresh do.
-#include "procedures/spectrum_memo.hpp"
+#include "exact/spectrum_memo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "kernel_test_support.hpp"
-#include "procedures/exact_reading.hpp"
-#include "procedures/kernels_svd_exact.hpp"
-#include "procedures/real_rooted_spectrum.hpp"
+#include "exact/exact_reading.hpp"
+#include "exact/kernels_svd_exact.hpp"
+#include "exact/real_rooted_spectrum.hpp"
 #include "py/exact.hpp"
 #include "py/work.hpp"
 

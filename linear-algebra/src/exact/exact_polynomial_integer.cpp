@@ -1,0 +1,188 @@
+// Exact polynomials in integers at dyadic points (exact_polynomial_integer.hpp says why).
+#include "exact/exact_polynomial_integer.hpp"
+
+#include <gmp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "exact/float_range.hpp"
+#include "py/convert.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::Rational;
+
+// The exponent s of x = m / 2^s (the denominator a power of two), or nothing for another x.
+std::optional<std::int64_t> dyadic_exponent(const Rational& x) {
+  const py::Mpz d = x.denominator();
+  const auto bits = static_cast<std::int64_t>(d.bit_length());
+  if (static_cast<std::int64_t>(mpz_scan1(d.get(), 0)) != bits - 1) return std::nullopt;
+  return bits - 1;
+}
+
+// The coefficients P_k 2^(S (n - k)).
+std::vector<GaussianInteger> scaled_coefficients(const IntegerPolynomial& P, std::int64_t S) {
+  const std::size_t n = P.size() - 1;
+  std::vector<GaussianInteger> a(P.size());
+  for (std::size_t k = 0; k <= n; ++k)
+    mpz_mul_2exp(a[k].re.get(), P[k].get(), static_cast<mp_bitcnt_t>(S * static_cast<std::int64_t>(n - k)));
+  return a;
+}
+
+// target += source C.
+void add_times(GaussianInteger& target, const GaussianInteger& source, const DyadicPoint& c) {
+  mpz_addmul(target.re.get(), source.re.get(), c.X.get());
+  mpz_addmul(target.im.get(), source.im.get(), c.X.get());
+  if (c.Y.sign() == 0) return;
+  mpz_submul(target.re.get(), source.im.get(), c.Y.get());
+  mpz_addmul(target.im.get(), source.re.get(), c.Y.get());
+}
+
+}  // namespace
+
+void la_common_denominator(std::span<const Rational> values, py::Mpz& den) {
+  // Floats' denominators are powers of two, and a power of ten divides another: the lcm is taken only
+  // where the denominator does not already divide it.
+  for (const Rational& q : values) {
+    if (q.is_small()) {
+      if (q.small_den() == 1 || mpz_divisible_ui_p(den.get(), static_cast<unsigned long>(q.small_den()))) continue;
+      mpz_lcm_ui(den.get(), den.get(), static_cast<unsigned long>(q.small_den()));
+    } else if (!mpz_divisible_p(den.get(), mpq_denref(q.big()))) {
+      mpz_lcm(den.get(), den.get(), mpq_denref(q.big()));
+    }
+  }
+}
+
+IntegerPolynomial la_over_common_denominator(std::span<const Rational> values, const py::Mpz& den) {
+  IntegerPolynomial out(values.size());
+  py::Mpz d;
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const Rational& q = values[j];
+    if (q.is_small()) {
+      mpz_divexact_ui(d.get(), den.get(), static_cast<unsigned long>(q.small_den()));
+      mpz_mul_si(out[j].get(), d.get(), static_cast<long>(q.small_num()));
+    } else {
+      mpz_divexact(d.get(), den.get(), mpq_denref(q.big()));
+      mpz_mul(out[j].get(), d.get(), mpq_numref(q.big()));
+    }
+  }
+  return out;
+}
+
+IntegerPolynomial la_poly_integer_form(std::span<const Rational> p) {
+  py::Mpz D(1);
+  la_common_denominator(p, D);
+  return la_over_common_denominator(p, D);
+}
+
+py::Mpz la_poly_content(std::span<const py::Mpz> a) {
+  py::Mpz g;
+  for (const py::Mpz& c : a) mpz_gcd(g.get(), g.get(), c.get());
+  return g;
+}
+
+IntegerPolynomial la_poly_primitive_part(IntegerPolynomial a) {
+  const py::Mpz g = la_poly_content(a);
+  if (g.sign() == 0 || mpz_cmp_ui(g.get(), 1) == 0) return a;
+  for (py::Mpz& c : a) mpz_divexact(c.get(), c.get(), g.get());
+  return a;
+}
+
+std::optional<DyadicPoint> la_dyadic_point(const ComplexRational& c, std::int64_t least) {
+  const auto sx = dyadic_exponent(c.re), sy = dyadic_exponent(c.im);
+  if (!sx || !sy) return std::nullopt;
+  DyadicPoint out;
+  out.S = std::max({*sx, *sy, least, std::int64_t{0}});
+  mpz_mul_2exp(out.X.get(), c.re.numerator().get(), static_cast<mp_bitcnt_t>(out.S - *sx));
+  mpz_mul_2exp(out.Y.get(), c.im.numerator().get(), static_cast<mp_bitcnt_t>(out.S - *sy));
+  return out;
+}
+
+std::vector<GaussianInteger> la_integer_taylor(const IntegerPolynomial& P, const DyadicPoint& c) {
+  std::vector<GaussianInteger> a = scaled_coefficients(P, c.S);
+  const std::size_t n = P.size() - 1;
+  // Repeated synthetic division by (u - C): after pass i, a[i] is the i-th coefficient.
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = n; j-- > i;) add_times(a[j], a[j + 1], c);
+  return a;
+}
+
+std::pair<GaussianInteger, GaussianInteger> la_integer_value_and_slope(const IntegerPolynomial& P,
+                                                                       const DyadicPoint& c) {
+  const std::vector<GaussianInteger> b = scaled_coefficients(P, c.S);
+  GaussianInteger value = b.back(), slope;
+  for (std::size_t k = b.size() - 1; k-- > 0;) {
+    // slope = slope C + value; value = value C + b_k
+    GaussianInteger next_slope = value;
+    add_times(next_slope, slope, c);
+    GaussianInteger next_value = b[k];
+    add_times(next_value, value, c);
+    slope = std::move(next_slope);
+    value = std::move(next_value);
+  }
+  return {std::move(value), std::move(slope)};
+}
+
+bool la_is_zero(const GaussianInteger& z) { return z.re.sign() == 0 && z.im.sign() == 0; }
+
+std::optional<double> la_integer_newton_refined_root(const IntegerPolynomial& P, int e, double x) {
+  // Newton's iterates settle on a simple root in a few steps from a start near it.
+  constexpr int kNewtonSteps = 64;
+  const Rational scale = la_exact_power_of_ten(-e);
+  py::Mpz V, S, power, term, numerator, denominator;
+  double current = x;
+  double previous = x;
+  for (int step = 0; step < kNewtonSteps; ++step) {
+    auto exact = py::float_as_ratio(current);
+    if (!exact) return std::nullopt;
+    if (P.empty()) return current;
+    const Rational y = e == 0 ? *exact : *exact * scale;
+    const py::Mpz u = y.numerator();
+    const py::Mpz d = y.denominator();
+    const std::size_t m = P.size() - 1;
+    // d^j P_k is a shift where d is a power of two, as it is for every float when e = 0.
+    const bool dyadic = mpz_popcount(d.get()) == 1;
+    const mp_bitcnt_t shift = dyadic ? mpz_scan1(d.get(), 0) : 0;
+    mpz_set(V.get(), P[m].get());
+    mpz_set_ui(S.get(), 0);
+    mpz_set_ui(power.get(), 1);
+    for (std::size_t k = m; k-- > 0;) {
+      mpz_mul(S.get(), S.get(), u.get());
+      mpz_add(S.get(), S.get(), V.get());
+      mpz_mul(V.get(), V.get(), u.get());
+      if (dyadic) {
+        mpz_mul_2exp(term.get(), P[k].get(), shift * static_cast<mp_bitcnt_t>(m - k));
+        mpz_add(V.get(), V.get(), term.get());
+      } else {
+        mpz_mul(power.get(), power.get(), d.get());
+        mpz_addmul(V.get(), P[k].get(), power.get());
+      }
+    }
+    if (V.sign() == 0) return current;
+    if (S.sign() == 0) return std::nullopt;
+    mpz_mul(numerator.get(), u.get(), S.get());
+    mpz_sub(numerator.get(), numerator.get(), V.get());
+    mpz_mul(denominator.get(), d.get(), S.get());
+    la_times_power_of_ten(numerator, denominator, e);
+    if (denominator.sign() < 0) {
+      mpz_neg(numerator.get(), numerator.get());
+      mpz_neg(denominator.get(), denominator.get());
+    }
+    const double next = py::ratio_to_double(numerator.get(), denominator.get());
+    if (!std::isfinite(next)) return std::nullopt;
+    // An iterate that returns to the one before last alternates between the two floats around the root.
+    if (next == current || next == previous) return next;
+    previous = current;
+    current = next;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv::la
