@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "procedures/eigen/conjugate_pairs.hpp"
+#include "exact/conjugate_matching.hpp"
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_polynomial_integer.hpp"
 #include "py/convert.hpp"

@@ -21,12 +21,10 @@
 #include <vector>
 
 #include "exact/answer_range.hpp"
-#include "procedures/common/check.hpp"
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_polynomial_integer.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
-#include "procedures/decompositions/kernels_svd.hpp"
 #include "exact/spectrum_memo.hpp"
 #include "py/convert.hpp"
 #include "py/iter.hpp"
@@ -429,7 +427,7 @@ std::vector<ScaledDouble> exact_sigma(const RealRootedPolynomial& p) {
 
 PyResultOf<std::vector<ScaledDouble>> la_refined_sigma(const Value& A, std::vector<ScaledDouble> sigma) {
   std::vector<double> values;
-  for (const auto& s : sigma) values.push_back(la_sigma_value(s));
+  for (const auto& s : sigma) values.push_back(la_times_power_of_two(s.fraction, s.exponent));
   QV_TRY(p, la_gram_spectrum_polynomial(A));
   const std::vector<double> refined = la_refined_claims(p, values, true, true);
   for (std::size_t k = 0; k < sigma.size(); ++k)
@@ -493,11 +491,10 @@ py::PyResult la_refined_eigenvalues(const Value& A, const Value& eigenvalues) {
   return py::make_list(std::move(items));
 }
 
-py::PyResult la_check_symmetric_eigenvalue_claims(const Value& A, const Value& claimed) {
+PyResultOf<bool> la_symmetric_eigenvalue_claims_hold(const Value& A, const Value& claimed) {
   QV_TRY(values, floats_of(claimed));
   QV_TRY(p, la_symmetric_spectrum_polynomial(A));
-  if (!la_claims_hold(p, values, kClaimBand, false)) return la_get_fail_residual();
-  return Value::float64(0.0);
+  return la_claims_hold(p, values, kClaimBand, false);
 }
 
 }  // namespace qv::la

@@ -147,8 +147,8 @@ std::optional<py::Rational> la_sharpened_square(const RealRootedPolynomial& p, c
 // floats or is nonzero but nearest 0.0.
 py::PyResult la_refined_eigenvalues(const py::Value& A, const py::Value& eigenvalues);
 
-// 0.0 when the claimed eigenvalues of the symmetric A are its eigenvalues with their multiplicities,
-// each within kClaimBand of itself (la_claims_hold); FAIL_RESIDUAL otherwise.
-py::PyResult la_check_symmetric_eigenvalue_claims(const py::Value& A, const py::Value& claimed);
+// Whether the claimed eigenvalues of the symmetric A are its eigenvalues with their multiplicities,
+// each within kClaimBand of itself (la_claims_hold).
+py::PyResultOf<bool> la_symmetric_eigenvalue_claims_hold(const py::Value& A, const py::Value& claimed);
 
 }  // namespace qv::la

@@ -22,6 +22,7 @@
 #include "exact/exact_reading.hpp"
 #include "procedures/eigen/eigen_scaling.hpp"
 #include "exact/float_range.hpp"
+#include "exact/real_rooted_spectrum.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/eigen/kernels_eigen_qr.hpp"
 #include "procedures/eigen/kernels_eigenpair.hpp"
@@ -345,6 +346,11 @@ PyResult la_check_dominant_eigenpair(const Value& inputs, const Value& outputs) 
 
 PyResult la_check_smallest_eigenpair(const Value& inputs, const Value& outputs) {
   return check_extreme_eigenpair(inputs, outputs, false);
+}
+
+PyResult la_check_symmetric_eigenvalue_claims(const Value& A, const Value& claimed) {
+  QV_TRY(holds, la_symmetric_eigenvalue_claims_hold(A, claimed));
+  return holds ? Value::float64(0.0) : la_get_fail_residual();
 }
 
 }  // namespace qv::la

@@ -24,4 +24,9 @@ py::PyResult la_check_orthonormal_eigenpairs(const py::Value& inputs, const py::
 py::PyResult la_check_dominant_eigenpair(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_check_smallest_eigenpair(const py::Value& inputs, const py::Value& outputs);
 
+// 0.0 when the claimed eigenvalues of the symmetric A are its eigenvalues with their multiplicities,
+// each within a relative 2^-40 of itself (found on A's exact characteristic polynomial);
+// FAIL_RESIDUAL otherwise.
+py::PyResult la_check_symmetric_eigenvalue_claims(const py::Value& A, const py::Value& claimed);
+
 }  // namespace qv::la
