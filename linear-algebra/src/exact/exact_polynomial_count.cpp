@@ -12,7 +12,8 @@
 
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_polynomial_integer.hpp"
-#include "exact/root_count_memo.hpp"
+#include "exact/spectrum_memo.hpp"
+#include "py/error.hpp"
 #include "py/work.hpp"
 
 namespace qv::la {
@@ -34,8 +35,8 @@ std::uint64_t transform_charge(const IntegerPolynomial& f, std::size_t i) {
   return 1 + mpz_size(f.front().get()) + mpz_size(f[i].get()) + mpz_size(f.back().get()) + mpz_size(f[n - i].get());
 }
 
-// The Schur-Cohn count itself; each charge is appended to `charges` before it is made.
-std::optional<int> count_roots_within(IntegerPolynomial f, std::vector<std::uint64_t>& charges, bool& stopped) {
+// The Schur-Cohn count itself; `stopped` where the work limit ended it.
+std::optional<int> count_roots_within(IntegerPolynomial f, bool& stopped) {
   int inside = 0;
   int sign = 1;
   py::Mpz content;
@@ -49,8 +50,7 @@ std::optional<int> count_roots_within(IntegerPolynomial f, std::vector<std::uint
     mpz_set_ui(content.get(), 0);
     for (std::size_t i = 0; i < n; ++i) {
       // Past the limit the count stands refused, and the caller's next counted step fails.
-      charges.push_back(transform_charge(f, i));
-      if (!py::work_step_many(charges.back())) {
+      if (!py::work_step_many(transform_charge(f, i))) {
         stopped = true;
         return std::nullopt;
       }
@@ -113,27 +113,24 @@ std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const Ra
     power = power * r;
   }
   IntegerPolynomial f = la_poly_integer_form(scaled);
-  std::vector<std::uint64_t> charges;
   bool stopped = false;
-  RootCountMemo* const memo = RootCountMemo::in_use();
-  if (memo == nullptr || f.size() < 2 || la_poly_content(f).sign() == 0)
-    return count_roots_within(std::move(f), charges, stopped);
-  IntegerPolynomial primitive = la_poly_primitive_part(f);
-  const std::size_t first = f.size() - 1;
-  if (const RootCountMemo::FinishedCount* known = memo->find(primitive)) {
-    // The first transform's charges from this f, the rest as the finished count made them.
-    for (std::size_t i = 0; i < first; ++i)
-      if (!py::work_step_many(transform_charge(f, i))) return std::nullopt;
-    for (const std::uint64_t n : known->later_charges)
-      if (!py::work_step_many(n)) return std::nullopt;
-    return known->inside;
-  }
-  const std::optional<int> inside = count_roots_within(std::move(f), charges, stopped);
-  // A count the limit stopped is no answer to keep.
-  if (stopped) return std::nullopt;
-  charges.erase(charges.begin(), charges.begin() + static_cast<std::ptrdiff_t>(std::min(first, charges.size())));
-  memo->keep(RootCountMemo::FinishedCount{std::move(primitive), inside, std::move(charges)});
-  return inside;
+  if (SpectrumMemo::in_use() == nullptr || f.size() < 2 || la_poly_content(f).sign() == 0)
+    return count_roots_within(std::move(f), stopped);
+  // The first transform's charges depend on this f itself; from there a count of the same primitive
+  // part makes the same integers and charges the same work.
+  std::uint64_t first_transform = 0;
+  for (std::size_t i = 0; i + 1 < f.size(); ++i) first_transform += transform_charge(f, i);
+  const IntegerPolynomial primitive = la_poly_primitive_part(f);
+  const py::PyResultOf<std::optional<int>> inside = la_remembered(
+      &SpectrumMemo::root_counts, primitive,
+      [&]() -> py::PyResultOf<std::optional<int>> {
+        std::optional<int> count = count_roots_within(std::move(f), stopped);
+        // A count the limit stopped is no answer to keep.
+        if (stopped) return std::unexpected(py::work_limit_error());
+        return count;
+      },
+      first_transform);
+  return inside ? *inside : std::nullopt;
 }
 
 }  // namespace qv::la

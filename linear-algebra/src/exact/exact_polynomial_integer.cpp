@@ -95,6 +95,13 @@ IntegerPolynomial la_poly_primitive_part(IntegerPolynomial a) {
   return a;
 }
 
+bool la_poly_equal(std::span<const py::Mpz> a, std::span<const py::Mpz> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (mpz_cmp(a[k].get(), b[k].get()) != 0) return false;
+  return true;
+}
+
 std::optional<DyadicPoint> la_dyadic_point(const ComplexRational& c, std::int64_t least) {
   const auto sx = dyadic_exponent(c.re), sy = dyadic_exponent(c.im);
   if (!sx || !sy) return std::nullopt;

@@ -32,6 +32,8 @@ IntegerPolynomial la_poly_integer_form(std::span<const py::Rational> p);
 py::Mpz la_poly_content(std::span<const py::Mpz> a);
 // a over its content, a positive factor, so that its signs and roots are a's; a zero a as it is.
 IntegerPolynomial la_poly_primitive_part(IntegerPolynomial a);
+// The same coefficients, one by one.
+bool la_poly_equal(std::span<const py::Mpz> a, std::span<const py::Mpz> b);
 
 // The point c as (X + iY) / 2^S with S >= least (and >= 0); nothing unless both parts are dyadic.
 struct DyadicPoint {

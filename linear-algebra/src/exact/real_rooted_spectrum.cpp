@@ -316,13 +316,6 @@ PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
                        [&]() -> PyResultOf<RealRootedPolynomial> { return gram_polynomial_of(std::move(exact)); });
 }
 
-bool operator==(const RealRootedPolynomial& a, const RealRootedPolynomial& b) {
-  if (a.exponent != b.exponent || a.coefficients.size() != b.coefficients.size()) return false;
-  for (std::size_t k = 0; k < a.coefficients.size(); ++k)
-    if (mpz_cmp(a.coefficients[k].get(), b.coefficients[k].get()) != 0) return false;
-  return true;
-}
-
 int la_count_roots_between(const RealRootedPolynomial& p, const Rational& lo, const Rational& hi) {
   return roots_beyond(p, lo, true) - roots_beyond(p, hi, false);
 }
@@ -412,15 +405,12 @@ bool descending_scaled(const std::vector<ScaledDouble>& values) {
 }
 
 // The singular values found exactly on the Gram polynomial p, largest first.
-std::vector<ScaledDouble> exact_sigma(const RealRootedPolynomial& p) {
-  PyResultOf<std::vector<ScaledDouble>> sigma =
-      la_remembered(&SpectrumMemo::singular_values, p, [&]() -> PyResultOf<std::vector<ScaledDouble>> {
-        NearestRoots found = la_nearest_roots(p, true, std::nullopt);
-        std::reverse(found.values.begin(), found.values.end());
-        return std::move(found.values);
-      });
-  // Finding the roots charges no work, so nothing stops it, made afresh or reused.
-  return std::move(*sigma);
+PyResultOf<std::vector<ScaledDouble>> exact_sigma(const RealRootedPolynomial& p) {
+  return la_remembered(&SpectrumMemo::singular_values, p, [&]() -> PyResultOf<std::vector<ScaledDouble>> {
+    NearestRoots found = la_nearest_roots(p, true, std::nullopt);
+    std::reverse(found.values.begin(), found.values.end());
+    return std::move(found.values);
+  });
 }
 
 }  // namespace
@@ -443,7 +433,7 @@ PyResultOf<std::vector<ScaledDouble>> la_exact_sigma(const Value& A) {
   return exact_sigma(p);
 }
 
-std::vector<ScaledDouble> la_exact_sigma_of(const RealRootedPolynomial& p) { return exact_sigma(p); }
+PyResultOf<std::vector<ScaledDouble>> la_exact_sigma_of(const RealRootedPolynomial& p) { return exact_sigma(p); }
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "exact/exact_polynomial_types.hpp"
 #include "exact/float_range.hpp"
+#include "exact/real_rooted_polynomial.hpp"
 #include "py/error.hpp"
 #include "py/exact.hpp"
 #include "py/value.hpp"
@@ -25,19 +26,6 @@ inline constexpr double kClaimBand = 0x1p-40;
 // The half-width within which a value counts as right to a few units in its last place (2 to 4 of
 // them): a value found in floats and judged right at this width is kept as it is.
 inline constexpr double kLastPlaceBand = 0x1p-51;
-
-// A polynomial with only real roots, as integers lowest first: a positive multiple of the exact
-// polynomial whose roots are the spectrum's divided by 10^exponent, with the same multiplicities.
-// A matrix scaled as a whole by 1e-300 keeps its polynomial in those divided coordinates, where
-// the coefficients are as short as the unscaled matrix's; multiplied back they would carry
-// thousands of digits of powers of 10 into every count and every Newton step. Claims and interval
-// ends stay in the spectrum's own coordinates; each operation below maps them.
-struct RealRootedPolynomial {
-  IntegerPolynomial coefficients;
-  int exponent = 0;
-};
-// The same integers and the same exponent.
-bool operator==(const RealRootedPolynomial& a, const RealRootedPolynomial& b);
 
 // The polynomial with the exact coefficients c (lowest first, the last nonzero) scaled to integers,
 // its roots those of c (exponent 0).
@@ -130,7 +118,7 @@ py::PyResultOf<std::vector<ScaledDouble>> la_refined_sigma(const py::Value& A, s
 // fraction and an exponent, found by exact counts on A's Gram polynomial (la_nearest_roots).
 py::PyResultOf<std::vector<ScaledDouble>> la_exact_sigma(const py::Value& A);
 // The same from A's Gram polynomial p, for a caller that uses p again.
-std::vector<ScaledDouble> la_exact_sigma_of(const RealRootedPolynomial& p);
+py::PyResultOf<std::vector<ScaledDouble>> la_exact_sigma_of(const RealRootedPolynomial& p);
 
 // The root sigma^2 of the Gram polynomial p, divided by 10^p.exponent, as an integer over a power
 // of two with about `bits` bits (real_rooted_sharpened_root.cpp), from sigma as la_exact_sigma finds

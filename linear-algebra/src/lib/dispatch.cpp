@@ -13,7 +13,6 @@
 #include "procedures/systems/linear_systems.hpp"
 #include "procedures/systems/linear_transformations.hpp"
 #include "procedures/arithmetic/matrices.hpp"
-#include "exact/root_count_memo.hpp"
 #include "exact/spectrum_memo.hpp"
 #include "procedures/numerical/root_finding.hpp"
 #include "procedures/numerical/poisson.hpp"
@@ -214,11 +213,9 @@ pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& input
     values.push_back(py::py_from_input(found->second));
   }
   // The check asks again some of the root counts the compute made (the same polynomial and circle),
-  // and some of its exact spectra: one memo of each for both, dropped with the request.
-  RootCountMemo root_counts;
-  const RootCountMemo::InUse counts_in_use(root_counts);
-  SpectrumMemo spectra;
-  const SpectrumMemo::InUse spectra_in_use(spectra);
+  // and some of its exact spectra: one memo for both, dropped with the request.
+  SpectrumMemo memo;
+  const SpectrumMemo::InUse memo_in_use(memo);
   py::PyResult computed = row->compute(values);
   // The compute's own Values go before the check makes its own afresh, so that a large input is
   // held once at a time and the check reuses its memory.

@@ -287,7 +287,7 @@ PyResult low_rank_exact_compute(std::span<const Value> inputs) {
   QV_TRY(k_whole, py::py_int(k_input));
   QV_TRY(k, py::py_as_i64(k_whole));
   QV_TRY(gram_polynomial, la_gram_spectrum_polynomial(in.A));
-  const std::vector<ScaledDouble> sigma = la_exact_sigma_of(gram_polynomial);
+  QV_TRY(sigma, la_exact_sigma_of(gram_polynomial));
   if (k < r) {
     // The values are known to their last bit, so the tie is judged against sigma_k itself; two
     // zeros are a tie.
