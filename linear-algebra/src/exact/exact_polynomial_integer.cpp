@@ -45,34 +45,50 @@ void add_times(GaussianInteger& target, const GaussianInteger& source, const Dya
   mpz_addmul(target.im.get(), source.re.get(), c.Y.get());
 }
 
+// den made the least common multiple of itself and q's denominator. Floats' denominators are powers
+// of two, and a power of ten divides another: the lcm is taken only where q's denominator does not
+// already divide den.
+void with_denominator(const Rational& q, py::Mpz& den) {
+  if (q.is_small()) {
+    if (q.small_den() == 1 || mpz_divisible_ui_p(den.get(), static_cast<unsigned long>(q.small_den()))) return;
+    mpz_lcm_ui(den.get(), den.get(), static_cast<unsigned long>(q.small_den()));
+  } else if (!mpz_divisible_p(den.get(), mpq_denref(q.big()))) {
+    mpz_lcm(den.get(), den.get(), mpq_denref(q.big()));
+  }
+}
+
+// out = q den, for a den that q's denominator divides; d is scratch.
+void over_denominator(const Rational& q, const py::Mpz& den, py::Mpz& d, py::Mpz& out) {
+  if (q.is_small()) {
+    mpz_divexact_ui(d.get(), den.get(), static_cast<unsigned long>(q.small_den()));
+    mpz_mul_si(out.get(), d.get(), static_cast<long>(q.small_num()));
+  } else {
+    mpz_divexact(d.get(), den.get(), mpq_denref(q.big()));
+    mpz_mul(out.get(), d.get(), mpq_numref(q.big()));
+  }
+}
+
 }  // namespace
 
 void la_common_denominator(std::span<const Rational> values, py::Mpz& den) {
-  // Floats' denominators are powers of two, and a power of ten divides another: the lcm is taken only
-  // where the denominator does not already divide it.
-  for (const Rational& q : values) {
-    if (q.is_small()) {
-      if (q.small_den() == 1 || mpz_divisible_ui_p(den.get(), static_cast<unsigned long>(q.small_den()))) continue;
-      mpz_lcm_ui(den.get(), den.get(), static_cast<unsigned long>(q.small_den()));
-    } else if (!mpz_divisible_p(den.get(), mpq_denref(q.big()))) {
-      mpz_lcm(den.get(), den.get(), mpq_denref(q.big()));
-    }
-  }
+  for (const Rational& q : values) with_denominator(q, den);
+}
+
+void la_common_denominator(std::span<const Rational* const> values, py::Mpz& den) {
+  for (const Rational* q : values) with_denominator(*q, den);
 }
 
 IntegerPolynomial la_over_common_denominator(std::span<const Rational> values, const py::Mpz& den) {
   IntegerPolynomial out(values.size());
   py::Mpz d;
-  for (std::size_t j = 0; j < values.size(); ++j) {
-    const Rational& q = values[j];
-    if (q.is_small()) {
-      mpz_divexact_ui(d.get(), den.get(), static_cast<unsigned long>(q.small_den()));
-      mpz_mul_si(out[j].get(), d.get(), static_cast<long>(q.small_num()));
-    } else {
-      mpz_divexact(d.get(), den.get(), mpq_denref(q.big()));
-      mpz_mul(out[j].get(), d.get(), mpq_numref(q.big()));
-    }
-  }
+  for (std::size_t j = 0; j < values.size(); ++j) over_denominator(values[j], den, d, out[j]);
+  return out;
+}
+
+IntegerPolynomial la_over_common_denominator(std::span<const Rational* const> values, const py::Mpz& den) {
+  IntegerPolynomial out(values.size());
+  py::Mpz d;
+  for (std::size_t j = 0; j < values.size(); ++j) over_denominator(*values[j], den, d, out[j]);
   return out;
 }
 

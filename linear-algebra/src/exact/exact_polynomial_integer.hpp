@@ -22,9 +22,12 @@ struct GaussianInteger {
 };
 
 // Rationals over one common denominator: `den` (at least 1) made the least common multiple of
-// itself and the values' denominators, and the values times such a multiple as integers.
+// itself and the values' denominators, and the values times such a multiple as integers; the
+// values held in place or borrowed by pointer.
 void la_common_denominator(std::span<const py::Rational> values, py::Mpz& den);
+void la_common_denominator(std::span<const py::Rational* const> values, py::Mpz& den);
 IntegerPolynomial la_over_common_denominator(std::span<const py::Rational> values, const py::Mpz& den);
+IntegerPolynomial la_over_common_denominator(std::span<const py::Rational* const> values, const py::Mpz& den);
 
 // The integer form D p, D the least common denominator of p's coefficients.
 IntegerPolynomial la_poly_integer_form(std::span<const py::Rational> p);

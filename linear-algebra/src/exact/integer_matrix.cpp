@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cassert>
 #include <numeric>
+#include <span>
 
+#include "exact/exact_polynomial_integer.hpp"
 #include "exact/float_range.hpp"
 #include "py/records.hpp"
 
@@ -243,27 +245,11 @@ namespace {
 // same rows of `out`; `denominator` becomes that least common denominator.
 void scale_rows(const RationalGrid& grid, std::size_t first, std::size_t last, IntegerMatrix& out,
                 py::Mpz& denominator) {
-  // The least common denominator in a machine word while it stays one.
-  std::uint64_t small_lcm = 1;
-  bool small = true;
-  for (std::size_t k = first * grid.cols; k < last * grid.cols; ++k) {
-    const py::Rational* q = grid.entries[k];
-    if (small && q->is_small()) {
-      const auto den = static_cast<std::uint64_t>(q->small_den());
-      std::uint64_t next = 0;
-      if (!__builtin_mul_overflow(small_lcm, den / std::gcd(small_lcm, den), &next) && next <= INT64_MAX) {
-        small_lcm = next;
-        continue;
-      }
-    }
-    if (small) {
-      small = false;
-      mpz_set_ui(denominator.get(), small_lcm);
-    }
-    const py::Mpz den = q->denominator();
-    mpz_lcm(denominator.get(), denominator.get(), den.get());
-  }
-  if (small) denominator.set(static_cast<std::int64_t>(small_lcm));
+  denominator.set(std::int64_t{1});
+  la_common_denominator(std::span(grid.entries).subspan(first * grid.cols, (last - first) * grid.cols), denominator);
+  // The multiples in a machine word where the denominator is one.
+  const bool small = mpz_fits_slong_p(denominator.get()) != 0;
+  const std::int64_t small_lcm = small ? mpz_get_si(denominator.get()) : 0;
 
   py::Mpz scratch;
   for (std::size_t i = first; i < last; ++i)
@@ -271,7 +257,7 @@ void scale_rows(const RationalGrid& grid, std::size_t first, std::size_t last, I
       const py::Rational& q = *grid.entries[i * grid.cols + j];
       IntegerEntry& cell = out.at(i, j);
       if (small && q.is_small()) {
-        const std::int64_t multiple = static_cast<std::int64_t>(small_lcm) / q.small_den();
+        const std::int64_t multiple = small_lcm / q.small_den();
         cell.set(static_cast<i128>(q.small_num()) * multiple);
         continue;
       }

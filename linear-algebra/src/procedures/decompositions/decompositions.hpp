@@ -7,7 +7,6 @@
 // functions are computed in floating point, every sum one correctly rounded fsum.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -105,10 +104,6 @@ using LowRankCompute = py::PyResult (*)(std::span<const py::Value>);
 py::PyResult la_check_low_rank_against(const py::Value& inputs, const py::Value& outputs, LowRankCompute reference);
 py::PyResult la_measure_square_root_residual(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_measure_exponential_residual(const py::Value& inputs, const py::Value& outputs);
-
-// The exact traces tr(G), tr(G^2), ..., tr(G^k) of the k x k Gram matrix of A made exact (E^T E
-// when A has no more columns than rows, else E E^T), as Fractions.
-py::PyResult la_compute_gram_power_traces(const py::Value& A, std::int64_t k);
 
 // The largest absolute column sum of a square matrix, each column summed from Fraction(0) (exact for
 // exact entries).

@@ -77,14 +77,6 @@ PyResult divided_by_power_of_ten(const Value& x, int q) {
 
 }  // namespace
 
-PyResult la_compute_gram_power_traces(const Value& A, std::int64_t k) {
-  QV_TRY(E, la_make_exact_matrix(A));
-  QV_TRY(rows, length(A));
-  QV_TRY(first_row, item(A, 0));
-  QV_TRY(columns, length(first_row));
-  return gram_power_traces_of(E, rows, columns, k);
-}
-
 // The power sums s_1^(2j) + ... + s_k^(2j) of the claimed values equal tr(G^j), and both are at most
 // |A|_F^(2j), the scale of the j-th comparison. The comparison is made exactly and rounded once:
 // formed in floats the j-th powers of entries around 1e16 overflow, and a correct answer would be

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exact/exact_polynomial_integer.hpp"
 #include "exact/float_range.hpp"
 #include "exact/integer_matrix.hpp"
 #include "procedures/numerical/kernels_interpolation.hpp"
@@ -64,20 +65,8 @@ struct ScaledValues {
 
 ScaledValues scale_to_integers(const std::vector<const Rational*>& values) {
   ScaledValues out;
-  for (const Rational* v : values) {
-    if (v->is_integer()) continue;
-    const Mpz d = v->denominator();
-    mpz_lcm(out.denominator.get(), out.denominator.get(), d.get());
-  }
-  out.integers.reserve(values.size());
-  Mpz factor;
-  for (const Rational* v : values) {
-    Mpz n = v->numerator();
-    const Mpz d = v->denominator();
-    mpz_divexact(factor.get(), out.denominator.get(), d.get());
-    mpz_mul(n.get(), n.get(), factor.get());
-    out.integers.push_back(std::move(n));
-  }
+  la_common_denominator(values, out.denominator);
+  out.integers = la_over_common_denominator(values, out.denominator);
   return out;
 }
 

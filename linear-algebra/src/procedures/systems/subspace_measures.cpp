@@ -91,12 +91,6 @@ PyResult la_largest_deviation(const Value& P, const Value& Q) {
   return la_max_residual(deviations);
 }
 
-PyResult la_largest_vector_deviation(const Value& u, const Value& v) {
-  std::vector<Value> deviations;
-  QV_TRY_VOID(append_deviations(u, v, deviations));
-  return la_max_residual(deviations);
-}
-
 PyResult la_at_least(double floor, const Value& x) {
   const Value candidates[] = {Value::float64(floor), x};
   return py::py_min_max(candidates, true);

@@ -28,8 +28,6 @@ py::PyResult la_difference_rows(const py::Value& P, const py::Value& Q);
 // The largest |P_ij - Q_ij| over the entries paired as in la_difference_rows, by la_max_residual:
 // 0.0 when nothing pairs, FAIL_RESIDUAL when any deviation is NaN.
 py::PyResult la_largest_deviation(const py::Value& P, const py::Value& Q);
-// The same over two vectors.
-py::PyResult la_largest_vector_deviation(const py::Value& u, const py::Value& v);
 
 // max(floor, x) as the runtime's max takes it: floor unless floor < x, so a NaN x gives floor.
 py::PyResult la_at_least(double floor, const py::Value& x);
