@@ -189,13 +189,31 @@ int la_largest_binary_exponent(std::span<const std::vector<double>> rows) {
 }
 
 std::int64_t la_rough_binary_exponent(const py::Rational& q) {
-  return static_cast<std::int64_t>(q.numerator().bit_length()) -
-         static_cast<std::int64_t>(q.denominator().bit_length());
+  return la_rough_binary_exponent(q.numerator(), q.denominator());
+}
+
+std::int64_t la_rough_binary_exponent(const py::Mpz& num, const py::Mpz& den) {
+  return static_cast<std::int64_t>(num.bit_length()) - static_cast<std::int64_t>(den.bit_length());
+}
+
+std::int64_t la_floor_log2(const py::Mpz& num, const py::Mpz& den, py::Mpz& scratch) {
+  const std::int64_t d = la_rough_binary_exponent(num, den);
+  int at_least;
+  if (d >= 0) {
+    mpz_mul_2exp(scratch.get(), den.get(), static_cast<mp_bitcnt_t>(d));
+    at_least = mpz_cmpabs(num.get(), scratch.get());
+  } else {
+    mpz_mul_2exp(scratch.get(), num.get(), static_cast<mp_bitcnt_t>(-d));
+    at_least = mpz_cmpabs(scratch.get(), den.get());
+  }
+  return at_least >= 0 ? d : d - 1;
 }
 
 std::int64_t la_rough_decimal_exponent(std::int64_t e) { return e * 30103 / 100000; }
 
-int la_half_exponent(int e) { return e >= 0 ? e / 2 : -((1 - e) / 2); }
+int la_half_exponent(int e) { return static_cast<int>(la_half_exponent(static_cast<std::int64_t>(e))); }
+
+std::int64_t la_half_exponent(std::int64_t e) { return e >= 0 ? e / 2 : -((1 - e) / 2); }
 
 int la_half_binary_exponent(double x) {
   if (!(x > 0.0) || !finite(x)) return 0;

@@ -46,7 +46,13 @@ ScaledDouble la_fraction_and_exponent(double x);
 int la_binary_exponent(double x);
 // The bit length of q's numerator less that of its denominator, d: for a q other than 0,
 // 2^(d-1) <= |q| < 2^(d+1), near enough to choose a scaling or a first guess of a decimal order.
+// The same of num / den, in lowest terms or not (den > 0).
 std::int64_t la_rough_binary_exponent(const py::Rational& q);
+std::int64_t la_rough_binary_exponent(const py::Mpz& num, const py::Mpz& den);
+// floor(log2 |num / den|) for num other than 0 and den > 0: |num| / den lies in [2^(d-1), 2^(d+1))
+// for d the rough exponent, and one comparison tells which half. `scratch` is any integer, reused
+// across calls.
+std::int64_t la_floor_log2(const py::Mpz& num, const py::Mpz& den, py::Mpz& scratch);
 // e log10(2) rounded toward zero, log10(2) taken as 0.30103: within one of the decimal order of a
 // number with binary exponent e, near enough to choose a power of ten to divide by or to start an
 // exact search for the order from.
@@ -54,6 +60,7 @@ std::int64_t la_rough_decimal_exponent(std::int64_t e);
 // floor(e / 2): 4^la_half_exponent(e) lies within a factor 2 of 2^e, the scaling of a square root's
 // problem where 2^e would scale the problem itself.
 int la_half_exponent(int e);
+std::int64_t la_half_exponent(std::int64_t e);
 // la_binary_exponent of the largest |x| among `values` (as std::max keeps it, so a NaN is passed
 // over); 0 when they are all 0. The same over the entries of all the rows.
 int la_largest_binary_exponent(std::span<const double> values);

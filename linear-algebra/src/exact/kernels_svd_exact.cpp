@@ -106,26 +106,21 @@ py::PyResultOf<std::optional<ExactShiftedFactors>> shifted_factors(const Rationa
   return std::optional<ExactShiftedFactors>();
 }
 
-// floor(log2 |r|) to within one, from the lengths of its two parts.
-long rough_exponent(const Rational& r) {
-  return static_cast<long>(r.numerator().bit_length()) - static_cast<long>(r.denominator().bit_length());
-}
-
 // |Y|_F as m 2^e (m a double near 1, or 0): each entry taken at the scale of the largest, so that
 // the inverse of a nearly singular iterate, with entries beyond the floats (1e340 for sigma_n of
 // 1e-340), is measured as surely as the iterate.
 struct ScaledNorm {
   double m = 0.0;
-  long e = 0;
+  std::int64_t e = 0;
 };
 
 ScaledNorm frobenius(const RationalMatrix& Y) {
-  long top = 0;
+  std::int64_t top = 0;
   bool any = false;
   for (const auto& row : Y)
     for (const Rational& y : row)
       if (!y.is_zero()) {
-        top = any ? std::max(top, rough_exponent(y)) : rough_exponent(y);
+        top = any ? std::max(top, la_rough_binary_exponent(y)) : la_rough_binary_exponent(y);
         any = true;
       }
   if (!any) return {};
@@ -141,48 +136,32 @@ ScaledNorm frobenius(const RationalMatrix& Y) {
 
 // a / b for two norms, as a double (0 or inf beyond the floats).
 double ratio(const ScaledNorm& a, const ScaledNorm& b) {
-  return std::ldexp(a.m / b.m, static_cast<int>(std::clamp(a.e - b.e, -4000L, 4000L)));
+  return la_times_power_of_two(a.m / b.m, static_cast<int>(std::clamp<std::int64_t>(a.e - b.e, -4000, 4000)));
 }
 
-// floor(log2 |num / den|), num nonzero and den > 0: |num| / den lies in [2^(d-1), 2^(d+1)) for d the
-// difference of their lengths, and one comparison tells which half.
-long floor_log2(const Mpz& num, const Mpz& den, Mpz& scratch) {
-  const long d = static_cast<long>(num.bit_length()) - static_cast<long>(den.bit_length());
-  int at_least;
-  if (d >= 0) {
-    mpz_mul_2exp(scratch.get(), den.get(), static_cast<mp_bitcnt_t>(d));
-    at_least = mpz_cmpabs(num.get(), scratch.get());
-  } else {
-    mpz_mul_2exp(scratch.get(), num.get(), static_cast<mp_bitcnt_t>(-d));
-    at_least = mpz_cmpabs(scratch.get(), den.get());
-  }
-  return at_least >= 0 ? d : d - 1;
-}
-
-// rough_exponent of num / den in lowest terms.
-long rough_exponent_in_lowest_terms(const Mpz& num, const Mpz& den) {
-  Mpz common, part;
+// la_rough_binary_exponent of num / den in lowest terms.
+std::int64_t rough_exponent_in_lowest_terms(const Mpz& num, const Mpz& den) {
+  Mpz common, reduced_num, reduced_den;
   mpz_gcd(common.get(), num.get(), den.get());
-  mpz_divexact(part.get(), num.get(), common.get());
-  long e = static_cast<long>(part.bit_length());
-  mpz_divexact(part.get(), den.get(), common.get());
-  return e - static_cast<long>(part.bit_length());
+  mpz_divexact(reduced_num.get(), num.get(), common.get());
+  mpz_divexact(reduced_den.get(), den.get(), common.get());
+  return la_rough_binary_exponent(reduced_num, reduced_den);
 }
 
-// The largest rough_exponent of the nonzero entries of Y = num / den in lowest terms, where rounded
-// and frobenius place their scale; nothing where every entry is 0.
-std::optional<long> largest_rough_exponent(const IntegerRows& Y) {
+// The largest la_rough_binary_exponent of the nonzero entries of Y = num / den in lowest terms,
+// where rounded and frobenius place their scale; nothing where every entry is 0.
+std::optional<std::int64_t> largest_rough_exponent(const IntegerRows& Y) {
   // The rough exponent of any fraction of y, in lowest terms or not, is F or F + 1 for F =
   // floor(log2 |y|), a property of the value. So the largest is F_max or F_max + 1, and only an
   // entry at F_max can reach F_max + 1: those few, not all, need their lowest terms.
   Mpz scratch;
-  std::vector<std::vector<std::optional<long>>> floors(Y.num.size());
-  std::optional<long> highest;
+  std::vector<std::vector<std::optional<std::int64_t>>> floors(Y.num.size());
+  std::optional<std::int64_t> highest;
   for (std::size_t i = 0; i < Y.num.size(); ++i)
     for (const Mpz& y : Y.num[i]) {
       floors[i].push_back(std::nullopt);
       if (y.sign() == 0) continue;
-      const long f = floor_log2(y, Y.den, scratch);
+      const std::int64_t f = la_floor_log2(y, Y.den, scratch);
       floors[i].back() = f;
       highest = highest ? std::max(*highest, f) : f;
     }
@@ -198,10 +177,10 @@ std::optional<long> largest_rough_exponent(const IntegerRows& Y) {
 RationalMatrix la_rounded_below_largest(const IntegerRows& Y, int bits) {
   RationalMatrix out(Y.num.size());
   for (std::size_t i = 0; i < Y.num.size(); ++i) out[i].resize(Y.num[i].size());
-  const std::optional<long> top = largest_rough_exponent(Y);
+  const std::optional<std::int64_t> top = largest_rough_exponent(Y);
   if (!top) return out;
-  const long g = *top - bits;
-  const Rational unit = la_exact_power_of_two(static_cast<std::int64_t>(g));
+  const std::int64_t g = *top - bits;
+  const Rational unit = la_exact_power_of_two(g);
   // y / 2^g = a_num / a_den, and its nearest integer floor((2 a_num + a_den) / (2 a_den)).
   Mpz a_den, twice_den, a_num, q;
   if (g < 0)
@@ -226,7 +205,7 @@ namespace {
 // frobenius of num / den over one denominator, the same numbers: each entry's double at the scale
 // of the largest is rounded once from the exact value, whatever its fraction.
 ScaledNorm frobenius(const IntegerRows& Y) {
-  const std::optional<long> top = largest_rough_exponent(Y);
+  const std::optional<std::int64_t> top = largest_rough_exponent(Y);
   if (!top) return {};
   Mpz den, num;
   if (*top >= 0) mpz_mul_2exp(den.get(), Y.den.get(), static_cast<mp_bitcnt_t>(*top));
@@ -362,9 +341,9 @@ py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const Ration
       // z = sqrt(|X^-1|_F / |X|_F), its power of two taken apart so that it may lie beyond the floats.
       const ScaledNorm size = frobenius(X), inverse_size = frobenius(inverse_transposed);
       if (!(size.m > 0.0) || !(inverse_size.m > 0.0)) return Result();
-      const long apart = inverse_size.e - size.e;
-      const long half = apart >= 0 ? apart / 2 : -((-apart + 1) / 2);
-      const double share = std::ldexp(inverse_size.m / size.m, static_cast<int>(apart - 2 * half));
+      const std::int64_t apart = inverse_size.e - size.e;
+      const std::int64_t half = la_half_exponent(apart);
+      const double share = la_times_power_of_two(inverse_size.m / size.m, static_cast<int>(apart - 2 * half));
       auto zeta = py::float_as_ratio(libm::libm_sqrt(share));
       if (!zeta || zeta->is_zero()) return Result();
       z = *zeta * la_exact_power_of_two(half);

@@ -152,7 +152,7 @@ long vanished_decimal_order(const Side& side, std::size_t vanished, const RootEx
     return static_cast<std::size_t>(counts.above + counts.at) > kept;
   };
   // 2^low > 10^(low / 3.33 - 1); every root that rounds to 0 lies below 10^-323.
-  long lo = static_cast<long>(bounds.low * 30103 / 100000) - 2;
+  long lo = la_rough_decimal_exponent(bounds.low) - 2;
   long hi = -323;
   while (lo < hi) {
     const long mid = lo + (hi - lo + 1) / 2;

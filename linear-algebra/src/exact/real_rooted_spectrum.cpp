@@ -84,7 +84,7 @@ std::pair<int, int> roots_above_and_at(const RealRootedPolynomial& p, const Rati
 // The significand length of the dyadic bounds on a mapped end: 64 bits keep the shifted
 // polynomial's integers as short as an unscaled claim's, and the bounds decide the count at the end
 // itself unless a root lies within 2^-63 of it, relative to it.
-constexpr long kBoundBits = 64;
+constexpr std::int64_t kBoundBits = 64;
 
 // Dyadic rationals down <= x / 10^e <= up with kBoundBits-bit numerators (both x / 10^e where it is
 // one), for x other than 0.
@@ -92,7 +92,7 @@ std::pair<Rational, Rational> dyadic_bounds(const Rational& x, int e) {
   Mpz N = x.numerator();
   Mpz D = x.denominator();
   la_times_power_of_ten(N, D, -e);
-  const long k = kBoundBits - (static_cast<long>(N.bit_length()) - static_cast<long>(D.bit_length()));
+  const std::int64_t k = kBoundBits - la_rough_binary_exponent(N, D);
   if (k >= 0)
     mpz_mul_2exp(N.get(), N.get(), static_cast<mp_bitcnt_t>(k));
   else
