@@ -155,11 +155,62 @@ std::pair<GaussianInteger, GaussianInteger> la_integer_value_and_slope(const Int
 
 bool la_is_zero(const GaussianInteger& z) { return z.re.sign() == 0 && z.im.sign() == 0; }
 
+std::pair<py::Mpz, py::Mpz> la_integer_value_and_slope(const IntegerPolynomial& P, const py::Mpz& u,
+                                                       const py::Mpz& d) {
+  const std::size_t m = P.size() - 1;
+  // d^j P_k is a shift where d is a power of two, as it is for every float.
+  const bool dyadic = mpz_popcount(d.get()) == 1;
+  const mp_bitcnt_t shift = dyadic ? mpz_scan1(d.get(), 0) : 0;
+  py::Mpz V, S, power(1), term;
+  mpz_set(V.get(), P[m].get());
+  for (std::size_t k = m; k-- > 0;) {
+    mpz_mul(S.get(), S.get(), u.get());
+    mpz_add(S.get(), S.get(), V.get());
+    mpz_mul(V.get(), V.get(), u.get());
+    if (dyadic) {
+      mpz_mul_2exp(term.get(), P[k].get(), shift * static_cast<mp_bitcnt_t>(m - k));
+      mpz_add(V.get(), V.get(), term.get());
+    } else {
+      mpz_mul(power.get(), power.get(), d.get());
+      mpz_addmul(V.get(), P[k].get(), power.get());
+    }
+  }
+  return {std::move(V), std::move(S)};
+}
+
+std::optional<IntegerNewtonStep> la_integer_newton_step(const IntegerPolynomial& P, const py::Mpz& u,
+                                                        const py::Mpz& d) {
+  auto [V, S] = la_integer_value_and_slope(P, u, d);
+  IntegerNewtonStep step;
+  if (V.sign() == 0) {
+    step.at_root = true;
+    return step;
+  }
+  if (S.sign() == 0) return std::nullopt;
+  mpz_mul(step.numerator.get(), u.get(), S.get());
+  mpz_sub(step.numerator.get(), step.numerator.get(), V.get());
+  step.slope = std::move(S);
+  if (step.slope.sign() < 0) {
+    mpz_neg(step.numerator.get(), step.numerator.get());
+    mpz_neg(step.slope.get(), step.slope.get());
+  }
+  return step;
+}
+
+py::Mpz la_nearest_integer(const py::Mpz& num, const py::Mpz& den) {
+  py::Mpz twice_num, twice_den, out;
+  mpz_mul_2exp(twice_num.get(), num.get(), 1);
+  mpz_add(twice_num.get(), twice_num.get(), den.get());
+  mpz_mul_2exp(twice_den.get(), den.get(), 1);
+  mpz_fdiv_q(out.get(), twice_num.get(), twice_den.get());
+  return out;
+}
+
 std::optional<double> la_integer_newton_refined_root(const IntegerPolynomial& P, int e, double x) {
   // Newton's iterates settle on a simple root in a few steps from a start near it.
   constexpr int kNewtonSteps = 64;
   const Rational scale = la_exact_power_of_ten(-e);
-  py::Mpz V, S, power, term, numerator, denominator;
+  py::Mpz denominator;
   double current = x;
   double previous = x;
   for (int step = 0; step < kNewtonSteps; ++step) {
@@ -167,38 +218,13 @@ std::optional<double> la_integer_newton_refined_root(const IntegerPolynomial& P,
     if (!exact) return std::nullopt;
     if (P.empty()) return current;
     const Rational y = e == 0 ? *exact : *exact * scale;
-    const py::Mpz u = y.numerator();
     const py::Mpz d = y.denominator();
-    const std::size_t m = P.size() - 1;
-    // d^j P_k is a shift where d is a power of two, as it is for every float when e = 0.
-    const bool dyadic = mpz_popcount(d.get()) == 1;
-    const mp_bitcnt_t shift = dyadic ? mpz_scan1(d.get(), 0) : 0;
-    mpz_set(V.get(), P[m].get());
-    mpz_set_ui(S.get(), 0);
-    mpz_set_ui(power.get(), 1);
-    for (std::size_t k = m; k-- > 0;) {
-      mpz_mul(S.get(), S.get(), u.get());
-      mpz_add(S.get(), S.get(), V.get());
-      mpz_mul(V.get(), V.get(), u.get());
-      if (dyadic) {
-        mpz_mul_2exp(term.get(), P[k].get(), shift * static_cast<mp_bitcnt_t>(m - k));
-        mpz_add(V.get(), V.get(), term.get());
-      } else {
-        mpz_mul(power.get(), power.get(), d.get());
-        mpz_addmul(V.get(), P[k].get(), power.get());
-      }
-    }
-    if (V.sign() == 0) return current;
-    if (S.sign() == 0) return std::nullopt;
-    mpz_mul(numerator.get(), u.get(), S.get());
-    mpz_sub(numerator.get(), numerator.get(), V.get());
-    mpz_mul(denominator.get(), d.get(), S.get());
-    la_times_power_of_ten(numerator, denominator, e);
-    if (denominator.sign() < 0) {
-      mpz_neg(numerator.get(), numerator.get());
-      mpz_neg(denominator.get(), denominator.get());
-    }
-    const double next = py::ratio_to_double(numerator.get(), denominator.get());
+    std::optional<IntegerNewtonStep> moved = la_integer_newton_step(P, y.numerator(), d);
+    if (!moved) return std::nullopt;
+    if (moved->at_root) return current;
+    mpz_mul(denominator.get(), d.get(), moved->slope.get());
+    la_times_power_of_ten(moved->numerator, denominator, e);
+    const double next = py::ratio_to_double(moved->numerator.get(), denominator.get());
     if (!std::isfinite(next)) return std::nullopt;
     // An iterate that returns to the one before last alternates between the two floats around the root.
     if (next == current || next == previous) return next;

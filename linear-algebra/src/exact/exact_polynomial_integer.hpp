@@ -56,6 +56,26 @@ std::pair<GaussianInteger, GaussianInteger> la_integer_value_and_slope(const Int
 
 bool la_is_zero(const GaussianInteger& z);
 
+// The same at a real point u / d (d > 0, P not empty): V = d^m P(u / d) and S = d^(m-1) P'(u / d),
+// m the degree, the integers la_integer_value_and_slope gives at (u + 0i) / 2^s where d = 2^s.
+std::pair<py::Mpz, py::Mpz> la_integer_value_and_slope(const IntegerPolynomial& P, const py::Mpz& u,
+                                                       const py::Mpz& d);
+
+// One step of Newton's method on P from the real point u / d (d > 0): the point u / d - P / P' as
+// numerator / (slope d), slope > 0, in the integers of la_integer_value_and_slope (numerator
+// u S - V and slope S, both negated where S < 0); at a root (V = 0) only `at_root`, the point
+// being where the iteration stays. Nothing where the slope is 0 away from a root.
+struct IntegerNewtonStep {
+  bool at_root = false;
+  py::Mpz numerator;
+  py::Mpz slope;
+};
+std::optional<IntegerNewtonStep> la_integer_newton_step(const IntegerPolynomial& P, const py::Mpz& u,
+                                                        const py::Mpz& d);
+
+// The integer nearest num / den (den > 0), a half rounded up: floor((2 num + den) / (2 den)).
+py::Mpz la_nearest_integer(const py::Mpz& num, const py::Mpz& den);
+
 // x moved by Newton's method on P, whose roots are those sought divided by 10^e, each step exact
 // and each iterate rounded to a float, until an iterate repeats: a simple root near x to its last
 // bit. At y = x / 10^e = u / d (d a power of two), with V = d^m P(y) and S = d^(m-1) P'(y) by

@@ -26,34 +26,30 @@ constexpr int kMostNewtonSteps = 12;
 // beyond the rounding of the last step, so that a root just past a half-way point still lies inside.
 constexpr int kProofSlack = 4;
 
+// 2^S as an integer.
+Mpz power_of_two(std::int64_t S) {
+  Mpz out(1);
+  mpz_mul_2exp(out.get(), out.get(), static_cast<mp_bitcnt_t>(S));
+  return out;
+}
+
 // The sign of p at X / 2^S, p's integer coefficients taken as they are (the divided coordinates).
 int sign_at(const IntegerPolynomial& P, const Mpz& X, std::int64_t S) {
-  return la_integer_value_and_slope(P, DyadicPoint{X, Mpz(), S}).first.re.sign();
+  return la_integer_value_and_slope(P, X, power_of_two(S)).first.sign();
 }
 
 // X / 2^S moved by Newton's method on P to a root and rounded to the nearest integer over 2^S at
 // each step, until a step moves it by at most one unit; nothing where a slope is 0 or the steps do
 // not settle.
 std::optional<Mpz> newton_settled(const IntegerPolynomial& P, Mpz X, std::int64_t S) {
-  Mpz numerator, denominator, next, moved;
+  const Mpz unit = power_of_two(S);
+  Mpz moved;
   for (int step = 0; step < kMostNewtonSteps; ++step) {
-    // With V = 2^(S n) P(y) and D = 2^(S (n - 1)) P'(y) at y = X / 2^S, the step lands on
-    // (X D - V) / (D 2^S): over 2^S its numerator is (X D - V) / D, rounded here once.
-    auto [value, slope] = la_integer_value_and_slope(P, DyadicPoint{X, Mpz(), S});
-    if (value.re.sign() == 0) return X;
-    if (slope.re.sign() == 0) return std::nullopt;
-    mpz_mul(numerator.get(), X.get(), slope.re.get());
-    mpz_sub(numerator.get(), numerator.get(), value.re.get());
-    mpz_set(denominator.get(), slope.re.get());
-    if (denominator.sign() < 0) {
-      mpz_neg(numerator.get(), numerator.get());
-      mpz_neg(denominator.get(), denominator.get());
-    }
-    // The nearest integer: floor((2 numerator + denominator) / (2 denominator)).
-    mpz_mul_2exp(numerator.get(), numerator.get(), 1);
-    mpz_add(numerator.get(), numerator.get(), denominator.get());
-    mpz_mul_2exp(denominator.get(), denominator.get(), 1);
-    mpz_fdiv_q(next.get(), numerator.get(), denominator.get());
+    // The step lands on numerator / (slope 2^S): over 2^S on numerator / slope, rounded here once.
+    const std::optional<IntegerNewtonStep> landing = la_integer_newton_step(P, X, unit);
+    if (!landing) return std::nullopt;
+    if (landing->at_root) return X;
+    Mpz next = la_nearest_integer(landing->numerator, landing->slope);
     mpz_sub(moved.get(), next.get(), X.get());
     X = std::move(next);
     if (mpz_cmpabs_ui(moved.get(), 1) <= 0) return X;
