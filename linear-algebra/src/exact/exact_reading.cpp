@@ -226,36 +226,4 @@ PrimitiveIntegerMatrix la_primitive_integer_matrix(const RationalMatrix& A) {
   return out;
 }
 
-std::pair<RationalMatrix, int> la_divided_by_decimal_order(RationalMatrix A) {
-  double largest = 0.0;
-  for (const auto& row : A)
-    for (const Rational& x : row) largest = std::fmax(largest, std::fabs(x.to_double()));
-  // Any q near the order will do.
-  const int q =
-      largest > 0.0 && std::isfinite(largest) ? static_cast<int>(la_rough_decimal_exponent(la_binary_exponent(largest))) : 0;
-  return {la_divided_by_power_of_ten(std::move(A), q), q};
-}
-
-RationalMatrix la_exact_gram(const RationalMatrix& E, bool of_columns) {
-  const std::size_t m = E.size(), n = E.empty() ? 0 : E[0].size();
-  const std::size_t k = of_columns ? n : m, inner = of_columns ? m : n;
-  RationalMatrix G(k, std::vector<Rational>(k));
-  for (std::size_t i = 0; i < k; ++i)
-    for (std::size_t j = i; j < k; ++j) {
-      Rational sum(0);
-      for (std::size_t t = 0; t < inner; ++t) sum = sum + (of_columns ? E[t][i] * E[t][j] : E[i][t] * E[j][t]);
-      G[i][j] = sum;
-      G[j][i] = std::move(sum);
-    }
-  return G;
-}
-
-RationalMatrix la_divided_by_power_of_ten(RationalMatrix A, std::int64_t q) {
-  if (q == 0) return A;
-  const Rational divisor = la_exact_power_of_ten(-q);
-  for (auto& row : A)
-    for (Rational& x : row) x = x * divisor;
-  return A;
-}
-
 }  // namespace qv::la

@@ -69,13 +69,4 @@ struct PrimitiveIntegerMatrix {
 };
 PrimitiveIntegerMatrix la_primitive_integer_matrix(const RationalMatrix& A);
 
-// A divided by 10^q and q, q about the decimal order of its largest entry (0 for a zero matrix): a
-// matrix scaled as a whole by a power of ten has the same divided entries, so whatever is computed
-// on them in integers costs what it costs for the unscaled matrix.
-std::pair<RationalMatrix, int> la_divided_by_decimal_order(RationalMatrix A);
-// A times 10^-q, exactly.
-RationalMatrix la_divided_by_power_of_ten(RationalMatrix A, std::int64_t q);
-// The Gram matrix of E's columns, E^T E, or of its rows, E E^T, each entry summed exactly.
-RationalMatrix la_exact_gram(const RationalMatrix& E, bool of_columns);
-
 }  // namespace qv::la

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "libm/libm.hpp"
+#include "exact/exact_matrix.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "exact/kernels_exact_inverse_iteration.hpp"
@@ -261,21 +262,26 @@ IntegerRows newton_mean(const Rational& z, const RationalMatrix& X, const Intege
 // growth tells the two apart.
 constexpr std::int64_t kOwnGrowth = 40;
 
-// The vector for `shift` by inverse iteration from `x`, kept orthogonal to `found`: nothing where
-// the start lies in their span or the last step shows the iterate to lie along another value's
-// vectors.
-py::PyResultOf<std::optional<std::vector<double>>> vector_from(const ExactShiftedFactors& factors,
-                                                                const Rational& shift, std::vector<double> x,
-                                                                const std::vector<std::vector<double>>& found) {
-  using Result = std::optional<std::vector<double>>;
-  if (!orthonormalised(x, found)) return Result();
+// What inverse iteration from one start found: the vector, or nothing, and then whether another
+// start may find it (the start lay in the span of the vectors found, or settled along another
+// value's vectors) or none can (an iterate was no number, 0, or in that span).
+struct StartSearch {
+  std::optional<std::vector<double>> vector;
+  bool hopeless = false;
+};
+
+// The vector for `shift` by inverse iteration from `x`, kept orthogonal to `found`.
+py::PyResultOf<StartSearch> vector_from(const ExactShiftedFactors& factors, const Rational& shift,
+                                        std::vector<double> x, const std::vector<std::vector<double>>& found) {
+  const StartSearch another{}, hopeless{std::nullopt, true};
+  if (!orthonormalised(x, found)) return another;
   std::int64_t growth = 0;
   for (int step = 0; step < kMostInverseSteps; ++step) {
     const auto b = exact_of(x);
-    if (!b) return std::unexpected(py::other_error("no number"));
+    if (!b) return hopeless;
     QV_TRY(y, la_solve_shifted_exactly_sized(factors, *b));
-    if (!y) return std::unexpected(py::other_error("zero iterate"));
-    if (!orthonormalised(y->direction, found)) return std::unexpected(py::other_error("iterate in the span"));
+    if (!y) return hopeless;
+    if (!orthonormalised(y->direction, found)) return hopeless;
     // x has unit length, so its largest entry lies within a factor of 4 of 1.
     growth = y->exponent;
     const bool settled = y->direction == x || negated(y->direction) == x;
@@ -284,17 +290,18 @@ py::PyResultOf<std::optional<std::vector<double>>> vector_from(const ExactShifte
   }
   // A shift of 0 (the root 0 itself) is factored moved to 2^-120 of G's trace, so the vectors sought
   // grow by the inverse of that alone, which no bound on the shift tells from the others' growth.
-  if (!shift.is_zero() && growth + la_rough_binary_exponent(shift) < kOwnGrowth) return Result();
-  return Result(std::move(x));
+  if (!shift.is_zero() && growth + la_rough_binary_exponent(shift) < kOwnGrowth) return another;
+  return StartSearch{std::move(x), false};
 }
 
-py::PyResultOf<std::vector<std::vector<double>>> right_vectors_of(const RationalMatrix& G,
-                                                                 const std::vector<Rational>& shifts) {
+py::PyResultOf<std::optional<std::vector<std::vector<double>>>> right_vectors_of(const RationalMatrix& G,
+                                                                                const std::vector<Rational>& shifts) {
+  using Result = std::optional<std::vector<std::vector<double>>>;
   const std::size_t n = G.size();
   std::vector<std::vector<double>> found;
   for (std::size_t t = 0; t < shifts.size(); ++t) {
     QV_TRY(factors, shifted_factors(G, shifts[t]));
-    if (!factors) return std::unexpected(py::other_error("singular shift"));
+    if (!factors) return Result();
     // A start with no zero entry and no simple relation to the others: 1 / (i + t + 1); where that
     // settles on another value's vectors, each unit vector in turn (the largest entry of the vector
     // sought is at least 1 / sqrt(n), so one of them has a part along it).
@@ -307,18 +314,19 @@ py::PyResultOf<std::vector<std::vector<double>>> right_vectors_of(const Rational
         x[start - 1] = 1.0;
       }
       QV_TRY(from_start, vector_from(*factors, shifts[t], std::move(x), found));
-      vector = std::move(from_start);
+      if (from_start.hopeless) return Result();
+      vector = std::move(from_start.vector);
     }
-    if (!vector) return std::unexpected(py::other_error("no vector of its own value"));
+    if (!vector) return Result();
     found.push_back(std::move(*vector));
   }
-  return found;
+  return Result(std::move(found));
 }
 
 }  // namespace
 
-py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors(const RationalMatrix& E,
-                                                                               const std::vector<Rational>& shifts) {
+py::PyResultOf<std::optional<std::vector<std::vector<double>>>> la_exact_right_singular_vectors(
+    const RationalMatrix& E, const std::vector<Rational>& shifts) {
   // The vectors depend on E only through G, which a reordering of E's rows leaves as it is.
   const RationalMatrix G = la_exact_gram(E, true);
   return la_remembered(&SpectrumMemo::right_vectors, std::pair(G, shifts), [&] { return right_vectors_of(G, shifts); });

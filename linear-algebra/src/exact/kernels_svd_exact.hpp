@@ -20,10 +20,11 @@ namespace qv::la {
 // Each is found by exact inverse iteration on E^T E - shifts[t] I (factored once, nudged off an
 // exact root), every iterate rounded to floats and made orthogonal to the vectors found before, so
 // that equal or clustered values give an orthonormal basis of their subspace. Doubles, n each.
-// They depend on E only through E^T E: a memo in use (spectrum_memo.hpp) serves them again for E's
-// rows in another order.
-py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors(const RationalMatrix& E,
-                                                                               const std::vector<py::Rational>& shifts);
+// Nothing where a shift cannot be factored or no start finds a vector of its own value. They depend
+// on E only through E^T E: a memo in use (spectrum_memo.hpp) serves them again for E's rows in
+// another order.
+py::PyResultOf<std::optional<std::vector<std::vector<double>>>> la_exact_right_singular_vectors(
+    const RationalMatrix& E, const std::vector<py::Rational>& shifts);
 
 // The orthogonal polar factor of the exact nonsingular square E, by Newton's iteration
 // X <- (z X + (z X)^-T) / 2 with each inverse exact and each iterate rounded to `bits` bits below

@@ -274,31 +274,33 @@ RootsAboveAndAt la_roots_above_and_at(const RealRootedPolynomial& p, const Ratio
 }
 
 PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const Value& A) {
-  QV_TRY(E, la_exact_matrix_entries(A));
-  auto [divided, q] = la_divided_by_decimal_order(std::move(E));
-  RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(divided));
-  p.exponent = q;
+  QV_TRY(scaled, la_scaled_exact_matrix(A));
+  RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(scaled.divided.entries()));
+  p.exponent = static_cast<int>(scaled.q);
   return p;
 }
 
 namespace {
 
 // det(x I - G) for the smaller Gram matrix G of the exact E, as la_gram_spectrum_polynomial makes it.
-RealRootedPolynomial gram_polynomial_of(RationalMatrix exact) {
-  auto [E, q] = la_divided_by_decimal_order(std::move(exact));
-  const std::size_t m = E.size();
-  const std::size_t n = m == 0 ? 0 : E[0].size();
+RealRootedPolynomial gram_polynomial_of(const ScaledExactMatrix& A) {
+  const ExactMatrix& E = A.divided;
   // G = E^T E (n x n) or E E^T (m x m), whichever is smaller.
-  const RationalMatrix G = la_exact_gram(E, n <= m);
-  RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(G));
-  p.exponent = 2 * q;
+  const ExactMatrix G = E.gram(E.cols() <= E.rows());
+  RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(G.entries()));
+  p.exponent = static_cast<int>(2 * A.q);
   return p;
 }
 
 }  // namespace
 
 PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
-  QV_TRY(exact, la_exact_matrix_entries(A));
+  QV_TRY(scaled, la_scaled_exact_matrix(A));
+  return la_gram_spectrum_polynomial(scaled);
+}
+
+PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const ScaledExactMatrix& A) {
+  const RationalMatrix& exact = A.entries.entries();
   // Reordering A's rows, or reversing the order of its columns (as the low-rank check does),
   // reorders the rows and columns of E^T E and of E E^T alike and so keeps their polynomial. The key
   // is the same for all those matrices: the rows sorted, or the reversed rows sorted, whichever
@@ -313,7 +315,7 @@ PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
   std::sort(reversed.begin(), reversed.end(), row_order);
   const bool first = !std::lexicographical_compare(reversed.begin(), reversed.end(), rows.begin(), rows.end(), row_order);
   return la_remembered(&SpectrumMemo::gram_polynomials, first ? rows : reversed,
-                       [&]() -> PyResultOf<RealRootedPolynomial> { return gram_polynomial_of(std::move(exact)); });
+                       [&]() -> PyResultOf<RealRootedPolynomial> { return gram_polynomial_of(A); });
 }
 
 int la_count_roots_between(const RealRootedPolynomial& p, const Rational& lo, const Rational& hi) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "exact/exact_matrix.hpp"
 #include "exact/exact_polynomial_types.hpp"
 #include "exact/float_range.hpp"
 #include "exact/real_rooted_polynomial.hpp"
@@ -37,6 +38,8 @@ py::PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const py::
 // rows, else A A^T), whose roots are the squares of A's min(m, n) singular values. A memo in use
 // (spectrum_memo.hpp) serves it again for A's rows in another order or its columns reversed.
 py::PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const py::Value& A);
+// The same of A read once (la_scaled_exact_matrix), its exponent 2 A.q.
+py::PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const ScaledExactMatrix& A);
 
 // The number of the spectrum's roots strictly above x, and the multiplicity of x as a root (0 where
 // it is none), x in the spectrum's coordinates: by Descartes' rule of signs on p shifted to x.

@@ -78,7 +78,8 @@ struct SpectrumMemo {
   // The singular values found exactly on a Gram polynomial, largest first.
   RecentResults<RealRootedPolynomial, std::vector<ScaledDouble>> singular_values;
   // Right singular vectors by the exact Gram matrix and the shifts.
-  RecentResults<std::pair<RationalMatrix, std::vector<py::Rational>>, std::vector<std::vector<double>>> right_vectors;
+  RecentResults<std::pair<RationalMatrix, std::vector<py::Rational>>, std::optional<std::vector<std::vector<double>>>>
+      right_vectors;
 };
 
 // make() for `key`: from `table` of the memo in use where it holds the result, else made and, where

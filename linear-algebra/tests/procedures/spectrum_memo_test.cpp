@@ -91,8 +91,7 @@ VectorsRun right_vectors(const RationalMatrix& E, const std::vector<Rational>& s
   if (budget) py::set_work_limit(start + *budget);
   auto found = la_exact_right_singular_vectors(E, shifts);
   py::set_work_limit(UINT64_MAX);
-  VectorsRun out{found ? std::optional(std::move(*found)) : std::nullopt, py::work_steps() - start,
-                 py::work_limit_hit()};
+  VectorsRun out{found ? std::move(*found) : std::nullopt, py::work_steps() - start, py::work_limit_hit()};
   py::clear_work_limit_hit();
   return out;
 }

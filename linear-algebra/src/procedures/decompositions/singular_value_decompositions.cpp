@@ -14,20 +14,18 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "exact/answer_range.hpp"
 #include "procedures/common/check.hpp"
 #include "procedures/common/decomposition_support.hpp"
 #include "procedures/decompositions/decompositions.hpp"
-#include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
 #include "procedures/decompositions/kernels_svd.hpp"
-#include "exact/kernels_svd_exact.hpp"
+#include "procedures/decompositions/singular_value_answers.hpp"
 #include "reading/readers.hpp"
 #include "exact/real_rooted_spectrum.hpp"
 #include "py/arith.hpp"
@@ -37,7 +35,6 @@
 #include "py/error.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
-#include "py/repr.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -45,6 +42,9 @@ namespace {
 
 using decomposition_support::read_matrix_a;
 using decomposition_support::refuse;
+using singular_value_answers::rank_refusal;
+using singular_value_answers::scaled_back_scalar;
+using singular_value_answers::tail_length;
 using kernel_access::item;
 using kernel_access::length;
 using py::PyResult;
@@ -90,16 +90,6 @@ PyResult scaled_back_matrix(const Value& M, int exponent, std::string_view symbo
   return la_scaled_by_power_of_two(M, exponent);
 }
 
-// x 2^exponent for an answer that may be tiny beside the others (an error of a good approximation):
-// refused only beyond the largest float.
-PyResult scaled_back_scalar(double x, int exponent, std::string_view symbol) {
-  // A nonzero value so far below the floats that it would show as 0.0 is refused with its size:
-  // 0.0 is the error of an exact approximation.
-  const bool vanishes = x != 0.0 && la_times_power_of_two(x, exponent) == 0.0;
-  QV_TRY_VOID(la_scaled_size_refusal(x, exponent, symbol, vanishes ? BelowNormal::kRefused : BelowNormal::kKept));
-  return Value::float64(la_times_power_of_two(x, exponent));
-}
-
 // fsum over t of (left(t, i) * right(t, j)) for every i < rows, j < columns: a sum of rank-one
 // terms, each product formed in the order the caller's term function gives.
 template <typename Term>
@@ -119,24 +109,6 @@ PyResult sum_of_rank_one_terms(std::int64_t rows, std::int64_t columns, std::int
     result.push_back(py::make_list(std::move(row)));
   }
   return py::make_list(std::move(result));
-}
-
-// sqrt(fsum(sigma_t^2 for t = k .. r - 1)) as a Float and a binary exponent: the values are taken
-// at the scale of sigma_k (the tail's largest), where their squares are of the order of 1, and the
-// root is handed back with that exponent, so a tail far below sigma_1 keeps its digits.
-PyResultOf<ScaledDouble> tail_length(const std::vector<ScaledDouble>& sigma, std::int64_t k, std::int64_t r) {
-  if (k >= r) return ScaledDouble{0.0, 0};
-  const int e = sigma[static_cast<std::size_t>(k)].exponent;
-  std::vector<Value> squares;
-  for (std::int64_t t = k; t < r; ++t) {
-    const auto& value = sigma[static_cast<std::size_t>(t)];
-    const Value x = Value::float64(la_times_power_of_two(value.fraction, value.exponent - e));
-    QV_TRY(square, py::py_mul(x, x));
-    squares.push_back(std::move(square));
-  }
-  QV_TRY(tail, pymath::py_fsum(py::make_list(std::move(squares))));
-  QV_TRY(root, pymath::pymath_call("sqrt", tail));
-  return ScaledDouble{root.float_value(), e};
 }
 
 // The matrix of the exact binary values of float(entry): the matrix the kernel decomposed.
@@ -181,269 +153,6 @@ PyResultOf<void> refuse_lost_values(const Value& A, const TallSvd& svd) {
 
 const Value& at(const Value& list, std::int64_t k) { return py::seq_record(list).items[static_cast<std::size_t>(k)]; }
 
-// The refusal of a rank k that is no whole number from 1 to r, or nothing.
-std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
-  auto refusal = [r]() -> py::PyError {
-    auto digits = py::pyfmt_format_plain(Value::int64(r));
-    if (!digits) return digits.error();
-    return py::value_error(std::string(kLowRankOrder) + *digits);
-  };
-  if (k.is(py::ValueKind::Bool)) return refusal();
-  auto whole = py::py_int(k);
-  if (!whole) return whole.error();
-  if (!py::py_eq(k, *whole)) return refusal();
-  auto low = py::py_le(Value::int64(1), k);
-  if (!low) return low.error();
-  if (!*low) return refusal();
-  auto high = py::py_le(k, Value::int64(r));
-  if (!high) return high.error();
-  if (!*high) return refusal();
-  return std::nullopt;
-}
-
-// ---- the exact route ----------------------------------------------------------------------------
-//
-// Where the sweeps refuse a matrix (its values lost to scale, or no convergence) or their answer
-// fails its check, the answer is formed again from the singular values found exactly and from
-// vectors found by exact iteration: a near-rank-deficient matrix of 17-digit entries has values
-// that the floats' rounding of sigma_1 swamps, and its vectors with them. Only those requests take
-// it, so every answer the sweeps give and their check passes stays as it was.
-
-py::Rational exact_sigma_value(const ScaledDouble& sigma) {
-  auto fraction = py::float_as_ratio(sigma.fraction);
-  return fraction ? *fraction * la_exact_power_of_two(sigma.exponent) : py::Rational(0);
-}
-
-RationalMatrix transposed(const RationalMatrix& E) {
-  RationalMatrix T(E.empty() ? 0 : E[0].size(), std::vector<py::Rational>(E.size()));
-  for (std::size_t i = 0; i < E.size(); ++i)
-    for (std::size_t j = 0; j < E[i].size(); ++j) T[j][i] = E[i][j];
-  return T;
-}
-
-// The Floats of the exact matrix, refused as `symbol` as la_float_answer refuses its largest entry
-// (beyond the floats, or nonzero and below the normal range); the others round as they must.
-PyResult float_matrix(const RationalMatrix& X, std::string_view symbol) {
-  const py::Rational* largest = nullptr;
-  for (const auto& row : X)
-    for (const auto& x : row)
-      if (largest == nullptr || compare(x.abs(), largest->abs()) > 0) largest = &x;
-  if (largest != nullptr) QV_TRY_VOID(la_float_answer(py::make_fraction(*largest), symbol));
-  std::vector<Value> rows;
-  for (const auto& row : X) {
-    std::vector<Value> entries;
-    for (const auto& x : row) entries.push_back(Value::float64(x.to_double()));
-    rows.push_back(py::make_list(std::move(entries)));
-  }
-  return py::make_list(std::move(rows));
-}
-
-// The A of the inputs read as the compute reads it, and made exact.
-struct ExactInput {
-  Value A;
-  RationalMatrix E;
-  std::int64_t q = 0;  // about the decimal order of A's largest entry
-};
-
-PyResultOf<ExactInput> exact_input(const Value& input, bool square) {
-  QV_TRY(A, read_matrix_a(input, square));
-  QV_TRY(E, la_exact_matrix_entries(A));
-  const std::int64_t q = la_rough_decimal_exponent(la_largest_exponent(A));
-  return ExactInput{std::move(A), std::move(E), q};
-}
-
-// Bits of each shift sigma_t^2 of the exact inverse iteration, where the root can be sharpened
-// (la_sharpened_square). A step shrinks the part of an iterate along another singular vector by
-// about the shift's error over the gap: 2^-53 for a float shift, so a vector whose entries span 300
-// decimal orders takes some 20 exact solves; with this many bits two or three. The shift's integer
-// adds these bits to the diagonal of G - s I, short beside G's own entries at such scales.
-constexpr int kShiftBits = 640;
-// The float shift's four least steps shrink the rest of an iterate by some 2^-200: where the
-// entries of A span fewer binary orders than this, its vectors settle in those steps, and the
-// sharpened shift's longer integers would only slow every solve.
-constexpr std::int64_t kFloatShiftReach = 200;
-
-// The binary orders between the largest and the smallest nonzero entry of E (0 where E is 0).
-std::int64_t entry_span(const RationalMatrix& E) {
-  std::optional<std::int64_t> low, high;
-  for (const auto& row : E)
-    for (const auto& x : row) {
-      if (x.is_zero()) continue;
-      const std::int64_t e = la_rough_binary_exponent(x);
-      low = low ? std::min(*low, e) : e;
-      high = high ? std::max(*high, e) : e;
-    }
-  return low ? *high - *low : 0;
-}
-
-// The best rank-k approximation from the exact values and the exact right vectors of the k
-// largest: A_k = A V_k V_k^T, formed exactly from the rounded vectors and rounded once.
-PyResult low_rank_exact_compute(std::span<const Value> inputs) {
-  QV_TRY(in, exact_input(py::py_arg(inputs, 0), false));
-  const Value& k_input = py::py_arg(inputs, 1);
-  const std::int64_t m = static_cast<std::int64_t>(in.E.size()), n = static_cast<std::int64_t>(in.E[0].size());
-  const std::int64_t r = std::min(m, n);
-  if (auto refusal = rank_refusal(k_input, r)) return std::unexpected(std::move(*refusal));
-  QV_TRY(k_whole, py::py_int(k_input));
-  QV_TRY(k, py::py_as_i64(k_whole));
-  QV_TRY(gram_polynomial, la_gram_spectrum_polynomial(in.A));
-  QV_TRY(sigma, la_exact_sigma_of(gram_polynomial));
-  if (k < r) {
-    // The values are known to their last bit, so the tie is judged against sigma_k itself; two
-    // zeros are a tie.
-    const py::Rational upper = exact_sigma_value(sigma[static_cast<std::size_t>(k - 1)]);
-    const py::Rational lower = exact_sigma_value(sigma[static_cast<std::size_t>(k)]);
-    QV_TRY(tolerance, py::float_as_ratio(1e-9));
-    if (upper.is_zero() || compare(upper - lower, tolerance * upper) <= 0) return refuse(kLowRankTie);
-  }
-  Value approximation = in.A;
-  if (k < r) {
-    const bool wide = m < n;
-    const RationalMatrix M = wide ? transposed(in.E) : in.E;
-    const py::Rational ten = la_exact_power_of_ten(-in.q);
-    std::vector<py::Rational> shifts;
-    // The polynomial's coordinates are the shifts' where its roots are divided by 10^(2q), as they
-    // are but where the two read A's largest entry to different decimal orders.
-    const bool sharpen = entry_span(in.E) > kFloatShiftReach && gram_polynomial.exponent == 2 * in.q;
-    for (std::int64_t t = 0; t < k; ++t) {
-      if (sharpen) {
-        auto sharpened = la_sharpened_square(gram_polynomial, sigma[static_cast<std::size_t>(t)], kShiftBits);
-        if (sharpened) {
-          shifts.push_back(std::move(*sharpened));
-          continue;
-        }
-      }
-      const py::Rational s = exact_sigma_value(sigma[static_cast<std::size_t>(t)]) * ten;
-      py::Rational square = s * s;
-      // Rounded to a float where one holds it: the value is known to 53 bits anyway, and the
-      // powers of 5 of 10^-q in its exact square would lengthen every integer of the factoring.
-      const double rounded = square.to_double();
-      if (std::isnormal(rounded)) {
-        QV_TRY(nearest, py::float_as_ratio(rounded));
-        square = std::move(nearest);
-      }
-      shifts.push_back(std::move(square));
-    }
-    // On the entries divided by 10^q: the vectors of a matrix scaled as a whole are those of the
-    // unscaled one, whose integers are as short.
-    QV_TRY(V, la_exact_right_singular_vectors(la_divided_by_power_of_ten(M, in.q), shifts));
-    const std::size_t columns = M[0].size();
-    RationalMatrix projector(columns, std::vector<py::Rational>(columns));
-    std::vector<std::vector<py::Rational>> exact_V;
-    for (const auto& v : V) {
-      std::vector<py::Rational> entries;
-      for (double x : v) {
-        QV_TRY(e, py::float_as_ratio(x));
-        entries.push_back(std::move(e));
-      }
-      exact_V.push_back(std::move(entries));
-    }
-    for (std::size_t i = 0; i < columns; ++i)
-      for (std::size_t j = 0; j < columns; ++j) {
-        py::Rational sum(0);
-        for (const auto& v : exact_V) sum = sum + v[i] * v[j];
-        projector[i][j] = std::move(sum);
-      }
-    RationalMatrix B(M.size(), std::vector<py::Rational>(columns));
-    for (std::size_t i = 0; i < M.size(); ++i)
-      for (std::size_t j = 0; j < columns; ++j) {
-        py::Rational sum(0);
-        for (std::size_t l = 0; l < columns; ++l) sum = sum + M[i][l] * projector[l][j];
-        B[i][j] = std::move(sum);
-      }
-    QV_TRY(formed, float_matrix(wide ? transposed(B) : B, "approximation"));
-    approximation = std::move(formed);
-  }
-  Value error2 = Value::float64(0.0);
-  if (k < r) {
-    const auto& next = sigma[static_cast<std::size_t>(k)];
-    QV_TRY(scaled, scaled_back_scalar(next.fraction, next.exponent, "error2"));
-    error2 = std::move(scaled);
-  }
-  QV_TRY(errorF_scaled, tail_length(sigma, k, r));
-  QV_TRY(errorF, scaled_back_scalar(errorF_scaled.fraction, errorF_scaled.exponent, "errorF"));
-  return py::make_dict({{py::make_str("approximation"), approximation},
-                        {py::make_str("error2"), error2},
-                        {py::make_str("errorF"), errorF}});
-}
-
-// Bits kept below the largest entry of each Newton iterate, beyond the 53 of the answer and the
-// twice log2(sigma_1 / sigma_n) that the inverse of a nearly singular iterate loses.
-constexpr int kPolarGuardBits = 64;
-// The most bits an iterate keeps: sigma_1 / sigma_n up to about 2^3900, which entries from 1e-300 to
-// 1e300 reach (2^1990 for [[1e-300, 1e300], [2e-300, 3]], beyond 2^3000 for some 10 x 10s); a matrix
-// beyond it is refused as the sweeps refuse entries too far apart in scale.
-constexpr int kPolarMostBits = 8000;
-
-// The polar factors from the exact orthogonal factor: U = X rounded, P = X^T A made symmetric
-// exactly and rounded; refused with kPolarSingularInFloats where that P fails the check's Cholesky
-// test: its smallest eigenvalue lies below its own rounding, and a float P made to pass the test
-// would move that eigenvalue by orders of magnitude.
-PyResult polar_exact_compute(std::span<const Value> inputs) {
-  QV_TRY(in, exact_input(py::py_arg(inputs, 0), true));
-  QV_TRY(exact, la_make_exact_matrix(in.A));
-  QV_TRY(det, la_compute_determinant(exact));
-  if (py::py_eq(det, Value::int64(0))) return refuse(kPolarSingular);
-  // Only sigma_1 and sigma_n set the bits: found alone, each is the number la_exact_sigma finds.
-  QV_TRY(gram, la_gram_spectrum_polynomial(in.A));
-  std::vector<bool> ends(gram.coefficients.size() - 1, false);
-  ends.front() = ends.back() = true;
-  const NearestRoots sigma = la_nearest_roots(gram, true, std::nullopt, ends);
-  const long spread = static_cast<long>(sigma.values.back().exponent) - sigma.values.front().exponent + 1;
-  const long wanted = 53 + 2 * spread + kPolarGuardBits;
-  if (wanted > kPolarMostBits) return refuse(kSvdBeyondScale);
-  const RationalMatrix E = la_divided_by_power_of_ten(in.E, in.q);
-  QV_TRY(factor, la_exact_polar_factor(E, static_cast<int>(wanted)));
-  if (!factor) return std::unexpected(py::other_error("the polar iteration did not settle"));
-  const RationalMatrix& X = *factor;
-  const std::size_t n = X.size();
-  RationalMatrix P(n, std::vector<py::Rational>(n));
-  const py::Rational ten = la_exact_power_of_ten(in.q);
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) {
-      py::Rational sum(0);
-      for (std::size_t l = 0; l < n; ++l) sum = sum + X[l][i] * in.E[l][j];
-      P[i][j] = std::move(sum);
-    }
-  const py::Rational half = py::Rational::from_small_canonical(1, 2);
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j) {
-      py::Rational mean = (P[i][j] + P[j][i]) * half;
-      P[i][j] = mean;
-      P[j][i] = std::move(mean);
-    }
-  QV_TRY(U, float_matrix(X, "U"));
-  QV_TRY(P_floats, float_matrix(P, "P"));
-  const int e = la_largest_exponent(in.A);
-  QV_TRY(positive, decomposition_support::polar_factor_passes_cholesky(P_floats, static_cast<std::int64_t>(n), e));
-  if (!positive) return refuse(kPolarSingularInFloats);
-  return py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P_floats}});
-}
-
-// The exact route's answer, judged by `verify_exact`, where the sweeps' answer `first` is withheld
-// by its check or is the sweeps' own refusal: the answer where it passes, the route's refusal where
-// it has one (the entries give the reason), nothing otherwise (`first` stands).
-std::optional<pack::NativeResult> exact_route_answer(const pack::NativeResult& first, const pack::InputMap& inputs,
-                                                     LowRankCompute exact_compute, const Verification& verify_exact,
-                                                     std::span<const char* const> keys) {
-  const auto* refused = std::get_if<pack::Refused>(&first);
-  const bool sweeps_refused =
-      refused != nullptr && (refused->message == kSvdBeyondScale || refused->message == kSvdNotConverged);
-  if (!sweeps_refused && !la_check_withheld(first)) return std::nullopt;
-  const Value in = la_inputs_dict(inputs);
-  std::vector<Value> args;
-  for (const char* key : keys) {
-    auto value = decomposition_support::lookup(in, key);
-    if (!value) return std::nullopt;
-    args.push_back(std::move(*value));
-  }
-  PyResult answer = exact_compute(std::span<const Value>(args));
-  if (!answer && answer.error().kind != py::PyErrorKind::Value) return std::nullopt;
-  pack::NativeResult second = la_run_check(std::move(answer), inputs, verify_exact);
-  if (std::holds_alternative<pack::Refused>(second)) return second;
-  if (std::holds_alternative<pack::Solved>(second) && !la_check_withheld(second)) return second;
-  return std::nullopt;
-}
 }  // namespace
 
 // ---- singular_values ----------------------------------------------------------------------------
@@ -496,12 +205,6 @@ PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
 
 pack::NativeResult la_polar_decomposition_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, la_check_polar_factors);
-}
-
-std::optional<pack::NativeResult> la_polar_decomposition_exact_route(const pack::NativeResult& first,
-                                                                     const pack::InputMap& inputs) {
-  static constexpr const char* kKeys[] = {"A"};
-  return exact_route_answer(first, inputs, polar_exact_compute, la_check_polar_factors, kKeys);
 }
 
 // ---- low_rank_approximation ---------------------------------------------------------------------
@@ -598,14 +301,5 @@ pack::NativeResult la_low_rank_approximation_check(PyResult computed, const pack
   return la_run_check(std::move(computed), inputs, la_check_low_rank_by_reversal);
 }
 
-std::optional<pack::NativeResult> la_low_rank_approximation_exact_route(const pack::NativeResult& first,
-                                                                        const pack::InputMap& inputs) {
-  static constexpr const char* kKeys[] = {"A", "k"};
-  // Judged by the same reversal, against the exact route's answer on the reversed matrix.
-  const auto verify = [](const Value& in, const Value& out) {
-    return la_check_low_rank_against(in, out, low_rank_exact_compute);
-  };
-  return exact_route_answer(first, inputs, low_rank_exact_compute, verify, kKeys);
-}
 
 }  // namespace qv::la
