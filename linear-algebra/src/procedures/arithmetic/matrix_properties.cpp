@@ -11,7 +11,7 @@
 
 #include "exact/answer_range.hpp"
 #include "procedures/common/check.hpp"
-#include "procedures/common/componentwise_residual.hpp"
+#include "exact/componentwise_residual.hpp"
 #include "exact/exact_reading.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"

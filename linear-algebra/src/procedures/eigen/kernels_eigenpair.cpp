@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "procedures/common/componentwise_residual.hpp"
+#include "exact/componentwise_residual.hpp"
 #include "reading/eigen_access.hpp"
 #include "procedures/eigen/eigen_exact_spectrum.hpp"
 #include "exact/exact_polynomial.hpp"

@@ -11,7 +11,7 @@
 // rounded largest. So each ratio is first taken from doubles to within 2^-50 of itself, and only
 // those within 2^-40 of the largest so far are rounded exactly, with the floor's 1022-bit shift, at
 // the end: the same double as rounding every entry, for the price of one or a few.
-#include "procedures/common/componentwise_residual.hpp"
+#include "exact/componentwise_residual.hpp"
 
 #include <gmp.h>
 
