@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "procedures/common/check.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "py/exact.hpp"
@@ -173,24 +172,26 @@ class LargestRatio {
 
 }  // namespace
 
-PyResult la_componentwise_residual(const Value& M, const Value& Y, const Value& T, bool target_in_scale,
-                                   RoundedFactor rounded) {
-  const auto m_rows = la_exact_rows(M);
-  const auto y_rows = m_rows ? la_exact_rows(Y) : std::nullopt;
-  const auto t_rows = y_rows ? la_exact_rows(T) : std::nullopt;
-  if (!t_rows || m_rows->empty() || y_rows->empty() || t_rows->size() != m_rows->size() ||
-      m_rows->front().size() != y_rows->size() || t_rows->front().size() != y_rows->front().size())
-    return la_get_fail_residual();
-  QV_TRY(residual, la_exact_componentwise_residual(*m_rows, *y_rows, *t_rows, target_in_scale, rounded));
-  if (!residual) return la_get_fail_residual();
-  return Value::float64(*residual);
-}
-
 py::PyResultOf<std::optional<double>> la_exact_componentwise_residual(const ExactRows& m_rows, const ExactRows& y_rows,
                                                                       const ExactRows& t_rows, bool target_in_scale,
                                                                       RoundedFactor rounded) {
   return la_integer_componentwise_residual(la_on_common_denominator(m_rows), la_on_common_denominator(y_rows),
                                            la_on_common_denominator(t_rows), target_in_scale, rounded);
+}
+
+py::PyResultOf<std::optional<double>> la_exact_eigenpair_componentwise_residual(const ExactRows& A,
+                                                                               const py::Rational& lambda,
+                                                                               const std::vector<py::Rational>& x) {
+  const std::size_t n = A.size();
+  ExactRows M(n, std::vector<py::Rational>(2 * n));
+  ExactRows Y(2 * n, std::vector<py::Rational>(1));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) M[i][j] = A[i][j];
+    M[i][n + i] = -lambda;
+    Y[i][0] = Y[n + i][0] = x[i];
+  }
+  const ExactRows zero(n, std::vector<py::Rational>(1));
+  return la_exact_componentwise_residual(M, Y, zero, false, RoundedFactor::kRight);
 }
 
 py::PyResultOf<std::optional<double>> la_integer_componentwise_residual(const IntegerRows& m, const IntegerRows& y,

@@ -4,30 +4,31 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "exact/exact_reading.hpp"
-#include "py/value.hpp"
+#include "py/error.hpp"
 
 namespace qv::la {
 
 // Which factor of M Y is the answer rounded to floats: its entries carry u |y| + 2^-1075 each.
 enum class RoundedFactor { kLeft, kRight };
 
-// max over i, j of |(M Y - T)_ij| / ((|M| |Y|)_ij + t |T_ij| + 2^-1022 h_ij), exactly, then
-// rounded once. M and Y are n x p and p x q Lists of rows of numbers (Floats by their exact binary
-// values, Ints and Fractions as they are), T n x q or, for q = 1, a List of n numbers with Y then a
-// List of p; t is 1 with `target_in_scale`, else 0. h_ij is the row sum of |M| (the right factor
-// rounded) or the column sum of |Y| (the left): through it an entry rounded below the normal floats,
-// which keeps only 2^-1075 absolutely, is measured as every other against its rounding. A rounded
-// exact answer gives at most about 2^-52; an entry of zero size gives 0 when its deviation is 0 and
-// FAIL_RESIDUAL otherwise. FAIL_RESIDUAL for shapes that do not match.
-py::PyResult la_componentwise_residual(const py::Value& M, const py::Value& Y, const py::Value& T,
-                                       bool target_in_scale, RoundedFactor rounded);
-// The same measure of matrices already read exactly, with T n x q: the residual, or nothing where an
-// entry of zero size has a deviation (FAIL_RESIDUAL above). The work limit is charged as above.
+// max over i, j of |(M Y - T)_ij| / ((|M| |Y|)_ij + t |T_ij| + 2^-1022 h_ij), exactly, then rounded
+// once, for M n x p, Y p x q and T n x q read exactly; t is 1 with `target_in_scale`, else 0. h_ij
+// is the row sum of |M| (the right factor rounded) or the column sum of |Y| (the left): through it
+// an entry rounded below the normal floats, which keeps only 2^-1075 absolutely, is measured as
+// every other against its rounding. A rounded exact answer gives at most about 2^-52; an entry of
+// zero size gives 0 when its deviation is 0, and nothing (no measure) otherwise. The work limit is
+// charged two products and two sums a term, as the runtime's operators would count them.
 py::PyResultOf<std::optional<double>> la_exact_componentwise_residual(const ExactRows& M, const ExactRows& Y,
                                                                       const ExactRows& T, bool target_in_scale,
                                                                       RoundedFactor rounded);
+// The componentwise backward error of the eigenpair (lambda, x) of the n x n A, x of n entries: the
+// pair as the product [A | -lambda I] [x; x], x rounded, measured against 0 as above.
+py::PyResultOf<std::optional<double>> la_exact_eigenpair_componentwise_residual(const ExactRows& A,
+                                                                               const py::Rational& lambda,
+                                                                               const std::vector<py::Rational>& x);
 // The same measure of matrices already on common denominators (M n x p, Y p x q, T n x q), with the
 // same steps charged.
 py::PyResultOf<std::optional<double>> la_integer_componentwise_residual(const IntegerRows& M, const IntegerRows& Y,

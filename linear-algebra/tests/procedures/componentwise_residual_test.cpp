@@ -2,7 +2,7 @@
 // rounded on its own, then the largest. The measure rounds only the entries that may be the largest,
 // so ties, near-ties, zero sizes and answers near or below the normal floats are where it could go
 // wrong; each case runs with the target in the scale and without, either factor rounded.
-#include "exact/componentwise_residual.hpp"
+#include "procedures/common/componentwise_check.hpp"
 
 #include <gtest/gtest.h>
 

@@ -399,16 +399,7 @@ PyResultOf<double> la_measure_componentwise_eigenpair_error(const Value& A, cons
   if (a->front().size() != x->size()) return kNoNumber;
   // The pair as the product [A | -lambda I] [v; v], v rounded, which the componentwise residual
   // measures with the same floor.
-  const std::size_t n = a->size();
-  ExactRows M(n, std::vector<py::Rational>(2 * n));
-  ExactRows Y(2 * n, std::vector<py::Rational>(1));
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) M[i][j] = (*a)[i][j];
-    M[i][n + i] = -*l;
-    Y[i][0] = Y[n + i][0] = (*x)[i];
-  }
-  const ExactRows zero(n, std::vector<py::Rational>(1));
-  QV_TRY(residual, la_exact_componentwise_residual(M, Y, zero, false, RoundedFactor::kRight));
+  QV_TRY(residual, la_exact_eigenpair_componentwise_residual(*a, *l, *x));
   return residual.value_or(kNoNumber);
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "procedures/common/check.hpp"
-#include "exact/componentwise_residual.hpp"
+#include "procedures/common/componentwise_check.hpp"
 #include "exact/float_range.hpp"
 #include "exact/integer_matrix.hpp"
 #include "procedures/common/kernels_exact.hpp"

@@ -14,7 +14,7 @@
 
 #include "exact/answer_range.hpp"
 #include "procedures/common/check.hpp"
-#include "exact/componentwise_residual.hpp"
+#include "procedures/common/componentwise_check.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
