@@ -76,6 +76,16 @@ IntegerRows la_on_common_denominator(const ExactRows& rows) {
   return out;
 }
 
+IntegerRows la_integer_identity(std::size_t n) {
+  IntegerRows identity;
+  identity.num.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    identity.num[i].resize(n);
+    identity.num[i][i].set(1);
+  }
+  return identity;
+}
+
 namespace {
 
 // A Float or an Int as sign * magnitude * base^exponent, base 2 or 10 as the reading says.

@@ -9,6 +9,7 @@
 // Sections: numbers and rows | integer rows | matrices of the spectra
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -45,6 +46,8 @@ struct IntegerRows {
   py::Mpz den{1};
 };
 IntegerRows la_on_common_denominator(const ExactRows& rows);
+// The n x n identity over the denominator 1.
+IntegerRows la_integer_identity(std::size_t n);
 // la_on_common_denominator(la_exact_rows(x, reading)) up to the choice of the common denominator
 // (the least power of two for kBinary, of ten for kShortestDecimal, which every entry's denominator
 // divides), formed from each Float's bits or shortest digits: for a nonempty List of row Lists of one

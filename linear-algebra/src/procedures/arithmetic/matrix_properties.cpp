@@ -221,12 +221,7 @@ PyResult la_measure_inverse_residual(const Value& inputs, const Value& outputs) 
     a = la_on_common_denominator(*exact_a);
     x = la_on_common_denominator(*exact_x);
   }
-  IntegerRows identity;
-  identity.num.resize(a->num.size());
-  for (std::size_t i = 0; i < identity.num.size(); ++i) {
-    identity.num[i].resize(a->num.size());
-    identity.num[i][i].set(1);
-  }
+  const IntegerRows identity = la_integer_identity(a->num.size());
   QV_TRY(right, la_integer_componentwise_residual(*a, *x, identity, false, RoundedFactor::kRight));
   QV_TRY(left, la_integer_componentwise_residual(*x, *a, identity, false, RoundedFactor::kLeft));
   QV_TRY(fail, la_get_fail_residual());
