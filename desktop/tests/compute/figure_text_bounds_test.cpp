@@ -38,8 +38,8 @@ namespace figure_text_bounds_test {
 namespace {
 
 // The estimated ascent and descent of a text, as shares of its size.
-constexpr double kAscent = 0.76;
-constexpr double kDescent = 0.24;
+constexpr double kAscent = figures::kTextAscent;
+constexpr double kDescent = figures::kTextDescent;
 // Values of neighbouring cells closer than this share of their size read as one number.
 constexpr double kValueGapShare = 1.0 / 3.0;
 // A curve over an input with a period may step this share of the period from sample to sample.

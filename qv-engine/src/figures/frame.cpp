@@ -39,26 +39,28 @@ constexpr std::size_t kLegendEntriesMax = 4;
 // there on an axis as long as the figure is high.
 constexpr double kVerticalTitleRoom = 2.0 * (kVerticalTitleCentre - kFigureTextMargin);
 
-// The share of a text's size above and below its baseline, and the least blank between two texts.
-constexpr double kAscent = 0.76;
-constexpr double kDescent = 0.24;
-constexpr double kTextGap = 2.0;
+// The faces of the frame's texts: tick labels, axis titles, the headline and the legend's labels.
+constexpr double kTickSize = figures_text_style("qvp-t").size;
+constexpr double kTitleSize = figures_text_style("qvp-l").size;
+constexpr double kHeadlineSize = figures_text_style("qvp-mt").size;
+constexpr double kLegendSize = figures_text_style("qvp-lt").size;
 // Two texts of different kinds keep a third of the larger one's size apart, so that neither reads
-// as part of the other: the vertical title (15) from the tick labels, the tick labels (14) from the
-// legend's labels, the headline (15) from the legend.
-constexpr double kTitleGap = 15.0 / 3.0;
-constexpr double kTickLegendGap = 14.0 / 3.0;
-// A headline (15 px) over the legend's labels (13 px, on y 37) stands this high: a third of its
-// size above their tops, rounded down to a tenth.
+// as part of the other: the vertical title from the tick labels, the tick labels from the legend's
+// labels, the headline from the legend.
+constexpr double kTitleGap = std::max(kTitleSize, kTickSize) / 3.0;
+constexpr double kTickLegendGap = std::max(kTickSize, kLegendSize) / 3.0;
+constexpr double kHeadlineLegendGap = std::max(kHeadlineSize, kLegendSize) / 3.0;
+// A headline over the legend's labels (on y 37) stands this high: a third of its size above their
+// tops, rounded down to a tenth.
 constexpr double kHeadlineOverLegendBaseline = 18.5;
-static_assert(kHeadlineOverLegendBaseline + kDescent * 15.0 + kTitleGap <= kLegendBaseline - kAscent * 13.0);
-// Vertical tick labels end at x 90 in the 14 px tick face; the rotated vertical title's glyphs
-// reach from x 16 up to its ascent to the left and its descent to the right, and centre on y 161.
-constexpr double kTickSize = 14.0;
+static_assert(kHeadlineOverLegendBaseline + kTextDescent * kHeadlineSize + kHeadlineLegendGap <=
+              kLegendBaseline - kTextAscent * kLegendSize);
+// Vertical tick labels end at x 90; the rotated vertical title's glyphs reach from x 16 up to its
+// ascent to the left and its descent to the right, and centre on y 161.
 constexpr double kVerticalTickRight = 90.0;
-constexpr double kVerticalTitleRight = kVerticalTitleX + kDescent * 15.0;
-// The legend's labels stand on y 37 in the 13 px legend face.
-constexpr double kVerticalTickBaselineMin = kLegendBaseline + kDescent * 13.0 + kTickLegendGap + kAscent * kTickSize;
+constexpr double kVerticalTitleRight = kVerticalTitleX + kTextDescent * kTitleSize;
+constexpr double kVerticalTickBaselineMin =
+    kLegendBaseline + kTextDescent * kLegendSize + kTickLegendGap + kTextAscent * kTickSize;
 
 // The legend runs leftwards from the plot's right edge and must end inside the figure.
 constexpr double kLegendRoom = kPlotRight - kFigureTextMargin;
@@ -133,29 +135,6 @@ struct Tick {
   std::string label;
 };
 
-// The entries a legend shows, rightmost first, with their labels as shown and the x of each swatch.
-struct LegendLayout {
-  std::vector<const LegendEntry*> shown;
-  std::vector<std::string> labels;
-  std::vector<double> x;
-};
-
-LegendLayout legend_layout(std::span<const LegendEntry> entries) {
-  LegendLayout layout;
-  for (auto it = entries.rbegin(); it != entries.rend() && layout.shown.size() < kLegendEntriesMax; ++it) {
-    if (it->label.empty()) continue;
-    layout.shown.push_back(&*it);
-    layout.labels.push_back(figures_truncate(it->label, kLegendLabelMax));
-  }
-  if (legend_width(layout.labels) > kLegendRoom) layout.labels = fitted_legend_labels(layout.labels);
-  double x = kPlotRight;
-  for (std::size_t k = 0; k < layout.shown.size(); ++k) {
-    x -= entry_width(layout.labels[k], k == 0);
-    layout.x.push_back(x);
-  }
-  return layout;
-}
-
 // The ticks of an axis that can be read: every stride-th from the first, for the least stride at
 // which neighbouring labels differ and leave room between them. Long labels (1.235e-200) at a
 // dozen ticks would run into each other, and ticks closer than 4 significant digits tell apart
@@ -194,10 +173,29 @@ std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
 
 }  // namespace
 
+double LegendLayout::left() const { return x.empty() ? kPlotRight : x.back(); }
+
+LegendLayout figures_legend_layout(std::span<const LegendEntry> entries) {
+  LegendLayout layout;
+  layout.entries = !entries.empty();
+  for (auto it = entries.rbegin(); it != entries.rend() && layout.labels.size() < kLegendEntriesMax; ++it) {
+    if (it->label.empty()) continue;
+    layout.css_classes.push_back(it->css_class);
+    layout.labels.push_back(figures_truncate(it->label, kLegendLabelMax));
+  }
+  if (legend_width(layout.labels) > kLegendRoom) layout.labels = fitted_legend_labels(layout.labels);
+  double x = kPlotRight;
+  for (std::size_t k = 0; k < layout.labels.size(); ++k) {
+    x -= entry_width(layout.labels[k], k == 0);
+    layout.x.push_back(x);
+  }
+  return layout;
+}
+
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
                         const std::optional<AxisScale>& y_scale, std::string_view x_title, const AxisTitle& y_title,
-                        std::string_view headline, std::span<const LegendEntry> legend_entries) {
-  const bool legend = !legend_entries.empty();
+                        std::string_view headline, const LegendLayout& legend_layout) {
+  const bool legend = legend_layout.entries;
   const std::string left = figures_plain_number(kPlotLeft);
   const std::string right = figures_plain_number(kPlotRight);
   const std::string top = figures_plain_number(kPlotTop);
@@ -231,8 +229,8 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
                        {{"class", "qvp-t"}, {"x", tick_right}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
                        tick.label);
       if (kVerticalTickRight - tick.width < kVerticalTitleRight + kTitleGap) {
-        const double top = baseline - kAscent * kTickSize;
-        const double bottom = baseline + kDescent * kTickSize;
+        const double top = baseline - kTextAscent * kTickSize;
+        const double bottom = baseline + kTextDescent * kTickSize;
         const double clear = top > kVerticalTitleCentre ? top - kVerticalTitleCentre
                              : bottom < kVerticalTitleCentre ? kVerticalTitleCentre - bottom
                                                              : 0.0;
@@ -265,7 +263,7 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
                                         figures_one_decimal(kVerticalTitleCentre) + ") rotate(-90)"},
                       {"text-anchor", "middle"}},
                      figures_fit_width(vertical, title_style, y_title_room));
-  figures_write_headline(body, headline, legend ? figures_legend_left(legend_entries) : kFigureWidth);
+  figures_write_headline(body, headline, legend ? legend_layout.left() : kFigureWidth);
 }
 
 namespace {
@@ -291,7 +289,7 @@ void figures_write_headline(std::string& body, std::string_view headline, double
   if (headline.empty()) return;
   const std::string shown = fitted_headline(headline);
   const bool over_legend =
-      kPlotLeft + figures_text_width(shown, figures_text_style("qvp-mt")) > legend_left - kTitleGap;
+      kPlotLeft + figures_text_width(shown, figures_text_style("qvp-mt")) > legend_left - kHeadlineLegendGap;
   svg_text_element(body, "text",
                    {{"class", "qvp-mt"},
                     {"x", figures_plain_number(kPlotLeft)},
@@ -299,24 +297,20 @@ void figures_write_headline(std::string& body, std::string_view headline, double
                    shown);
 }
 
-double figures_legend_left(std::span<const LegendEntry> entries) {
-  const LegendLayout layout = legend_layout(entries);
-  return layout.x.empty() ? kPlotRight : layout.x.back();
-}
-
-void figures_write_legend(std::string& body, std::span<const LegendEntry> entries) {
-  const LegendLayout layout = legend_layout(entries);
-  const std::vector<std::string>& labels = layout.labels;
-  for (std::size_t k = 0; k < layout.shown.size(); ++k) {
-    const double x = layout.x[k];
+void figures_write_legend(std::string& body, const LegendLayout& legend) {
+  for (std::size_t k = 0; k < legend.labels.size(); ++k) {
+    const double x = legend.x[k];
     svg_empty(body, "rect",
-              {{"class", layout.shown[k]->css_class},
+              {{"class", legend.css_classes[k]},
                {"x", figures_one_decimal(x)},
                {"y", figures_plain_number(kLegendSwatchTop)},
                {"width", figures_plain_number(kLegendSwatchWidth)},
                {"height", figures_plain_number(kLegendSwatchHeight)}});
-    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", figures_one_decimal(x + kLegendTextOffset)}, {"y", figures_plain_number(kLegendBaseline)}},
-                     labels[k]);
+    svg_text_element(body, "text",
+                     {{"class", "qvp-lt"},
+                      {"x", figures_one_decimal(x + kLegendTextOffset)},
+                      {"y", figures_plain_number(kLegendBaseline)}},
+                     legend.labels[k]);
   }
 }
 

@@ -80,14 +80,10 @@ struct LabelBox {
   double bottom = 0.0;
 };
 
-// The share of a text's size above and below its baseline.
-constexpr double kAscent = 0.76;
-constexpr double kDescent = 0.24;
-
 LabelBox box_of(const BesideLabel& label, const FigureTextStyle& style, double baseline) {
   const double width = figures_text_width(label.text, style);
   const double left = label.anchor == "end" ? label.x - width : label.x;
-  return {left, left + width, baseline - kAscent * style.size, baseline + kDescent * style.size};
+  return {left, left + width, baseline - kTextAscent * style.size, baseline + kTextDescent * style.size};
 }
 
 bool meet(const LabelBox& a, const LabelBox& b) {
@@ -114,7 +110,7 @@ PlacedLabel place_label(std::string_view text, double tx, double ty, std::vector
   const BesideLabel beside = figures_label_beside(text, style, tx, kLabelGap);
   const BesideLabel across = other_side(beside, text, style, tx);
   const double above = ty - kLabelGap;
-  const double below = ty + kLabelGap + kAscent * style.size;
+  const double below = ty + kLabelGap + kTextAscent * style.size;
   const PlacedLabel candidates[] = {{beside, above}, {across, above}, {beside, below}, {across, below}};
   for (const PlacedLabel& candidate : candidates) {
     const LabelBox box = box_of(candidate.label, style, candidate.baseline);
@@ -337,18 +333,15 @@ PointExtras point_extras(const FigureContext& context, const std::vector<PlaneVe
 
 constexpr const char* kPointDots[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
 
-// The points of the main set, coloured by their label when they have labels; returns the distinct
-// labels in order of first appearance.
-std::vector<std::string> write_points(std::string& body, const PointSet& main, const PointLabels& labels,
-                                      const AxisScale& x_scale, const AxisScale& y_scale) {
-  std::vector<std::string> distinct;
+// The points of the main set, coloured by their label's place among the distinct labels when they
+// have labels.
+void write_points(std::string& body, const PointSet& main, const PointLabels& labels,
+                  std::span<const std::string> distinct, const AxisScale& x_scale, const AxisScale& y_scale) {
   for (std::size_t k = 0; k < main.points.size(); ++k) {
     std::string css = "qvp-d";
     if (labels.name) {
       const std::string text = k < labels.texts.size() ? labels.texts[k] : std::string();
-      std::size_t index = std::ranges::find(distinct, text) - distinct.begin();
-      if (index == distinct.size()) distinct.push_back(text);
-      css = kPointDots[index % 4];
+      css = kPointDots[static_cast<std::size_t>(std::ranges::find(distinct, text) - distinct.begin()) % 4];
     }
     svg_empty(body, "circle",
               {{"class", css},
@@ -356,7 +349,6 @@ std::vector<std::string> write_points(std::string& body, const PointSet& main, c
                {"cy", figures_one_decimal(figures_axis_map(y_scale, main.points[k].second))},
                {"r", "5"}});
   }
-  return distinct;
 }
 
 // The squares of the square sets (at most 40 of each) and the stars.
@@ -419,6 +411,7 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
 
   FigureContent content;
   std::string& body = content.body;
+  // The labels' distinct texts in order of first appearance.
   std::vector<std::string> label_texts;
   if (labels.name)
     for (std::size_t k = 0; k < n; ++k) {
@@ -428,18 +421,14 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
   std::vector<LegendEntry> legend;
   if (label_texts.size() <= kLegendLabelsMax)
     for (std::size_t i = 0; i < label_texts.size(); ++i) legend.push_back({*labels.name + " " + label_texts[i], kPointDots[i]});
-  figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary, legend);
+  const LegendLayout legend_layout = figures_legend_layout(legend);
+  figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary, legend_layout);
   figures_write_clip_group(body);
   const bool line_drawn = write_separating_line(body, extras.w, extras.b, x_scale, y_scale);
-  const std::vector<std::string> distinct = write_points(body, main, labels, x_scale, y_scale);
+  write_points(body, main, labels, label_texts, x_scale, y_scale);
   write_squares_and_stars(body, squares, extras.stars, x_scale, y_scale);
   svg_end(body, "g");
-  if (labels.name && !distinct.empty() && distinct.size() <= kLegendLabelsMax) {
-    std::vector<LegendEntry> entries;
-    for (std::size_t i = 0; i < distinct.size(); ++i)
-      entries.push_back({*labels.name + " " + distinct[i], kPointDots[i]});
-    figures_write_legend(body, entries);
-  }
+  figures_write_legend(body, legend_layout);
   content.title = "The points of " + main.name + " in the plane";
   content.caption = point_caption(main, labels, squares, extras, line_drawn);
   return content;

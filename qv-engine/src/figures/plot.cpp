@@ -189,11 +189,11 @@ std::size_t write_band_legend(std::string& body, const std::vector<std::string>&
   return rows;
 }
 
-// 7. Curves and dots, clipped to the plot area; then the legend of two or more series.
-// The curves and their dots, clipped, then the legend of two or more; returns the centres of the
-// dots drawn.
+// 7. The curves and their dots, clipped to the plot area, then the legend of two or more series;
+// returns the centres of the dots drawn.
 std::vector<std::pair<double, double>> write_curves(std::string& body, std::span<const PlotSeries> series,
-                                                    const AxisScale& x_scale, const AxisScale& y_scale, bool discrete) {
+                                                    const AxisScale& x_scale, const AxisScale& y_scale, bool discrete,
+                                                    const LegendLayout& legend) {
   std::vector<std::pair<double, double>> centres;
   figures_write_clip_group(body);
   for (std::size_t j = 0; j < series.size(); ++j) {
@@ -224,11 +224,7 @@ std::vector<std::pair<double, double>> write_curves(std::string& body, std::span
     }
   }
   svg_end(body, "g");
-  if (series.size() >= 2) {
-    std::vector<LegendEntry> legend;
-    for (std::size_t j = 0; j < series.size(); ++j) legend.push_back({series[j].name, figures_bar_class(j)});
-    figures_write_legend(body, legend);
-  }
+  figures_write_legend(body, legend);
   return centres;
 }
 
@@ -248,13 +244,13 @@ void keep_off_band_legend(MarkerPlace& place, double width, const std::vector<st
   if (rows == 0) return;
   const FigureTextStyle style = figures_text_style("qvp-mt");
   const double left = label_left(place, width);
-  const double rows_top = kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) - 0.76 * 13.0;
+  const double rows_top = kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) - kTextAscent * figures_text_style("qvp-lt").size;
   double rows_right = 0.0;
   for (std::size_t i = 0; i < rows; ++i)
     rows_right = std::max(rows_right, kBandTextX + figures_text_width(figures_truncate(labels[i], kBandLabelMax),
                                                                       figures_text_style("qvp-lt")));
-  if (left < rows_right && place.y + 0.24 * style.size > rows_top)
-    place.y = std::min(place.y, rows_top - 2.0 - 0.24 * style.size);
+  if (left < rows_right && place.y + kTextDescent * style.size > rows_top)
+    place.y = std::min(place.y, rows_top - 2.0 - kTextDescent * style.size);
 }
 
 // Whether the label at `place` comes within `reach` of one of the points.
@@ -262,8 +258,8 @@ bool covers_a_point(const MarkerPlace& place, double width, std::span<const std:
                     double reach) {
   const double size = figures_text_style("qvp-mt").size;
   const double left = label_left(place, width);
-  const double top = place.y - 0.76 * size;
-  const double bottom = place.y + 0.24 * size;
+  const double top = place.y - kTextAscent * size;
+  const double bottom = place.y + kTextDescent * size;
   return std::ranges::any_of(points, [&](const std::pair<double, double>& d) {
     return d.first + reach > left && d.first - reach < left + width && d.second + reach > top &&
            d.second - reach < bottom;
@@ -293,7 +289,7 @@ MarkerPlace marker_place(double px, double py, double width, const std::vector<s
   else if (lo_x <= hi_x) sides.emplace_back(std::clamp(px, lo_x, hi_x), "middle");
   const double first = py < 74.0 ? py + 22.0 : py - 10.0;
   std::vector<double> heights{first, py < 74.0 ? py - 10.0 : py + 22.0};
-  for (double y = kPlotTop + 0.76 * size; y <= kPlotBottom - 0.24 * size; y += kHeightStep) heights.push_back(y);
+  for (double y = kPlotTop + kTextAscent * size; y <= kPlotBottom - kTextDescent * size; y += kHeightStep) heights.push_back(y);
   std::stable_sort(heights.begin() + 2, heights.end(),
                    [&](double a, double b) { return std::fabs(a - first) < std::fabs(b - first); });
   const std::pair<double, double> ring[] = {{px, py}};
@@ -304,7 +300,7 @@ MarkerPlace marker_place(double px, double py, double width, const std::vector<s
     for (const auto& [x, anchor] : sides) {
       MarkerPlace place{x, y, anchor};
       keep_off_band_legend(place, width, labels, rows);
-      const bool inside = place.y - 0.76 * size >= kPlotTop && place.y + 0.24 * size <= kPlotBottom;
+      const bool inside = place.y - kTextAscent * size >= kPlotTop && place.y + kTextDescent * size <= kPlotBottom;
       if (inside && !covers_a_point(place, width, dots, kDotReach) && !covers_a_point(place, width, ring, kMarkerReach))
         return place;
     }
@@ -371,10 +367,12 @@ std::string figures_series_plot(const SeriesPlot& plot) {
   std::vector<LegendEntry> legend;
   if (plot.series.size() >= 2)
     for (std::size_t j = 0; j < plot.series.size(); ++j) legend.push_back({plot.series[j].name, figures_bar_class(j)});
-  figures_write_axes(body, x_scale, y_scale, plot.x_title, plot.y_title, plot.headline, legend);
+  const LegendLayout legend_layout = figures_legend_layout(legend);
+  figures_write_axes(body, x_scale, y_scale, plot.x_title, plot.y_title, plot.headline, legend_layout);
   if (!y_scale) return body;
 
-  const std::vector<std::pair<double, double>> dots = write_curves(body, plot.series, x_scale, *y_scale, plot.discrete);
+  const std::vector<std::pair<double, double>> dots =
+      write_curves(body, plot.series, x_scale, *y_scale, plot.discrete, legend_layout);
   if (has_marker && !(y_scale->log && marker->point->second <= 0.0))
     write_marker(body, *marker, x_scale, *y_scale, labels, rows, dots);
   return body;

@@ -125,7 +125,7 @@ TEST(FiguresFrame, ALegendTooWideIsShortenedToFit) {
   std::vector<LegendEntry> entries;
   for (char c = '1'; c <= '4'; ++c) entries.push_back({std::string("coefficients[") + c + "]", "qvp-b"});
   std::string body;
-  figures_write_legend(body, entries);
+  figures_write_legend(body, figures_legend_layout(entries));
   // Four labels of 15 characters need 508 units of the 502 left of x 504: cut to 14 each, from the
   // front, since cutting their ends would make them all "coefficients…".
   EXPECT_NE(body.find(">…efficients[4]</text>"), std::string::npos) << body;
@@ -135,7 +135,7 @@ TEST(FiguresFrame, ALegendTooWideIsShortenedToFit) {
   body.clear();
   const std::vector<LegendEntry> distinct{{"first series of values", "qvp-b"}, {"second series of values", "qvp-b2"},
                                           {"third series of values", "qvp-b3"}, {"fourth series of values", "qvp-b4"}};
-  figures_write_legend(body, distinct);
+  figures_write_legend(body, figures_legend_layout(distinct));
   // Cut at their ends, each trimmed of its blank before the "…".
   EXPECT_NE(body.find(">first series o…</text>"), std::string::npos) << body;
   EXPECT_NE(body.find(">second series…</text>"), std::string::npos) << body;
@@ -147,7 +147,7 @@ TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
   for (char c = 'a'; c <= 'f'; ++c) entries.push_back({std::string(1, c), "qvp-b"});
   entries.insert(entries.begin() + 4, LegendEntry{"", "qvp-b2"});
   std::string body;
-  figures_write_legend(body, entries);
+  figures_write_legend(body, figures_legend_layout(entries));
   EXPECT_EQ(count(body, "<rect"), 4u);
   EXPECT_EQ(body.find(">a<"), std::string::npos);
   EXPECT_EQ(body.find(">b<"), std::string::npos);
@@ -157,7 +157,7 @@ TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
 
   body.clear();
   const std::vector<LegendEntry> one{{std::string(30, 'a'), "qvp-c2"}};
-  figures_write_legend(body, one);
+  figures_write_legend(body, figures_legend_layout(one));
   // Shortened to 22 characters and placed by them: 504 - (7 * 22 + 22).
   EXPECT_EQ(body, "<rect class=\"qvp-c2\" x=\"328.0\" y=\"28\" width=\"12\" height=\"10\"/>"
                   "<text class=\"qvp-lt\" x=\"344.0\" y=\"37\">" + std::string(19, 'a') + "...</text>");
@@ -168,7 +168,7 @@ TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
 TEST(FiguresFrame, LegendLabelsWiderThanTheirEstimateKeepClearOfTheirNeighbours) {
   std::string body;
   const std::vector<LegendEntry> one{{std::string(30, 'w'), "qvp-c2"}};
-  figures_write_legend(body, one);
+  figures_write_legend(body, figures_legend_layout(one));
   // 504 - (19 x 1675/2048 x 13 + 3 x 651/2048 x 13 + 22): 19 w and "..." are 214 units wide, and
   // from x 344 would end at 558.
   EXPECT_EQ(body, "<rect class=\"qvp-c2\" x=\"267.6\" y=\"28\" width=\"12\" height=\"10\"/>"
@@ -176,7 +176,7 @@ TEST(FiguresFrame, LegendLabelsWiderThanTheirEstimateKeepClearOfTheirNeighbours)
 
   body.clear();
   const std::vector<LegendEntry> pair{{"mmmm", "qvp-b"}, {"x", "qvp-b2"}};
-  figures_write_legend(body, pair);
+  figures_write_legend(body, figures_legend_layout(pair));
   // "x" stays at 504 - 29; "mmmm" (4 x 1995/2048 x 13 = 50.7 units) would reach x's swatch from
   // 475 - 50 + 16 and so is laid out by its width: 475 - (50.7 + 22).
   EXPECT_NE(body.find("<rect class=\"qvp-b2\" x=\"475.0\""), std::string::npos) << body;
