@@ -159,7 +159,17 @@ std::optional<TickLine> tick_line(const std::vector<std::pair<double, double>>& 
   double scale = 0.0;
   for (const auto& tick : ticks) scale = std::max(scale, std::fabs(tick.second));
   if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
-  for (const bool log : {false, true}) {
+  // Two ticks lie on a line either way: ticks that are powers of ten, a constant factor of at least
+  // ten apart, are read as a logarithmic axis's first.
+  bool decades = true;
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const double e = std::log10(ticks[i].second);
+    decades = decades && std::isfinite(e) && std::fabs(e - std::round(e)) < 1e-9 &&
+              (i < 2 || std::fabs(e - std::log10(ticks[i - 1].second) -
+                                  (std::log10(ticks[1].second) - std::log10(ticks[0].second))) < 1e-9);
+  }
+  decades = decades && std::log10(ticks[1].second) - std::log10(ticks[0].second) >= 1.0 - 1e-9;
+  for (const bool log : {decades, !decades}) {
     const auto value = [&](double v) { return log ? std::log10(v) : v / scale; };
     TickLine line{ticks.front().first, value(ticks.front().second), ticks.back().first, value(ticks.back().second), log,
                   scale};
@@ -567,7 +577,7 @@ std::string with_suffix(std::string_view text, std::string_view suffix) {
 TEST(FigureTextBounds, ScaledWorkedExamplesKeepTheirTextsInside) {
   const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
   ASSERT_NE(row, nullptr);
-  for (const char* suffix : {"e300", "e-300", "e200", "e-200", "123456789"})
+  for (const char* suffix : {"e300", "e-300", "e200", "e-200", "e-310", "e-320", "123456789"})
     for (const data::IndexTopic& topic : row->topics)
       for (const auto& triple : topic.caps) {
         SCOPED_TRACE(triple[0] + " with " + suffix);
@@ -692,6 +702,12 @@ TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
     std::vector<std::pair<std::string, std::string>> values;
   };
   const Case cases[] = {
+      // Subnormal answers: logarithmic axes whose lowest decade is below 1e-308, linear ones whose
+      // step the floats hold only to a few tenths of a percent.
+      {"vector_norm", {{"v", "1e-320, 0"}}},
+      {"singular_values", {{"A", "[[1e-320, 0], [0, 1]]"}}},
+      {"newton_root", {{"coefficients", "1, -1e-320"}}},
+      {"vector_projection", {{"u", "-3e-320, 3.98e-320"}, {"v", "4e4, 8e-320"}}},
       // Complex roots whose imaginary parts are tiny: long labels beside the markers.
       {"eigenvalues_2x2", {{"A", "[[1, -1e-9], [1e-9, 1]]"}}},
       // A repeated root: a legend of long labels.

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "figures/labels.hpp"
 #include "figures/svg.hpp"
 #include "figures/text.hpp"
+#include "num/float_text.hpp"
 #include "py/methods.hpp"
 #include "unicode/unicode.hpp"
 
@@ -133,7 +136,36 @@ struct Tick {
   double centre;    // where its label is centred (the horizontal axis) or its baseline sits less 5
   double width;
   std::string label;
+  double size = kTickSize;  // the label's size: smaller only where it would not fit left of the plot
 };
+
+// A vertical tick label ends at x 90, so it has the room from there to the figure's margin. One
+// longer (-4.0028e+09 names its tick among others 1e5 apart) is written smaller, to a tenth, as
+// far as makes it fit.
+constexpr double kVerticalTickRoom = kVerticalTickRight - kFigureTextMargin;
+
+void fit_vertical_tick(Tick& tick) {
+  if (tick.width <= kVerticalTickRoom) return;
+  tick.size = std::floor(10.0 * kTickSize * kVerticalTickRoom / tick.width) / 10.0;
+  FigureTextStyle style = figures_text_style("qvp-t");
+  style.size = tick.size;
+  tick.width = figures_text_width(tick.label, style);
+}
+
+// A linear tick's label: its value to a thousandth of the step between ticks, so that ticks a few
+// units apart near 1e9 read as different numbers, each the one at its place. Among the subnormals
+// a thousandth of the step is finer than the floats themselves (a step of 2e-321 is held as
+// 2.001e-321, five of them as 1.0005e-320): there a label names its tick to the nearest float,
+// with as few digits as do that.
+std::string tick_label(double t, double step) {
+  if (t == 0.0 || !(std::fabs(t) < std::numeric_limits<double>::min())) return figures_number_within(t, step * 1e-3);
+  const double resolution = std::max(step * 1e-3, std::numeric_limits<double>::denorm_min());
+  for (unsigned digits = 1; digits < kFigureDigits; ++digits) {
+    std::string text = num::num_format_sig(digits, t);
+    if (std::fabs(std::strtod(text.c_str(), nullptr) - t) <= resolution) return text;
+  }
+  return figures_number_within(t, resolution);
+}
 
 // The ticks of an axis that can be read: every stride-th from the first, for the least stride at
 // which neighbouring labels differ and leave room between them. Long labels (1.235e-200) at a
@@ -143,16 +175,15 @@ std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
   const FigureTextStyle style = figures_text_style("qvp-t");
   std::vector<Tick> all;
   const std::vector<double> ticks = figures_axis_ticks(scale);
-  // Each label names its tick to a thousandth of the step between ticks, so that ticks a few units
-  // apart near 1e9 read as different numbers, each the one at its place.
   double step = INFINITY;
   for (std::size_t i = 1; i < ticks.size(); ++i) step = std::min(step, std::fabs(ticks[i] - ticks[i - 1]));
   for (const double t : ticks) {
     const double position = figures_axis_map(scale, t);
-    std::string label = scale.log ? figures_number(t) : figures_number_within(t, step * 1e-3);
+    std::string label = scale.log ? figures_number(t) : tick_label(t, step);
     const double width = figures_text_width(label, style);
     // Centred on its tick, moved in where the plot's end would put it past the figure's edge.
     all.push_back({position, horizontal ? figures_centre_inside(position, width) : position, width, std::move(label)});
+    if (!horizontal) fit_vertical_tick(all.back());
   }
   const auto apart = [&](const Tick& a, const Tick& b) {
     if (a.label == b.label) return false;
@@ -225,12 +256,21 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
       // left: under a legend it is kept below that row.
       const double baseline = legend ? std::max(tick.position + kVerticalTickDrop, kVerticalTickBaselineMin)
                                      : tick.position + kVerticalTickDrop;
-      svg_text_element(body, "text",
-                       {{"class", "qvp-t"}, {"x", tick_right}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
-                       tick.label);
+      if (tick.size == kTickSize)
+        svg_text_element(body, "text",
+                         {{"class", "qvp-t"}, {"x", tick_right}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
+                         tick.label);
+      else
+        svg_text_element(body, "text",
+                         {{"class", "qvp-t"},
+                          {"x", tick_right},
+                          {"y", figures_one_decimal(baseline)},
+                          {"text-anchor", "end"},
+                          {"font-size", figures_plain_number(tick.size)}},
+                         tick.label);
       if (kVerticalTickRight - tick.width < kVerticalTitleRight + kTitleGap) {
-        const double top = baseline - kTextAscent * kTickSize;
-        const double bottom = baseline + kTextDescent * kTickSize;
+        const double top = baseline - kTextAscent * tick.size;
+        const double bottom = baseline + kTextDescent * tick.size;
         const double clear = top > kVerticalTitleCentre ? top - kVerticalTitleCentre
                              : bottom < kVerticalTitleCentre ? kVerticalTitleCentre - bottom
                                                              : 0.0;

@@ -49,6 +49,39 @@ TEST(FiguresFrame, TickLabelsAreThinnedUntilTheyCanBeRead) {
   EXPECT_EQ(count(body, "<text class=\"qvp-t\""), 8u);
 }
 
+// The vertical tick labels, each with its font-size attribute when it has one.
+std::vector<std::string> vertical_tick_labels(std::string_view body) {
+  std::vector<std::string> labels;
+  constexpr std::string_view kKey = "<text class=\"qvp-t\" x=\"90\"";
+  for (std::size_t at = body.find(kKey); at != std::string_view::npos; at = body.find(kKey, at + 1)) {
+    const std::size_t end = body.find('>', at);
+    const std::string_view tag = body.substr(at, end - at);
+    const std::size_t size = tag.find("font-size=\"");
+    std::string label(body.substr(end + 1, body.find('<', end) - end - 1));
+    if (size != std::string_view::npos) label += " @" + std::string(tag.substr(size + 11, tag.find('"', size + 11) - size - 11));
+    labels.push_back(std::move(label));
+  }
+  return labels;
+}
+
+// Vertical tick labels end at x 90. Among the subnormals the floats hold a step of 2e-321 only as
+// 2.001e-321: the ticks are named to the nearest float (no "2.001e-321", no "-0" for the first);
+// labels of eleven characters, too long for the room left of the plot, are written smaller.
+TEST(FiguresFrame, VerticalTickLabelsFitLeftOfThePlot) {
+  std::string body;
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-1e-322, 1e-320), "", "", "");
+  EXPECT_EQ(vertical_tick_labels(body), (std::vector<std::string>{"0", "2e-321", "4e-321", "6e-321", "8e-321"}));
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-3.05e-320, 0), "", "", "");
+  EXPECT_EQ(vertical_tick_labels(body),
+            (std::vector<std::string>{"-3e-320", "-2.5e-320", "-2e-320", "-1.5e-320", "-1e-320", "-5e-321", "0"}));
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-4.00285e9, -4.00235e9), "", "", "");
+  EXPECT_EQ(vertical_tick_labels(body), (std::vector<std::string>{"-4.0028e+09 @13.3", "-4.0027e+09 @13.3",
+                                                                  "-4.0026e+09 @13.3", "-4.0025e+09 @13.3",
+                                                                  "-4.0024e+09 @13.3"}));
+}
+
 // A vertical title that tick labels long enough to reach it would cross is shortened to the room
 // between them; with short labels it keeps its length.
 TEST(FiguresFrame, TheVerticalTitleKeepsClearOfLongTickLabels) {
