@@ -187,7 +187,7 @@ std::optional<TickLine> tick_line(const std::vector<std::pair<double, double>>& 
 // not at its place, a marker's text naming a place other than the marker's, a headline cut after a
 // name without its value, a band legend's swatch over a band of another colour, each coordinate
 // attribute that holds a NaN or an infinity, and with the period of the swept input each step of a
-// curve over an eighth of it.
+// curve over an eighth of it and each curve drawn on a single column.
 std::vector<std::string> figure_faults(std::string_view svg, std::optional<double> period = std::nullopt) {
   std::vector<std::string> faults;
   struct Box {
@@ -359,10 +359,15 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
         faults.push_back("band legend swatch " + swatch.css_class + " over a band of " + band.css_class);
         break;
       }
-  if (period)
+  if (period) {
     for (double step : curve_steps(x_tick_values, curves))
       if (step > kPeriodStepShare * *period * 1.01)
         faults.push_back("a curve steps " + short_number(step) + " over a period of " + short_number(*period));
+    // Samples of different angles drawn at one place show no turn at all.
+    for (const std::vector<double>& xs : curves)
+      if (xs.size() >= 3 && std::ranges::all_of(xs, [&](double x) { return x == xs.front(); }))
+        faults.push_back("a curve of " + std::to_string(xs.size()) + " samples drawn on one column");
+  }
   return faults;
 }
 
@@ -733,6 +738,12 @@ TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1000000033"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "100000000000000"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "400000000000000"}}},
+      // Past 7.2e14 two turns around the angle are narrower than a millionth of a millionth of it;
+      // from 3e17 the floats there lie too far apart to show a turn, and the sweep is left out.
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "720000000000000"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e15"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e17"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e19"}}},
       // A headline of two items, the second too long to fit after the first.
       {"least_squares_solution", {{"A", "[[1e300, 0], [0, 1e300], [1e300, 1e300]]"}, {"b", "1e300, 1e300, 0"}}},
       // Inverses whose entries need fewer digits to keep apart in their cells.

@@ -41,7 +41,10 @@ void pad_degenerate(double& low, double& high) {
 void add_margin(double& low, double& high) { std::tie(low, high) = figures_add_margin(low, high, kLinearMargin); }
 
 // 2. The horizontal scale: logarithmic over a positive range when asked for, else linear; a
-// discrete or one-point range gets its margin.
+// discrete or one-point range gets its margin. Its ends are positions that were solved, which the
+// floats tell apart however close they lie to each other for their size (720 degrees around an
+// angle of 1e15): only a range that is empty or not finite is widened, else its samples would
+// all be drawn on one column.
 AxisScale horizontal_scale(double lo, double hi, bool discrete, bool log_x) {
   AxisScale x_scale = figures_horizontal_axis(lo, hi);
   if (lo > 0.0 && log_x && hi > lo) {
@@ -53,7 +56,11 @@ AxisScale horizontal_scale(double lo, double hi, bool discrete, bool log_x) {
   } else {
     double a = lo;
     double b = hi;
-    pad_degenerate(a, b);
+    if (!(a < b) || !std::isfinite(a) || !std::isfinite(b)) {
+      const double pad = a == 0.0 ? 1.0 : 0.1 * std::fabs(a);
+      a -= pad;
+      b += pad;
+    }
     if (discrete || lo == hi) add_margin(a, b);
     x_scale.lo = a;
     x_scale.hi = b;

@@ -281,6 +281,14 @@ TEST(FiguresPlot, HorizontalRangeAndDots) {
   // 5..5 widens to 4.44..5.56.
   EXPECT_EQ(x_ticks(figures_series_plot(plot_of(std::vector{curve({1}, 5)}, 5, 5, false))),
             (std::vector<std::string>{"4.6", "4.8", "5", "5.2", "5.4"}));
+  // Two turns around an angle of 1e15, narrower than a millionth of a millionth of it, still run
+  // from the plot's left edge to its right one.
+  PlotSeries turns{"s", {}};
+  for (int i = 0; i <= 40; ++i) turns.points.push_back(std::pair{1e15 - 360.0 + 18.0 * i, 0.1 * (i % 4)});
+  const std::string wide = figures_series_plot(plot_of(std::vector{turns}, 1e15 - 360.0, 1e15 + 360.0, false));
+  EXPECT_NE(wide.find("d=\"M96.0,"), std::string::npos) << wide;
+  EXPECT_NE(wide.find(" L106.2,"), std::string::npos) << wide;
+  EXPECT_NE(wide.find(" L504.0,"), std::string::npos) << wide;
   // 13 continuous points have no dots, 12 have.
   std::vector<double> ys13(13, 1.0);
   ys13[0] = 2;
