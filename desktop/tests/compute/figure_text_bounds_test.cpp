@@ -103,6 +103,8 @@ std::vector<std::vector<double>> path_runs(std::string_view d) {
 
 // The contrast a value on a cell must reach with the cell as drawn, in both themes.
 constexpr double kCellValueContrastMin = 4.5;
+// A band legend's swatch keeps this much blank between it and any band.
+constexpr double kSwatchClearance = 2.0;
 // A marker's text may name a place this far (in document units) from where the marker stands.
 constexpr double kMarkerPlaceSlack = 2.0;
 
@@ -185,7 +187,7 @@ std::optional<TickLine> tick_line(const std::vector<std::pair<double, double>>& 
 // each value in a cell closer to another than a third of its size, wider than its cell or below
 // 4.5:1 against it in either theme, each tick label that its axis already has or that names a value
 // not at its place, a marker's text naming a place other than the marker's, a headline cut after a
-// name without its value, a band legend's swatch over a band of another colour, each coordinate
+// name without its value, a band legend's swatch over a band or flush with one, each coordinate
 // attribute that holds a NaN or an infinity, and with the period of the swept input each step of a
 // curve over an eighth of it and each curve drawn on a single column.
 std::vector<std::string> figure_faults(std::string_view svg, std::optional<double> period = std::nullopt) {
@@ -353,12 +355,17 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
     if (const double place = line->place(value); !(std::fabs(place - x) <= kMarkerPlaceSlack))
       faults.push_back("marker text \"" + text + "\" names a place " + short_number(place - x) + " units off");
   }
-  for (const Rect& swatch : band_swatches)
+  for (const Rect& swatch : band_swatches) {
+    // A swatch needs blank around it: flush with a band of its own colour it merges into it.
+    const Rect around{swatch.css_class, swatch.x - kSwatchClearance, swatch.y - kSwatchClearance,
+                      swatch.width + 2.0 * kSwatchClearance, swatch.height + 2.0 * kSwatchClearance};
     for (const Rect& band : bands)
-      if (band.css_class != swatch.css_class && rects_meet(swatch, band)) {
-        faults.push_back("band legend swatch " + swatch.css_class + " over a band of " + band.css_class);
+      if (rects_meet(around, band)) {
+        faults.push_back("band legend swatch " + swatch.css_class + (rects_meet(swatch, band) ? " over" : " flush with") +
+                         " a band of " + band.css_class);
         break;
       }
+  }
   if (period) {
     for (double step : curve_steps(x_tick_values, curves))
       if (step > kPeriodStepShare * *period * 1.01)
@@ -504,14 +511,15 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
   };
   EXPECT_EQ(figure_faults(over_legend("200.0")).size(), 1u);
   EXPECT_TRUE(figure_faults(over_legend("300.0")).empty());
-  // A band legend's swatch over a band of another colour, and beside it.
+  // A band legend's swatch over a band of another colour, flush beside it, and clear of it.
   auto swatch_on = [](const char* band_x) {
     return std::string("<svg><rect class=\"qvp-s2\" x=\"") + band_x +
            "\" y=\"44\" width=\"100.0\" height=\"234\"/><rect class=\"qvp-s\" x=\"104\" y=\"261.0\" "
            "width=\"12\" height=\"10\"/></svg>";
   };
   EXPECT_EQ(figure_faults(swatch_on("96.0")).size(), 1u);
-  EXPECT_TRUE(figure_faults(swatch_on("116.0")).empty());
+  EXPECT_EQ(figure_faults(swatch_on("116.0")).size(), 1u) << "flush with the band";
+  EXPECT_TRUE(figure_faults(swatch_on("120.0")).empty());
   EXPECT_EQ(figure_faults(curve("M96.0,100.0 L147.0,120.0 L167.4,110.0"), 360.0).size(), 1u);
   EXPECT_TRUE(figure_faults(curve("M96.0,100.0 L116.4,120.0 M167.4,110.0 L187.8,100.0"), 360.0).empty());
   EXPECT_TRUE(figure_faults(curve("M96.0,100.0 L147.0,120.0")).empty());

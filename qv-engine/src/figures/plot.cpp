@@ -133,17 +133,23 @@ void band_rect(std::string& body, std::size_t index, double x0, double x1, doubl
              {"height", figures_plain_number(y1 - y0)}});
 }
 
-// A band over the plot's height, left open behind the band legend's swatches: a swatch over a
-// band of another colour would read as neither.
+// The blank the band legend's swatches keep around them inside a band.
+constexpr double kBandSwatchClearance = 4.0;
+
+// A band over the plot's height, left open around the band legend's swatches, 4 units clear of
+// them on every side: a swatch over a band of another colour would read as neither, one flush
+// with its own band would merge into it, and a hole no wider than the swatches between their rows
+// would read as one more swatch.
 void write_band(std::string& body, std::size_t index, double px0, double px1, std::size_t legend_rows) {
-  const double column_left = kBandSwatchX;
-  const double column_right = kBandSwatchX + kBandSwatchWidth;
+  const double column_left = kBandSwatchX - kBandSwatchClearance;
+  const double column_right = kBandSwatchX + kBandSwatchWidth + kBandSwatchClearance;
   if (px1 <= column_left || px0 >= column_right) {
     band_rect(body, index, px0, px1, kPlotTop, kPlotBottom);
     return;
   }
-  const double swatches_top = band_legend_baseline(legend_rows, 0) - kBandSwatchRise;
-  const double swatches_bottom = band_legend_baseline(legend_rows, legend_rows - 1) - kBandSwatchRise + kBandSwatchHeight;
+  const double swatches_top = band_legend_baseline(legend_rows, 0) - kBandSwatchRise - kBandSwatchClearance;
+  const double swatches_bottom = band_legend_baseline(legend_rows, legend_rows - 1) - kBandSwatchRise +
+                                 kBandSwatchHeight + kBandSwatchClearance;
   const double mid0 = std::max(px0, column_left);
   const double mid1 = std::min(px1, column_right);
   band_rect(body, index, px0, mid0, kPlotTop, kPlotBottom);

@@ -222,11 +222,15 @@ TEST(FiguresPlot, BandsAndMarkerGolden) {
                                                 .discrete = true,
                                                 .log_x = false});
   testing::expect_golden("series_plot.svg", body);
-  EXPECT_EQ(count(body, "<rect class=\"qvp-s\""), 2u);  // a band and its legend swatch
+  EXPECT_EQ(count(body, "<rect class=\"qvp-s\""), 4u);  // a band in three pieces and its legend swatch
   EXPECT_EQ(count(body, "<rect class=\"qvp-s2\""), 3u);  // two b bands and the swatch
   EXPECT_NE(body.find("<text class=\"qvp-lt\" x=\"120\" y=\"254.0\">a</text>"), std::string::npos);
   EXPECT_NE(body.find("<text class=\"qvp-lt\" x=\"120\" y=\"270.0\">b</text>"), std::string::npos);
   EXPECT_NE(body.find("<clipPath id=\"CLIPID\">"), std::string::npos);
+  // The band of a runs behind the legend's column with 4 units of blank around its swatches
+  // (245 to 271): from x 120 whole, and beside the column above 241 and below 275.
+  EXPECT_NE(body.find("<rect class=\"qvp-s\" x=\"117.9\" y=\"44\" width=\"2.1\" height=\"197\"/>"), std::string::npos);
+  EXPECT_NE(body.find("<rect class=\"qvp-s\" x=\"117.9\" y=\"275\" width=\"2.1\" height=\"3\"/>"), std::string::npos);
 }
 
 TEST(FiguresPlot, RobustRangeAndScales) {
