@@ -142,6 +142,18 @@ bool headline_ends_on_a_name(std::string_view text) {
   return false;
 }
 
+// A text cut short after a digit, a point or an exponent's letter or sign ("at x[4] = 1.123..."
+// for 1.123e-300): its last number reads as another one.
+bool cut_inside_a_number(std::string_view text) {
+  for (std::string_view ellipsis : {"…", "..."})
+    if (text.ends_with(ellipsis)) {
+      text.remove_suffix(ellipsis.size());
+      while (!text.empty() && std::string_view("eE+-").find(text.back()) != std::string_view::npos) text.remove_suffix(1);
+      return !text.empty() && (std::isdigit(static_cast<unsigned char>(text.back())) || text.back() == '.');
+    }
+  return false;
+}
+
 // The line through the places of an axis's ticks and the values their labels name (or the
 // logarithms of those values, on a logarithmic axis): none when some label names a value off that
 // line, as ticks all written 1e+09 near 1e9 do. An axis of fewer than two ticks has a line of
@@ -186,10 +198,10 @@ std::optional<TickLine> tick_line(const std::vector<std::pair<double, double>>& 
 // The faults of one document: each text whose box leaves the figure or meets another text's box,
 // each value in a cell closer to another than a third of its size, wider than its cell or below
 // 4.5:1 against it in either theme, each tick label that its axis already has or that names a value
-// not at its place, a marker's text naming a place other than the marker's, a headline cut after a
-// name without its value, a band legend's swatch over a band or flush with one, each coordinate
-// attribute that holds a NaN or an infinity, and with the period of the swept input each step of a
-// curve over an eighth of it and each curve drawn on a single column.
+// not at its place, a marker's text cut inside a number or naming a place other than the marker's,
+// a headline cut after a name without its value, a band legend's swatch over a band or flush with
+// one, each coordinate attribute that holds a NaN or an infinity, and with the period of the swept
+// input each step of a curve over an eighth of it and each curve drawn on a single column.
 std::vector<std::string> figure_faults(std::string_view svg, std::optional<double> period = std::nullopt) {
   std::vector<std::string> faults;
   struct Box {
@@ -341,6 +353,8 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
       }
   const std::optional<TickLine> line = tick_line(x_tick_values);
   if (!line) faults.push_back("the horizontal tick labels name values not at their places");
+  for (const auto& [x, text] : marker_texts)
+    if (cut_inside_a_number(text)) faults.push_back("marker text \"" + text + "\" is cut inside a number");
   for (const auto& [x, text] : marker_texts) {
     // "det = 2 at A[1,1] = 3": the last number names the place on the horizontal axis.
     const std::size_t equals = text.rfind(" = ");
@@ -517,6 +531,14 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
            "\" y=\"44\" width=\"100.0\" height=\"234\"/><rect class=\"qvp-s\" x=\"104\" y=\"261.0\" "
            "width=\"12\" height=\"10\"/></svg>";
   };
+  // A marker's text cut inside its number, and one cut after a word.
+  auto marker = [](const char* text) {
+    return std::string("<svg><circle class=\"qvp-m\" cx=\"200.0\" cy=\"100.0\" r=\"6\"/>"
+                       "<text class=\"qvp-mt\" x=\"210.0\" y=\"90.0\">") + text + "</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(marker("x[1] = 1.5 at v[1] = 1.123...")).size(), 1u);
+  EXPECT_EQ(figure_faults(marker("x[1] = 1.5 at v[1] = 1.123e-...")).size(), 1u);
+  EXPECT_TRUE(figure_faults(marker("x[1] = 1.5 at the number...")).empty());
   EXPECT_EQ(figure_faults(swatch_on("96.0")).size(), 1u);
   EXPECT_EQ(figure_faults(swatch_on("116.0")).size(), 1u) << "flush with the band";
   EXPECT_TRUE(figure_faults(swatch_on("120.0")).empty());

@@ -327,7 +327,7 @@ void write_marker(std::string& body, const PlotMarker& marker, const AxisScale& 
                   std::span<const std::pair<double, double>> dots) {
   const double px = figures_axis_map(x_scale, marker.point->first);
   const double py = figures_axis_map(y_scale, marker.point->second);
-  const std::string label = figures_truncate(marker.label, kMarkerLabelMax);
+  const std::string label = figures_marker_text(marker);
   const double width = kMarkerCharWidth * static_cast<double>(unicode::unicode_length(label));
   const MarkerPlace place = marker_place(px, py, width, labels, rows, dots);
   const double tx = place.x;
@@ -344,6 +344,20 @@ void write_marker(std::string& body, const PlotMarker& marker, const AxisScale& 
 }
 
 }  // namespace
+
+std::string figures_marker_text(const PlotMarker& marker) {
+  const auto length = [](std::string_view text) { return unicode::unicode_length(text); };
+  if (length(marker.label) + length(marker.place) <= kMarkerLabelMax) return marker.label + marker.place;
+  if (length(marker.label) <= kMarkerLabelMax) return marker.label;
+  // The value after the last " = " stays whole; its name gives up what does not fit.
+  constexpr std::string_view kEquals = " = ";
+  constexpr std::size_t kShortNameMin = 4;
+  const std::size_t at = marker.label.rfind(kEquals);
+  if (at == std::string::npos || length(marker.label.substr(at)) + kShortNameMin > kMarkerLabelMax)
+    return figures_truncate(marker.label, kMarkerLabelMax);
+  const std::string_view value = std::string_view(marker.label).substr(at);
+  return figures_truncate(marker.label.substr(0, at), kMarkerLabelMax - length(value)) + std::string(value);
+}
 
 std::string figures_curve_class(std::size_t index) {
   static constexpr const char* kClasses[] = {"qvp-c", "qvp-c2", "qvp-c3", "qvp-c4"};

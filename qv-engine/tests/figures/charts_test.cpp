@@ -302,6 +302,24 @@ TEST(FiguresPlot, HorizontalRangeAndDots) {
   EXPECT_EQ(count(figures_series_plot(plot_of(std::vector{curve(ys12)}, 1, 12, false)), "<circle"), 12u);
 }
 
+// A marker's text keeps every number whole: the place after the label goes first, then the name
+// before the value gives up characters.
+TEST(FiguresPlot, MarkerTextsKeepTheirNumbersWhole) {
+  struct Case {
+    PlotMarker marker;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{std::nullopt, "det = 2", " at A[1,1] = 3"}, "det = 2 at A[1,1] = 3"},
+      {{std::nullopt, "x[4] = 1.123e-300", " at coefficients[3] = -2e-300"}, "x[4] = 1.123e-300"},
+      {{std::nullopt, "lambda1 = -6.699e+300", " at A[1,2] = -6e+300"}, "lambda1 = -6.699e+300"},
+      {{std::nullopt, std::string(40, 'n') + " = -1.235e-300", ""}, std::string(23, 'n') + "... = -1.235e-300"},
+      {{std::nullopt, "your full input", ""}, "your full input"},
+      {{std::nullopt, std::string(45, 'a'), ""}, std::string(37, 'a') + "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(figures_marker_text(c.marker), c.text);
+}
+
 TEST(FiguresPlot, MarkerPlacement) {
   // Horizontal 0..1 continuous: x 0.9 maps to 463.2; a 10-character label does not fit right.
   const std::string body = figures_series_plot(
