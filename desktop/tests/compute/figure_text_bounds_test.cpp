@@ -208,14 +208,13 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
     std::string text;
     double left, right, top, bottom;
     bool value;
-    std::string kind = {};  // "headline", "legend", "vertical title", "tick" or empty
+    std::string kind = {};  // "headline", "legend", "vertical title", "tick" or the style class
     double size = 0.0;
   };
-  // Texts of these kinds keep a third of the larger one's size apart, across and up and down.
-  const auto kept_apart = [](std::string_view a, std::string_view b) {
-    const auto pair = [&](std::string_view x, std::string_view y) { return (a == x && b == y) || (a == y && b == x); };
-    return pair("headline", "legend") || pair("vertical title", "tick");
-  };
+  // Texts of different kinds keep a third of the larger one's size apart, across and up and down,
+  // so that neither reads as part of the other: kinds are the style classes, the headline and the
+  // legend's labels told apart from the marker's text and the band legend's.
+  const auto kept_apart = [](std::string_view a, std::string_view b) { return a != b; };
   std::vector<Box> boxes;
   std::vector<std::string> x_ticks;
   std::vector<std::string> y_ticks;
@@ -312,7 +311,7 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
                              : css == "qvp-lt" && attribute(tag, "y") == "37"        ? "legend"
                              : css == "qvp-l" && attribute(tag, "transform").has_value() ? "vertical title"
                              : css == "qvp-t"                                          ? "tick"
-                                                                                       : "";
+                                                                                       : css;
     for (const Box& other : boxes) {
       double apart = value && other.value ? kValueGapShare * style.size - kTouch : -kTouch;
       double up_down = -kTouch;
@@ -519,6 +518,15 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
                                     "text-anchor=\"middle\">Value</text><text class=\"qvp-t\" x=\"90\" y=\"166.0\" "
                                     "text-anchor=\"end\">-1.235e+20</text></svg>";
   EXPECT_EQ(figure_faults(tick_by_title).size(), 1u);
+  // A bar's value 1 unit above its category's label, and 5 units: texts of any two kinds keep a
+  // third of the larger size (14) apart.
+  auto value_over_category = [](const char* y) {
+    return std::string("<svg><text class=\"qvp-bt\" x=\"300.0\" y=\"") + y +
+           "\" text-anchor=\"middle\">-1.7e+308</text><text class=\"qvp-t\" x=\"300.0\" y=\"298\" "
+           "text-anchor=\"middle\">2</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(value_over_category("283.2")).size(), 1u);
+  EXPECT_TRUE(figure_faults(value_over_category("279.5")).empty());
   auto over_legend = [](const char* x) {
     return std::string("<svg><text class=\"qvp-mt\" x=\"96\" y=\"20\">det = 2;  trace = 5</text>"
                        "<text class=\"qvp-lt\" x=\"") + x + "\" y=\"37\">lambda</text></svg>";

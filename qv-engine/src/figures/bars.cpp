@@ -20,9 +20,12 @@ constexpr double kBarHeightMin = 0.5;
 constexpr std::size_t kValueLabelSlotsMax = 16;
 constexpr double kValueLabelFloor = 55.0;
 // A negative bar that reaches the plot's bottom (a value at the end of the float range, where the
-// margin below it is lost) keeps its label clear of the category labels on y 298 below it.
-constexpr double kValueLabelCeiling = 298.0 - kTextAscent * figures_text_style("qvp-t").size -
-                                      kTextDescent * figures_text_style("qvp-bt").size - 1.0;
+// margin below it is lost) keeps its label clear of the category labels on y 298 below it, by a
+// third of the larger size, so that the two do not read as one text.
+constexpr double kCategorySize = figures_text_style("qvp-t").size;
+constexpr double kValueLabelSize = figures_text_style("qvp-bt").size;
+constexpr double kValueLabelCeiling = 298.0 - kTextAscent * kCategorySize - kTextDescent * kValueLabelSize -
+                                      std::max(kCategorySize, kValueLabelSize) / 3.0;
 // The least blank between two neighbouring value labels.
 constexpr double kValueLabelGap = 4.0;
 constexpr std::size_t kCategoryLabelsMax = 14;

@@ -252,18 +252,22 @@ double label_left(const MarkerPlace& place, double width) {
   return place.anchor == "start" ? place.x : place.anchor == "end" ? place.x - width : place.x - width / 2.0;
 }
 
-// Over the band legend at the bottom left the label would cover its rows: it goes above them.
+// Over the band legend at the bottom left, or closer to its rows than a third of the label's size
+// (so near that the two read as one text), the label goes above them, that far clear.
 void keep_off_band_legend(MarkerPlace& place, double width, const std::vector<std::string>& labels, std::size_t rows) {
   if (rows == 0) return;
   const FigureTextStyle style = figures_text_style("qvp-mt");
+  const FigureTextStyle legend_style = figures_text_style("qvp-lt");
+  const double gap = std::max(style.size, legend_style.size) / 3.0;
   const double left = label_left(place, width);
-  const double rows_top = kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) - kTextAscent * figures_text_style("qvp-lt").size;
+  const double rows_top =
+      kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) - kTextAscent * legend_style.size;
   double rows_right = 0.0;
   for (std::size_t i = 0; i < rows; ++i)
-    rows_right = std::max(rows_right, kBandTextX + figures_text_width(figures_truncate(labels[i], kBandLabelMax),
-                                                                      figures_text_style("qvp-lt")));
-  if (left < rows_right && place.y + kTextDescent * style.size > rows_top)
-    place.y = std::min(place.y, rows_top - 2.0 - kTextDescent * style.size);
+    rows_right =
+        std::max(rows_right, kBandTextX + figures_text_width(figures_truncate(labels[i], kBandLabelMax), legend_style));
+  if (left < rows_right + gap && place.y + kTextDescent * style.size > rows_top - gap)
+    place.y = std::min(place.y, rows_top - gap - kTextDescent * style.size);
 }
 
 // Whether the label at `place` comes within `reach` of one of the points.
