@@ -739,6 +739,31 @@ TEST(FigureTextBounds, TwoAnswerListsOfTwoEntriesDrawThePlaneFigure) {
   }
 }
 
+// Two-column matrices of three rows are drawn as points: A as dots, and the sum (or difference)
+// and B each in a shape of its own, which the caption names, so the two can be told apart.
+TEST(FigureTextBounds, MatrixSumsDrawTheirTermsApart) {
+  for (const char* key : {"matrix_addition", "matrix_subtraction"}) {
+    SCOPED_TRACE(key);
+    const std::vector<json::JsonValue> figures =
+        figures_of(key, {{"A", "[[1, 2], [3, 4], [5, 6]]"}, {"B", "[[1, 0], [0, 1], [2, 2]]"}});
+    expect_no_faults(figures);
+    const auto points = std::ranges::find_if(
+        figures, [](const json::JsonValue& f) { return f.find("title")->as_string() == "The points of A in the plane"; });
+    ASSERT_NE(points, figures.end());
+    const std::string& caption = points->find("caption")->as_string();
+    EXPECT_NE(caption.find(" points). Diamonds: B (3 points)."), std::string::npos) << caption;
+    EXPECT_NE(caption.find("Squares: "), std::string::npos) << caption;
+    const std::string& svg = points->find("svg")->as_string();
+    const auto count = [&](std::string_view what) {
+      std::size_t n = 0;
+      for (std::size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("<rect class=\"qvp-k\""), 3u);
+    EXPECT_EQ(count("<path class=\"qvp-k\""), 3u);
+  }
+}
+
 TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
   struct Case {
     const char* key;

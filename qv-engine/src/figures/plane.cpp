@@ -351,30 +351,64 @@ void write_points(std::string& body, const PointSet& main, const PointLabels& la
   }
 }
 
-// The squares of the square sets (at most 40 of each) and the stars.
+// The shapes the square sets are drawn with, in turn, so that two sets (B and the sum A + B)
+// never look alike: squares, then diamonds, then triangles, all outlined; and what the caption
+// calls them.
+enum class SetShape { Square, Diamond, Triangle };
+constexpr SetShape kSetShapes[] = {SetShape::Square, SetShape::Diamond, SetShape::Triangle};
+constexpr const char* kSetShapeNames[] = {"Squares", "Diamonds", "Triangles"};
+
+SetShape set_shape(std::size_t set) { return kSetShapes[set % std::size(kSetShapes)]; }
+const char* set_shape_name(std::size_t set) { return kSetShapeNames[set % std::size(kSetShapeNames)]; }
+
+// A closed outline through the corners, each given from the point.
+std::string outline_path(double px, double py, std::span<const std::pair<double, double>> corners) {
+  std::string d;
+  for (std::size_t c = 0; c < corners.size(); ++c) {
+    d += c == 0 ? "M" : " L";
+    d += figures_one_decimal(px + corners[c].first) + "," + figures_one_decimal(py + corners[c].second);
+  }
+  return d + " Z";
+}
+
+// One point of a square set: a 12 x 12 square centred on it, or a diamond or triangle of about
+// that size.
+void write_set_point(std::string& body, SetShape shape, double px, double py) {
+  static constexpr std::pair<double, double> kDiamond[] = {{0, -8}, {8, 0}, {0, 8}, {-8, 0}};
+  static constexpr std::pair<double, double> kTriangle[] = {{0, -8}, {8, 6}, {-8, 6}};
+  switch (shape) {
+    case SetShape::Square:
+      svg_empty(body, "rect",
+                {{"class", "qvp-k"},
+                 {"x", figures_one_decimal(px - 6.0)},
+                 {"y", figures_one_decimal(py - 6.0)},
+                 {"width", "12"},
+                 {"height", "12"}});
+      break;
+    case SetShape::Diamond:
+      svg_empty(body, "path", {{"class", "qvp-k"}, {"d", outline_path(px, py, kDiamond)}});
+      break;
+    case SetShape::Triangle:
+      svg_empty(body, "path", {{"class", "qvp-k"}, {"d", outline_path(px, py, kTriangle)}});
+      break;
+  }
+}
+
+// The points of the square sets (at most 40 of each), each set in a shape of its own, and the
+// stars.
 void write_squares_and_stars(std::string& body, const std::vector<PointSet>& squares,
                              const std::vector<const PlaneVector*>& stars, const AxisScale& x_scale,
                              const AxisScale& y_scale) {
-  for (const PointSet& s : squares)
-    for (std::size_t k = 0; k < s.points.size() && k < kSquaresDrawn; ++k)
-      svg_empty(body, "rect",
-                {{"class", "qvp-k"},
-                 {"x", figures_one_decimal(figures_axis_map(x_scale, s.points[k].first) - 6.0)},
-                 {"y", figures_one_decimal(figures_axis_map(y_scale, s.points[k].second) - 6.0)},
-                 {"width", "12"},
-                 {"height", "12"}});
-  for (const PlaneVector* p : stars) {
-    const double sx = figures_axis_map(x_scale, p->x);
-    const double sy = figures_axis_map(y_scale, p->y);
-    const double corners[5][2] = {{0, -9}, {8, 6}, {-8, -3}, {8, -3}, {-8, 6}};
-    std::string d;
-    for (int c = 0; c < 5; ++c) {
-      d += c == 0 ? "M" : " L";
-      d += figures_one_decimal(sx + corners[c][0]) + "," + figures_one_decimal(sy + corners[c][1]);
-    }
-    d += " Z";
-    svg_empty(body, "path", {{"class", "qvp-m"}, {"d", d}});
-  }
+  for (std::size_t s = 0; s < squares.size(); ++s)
+    for (std::size_t k = 0; k < squares[s].points.size() && k < kSquaresDrawn; ++k)
+      write_set_point(body, set_shape(s), figures_axis_map(x_scale, squares[s].points[k].first),
+                      figures_axis_map(y_scale, squares[s].points[k].second));
+  // A five-pointed star drawn in one stroke.
+  static constexpr std::pair<double, double> kStar[] = {{0, -9}, {8, 6}, {-8, -3}, {8, -3}, {-8, 6}};
+  for (const PlaneVector* p : stars)
+    svg_empty(body, "path",
+              {{"class", "qvp-m"},
+               {"d", outline_path(figures_axis_map(x_scale, p->x), figures_axis_map(y_scale, p->y), kStar)}});
 }
 
 std::string point_caption(const PointSet& main, const PointLabels& labels, const std::vector<PointSet>& squares,
@@ -383,8 +417,9 @@ std::string point_caption(const PointSet& main, const PointLabels& labels, const
                         " as points (first column across, second up)";
   if (labels.name) caption += ", coloured by " + *labels.name;
   caption += ".";
-  for (const PointSet& s : squares)
-    caption += " Squares: " + s.name + " (" + std::to_string(s.points.size()) + " points).";
+  for (std::size_t s = 0; s < squares.size(); ++s)
+    caption += " " + std::string(set_shape_name(s)) + ": " + squares[s].name + " (" +
+               std::to_string(squares[s].points.size()) + " points).";
   for (const PlaneVector* p : extras.stars) caption += " Star: " + p->name + " = " + coordinates(p->x, p->y) + ".";
   // The line is named only when it is drawn: a zero w gives no line.
   if (line_drawn) caption += " Line: where w.x + b = 0.";
