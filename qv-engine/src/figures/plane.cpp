@@ -351,9 +351,9 @@ void write_points(std::string& body, const PointSet& main, const PointLabels& la
   }
 }
 
-// The shapes the square sets are drawn with, in turn, so that two sets (B and the sum A + B)
-// never look alike: squares, then diamonds, then triangles, all outlined; and what the caption
-// calls them.
+// The shapes the square sets are drawn with, in turn, so that sets drawn together (B and the sum
+// A + B) do not look alike: squares, then diamonds, then triangles, all outlined (a fourth set
+// is drawn as squares again); and what the caption calls them.
 enum class SetShape { Square, Diamond, Triangle };
 constexpr SetShape kSetShapes[] = {SetShape::Square, SetShape::Diamond, SetShape::Triangle};
 constexpr const char* kSetShapeNames[] = {"Squares", "Diamonds", "Triangles"};

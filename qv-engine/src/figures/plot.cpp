@@ -306,7 +306,8 @@ MarkerPlace marker_place(double px, double py, double width, const std::vector<s
   else if (lo_x <= hi_x) sides.emplace_back(std::clamp(px, lo_x, hi_x), "middle");
   const double first = py < 74.0 ? py + 22.0 : py - 10.0;
   std::vector<double> heights{first, py < 74.0 ? py - 10.0 : py + 22.0};
-  for (double y = kPlotTop + kTextAscent * size; y <= kPlotBottom - kTextDescent * size; y += kHeightStep) heights.push_back(y);
+  for (double y = kPlotTop + kTextAscent * size; y <= kPlotBottom - kTextDescent * size; y += kHeightStep)
+    heights.push_back(y);
   std::stable_sort(heights.begin() + 2, heights.end(),
                    [&](double a, double b) { return std::fabs(a - first) < std::fabs(b - first); });
   const std::pair<double, double> ring[] = {{px, py}};
