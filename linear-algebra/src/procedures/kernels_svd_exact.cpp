@@ -195,6 +195,46 @@ std::optional<long> largest_rough_exponent(const IntegerRows& Y) {
 
 }  // namespace
 
+int la_exact_determinant_sign(RationalMatrix E) {
+  const std::size_t n = E.size();
+  int sign = 1;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t p = k;
+    while (p < n && E[p][k].is_zero()) ++p;
+    if (p == n) return 0;
+    if (p != k) {
+      std::swap(E[p], E[k]);
+      sign = -sign;
+    }
+    sign *= E[k][k].sign();
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (E[i][k].is_zero()) continue;
+      const Rational factor = E[i][k] / E[k][k];
+      for (std::size_t j = k + 1; j < n; ++j) E[i][j] = E[i][j] - factor * E[k][j];
+    }
+  }
+  return sign;
+}
+
+bool la_exactly_semidefinite(RationalMatrix S) {
+  const std::size_t n = S.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const int pivot = S[k][k].sign();
+    if (pivot < 0) return false;
+    if (pivot == 0) {
+      for (std::size_t j = k + 1; j < n; ++j)
+        if (!S[k][j].is_zero() || !S[j][k].is_zero()) return false;
+      continue;
+    }
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (S[i][k].is_zero()) continue;
+      const Rational factor = S[i][k] / S[k][k];
+      for (std::size_t j = k + 1; j < n; ++j) S[i][j] = S[i][j] - factor * S[k][j];
+    }
+  }
+  return true;
+}
+
 RationalMatrix la_rounded_below_largest(const IntegerRows& Y, int bits) {
   RationalMatrix out(Y.num.size());
   for (std::size_t i = 0; i < Y.num.size(); ++i) out[i].resize(Y.num[i].size());
