@@ -83,6 +83,9 @@ pack::NativeResult la_low_rank_approximation_check(py::PyResult computed, const 
 // its refusal; nothing otherwise. The dispatcher asks it after the check.
 std::optional<pack::NativeResult> la_low_rank_approximation_exact_route(const pack::NativeResult& first,
                                                                         const pack::InputMap& inputs);
+// The exact route's check: the same reversal, judged against the exact route's answer on the
+// reversed matrix.
+pack::NativeResult la_low_rank_approximation_exact_check(py::PyResult computed, const pack::InputMap& inputs);
 
 // A (symmetric positive definite) -> {"sqrt"}: Q diag(sqrt(lambda)) Q^T, exactly symmetric.
 py::PyResult la_matrix_square_root_compute(std::span<const py::Value> inputs);

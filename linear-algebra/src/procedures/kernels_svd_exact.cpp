@@ -385,7 +385,8 @@ py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors
   return la_remembered(&SpectrumMemo::right_vectors, std::pair(G, shifts), [&] { return right_vectors_of(G, shifts); });
 }
 
-py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const RationalMatrix& E, int bits) {
+py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const RationalMatrix& E, int accuracy,
+                                                                   int most_bits) {
   using Result = std::optional<RationalMatrix>;
   const std::size_t n = E.size();
   RationalMatrix X = E;
@@ -398,38 +399,47 @@ py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const Ration
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = i + 1; j < n; ++j) std::swap(inverse_transposed.num[i][j], inverse_transposed.num[j][i]);
     Rational z(1);
+    const ScaledNorm size = frobenius(X), inverse_size = frobenius(inverse_transposed);
+    if (!(size.m > 0.0) || !(inverse_size.m > 0.0)) return Result();
+    double log2_z = 0.0;
     if (scaling) {
       // z = sqrt(|X^-1|_F / |X|_F), its power of two taken apart so that it may lie beyond the floats.
-      const ScaledNorm size = frobenius(X), inverse_size = frobenius(inverse_transposed);
-      if (!(size.m > 0.0) || !(inverse_size.m > 0.0)) return Result();
       const long apart = inverse_size.e - size.e;
       const long half = apart >= 0 ? apart / 2 : -((-apart + 1) / 2);
       const double share = std::ldexp(inverse_size.m / size.m, static_cast<int>(apart - 2 * half));
       auto zeta = py::float_as_ratio(libm::libm_sqrt(share));
       if (!zeta || zeta->is_zero()) return Result();
       z = *zeta * la_exact_power_of_two(half);
+      log2_z = static_cast<double>(half) + libm::libm_log2(libm::libm_sqrt(share));
     }
+    // The mean's singular values (z s + 1 / (z s)) / 2 are at least 1 and at most the larger of
+    // z |X|_F and |X^-1|_F / z; the rounding of its n^2 entries, each within half a unit 2^-b of
+    // its largest, over some 20 steps, moves the factor by less than 2^-accuracy at b = accuracy +
+    // the binary orders of that bound + 9.
+    const double largest = std::fmax(static_cast<double>(size.e) + libm::libm_log2(size.m) + log2_z,
+                                     static_cast<double>(inverse_size.e) + libm::libm_log2(inverse_size.m) - log2_z);
+    const int bits = static_cast<int>(std::min<double>(most_bits, accuracy + std::ceil(std::fmax(largest, 0.0)) + 9));
     RationalMatrix next = la_rounded_below_largest(newton_mean(z, X, inverse_transposed), bits);
     RationalMatrix moved(n, std::vector<Rational>(n));
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j) moved[i][j] = next[i][j] - X[i][j];
-    const ScaledNorm change = frobenius(moved), size = frobenius(next);
-    if (!(size.m > 0.0)) return Result();
+    const ScaledNorm change = frobenius(moved), next_size = frobenius(next);
+    if (!(next_size.m > 0.0)) return Result();
     X = std::move(next);
     if (last) {
-      // The factor's entries are at most 1 and known to about 2^-bits: one below 2^(16 - bits) has
-      // no digit of its own (the off-diagonal of the identity, for a symmetric positive definite E).
-      const Rational floor = la_exact_power_of_two(16 - bits);
+      // The factor's entries are at most 1: one below 2^(16 - most_bits) has no digit of its own
+      // (the off-diagonal of the identity, for a symmetric positive definite E).
+      const Rational floor = la_exact_power_of_two(16 - most_bits);
       for (auto& row : X)
         for (Rational& x : row)
           if (compare(x.abs(), floor) < 0) x = Rational(0);
       return Result(std::move(X));
     }
-    const double relative = change.m == 0.0 ? 0.0 : ratio(change, size);
+    const double relative = change.m == 0.0 ? 0.0 : ratio(change, next_size);
     if (relative < kScalingEnd) scaling = false;
-    // Quadratic convergence: one more step takes a move of 2^-(bits/2) to the rounding itself. The
-    // move is compared by its power of two: 2^-(bits/2) is below the floats from 2100 bits on.
-    if (!scaling && (change.m == 0.0 || change.e - size.e < -(bits / 2))) last = true;
+    // Quadratic convergence: one more step takes a move of 2^-(accuracy/2) to 2^-accuracy. The move
+    // is compared by its power of two: 2^-(accuracy/2) is below the floats from 2100 bits on.
+    if (!scaling && (change.m == 0.0 || change.e - next_size.e < -(accuracy / 2))) last = true;
   }
   return Result();
 }

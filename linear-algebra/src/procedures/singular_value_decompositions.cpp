@@ -387,6 +387,12 @@ constexpr int kPolarGuardBits = 64;
 // 1e300 reach (2^1990 for [[1e-300, 1e300], [2e-300, 3]], beyond 2^3000 for some 10 x 10s); a matrix
 // beyond it is refused as the sweeps refuse entries too far apart in scale.
 constexpr int kPolarMostBits = 8000;
+// The accuracy of U beyond which no float of the answer moves: P = U^T A rounds each entry to half
+// a unit of 2^-1074 or finer, and A's entries stay below 2^1024, ten to a column, so U known to
+// 2^-2200 moves an entry of P by 2^-1172 at most. The iterates of a matrix with sigma_1 / sigma_n
+// near 2^3700 (entries from 1e-300 to 1e300) need then some 2,200 bits beyond its condition where
+// 7,500 were kept, and the steps near orthogonal only the 2,200.
+constexpr long kPolarFloatsAccuracy = 2200;
 
 // The polar factors from the exact orthogonal factor: U = X rounded, P = X^T A made symmetric
 // exactly and rounded; refused with kPolarSingularInFloats where that P fails the check's Cholesky
@@ -406,7 +412,11 @@ PyResult polar_exact_compute(std::span<const Value> inputs) {
   const long wanted = 53 + 2 * spread + kPolarGuardBits;
   if (wanted > kPolarMostBits) return refuse(kSvdBeyondScale);
   const RationalMatrix E = la_divided_by_power_of_ten(in.E, in.q);
-  QV_TRY(factor, la_exact_polar_factor(E, static_cast<int>(wanted)));
+  // Every iterate rounded to `wanted` bits moved the factor by up to 2^-(wanted - spread / 2) (the
+  // first: its largest singular value near 2^(spread / 2), its smallest 1 or more): that accuracy is
+  // kept, or the floats', whichever is less.
+  const long accuracy = std::min(wanted - spread / 2, kPolarFloatsAccuracy);
+  QV_TRY(factor, la_exact_polar_factor(E, static_cast<int>(accuracy), static_cast<int>(wanted)));
   if (!factor) return std::unexpected(py::other_error("the polar iteration did not settle"));
   const RationalMatrix& X = *factor;
   const std::size_t n = X.size();
@@ -618,14 +628,22 @@ pack::NativeResult la_low_rank_approximation_check(PyResult computed, const pack
   return la_run_check(std::move(computed), inputs, la_check_low_rank_by_reversal);
 }
 
+namespace {
+
+PyResult verify_low_rank_exactly(const Value& in, const Value& out) {
+  return la_check_low_rank_against(in, out, low_rank_exact_answer);
+}
+
+}  // namespace
+
 std::optional<pack::NativeResult> la_low_rank_approximation_exact_route(const pack::NativeResult& first,
                                                                         const pack::InputMap& inputs) {
   static constexpr const char* kKeys[] = {"A", "k"};
-  // Judged by the same reversal, against the exact route's answer on the reversed matrix.
-  const auto verify = [](const Value& in, const Value& out) {
-    return la_check_low_rank_against(in, out, low_rank_exact_answer);
-  };
-  return exact_route_answer(first, inputs, low_rank_exact_compute, verify, kKeys);
+  return exact_route_answer(first, inputs, low_rank_exact_compute, verify_low_rank_exactly, kKeys);
+}
+
+pack::NativeResult la_low_rank_approximation_exact_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, verify_low_rank_exactly);
 }
 
 }  // namespace qv::la
