@@ -376,6 +376,40 @@ py::PyResultOf<std::vector<std::vector<double>>> right_vectors_of(const Rational
   return found;
 }
 
+// X (3 I - X^T X) / 2 over one denominator, not in lowest terms: with X = M / d it is
+// M (3 d^2 I - M^T M) / (2 d^3). A Newton-Schulz step, for an X near orthogonal: it converges as
+// fast as Newton's step there, with two products in place of an exact inverse. Each product of
+// integers charges the work of their limbs, as the exact solves do.
+py::PyResultOf<IntegerRows> newton_schulz(const RationalMatrix& X) {
+  const IntegerRows M = la_on_common_denominator(X);
+  const std::size_t n = M.num.size();
+  const auto charge = [](const Mpz& a, const Mpz& b) {
+    return py::work_step_many(1 + mpz_size(a.get()) + mpz_size(b.get()));
+  };
+  Mpz d2;
+  mpz_mul(d2.get(), M.den.get(), M.den.get());
+  std::vector<std::vector<Mpz>> C(n, std::vector<Mpz>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t l = 0; l < n; ++l) {
+        if (!charge(M.num[l][i], M.num[l][j])) return std::unexpected(py::work_limit_error());
+        mpz_submul(C[i][j].get(), M.num[l][i].get(), M.num[l][j].get());
+      }
+      if (i == j) mpz_addmul_ui(C[i][j].get(), d2.get(), 3);
+    }
+  IntegerRows out;
+  out.num.assign(n, std::vector<Mpz>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      for (std::size_t l = 0; l < n; ++l) {
+        if (!charge(M.num[i][l], C[l][j])) return std::unexpected(py::work_limit_error());
+        mpz_addmul(out.num[i][j].get(), M.num[i][l].get(), C[l][j].get());
+      }
+  mpz_mul(out.den.get(), d2.get(), M.den.get());
+  mpz_mul_2exp(out.den.get(), out.den.get(), 1);
+  return out;
+}
+
 }  // namespace
 
 py::PyResultOf<std::vector<std::vector<double>>> la_exact_right_singular_vectors(const RationalMatrix& E,
@@ -393,33 +427,38 @@ py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const Ration
   bool scaling = true;
   bool last = false;
   for (int step = 0; step < kNewtonSteps; ++step) {
-    QV_TRY(factors, la_factor_shifted_exactly(X, Rational(0)));
-    if (!factors) return Result();
-    QV_TRY(inverse_transposed, la_inverse_shifted_exactly(*factors));
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = i + 1; j < n; ++j) std::swap(inverse_transposed.num[i][j], inverse_transposed.num[j][i]);
-    Rational z(1);
-    const ScaledNorm size = frobenius(X), inverse_size = frobenius(inverse_transposed);
-    if (!(size.m > 0.0) || !(inverse_size.m > 0.0)) return Result();
-    double log2_z = 0.0;
+    RationalMatrix next;
     if (scaling) {
+      QV_TRY(factors, la_factor_shifted_exactly(X, Rational(0)));
+      if (!factors) return Result();
+      QV_TRY(inverse_transposed, la_inverse_shifted_exactly(*factors));
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) std::swap(inverse_transposed.num[i][j], inverse_transposed.num[j][i]);
       // z = sqrt(|X^-1|_F / |X|_F), its power of two taken apart so that it may lie beyond the floats.
+      const ScaledNorm size = frobenius(X), inverse_size = frobenius(inverse_transposed);
+      if (!(size.m > 0.0) || !(inverse_size.m > 0.0)) return Result();
       const long apart = inverse_size.e - size.e;
       const long half = apart >= 0 ? apart / 2 : -((-apart + 1) / 2);
       const double share = std::ldexp(inverse_size.m / size.m, static_cast<int>(apart - 2 * half));
       auto zeta = py::float_as_ratio(libm::libm_sqrt(share));
       if (!zeta || zeta->is_zero()) return Result();
-      z = *zeta * la_exact_power_of_two(half);
-      log2_z = static_cast<double>(half) + libm::libm_log2(libm::libm_sqrt(share));
+      const Rational z = *zeta * la_exact_power_of_two(half);
+      const double log2_z = static_cast<double>(half) + libm::libm_log2(libm::libm_sqrt(share));
+      // The mean's singular values (z s + 1 / (z s)) / 2 are at least 1 and at most the larger of
+      // z |X|_F and |X^-1|_F / z; the rounding of its n^2 entries, each within half a unit 2^-b of
+      // its largest, over some 20 steps, moves the factor by less than 2^-accuracy at b = accuracy
+      // + the binary orders of that bound + 9.
+      const double largest = std::fmax(static_cast<double>(size.e) + libm::libm_log2(size.m) + log2_z,
+                                       static_cast<double>(inverse_size.e) + libm::libm_log2(inverse_size.m) - log2_z);
+      const double bits = std::min<double>(most_bits, accuracy + std::ceil(std::fmax(largest, 0.0)) + 9);
+      next = la_rounded_below_largest(newton_mean(z, X, inverse_transposed), static_cast<int>(bits));
+    } else {
+      // Near orthogonal (the scaled steps moved it by less than a hundredth), X takes Newton-Schulz
+      // steps, whose singular values stay within a hundredth of 1: a rounding moves the factor by
+      // its own size.
+      QV_TRY(product, newton_schulz(X));
+      next = la_rounded_below_largest(product, std::min(most_bits, accuracy + 9));
     }
-    // The mean's singular values (z s + 1 / (z s)) / 2 are at least 1 and at most the larger of
-    // z |X|_F and |X^-1|_F / z; the rounding of its n^2 entries, each within half a unit 2^-b of
-    // its largest, over some 20 steps, moves the factor by less than 2^-accuracy at b = accuracy +
-    // the binary orders of that bound + 9.
-    const double largest = std::fmax(static_cast<double>(size.e) + libm::libm_log2(size.m) + log2_z,
-                                     static_cast<double>(inverse_size.e) + libm::libm_log2(inverse_size.m) - log2_z);
-    const int bits = static_cast<int>(std::min<double>(most_bits, accuracy + std::ceil(std::fmax(largest, 0.0)) + 9));
-    RationalMatrix next = la_rounded_below_largest(newton_mean(z, X, inverse_transposed), bits);
     RationalMatrix moved(n, std::vector<Rational>(n));
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j) moved[i][j] = next[i][j] - X[i][j];

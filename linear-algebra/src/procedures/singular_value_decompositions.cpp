@@ -389,10 +389,10 @@ constexpr int kPolarGuardBits = 64;
 constexpr int kPolarMostBits = 8000;
 // The accuracy of U beyond which no float of the answer moves: P = U^T A rounds each entry to half
 // a unit of 2^-1074 or finer, and A's entries stay below 2^1024, ten to a column, so U known to
-// 2^-2200 moves an entry of P by 2^-1172 at most. The iterates of a matrix with sigma_1 / sigma_n
-// near 2^3700 (entries from 1e-300 to 1e300) need then some 2,200 bits beyond its condition where
-// 7,500 were kept, and the steps near orthogonal only the 2,200.
-constexpr long kPolarFloatsAccuracy = 2200;
+// 2^-2300 moves an entry of P by 2^-1272 at most. The iterates of a matrix with sigma_1 / sigma_n
+// near 2^3700 (entries from 1e-300 to 1e300), which kept 7,500 bits each, then keep the 2,300 and
+// the binary orders of their own condition: some 4,200 in the first step, 2,300 near orthogonal.
+constexpr long kPolarFloatsAccuracy = 2300;
 
 // The polar factors from the exact orthogonal factor: U = X rounded, P = X^T A made symmetric
 // exactly and rounded; refused with kPolarSingularInFloats where that P fails the check's Cholesky
@@ -412,10 +412,10 @@ PyResult polar_exact_compute(std::span<const Value> inputs) {
   const long wanted = 53 + 2 * spread + kPolarGuardBits;
   if (wanted > kPolarMostBits) return refuse(kSvdBeyondScale);
   const RationalMatrix E = la_divided_by_power_of_ten(in.E, in.q);
-  // Every iterate rounded to `wanted` bits moved the factor by up to 2^-(wanted - spread / 2) (the
-  // first: its largest singular value near 2^(spread / 2), its smallest 1 or more): that accuracy is
-  // kept, or the floats', whichever is less.
-  const long accuracy = std::min(wanted - spread / 2, kPolarFloatsAccuracy);
+  // Below kPolarFloatsAccuracy every iterate keeps `wanted` bits: a P whose entries lie far apart
+  // needs them (one of 8e-36 beside entries of 7e294 came out as -8e-14 with 1,008 bits where 1,305
+  // were wanted). Beyond it only the first iterates keep more than the floats can show.
+  const long accuracy = std::min(wanted, kPolarFloatsAccuracy);
   QV_TRY(factor, la_exact_polar_factor(E, static_cast<int>(accuracy), static_cast<int>(wanted)));
   if (!factor) return std::unexpected(py::other_error("the polar iteration did not settle"));
   const RationalMatrix& X = *factor;
