@@ -195,28 +195,51 @@ std::optional<long> largest_rough_exponent(const IntegerRows& Y) {
 
 }  // namespace
 
-int la_exact_determinant_sign(RationalMatrix E) {
-  const std::size_t n = E.size();
+namespace {
+
+// Bareiss's fraction-free elimination on the integers of E over one denominator, their common
+// factor taken out (a positive multiple of E has the signs of E, and a matrix at 1e200 keeps no
+// 660 bits of it in every product), which keeps each entry as long as a minor: the pivots are the
+// leading minors times positive constants.
+// With `pivoting` a zero pivot takes the next row below with a nonzero entry, and the sign of each
+// exchange is kept; without it, the elimination stops at the first pivot that is not above 0.
+// Returns the sign of the last pivot times the exchanges', 0 where a column has no pivot (or, without
+// pivoting, the first pivot not above 0 is 0), -1 where it is below 0.
+int fraction_free_sign(const RationalMatrix& E, bool pivoting) {
+  PrimitiveIntegerMatrix N = la_primitive_integer_matrix(E);
+  auto& a = N.B;
+  const std::size_t n = a.size();
   int sign = 1;
+  Mpz previous(1), t;
   for (std::size_t k = 0; k < n; ++k) {
     std::size_t p = k;
-    while (p < n && E[p][k].is_zero()) ++p;
-    if (p == n) return 0;
+    if (pivoting)
+      while (p < n && a[p][k].sign() == 0) ++p;
+    if (p == n || a[p][k].sign() == 0) return 0;
     if (p != k) {
-      std::swap(E[p], E[k]);
+      std::swap(a[p], a[k]);
       sign = -sign;
     }
-    sign *= E[k][k].sign();
-    for (std::size_t i = k + 1; i < n; ++i) {
-      if (E[i][k].is_zero()) continue;
-      const Rational factor = E[i][k] / E[k][k];
-      for (std::size_t j = k + 1; j < n; ++j) E[i][j] = E[i][j] - factor * E[k][j];
-    }
+    if (!pivoting && a[k][k].sign() < 0) return -1;
+    for (std::size_t i = k + 1; i < n; ++i)
+      for (std::size_t j = k + 1; j < n; ++j) {
+        mpz_mul(t.get(), a[k][k].get(), a[i][j].get());
+        mpz_submul(t.get(), a[i][k].get(), a[k][j].get());
+        mpz_divexact(a[i][j].get(), t.get(), previous.get());
+      }
+    previous = a[k][k];
   }
-  return sign;
+  return n == 0 ? 1 : sign * a[n - 1][n - 1].sign();
 }
 
+}  // namespace
+
+int la_exact_determinant_sign(RationalMatrix E) { return fraction_free_sign(E, true); }
+
 bool la_exactly_semidefinite(RationalMatrix S) {
+  // Positive definite (every leading minor above 0), as a P that passed the test in floats nearly
+  // always is: one elimination on integers. Otherwise the symmetric elimination on rationals below.
+  if (fraction_free_sign(S, false) > 0) return true;
   const std::size_t n = S.size();
   for (std::size_t k = 0; k < n; ++k) {
     const int pivot = S[k][k].sign();
