@@ -43,29 +43,14 @@ const std::string& positive_definite() {
   return text;
 }
 
-void run(benchmark::State& state, std::string_view key, const std::string& inputs) {
+void run(benchmark::State& state, std::string_view key, const std::string& inputs,
+         std::string_view expected = "SOLVED") {
   qv::bench::run_solve_json(
-      state, std::string(R"({"key": ")") + std::string(key) + R"(", "inputs": )" + inputs + R"(, "target": null})");
+      state, std::string(R"({"key": ")") + std::string(key) + R"(", "inputs": )" + inputs + R"(, "target": null})",
+      expected);
 }
 
 std::string matrix_input(const std::string& A) { return R"({"A": ")" + A + R"("})"; }
-
-// A request whose answer is a refusal that costs as much as an answer: solved once to see that it
-// is refused (anything else is reported instead of timed), then timed.
-void run_refused(benchmark::State& state, std::string_view key, const std::string& inputs) {
-  const std::string request =
-      std::string(R"({"key": ")") + std::string(key) + R"(", "inputs": )" + inputs + R"(, "target": null})";
-  const qv::la::Model& model = qv::la::la_get_model();
-  const std::string first = qv::la::engine_solve_json(model, request);
-  if (!first.starts_with(R"({"outcome":"INVALID_INPUT")")) {
-    state.SkipWithError(first.c_str());
-    return;
-  }
-  for (auto _ : state) {
-    std::string outcome = qv::la::engine_solve_json(model, request);
-    benchmark::DoNotOptimize(outcome);
-  }
-}
 
 void BM_WorkedExample(benchmark::State& state, std::string_view key, std::string_view inputs) {
   run(state, key, std::string(inputs));
@@ -186,7 +171,7 @@ void BM_TriangularMixedScalesPolar(benchmark::State& state) {
       "0, 0, 0, 0, 0, 0, 0, 0, 0, -2e194"};
   std::string A = "[";
   for (const char* row : kRows) A += std::string(A.size() > 1 ? ", [" : "[") + row + "]";
-  run_refused(state, "polar_decomposition", matrix_input(A + "]"));
+  run(state, "polar_decomposition", matrix_input(A + "]"), "INVALID_INPUT");
 }
 
 #define QV_WORKED(key, inputs) BENCHMARK_CAPTURE(BM_WorkedExample, key, #key, inputs)->Unit(benchmark::kMicrosecond)
