@@ -15,6 +15,7 @@
 #include "procedures/check.hpp"
 #include "procedures/decomposition_support.hpp"
 #include "procedures/decompositions.hpp"
+#include "procedures/exact_reading.hpp"
 #include "procedures/float_range.hpp"
 #include "procedures/kernels_access.hpp"
 #include "procedures/kernels_exact.hpp"
@@ -22,7 +23,6 @@
 #include "procedures/kernels_float.hpp"
 #include "procedures/kernels_svd.hpp"
 #include "procedures/kernels_svd_exact.hpp"
-#include "procedures/exact_reading.hpp"
 #include "procedures/matrices.hpp"
 #include "procedures/readers.hpp"
 #include "procedures/real_rooted_spectrum.hpp"
@@ -342,7 +342,7 @@ PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
   return la_max_residual(residuals);
 }
 
-// ---- polar: U orthogonal with det U of det A's sign, P exactly symmetric and positive definite, U P = A
+// ---- polar: U orthogonal, det U of det A's sign, P exactly symmetric and positive definite, U P = A
 
 // P and A are measured scaled by the power of two that brings the largest entry of A near 1: the
 // Cholesky test squares entries of P, which overflowed from 1e155 on, and the reconstruction error

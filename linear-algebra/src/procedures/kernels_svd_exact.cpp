@@ -1,5 +1,5 @@
 // Exact inverse iteration for right singular vectors and Newton's iteration for the polar factor,
-// both on exact rationals. The floats come in only where a result is rounded: an iterate of the
+// both on exact rationals, and the exact tests of a polar answer (the sign of det U, P semidefinite). The floats come in only where a result is rounded: an iterate of the
 // inverse iteration (so that no solve works on longer integers than the first) and a Newton iterate
 // (to a fixed number of bits below its largest entry, so that its integers stay as long as the
 // precision asked for, however many steps are taken).
@@ -193,18 +193,13 @@ std::optional<long> largest_rough_exponent(const IntegerRows& Y) {
   return highest;
 }
 
-}  // namespace
-
-namespace {
-
 // Bareiss's fraction-free elimination on the integers of E over one denominator, their common
 // factor taken out (a positive multiple of E has the signs of E, and a matrix at 1e200 keeps no
 // 660 bits of it in every product), which keeps each entry as long as a minor: the pivots are the
-// leading minors times positive constants.
-// With `pivoting` a zero pivot takes the next row below with a nonzero entry, and the sign of each
-// exchange is kept; without it, the elimination stops at the first pivot that is not above 0.
-// Returns the sign of the last pivot times the exchanges', 0 where a column has no pivot (or, without
-// pivoting, the first pivot not above 0 is 0), -1 where it is below 0.
+// leading minors times positive constants. With `pivoting` a zero pivot takes the next row below
+// with a nonzero entry, and the result is the sign of det E (0 where a column has none). Without
+// it, the result is 1 where every leading minor is above 0 (E positive definite, for a symmetric
+// E), else the sign of the first that is not.
 int fraction_free_sign(const RationalMatrix& E, bool pivoting) {
   PrimitiveIntegerMatrix N = la_primitive_integer_matrix(E);
   auto& a = N.B;

@@ -475,8 +475,8 @@ bool la_holds_as_tail_length(const RealRootedPolynomial& p, std::size_t first, c
   if (!bounds) {
     // Each the number of 53 bits nearest its root: within 2^-53 of itself.
     const std::vector<ScaledDouble> all = exact_sigma(p);
-    bounds = tail_bounds(p, first, std::vector<ScaledDouble>(all.begin() + static_cast<std::ptrdiff_t>(first - 1), all.end()),
-                         0x1p-52);
+    const std::vector<ScaledDouble> exact_tail(all.begin() + static_cast<std::ptrdiff_t>(first - 1), all.end());
+    bounds = tail_bounds(p, first, exact_tail, 0x1p-52);
     if (!bounds) return false;
   }
   // v's own interval, as a claim's: at least two units of the smallest subnormal either side.

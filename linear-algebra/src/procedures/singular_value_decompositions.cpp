@@ -304,7 +304,8 @@ PyResultOf<LowRankAnswer> low_rank_exact_answer(std::span<const Value> inputs) {
     const py::Rational upper = exact_sigma_value(sigma[static_cast<std::size_t>(k - 1)]);
     const py::Rational lower = exact_sigma_value(sigma[static_cast<std::size_t>(k)]);
     QV_TRY(tolerance, py::float_as_ratio(1e-9));
-    if (upper.is_zero() || compare(upper - lower, tolerance * upper) <= 0) return std::unexpected(refuse(kLowRankTie).error());
+    if (upper.is_zero() || compare(upper - lower, tolerance * upper) <= 0)
+      return std::unexpected(py::value_error(std::string(kLowRankTie)));
   }
   Value approximation = in.A;
   if (k < r) {
@@ -594,7 +595,7 @@ PyResultOf<LowRankAnswer> la_low_rank_approximation_answer(std::span<const Value
         }
       }
     }
-    if (tie) return std::unexpected(refuse(kLowRankTie).error());
+    if (tie) return std::unexpected(py::value_error(std::string(kLowRankTie)));
   }
   const Value &W = svd.W, &S = svd.S, &V = svd.V;
   QV_TRY(rows, length(at(W, 0)));

@@ -223,12 +223,15 @@ TEST(DecompositionChecks, PolarFactors) {
       {"a reflection is a U", la_polar_decomposition_check, with_a({{-2}}), up(rows({{-1}}), rows({{2}})), 0.0, 0.0},
       // Symmetric, and its last pivot in floats is 5.6e-17, but 0.7 p_22 < 0.25 exactly: an eigenvalue
       // below 0, which only an exact test sees (det A > 0 as typed, so det U = 1 is right).
-      {"P indefinite below its rounding", la_polar_decomposition_check, with_a({{0.7, 0.5}, {0.5, 0.3571428571428572}}),
-       up(I, rows({{0.7, 0.5}, {0.5, 0.35714285714285715}})), kFail, kFail},
+      {"P indefinite below its rounding", la_polar_decomposition_check,
+       with_a({{0.7, 0.5}, {0.5, 0.3571428571428572}}), up(I, rows({{0.7, 0.5}, {0.5, 0.35714285714285715}})), kFail,
+       kFail},
       // The sweeps' answer for a matrix singular to working precision whose det is above 0 as typed: U P
       // is A to its rounding and P is exactly semidefinite, but det U = -1.
       {"a reflected U", la_polar_decomposition_check,
-       with_a({{7e100, -9e100, -2.1e101}, {-8e100, 1e100, 2.4000000000000002e101}, {-2e100, 1e100, 6.0000000000000005e100}}),
+       with_a({{7e100, -9e100, -2.1e101},
+               {-8e100, 1e100, 2.4000000000000002e101},
+               {-2e100, 1e100, 6.0000000000000005e100}}),
        up(rows({{0.07634028137211647, -0.853393723291842, -0.5156465014776229},
                 {-0.10707398730694777, -0.5211816566848467, 0.8467023337498434},
                 {-0.9913159550225236, -0.009425167442803993, -0.1311634230128865}}),
