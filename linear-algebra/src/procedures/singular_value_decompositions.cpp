@@ -276,9 +276,19 @@ std::int64_t entry_span(const RationalMatrix& E) {
   return low ? *high - *low : 0;
 }
 
+// The answer's dict with its tail values sigma_(k+1) .. sigma_r.
+LowRankAnswer low_rank_answer(Value approximation, Value error2, Value errorF, const std::vector<ScaledDouble>& sigma,
+                              std::int64_t k) {
+  return LowRankAnswer{py::make_dict({{py::make_str("approximation"), std::move(approximation)},
+                                      {py::make_str("error2"), std::move(error2)},
+                                      {py::make_str("errorF"), std::move(errorF)}}),
+                       std::vector<ScaledDouble>(sigma.begin() + std::min<std::ptrdiff_t>(k, std::ssize(sigma)),
+                                                 sigma.end())};
+}
+
 // The best rank-k approximation from the exact values and the exact right vectors of the k
 // largest: A_k = A V_k V_k^T, formed exactly from the rounded vectors and rounded once.
-PyResult low_rank_exact_compute(std::span<const Value> inputs) {
+PyResultOf<LowRankAnswer> low_rank_exact_answer(std::span<const Value> inputs) {
   QV_TRY(in, exact_input(py::py_arg(inputs, 0), false));
   const Value& k_input = py::py_arg(inputs, 1);
   const std::int64_t m = static_cast<std::int64_t>(in.E.size()), n = static_cast<std::int64_t>(in.E[0].size());
@@ -294,7 +304,8 @@ PyResult low_rank_exact_compute(std::span<const Value> inputs) {
     const py::Rational upper = exact_sigma_value(sigma[static_cast<std::size_t>(k - 1)]);
     const py::Rational lower = exact_sigma_value(sigma[static_cast<std::size_t>(k)]);
     QV_TRY(tolerance, py::float_as_ratio(1e-9));
-    if (upper.is_zero() || compare(upper - lower, tolerance * upper) <= 0) return refuse(kLowRankTie);
+    if (upper.is_zero() || compare(upper - lower, tolerance * upper) <= 0)
+      return std::unexpected(py::value_error(std::string(kLowRankTie)));
   }
   Value approximation = in.A;
   if (k < r) {
@@ -362,9 +373,12 @@ PyResult low_rank_exact_compute(std::span<const Value> inputs) {
   }
   QV_TRY(errorF_scaled, tail_length(sigma, k, r));
   QV_TRY(errorF, scaled_back_scalar(errorF_scaled.fraction, errorF_scaled.exponent, "errorF"));
-  return py::make_dict({{py::make_str("approximation"), approximation},
-                        {py::make_str("error2"), error2},
-                        {py::make_str("errorF"), errorF}});
+  return low_rank_answer(std::move(approximation), std::move(error2), std::move(errorF), sigma, k);
+}
+
+PyResult low_rank_exact_compute(std::span<const Value> inputs) {
+  QV_TRY(answer, low_rank_exact_answer(inputs));
+  return std::move(answer.outputs);
 }
 
 // Bits kept below the largest entry of each Newton iterate, beyond the 53 of the answer and the
@@ -374,6 +388,12 @@ constexpr int kPolarGuardBits = 64;
 // 1e300 reach (2^1990 for [[1e-300, 1e300], [2e-300, 3]], beyond 2^3000 for some 10 x 10s); a matrix
 // beyond it is refused as the sweeps refuse entries too far apart in scale.
 constexpr int kPolarMostBits = 8000;
+// The accuracy of U beyond which no float of the answer moves: P = U^T A rounds each entry to half
+// a unit of 2^-1074 or finer, and A's entries stay below 2^1024, ten to a column, so U known to
+// 2^-2300 moves an entry of P by 2^-1272 at most. The iterates of a matrix with sigma_1 / sigma_n
+// near 2^3700 (entries from 1e-300 to 1e300), which kept 7,500 bits each, then keep the 2,300 and
+// the binary orders of their own condition: some 4,200 in the first step, 2,300 near orthogonal.
+constexpr long kPolarFloatsAccuracy = 2300;
 
 // The polar factors from the exact orthogonal factor: U = X rounded, P = X^T A made symmetric
 // exactly and rounded; refused with kPolarSingularInFloats where that P fails the check's Cholesky
@@ -393,7 +413,11 @@ PyResult polar_exact_compute(std::span<const Value> inputs) {
   const long wanted = 53 + 2 * spread + kPolarGuardBits;
   if (wanted > kPolarMostBits) return refuse(kSvdBeyondScale);
   const RationalMatrix E = la_divided_by_power_of_ten(in.E, in.q);
-  QV_TRY(factor, la_exact_polar_factor(E, static_cast<int>(wanted)));
+  // Below kPolarFloatsAccuracy every iterate keeps `wanted` bits: a P whose entries lie far apart
+  // needs them (one of 8e-36 beside entries of 7e294 came out as -8e-14 with 1,008 bits where 1,305
+  // were wanted). Beyond it only the first iterates keep more than the floats can show.
+  const long accuracy = std::min(wanted, kPolarFloatsAccuracy);
+  QV_TRY(factor, la_exact_polar_factor(E, static_cast<int>(accuracy), static_cast<int>(wanted)));
   if (!factor) return std::unexpected(py::other_error("the polar iteration did not settle"));
   const RationalMatrix& X = *factor;
   const std::size_t n = X.size();
@@ -416,7 +440,10 @@ PyResult polar_exact_compute(std::span<const Value> inputs) {
   QV_TRY(P_floats, float_matrix(P, "P"));
   const int e = la_largest_exponent(in.A);
   QV_TRY(positive, decomposition_support::polar_factor_passes_cholesky(P_floats, static_cast<std::int64_t>(n), e));
-  if (!positive) return refuse(kPolarSingularInFloats);
+  // The floats nearest P may pass the test in floating point and still have an eigenvalue below 0,
+  // which the check's exact test withholds: the same reason, given.
+  auto exact_P = la_exact_rows(P_floats, FloatReading::kBinary);
+  if (!positive || !exact_P || !la_exactly_semidefinite(std::move(*exact_P))) return refuse(kPolarSingularInFloats);
   return py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P_floats}});
 }
 
@@ -424,7 +451,8 @@ PyResult polar_exact_compute(std::span<const Value> inputs) {
 // by its check or is the sweeps' own refusal: the answer where it passes, the route's refusal where
 // it has one (the entries give the reason), nothing otherwise (`first` stands).
 std::optional<pack::NativeResult> exact_route_answer(const pack::NativeResult& first, const pack::InputMap& inputs,
-                                                     LowRankCompute exact_compute, const Verification& verify_exact,
+                                                     PyResult (*exact_compute)(std::span<const Value>),
+                                                     const Verification& verify_exact,
                                                      std::span<const char* const> keys) {
   const auto* refused = std::get_if<pack::Refused>(&first);
   const bool sweeps_refused =
@@ -524,6 +552,11 @@ PyResultOf<bool> values_tie(const TallSvd& svd, std::int64_t k) {
 }
 
 PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
+  QV_TRY(answer, la_low_rank_approximation_answer(inputs));
+  return std::move(answer.outputs);
+}
+
+PyResultOf<LowRankAnswer> la_low_rank_approximation_answer(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
   const Value& k_input = py::py_arg(inputs, 1);
   QV_TRY(m, length(A));
@@ -562,7 +595,7 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
         }
       }
     }
-    if (tie) return refuse(kLowRankTie);
+    if (tie) return std::unexpected(py::value_error(std::string(kLowRankTie)));
   }
   const Value &W = svd.W, &S = svd.S, &V = svd.V;
   QV_TRY(rows, length(at(W, 0)));
@@ -589,23 +622,29 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   }
   QV_TRY(errorF_scaled, tail_length(svd.sigma, k, r));
   QV_TRY(errorF, scaled_back_scalar(errorF_scaled.fraction, errorF_scaled.exponent, "errorF"));
-  return py::make_dict({{py::make_str("approximation"), approximation},
-                        {py::make_str("error2"), error2},
-                        {py::make_str("errorF"), errorF}});
+  return low_rank_answer(std::move(approximation), std::move(error2), std::move(errorF), svd.sigma, k);
 }
 
 pack::NativeResult la_low_rank_approximation_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, la_check_low_rank_by_reversal);
 }
 
+namespace {
+
+PyResult verify_low_rank_exactly(const Value& in, const Value& out) {
+  return la_check_low_rank_against(in, out, low_rank_exact_answer);
+}
+
+}  // namespace
+
 std::optional<pack::NativeResult> la_low_rank_approximation_exact_route(const pack::NativeResult& first,
                                                                         const pack::InputMap& inputs) {
   static constexpr const char* kKeys[] = {"A", "k"};
-  // Judged by the same reversal, against the exact route's answer on the reversed matrix.
-  const auto verify = [](const Value& in, const Value& out) {
-    return la_check_low_rank_against(in, out, low_rank_exact_compute);
-  };
-  return exact_route_answer(first, inputs, low_rank_exact_compute, verify, kKeys);
+  return exact_route_answer(first, inputs, low_rank_exact_compute, verify_low_rank_exactly, kKeys);
+}
+
+pack::NativeResult la_low_rank_approximation_exact_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, verify_low_rank_exactly);
 }
 
 }  // namespace qv::la
