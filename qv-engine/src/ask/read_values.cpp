@@ -48,6 +48,7 @@ struct ValueReader {
   std::vector<std::size_t> doubted = {};  // the numbers already named as no numbers
   std::vector<WrittenOperation> on_symbols = {};  // what is written on symbols, which doubts only a read input
   std::vector<std::pair<std::size_t, std::size_t>> writings = {};  // own writings of the result, first and last token
+  std::vector<bool> unsaid = {};  // per token: what the checks on the asked result do not see
   std::vector<std::string> by_symbol = {};  // the inputs read from written assignments
 
   std::optional<std::string> variable = formula_variable();  // the variable of a written polynomial
@@ -131,11 +132,14 @@ struct ValueReader {
     WrittenOnInputs written = operations_on_inputs(procedure, tokens, entry == index.entries.end() ? nullptr : &*entry);
     for (std::size_t t : written.own) consumed[t] = true;
     writings = std::move(written.writings);
+    unsaid = std::move(written.unsaid);
     for (const WrittenOperation& operation : written.operations)
       for (std::size_t t : operation.tokens) consumed[t] = true;
     const auto standing = std::ranges::find_if(written.operations, [](const WrittenOperation& w) { return w.input.empty(); });
     if (standing != written.operations.end()) doubt(standing->doubt);
     else on_symbols = std::move(written.operations);
+    // The signs of a polynomial written out are the polynomial reader's to account for.
+    if (written.leftover && !variable) doubt(std::move(*written.leftover));
   }
 
   // Where the phrase before the first written value names two or more list inputs by their
@@ -183,20 +187,26 @@ struct ValueReader {
     if (read_one != on_symbols.end()) doubt(read_one->doubt);
   }
 
-  // The question as the checks on what it asks read it: once the inputs are read, each own
-  // writing of the result stands as the result's name ("Find A^-1, the inverse matrix of A" asks
-  // for the inverse).
+  // The question as the checks on what it asks read it: without its courtesy words and the
+  // Markdown marks around its inputs, and, once the inputs are read, with each own writing of the
+  // result standing as the result's name ("Find A^-1, the inverse matrix of A" asks for the
+  // inverse).
   Tokens asked_tokens() {
     const auto primary = std::ranges::find(procedure.outputs, procedure.primary, &pack::OutputDecl::symbol);
-    if (writings.empty() || primary == procedure.outputs.end() || !reading.needs.empty())
-      return Tokens(tokens.begin(), tokens.end());
+    const auto said = [&](std::size_t t) { return t >= unsaid.size() || !unsaid[t]; };
+    if (writings.empty() || primary == procedure.outputs.end() || !reading.needs.empty()) {
+      Tokens asked;
+      for (std::size_t t = 0; t < tokens.size(); ++t)
+        if (said(t)) asked.push_back(tokens[t]);
+      return asked;
+    }
     reading.said = content_words(primary->meaning);
     std::ranges::sort(writings);
     Tokens asked;
     for (std::size_t t = 0, w = 0; t < tokens.size(); ++t) {
       while (w < writings.size() && writings[w].second < t) ++w;
       if (w == writings.size() || t < writings[w].first) {
-        asked.push_back(tokens[t]);
+        if (said(t)) asked.push_back(tokens[t]);
       } else if (t == writings[w].first) {
         Token name = tokens[t];
         name.kind = TokenKind::Word;
