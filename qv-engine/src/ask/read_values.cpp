@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "ask/accounting.hpp"
 #include "ask/operations.hpp"
 #include "ask/placing.hpp"
 #include "ask/reading.hpp"
@@ -50,6 +51,7 @@ struct ValueReader {
   std::vector<std::pair<std::size_t, std::size_t>> writings = {};  // own writings of the result, first and last token
   std::vector<bool> unsaid = {};  // per token: what the checks on the asked result do not see
   std::vector<std::string> by_symbol = {};  // the inputs read from written assignments
+  std::map<std::size_t, std::string> placed = {};  // the input each list was placed on, by its position
 
   std::optional<std::string> variable = formula_variable();  // the variable of a written polynomial
 
@@ -142,23 +144,68 @@ struct ValueReader {
     if (written.leftover && !variable) doubt(std::move(*written.leftover));
   }
 
-  // Where the phrase before the first written value names two or more list inputs by their
-  // symbols ("the cross product of v and u", "of B with A", "of v onto u", "of v, u and w"), the
-  // values go to the inputs in the order named; joined by other words ("B from A") that order
-  // cannot be told from another reading.
+  // The list input a token names, if any.
+  const pack::InputDecl* named_input(const Token& token) const {
+    if (!names_list_input(procedure, tokens, token)) return nullptr;
+    const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
+      return is_named_list_input(in) && unicode::unicode_to_lower(in.symbol) == token.lower;
+    });
+    return input == procedure.inputs.end() ? nullptr : &*input;
+  }
+
+  // The first token of an operand with the kind words before it ("the vector [1, 2]").
+  std::size_t with_kind_words(std::size_t k) const {
+    while (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "vector" || tokens[k - 1].lower == "matrix"))
+      --k;
+    return k;
+  }
+
+  // Whether the question writes "subtract X from Y" with X at `first` and Y at `second`: it names
+  // Y first, as the difference Y - X does.
+  bool subtracted_from(std::size_t first, std::size_t second) const {
+    const std::size_t s = with_kind_words(first), f = with_kind_words(second);
+    return s > 0 && f == first + 2 && tokens[first + 1].lower == "from" &&
+           (tokens[s - 1].lower == "subtract" || tokens[s - 1].lower == "subtracting");
+  }
+
+  // Lists written as "subtract X from Y" and placed by position go to the inputs in the order of
+  // the difference they name.
+  void subtraction_order() {
+    for (std::size_t p = 0; p + 2 < tokens.size(); ++p) {
+      if (tokens[p].kind != TokenKind::Group || tokens[p + 1].lower != "from") continue;
+      std::size_t q = p + 2;
+      while (q < tokens.size() && (tokens[q].lower == "the" || tokens[q].lower == "vector" || tokens[q].lower == "matrix")) ++q;
+      if (q >= tokens.size() || tokens[q].kind != TokenKind::Group || !subtracted_from(p, q)) continue;
+      const auto x = placed.find(p), y = placed.find(q);
+      if (x == placed.end() || y == placed.end() || x->second == y->second) return;
+      std::swap(read.at(x->second), read.at(y->second));
+      return;
+    }
+  }
+
+  // Where the asking phrase (from the question verb on, up to the first written value) names two
+  // or more list inputs by their symbols ("the cross product of v and u", "of B with A", "of v
+  // onto u", "of v, u and w", "subtract v from u"), the values go to the inputs in the order
+  // named; joined by other words ("B from A") that order cannot be told from another reading. A
+  // mention before the question verb ("Given the vectors v and u, find ...") names no order.
   void named_order() {
     std::vector<const pack::InputDecl*> named;
     std::vector<std::size_t> at;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const auto [verb, end] = question_verb_at(tokens);
+    const bool asks = verb < tokens.size() && tokens[verb].is_word() && is_question_verb(tokens[verb].lower);
+    for (std::size_t i = asks ? verb : 0; i < tokens.size(); ++i) {
       if (i + 1 < tokens.size() && (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"))) break;
-      const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
-        return (in.type == "vector" || in.type == "matrix") && in.symbol == tokens[i].text && tokens[i].is_word();
-      });
-      if (input == procedure.inputs.end() || std::ranges::find(named, &*input) != named.end()) continue;
-      named.push_back(&*input);
+      const pack::InputDecl* input = named_input(tokens[i]);
+      if (input == nullptr || std::ranges::find(named, input) != named.end()) continue;
+      named.push_back(input);
       at.push_back(i);
     }
     if (named.size() < 2) return;
+    const bool from = named.size() == 2 && subtracted_from(at[0], at[1]);
+    if (from) {
+      std::swap(named[0], named[1]);
+      std::swap(at[0], at[1]);
+    }
     std::vector<const pack::InputDecl*> taken = named;
     std::ranges::sort(taken);  // the capability's order: the inputs lie in one vector
     if (taken == named) return;
@@ -166,7 +213,7 @@ struct ValueReader {
       return t.is_symbol(",") || std::ranges::find(kJoiningWords, t.lower) != kJoiningWords.end();
     };
     bool joined = true;
-    for (std::size_t k = 0; k + 1 < at.size(); ++k)
+    for (std::size_t k = 0; k + 1 < at.size() && !from; ++k)
       for (std::size_t t = at[k] + 1; t < at[k + 1]; ++t) joined = joined && joins(tokens[t]);
     if (!std::ranges::all_of(named, [&](const pack::InputDecl* in) { return is_read(*in); })) return;
     // Lists placed by position are taken in the order written, which is the order named.
@@ -227,10 +274,53 @@ struct ValueReader {
     read.insert_or_assign(input.symbol, std::move(value));
   }
 
+  // Whether the colon after the symbol at i ends a list of symbols ("the product of A and B:
+  // [[1, 2]] and [[3]]"): the lists after it are the named inputs' in the order written, which is
+  // the order of the operation, so the last symbol alone takes none of them.
+  bool ends_named_symbols(std::size_t i) const {
+    return tokens[i + 1].is_symbol(":") && i >= 2 && joins_list(tokens[i - 1]) && named_input(tokens[i]) != nullptr &&
+           named_input(tokens[i - 2]) != nullptr;
+  }
+  static bool joins_list(const Token& t) { return t.lower == "and" || t.is_symbol(","); }
+
+  // The lists after "A and B:" go to the inputs named, in the capability's order as they are in
+  // the order written, when there are as many of them as symbols.
+  void named_symbols_lists(std::size_t i) {
+    std::vector<const pack::InputDecl*> named = {named_input(tokens[i])};
+    for (std::size_t k = i; k >= 2 && joins_list(tokens[k - 1]) && named_input(tokens[k - 2]) != nullptr; k -= 2)
+      named.push_back(named_input(tokens[k - 2]));
+    std::vector<std::size_t> lists = {i + 2};
+    while (lists.back() + 2 < tokens.size() && joins_list(tokens[lists.back() + 1]) &&
+           tokens[lists.back() + 2].kind == TokenKind::Group)
+      lists.push_back(lists.back() + 2);
+    std::ranges::sort(named);  // the capability's order: the inputs lie in one vector
+    if (std::ranges::adjacent_find(named) != named.end() || lists.size() != named.size() ||
+        std::ranges::any_of(lists, [&](std::size_t t) { return tokens[t].kind != TokenKind::Group || consumed[t]; }))
+      return;
+    std::vector<json::JsonValue> values;
+    for (std::size_t t : lists) {
+      auto list = read_group_value(tokens[t].text);
+      if (!list) return;
+      values.push_back(std::move(*list));
+    }
+    for (std::size_t n = 0; n < named.size(); ++n) {
+      if (!shape_fits(*named[n], values[n])) return;
+    }
+    for (std::size_t n = 0; n < named.size(); ++n) {
+      placed[lists[n]] = named[n]->symbol;
+      store(*named[n], std::move(values[n]), true);
+      consumed[lists[n]] = true;
+    }
+  }
+
   void written_assignments() {
     for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
       const Token& word = tokens[i];
       if (!word.is_word() || !(tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"))) continue;
+      if (ends_named_symbols(i)) {
+        named_symbols_lists(i);
+        continue;
+      }
       const Token& value = tokens[i + 2];
       const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
         return unicode::unicode_to_lower(in.symbol) == word.lower;
@@ -494,7 +584,10 @@ struct ValueReader {
       }
       const MarginAssignment assignment = assign_by_margin(scores, 1.25f);
       if (assignment.open_rows.empty() && assignment.assigned.size() == candidates.size()) {
-        for (const auto& [r, c] : assignment.assigned) store(*open[c], std::move(candidates[r].value), false);
+        for (const auto& [r, c] : assignment.assigned) {
+          placed[candidates[r].position] = open[c]->symbol;
+          store(*open[c], std::move(candidates[r].value), false);
+        }
         candidates.clear();
         return;
       }
@@ -510,6 +603,7 @@ struct ValueReader {
         const pack::InputDecl& input = *open[position];
         const bool takes = (input.type == "vector" && depth == 1) || (input.type != "vector" && depth == 2);
         if (takes) {
+          placed[candidate.position] = input.symbol;
           store(input, std::move(candidate.value), false);
           ++position;
           taken = true;
@@ -698,6 +792,7 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
   reader.place_lists();
   reader.place_numbers();
   reader.choices();
+  reader.subtraction_order();
   reader.named_order();
   reader.written_on_symbols();
   reader.collect();
