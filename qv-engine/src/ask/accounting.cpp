@@ -125,6 +125,27 @@ std::size_t markdown_marks_around(std::span<const Token> question, std::size_t f
   return longer_before || longer_after ? 0 : n;
 }
 
+Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep) {
+  std::vector<bool> drop = courtesy_tokens(question, keep);
+  for (std::size_t i = 0; i < question.size(); ++i) {
+    if (question[i].kind != TokenKind::Group && !question[i].is_word()) continue;
+    const std::size_t marks = markdown_marks_around(question, i, i + 1);
+    for (std::size_t k = 0; k < marks; ++k) drop[i - 1 - k] = drop[i + 1 + k] = true;
+  }
+  Tokens kept;
+  bool blank = false;  // a blank before a dropped token stands before the next one kept
+  for (std::size_t i = 0; i < question.size(); ++i) {
+    if (drop[i]) {
+      blank = blank || question[i].after_space;
+      continue;
+    }
+    kept.push_back(question[i]);
+    kept.back().after_space = question[i].after_space || blank;
+    blank = false;
+  }
+  return kept;
+}
+
 std::vector<TokenAccount> account_tokens(std::span<const Token> question, const AccountBasis& basis) {
   std::vector<TokenAccount> account(question.size(), TokenAccount::Leftover);
   for (const auto& [from, to] : basis.values)

@@ -48,6 +48,12 @@ std::vector<bool> courtesy_tokens(std::span<const Token> question, const std::fu
 // the same run right after ("`[[1, 2]]`", "**A**"). The number of marks on each side, 0 when none.
 std::size_t markdown_marks_around(std::span<const Token> question, std::size_t from, std::size_t to);
 
+// The question without what the closed table says nothing with: its courtesy phrases and the
+// Markdown marks around a list or a word. The documented questions are matched against it when
+// the question as written matches none ("Find the adjugate of [[1, 2], [3, 4]] now.").
+// A phrase that `keep` takes stays ("numerically", a word of some documented question).
+Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep);
+
 // How one token of the question is accounted for by a reading.
 enum class TokenAccount : std::uint8_t {
   Leftover,    // nothing explains it: it is written on the question and not read
