@@ -85,7 +85,7 @@ std::vector<std::string> bound_list_symbols(std::span<const Token> question) {
     if (!symbol_like(t) || question[i + 2].kind != TokenKind::Group) continue;
     const Token& link = question[i + 1];
     const bool by_sign = binds(link);
-    const bool by_word = link.is_word() && (link.lower == "is" || link.lower == "be") && !is_stop_word(t.lower);
+    const bool by_word = link.is_word() && (link.lower == "is" || link.lower == "be") && t.text != "a";
     if ((by_sign || by_word) && std::ranges::find(bound, t.text) == bound.end()) bound.push_back(t.text);
   }
   return bound;
@@ -133,14 +133,16 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
     for (std::size_t k = 0; k < marks; ++k) drop[i - 1 - k] = drop[i + 1 + k] = true;
   }
   Tokens kept;
-  bool blank = false;  // a blank before a dropped token stands before the next one kept
+  // A blank before a dropped token stands before the next word or value kept ("`[[1, 2]]`"); a
+  // sign stays glued where it was ("[[1, 2]] now.").
+  bool blank = false;
   for (std::size_t i = 0; i < question.size(); ++i) {
     if (drop[i]) {
       blank = blank || question[i].after_space;
       continue;
     }
     kept.push_back(question[i]);
-    kept.back().after_space = question[i].after_space || blank;
+    kept.back().after_space = question[i].after_space || (blank && question[i].kind != TokenKind::Symbol);
     blank = false;
   }
   return kept;

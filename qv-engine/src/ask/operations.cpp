@@ -645,6 +645,12 @@ struct OperationScan {
     WrittenOnInputs result;
     read_capability();
     result.unsaid = courtesy;
+    // Emphasis on a word ("**exactly**") says nothing either.
+    for (std::size_t k = 0; k < question.size(); ++k) {
+      if (!question[k].is_word()) continue;
+      const std::size_t marks = markdown_marks_around(question, k, k + 1);
+      for (std::size_t m = 0; m < marks; ++m) result.unsaid[k - 1 - m] = result.unsaid[k + 1 + m] = true;
+    }
     std::vector<std::size_t> operands;
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (is_operand(i)) operands.push_back(i);
