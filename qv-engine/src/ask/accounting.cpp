@@ -101,6 +101,9 @@ std::vector<bool> courtesy_tokens(std::span<const Token> question, const std::fu
         same = question[i + k].is_word() && question[i + k].lower == phrase[k].lower && !own_word(question[i + k]);
       if (!same) continue;
       for (std::size_t k = 0; k < phrase.size(); ++k) courtesy[i + k] = true;
+      // "Now, find ...": the comma after an opening phrase goes with it.
+      if (i == 0 && phrase.size() < question.size() && question[phrase.size()].is_symbol(","))
+        courtesy[phrase.size()] = true;
       // "(show the steps)": the parentheses hold the phrase alone.
       if (i > 0 && question[i - 1].is_symbol("(") && i + phrase.size() < question.size() &&
           question[i + phrase.size()].is_symbol(")"))
