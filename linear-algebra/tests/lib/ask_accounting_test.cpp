@@ -166,8 +166,17 @@ TEST(AskAccounting, OperandsInTheOrderTheAskingPhraseNames) {
   }
 }
 
-// The documented questions and their check variants that solve, each once: its text, where its
-// lists stand, and its answer.
+// Each question is asked with one entry of each table in turn, and with one of the four ways of
+// writing an operation in turn, so that every entry meets questions of every capability; the
+// sanitizer build, some ten times slower at reading questions, asks every fourth question only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::size_t kQuestionStride = 4;
+#else
+constexpr std::size_t kQuestionStride = 1;
+#endif
+
+// The documented questions and their check variants that solve (every kQuestionStride-th of
+// them), each once: its text, where its lists stand, and its answer.
 struct Solved {
   std::string question;
   std::vector<std::pair<std::size_t, std::size_t>> lists;  // where each list's text stands
@@ -177,7 +186,9 @@ struct Solved {
 
 std::vector<Solved> solved_questions(const Model& model) {
   std::vector<Solved> solved;
+  std::size_t seen = 0;
   const auto add = [&](std::string q, const json::JsonValue* inputs) {
+    if (seen++ % kQuestionStride != 0) return;
     json::JsonValue answer = ask::ask_question(model, q);
     if (json::json_string_member(answer, "outcome") != "SOLVED") return;
     std::vector<std::pair<std::size_t, std::size_t>> lists;
@@ -207,19 +218,11 @@ std::string closed_with(const std::string& q, std::string_view text) {
   return q.substr(0, end) + std::string(text) + q.substr(end);
 }
 
-// Each question is asked with one entry of each table in turn, and with one of the four ways of
-// writing an operation in turn, so that every entry meets questions of every capability; the
-// sanitizer build, some ten times slower at reading questions, asks every fourth question only.
-#ifdef __SANITIZE_ADDRESS__
-constexpr std::size_t kQuestionStride = 4;
-#else
-constexpr std::size_t kQuestionStride = 1;
-#endif
 
 TEST(AskAccounting, EverySolvedDocumentedQuestionKeepsItsReadingOrIsNotAnswered) {
   const Model& model = la_get_model();
   const std::vector<Solved> questions = solved_questions(model);
-  ASSERT_GT(questions.size(), 800u);
+  ASSERT_GT(questions.size(), 800u / kQuestionStride);
   // (a) A neutral word or mark before, after or around it keeps the reading byte for byte.
   constexpr std::string_view kAfter[] = {" now", " exactly", " step by step", " please", " for me", " (show the steps)"};
   constexpr std::string_view kAround[] = {"`", "**"};
@@ -231,8 +234,7 @@ TEST(AskAccounting, EverySolvedDocumentedQuestionKeepsItsReadingOrIsNotAnswered)
   constexpr std::string_view kWordsAfter[] = {" after it is inverted", " with its first row doubled", " and then doubled"};
   constexpr std::string_view kBefore[] = {"twice ", "-", "the inverse of "};
   std::size_t n = 0, operated = 0;
-  for (std::size_t k = 0; k < questions.size(); k += kQuestionStride) {
-    const Solved& s = questions[k];
+  for (const Solved& s : questions) {
     const std::string expected = json::json_write(s.answer);
     const std::string after = closed_with(s.question, kAfter[n % std::size(kAfter)]);
     EXPECT_EQ(json::json_write(ask::ask_question(model, after)), expected) << after;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ask/text_ops.hpp"
 #include "ask/words.hpp"
 #include "unicode/unicode.hpp"
 
@@ -13,7 +14,8 @@ namespace qv::ask {
 namespace {
 
 // Words beside the stop words that may stand anywhere in a question and do nothing to its values:
-// openers of a yes/no question, verbs that ask or say what to use ("apply"), "both" and "versus" between inputs.
+// openers of a yes/no question, verbs that ask or say what to use ("apply"), "both" and "versus"
+// between inputs.
 constexpr auto kNeutralWords = std::to_array<std::string_view>({
     "onto", "both", "either", "whether", "check", "verify", "show", "decide", "test", "confirm", "state", "express",
     "estimate", "predict", "are", "vs", "versus", "apply",
@@ -43,18 +45,10 @@ const std::vector<Tokens>& courtesy_phrases() {
 
 bool binds(const Token& t) { return t.is_symbol("=") || t.is_symbol(":"); }
 
-// A word short enough to be a symbol: a letter, maybe with a digit or a prime after it ("M", "A1").
+// A word short enough to be a symbol: a letter, maybe with a digit after it ("M", "A1").
 bool symbol_like(const Token& t) {
   if (!t.is_word()) return false;
-  const std::u32string chars = [&] {
-    std::u32string out;
-    for (std::string_view rest = t.text; !rest.empty();) {
-      const unicode::CodePoint cp = unicode::unicode_decode(rest);
-      rest.remove_prefix(cp.length);
-      out.push_back(cp.value);
-    }
-    return out;
-  }();
+  const std::u32string chars = scalar_values(t.text, 3);
   if (chars.empty() || chars.size() > 2 || !unicode::unicode_is_alphabetic(chars[0])) return false;
   return chars.size() == 1 || (chars[1] >= '0' && chars[1] <= '9');
 }
