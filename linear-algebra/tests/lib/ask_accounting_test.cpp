@@ -83,7 +83,8 @@ std::string first_value(const json::JsonValue& answer) {
 }
 
 // Courtesy and manner words, Markdown marks and the Unicode signs of an own writing: each
-// question reads as the plain one, on each letter and on the bracketed value.
+// question reads as the plain one, on each letter and on the bracketed value (not on X, which
+// other capabilities name an input of, so that its value is not placed).
 TEST(AskAccounting, NeutralWordsMarksAndUnicodeSignsKeepTheAnswer) {
   const struct {
     const char* plain;
@@ -97,11 +98,13 @@ TEST(AskAccounting, NeutralWordsMarksAndUnicodeSignsKeepTheAnswer) {
       {"For $@, find the trace.", "Could you, for $@, find the trace?"},
       {"For $@, find the trace.", "For `$`@, find the trace."},
       {"For $@, find the trace.", "For **$**@, find the trace **exactly**."},
+      // A symbol bound to the value is the input where the question asks, whatever its letter.
+      {"Find the trace of $@.", "Find the trace of the matrix $@ now."},
   };
   const Model& model = la_get_model();
   for (const auto& c : kCases)
     for (const Written& input : kWritten) {
-      if (std::string_view(input.name) == "X") continue;  // x is a symbol of other capabilities: not placed
+      if (std::string_view(input.name) == "X") continue;
       const std::string plain = written(c.plain, input, "[[3, 1], [4, 2]]");
       const std::string asked = written(c.asked, input, "[[3, 1], [4, 2]]");
       const std::string expected = first_value(ask::ask_question(model, plain));

@@ -241,10 +241,19 @@ struct ValueReader {
   Tokens asked_tokens() {
     const auto primary = std::ranges::find(procedure.outputs, procedure.primary, &pack::OutputDecl::symbol);
     const auto said = [&](std::size_t t) { return t >= unsaid.size() || !unsaid[t]; };
+    const std::map<std::string, std::string> renamed = bound_inputs();
+    const auto as_said = [&](std::size_t t) {
+      Token token = tokens[t];
+      if (const auto input = renamed.find(token.text); token.is_word() && input != renamed.end()) {
+        token.text = input->second;
+        token.lower = unicode::unicode_to_lower(input->second);
+      }
+      return token;
+    };
     if (writings.empty() || primary == procedure.outputs.end() || !reading.needs.empty()) {
       Tokens asked;
       for (std::size_t t = 0; t < tokens.size(); ++t)
-        if (said(t)) asked.push_back(tokens[t]);
+        if (said(t)) asked.push_back(as_said(t));
       return asked;
     }
     reading.said = content_words(primary->meaning);
@@ -253,7 +262,7 @@ struct ValueReader {
     for (std::size_t t = 0, w = 0; t < tokens.size(); ++t) {
       while (w < writings.size() && writings[w].second < t) ++w;
       if (w == writings.size() || t < writings[w].first) {
-        if (said(t)) asked.push_back(tokens[t]);
+        if (said(t)) asked.push_back(as_said(t));
       } else if (t == writings[w].first) {
         Token name = tokens[t];
         name.kind = TokenKind::Word;
@@ -265,6 +274,23 @@ struct ValueReader {
       }
     }
     return asked;
+  }
+
+  // A symbol of another letter that the question binds to a list placed on an input is that
+  // input where the question asks ("the trace of M for M = [[1, 2], [3, 4]]"): by symbol, the
+  // input's symbol.
+  std::map<std::string, std::string> bound_inputs() const {
+    std::map<std::string, std::string> inputs;
+    const std::vector<std::string> bound = bound_list_symbols(tokens);
+    for (std::size_t i = 0; i + 2 < tokens.size() && !bound.empty(); ++i) {
+      if (std::ranges::find(bound, tokens[i].text) == bound.end() || tokens[i + 2].kind != TokenKind::Group) continue;
+      const auto input = placed.find(i + 2);
+      const bool own = std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
+        return unicode::unicode_to_lower(in.symbol) == tokens[i].lower;
+      });
+      if (input != placed.end() && !own) inputs.emplace(tokens[i].text, input->second);
+    }
+    return inputs;
   }
 
   bool is_read(const pack::InputDecl& input) const { return read.contains(input.symbol); }
