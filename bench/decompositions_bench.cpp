@@ -43,9 +43,11 @@ const std::string& positive_definite() {
   return text;
 }
 
-void run(benchmark::State& state, std::string_view key, const std::string& inputs) {
+void run(benchmark::State& state, std::string_view key, const std::string& inputs,
+         std::string_view expected = "SOLVED") {
   qv::bench::run_solve_json(
-      state, std::string(R"({"key": ")") + std::string(key) + R"(", "inputs": )" + inputs + R"(, "target": null})");
+      state, std::string(R"({"key": ")") + std::string(key) + R"(", "inputs": )" + inputs + R"(, "target": null})",
+      expected);
 }
 
 std::string matrix_input(const std::string& A) { return R"({"A": ")" + A + R"("})"; }
@@ -152,6 +154,26 @@ void BM_MixedScalesLowRank(benchmark::State& state, int k) {
 
 void BM_MixedScalesPolar(benchmark::State& state) { run(state, "polar_decomposition", matrix_input(mixed_scales(5))); }
 
+// An upper triangular 10 x 10 whose entries run from 1e-296 to 1e277: sigma_1 / sigma_n near
+// 2^3700, the polar iteration's first iterates at their longest; its factor P is refused in the
+// end as singular to working precision, after the whole iteration.
+void BM_TriangularMixedScalesPolar(benchmark::State& state) {
+  static const char* const kRows[] = {
+      "8e240, 1e277, 2e50, -6e-213, -5e132, -8e213, -7e240, -5e265, 1e-128, -3e158",
+      "0, 4e115, -6e-207, 9e-67, 7e187, 3e-263, -2e-59, 8e68, -8e76, -1e177",
+      "0, 0, 9e-263, 3e243, -2e96, 5e267, 6e-265, -8e265, 2e25, -3e-149",
+      "0, 0, 0, 1e-296, -4e-155, 5e-253, -9e89, -2e-202, -6e-101, -7e-153",
+      "0, 0, 0, 0, -4e-8, 7e196, 3e273, 7e239, 5e-143, -6e-124",
+      "0, 0, 0, 0, 0, 7e197, 9e243, -5e-76, 5e187, -6e150",
+      "0, 0, 0, 0, 0, 0, 6e277, -1e-77, -6e-186, -4e-227",
+      "0, 0, 0, 0, 0, 0, 0, -8e80, 7e-169, 6e-140",
+      "0, 0, 0, 0, 0, 0, 0, 0, 3e9, -6e113",
+      "0, 0, 0, 0, 0, 0, 0, 0, 0, -2e194"};
+  std::string A = "[";
+  for (const char* row : kRows) A += std::string(A.size() > 1 ? ", [" : "[") + row + "]";
+  run(state, "polar_decomposition", matrix_input(A + "]"), "INVALID_INPUT");
+}
+
 #define QV_WORKED(key, inputs) BENCHMARK_CAPTURE(BM_WorkedExample, key, #key, inputs)->Unit(benchmark::kMicrosecond)
 QV_WORKED(lu_decomposition, R"({"A": "[[1, 2], [3, 4]]"})");
 QV_WORKED(cholesky, R"({"A": "[[4, 2], [2, 3]]"})");
@@ -214,6 +236,7 @@ BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k5, 5)->Unit(benc
 BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k8, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k9, 9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedScalesPolar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangularMixedScalesPolar)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PositiveDefinite, matrix_square_root, "matrix_square_root")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_General, matrix_exponential, "matrix_exponential")->Unit(benchmark::kMillisecond);
 

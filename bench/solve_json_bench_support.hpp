@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/model.hpp"
@@ -28,12 +29,14 @@ std::string square_matrix_text(int size, Entry entry) {
   return text + "]";
 }
 
-// Solves once before timing: a request that does not solve would time a refusal, so it is reported
-// with its Outcome text instead. The label gives the sizes of the request and the outcome.
-inline void run_solve_json(benchmark::State& state, const std::string& request) {
+// Solves once before timing: a request whose outcome is not `expected` (SOLVED, or the code of a
+// refusal that costs as much as an answer) would time something else, so it is reported with its
+// Outcome text instead. The label gives the sizes of the request and the outcome.
+inline void run_solve_json(benchmark::State& state, const std::string& request,
+                           std::string_view expected = "SOLVED") {
   const qv::la::Model& model = qv::la::la_get_model();
   const std::string first = qv::la::engine_solve_json(model, request);
-  if (!first.starts_with(R"({"outcome":"SOLVED")")) {
+  if (!first.starts_with(std::string(R"({"outcome":")") + std::string(expected) + "\"")) {
     state.SkipWithError(first.c_str());
     return;
   }

@@ -70,7 +70,7 @@ void app_central_column(AppState& state, const Palette& palette) {
 void app_central_screen(AppState& state, const Palette& palette) {
   if (state.notice) {
     std::optional<SearchRow> chosen;
-    app_card(palette, [&] { chosen = app_notice_card(*state.notice, state.question, palette); });
+    app_card(palette, [&] { chosen = app_notice_card(*state.notice, palette); });
     if (chosen) {
       state.notice.reset();
       app_open_capability(state, chosen->model_id, chosen->key, true);

@@ -36,9 +36,9 @@ std::optional<std::string> app_topic_card(const data::IndexTopic& topic, const P
 
 }  // namespace
 
-std::optional<SearchRow> app_notice_card(const Notice& notice, std::string_view question, const Palette& palette) {
+std::optional<SearchRow> app_notice_card(const Notice& notice, const Palette& palette) {
   app_text(std::string_view("Not read"), app_bold_font(14.5f), palette.text);
-  app_text_wrapped(app_your_question_text(question), app_italic_font(), palette.muted);
+  app_text_wrapped(app_your_question_text(notice.question), app_italic_font(), palette.muted);
   app_text_wrapped(notice.message, app_body_font(), palette.error);
   if (notice.closest.empty()) return std::nullopt;
   std::optional<SearchRow> chosen;

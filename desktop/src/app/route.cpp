@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <tuple>
 #include <optional>
+#include <tuple>
+#include <variant>
 
 #include "search/search.hpp"
 #include "ask/ask.hpp"
@@ -162,8 +163,11 @@ std::pair<std::string, std::string> split_number_unit(std::string_view text) {
 RouteResult route_from_answer(std::string_view trimmed_question, const json::JsonValue& answer,
                               std::string_view ranking_text, const RouteSearch& search) {
   const json::JsonValue* capability = answer.find("capability");
-  if (capability != nullptr && capability->is_string()) return build_route(answer, capability->as_string(), ranking_text);
-  return build_notice(trimmed_question, answer, search);
+  RouteResult result = capability != nullptr && capability->is_string()
+                           ? RouteResult(build_route(answer, capability->as_string(), ranking_text))
+                           : RouteResult(build_notice(trimmed_question, answer, search));
+  std::visit([&](auto& reading) { reading.question = std::string(trimmed_question); }, result);
+  return result;
 }
 
 RouteResult route_from_answer(std::string_view trimmed_question, const json::JsonValue& answer,

@@ -109,7 +109,7 @@ std::vector<OtherReading> app_route_other_readings(const Route& route, std::stri
 
 // "{} ({})": a closest capability's title and its model's display name.
 std::string app_closest_label(const SearchRow& row);
-// "Your question: {}" with the ask-box text trimmed of White_Space at both ends.
+// "Your question: {}" with the question a reading was made of, trimmed of White_Space at both ends.
 std::string app_your_question_text(std::string_view question);
 // "{} capabilities in {} topics · version {}" of an index row.
 std::string app_model_counts_text(const data::IndexModel& model);

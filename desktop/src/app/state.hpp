@@ -44,12 +44,16 @@ struct Route {
   std::vector<std::string> needs;
   std::optional<std::string> target;
   bool answered = false;
+  // The question this is the reading of, trimmed: the ask box may hold other text by now.
+  std::string question = {};
 };
 
 // A question that was not read: the message and at most 6 closest capabilities.
 struct Notice {
   std::string message;
   std::vector<SearchRow> closest;
+  // The question that was not read, trimmed: the ask box may hold other text by now.
+  std::string question = {};
 };
 
 using RouteResult = std::variant<Route, Notice>;

@@ -112,9 +112,10 @@ struct FrameRequests {
 void app_central_column(AppState& state, const Palette& palette);
 void app_central_screen(AppState& state, const Palette& palette);
 
-// Home and the model overview: the notice card's content (the closest capability clicked in this
-// frame, if any) and the grid of one model's topics, which opens a clicked capability.
-std::optional<SearchRow> app_notice_card(const Notice& notice, std::string_view question, const Palette& palette);
+// Home and the model overview: the notice card's content (the question that was not read, the
+// message, and the closest capability clicked in this frame, if any) and the grid of one model's
+// topics, which opens a clicked capability.
+std::optional<SearchRow> app_notice_card(const Notice& notice, const Palette& palette);
 void app_capability_grid(AppState& state, const Palette& palette, std::string_view model_id);
 
 // The capability screen above the answer: the route banner's, the head card's and the form card's

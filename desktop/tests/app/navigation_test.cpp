@@ -10,6 +10,7 @@
 
 #include <stdexcept>
 
+#include "app/screen_layout.hpp"
 #include "app_test_support.hpp"
 #include "data/installed_model.hpp"
 
@@ -210,6 +211,21 @@ TEST_F(NavigationTest, ASubmittedQuestionThatIsNotReadLeavesANotice) {
   EXPECT_FALSE(state.notice->message.empty());
   EXPECT_TRUE(std::holds_alternative<HomeScreen>(state.screen));
   EXPECT_EQ(state.question, "  what colour is the sky?  ");
+}
+
+// The notice and the route banner say which question they read: the ask box's text may have
+// changed since (the next question being typed), and beside the reading of the last one it would
+// name a question that was never read.
+TEST_F(NavigationTest, AReadingShowsTheQuestionItWasReadFrom) {
+  state.question = "  what colour is the sky?  ";
+  app_submit_question(state);
+  ASSERT_TRUE(state.notice.has_value());
+  state.question = "determinant of [[1, 2], [3, 4]]";
+  EXPECT_EQ(app_your_question_text(state.notice->question), "Your question: what colour is the sky?");
+  app_submit_question(state);
+  ASSERT_TRUE(state.route.has_value());
+  state.question = "the rank of";
+  EXPECT_EQ(app_your_question_text(state.route->question), "Your question: determinant of [[1, 2], [3, 4]]");
 }
 
 Route reading(std::string_view key, std::vector<RouteInput> inputs, bool answered, std::vector<std::string> needs = {}) {

@@ -38,8 +38,8 @@ namespace figure_text_bounds_test {
 namespace {
 
 // The estimated ascent and descent of a text, as shares of its size.
-constexpr double kAscent = 0.76;
-constexpr double kDescent = 0.24;
+constexpr double kAscent = figures::kTextAscent;
+constexpr double kDescent = figures::kTextDescent;
 // Values of neighbouring cells closer than this share of their size read as one number.
 constexpr double kValueGapShare = 1.0 / 3.0;
 // A curve over an input with a period may step this share of the period from sample to sample.
@@ -103,6 +103,8 @@ std::vector<std::vector<double>> path_runs(std::string_view d) {
 
 // The contrast a value on a cell must reach with the cell as drawn, in both themes.
 constexpr double kCellValueContrastMin = 4.5;
+// A band legend's swatch keeps this much blank between it and any band.
+constexpr double kSwatchClearance = 2.0;
 // A marker's text may name a place this far (in document units) from where the marker stands.
 constexpr double kMarkerPlaceSlack = 2.0;
 
@@ -140,6 +142,18 @@ bool headline_ends_on_a_name(std::string_view text) {
   return false;
 }
 
+// A text cut short after a digit, a point or an exponent's letter or sign ("at x[4] = 1.123..."
+// for 1.123e-300): its last number reads as another one.
+bool cut_inside_a_number(std::string_view text) {
+  for (std::string_view ellipsis : {"…", "..."})
+    if (text.ends_with(ellipsis)) {
+      text.remove_suffix(ellipsis.size());
+      while (!text.empty() && std::string_view("eE+-").find(text.back()) != std::string_view::npos) text.remove_suffix(1);
+      return !text.empty() && (std::isdigit(static_cast<unsigned char>(text.back())) || text.back() == '.');
+    }
+  return false;
+}
+
 // The line through the places of an axis's ticks and the values their labels name (or the
 // logarithms of those values, on a logarithmic axis): none when some label names a value off that
 // line, as ticks all written 1e+09 near 1e9 do. An axis of fewer than two ticks has a line of
@@ -159,7 +173,17 @@ std::optional<TickLine> tick_line(const std::vector<std::pair<double, double>>& 
   double scale = 0.0;
   for (const auto& tick : ticks) scale = std::max(scale, std::fabs(tick.second));
   if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
-  for (const bool log : {false, true}) {
+  // Two ticks lie on a line either way: ticks that are powers of ten, a constant factor of at least
+  // ten apart, are read as a logarithmic axis's first.
+  bool decades = true;
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const double e = std::log10(ticks[i].second);
+    decades = decades && std::isfinite(e) && std::fabs(e - std::round(e)) < 1e-9 &&
+              (i < 2 || std::fabs(e - std::log10(ticks[i - 1].second) -
+                                  (std::log10(ticks[1].second) - std::log10(ticks[0].second))) < 1e-9);
+  }
+  decades = decades && std::log10(ticks[1].second) - std::log10(ticks[0].second) >= 1.0 - 1e-9;
+  for (const bool log : {decades, !decades}) {
     const auto value = [&](double v) { return log ? std::log10(v) : v / scale; };
     TickLine line{ticks.front().first, value(ticks.front().second), ticks.back().first, value(ticks.back().second), log,
                   scale};
@@ -174,24 +198,23 @@ std::optional<TickLine> tick_line(const std::vector<std::pair<double, double>>& 
 // The faults of one document: each text whose box leaves the figure or meets another text's box,
 // each value in a cell closer to another than a third of its size, wider than its cell or below
 // 4.5:1 against it in either theme, each tick label that its axis already has or that names a value
-// not at its place, a marker's text naming a place other than the marker's, a headline cut after a
-// name without its value, a band legend's swatch over a band of another colour, each coordinate
-// attribute that holds a NaN or an infinity, and with the period of the swept input each step of a
-// curve over an eighth of it.
+// not at its place, a marker's text cut inside a number or naming a place other than the marker's,
+// a headline cut after a name without its value, a band legend's swatch over a band or flush with
+// one, each coordinate attribute that holds a NaN or an infinity, and with the period of the swept
+// input each step of a curve over an eighth of it and each curve drawn on a single column.
 std::vector<std::string> figure_faults(std::string_view svg, std::optional<double> period = std::nullopt) {
   std::vector<std::string> faults;
   struct Box {
     std::string text;
     double left, right, top, bottom;
     bool value;
-    std::string kind = {};  // "headline", "legend", "vertical title", "tick" or empty
+    std::string kind = {};  // "headline", "legend", "vertical title", "tick" or the style class
     double size = 0.0;
   };
-  // Texts of these kinds keep a third of the larger one's size apart, across and up and down.
-  const auto kept_apart = [](std::string_view a, std::string_view b) {
-    const auto pair = [&](std::string_view x, std::string_view y) { return (a == x && b == y) || (a == y && b == x); };
-    return pair("headline", "legend") || pair("vertical title", "tick");
-  };
+  // Texts of different kinds keep a third of the larger one's size apart, across and up and down,
+  // so that neither reads as part of the other: kinds are the style classes, the headline and the
+  // legend's labels told apart from the marker's text and the band legend's.
+  const auto kept_apart = [](std::string_view a, std::string_view b) { return a != b; };
   std::vector<Box> boxes;
   std::vector<std::string> x_ticks;
   std::vector<std::string> y_ticks;
@@ -288,7 +311,7 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
                              : css == "qvp-lt" && attribute(tag, "y") == "37"        ? "legend"
                              : css == "qvp-l" && attribute(tag, "transform").has_value() ? "vertical title"
                              : css == "qvp-t"                                          ? "tick"
-                                                                                       : "";
+                                                                                       : css;
     for (const Box& other : boxes) {
       double apart = value && other.value ? kValueGapShare * style.size - kTouch : -kTouch;
       double up_down = -kTouch;
@@ -329,6 +352,8 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
       }
   const std::optional<TickLine> line = tick_line(x_tick_values);
   if (!line) faults.push_back("the horizontal tick labels name values not at their places");
+  for (const auto& [x, text] : marker_texts)
+    if (cut_inside_a_number(text)) faults.push_back("marker text \"" + text + "\" is cut inside a number");
   for (const auto& [x, text] : marker_texts) {
     // "det = 2 at A[1,1] = 3": the last number names the place on the horizontal axis.
     const std::size_t equals = text.rfind(" = ");
@@ -343,16 +368,26 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
     if (const double place = line->place(value); !(std::fabs(place - x) <= kMarkerPlaceSlack))
       faults.push_back("marker text \"" + text + "\" names a place " + short_number(place - x) + " units off");
   }
-  for (const Rect& swatch : band_swatches)
+  for (const Rect& swatch : band_swatches) {
+    // A swatch needs blank around it: flush with a band of its own colour it merges into it.
+    const Rect around{swatch.css_class, swatch.x - kSwatchClearance, swatch.y - kSwatchClearance,
+                      swatch.width + 2.0 * kSwatchClearance, swatch.height + 2.0 * kSwatchClearance};
     for (const Rect& band : bands)
-      if (band.css_class != swatch.css_class && rects_meet(swatch, band)) {
-        faults.push_back("band legend swatch " + swatch.css_class + " over a band of " + band.css_class);
+      if (rects_meet(around, band)) {
+        faults.push_back("band legend swatch " + swatch.css_class + (rects_meet(swatch, band) ? " over" : " flush with") +
+                         " a band of " + band.css_class);
         break;
       }
-  if (period)
+  }
+  if (period) {
     for (double step : curve_steps(x_tick_values, curves))
       if (step > kPeriodStepShare * *period * 1.01)
         faults.push_back("a curve steps " + short_number(step) + " over a period of " + short_number(*period));
+    // Samples of different angles drawn at one place show no turn at all.
+    for (const std::vector<double>& xs : curves)
+      if (xs.size() >= 3 && std::ranges::all_of(xs, [&](double x) { return x == xs.front(); }))
+        faults.push_back("a curve of " + std::to_string(xs.size()) + " samples drawn on one column");
+  }
   return faults;
 }
 
@@ -483,20 +518,38 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
                                     "text-anchor=\"middle\">Value</text><text class=\"qvp-t\" x=\"90\" y=\"166.0\" "
                                     "text-anchor=\"end\">-1.235e+20</text></svg>";
   EXPECT_EQ(figure_faults(tick_by_title).size(), 1u);
+  // A bar's value 1 unit above its category's label, and 5 units: texts of any two kinds keep a
+  // third of the larger size (14) apart.
+  auto value_over_category = [](const char* y) {
+    return std::string("<svg><text class=\"qvp-bt\" x=\"300.0\" y=\"") + y +
+           "\" text-anchor=\"middle\">-1.7e+308</text><text class=\"qvp-t\" x=\"300.0\" y=\"298\" "
+           "text-anchor=\"middle\">2</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(value_over_category("283.2")).size(), 1u);
+  EXPECT_TRUE(figure_faults(value_over_category("279.5")).empty());
   auto over_legend = [](const char* x) {
     return std::string("<svg><text class=\"qvp-mt\" x=\"96\" y=\"20\">det = 2;  trace = 5</text>"
                        "<text class=\"qvp-lt\" x=\"") + x + "\" y=\"37\">lambda</text></svg>";
   };
   EXPECT_EQ(figure_faults(over_legend("200.0")).size(), 1u);
   EXPECT_TRUE(figure_faults(over_legend("300.0")).empty());
-  // A band legend's swatch over a band of another colour, and beside it.
+  // A band legend's swatch over a band of another colour, flush beside it, and clear of it.
   auto swatch_on = [](const char* band_x) {
     return std::string("<svg><rect class=\"qvp-s2\" x=\"") + band_x +
            "\" y=\"44\" width=\"100.0\" height=\"234\"/><rect class=\"qvp-s\" x=\"104\" y=\"261.0\" "
            "width=\"12\" height=\"10\"/></svg>";
   };
+  // A marker's text cut inside its number, and one cut after a word.
+  auto marker = [](const char* text) {
+    return std::string("<svg><circle class=\"qvp-m\" cx=\"200.0\" cy=\"100.0\" r=\"6\"/>"
+                       "<text class=\"qvp-mt\" x=\"210.0\" y=\"90.0\">") + text + "</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(marker("x[1] = 1.5 at v[1] = 1.123...")).size(), 1u);
+  EXPECT_EQ(figure_faults(marker("x[1] = 1.5 at v[1] = 1.123e-...")).size(), 1u);
+  EXPECT_TRUE(figure_faults(marker("x[1] = 1.5 at the number...")).empty());
   EXPECT_EQ(figure_faults(swatch_on("96.0")).size(), 1u);
-  EXPECT_TRUE(figure_faults(swatch_on("116.0")).empty());
+  EXPECT_EQ(figure_faults(swatch_on("116.0")).size(), 1u) << "flush with the band";
+  EXPECT_TRUE(figure_faults(swatch_on("120.0")).empty());
   EXPECT_EQ(figure_faults(curve("M96.0,100.0 L147.0,120.0 L167.4,110.0"), 360.0).size(), 1u);
   EXPECT_TRUE(figure_faults(curve("M96.0,100.0 L116.4,120.0 M167.4,110.0 L187.8,100.0"), 360.0).empty());
   EXPECT_TRUE(figure_faults(curve("M96.0,100.0 L147.0,120.0")).empty());
@@ -567,7 +620,7 @@ std::string with_suffix(std::string_view text, std::string_view suffix) {
 TEST(FigureTextBounds, ScaledWorkedExamplesKeepTheirTextsInside) {
   const data::IndexModel* row = data::data_find_model(data::data_model_index(), "linear_algebra");
   ASSERT_NE(row, nullptr);
-  for (const char* suffix : {"e300", "e-300", "e200", "e-200", "123456789"})
+  for (const char* suffix : {"e300", "e-300", "e200", "e-200", "e-310", "e-320", "123456789"})
     for (const data::IndexTopic& topic : row->topics)
       for (const auto& triple : topic.caps) {
         SCOPED_TRACE(triple[0] + " with " + suffix);
@@ -686,12 +739,43 @@ TEST(FigureTextBounds, TwoAnswerListsOfTwoEntriesDrawThePlaneFigure) {
   }
 }
 
+// Two-column matrices of three rows are drawn as points: A as dots, and the sum (or difference)
+// and B each in a shape of its own, which the caption names, so the two can be told apart.
+TEST(FigureTextBounds, MatrixSumsDrawTheirTermsApart) {
+  for (const char* key : {"matrix_addition", "matrix_subtraction"}) {
+    SCOPED_TRACE(key);
+    const std::vector<json::JsonValue> figures =
+        figures_of(key, {{"A", "[[1, 2], [3, 4], [5, 6]]"}, {"B", "[[1, 0], [0, 1], [2, 2]]"}});
+    expect_no_faults(figures);
+    const auto points = std::ranges::find_if(
+        figures, [](const json::JsonValue& f) { return f.find("title")->as_string() == "The points of A in the plane"; });
+    ASSERT_NE(points, figures.end());
+    const std::string& caption = points->find("caption")->as_string();
+    EXPECT_NE(caption.find(" points). Diamonds: B (3 points)."), std::string::npos) << caption;
+    EXPECT_NE(caption.find("Squares: "), std::string::npos) << caption;
+    const std::string& svg = points->find("svg")->as_string();
+    const auto count = [&](std::string_view what) {
+      std::size_t n = 0;
+      for (std::size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("<rect class=\"qvp-k\""), 3u);
+    EXPECT_EQ(count("<path class=\"qvp-k\""), 3u);
+  }
+}
+
 TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
   struct Case {
     const char* key;
     std::vector<std::pair<std::string, std::string>> values;
   };
   const Case cases[] = {
+      // Subnormal answers: logarithmic axes whose lowest decade is below 1e-308, linear ones whose
+      // step the floats hold only to a few tenths of a percent.
+      {"vector_norm", {{"v", "1e-320, 0"}}},
+      {"singular_values", {{"A", "[[1e-320, 0], [0, 1]]"}}},
+      {"newton_root", {{"coefficients", "1, -1e-320"}}},
+      {"vector_projection", {{"u", "-3e-320, 3.98e-320"}, {"v", "4e4, 8e-320"}}},
       // Complex roots whose imaginary parts are tiny: long labels beside the markers.
       {"eigenvalues_2x2", {{"A", "[[1, -1e-9], [1e-9, 1]]"}}},
       // A repeated root: a legend of long labels.
@@ -717,6 +801,12 @@ TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1000000033"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "100000000000000"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "400000000000000"}}},
+      // Past 7.2e14 two turns around the angle are narrower than a millionth of a millionth of it;
+      // from 3e17 the floats there lie too far apart to show a turn, and the sweep is left out.
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "720000000000000"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e15"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e17"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e19"}}},
       // A headline of two items, the second too long to fit after the first.
       {"least_squares_solution", {{"A", "[[1e300, 0], [0, 1e300], [1e300, 1e300]]"}, {"b", "1e300, 1e300, 0"}}},
       // Inverses whose entries need fewer digits to keep apart in their cells.

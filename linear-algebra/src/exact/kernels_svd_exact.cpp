@@ -1,5 +1,5 @@
 // Exact inverse iteration for right singular vectors and Newton's iteration for the polar factor,
-// both on exact rationals. The floats come in only where a result is rounded: an iterate of the
+// both on exact rationals, and the exact tests of a polar answer (the sign of det U, P semidefinite). The floats come in only where a result is rounded: an iterate of the
 // inverse iteration (so that no solve works on longer integers than the first) and a Newton iterate
 // (to a fixed number of bits below its largest entry, so that its integers stay as long as the
 // precision asked for, however many steps are taken).
@@ -173,7 +173,65 @@ std::optional<std::int64_t> largest_rough_exponent(const IntegerRows& Y) {
   return highest;
 }
 
+// Bareiss's fraction-free elimination on the integers of E over one denominator, their common
+// factor taken out (a positive multiple of E has the signs of E, and a matrix at 1e200 keeps no
+// 660 bits of it in every product), which keeps each entry as long as a minor: the pivots are the
+// leading minors times positive constants. With `pivoting` a zero pivot takes the next row below
+// with a nonzero entry, and the result is the sign of det E (0 where a column has none). Without
+// it, the result is 1 where every leading minor is above 0 (E positive definite, for a symmetric
+// E), else the sign of the first that is not.
+int fraction_free_sign(const RationalMatrix& E, bool pivoting) {
+  PrimitiveIntegerMatrix N = la_primitive_integer_matrix(E);
+  auto& a = N.B;
+  const std::size_t n = a.size();
+  int sign = 1;
+  Mpz previous(1), t;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t p = k;
+    if (pivoting)
+      while (p < n && a[p][k].sign() == 0) ++p;
+    if (p == n || a[p][k].sign() == 0) return 0;
+    if (p != k) {
+      std::swap(a[p], a[k]);
+      sign = -sign;
+    }
+    if (!pivoting && a[k][k].sign() < 0) return -1;
+    for (std::size_t i = k + 1; i < n; ++i)
+      for (std::size_t j = k + 1; j < n; ++j) {
+        mpz_mul(t.get(), a[k][k].get(), a[i][j].get());
+        mpz_submul(t.get(), a[i][k].get(), a[k][j].get());
+        mpz_divexact(a[i][j].get(), t.get(), previous.get());
+      }
+    previous = a[k][k];
+  }
+  return n == 0 ? 1 : sign * a[n - 1][n - 1].sign();
+}
+
 }  // namespace
+
+int la_exact_determinant_sign(RationalMatrix E) { return fraction_free_sign(E, true); }
+
+bool la_exactly_semidefinite(RationalMatrix S) {
+  // Positive definite (every leading minor above 0), as a P that passed the test in floats nearly
+  // always is: one elimination on integers. Otherwise the symmetric elimination on rationals below.
+  if (fraction_free_sign(S, false) > 0) return true;
+  const std::size_t n = S.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const int pivot = S[k][k].sign();
+    if (pivot < 0) return false;
+    if (pivot == 0) {
+      for (std::size_t j = k + 1; j < n; ++j)
+        if (!S[k][j].is_zero() || !S[j][k].is_zero()) return false;
+      continue;
+    }
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (S[i][k].is_zero()) continue;
+      const Rational factor = S[i][k] / S[k][k];
+      for (std::size_t j = k + 1; j < n; ++j) S[i][j] = S[i][j] - factor * S[k][j];
+    }
+  }
+  return true;
+}
 
 RationalMatrix la_rounded_below_largest(const IntegerRows& Y, int bits) {
   RationalMatrix out(Y.num.size());
@@ -323,6 +381,40 @@ py::PyResultOf<std::optional<std::vector<std::vector<double>>>> right_vectors_of
   return Result(std::move(found));
 }
 
+// X (3 I - X^T X) / 2 over one denominator, not in lowest terms: with X = M / d it is
+// M (3 d^2 I - M^T M) / (2 d^3). A Newton-Schulz step, for an X near orthogonal: it converges as
+// fast as Newton's step there, with two products in place of an exact inverse. Each product of
+// integers charges the work of their limbs, as the exact solves do.
+py::PyResultOf<IntegerRows> newton_schulz(const RationalMatrix& X) {
+  const IntegerRows M = la_on_common_denominator(X);
+  const std::size_t n = M.num.size();
+  const auto charge = [](const Mpz& a, const Mpz& b) {
+    return py::work_step_many(1 + mpz_size(a.get()) + mpz_size(b.get()));
+  };
+  Mpz d2;
+  mpz_mul(d2.get(), M.den.get(), M.den.get());
+  std::vector<std::vector<Mpz>> C(n, std::vector<Mpz>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t l = 0; l < n; ++l) {
+        if (!charge(M.num[l][i], M.num[l][j])) return std::unexpected(py::work_limit_error());
+        mpz_submul(C[i][j].get(), M.num[l][i].get(), M.num[l][j].get());
+      }
+      if (i == j) mpz_addmul_ui(C[i][j].get(), d2.get(), 3);
+    }
+  IntegerRows out;
+  out.num.assign(n, std::vector<Mpz>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      for (std::size_t l = 0; l < n; ++l) {
+        if (!charge(M.num[i][l], C[l][j])) return std::unexpected(py::work_limit_error());
+        mpz_addmul(out.num[i][j].get(), M.num[i][l].get(), C[l][j].get());
+      }
+  mpz_mul(out.den.get(), d2.get(), M.den.get());
+  mpz_mul_2exp(out.den.get(), out.den.get(), 1);
+  return out;
+}
+
 }  // namespace
 
 py::PyResultOf<std::optional<std::vector<std::vector<double>>>> la_exact_right_singular_vectors(
@@ -332,20 +424,21 @@ py::PyResultOf<std::optional<std::vector<std::vector<double>>>> la_exact_right_s
   return la_remembered(&SpectrumMemo::right_vectors, std::pair(G, shifts), [&] { return right_vectors_of(G, shifts); });
 }
 
-py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const RationalMatrix& E, int bits) {
+py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const RationalMatrix& E, int accuracy,
+                                                                   int most_bits) {
   using Result = std::optional<RationalMatrix>;
   const std::size_t n = E.size();
   RationalMatrix X = E;
   bool scaling = true;
   bool last = false;
   for (int step = 0; step < kNewtonSteps; ++step) {
-    QV_TRY(factors, la_factor_shifted_exactly(X, Rational(0)));
-    if (!factors) return Result();
-    QV_TRY(inverse_transposed, la_inverse_shifted_exactly(*factors));
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = i + 1; j < n; ++j) std::swap(inverse_transposed.num[i][j], inverse_transposed.num[j][i]);
-    Rational z(1);
+    RationalMatrix next;
     if (scaling) {
+      QV_TRY(factors, la_factor_shifted_exactly(X, Rational(0)));
+      if (!factors) return Result();
+      QV_TRY(inverse_transposed, la_inverse_shifted_exactly(*factors));
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) std::swap(inverse_transposed.num[i][j], inverse_transposed.num[j][i]);
       // z = sqrt(|X^-1|_F / |X|_F), its power of two taken apart so that it may lie beyond the floats.
       const ScaledNorm size = frobenius(X), inverse_size = frobenius(inverse_transposed);
       if (!(size.m > 0.0) || !(inverse_size.m > 0.0)) return Result();
@@ -354,29 +447,43 @@ py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const Ration
       const double share = la_times_power_of_two(inverse_size.m / size.m, static_cast<int>(apart - 2 * half));
       auto zeta = py::float_as_ratio(libm::libm_sqrt(share));
       if (!zeta || zeta->is_zero()) return Result();
-      z = *zeta * la_exact_power_of_two(half);
+      const Rational z = *zeta * la_exact_power_of_two(half);
+      const double log2_z = static_cast<double>(half) + libm::libm_log2(libm::libm_sqrt(share));
+      // The mean's singular values (z s + 1 / (z s)) / 2 are at least 1 and at most the larger of
+      // z |X|_F and |X^-1|_F / z; the rounding of its n^2 entries, each within half a unit 2^-b of
+      // its largest, over some 20 steps, moves the factor by less than 2^-accuracy at b = accuracy
+      // + the binary orders of that bound + 9.
+      const double largest = std::fmax(static_cast<double>(size.e) + libm::libm_log2(size.m) + log2_z,
+                                       static_cast<double>(inverse_size.e) + libm::libm_log2(inverse_size.m) - log2_z);
+      const double bits = std::min<double>(most_bits, accuracy + std::ceil(std::fmax(largest, 0.0)) + 9);
+      next = la_rounded_below_largest(newton_mean(z, X, inverse_transposed), static_cast<int>(bits));
+    } else {
+      // Near orthogonal (the scaled steps moved it by less than a hundredth), X takes Newton-Schulz
+      // steps, whose singular values stay within a hundredth of 1: a rounding moves the factor by
+      // its own size.
+      QV_TRY(product, newton_schulz(X));
+      next = la_rounded_below_largest(product, std::min(most_bits, accuracy + 9));
     }
-    RationalMatrix next = la_rounded_below_largest(newton_mean(z, X, inverse_transposed), bits);
     RationalMatrix moved(n, std::vector<Rational>(n));
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j) moved[i][j] = next[i][j] - X[i][j];
-    const ScaledNorm change = frobenius(moved), size = frobenius(next);
-    if (!(size.m > 0.0)) return Result();
+    const ScaledNorm change = frobenius(moved), next_size = frobenius(next);
+    if (!(next_size.m > 0.0)) return Result();
     X = std::move(next);
     if (last) {
-      // The factor's entries are at most 1 and known to about 2^-bits: one below 2^(16 - bits) has
-      // no digit of its own (the off-diagonal of the identity, for a symmetric positive definite E).
-      const Rational floor = la_exact_power_of_two(16 - bits);
+      // The factor's entries are at most 1: one below 2^(16 - most_bits) has no digit of its own
+      // (the off-diagonal of the identity, for a symmetric positive definite E).
+      const Rational floor = la_exact_power_of_two(16 - most_bits);
       for (auto& row : X)
         for (Rational& x : row)
           if (compare(x.abs(), floor) < 0) x = Rational(0);
       return Result(std::move(X));
     }
-    const double relative = change.m == 0.0 ? 0.0 : ratio(change, size);
+    const double relative = change.m == 0.0 ? 0.0 : ratio(change, next_size);
     if (relative < kScalingEnd) scaling = false;
-    // Quadratic convergence: one more step takes a move of 2^-(bits/2) to the rounding itself. The
-    // move is compared by its power of two: 2^-(bits/2) is below the floats from 2100 bits on.
-    if (!scaling && (change.m == 0.0 || change.e - size.e < -(bits / 2))) last = true;
+    // Quadratic convergence: one more step takes a move of 2^-(accuracy/2) to 2^-accuracy. The move
+    // is compared by its power of two: 2^-(accuracy/2) is below the floats from 2100 bits on.
+    if (!scaling && (change.m == 0.0 || change.e - next_size.e < -(accuracy / 2))) last = true;
   }
   return Result();
 }

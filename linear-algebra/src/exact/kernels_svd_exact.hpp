@@ -26,13 +26,29 @@ namespace qv::la {
 py::PyResultOf<std::optional<std::vector<std::vector<double>>>> la_exact_right_singular_vectors(
     const RationalMatrix& E, const std::vector<py::Rational>& shifts);
 
-// The orthogonal polar factor of the exact nonsingular square E, by Newton's iteration
-// X <- (z X + (z X)^-T) / 2 with each inverse exact and each iterate rounded to `bits` bits below
-// its largest entry: the inverse of a nearly singular E keeps every digit, so the factor is right
-// where sigma_1 / sigma_n is beyond what floats can hold. Entries below 2^(16 - bits), which the
-// iteration does not know to a digit, are 0. Nothing where an iterate is singular or the iteration
-// does not settle.
-py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const RationalMatrix& E, int bits);
+// The orthogonal polar factor of the exact nonsingular square E to within about 2^-accuracy in
+// each entry, by Newton's iteration X <- (z X + (z X)^-T) / 2 with each inverse exact: the inverse
+// of a nearly singular E keeps every digit, so the factor is right where sigma_1 / sigma_n is beyond
+// what floats can hold. Rounding an iterate moves its polar factor by the rounding's size over the
+// iterate's smallest singular value, which is 1 or more after the first step, so each iterate is
+// rounded to `accuracy` bits plus the binary orders of its largest singular value (bounded from the
+// step before) below its largest entry, at most `most_bits`: the first iterates keep the digits
+// that sigma_1 / sigma_n asks for, the later ones, near orthogonal, only those of the answer. Near
+// orthogonal, Newton-Schulz steps X <- X (3 I - X^T X) / 2 take the place of the inverses.
+// Entries below 2^(16 - most_bits), which the iteration does not know to a digit, are 0. Nothing
+// where an iterate is singular or the iteration does not settle.
+py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const RationalMatrix& E, int accuracy,
+                                                                   int most_bits);
+
+// The sign of det E (-1, 0 or 1) for the exact square E, by fraction-free elimination on its
+// integers over one denominator.
+int la_exact_determinant_sign(RationalMatrix E);
+
+// Whether the exact symmetric S is positive semidefinite: positive definite by its leading minors
+// on integers, or else by symmetric elimination on its rationals, where a negative pivot fails and
+// a zero pivot passes only with the rest of its row zero (a semidefinite matrix has no other). The polar factor P is judged so as answered: a P whose
+// floats pass a Cholesky test in floating point may still have an eigenvalue below 0.
+bool la_exactly_semidefinite(RationalMatrix S);
 
 // Every entry of Y = num / den (den > 0, the fractions not in lowest terms) rounded to the nearest
 // multiple of 2^(e - bits), ties upward, where e is the largest over the nonzero entries, each in

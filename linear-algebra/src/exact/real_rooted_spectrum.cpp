@@ -430,6 +430,51 @@ PyResultOf<std::vector<ScaledDouble>> la_refined_sigma(const Value& A, std::vect
   return exact_sigma(p);
 }
 
+namespace {
+
+// The exact value of a fraction and an exponent.
+Rational exact_scaled(const ScaledDouble& v) { return exact(v.fraction) * la_exact_power_of_two(v.exponent); }
+
+// The ends of the intervals of `values`, largest first with ranks from `first`, squared and summed,
+// where each interval holds the root of its rank; nothing where one does not.
+std::optional<std::pair<Rational, Rational>> tail_bounds(const RealRootedPolynomial& p, std::size_t first,
+                                                         const std::vector<ScaledDouble>& values, double band) {
+  Rational low(0), high(0);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!std::isfinite(values[i].fraction) || values[i].fraction < 0.0) return std::nullopt;
+    const Interval around = interval_of(exact_scaled(values[i]), band, Rational(0), true, i);
+    const Rational lo = around.lo * around.lo, hi = around.hi * around.hi;
+    const int rank = static_cast<int>(first + i);
+    const int above = roots_beyond(p, hi, false);
+    if (!(above < rank && roots_beyond(p, lo, true) >= rank)) return std::nullopt;
+    low = low + lo;
+    high = high + hi;
+  }
+  return std::pair(std::move(low), std::move(high));
+}
+
+}  // namespace
+
+bool la_holds_as_tail_length(const RealRootedPolynomial& p, std::size_t first, const std::vector<ScaledDouble>& tail,
+                             double v, double band) {
+  if (!std::isfinite(v) || v < 0.0 || first == 0) return false;
+  const std::size_t r = p.coefficients.size() - 1;
+  if (first > r + 1) return false;
+  std::optional<std::pair<Rational, Rational>> bounds;
+  if (tail.size() == r + 1 - first) bounds = tail_bounds(p, first, tail, band);
+  if (!bounds) {
+    // Each the number of 53 bits nearest its root: within 2^-53 of itself.
+    const PyResultOf<std::vector<ScaledDouble>> all = exact_sigma(p);
+    if (!all) return false;
+    const std::vector<ScaledDouble> exact_tail(all->begin() + static_cast<std::ptrdiff_t>(first - 1), all->end());
+    bounds = tail_bounds(p, first, exact_tail, 0x1p-52);
+    if (!bounds) return false;
+  }
+  // v's own interval, as a claim's: at least two units of the smallest subnormal either side.
+  const Interval around = interval_of(v, band, true, 0);
+  return compare(around.hi * around.hi, bounds->first) >= 0 && compare(around.lo * around.lo, bounds->second) <= 0;
+}
+
 PyResultOf<std::vector<ScaledDouble>> la_exact_sigma(const Value& A) {
   QV_TRY(p, la_gram_spectrum_polynomial(A));
   return exact_sigma(p);

@@ -131,6 +131,16 @@ py::PyResultOf<std::vector<ScaledDouble>> la_exact_sigma_of(const RealRootedPoly
 // (sigma = 0, a cluster or a multiple root, or Newton's method not settling).
 std::optional<py::Rational> la_sharpened_square(const RealRootedPolynomial& p, const ScaledDouble& sigma, int bits);
 
+// Whether v is the tail length sqrt(sigma_first^2 + ... + sigma_r^2) of p's roots, read as squares
+// of singular values with ranks from 1 (largest first, with multiplicity), within
+// max(band v, 2^kRealClaimFloorExponent): a low-rank approximation's errorF, judged on the exact
+// values rather than against |A|. `tail` holds sigma_first .. sigma_r as a computation found them,
+// largest first, only to bound the sum: each is held to its own rank by exact counts within band,
+// and where one is not held so (or their number is not r - first + 1), every value is found exactly
+// instead. The sum then lies between those of the intervals' ends squared.
+bool la_holds_as_tail_length(const RealRootedPolynomial& p, std::size_t first, const std::vector<ScaledDouble>& tail,
+                             double v, double band);
+
 // The ascending eigenvalues (a List of Floats) of the symmetric matrix A with la_refined_claims
 // applied on A's exact characteristic polynomial, as a new List; Floats left as they are keep
 // their bits. Where they do not hold by rank within kLastPlaceBand, all of them found exactly

@@ -221,6 +221,24 @@ TEST(DecompositionChecks, PolarFactors) {
       {"rotation", la_polar_decomposition_check, with_a({{0, -2}, {1, 0}}),
        up(rows({{0, -1}, {1, 0}}), rows({{1, 0}, {0, 2}})), 0.0, 0.0},
       {"a reflection is a U", la_polar_decomposition_check, with_a({{-2}}), up(rows({{-1}}), rows({{2}})), 0.0, 0.0},
+      // Symmetric, and its last pivot in floats is 5.6e-17, but 0.7 p_22 < 0.25 exactly: an eigenvalue
+      // below 0, which only an exact test sees (det A > 0 as typed, so det U = 1 is right).
+      {"P indefinite below its rounding", la_polar_decomposition_check,
+       with_a({{0.7, 0.5}, {0.5, 0.3571428571428572}}), up(I, rows({{0.7, 0.5}, {0.5, 0.35714285714285715}})), kFail,
+       kFail},
+      // The sweeps' answer for a matrix singular to working precision whose det is above 0 as typed: U P
+      // is A to its rounding and P is exactly semidefinite, but det U = -1.
+      {"a reflected U", la_polar_decomposition_check,
+       with_a({{7e100, -9e100, -2.1e101},
+               {-8e100, 1e100, 2.4000000000000002e101},
+               {-2e100, 1e100, 6.0000000000000005e100}}),
+       up(rows({{0.07634028137211647, -0.853393723291842, -0.5156465014776229},
+                {-0.10707398730694777, -0.5211816566848467, 0.8467023337498434},
+                {-0.9913159550225236, -0.009425167442803993, -0.1311634230128865}}),
+          rows({{3.373605778105447e100, -1.785452474678523e100, -1.0120817334316337e101},
+                {-1.785452474678523e100, 7.149936685498937e100, 5.356357424035572e100},
+                {-1.0120817334316337e101, 5.356357424035572e100, 3.036245200294902e101}})),
+       kFail, kFail},
       {"indefinite P", la_polar_decomposition_check, with_a({{1, 2}, {2, 1}}), up(I, rows({{1, 2}, {2, 1}})), kFail,
        kFail},
       {"semidefinite P", la_polar_decomposition_check, with_a({{1, 0}, {0, 0}}), up(I, rows({{1, 0}, {0, 0}})), kFail,
@@ -249,6 +267,7 @@ TEST(DecompositionChecks, LowRankByReversal) {
   const pack::InputMap A{{"A", InputMatrix{{3, 0}, {0, 1}}}, {"k", std::int64_t{1}}};
   const pack::InputMap tie{{"A", InputMatrix{{1, 0}, {0, 1}}}, {"k", std::int64_t{1}}};
   const pack::InputMap tiny{{"A", InputMatrix{{3e-170, 0}, {0, 1e-170}}}, {"k", std::int64_t{1}}};
+  const pack::InputMap small_tail{{"A", InputMatrix{{1, 0}, {0, 1e-8}}}, {"k", std::int64_t{1}}};
   const Value B = rows({{3, 0}, {0, 0}});
   const CheckCase cases[] = {
       {"worked example", la_low_rank_approximation_check, A, answer(B, 1.0, 1.0), 0.0, 1e-15},
@@ -265,6 +284,12 @@ TEST(DecompositionChecks, LowRankByReversal) {
        answer(rows({{3e-170, 0}, {0, 0}}), 1e-170, 1e-170), 0.0, 1e-15},
       {"tiny entries, wrong error2", la_low_rank_approximation_check, tiny,
        answer(rows({{3e-170, 0}, {0, 0}}), 2e-170, 1e-170), 1.0, 1.0},
+      // The tail 1e-8 beside |A|_F = 1: a thousandth off in errorF is 1e-11 of |A|_F, which the
+      // comparison with the reference passes; the exact tail does not.
+      {"errorF off by a thousandth of a small tail", la_low_rank_approximation_check, small_tail,
+       answer(rows({{1, 0}, {0, 0}}), 1e-8, 1.001e-8), kFail, kFail},
+      {"small tail, right", la_low_rank_approximation_check, small_tail, answer(rows({{1, 0}, {0, 0}}), 1e-8, 1e-8),
+       0.0, 1e-15},
   };
   run_check_cases(cases);
 }

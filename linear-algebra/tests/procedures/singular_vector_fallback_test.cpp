@@ -26,6 +26,7 @@ namespace singular_vector_fallback_test {
 namespace {
 
 using Matrix = std::vector<std::vector<double>>;
+using py::PyResult;
 
 const CapabilityUnderTest kPolar{{"A"}, la_polar_decomposition_compute, la_polar_decomposition_check};
 const CapabilityUnderTest kLowRank{{"A", "k"}, la_low_rank_approximation_compute, la_low_rank_approximation_check};
@@ -244,7 +245,7 @@ TEST(SingularVectorFallback, ExactKernelsFindTheKnownFactorsOfANearlySingularMat
   const RationalMatrix Q = rational_rows({{1, 2, 2}, {2, 1, -2}, {2, -2, 1}}, 3);
   const py::Rational tiny = py::Rational(1) / py::Rational(100000) / py::Rational(1000000000000000);  // 1e-20
   const RationalMatrix E = times_diagonal(Q, {py::Rational(1), tiny, py::Rational(3)});
-  const auto factor = la_exact_polar_factor(E, 53 + 2 * 70 + 64);
+  const auto factor = la_exact_polar_factor(E, 53 + 70 + 35 + 64, 53 + 2 * 70 + 64);
   ASSERT_TRUE(factor.has_value() && factor->has_value());
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j)
@@ -259,7 +260,7 @@ TEST(SingularVectorFallback, ExactKernelsFindTheKnownFactorsOfANearlySingularMat
   // A symmetric positive definite matrix is its own P: the factor is I, its zeros exact.
   const RationalMatrix spd = rational_rows({{1, 3000, 9000000}, {3000, 9000001, 27000003000},
                                             {9000000, 27000003000, 81000009000001}}, 1);
-  const auto identity = la_exact_polar_factor(spd, 53 + 2 * 80 + 64);
+  const auto identity = la_exact_polar_factor(spd, 53 + 80 + 40 + 64, 53 + 2 * 80 + 64);
   ASSERT_TRUE(identity.has_value() && identity->has_value());
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ((**identity)[i][j], py::Rational(i == j ? 1 : 0)) << i << ", " << j;
@@ -339,6 +340,116 @@ TEST(SingularVectorFallback, ValuesBelowTheFloatsAreRefusedNotShownAsZero) {
   const pack::NativeResult zero = run_capability(eigenvalues, {{"A", singular}});
   ASSERT_TRUE(std::holds_alternative<pack::Solved>(zero)) << describe_outputs(zero);
   EXPECT_EQ(output(zero, "eigenvalues"), (std::vector<double>{0.0, 1.0}));
+}
+
+// ---- faults injected into the examples' answers, at every scale ---------------------------------
+
+// A Solved answer's matrix output, `columns` entries to a row.
+Matrix matrix_output(const pack::NativeResult& r, std::string_view symbol, std::size_t columns) {
+  const std::vector<double> entries = output(r, symbol);
+  Matrix M;
+  for (std::size_t i = 0; i + columns <= entries.size(); i += columns)
+    M.emplace_back(entries.begin() + static_cast<std::ptrdiff_t>(i),
+                   entries.begin() + static_cast<std::ptrdiff_t>(i + columns));
+  return M;
+}
+
+RationalMatrix exact_rows(const Matrix& M) {
+  RationalMatrix out;
+  for (const auto& row : M) {
+    out.emplace_back();
+    for (double x : row) out.back().push_back(*py::float_as_ratio(x));
+  }
+  return out;
+}
+
+bool withheld(const pack::NativeResult& r) { return la_check_withheld(r); }
+
+// The polar example of a matrix with det A > 0 as typed whose sweeps' U has det -1, with a P that
+// passes the Cholesky test in floats: each scale is answered with det U = 1 and an exactly
+// semidefinite P, or refused as singular to working precision; the sweeps' reflected answer is
+// withheld, and so is a millionth off in U or in P's largest entry.
+TEST(SingularVectorFallback, APolarFactorOfTheWrongSignIsWithheld) {
+  const Matrix A{{-2.4500000000000000e+01, -1.8500000000000001e+00, -2.0100000000000001e+01, 8.8571428571428577e+00},
+                 {6.0750000000000000e+01, -3.3399999999999999e+00, 4.4369999999999997e+01, -9.7642857142857142e+00},
+                 {1.6957142857142856e+01, 1.8757142857142857e+00, 1.5357142857142858e+01, 1.5142857142857142e+00},
+                 {-1.2766666666666667e+01, 3.3599999999999999e+00, -5.7999999999999998e+00, 1.1947619047619048e+01}};
+  int taken = 0, reflected = 0;
+  const auto polar = [](const Matrix& U, const Matrix& P) {
+    return PyResult(result_dict({{"U", float_rows(U)}, {"P", float_rows(P)}}));
+  };
+  for (double s : kScales) {
+    const std::string where = "scale " + std::to_string(std::log10(s));
+    const pack::InputMap inputs{{"A", scaled(A, s)}};
+    const pack::NativeResult sweeps = run_capability(kPolar, inputs);
+    if (std::holds_alternative<pack::Solved>(sweeps) &&
+        la_exact_determinant_sign(exact_rows(matrix_output(sweeps, "U", 4))) != 1) {
+      ++reflected;
+      EXPECT_TRUE(withheld(sweeps)) << where;
+    }
+    const pack::NativeResult answer = run_with_exact_route(kPolar, la_polar_decomposition_exact_route, inputs, taken);
+    expect_answered_or(answer, {kPolarSingularInFloats}, where);
+    if (!std::holds_alternative<pack::Solved>(answer)) continue;
+    const Matrix U = matrix_output(answer, "U", 4), P = matrix_output(answer, "P", 4);
+    EXPECT_EQ(la_exact_determinant_sign(exact_rows(U)), 1) << where;
+    EXPECT_TRUE(la_exactly_semidefinite(exact_rows(P))) << where;
+    Matrix U_off = U;
+    U_off[1][2] *= 1 + 1e-6;
+    EXPECT_TRUE(withheld(kPolar.check(polar(U_off, P), inputs))) << where;
+    Matrix P_off = P;
+    P_off[0][0] *= 1 + 1e-6;
+    EXPECT_TRUE(withheld(kPolar.check(polar(U, P_off), inputs))) << where;
+    EXPECT_FALSE(withheld(kPolar.check(polar(U, P), inputs))) << where;
+  }
+  EXPECT_GT(reflected, 0);
+}
+
+// errorF = sqrt(sigma_(k+1)^2 + ... + sigma_r^2), judged on the exact values, in the sweeps' route
+// and the exact route alike: a thousandth or a millionth off is withheld however far the tail lies
+// below |A|_F (Hilbert 8 at k = 7, sigma_8 near 1e-10; rank one plus 1e-12).
+TEST(SingularVectorFallback, AFaultInTheFrobeniusErrorIsWithheld) {
+  std::mt19937_64 g(63);
+  Matrix hilbert(8, std::vector<double>(8));
+  for (std::size_t i = 0; i < 8; ++i)
+    for (std::size_t j = 0; j < 8; ++j) hilbert[i][j] = 1.0 / static_cast<double>(i + j + 1);
+  struct Example {
+    const char* name;
+    Matrix A;
+    std::int64_t k;
+  };
+  const std::vector<Family> nearly_deficient = families();
+  const Example examples[] = {
+      {"Hilbert 8, k = 7", hilbert, 7},
+      {"rank one plus 1e-12", near_rank_one(5, 4, 1e-12, g), 1},
+      {"rank one plus 1e-12, k = 2", near_rank_one(4, 6, 1e-12, g), 2},
+      {nearly_deficient[4].name, nearly_deficient[4].A, 1},
+      {nearly_deficient[1].name, nearly_deficient[1].A, 2},
+  };
+  int taken = 0, by_sweeps = 0, by_exact = 0;
+  for (const Example& example : examples)
+    for (double s : kScales) {
+      const std::string where = std::string(example.name) + ", scale " + std::to_string(std::log10(s));
+      const pack::InputMap inputs{{"A", scaled(example.A, s)}, {"k", example.k}};
+      const int before = taken;
+      const pack::NativeResult answer =
+          run_with_exact_route(kLowRank, la_low_rank_approximation_exact_route, inputs, taken);
+      ASSERT_TRUE(std::holds_alternative<pack::Solved>(answer)) << where << ": " << describe_outputs(answer);
+      ASSERT_LE(residual_of(answer), 1e-9) << where;
+      const bool exact = taken > before;
+      ++(exact ? by_exact : by_sweeps);
+      const CheckFn check = exact ? la_low_rank_approximation_exact_check : la_low_rank_approximation_check;
+      const Matrix B = matrix_output(answer, "approximation", example.A[0].size());
+      const double error2 = output(answer, "error2").at(0), errorF = output(answer, "errorF").at(0);
+      const auto claim = [&](double e) {
+        return PyResult(result_dict({{"approximation", float_rows(B)},
+                                     {"error2", py::Value::float64(error2)},
+                                     {"errorF", py::Value::float64(e)}}));
+      };
+      EXPECT_FALSE(withheld(check(claim(errorF), inputs))) << where;
+      for (double off : {1e-3, 1e-6, -1e-6}) EXPECT_TRUE(withheld(check(claim(errorF * (1 + off)), inputs))) << where;
+    }
+  EXPECT_GT(by_sweeps, 0);
+  EXPECT_GT(by_exact, 0);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <tuple>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include <fmt/format.h>
 
+#include "ask/accounting.hpp"
 #include "ask/answer.hpp"
 #include "ask/forms.hpp"
 #include "ask/index.hpp"
@@ -233,6 +235,32 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
   const auto [start, end] = question_trim_span(tokens);
   const std::span<const Token> span = std::span(tokens).subspan(start, end - start);
   if (auto answer = documented_answer(model, *index, tokens, span)) return std::move(*answer);
+  // A documented question asked with a courtesy word or with Markdown around its values is the
+  // documented question; a courtesy word that some capability's words hold may be that
+  // question's own ("Differentiate the data [...] numerically ... now.").
+  // The asked result is read from the question without them, but a yes/no opener that opens it
+  // ("Could you ...", "Can you ...") opens it still, as it does the documented question.
+  const auto opener = [&](const Token& t) {
+    const auto at = static_cast<std::size_t>(&t - tokens.data());
+    return at < tokens.size() && at + 1 < tokens.size() && (at == 0 || at == 1) && tokens[1].lower == "you" &&
+           (tokens[0].lower == "could" || tokens[0].lower == "can" || tokens[0].lower == "would");
+  };
+  const auto plain_answer = [&](const std::function<bool(const Token&)>& keep) -> std::optional<json::JsonValue> {
+    const Tokens plain = without_neutral_marks(tokens, keep);
+    if (plain.size() == tokens.size() || plain.empty()) return std::nullopt;
+    const auto [from, to] = question_trim_span(plain);
+    const Tokens asked = without_neutral_marks(tokens, [&](const Token& t) { return keep(t) || opener(t); });
+    return documented_answer(model, *index, asked, std::span(plain).subspan(from, to - from));
+  };
+  if (auto answer = plain_answer([](const Token&) { return false; })) return std::move(*answer);
+  std::vector<std::string> own_words;  // courtesy words that some capability's words hold, each tried kept
+  const std::vector<bool> courtesy = courtesy_tokens(tokens, [](const Token&) { return false; });
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (courtesy[i] && tokens[i].is_word() && index->idf_of(word_stem(tokens[i].lower)) != nullptr &&
+        std::ranges::find(own_words, tokens[i].lower) == own_words.end())
+      own_words.push_back(tokens[i].lower);
+  for (const std::string& word : own_words)
+    if (auto answer = plain_answer([&](const Token& t) { return t.lower == word; })) return std::move(*answer);
 
   const std::vector<ScoredCapability> candidates = score_capabilities(*index, query_groups(span));
   if (candidates.empty())

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "ask/accounting.hpp"
 #include "ask/own_writings.hpp"
 #include "ask/text_ops.hpp"
 #include "unicode/unicode.hpp"
@@ -94,12 +95,6 @@ const OperationNames& names_of(Operation op) { return kOperationNames[static_cas
 // A procedure's profile in the index without its last set, the method's words.
 constexpr std::size_t kProfileWithoutMethod = 6;
 
-// Words beside the stop words that may stand next to an input and do nothing to it.
-constexpr auto kNeutralWords = std::to_array<std::string_view>({
-    "onto", "both", "either", "whether", "check", "verify", "show", "decide", "test", "confirm", "state", "express",
-    "estimate", "predict", "are", "vs", "versus",
-});
-
 // The spellings' tokens, read once by the question's tokeniser.
 const std::vector<Tokens>& spelling_tokens() {
   static const std::vector<Tokens> tokens = [] {
@@ -122,6 +117,14 @@ bool names_in_words(const Tokens& spelling) { return spelling.back().is_word(); 
 bool ends_in_of(const Tokens& spelling) { return spelling.back().lower == "of"; }
 
 constexpr std::array<std::string_view, 4> kOrdinalEndings = {"st", "nd", "rd", "th"};
+
+// A power written in words after the input: "A to the power of two".
+constexpr auto kNumberWords = std::to_array<std::string_view>(
+    {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"});
+
+bool is_number_word(const Token& token) {
+  return token.is_word() && std::ranges::find(kNumberWords, token.lower) != kNumberWords.end();
+}
 
 // A number written at `at`: a Number token, or a "-" glued to one ("^-1"); its value and its
 // tokens.
@@ -172,21 +175,15 @@ struct OperationScan {
   std::vector<bool> inside = {};         // a piece of a word that was split
   std::vector<Found> found = {};
 
-  bool names_list_input(std::string_view lower) const {
-    return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& input) {
-      return (input.type == "vector" || input.type == "matrix") && unicode::unicode_to_lower(input.symbol) == lower;
-    });
+  // The symbols the question binds to a list, which are inputs whatever their letter.
+  std::vector<std::string> bound = bound_list_symbols(question);
+
+  bool names_list_input(std::string_view lower) const { return names_list_input(lower, {}); }
+  bool names_list_input(std::string_view lower, std::string_view text) const {
+    return ask::names_list_input(procedure, question, lower, text) || std::ranges::find(bound, text) != bound.end();
   }
 
-  // The article "a" is the symbol a only where the question gives a value to "a" itself.
-  bool article(std::string_view text) const {
-    if (text != "a") return false;
-    for (std::size_t i = 0; i + 1 < question.size(); ++i)
-      if (question[i].text == "a" && (question[i + 1].is_symbol("=") || question[i + 1].is_symbol(":"))) return false;
-    return true;
-  }
-
-  bool names_operand(const Token& word) const { return names_list_input(word.lower) && !article(word.text); }
+  bool names_operand(const Token& word) const { return word.is_word() && names_list_input(word.lower, word.text); }
 
   void push(Token token, std::size_t from, bool split) {
     tokens.push_back(std::move(token));
@@ -235,15 +232,17 @@ struct OperationScan {
   // ("x-values"), unless what follows it is a letter or a symbol of an input.
   std::optional<std::size_t> glued_to_symbol(const Token& token) const {
     if (!token.is_word()) return std::nullopt;
-    for (const pack::InputDecl& input : procedure.inputs) {
-      const std::size_t n = input.symbol.size();
-      if ((input.type != "vector" && input.type != "matrix") || token.text.size() <= n) continue;
+    std::vector<std::string> symbols = bound;
+    for (const pack::InputDecl& input : procedure.inputs)
+      if (is_named_list_input(input)) symbols.push_back(input.symbol);
+    for (const std::string& symbol : symbols) {
+      const std::size_t n = symbol.size();
+      if (token.text.size() <= n) continue;
       const char next = token.text[n];
       if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9') || next == '_')
         continue;
-      if (unicode::unicode_to_lower(token.text.substr(0, n)) != unicode::unicode_to_lower(input.symbol) ||
-          article(token.text.substr(0, n)))
-        continue;
+      const std::string prefix = token.text.substr(0, n);
+      if (!names_list_input(unicode::unicode_to_lower(prefix), prefix)) continue;
       if (next == '-') {
         const std::string rest = unicode::unicode_to_lower(token.text.substr(n + 1));
         if (unicode::unicode_length(rest) != 1 && !names_list_input(rest)) continue;
@@ -259,7 +258,8 @@ struct OperationScan {
 
   // The position past the question's tokens from `at` that the spelling matches, or none; with
   // `glued`, no blank may stand before any of them.
-  std::optional<std::size_t> match(const Tokens& spelling, std::size_t at, std::size_t operand, bool glued) const {
+  std::optional<std::size_t> match(const Tokens& spelling, std::size_t at, std::size_t operand, bool glued,
+                                   bool number_words = false) const {
     for (std::size_t s = 0; s < spelling.size(); ++s) {
       const std::size_t start = at;
       const Token& p = spelling[s];
@@ -270,8 +270,9 @@ struct OperationScan {
         s += literal->second - 1;
       } else if (p.is_symbol("#")) {
         const auto number = number_at(tokens, at);
-        if (!number) return std::nullopt;
-        at += number->second;
+        if (number) at += number->second;
+        else if (number_words && at < tokens.size() && is_number_word(tokens[at])) ++at;
+        else return std::nullopt;
         if (s + 1 < spelling.size() && spelling[s + 1].lower == "th" && !spelling[s + 1].after_space) {
           if (at >= tokens.size() || !tokens[at].is_word() || tokens[at].after_space ||
               std::ranges::find(kOrdinalEndings, tokens[at].lower) == kOrdinalEndings.end())
@@ -368,7 +369,7 @@ struct OperationScan {
       const SpellingPlace place = kSpellings[r].place;
       if (place != Marks && place != After) continue;
       const Tokens& spelling = spelling_tokens()[r];
-      std::optional<std::size_t> end = match(spelling, from, operand, place == Marks);
+      std::optional<std::size_t> end = match(spelling, from, operand, place == Marks, place == After);
       // A word after a hyphen: "A-inverse", "[1, 2]-transposed".
       if (!end && place == After && spelling.front().is_word() && from + 1 < tokens.size() && tokens[from].is_symbol("-") &&
           !tokens[from].after_space && !tokens[from + 1].after_space)
@@ -433,6 +434,8 @@ struct OperationScan {
       return other.operand == f.operand && other.operation == f.operation;
     });
     if (same > 1 || f.nested) return false;
+    // "the transpose of A'": the name asks for the operation of what the mark already writes.
+    if (!f.in_words && named_before(std::min(f.operand, f.from))) return false;
     if (f.operation == Operation::Power || f.operation == Operation::Multiple) return true;
     const std::size_t end = origin[std::max(f.operand, f.to - 1)] + 1;
     if (!f.in_words && end < question.size() && question[end].lower == "of") return true;  // the result named, then its input
@@ -480,7 +483,9 @@ struct OperationScan {
       computed_writings = own_writings(procedure);
       formulas = &computed_writings;
     }
+    courtesy = courtesy_tokens(question, [&](const Token& t) { return capability_word(stem_of(t)); });
   }
+  std::vector<bool> courtesy = {};  // per question token
 
   bool capability_word(std::string_view stem) const {
     return std::ranges::any_of(vocabulary, [&](const WordSet* words) { return word_set_contains(*words, stem); });
@@ -490,15 +495,35 @@ struct OperationScan {
   std::optional<std::pair<std::size_t, std::size_t>> own_writing(std::size_t i) const {
     for (const Tokens& formula : *formulas)
       for (std::size_t p = 0; p < formula.size(); ++p) {
-        if (!formula[p].is_word() || formula[p].lower != tokens[i].lower || p > i || i - p + formula.size() > tokens.size())
-          continue;
-        const std::size_t from = i - p;
-        bool same = true;
-        for (std::size_t q = 0; q < formula.size() && same; ++q)
-          same = tokens[from + q].kind == formula[q].kind && tokens[from + q].lower == formula[q].lower;
-        if (same) return std::pair{from, from + formula.size()};
+        if (!formula[p].is_word() || formula[p].lower != tokens[i].lower || p > i) continue;
+        // A sign written in Unicode is one token where the formula has three ("⊗" for "(x)"), so
+        // the writing may start fewer tokens before the input than the formula does.
+        for (std::size_t from = i - p; from <= i; ++from)
+          if (const auto end = writing_end(formula, from, p, i)) return std::pair{from, *end};
       }
     return std::nullopt;
+  }
+
+  // The end of the formula written from `from` on, with its token `p` on the input at `i`; the
+  // Unicode signs read as the formula's ASCII ones: "⊗" as "(x)", "·" and "×" (which the
+  // tokeniser writes as "*") as "." and "x", "⁺" as a "+" glued to the input.
+  std::optional<std::size_t> writing_end(const Tokens& formula, std::size_t from, std::size_t p, std::size_t i) const {
+    std::size_t t = from;
+    for (std::size_t q = 0; q < formula.size(); ++q, ++t) {
+      if (t >= tokens.size() || (q == p) != (t == i)) return std::nullopt;
+      const Token& f = formula[q];
+      const Token& w = tokens[t];
+      if (w.kind == f.kind && w.lower == f.lower) continue;
+      if (q + 2 < formula.size() && f.is_symbol("(") && formula[q + 1].lower == "x" && formula[q + 2].is_symbol(")") &&
+          w.is_symbol("⊗")) {
+        q += 2;
+        continue;
+      }
+      const bool times = w.is_symbol("*") && (f.is_symbol(".") || (f.is_word() && f.lower == "x"));
+      const bool plus = w.is_symbol("⁺") && f.is_symbol("+") && !w.after_space;
+      if (!times && !plus) return std::nullopt;
+    }
+    return t;
   }
 
   static bool is_article(std::string_view word) { return word == "the" || word == "a" || word == "an"; }
@@ -520,7 +545,7 @@ struct OperationScan {
     if (is_operand(k) || (unicode::unicode_length(t.text) == 1 && t.lower != "a")) return false;
     const std::string stem = stem_of(t);
     return is_stop_word(t.lower) || is_stop_word(stem) || capability_word(stem) ||
-           std::ranges::find(kNeutralWords, t.lower) != kNeutralWords.end();
+           is_neutral_word(t.lower) || courtesy[origin[k]];
   }
 
   static bool sentence_sign(const Token& t) {
@@ -618,25 +643,36 @@ struct OperationScan {
   // something else written on it.
   WrittenOnInputs written_on_inputs() {
     WrittenOnInputs result;
+    read_capability();
+    result.unsaid = courtesy;
+    // Emphasis on a word ("**exactly**") says nothing either.
+    for (std::size_t k = 0; k < question.size(); ++k) {
+      if (!question[k].is_word()) continue;
+      const std::size_t marks = markdown_marks_around(question, k, k + 1);
+      for (std::size_t m = 0; m < marks; ++m) result.unsaid[k - 1 - m] = result.unsaid[k + 1 + m] = true;
+    }
     std::vector<std::size_t> operands;
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (is_operand(i)) operands.push_back(i);
     if (operands.empty()) return result;
-    read_capability();
     std::vector<std::size_t> doubted;
     std::vector<std::pair<std::size_t, std::size_t>> spans;  // one for each operand
+    std::optional<std::size_t> written_inside;               // an own writing inside its own operation
     for (std::size_t i : operands) {
       std::pair<std::size_t, std::size_t> span{i, i + 1};
       if (const auto writing = own_writing(i)) {
         span = *writing;
-        // A sign or a factor inside the writing is part of it ("λI - A", "k A").
+        // A sign or a factor inside the writing is part of it ("λI - A", "k A"), and so is any
+        // operation on one of its inputs where the writing holds more than that ("u v^T").
         std::erase_if(found, [&](const Found& f) {
-          return f.operand == i && f.from >= writing->first && f.to <= writing->second &&
-                 (f.operation == Operation::Negative || f.operation == Operation::Multiple);
+          const bool within = f.operand == i && f.from >= writing->first && f.to <= writing->second;
+          const bool more = writing->first < std::min(f.from, f.operand) || writing->second > std::max(f.to, f.operand + 1);
+          return within && (more || f.operation == Operation::Negative || f.operation == Operation::Multiple);
         });
         for (std::size_t t = writing->first; t < writing->second; ++t)
           if (tokens[t].kind == TokenKind::Number && !inside[t]) result.own.push_back(origin[t]);
         result.writings.emplace_back(origin[writing->first], origin[writing->second - 1]);
+        if (!written_inside && named_before(writing->first)) written_inside = i;
       }
       spans.push_back(span);
     }
@@ -653,6 +689,19 @@ struct OperationScan {
       if (!f.in_words)
         result.writings.emplace_back(origin[std::min(f.from, f.operand)], origin[std::max(f.to - 1, f.operand)]);
     }
+    // Where the table names no operation done twice, the writing inside its own operation is named
+    // by its input.
+    if (written_inside && std::ranges::find(doubted, *written_inside) == doubted.end()) {
+      result.operations.push_back({"what is written on " + tokens[*written_inside].text + " is not read", {}});
+      doubted.push_back(*written_inside);
+    }
+    // Markdown marks around an input wrap it as a quote does: "`[[1, 2], [3, 4]]`", "**A**".
+    for (auto& [from, to] : spans) {
+      const std::size_t marks = markdown_marks_around(tokens, from, to);
+      for (std::size_t k = 0; k < marks; ++k) result.unsaid[origin[from - 1 - k]] = result.unsaid[origin[to + k]] = true;
+      from -= marks;
+      to += marks;
+    }
     for (std::size_t n = 0; n < operands.size(); ++n) {
       const std::size_t i = operands[n];
       if (std::ranges::find(doubted, i) != doubted.end()) continue;
@@ -665,7 +714,52 @@ struct OperationScan {
                                    input == procedure.inputs.end() ? std::string() : input->symbol});
       doubted.push_back(i);
     }
+    // Where the question states no list, the reading needs its inputs anyway.
+    const bool stated = std::ranges::any_of(operands, [&](std::size_t i) { return tokens[i].kind == TokenKind::Group; });
+    if (result.operations.empty() && stated) account_for_the_rest(spans, result);
     return result;
+  }
+
+  // Everything of the question that is neither an input with what it accounts for nor a word of
+  // the capability nor in the neutral table is written on the question: the reading does not read it.
+  void account_for_the_rest(const std::vector<std::pair<std::size_t, std::size_t>>& spans, WrittenOnInputs& result) const {
+    std::vector<std::pair<std::size_t, std::size_t>> values;
+    for (const auto& [from, to] : spans) values.emplace_back(origin[from], origin[to - 1] + 1);
+    for (const auto& [first, last] : result.writings) values.emplace_back(first, last + 1);
+    for (std::size_t t : result.own) values.emplace_back(t, t + 1);
+    for (std::size_t k = 0; k < question.size(); ++k)
+      if (result.unsaid[k] && !courtesy[k]) values.emplace_back(k, k + 1);  // Markdown marks around a value
+    const AccountBasis basis{values, [&](const Token& t) { return own_symbol(t) || capability_word(stem_of(t)); },
+                             courtesy};
+    result.leftover = leftover_doubt(question, account_tokens(question, basis));
+  }
+
+  bool own_symbol(const Token& t) const {
+    const auto same = [&](const std::string& symbol) { return unicode::unicode_to_lower(symbol) == t.lower; };
+    return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return same(in.symbol); }) ||
+           std::ranges::any_of(procedure.outputs, [&](const pack::OutputDecl& out) { return same(out.symbol); });
+  }
+
+  // Whether the capability's name stands before an own writing with "of" between ("the matrix
+  // exponential of exp(A)", "the inverse of A^-1", "the transpose of the transpose A^T"): the
+  // writing is then the input of its own operation, which is done twice.
+  bool named_before(std::size_t from) const {
+    std::size_t k = origin[from];
+    const auto skip_between = [&] {
+      while (k > 0 && between(question[k - 1])) --k;
+    };
+    const auto name_word = [&](std::size_t at) {
+      return question[at].is_word() && !is_kind_word(question[at].lower) &&
+             word_set_contains(*name_words, stem_of(question[at]));
+    };
+    skip_between();
+    // A name in apposition right before the writing names the result once: "the transpose A^T".
+    while (k > 0 && name_word(k - 1)) --k;
+    skip_between();
+    if (k == 0 || question[k - 1].lower != "of") return false;
+    --k;
+    skip_between();
+    return k > 0 && name_word(k - 1);
   }
 
   WrittenOperation written(const Found& f) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,6 +78,12 @@ struct WrittenOnInputs {
   std::vector<WrittenOperation> operations;
   std::vector<std::size_t> own;
   std::vector<std::pair<std::size_t, std::size_t>> writings;
+  // Per question token, whether it says nothing of what is asked: a courtesy phrase, or a Markdown
+  // mark around an input. The checks on what the question asks do not see these.
+  std::vector<bool> unsaid = {};
+  // Where nothing is written on the inputs themselves, the doubt that names the rest of the
+  // question that nothing accounts for ("'after it is inverted' is not read"), if any.
+  std::optional<std::string> leftover = {};
 };
 // The capability's words are its profile in the index, or without one its own texts.
 WrittenOnInputs operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "ask/accounting.hpp"
 #include "unicode/unicode.hpp"
 
 namespace qv::ask {
@@ -13,7 +14,8 @@ namespace qv::ask {
 namespace {
 
 // Writings of a result on an input that a capability's meanings do not spell out: the
-// characteristic polynomial is det(λI - A), in λ or in x.
+// characteristic polynomial is det(λI - A), in λ or in x; the determinant det(A); the transpose
+// "A's transpose" (written as the question's reader splits the possessive off the symbol).
 struct OwnWriting {
   std::string_view capability_head;
   std::string_view written;
@@ -23,17 +25,14 @@ constexpr auto kOwnWritings = std::to_array<OwnWriting>({
     {"characteristic", "det(xI - A)"},
     {"characteristic", "det(A - λI)"},
     {"characteristic", "det(A - xI)"},
+    {"determinant", "det(A)"},
+    {"transpose", "A 's transpose"},
 });
 
 bool is_input_symbol(const pack::Procedure& procedure, const Token& token) {
   return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return in.symbol == token.text; });
 }
 
-bool is_list_symbol(const pack::Procedure& procedure, const Token& token) {
-  return token.is_word() && std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
-           return (in.type == "vector" || in.type == "matrix") && unicode::unicode_to_lower(in.symbol) == token.lower;
-         });
-}
 
 // The formula of a meaning: from its first token that is no plain word (a word of two letters or
 // more, no input's symbol, a blank after it) up to the next such word or a "," "=" ";".
@@ -51,7 +50,7 @@ void add_formula(const pack::Procedure& procedure, const Tokens& meaning, std::v
     ++to;
   if (to - from < 2) return;
   Tokens formula(meaning.begin() + static_cast<std::ptrdiff_t>(from), meaning.begin() + static_cast<std::ptrdiff_t>(to));
-  if (std::ranges::any_of(formula, [&](const Token& t) { return is_list_symbol(procedure, t); }))
+  if (std::ranges::any_of(formula, [&](const Token& t) { return names_list_input(procedure, formula, t); }))
     formulas.push_back(std::move(formula));
 }
 

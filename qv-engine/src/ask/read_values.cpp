@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "ask/accounting.hpp"
 #include "ask/operations.hpp"
 #include "ask/placing.hpp"
 #include "ask/reading.hpp"
@@ -48,7 +49,9 @@ struct ValueReader {
   std::vector<std::size_t> doubted = {};  // the numbers already named as no numbers
   std::vector<WrittenOperation> on_symbols = {};  // what is written on symbols, which doubts only a read input
   std::vector<std::pair<std::size_t, std::size_t>> writings = {};  // own writings of the result, first and last token
+  std::vector<bool> unsaid = {};  // per token: what the checks on the asked result do not see
   std::vector<std::string> by_symbol = {};  // the inputs read from written assignments
+  std::map<std::size_t, std::string> placed = {};  // the input each list was placed on, by its position
 
   std::optional<std::string> variable = formula_variable();  // the variable of a written polynomial
 
@@ -131,30 +134,78 @@ struct ValueReader {
     WrittenOnInputs written = operations_on_inputs(procedure, tokens, entry == index.entries.end() ? nullptr : &*entry);
     for (std::size_t t : written.own) consumed[t] = true;
     writings = std::move(written.writings);
+    unsaid = std::move(written.unsaid);
     for (const WrittenOperation& operation : written.operations)
       for (std::size_t t : operation.tokens) consumed[t] = true;
     const auto standing = std::ranges::find_if(written.operations, [](const WrittenOperation& w) { return w.input.empty(); });
     if (standing != written.operations.end()) doubt(standing->doubt);
     else on_symbols = std::move(written.operations);
+    // The signs of a polynomial written out are the polynomial reader's to account for.
+    if (written.leftover && !variable) doubt(std::move(*written.leftover));
   }
 
-  // Where the phrase before the first written value names two or more list inputs by their
-  // symbols ("the cross product of v and u", "of B with A", "of v onto u", "of v, u and w"), the
-  // values go to the inputs in the order named; joined by other words ("B from A") that order
-  // cannot be told from another reading.
+  // The list input a token names, if any.
+  const pack::InputDecl* named_input(const Token& token) const {
+    if (!names_list_input(procedure, tokens, token)) return nullptr;
+    const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
+      return is_named_list_input(in) && unicode::unicode_to_lower(in.symbol) == token.lower;
+    });
+    return input == procedure.inputs.end() ? nullptr : &*input;
+  }
+
+  // The first token of an operand with the kind words before it ("the vector [1, 2]").
+  std::size_t with_kind_words(std::size_t k) const {
+    while (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "vector" || tokens[k - 1].lower == "matrix"))
+      --k;
+    return k;
+  }
+
+  // Whether the question writes "subtract X from Y" with X at `first` and Y at `second`: it names
+  // Y first, as the difference Y - X does.
+  bool subtracted_from(std::size_t first, std::size_t second) const {
+    const std::size_t s = with_kind_words(first), f = with_kind_words(second);
+    return s > 0 && f == first + 2 && tokens[first + 1].lower == "from" &&
+           (tokens[s - 1].lower == "subtract" || tokens[s - 1].lower == "subtracting");
+  }
+
+  // Lists written as "subtract X from Y" and placed by position go to the inputs in the order of
+  // the difference they name.
+  void subtraction_order() {
+    for (std::size_t p = 0; p + 2 < tokens.size(); ++p) {
+      if (tokens[p].kind != TokenKind::Group || tokens[p + 1].lower != "from") continue;
+      std::size_t q = p + 2;
+      while (q < tokens.size() && (tokens[q].lower == "the" || tokens[q].lower == "vector" || tokens[q].lower == "matrix")) ++q;
+      if (q >= tokens.size() || tokens[q].kind != TokenKind::Group || !subtracted_from(p, q)) continue;
+      const auto x = placed.find(p), y = placed.find(q);
+      if (x == placed.end() || y == placed.end() || x->second == y->second) return;
+      std::swap(read.at(x->second), read.at(y->second));
+      return;
+    }
+  }
+
+  // Where the asking phrase (from the question verb on, up to the first written value) names two
+  // or more list inputs by their symbols ("the cross product of v and u", "of B with A", "of v
+  // onto u", "of v, u and w", "subtract v from u"), the values go to the inputs in the order
+  // named; joined by other words ("B from A") that order cannot be told from another reading. A
+  // mention before the question verb ("Given the vectors v and u, find ...") names no order.
   void named_order() {
     std::vector<const pack::InputDecl*> named;
     std::vector<std::size_t> at;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const auto [verb, end] = question_verb_at(tokens);
+    const bool asks = verb < tokens.size() && tokens[verb].is_word() && is_question_verb(tokens[verb].lower);
+    for (std::size_t i = asks ? verb : 0; i < tokens.size(); ++i) {
       if (i + 1 < tokens.size() && (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"))) break;
-      const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
-        return (in.type == "vector" || in.type == "matrix") && in.symbol == tokens[i].text && tokens[i].is_word();
-      });
-      if (input == procedure.inputs.end() || std::ranges::find(named, &*input) != named.end()) continue;
-      named.push_back(&*input);
+      const pack::InputDecl* input = named_input(tokens[i]);
+      if (input == nullptr || std::ranges::find(named, input) != named.end()) continue;
+      named.push_back(input);
       at.push_back(i);
     }
     if (named.size() < 2) return;
+    const bool from = named.size() == 2 && subtracted_from(at[0], at[1]);
+    if (from) {
+      std::swap(named[0], named[1]);
+      std::swap(at[0], at[1]);
+    }
     std::vector<const pack::InputDecl*> taken = named;
     std::ranges::sort(taken);  // the capability's order: the inputs lie in one vector
     if (taken == named) return;
@@ -162,7 +213,7 @@ struct ValueReader {
       return t.is_symbol(",") || std::ranges::find(kJoiningWords, t.lower) != kJoiningWords.end();
     };
     bool joined = true;
-    for (std::size_t k = 0; k + 1 < at.size(); ++k)
+    for (std::size_t k = 0; k + 1 < at.size() && !from; ++k)
       for (std::size_t t = at[k] + 1; t < at[k + 1]; ++t) joined = joined && joins(tokens[t]);
     if (!std::ranges::all_of(named, [&](const pack::InputDecl* in) { return is_read(*in); })) return;
     // Lists placed by position are taken in the order written, which is the order named.
@@ -183,20 +234,35 @@ struct ValueReader {
     if (read_one != on_symbols.end()) doubt(read_one->doubt);
   }
 
-  // The question as the checks on what it asks read it: once the inputs are read, each own
-  // writing of the result stands as the result's name ("Find A^-1, the inverse matrix of A" asks
-  // for the inverse).
+  // The question as the checks on what it asks read it: without its courtesy words and the
+  // Markdown marks around its inputs, and, once the inputs are read, with each own writing of the
+  // result standing as the result's name ("Find A^-1, the inverse matrix of A" asks for the
+  // inverse).
   Tokens asked_tokens() {
     const auto primary = std::ranges::find(procedure.outputs, procedure.primary, &pack::OutputDecl::symbol);
-    if (writings.empty() || primary == procedure.outputs.end() || !reading.needs.empty())
-      return Tokens(tokens.begin(), tokens.end());
+    const auto said = [&](std::size_t t) { return t >= unsaid.size() || !unsaid[t]; };
+    const std::map<std::string, std::string> renamed = bound_inputs();
+    const auto as_said = [&](std::size_t t) {
+      Token token = tokens[t];
+      if (const auto input = renamed.find(token.text); token.is_word() && input != renamed.end()) {
+        token.text = input->second;
+        token.lower = unicode::unicode_to_lower(input->second);
+      }
+      return token;
+    };
+    if (writings.empty() || primary == procedure.outputs.end() || !reading.needs.empty()) {
+      Tokens asked;
+      for (std::size_t t = 0; t < tokens.size(); ++t)
+        if (said(t)) asked.push_back(as_said(t));
+      return asked;
+    }
     reading.said = content_words(primary->meaning);
     std::ranges::sort(writings);
     Tokens asked;
     for (std::size_t t = 0, w = 0; t < tokens.size(); ++t) {
       while (w < writings.size() && writings[w].second < t) ++w;
       if (w == writings.size() || t < writings[w].first) {
-        asked.push_back(tokens[t]);
+        if (said(t)) asked.push_back(as_said(t));
       } else if (t == writings[w].first) {
         Token name = tokens[t];
         name.kind = TokenKind::Word;
@@ -210,6 +276,23 @@ struct ValueReader {
     return asked;
   }
 
+  // A symbol of another letter that the question binds to a list placed on an input is that
+  // input where the question asks ("the trace of M for M = [[1, 2], [3, 4]]"): by symbol, the
+  // input's symbol.
+  std::map<std::string, std::string> bound_inputs() const {
+    std::map<std::string, std::string> inputs;
+    const std::vector<std::string> bound = bound_list_symbols(tokens);
+    for (std::size_t i = 0; i + 2 < tokens.size() && !bound.empty(); ++i) {
+      if (std::ranges::find(bound, tokens[i].text) == bound.end() || tokens[i + 2].kind != TokenKind::Group) continue;
+      const auto input = placed.find(i + 2);
+      const bool own = std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
+        return unicode::unicode_to_lower(in.symbol) == tokens[i].lower;
+      });
+      if (input != placed.end() && !own) inputs.emplace(tokens[i].text, input->second);
+    }
+    return inputs;
+  }
+
   bool is_read(const pack::InputDecl& input) const { return read.contains(input.symbol); }
 
   void store(const pack::InputDecl& input, engine::InputValue value, bool twice_doubt) {
@@ -217,10 +300,53 @@ struct ValueReader {
     read.insert_or_assign(input.symbol, std::move(value));
   }
 
+  // Whether the colon after the symbol at i ends a list of symbols ("the product of A and B:
+  // [[1, 2]] and [[3]]"): the lists after it are the named inputs' in the order written, which is
+  // the order of the operation, so the last symbol alone takes none of them.
+  bool ends_named_symbols(std::size_t i) const {
+    return tokens[i + 1].is_symbol(":") && i >= 2 && joins_list(tokens[i - 1]) && named_input(tokens[i]) != nullptr &&
+           named_input(tokens[i - 2]) != nullptr;
+  }
+  static bool joins_list(const Token& t) { return t.lower == "and" || t.is_symbol(","); }
+
+  // The lists after "A and B:" go to the inputs named, in the capability's order as they are in
+  // the order written, when there are as many of them as symbols.
+  void named_symbols_lists(std::size_t i) {
+    std::vector<const pack::InputDecl*> named = {named_input(tokens[i])};
+    for (std::size_t k = i; k >= 2 && joins_list(tokens[k - 1]) && named_input(tokens[k - 2]) != nullptr; k -= 2)
+      named.push_back(named_input(tokens[k - 2]));
+    std::vector<std::size_t> lists = {i + 2};
+    while (lists.back() + 2 < tokens.size() && joins_list(tokens[lists.back() + 1]) &&
+           tokens[lists.back() + 2].kind == TokenKind::Group)
+      lists.push_back(lists.back() + 2);
+    std::ranges::sort(named);  // the capability's order: the inputs lie in one vector
+    if (std::ranges::adjacent_find(named) != named.end() || lists.size() != named.size() ||
+        std::ranges::any_of(lists, [&](std::size_t t) { return tokens[t].kind != TokenKind::Group || consumed[t]; }))
+      return;
+    std::vector<json::JsonValue> values;
+    for (std::size_t t : lists) {
+      auto list = read_group_value(tokens[t].text);
+      if (!list) return;
+      values.push_back(std::move(*list));
+    }
+    for (std::size_t n = 0; n < named.size(); ++n) {
+      if (!shape_fits(*named[n], values[n])) return;
+    }
+    for (std::size_t n = 0; n < named.size(); ++n) {
+      placed[lists[n]] = named[n]->symbol;
+      store(*named[n], std::move(values[n]), true);
+      consumed[lists[n]] = true;
+    }
+  }
+
   void written_assignments() {
     for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
       const Token& word = tokens[i];
       if (!word.is_word() || !(tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"))) continue;
+      if (ends_named_symbols(i)) {
+        named_symbols_lists(i);
+        continue;
+      }
       const Token& value = tokens[i + 2];
       const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
         return unicode::unicode_to_lower(in.symbol) == word.lower;
@@ -484,7 +610,10 @@ struct ValueReader {
       }
       const MarginAssignment assignment = assign_by_margin(scores, 1.25f);
       if (assignment.open_rows.empty() && assignment.assigned.size() == candidates.size()) {
-        for (const auto& [r, c] : assignment.assigned) store(*open[c], std::move(candidates[r].value), false);
+        for (const auto& [r, c] : assignment.assigned) {
+          placed[candidates[r].position] = open[c]->symbol;
+          store(*open[c], std::move(candidates[r].value), false);
+        }
         candidates.clear();
         return;
       }
@@ -500,6 +629,7 @@ struct ValueReader {
         const pack::InputDecl& input = *open[position];
         const bool takes = (input.type == "vector" && depth == 1) || (input.type != "vector" && depth == 2);
         if (takes) {
+          placed[candidate.position] = input.symbol;
           store(input, std::move(candidate.value), false);
           ++position;
           taken = true;
@@ -688,6 +818,7 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
   reader.place_lists();
   reader.place_numbers();
   reader.choices();
+  reader.subtraction_order();
   reader.named_order();
   reader.written_on_symbols();
   reader.collect();

@@ -303,8 +303,8 @@ FigureContent range_figure(const Sampling& s, const Accepted& a) {
   const std::string sweep_label = figures_sweep_label(spec);
   std::optional<PlotMarker> marker;
   if (!a.flat && reference.present)
-    marker = PlotMarker{std::pair{v, reference.value}, first_name + " = " + figures_number(reference.value) + " at " +
-                                                          sweep_label + " = " + a.position_text(v)};
+    marker = PlotMarker{std::pair{v, reference.value}, first_name + " = " + figures_number(reference.value),
+                        " at " + sweep_label + " = " + a.position_text(v)};
 
   std::string name;
   if (!spec.tracked.empty() && !a.flat)

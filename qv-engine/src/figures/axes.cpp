@@ -44,8 +44,20 @@ std::int32_t saturate_int32(double x) {
   return static_cast<std::int32_t>(x);
 }
 
-// 10^e by repeated squaring; a negative e is the reciprocal of 10^|e|, rounded once.
+// 10^308 is the largest power of ten a float holds; the subnormal ones are reached from 1e-300,
+// and below the smallest of them they round to 0.
+constexpr std::int64_t kLargestDecade = 308;
+constexpr std::int64_t kSubnormalBaseDecade = -300;
+constexpr double kSubnormalBasePower = 1e-300;
+constexpr std::int64_t kSmallestSubnormalDecade = -323;
+
+// 10^e by repeated squaring; a negative e is the reciprocal of 10^|e|, rounded once. Below 1e-308
+// 10^|e| would pass the largest float and its reciprocal be 0, whose decade lies nowhere on the
+// axis: those powers are 10^(e + 300) times 1e-300, rounded to the subnormal they stand for (0
+// below the smallest one).
 double power_of_ten(std::int64_t e) {
+  if (e < kSmallestSubnormalDecade) return 0.0;
+  if (e < -kLargestDecade) return power_of_ten(e - kSubnormalBaseDecade) * kSubnormalBasePower;
   std::uint64_t n = static_cast<std::uint64_t>(e < 0 ? -e : e);
   double base = 10.0;
   double result = 1.0;
@@ -57,6 +69,15 @@ double power_of_ten(std::int64_t e) {
   return e < 0 ? 1.0 / result : result;
 }
 
+// The nice step times the magnitude 10^e of a linear axis. Among the subnormals 10^e itself is
+// off by up to a few tenths of a percent (1e-321 is held as 9.98e-322), and five times it would
+// put ticks at -2.994e-320 where -3e-320 is meant: there the step is rounded once from the exact
+// product.
+double nice_step(double nice, double mag, double exponent) {
+  if (mag >= std::numeric_limits<double>::min() || !std::isfinite(exponent)) return mag * nice;
+  return nice * libm::libm_pow(10.0, exponent - static_cast<double>(kSubnormalBaseDecade)) * kSubnormalBasePower;
+}
+
 std::vector<double> linear_ticks(double lo, double hi) {
   const double d = hi - lo;
   // Finite ends more than the largest float apart: the step from the halved range, and no tick
@@ -64,17 +85,20 @@ std::vector<double> linear_ticks(double lo, double hi) {
   const bool wide = std::isinf(d) && std::isfinite(lo) && std::isfinite(hi);
   if (!(d > 0.0) || (std::isinf(d) && !wide)) return {lo};
   const double raw = wide ? (hi / 2.0 - lo / 2.0) / 2.5 : d / 5.0;
-  const double mag = libm::libm_pow(10.0, std::floor(libm::libm_log10(raw)));
+  const double exponent = std::floor(libm::libm_log10(raw));
+  const double mag = libm::libm_pow(10.0, exponent);
   const double f = raw / mag;
   const double nice = f < 1.5 ? 1.0 : f < 3.0 ? 2.0 : f < 7.0 ? 5.0 : 10.0;
-  const double step = mag * nice;
+  const double step = nice_step(nice, mag, exponent);
   const double eps = 1e-9 * step;
   const double limit = wide ? hi : hi + eps;
   std::vector<double> ticks;
   double t = std::ceil(lo / step) * step;
   for (int k = 0; k < kTicksMax; ++k) {
     if (!(t <= limit)) break;
-    ticks.push_back(std::fabs(t) < eps ? 0.0 : t);
+    // A subnormal step has no tolerance left (1e-9 of it is 0): a tick at zero is written as
+    // positive zero all the same.
+    ticks.push_back(std::fabs(t) < eps || t == 0.0 ? 0.0 : t);
     // A step below half a unit in the last place of t leaves it where it is: one tick, not twelve
     // at one spot.
     const double next = t + step;
@@ -93,7 +117,9 @@ std::vector<double> log_ticks(double lo, double hi) {
   const std::int64_t stride = std::max<std::int64_t>(
       static_cast<std::int64_t>(std::ceil(static_cast<double>(n) / kLogDecadesShown)), 1);
   std::vector<double> ticks;
-  for (std::int64_t e = e_lo; e <= e_hi; e += stride) ticks.push_back(power_of_ten(e));
+  // A decade below every positive float (an axis from 0) has no place on the axis.
+  for (std::int64_t e = e_lo; e <= e_hi; e += stride)
+    if (const double t = power_of_ten(e); t > 0.0) ticks.push_back(t);
   return ticks;
 }
 

@@ -20,8 +20,12 @@ constexpr double kBarHeightMin = 0.5;
 constexpr std::size_t kValueLabelSlotsMax = 16;
 constexpr double kValueLabelFloor = 55.0;
 // A negative bar that reaches the plot's bottom (a value at the end of the float range, where the
-// margin below it is lost) keeps its label clear of the category labels on y 298 below it.
-constexpr double kValueLabelCeiling = 298.0 - 0.76 * 14.0 - 0.24 * 13.0 - 1.0;
+// margin below it is lost) keeps its label clear of the category labels on y 298 below it, by a
+// third of the larger size, so that the two do not read as one text.
+constexpr double kCategorySize = figures_text_style("qvp-t").size;
+constexpr double kValueLabelSize = figures_text_style("qvp-bt").size;
+constexpr double kValueLabelCeiling = 298.0 - kTextAscent * kCategorySize - kTextDescent * kValueLabelSize -
+                                      std::max(kCategorySize, kValueLabelSize) / 3.0;
 // The least blank between two neighbouring value labels.
 constexpr double kValueLabelGap = 4.0;
 constexpr std::size_t kCategoryLabelsMax = 14;
@@ -80,7 +84,8 @@ std::string figures_bar_chart(std::span<const std::string> categories, std::span
   if (series.size() >= 2)
     for (std::size_t j = 0; j < series.size(); ++j) legend.push_back({series[j].name, figures_bar_class(j)});
   std::string body;
-  figures_write_axes(body, std::nullopt, y_scale, x_title, y_title, headline, legend);
+  const LegendLayout legend_layout = figures_legend_layout(legend);
+  figures_write_axes(body, std::nullopt, y_scale, x_title, y_title, headline, legend_layout);
 
   const std::size_t s_count = std::max<std::size_t>(series.size(), 1);
   const double sc = static_cast<double>(s_count);
@@ -133,7 +138,7 @@ std::string figures_bar_chart(std::span<const std::string> categories, std::span
                        {{"class", "qvp-t"}, {"x", figures_one_decimal(cx)}, {"y", "298"}, {"text-anchor", "middle"}},
                        figures_truncate(categories[k], label_length));
   }
-  if (!legend.empty()) figures_write_legend(body, legend);
+  figures_write_legend(body, legend_layout);
   return body;
 }
 

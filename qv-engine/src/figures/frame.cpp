@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "figures/labels.hpp"
 #include "figures/svg.hpp"
 #include "figures/text.hpp"
+#include "num/float_text.hpp"
 #include "py/methods.hpp"
 #include "unicode/unicode.hpp"
 
@@ -39,26 +42,28 @@ constexpr std::size_t kLegendEntriesMax = 4;
 // there on an axis as long as the figure is high.
 constexpr double kVerticalTitleRoom = 2.0 * (kVerticalTitleCentre - kFigureTextMargin);
 
-// The share of a text's size above and below its baseline, and the least blank between two texts.
-constexpr double kAscent = 0.76;
-constexpr double kDescent = 0.24;
-constexpr double kTextGap = 2.0;
+// The faces of the frame's texts: tick labels, axis titles, the headline and the legend's labels.
+constexpr double kTickSize = figures_text_style("qvp-t").size;
+constexpr double kTitleSize = figures_text_style("qvp-l").size;
+constexpr double kHeadlineSize = figures_text_style("qvp-mt").size;
+constexpr double kLegendSize = figures_text_style("qvp-lt").size;
 // Two texts of different kinds keep a third of the larger one's size apart, so that neither reads
-// as part of the other: the vertical title (15) from the tick labels, the tick labels (14) from the
-// legend's labels, the headline (15) from the legend.
-constexpr double kTitleGap = 15.0 / 3.0;
-constexpr double kTickLegendGap = 14.0 / 3.0;
-// A headline (15 px) over the legend's labels (13 px, on y 37) stands this high: a third of its
-// size above their tops, rounded down to a tenth.
+// as part of the other: the vertical title from the tick labels, the tick labels from the legend's
+// labels, the headline from the legend.
+constexpr double kTitleGap = std::max(kTitleSize, kTickSize) / 3.0;
+constexpr double kTickLegendGap = std::max(kTickSize, kLegendSize) / 3.0;
+constexpr double kHeadlineLegendGap = std::max(kHeadlineSize, kLegendSize) / 3.0;
+// A headline over the legend's labels (on y 37) stands this high: a third of its size above their
+// tops, rounded down to a tenth.
 constexpr double kHeadlineOverLegendBaseline = 18.5;
-static_assert(kHeadlineOverLegendBaseline + kDescent * 15.0 + kTitleGap <= kLegendBaseline - kAscent * 13.0);
-// Vertical tick labels end at x 90 in the 14 px tick face; the rotated vertical title's glyphs
-// reach from x 16 up to its ascent to the left and its descent to the right, and centre on y 161.
-constexpr double kTickSize = 14.0;
+static_assert(kHeadlineOverLegendBaseline + kTextDescent * kHeadlineSize + kHeadlineLegendGap <=
+              kLegendBaseline - kTextAscent * kLegendSize);
+// Vertical tick labels end at x 90; the rotated vertical title's glyphs reach from x 16 up to its
+// ascent to the left and its descent to the right, and centre on y 161.
 constexpr double kVerticalTickRight = 90.0;
-constexpr double kVerticalTitleRight = kVerticalTitleX + kDescent * 15.0;
-// The legend's labels stand on y 37 in the 13 px legend face.
-constexpr double kVerticalTickBaselineMin = kLegendBaseline + kDescent * 13.0 + kTickLegendGap + kAscent * kTickSize;
+constexpr double kVerticalTitleRight = kVerticalTitleX + kTextDescent * kTitleSize;
+constexpr double kVerticalTickBaselineMin =
+    kLegendBaseline + kTextDescent * kLegendSize + kTickLegendGap + kTextAscent * kTickSize;
 
 // The legend runs leftwards from the plot's right edge and must end inside the figure.
 constexpr double kLegendRoom = kPlotRight - kFigureTextMargin;
@@ -131,29 +136,35 @@ struct Tick {
   double centre;    // where its label is centred (the horizontal axis) or its baseline sits less 5
   double width;
   std::string label;
+  double size = kTickSize;  // the label's size: smaller only where it would not fit left of the plot
 };
 
-// The entries a legend shows, rightmost first, with their labels as shown and the x of each swatch.
-struct LegendLayout {
-  std::vector<const LegendEntry*> shown;
-  std::vector<std::string> labels;
-  std::vector<double> x;
-};
+// A vertical tick label ends at x 90, so it has the room from there to the figure's margin. One
+// longer (-4.0028e+09 names its tick among others 1e5 apart) is written smaller, to a tenth, as
+// far as makes it fit.
+constexpr double kVerticalTickRoom = kVerticalTickRight - kFigureTextMargin;
 
-LegendLayout legend_layout(std::span<const LegendEntry> entries) {
-  LegendLayout layout;
-  for (auto it = entries.rbegin(); it != entries.rend() && layout.shown.size() < kLegendEntriesMax; ++it) {
-    if (it->label.empty()) continue;
-    layout.shown.push_back(&*it);
-    layout.labels.push_back(figures_truncate(it->label, kLegendLabelMax));
+void fit_vertical_tick(Tick& tick) {
+  if (tick.width <= kVerticalTickRoom) return;
+  tick.size = std::floor(10.0 * kTickSize * kVerticalTickRoom / tick.width) / 10.0;
+  FigureTextStyle style = figures_text_style("qvp-t");
+  style.size = tick.size;
+  tick.width = figures_text_width(tick.label, style);
+}
+
+// A linear tick's label: its value to a thousandth of the step between ticks, so that ticks a few
+// units apart near 1e9 read as different numbers, each the one at its place. Among the subnormals
+// a thousandth of the step is finer than the floats themselves (a step of 2e-321 is held as
+// 2.001e-321, five of them as 1.0005e-320): there a label names its tick to the nearest float,
+// with as few digits as do that.
+std::string tick_label(double t, double step) {
+  if (t == 0.0 || !(std::fabs(t) < std::numeric_limits<double>::min())) return figures_number_within(t, step * 1e-3);
+  const double resolution = std::max(step * 1e-3, std::numeric_limits<double>::denorm_min());
+  for (unsigned digits = 1; digits < kFigureDigits; ++digits) {
+    std::string text = num::num_format_sig(digits, t);
+    if (std::fabs(std::strtod(text.c_str(), nullptr) - t) <= resolution) return text;
   }
-  if (legend_width(layout.labels) > kLegendRoom) layout.labels = fitted_legend_labels(layout.labels);
-  double x = kPlotRight;
-  for (std::size_t k = 0; k < layout.shown.size(); ++k) {
-    x -= entry_width(layout.labels[k], k == 0);
-    layout.x.push_back(x);
-  }
-  return layout;
+  return figures_number_within(t, resolution);
 }
 
 // The ticks of an axis that can be read: every stride-th from the first, for the least stride at
@@ -164,16 +175,15 @@ std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
   const FigureTextStyle style = figures_text_style("qvp-t");
   std::vector<Tick> all;
   const std::vector<double> ticks = figures_axis_ticks(scale);
-  // Each label names its tick to a thousandth of the step between ticks, so that ticks a few units
-  // apart near 1e9 read as different numbers, each the one at its place.
   double step = INFINITY;
   for (std::size_t i = 1; i < ticks.size(); ++i) step = std::min(step, std::fabs(ticks[i] - ticks[i - 1]));
   for (const double t : ticks) {
     const double position = figures_axis_map(scale, t);
-    std::string label = scale.log ? figures_number(t) : figures_number_within(t, step * 1e-3);
+    std::string label = scale.log ? figures_number(t) : tick_label(t, step);
     const double width = figures_text_width(label, style);
     // Centred on its tick, moved in where the plot's end would put it past the figure's edge.
     all.push_back({position, horizontal ? figures_centre_inside(position, width) : position, width, std::move(label)});
+    if (!horizontal) fit_vertical_tick(all.back());
   }
   const auto apart = [&](const Tick& a, const Tick& b) {
     if (a.label == b.label) return false;
@@ -194,10 +204,29 @@ std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
 
 }  // namespace
 
+double LegendLayout::left() const { return x.empty() ? kPlotRight : x.back(); }
+
+LegendLayout figures_legend_layout(std::span<const LegendEntry> entries) {
+  LegendLayout layout;
+  layout.entries = !entries.empty();
+  for (auto it = entries.rbegin(); it != entries.rend() && layout.labels.size() < kLegendEntriesMax; ++it) {
+    if (it->label.empty()) continue;
+    layout.css_classes.push_back(it->css_class);
+    layout.labels.push_back(figures_truncate(it->label, kLegendLabelMax));
+  }
+  if (legend_width(layout.labels) > kLegendRoom) layout.labels = fitted_legend_labels(layout.labels);
+  double x = kPlotRight;
+  for (std::size_t k = 0; k < layout.labels.size(); ++k) {
+    x -= entry_width(layout.labels[k], k == 0);
+    layout.x.push_back(x);
+  }
+  return layout;
+}
+
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
                         const std::optional<AxisScale>& y_scale, std::string_view x_title, const AxisTitle& y_title,
-                        std::string_view headline, std::span<const LegendEntry> legend_entries) {
-  const bool legend = !legend_entries.empty();
+                        std::string_view headline, const LegendLayout& legend_layout) {
+  const bool legend = legend_layout.entries;
   const std::string left = figures_plain_number(kPlotLeft);
   const std::string right = figures_plain_number(kPlotRight);
   const std::string top = figures_plain_number(kPlotTop);
@@ -227,12 +256,21 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
       // left: under a legend it is kept below that row.
       const double baseline = legend ? std::max(tick.position + kVerticalTickDrop, kVerticalTickBaselineMin)
                                      : tick.position + kVerticalTickDrop;
-      svg_text_element(body, "text",
-                       {{"class", "qvp-t"}, {"x", tick_right}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
-                       tick.label);
+      if (tick.size == kTickSize)
+        svg_text_element(body, "text",
+                         {{"class", "qvp-t"}, {"x", tick_right}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
+                         tick.label);
+      else
+        svg_text_element(body, "text",
+                         {{"class", "qvp-t"},
+                          {"x", tick_right},
+                          {"y", figures_one_decimal(baseline)},
+                          {"text-anchor", "end"},
+                          {"font-size", figures_plain_number(tick.size)}},
+                         tick.label);
       if (kVerticalTickRight - tick.width < kVerticalTitleRight + kTitleGap) {
-        const double top = baseline - kAscent * kTickSize;
-        const double bottom = baseline + kDescent * kTickSize;
+        const double top = baseline - kTextAscent * tick.size;
+        const double bottom = baseline + kTextDescent * tick.size;
         const double clear = top > kVerticalTitleCentre ? top - kVerticalTitleCentre
                              : bottom < kVerticalTitleCentre ? kVerticalTitleCentre - bottom
                                                              : 0.0;
@@ -265,7 +303,7 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
                                         figures_one_decimal(kVerticalTitleCentre) + ") rotate(-90)"},
                       {"text-anchor", "middle"}},
                      figures_fit_width(vertical, title_style, y_title_room));
-  figures_write_headline(body, headline, legend ? figures_legend_left(legend_entries) : kFigureWidth);
+  figures_write_headline(body, headline, legend ? legend_layout.left() : kFigureWidth);
 }
 
 namespace {
@@ -291,7 +329,7 @@ void figures_write_headline(std::string& body, std::string_view headline, double
   if (headline.empty()) return;
   const std::string shown = fitted_headline(headline);
   const bool over_legend =
-      kPlotLeft + figures_text_width(shown, figures_text_style("qvp-mt")) > legend_left - kTitleGap;
+      kPlotLeft + figures_text_width(shown, figures_text_style("qvp-mt")) > legend_left - kHeadlineLegendGap;
   svg_text_element(body, "text",
                    {{"class", "qvp-mt"},
                     {"x", figures_plain_number(kPlotLeft)},
@@ -299,24 +337,20 @@ void figures_write_headline(std::string& body, std::string_view headline, double
                    shown);
 }
 
-double figures_legend_left(std::span<const LegendEntry> entries) {
-  const LegendLayout layout = legend_layout(entries);
-  return layout.x.empty() ? kPlotRight : layout.x.back();
-}
-
-void figures_write_legend(std::string& body, std::span<const LegendEntry> entries) {
-  const LegendLayout layout = legend_layout(entries);
-  const std::vector<std::string>& labels = layout.labels;
-  for (std::size_t k = 0; k < layout.shown.size(); ++k) {
-    const double x = layout.x[k];
+void figures_write_legend(std::string& body, const LegendLayout& legend) {
+  for (std::size_t k = 0; k < legend.labels.size(); ++k) {
+    const double x = legend.x[k];
     svg_empty(body, "rect",
-              {{"class", layout.shown[k]->css_class},
+              {{"class", legend.css_classes[k]},
                {"x", figures_one_decimal(x)},
                {"y", figures_plain_number(kLegendSwatchTop)},
                {"width", figures_plain_number(kLegendSwatchWidth)},
                {"height", figures_plain_number(kLegendSwatchHeight)}});
-    svg_text_element(body, "text", {{"class", "qvp-lt"}, {"x", figures_one_decimal(x + kLegendTextOffset)}, {"y", figures_plain_number(kLegendBaseline)}},
-                     labels[k]);
+    svg_text_element(body, "text",
+                     {{"class", "qvp-lt"},
+                      {"x", figures_one_decimal(x + kLegendTextOffset)},
+                      {"y", figures_plain_number(kLegendBaseline)}},
+                     legend.labels[k]);
   }
 }
 

@@ -38,17 +38,34 @@ struct AxisTitle {
 // A point of a polyline in data units; absent is a gap.
 using PlotPoint = std::optional<std::pair<double, double>>;
 
+// A legend laid out once for the figure that shows it: the entries with a label, the last four,
+// rightmost first, with their labels as shown and the x of each swatch. Each is laid out from x 504
+// leftwards at 7 units per character of its label (shortened to 22) plus 22, or its drawn width
+// plus 22 where the estimate would run it into its neighbour or past the figure's edge; labels
+// that would carry the legend past the figure's left edge are all shortened with "…" until it
+// fits. `entries` is whether any were given (a legend of empty labels still follows the axes).
+struct LegendLayout {
+  std::vector<std::string> css_classes;
+  std::vector<std::string> labels;
+  std::vector<double> x;
+  bool entries = false;
+
+  // The x of its left edge (504 when it shows nothing).
+  double left() const;
+};
+LegendLayout figures_legend_layout(std::span<const LegendEntry> entries);
+
 // Grid lines with their tick labels (horizontal-axis ticks first, each line followed by its label;
 // every second, third, ... tick only where neighbouring labels would meet or read the same), the
 // frame rectangle (always), the horizontal title (at most 62 characters, shortened further with
 // "…" to the figure's width), the rotated vertical title (at most 34, and no longer than leaves
 // clear the tick labels long enough to reach it; its short name where it does not fit whole) and
-// the headline; empty texts write nothing. With a legend to follow (its entries, which the caller
-// writes after the axes), a tick label at the plot's very top is kept below the legend's row and
-// a headline reaching over the legend stands higher, clear of its labels.
+// the headline; empty texts write nothing. With a legend to follow (which the caller writes after
+// the axes), a tick label at the plot's very top is kept below the legend's row and a headline
+// reaching over the legend stands higher, clear of its labels.
 void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_scale,
                         const std::optional<AxisScale>& y_scale, std::string_view x_title, const AxisTitle& y_title,
-                        std::string_view headline, std::span<const LegendEntry> legend = {});
+                        std::string_view headline, const LegendLayout& legend = {});
 
 // The headline above the plot, left-aligned at (96, 20), shortened with "…" to the figure's width,
 // after its last whole "name = value" item where it has several; where it reaches over a legend
@@ -56,16 +73,8 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
 // Nothing for an empty headline.
 void figures_write_headline(std::string& body, std::string_view headline, double legend_left = kFigureWidth);
 
-// The x of the left edge of the legend figures_write_legend writes for the entries (504 when it
-// writes none).
-double figures_legend_left(std::span<const LegendEntry> entries);
-
-// The last four entries with a label, laid out from x 504 leftwards (the last entry rightmost),
-// each estimated at 7 units per character of its label (shortened to 22) plus 22, or its drawn
-// width plus 22 where the estimate would run it into its neighbour or past the figure's edge.
-// Labels that would carry the legend past the figure's left edge are all shortened with "…" until
-// it fits.
-void figures_write_legend(std::string& body, std::span<const LegendEntry> entries);
+// The legend's swatches and labels.
+void figures_write_legend(std::string& body, const LegendLayout& legend);
 
 // The d attribute of a polyline: "M" after a gap or at the start, "L" otherwise, except that a
 // sign change whose mapped y positions lie more than 60% of the plot height apart starts a new

@@ -79,7 +79,8 @@ FigureContent xy_mode(const FigureContext& context, const Track& x, const std::v
   std::vector<LegendEntry> legend;
   if (ys.size() >= 2)
     for (std::size_t i = 0; i < ys.size(); ++i) legend.push_back({ys[i]->value->symbol, figures_bar_class(i)});
-  figures_write_axes(body, x_scale, y_scale, x_title, AxisTitle(y_title, y_short), context.summary, legend);
+  const LegendLayout legend_layout = figures_legend_layout(legend);
+  figures_write_axes(body, x_scale, y_scale, x_title, AxisTitle(y_title, y_short), context.summary, legend_layout);
   const std::string base = figures_one_decimal(figures_axis_map(y_scale, 0.0));
   for (std::size_t i = 0; i < ys.size(); ++i) {
     std::vector<PlotPoint> points;
@@ -95,7 +96,7 @@ FigureContent xy_mode(const FigureContext& context, const Track& x, const std::v
   }
   std::vector<std::string> symbols;
   for (const Track* y : ys) symbols.push_back(y->value->symbol);
-  if (!legend.empty()) figures_write_legend(body, legend);
+  figures_write_legend(body, legend_layout);
   content.title = figures_truncate(figures_strip_parenthetical(y_title), kTitlePartMax) + " against " +
                   figures_sentence_case(figures_truncate(figures_strip_parenthetical(x_title), kTitlePartMax));
   content.caption = "The computed " + figures_join(symbols, " and ") + " plotted against " + x.value->symbol + " (" +

@@ -80,14 +80,10 @@ struct LabelBox {
   double bottom = 0.0;
 };
 
-// The share of a text's size above and below its baseline.
-constexpr double kAscent = 0.76;
-constexpr double kDescent = 0.24;
-
 LabelBox box_of(const BesideLabel& label, const FigureTextStyle& style, double baseline) {
   const double width = figures_text_width(label.text, style);
   const double left = label.anchor == "end" ? label.x - width : label.x;
-  return {left, left + width, baseline - kAscent * style.size, baseline + kDescent * style.size};
+  return {left, left + width, baseline - kTextAscent * style.size, baseline + kTextDescent * style.size};
 }
 
 bool meet(const LabelBox& a, const LabelBox& b) {
@@ -114,7 +110,7 @@ PlacedLabel place_label(std::string_view text, double tx, double ty, std::vector
   const BesideLabel beside = figures_label_beside(text, style, tx, kLabelGap);
   const BesideLabel across = other_side(beside, text, style, tx);
   const double above = ty - kLabelGap;
-  const double below = ty + kLabelGap + kAscent * style.size;
+  const double below = ty + kLabelGap + kTextAscent * style.size;
   const PlacedLabel candidates[] = {{beside, above}, {across, above}, {beside, below}, {across, below}};
   for (const PlacedLabel& candidate : candidates) {
     const LabelBox box = box_of(candidate.label, style, candidate.baseline);
@@ -337,18 +333,15 @@ PointExtras point_extras(const FigureContext& context, const std::vector<PlaneVe
 
 constexpr const char* kPointDots[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
 
-// The points of the main set, coloured by their label when they have labels; returns the distinct
-// labels in order of first appearance.
-std::vector<std::string> write_points(std::string& body, const PointSet& main, const PointLabels& labels,
-                                      const AxisScale& x_scale, const AxisScale& y_scale) {
-  std::vector<std::string> distinct;
+// The points of the main set, coloured by their label's place among the distinct labels when they
+// have labels.
+void write_points(std::string& body, const PointSet& main, const PointLabels& labels,
+                  std::span<const std::string> distinct, const AxisScale& x_scale, const AxisScale& y_scale) {
   for (std::size_t k = 0; k < main.points.size(); ++k) {
     std::string css = "qvp-d";
     if (labels.name) {
       const std::string text = k < labels.texts.size() ? labels.texts[k] : std::string();
-      std::size_t index = std::ranges::find(distinct, text) - distinct.begin();
-      if (index == distinct.size()) distinct.push_back(text);
-      css = kPointDots[index % 4];
+      css = kPointDots[static_cast<std::size_t>(std::ranges::find(distinct, text) - distinct.begin()) % 4];
     }
     svg_empty(body, "circle",
               {{"class", css},
@@ -356,33 +349,66 @@ std::vector<std::string> write_points(std::string& body, const PointSet& main, c
                {"cy", figures_one_decimal(figures_axis_map(y_scale, main.points[k].second))},
                {"r", "5"}});
   }
-  return distinct;
 }
 
-// The squares of the square sets (at most 40 of each) and the stars.
+// The shapes the square sets are drawn with, in turn, so that sets drawn together (B and the sum
+// A + B) do not look alike: squares, then diamonds, then triangles, all outlined (a fourth set
+// is drawn as squares again); and what the caption calls them.
+enum class SetShape { Square, Diamond, Triangle };
+constexpr SetShape kSetShapes[] = {SetShape::Square, SetShape::Diamond, SetShape::Triangle};
+constexpr const char* kSetShapeNames[] = {"Squares", "Diamonds", "Triangles"};
+
+SetShape set_shape(std::size_t set) { return kSetShapes[set % std::size(kSetShapes)]; }
+const char* set_shape_name(std::size_t set) { return kSetShapeNames[set % std::size(kSetShapeNames)]; }
+
+// A closed outline through the corners, each given from the point.
+std::string outline_path(double px, double py, std::span<const std::pair<double, double>> corners) {
+  std::string d;
+  for (std::size_t c = 0; c < corners.size(); ++c) {
+    d += c == 0 ? "M" : " L";
+    d += figures_one_decimal(px + corners[c].first) + "," + figures_one_decimal(py + corners[c].second);
+  }
+  return d + " Z";
+}
+
+// One point of a square set: a 12 x 12 square centred on it, or a diamond or triangle of about
+// that size.
+void write_set_point(std::string& body, SetShape shape, double px, double py) {
+  static constexpr std::pair<double, double> kDiamond[] = {{0, -8}, {8, 0}, {0, 8}, {-8, 0}};
+  static constexpr std::pair<double, double> kTriangle[] = {{0, -8}, {8, 6}, {-8, 6}};
+  switch (shape) {
+    case SetShape::Square:
+      svg_empty(body, "rect",
+                {{"class", "qvp-k"},
+                 {"x", figures_one_decimal(px - 6.0)},
+                 {"y", figures_one_decimal(py - 6.0)},
+                 {"width", "12"},
+                 {"height", "12"}});
+      break;
+    case SetShape::Diamond:
+      svg_empty(body, "path", {{"class", "qvp-k"}, {"d", outline_path(px, py, kDiamond)}});
+      break;
+    case SetShape::Triangle:
+      svg_empty(body, "path", {{"class", "qvp-k"}, {"d", outline_path(px, py, kTriangle)}});
+      break;
+  }
+}
+
+// The points of the square sets (at most 40 of each), each set in a shape of its own, and the
+// stars.
 void write_squares_and_stars(std::string& body, const std::vector<PointSet>& squares,
                              const std::vector<const PlaneVector*>& stars, const AxisScale& x_scale,
                              const AxisScale& y_scale) {
-  for (const PointSet& s : squares)
-    for (std::size_t k = 0; k < s.points.size() && k < kSquaresDrawn; ++k)
-      svg_empty(body, "rect",
-                {{"class", "qvp-k"},
-                 {"x", figures_one_decimal(figures_axis_map(x_scale, s.points[k].first) - 6.0)},
-                 {"y", figures_one_decimal(figures_axis_map(y_scale, s.points[k].second) - 6.0)},
-                 {"width", "12"},
-                 {"height", "12"}});
-  for (const PlaneVector* p : stars) {
-    const double sx = figures_axis_map(x_scale, p->x);
-    const double sy = figures_axis_map(y_scale, p->y);
-    const double corners[5][2] = {{0, -9}, {8, 6}, {-8, -3}, {8, -3}, {-8, 6}};
-    std::string d;
-    for (int c = 0; c < 5; ++c) {
-      d += c == 0 ? "M" : " L";
-      d += figures_one_decimal(sx + corners[c][0]) + "," + figures_one_decimal(sy + corners[c][1]);
-    }
-    d += " Z";
-    svg_empty(body, "path", {{"class", "qvp-m"}, {"d", d}});
-  }
+  for (std::size_t s = 0; s < squares.size(); ++s)
+    for (std::size_t k = 0; k < squares[s].points.size() && k < kSquaresDrawn; ++k)
+      write_set_point(body, set_shape(s), figures_axis_map(x_scale, squares[s].points[k].first),
+                      figures_axis_map(y_scale, squares[s].points[k].second));
+  // A five-pointed star drawn in one stroke.
+  static constexpr std::pair<double, double> kStar[] = {{0, -9}, {8, 6}, {-8, -3}, {8, -3}, {-8, 6}};
+  for (const PlaneVector* p : stars)
+    svg_empty(body, "path",
+              {{"class", "qvp-m"},
+               {"d", outline_path(figures_axis_map(x_scale, p->x), figures_axis_map(y_scale, p->y), kStar)}});
 }
 
 std::string point_caption(const PointSet& main, const PointLabels& labels, const std::vector<PointSet>& squares,
@@ -391,8 +417,9 @@ std::string point_caption(const PointSet& main, const PointLabels& labels, const
                         " as points (first column across, second up)";
   if (labels.name) caption += ", coloured by " + *labels.name;
   caption += ".";
-  for (const PointSet& s : squares)
-    caption += " Squares: " + s.name + " (" + std::to_string(s.points.size()) + " points).";
+  for (std::size_t s = 0; s < squares.size(); ++s)
+    caption += " " + std::string(set_shape_name(s)) + ": " + squares[s].name + " (" +
+               std::to_string(squares[s].points.size()) + " points).";
   for (const PlaneVector* p : extras.stars) caption += " Star: " + p->name + " = " + coordinates(p->x, p->y) + ".";
   // The line is named only when it is drawn: a zero w gives no line.
   if (line_drawn) caption += " Line: where w.x + b = 0.";
@@ -419,6 +446,7 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
 
   FigureContent content;
   std::string& body = content.body;
+  // The labels' distinct texts in order of first appearance.
   std::vector<std::string> label_texts;
   if (labels.name)
     for (std::size_t k = 0; k < n; ++k) {
@@ -428,18 +456,14 @@ FigureContent point_mode(const FigureContext& context, const PointSet& main, con
   std::vector<LegendEntry> legend;
   if (label_texts.size() <= kLegendLabelsMax)
     for (std::size_t i = 0; i < label_texts.size(); ++i) legend.push_back({*labels.name + " " + label_texts[i], kPointDots[i]});
-  figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary, legend);
+  const LegendLayout legend_layout = figures_legend_layout(legend);
+  figures_write_axes(body, x_scale, y_scale, "First column", "Second column", context.summary, legend_layout);
   figures_write_clip_group(body);
   const bool line_drawn = write_separating_line(body, extras.w, extras.b, x_scale, y_scale);
-  const std::vector<std::string> distinct = write_points(body, main, labels, x_scale, y_scale);
+  write_points(body, main, labels, label_texts, x_scale, y_scale);
   write_squares_and_stars(body, squares, extras.stars, x_scale, y_scale);
   svg_end(body, "g");
-  if (labels.name && !distinct.empty() && distinct.size() <= kLegendLabelsMax) {
-    std::vector<LegendEntry> entries;
-    for (std::size_t i = 0; i < distinct.size(); ++i)
-      entries.push_back({*labels.name + " " + distinct[i], kPointDots[i]});
-    figures_write_legend(body, entries);
-  }
+  figures_write_legend(body, legend_layout);
   content.title = "The points of " + main.name + " in the plane";
   content.caption = point_caption(main, labels, squares, extras, line_drawn);
   return content;

@@ -41,7 +41,10 @@ void pad_degenerate(double& low, double& high) {
 void add_margin(double& low, double& high) { std::tie(low, high) = figures_add_margin(low, high, kLinearMargin); }
 
 // 2. The horizontal scale: logarithmic over a positive range when asked for, else linear; a
-// discrete or one-point range gets its margin.
+// discrete or one-point range gets its margin. Its ends are positions that were solved, which the
+// floats tell apart however close they lie to each other for their size (720 degrees around an
+// angle of 1e15): only a range that is empty or not finite is widened, else its samples would
+// all be drawn on one column.
 AxisScale horizontal_scale(double lo, double hi, bool discrete, bool log_x) {
   AxisScale x_scale = figures_horizontal_axis(lo, hi);
   if (lo > 0.0 && log_x && hi > lo) {
@@ -53,7 +56,11 @@ AxisScale horizontal_scale(double lo, double hi, bool discrete, bool log_x) {
   } else {
     double a = lo;
     double b = hi;
-    pad_degenerate(a, b);
+    if (!(a < b) || !std::isfinite(a) || !std::isfinite(b)) {
+      const double pad = a == 0.0 ? 1.0 : 0.1 * std::fabs(a);
+      a -= pad;
+      b += pad;
+    }
     if (discrete || lo == hi) add_margin(a, b);
     x_scale.lo = a;
     x_scale.hi = b;
@@ -126,17 +133,23 @@ void band_rect(std::string& body, std::size_t index, double x0, double x1, doubl
              {"height", figures_plain_number(y1 - y0)}});
 }
 
-// A band over the plot's height, left open behind the band legend's swatches: a swatch over a
-// band of another colour would read as neither.
+// The blank the band legend's swatches keep around them inside a band.
+constexpr double kBandSwatchClearance = 4.0;
+
+// A band over the plot's height, left open around the band legend's swatches, 4 units clear of
+// them on every side: a swatch over a band of another colour would read as neither, one flush
+// with its own band would merge into it, and a hole no wider than the swatches between their rows
+// would read as one more swatch.
 void write_band(std::string& body, std::size_t index, double px0, double px1, std::size_t legend_rows) {
-  const double column_left = kBandSwatchX;
-  const double column_right = kBandSwatchX + kBandSwatchWidth;
+  const double column_left = kBandSwatchX - kBandSwatchClearance;
+  const double column_right = kBandSwatchX + kBandSwatchWidth + kBandSwatchClearance;
   if (px1 <= column_left || px0 >= column_right) {
     band_rect(body, index, px0, px1, kPlotTop, kPlotBottom);
     return;
   }
-  const double swatches_top = band_legend_baseline(legend_rows, 0) - kBandSwatchRise;
-  const double swatches_bottom = band_legend_baseline(legend_rows, legend_rows - 1) - kBandSwatchRise + kBandSwatchHeight;
+  const double swatches_top = band_legend_baseline(legend_rows, 0) - kBandSwatchRise - kBandSwatchClearance;
+  const double swatches_bottom = band_legend_baseline(legend_rows, legend_rows - 1) - kBandSwatchRise +
+                                 kBandSwatchHeight + kBandSwatchClearance;
   const double mid0 = std::max(px0, column_left);
   const double mid1 = std::min(px1, column_right);
   band_rect(body, index, px0, mid0, kPlotTop, kPlotBottom);
@@ -189,11 +202,11 @@ std::size_t write_band_legend(std::string& body, const std::vector<std::string>&
   return rows;
 }
 
-// 7. Curves and dots, clipped to the plot area; then the legend of two or more series.
-// The curves and their dots, clipped, then the legend of two or more; returns the centres of the
-// dots drawn.
+// 7. The curves and their dots, clipped to the plot area, then the legend of two or more series;
+// returns the centres of the dots drawn.
 std::vector<std::pair<double, double>> write_curves(std::string& body, std::span<const PlotSeries> series,
-                                                    const AxisScale& x_scale, const AxisScale& y_scale, bool discrete) {
+                                                    const AxisScale& x_scale, const AxisScale& y_scale, bool discrete,
+                                                    const LegendLayout& legend) {
   std::vector<std::pair<double, double>> centres;
   figures_write_clip_group(body);
   for (std::size_t j = 0; j < series.size(); ++j) {
@@ -224,11 +237,7 @@ std::vector<std::pair<double, double>> write_curves(std::string& body, std::span
     }
   }
   svg_end(body, "g");
-  if (series.size() >= 2) {
-    std::vector<LegendEntry> legend;
-    for (std::size_t j = 0; j < series.size(); ++j) legend.push_back({series[j].name, figures_bar_class(j)});
-    figures_write_legend(body, legend);
-  }
+  figures_write_legend(body, legend);
   return centres;
 }
 
@@ -243,18 +252,22 @@ double label_left(const MarkerPlace& place, double width) {
   return place.anchor == "start" ? place.x : place.anchor == "end" ? place.x - width : place.x - width / 2.0;
 }
 
-// Over the band legend at the bottom left the label would cover its rows: it goes above them.
+// Over the band legend at the bottom left, or closer to its rows than a third of the label's size
+// (so near that the two read as one text), the label goes above them, that far clear.
 void keep_off_band_legend(MarkerPlace& place, double width, const std::vector<std::string>& labels, std::size_t rows) {
   if (rows == 0) return;
   const FigureTextStyle style = figures_text_style("qvp-mt");
+  const FigureTextStyle legend_style = figures_text_style("qvp-lt");
+  const double gap = std::max(style.size, legend_style.size) / 3.0;
   const double left = label_left(place, width);
-  const double rows_top = kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) - 0.76 * 13.0;
+  const double rows_top =
+      kBandLastBaseline - kBandRowPitch * static_cast<double>(rows - 1) - kTextAscent * legend_style.size;
   double rows_right = 0.0;
   for (std::size_t i = 0; i < rows; ++i)
-    rows_right = std::max(rows_right, kBandTextX + figures_text_width(figures_truncate(labels[i], kBandLabelMax),
-                                                                      figures_text_style("qvp-lt")));
-  if (left < rows_right && place.y + 0.24 * style.size > rows_top)
-    place.y = std::min(place.y, rows_top - 2.0 - 0.24 * style.size);
+    rows_right =
+        std::max(rows_right, kBandTextX + figures_text_width(figures_truncate(labels[i], kBandLabelMax), legend_style));
+  if (left < rows_right + gap && place.y + kTextDescent * style.size > rows_top - gap)
+    place.y = std::min(place.y, rows_top - gap - kTextDescent * style.size);
 }
 
 // Whether the label at `place` comes within `reach` of one of the points.
@@ -262,8 +275,8 @@ bool covers_a_point(const MarkerPlace& place, double width, std::span<const std:
                     double reach) {
   const double size = figures_text_style("qvp-mt").size;
   const double left = label_left(place, width);
-  const double top = place.y - 0.76 * size;
-  const double bottom = place.y + 0.24 * size;
+  const double top = place.y - kTextAscent * size;
+  const double bottom = place.y + kTextDescent * size;
   return std::ranges::any_of(points, [&](const std::pair<double, double>& d) {
     return d.first + reach > left && d.first - reach < left + width && d.second + reach > top &&
            d.second - reach < bottom;
@@ -293,7 +306,8 @@ MarkerPlace marker_place(double px, double py, double width, const std::vector<s
   else if (lo_x <= hi_x) sides.emplace_back(std::clamp(px, lo_x, hi_x), "middle");
   const double first = py < 74.0 ? py + 22.0 : py - 10.0;
   std::vector<double> heights{first, py < 74.0 ? py - 10.0 : py + 22.0};
-  for (double y = kPlotTop + 0.76 * size; y <= kPlotBottom - 0.24 * size; y += kHeightStep) heights.push_back(y);
+  for (double y = kPlotTop + kTextAscent * size; y <= kPlotBottom - kTextDescent * size; y += kHeightStep)
+    heights.push_back(y);
   std::stable_sort(heights.begin() + 2, heights.end(),
                    [&](double a, double b) { return std::fabs(a - first) < std::fabs(b - first); });
   const std::pair<double, double> ring[] = {{px, py}};
@@ -304,7 +318,7 @@ MarkerPlace marker_place(double px, double py, double width, const std::vector<s
     for (const auto& [x, anchor] : sides) {
       MarkerPlace place{x, y, anchor};
       keep_off_band_legend(place, width, labels, rows);
-      const bool inside = place.y - 0.76 * size >= kPlotTop && place.y + 0.24 * size <= kPlotBottom;
+      const bool inside = place.y - kTextAscent * size >= kPlotTop && place.y + kTextDescent * size <= kPlotBottom;
       if (inside && !covers_a_point(place, width, dots, kDotReach) && !covers_a_point(place, width, ring, kMarkerReach))
         return place;
     }
@@ -318,7 +332,7 @@ void write_marker(std::string& body, const PlotMarker& marker, const AxisScale& 
                   std::span<const std::pair<double, double>> dots) {
   const double px = figures_axis_map(x_scale, marker.point->first);
   const double py = figures_axis_map(y_scale, marker.point->second);
-  const std::string label = figures_truncate(marker.label, kMarkerLabelMax);
+  const std::string label = figures_marker_text(marker);
   const double width = kMarkerCharWidth * static_cast<double>(unicode::unicode_length(label));
   const MarkerPlace place = marker_place(px, py, width, labels, rows, dots);
   const double tx = place.x;
@@ -335,6 +349,20 @@ void write_marker(std::string& body, const PlotMarker& marker, const AxisScale& 
 }
 
 }  // namespace
+
+std::string figures_marker_text(const PlotMarker& marker) {
+  const auto length = [](std::string_view text) { return unicode::unicode_length(text); };
+  if (length(marker.label) + length(marker.place) <= kMarkerLabelMax) return marker.label + marker.place;
+  if (length(marker.label) <= kMarkerLabelMax) return marker.label;
+  // The value after the last " = " stays whole; its name gives up what does not fit.
+  constexpr std::string_view kEquals = " = ";
+  constexpr std::size_t kShortNameMin = 4;
+  const std::size_t at = marker.label.rfind(kEquals);
+  if (at == std::string::npos || length(marker.label.substr(at)) + kShortNameMin > kMarkerLabelMax)
+    return figures_truncate(marker.label, kMarkerLabelMax);
+  const std::string_view value = std::string_view(marker.label).substr(at);
+  return figures_truncate(marker.label.substr(0, at), kMarkerLabelMax - length(value)) + std::string(value);
+}
 
 std::string figures_curve_class(std::size_t index) {
   static constexpr const char* kClasses[] = {"qvp-c", "qvp-c2", "qvp-c3", "qvp-c4"};
@@ -371,10 +399,12 @@ std::string figures_series_plot(const SeriesPlot& plot) {
   std::vector<LegendEntry> legend;
   if (plot.series.size() >= 2)
     for (std::size_t j = 0; j < plot.series.size(); ++j) legend.push_back({plot.series[j].name, figures_bar_class(j)});
-  figures_write_axes(body, x_scale, y_scale, plot.x_title, plot.y_title, plot.headline, legend);
+  const LegendLayout legend_layout = figures_legend_layout(legend);
+  figures_write_axes(body, x_scale, y_scale, plot.x_title, plot.y_title, plot.headline, legend_layout);
   if (!y_scale) return body;
 
-  const std::vector<std::pair<double, double>> dots = write_curves(body, plot.series, x_scale, *y_scale, plot.discrete);
+  const std::vector<std::pair<double, double>> dots =
+      write_curves(body, plot.series, x_scale, *y_scale, plot.discrete, legend_layout);
   if (has_marker && !(y_scale->log && marker->point->second <= 0.0))
     write_marker(body, *marker, x_scale, *y_scale, labels, rows, dots);
   return body;

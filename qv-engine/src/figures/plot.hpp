@@ -28,11 +28,18 @@ struct ShadeMark {
   std::optional<std::string> label;
 };
 
-// A ringed point with a text beside it (the user's own answer).
+// A ringed point with a text beside it (the user's own answer): the label ("det = 2"), then where
+// the point stands (" at A[1,1] = 3") while the two fit 40 characters together.
 struct PlotMarker {
   std::optional<std::pair<double, double>> point;
   std::string label;
+  std::string place = {};
 };
+
+// The marker's text, at most 40 characters and never cut inside a number: the label and its place,
+// else the label alone, else the label with its name shortened before its last " = value" (a
+// label without one is shortened at its end).
+std::string figures_marker_text(const PlotMarker& marker);
 
 // What one plot shows: the curves, the bands, the axis titles, the horizontal range lo..hi, the
 // marked point and the headline. With `discrete` (separate samples) the range gets a margin, a

@@ -31,9 +31,6 @@ struct RootSample {
   std::vector<std::optional<std::pair<double, double>>> roots;
 };
 
-// The share of a text's size above and below its baseline.
-constexpr double kAscent = 0.76;
-constexpr double kDescent = 0.24;
 // The marker's radius and the blank kept between it and a label above or below it.
 constexpr double kMarkerRadius = 6.0;
 constexpr double kMarkerGap = 2.0;
@@ -56,8 +53,8 @@ void write_root_label(std::string& body, std::string_view text, double x, double
   const double half = figures_text_width(fitted, style) / 2.0;
   const double centre = std::clamp(x, kPlotLeft + half, std::max(right - half, kPlotLeft + half));
   const bool above = y > (kPlotTop + kPlotBottom) / 2.0;
-  const double baseline = above ? y - kMarkerRadius - kMarkerGap - kDescent * style.size
-                                : y + kMarkerRadius + kMarkerGap + kAscent * style.size;
+  const double baseline = above ? y - kMarkerRadius - kMarkerGap - kTextDescent * style.size
+                                : y + kMarkerRadius + kMarkerGap + kTextAscent * style.size;
   svg_text_element(body, "text",
                    {{"class", "qvp-mt"},
                     {"x", figures_one_decimal(centre)},

@@ -9,42 +9,6 @@
 
 namespace qv::figures {
 
-// Rules in a fixed order: grid, frame, tick labels, axis titles, the four series curves, markers,
-// headline, dots, bars and shades of the four series, bar texts, legend labels, outlines, value
-// texts, positive and negative cells, monospaced cell texts. Series colours: #e0306f, #18a874,
-// #7a5cf0, and #8a8794 for the fourth series and every frame line.
-const std::string_view kFiguresStyleSheet =
-    ".qvp-g{stroke:#8a879455;stroke-width:1}"
-    ".qvp-f{fill:none;stroke:#8a8794}"
-    ".qvp-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
-    ".qvp-l{fill:#7f7c8a;font-size:15px;font-weight:600}"
-    ".qvp-c{fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round}"
-    ".qvp-c2,.qvp-c3,.qvp-c4{fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round}"
-    ".qvp-c2{stroke:#18a874}"
-    ".qvp-c3{stroke:#7a5cf0}"
-    ".qvp-c4{stroke:#8a8794;stroke-width:1.8}"
-    ".qvp-m{fill:#18a874;stroke:#8a8794;stroke-width:1}"
-    ".qvp-mt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
-    ".qvp-d{fill:#e0306f}"
-    ".qvp-d2{fill:#18a874}"
-    ".qvp-d3{fill:#7a5cf0}"
-    ".qvp-d4{fill:#8a8794}"
-    ".qvp-b{fill:#e0306f99}"
-    ".qvp-b2{fill:#18a87499}"
-    ".qvp-b3{fill:#7a5cf099}"
-    ".qvp-b4{fill:#8a879473}"
-    ".qvp-s{fill:#e0306f40}"
-    ".qvp-s2{fill:#18a87440}"
-    ".qvp-s3{fill:#7a5cf040}"
-    ".qvp-s4{fill:#8a879440}"
-    ".qvp-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
-    ".qvp-lt{fill:#7f7c8a;font-size:13px}"
-    ".qvp-k{fill:none;stroke:#8a8794;stroke-width:2}"
-    ".qvp-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
-    ".qvp-hp{fill:#e0306f}"
-    ".qvp-hn{fill:#7a5cf0}"
-    ".qvp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}";
-
 namespace {
 
 // XML 1.0 admits tab, line feed, carriage return and every scalar value from U+0020 on except
@@ -131,7 +95,7 @@ void figures_push_document(std::string_view inputs_note, std::string_view set_na
              {"aria-describedby", id + "-d"},
              {"xmlns", "http://www.w3.org/2000/svg"},
              {"font-family", "system-ui, sans-serif"},
-             {"font-size", "12"},
+             {"font-size", figures_plain_number(kFigureFontSize)},
              {"width", "520"},
              {"height", "340"}});
   svg.append("<style>").append(kFiguresStyleSheet).append("</style>");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "figures/figure.hpp"
+#include "figures/style_sheet.hpp"
 
 namespace qv::figures {
 
@@ -28,11 +29,6 @@ struct FigureContent {
 
 // At most this many figures per answer; later contents are dropped.
 inline constexpr std::size_t kFiguresMax = 4;
-
-// The style sheet of every figure, 1230 bytes without a blank. The three theme greys "#85828f",
-// "#7f7c8a" and "#8a8794" appear exactly so: the desktop swaps them for its dark theme by plain
-// text replacement, which keeps the alpha suffixes of "#8a879455", "#8a879473" and "#8a879440".
-extern const std::string_view kFiguresStyleSheet;
 
 // The placeholder of the clip path id in a body; each document replaces it by its own clip id so
 // that figures shown on one page never share an id.

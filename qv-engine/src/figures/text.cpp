@@ -121,29 +121,7 @@ bool begins_with_symbol(std::string_view text) {
   return !unicode::unicode_is_alphabetic(c) && !(c >= '0' && c <= '9');
 }
 
-struct ClassStyle {
-  std::string_view css_class;
-  FigureTextStyle style;
-};
-
-// The text classes of the style sheet with their size and family.
-constexpr std::array<ClassStyle, 7> kClassStyles = {{
-    {"qvp-t", {14.0, true}},
-    {"qvp-l", {15.0, false, true}},
-    {"qvp-mt", {15.0, true}},
-    {"qvp-bt", {13.0, false, true}},
-    {"qvp-lt", {13.0, false}},
-    {"qvp-vt", {13.0, true}},
-    {"qvp-ht", {12.0, true}},
-}};
-
 }  // namespace
-
-FigureTextStyle figures_text_style(std::string_view css_class) {
-  for (const ClassStyle& entry : kClassStyles)
-    if (entry.css_class == css_class) return entry.style;
-  return {};
-}
 
 double figures_text_width(std::string_view text, const FigureTextStyle& style) {
   double width = 0.0;

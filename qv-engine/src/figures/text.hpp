@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "figures/style_sheet.hpp"
+
 namespace qv::figures {
 
 // The parts with the separator between each two.
@@ -28,16 +30,6 @@ inline constexpr std::size_t kHorizontalTitleMax = 62;
 inline constexpr double kFigureWidth = 520.0;
 inline constexpr double kFigureHeight = 340.0;
 inline constexpr double kFigureTextMargin = 2.0;
-
-struct FigureTextStyle {
-  double size = 12.0;
-  bool monospace = false;
-  bool bold = false;
-};
-
-// The style of a text class of the style sheet ("qvp-mt": 15 px monospaced); the document's own
-// 12 px proportional for another class.
-FigureTextStyle figures_text_style(std::string_view css_class);
 
 // The estimated width of text in a style.
 double figures_text_width(std::string_view text, const FigureTextStyle& style);

@@ -110,13 +110,14 @@ std::optional<FigureContent> figures_two_input_map(FigureBudget& budget, const F
   }
   std::vector<LegendEntry> legend;
   for (std::size_t i = 0; i < texts.size(); ++i) legend.push_back(LegendEntry{texts[i], figures_bar_class(i)});
+  const LegendLayout legend_layout = figures_legend_layout(legend);
   figures_write_axes(body, x_scale, y_scale, figures_input_axis_title(first), figures_input_axis_title(second),
-                     context.summary, legend);
+                     context.summary, legend_layout);
   const std::string cx = figures_one_decimal(figures_axis_map(x_scale, first.current));
   const std::string cy = figures_one_decimal(figures_axis_map(y_scale, second.current));
   svg_empty(body, "circle", {{"class", "qvp-k"}, {"cx", cx}, {"cy", cy}, {"r", "8"}});
   svg_empty(body, "circle", {{"class", "qvp-m"}, {"cx", cx}, {"cy", cy}, {"r", "4"}});
-  figures_write_legend(body, legend);
+  figures_write_legend(body, legend_layout);
 
   const std::string label = figures_output_label(context.answer_values, first.label_output.value_or(""));
   FigureContent content;

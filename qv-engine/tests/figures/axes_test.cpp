@@ -66,6 +66,24 @@ TEST(FiguresAxes, ARangeOfRoundingAloneIsFlat) {
   EXPECT_FALSE(figures_range_is_flat(0, 1e-300));
 }
 
+// Decades below 1e-308 are subnormal powers of ten, not the reciprocal of an infinite 10^320:
+// every tick of a logarithmic axis reaching down to 1e-320 is a positive number at a finite place.
+// A linear step among the subnormals is the float nearest the nice one.
+TEST(FiguresAxes, TicksAmongTheSubnormals) {
+  const AxisScale log_axis = figures_vertical_axis(1e-320, 1, true);
+  const std::vector<double> decades = figures_axis_ticks(log_axis);
+  ASSERT_EQ(decades.size(), 6u);
+  EXPECT_EQ(decades[0], 1e-320);
+  for (double t : decades) {
+    EXPECT_GT(t, 0.0);
+    EXPECT_TRUE(std::isfinite(figures_axis_map(log_axis, t))) << t;
+  }
+  EXPECT_EQ(figures_axis_ticks(AxisScale{1e-323, 2e-321, 96, 504, true}), (std::vector<double>{1e-323, 1e-322, 1e-321}));
+  const std::vector<double> linear = figures_axis_ticks(AxisScale{0, 1e-320, 96, 504, false});
+  ASSERT_GE(linear.size(), 2u);
+  EXPECT_EQ(linear[1], 2e-321);
+}
+
 TEST(FiguresAxes, AtMostTwelveTicks) {
   for (double hi : {1.0, 7.0, 7.49, 1e300, 123456.0})
     EXPECT_LE(figures_axis_ticks(AxisScale{0, hi, 96, 504, false}).size(), 12u) << hi;

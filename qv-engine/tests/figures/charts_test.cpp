@@ -222,11 +222,15 @@ TEST(FiguresPlot, BandsAndMarkerGolden) {
                                                 .discrete = true,
                                                 .log_x = false});
   testing::expect_golden("series_plot.svg", body);
-  EXPECT_EQ(count(body, "<rect class=\"qvp-s\""), 2u);  // a band and its legend swatch
+  EXPECT_EQ(count(body, "<rect class=\"qvp-s\""), 4u);  // a band in three pieces and its legend swatch
   EXPECT_EQ(count(body, "<rect class=\"qvp-s2\""), 3u);  // two b bands and the swatch
   EXPECT_NE(body.find("<text class=\"qvp-lt\" x=\"120\" y=\"254.0\">a</text>"), std::string::npos);
   EXPECT_NE(body.find("<text class=\"qvp-lt\" x=\"120\" y=\"270.0\">b</text>"), std::string::npos);
   EXPECT_NE(body.find("<clipPath id=\"CLIPID\">"), std::string::npos);
+  // The band of a runs behind the legend's column with 4 units of blank around its swatches
+  // (245 to 271): from x 120 whole, and beside the column above 241 and below 275.
+  EXPECT_NE(body.find("<rect class=\"qvp-s\" x=\"117.9\" y=\"44\" width=\"2.1\" height=\"197\"/>"), std::string::npos);
+  EXPECT_NE(body.find("<rect class=\"qvp-s\" x=\"117.9\" y=\"275\" width=\"2.1\" height=\"3\"/>"), std::string::npos);
 }
 
 TEST(FiguresPlot, RobustRangeAndScales) {
@@ -281,6 +285,14 @@ TEST(FiguresPlot, HorizontalRangeAndDots) {
   // 5..5 widens to 4.44..5.56.
   EXPECT_EQ(x_ticks(figures_series_plot(plot_of(std::vector{curve({1}, 5)}, 5, 5, false))),
             (std::vector<std::string>{"4.6", "4.8", "5", "5.2", "5.4"}));
+  // Two turns around an angle of 1e15, narrower than a millionth of a millionth of it, still run
+  // from the plot's left edge to its right one.
+  PlotSeries turns{"s", {}};
+  for (int i = 0; i <= 40; ++i) turns.points.push_back(std::pair{1e15 - 360.0 + 18.0 * i, 0.1 * (i % 4)});
+  const std::string wide = figures_series_plot(plot_of(std::vector{turns}, 1e15 - 360.0, 1e15 + 360.0, false));
+  EXPECT_NE(wide.find("d=\"M96.0,"), std::string::npos) << wide;
+  EXPECT_NE(wide.find(" L106.2,"), std::string::npos) << wide;
+  EXPECT_NE(wide.find(" L504.0,"), std::string::npos) << wide;
   // 13 continuous points have no dots, 12 have.
   std::vector<double> ys13(13, 1.0);
   ys13[0] = 2;
@@ -288,6 +300,24 @@ TEST(FiguresPlot, HorizontalRangeAndDots) {
   ys12[0] = 2;
   EXPECT_EQ(count(figures_series_plot(plot_of(std::vector{curve(ys13)}, 1, 13, false)), "<circle"), 0u);
   EXPECT_EQ(count(figures_series_plot(plot_of(std::vector{curve(ys12)}, 1, 12, false)), "<circle"), 12u);
+}
+
+// A marker's text keeps every number whole: the place after the label goes first, then the name
+// before the value gives up characters.
+TEST(FiguresPlot, MarkerTextsKeepTheirNumbersWhole) {
+  struct Case {
+    PlotMarker marker;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{std::nullopt, "det = 2", " at A[1,1] = 3"}, "det = 2 at A[1,1] = 3"},
+      {{std::nullopt, "x[4] = 1.123e-300", " at coefficients[3] = -2e-300"}, "x[4] = 1.123e-300"},
+      {{std::nullopt, "lambda1 = -6.699e+300", " at A[1,2] = -6e+300"}, "lambda1 = -6.699e+300"},
+      {{std::nullopt, std::string(40, 'n') + " = -1.235e-300", ""}, std::string(23, 'n') + "... = -1.235e-300"},
+      {{std::nullopt, "your full input", ""}, "your full input"},
+      {{std::nullopt, std::string(45, 'a'), ""}, std::string(37, 'a') + "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(figures_marker_text(c.marker), c.text);
 }
 
 TEST(FiguresPlot, MarkerPlacement) {

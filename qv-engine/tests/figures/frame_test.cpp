@@ -49,6 +49,39 @@ TEST(FiguresFrame, TickLabelsAreThinnedUntilTheyCanBeRead) {
   EXPECT_EQ(count(body, "<text class=\"qvp-t\""), 8u);
 }
 
+// The vertical tick labels, each with its font-size attribute when it has one.
+std::vector<std::string> vertical_tick_labels(std::string_view body) {
+  std::vector<std::string> labels;
+  constexpr std::string_view kKey = "<text class=\"qvp-t\" x=\"90\"";
+  for (std::size_t at = body.find(kKey); at != std::string_view::npos; at = body.find(kKey, at + 1)) {
+    const std::size_t end = body.find('>', at);
+    const std::string_view tag = body.substr(at, end - at);
+    const std::size_t size = tag.find("font-size=\"");
+    std::string label(body.substr(end + 1, body.find('<', end) - end - 1));
+    if (size != std::string_view::npos) label += " @" + std::string(tag.substr(size + 11, tag.find('"', size + 11) - size - 11));
+    labels.push_back(std::move(label));
+  }
+  return labels;
+}
+
+// Vertical tick labels end at x 90. Among the subnormals the floats hold a step of 2e-321 only as
+// 2.001e-321: the ticks are named to the nearest float (no "2.001e-321", no "-0" for the first);
+// labels of eleven characters, too long for the room left of the plot, are written smaller.
+TEST(FiguresFrame, VerticalTickLabelsFitLeftOfThePlot) {
+  std::string body;
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-1e-322, 1e-320), "", "", "");
+  EXPECT_EQ(vertical_tick_labels(body), (std::vector<std::string>{"0", "2e-321", "4e-321", "6e-321", "8e-321"}));
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-3.05e-320, 0), "", "", "");
+  EXPECT_EQ(vertical_tick_labels(body),
+            (std::vector<std::string>{"-3e-320", "-2.5e-320", "-2e-320", "-1.5e-320", "-1e-320", "-5e-321", "0"}));
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(-4.00285e9, -4.00235e9), "", "", "");
+  EXPECT_EQ(vertical_tick_labels(body), (std::vector<std::string>{"-4.0028e+09 @13.3", "-4.0027e+09 @13.3",
+                                                                  "-4.0026e+09 @13.3", "-4.0025e+09 @13.3",
+                                                                  "-4.0024e+09 @13.3"}));
+}
+
 // A vertical title that tick labels long enough to reach it would cross is shortened to the room
 // between them; with short labels it keeps its length.
 TEST(FiguresFrame, TheVerticalTitleKeepsClearOfLongTickLabels) {
@@ -125,7 +158,7 @@ TEST(FiguresFrame, ALegendTooWideIsShortenedToFit) {
   std::vector<LegendEntry> entries;
   for (char c = '1'; c <= '4'; ++c) entries.push_back({std::string("coefficients[") + c + "]", "qvp-b"});
   std::string body;
-  figures_write_legend(body, entries);
+  figures_write_legend(body, figures_legend_layout(entries));
   // Four labels of 15 characters need 508 units of the 502 left of x 504: cut to 14 each, from the
   // front, since cutting their ends would make them all "coefficients…".
   EXPECT_NE(body.find(">…efficients[4]</text>"), std::string::npos) << body;
@@ -135,7 +168,7 @@ TEST(FiguresFrame, ALegendTooWideIsShortenedToFit) {
   body.clear();
   const std::vector<LegendEntry> distinct{{"first series of values", "qvp-b"}, {"second series of values", "qvp-b2"},
                                           {"third series of values", "qvp-b3"}, {"fourth series of values", "qvp-b4"}};
-  figures_write_legend(body, distinct);
+  figures_write_legend(body, figures_legend_layout(distinct));
   // Cut at their ends, each trimmed of its blank before the "…".
   EXPECT_NE(body.find(">first series o…</text>"), std::string::npos) << body;
   EXPECT_NE(body.find(">second series…</text>"), std::string::npos) << body;
@@ -147,7 +180,7 @@ TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
   for (char c = 'a'; c <= 'f'; ++c) entries.push_back({std::string(1, c), "qvp-b"});
   entries.insert(entries.begin() + 4, LegendEntry{"", "qvp-b2"});
   std::string body;
-  figures_write_legend(body, entries);
+  figures_write_legend(body, figures_legend_layout(entries));
   EXPECT_EQ(count(body, "<rect"), 4u);
   EXPECT_EQ(body.find(">a<"), std::string::npos);
   EXPECT_EQ(body.find(">b<"), std::string::npos);
@@ -157,7 +190,7 @@ TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
 
   body.clear();
   const std::vector<LegendEntry> one{{std::string(30, 'a'), "qvp-c2"}};
-  figures_write_legend(body, one);
+  figures_write_legend(body, figures_legend_layout(one));
   // Shortened to 22 characters and placed by them: 504 - (7 * 22 + 22).
   EXPECT_EQ(body, "<rect class=\"qvp-c2\" x=\"328.0\" y=\"28\" width=\"12\" height=\"10\"/>"
                   "<text class=\"qvp-lt\" x=\"344.0\" y=\"37\">" + std::string(19, 'a') + "...</text>");
@@ -168,7 +201,7 @@ TEST(FiguresFrame, LegendKeepsTheLastFourRightmostLast) {
 TEST(FiguresFrame, LegendLabelsWiderThanTheirEstimateKeepClearOfTheirNeighbours) {
   std::string body;
   const std::vector<LegendEntry> one{{std::string(30, 'w'), "qvp-c2"}};
-  figures_write_legend(body, one);
+  figures_write_legend(body, figures_legend_layout(one));
   // 504 - (19 x 1675/2048 x 13 + 3 x 651/2048 x 13 + 22): 19 w and "..." are 214 units wide, and
   // from x 344 would end at 558.
   EXPECT_EQ(body, "<rect class=\"qvp-c2\" x=\"267.6\" y=\"28\" width=\"12\" height=\"10\"/>"
@@ -176,7 +209,7 @@ TEST(FiguresFrame, LegendLabelsWiderThanTheirEstimateKeepClearOfTheirNeighbours)
 
   body.clear();
   const std::vector<LegendEntry> pair{{"mmmm", "qvp-b"}, {"x", "qvp-b2"}};
-  figures_write_legend(body, pair);
+  figures_write_legend(body, figures_legend_layout(pair));
   // "x" stays at 504 - 29; "mmmm" (4 x 1995/2048 x 13 = 50.7 units) would reach x's swatch from
   // 475 - 50 + 16 and so is laid out by its width: 475 - (50.7 + 22).
   EXPECT_NE(body.find("<rect class=\"qvp-b2\" x=\"475.0\""), std::string::npos) << body;

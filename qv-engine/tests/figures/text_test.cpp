@@ -94,6 +94,26 @@ TEST(FiguresText, StripParenthetical) {
   for (const Case& c : cases) EXPECT_EQ(figures_strip_parenthetical(c.in), c.out) << c.in;
 }
 
+// Each text class's face is the one its rule in the style sheet gives: size, monospaced family and
+// weight 600; a class without a rule (or a rule without a size, "qvp-ht") takes the document's 12.
+TEST(FiguresText, TextFacesComeFromTheStyleSheet) {
+  struct Case {
+    const char* css_class;
+    double size;
+    bool monospace;
+    bool bold;
+  };
+  const Case cases[] = {{"qvp-t", 14, true, false},  {"qvp-l", 15, false, true},  {"qvp-mt", 15, true, true},
+                        {"qvp-bt", 13, false, true}, {"qvp-lt", 13, false, false}, {"qvp-vt", 13, true, false},
+                        {"qvp-ht", 12, true, false}, {"qvp-c4", 12, false, false}, {"qvp", 12, false, false}};
+  for (const Case& c : cases) {
+    const FigureTextStyle style = figures_text_style(c.css_class);
+    EXPECT_EQ(style.size, c.size) << c.css_class;
+    EXPECT_EQ(style.monospace, c.monospace) << c.css_class;
+    EXPECT_EQ(style.bold, c.bold) << c.css_class;
+  }
+}
+
 TEST(FiguresText, WidthsFitAndPlacesInsideTheFigure) {
   const FigureTextStyle headline = figures_text_style("qvp-mt");
   EXPECT_EQ(headline.size, 15.0);

@@ -12,18 +12,20 @@
 #include <vector>
 
 #include "libm/libm.hpp"
+#include "exact/exact_reading.hpp"
+#include "exact/float_range.hpp"
+#include "exact/kernels_svd_exact.hpp"
+#include "exact/real_rooted_spectrum.hpp"
+#include "procedures/arithmetic/matrices.hpp"
 #include "procedures/common/check.hpp"
 #include "procedures/common/decomposition_support.hpp"
-#include "procedures/decompositions/decompositions.hpp"
-#include "exact/float_range.hpp"
-#include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
-#include "procedures/decompositions/kernels_expm.hpp"
 #include "procedures/common/kernels_float.hpp"
+#include "procedures/decompositions/decompositions.hpp"
+#include "procedures/decompositions/kernels_expm.hpp"
 #include "procedures/decompositions/kernels_svd.hpp"
-#include "procedures/arithmetic/matrices.hpp"
+#include "reading/kernels_access.hpp"
 #include "reading/readers.hpp"
-#include "exact/real_rooted_spectrum.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -231,6 +233,21 @@ PyResultOf<bool> is_permutation(const Value& P, std::int64_t n) {
   return sums_to_one;
 }
 
+// Whether P as answered is exactly positive semidefinite and det U has the sign of det A exactly, A
+// read as the compute reads it (a typed 0.1 is 1/10). The Cholesky test in floats passes a P whose
+// smallest eigenvalue lies below the rounding of its pivots, negative too, and with it a U reflected
+// from the polar factor, whose U P still reproduces A to A's rounding. A singular A has no sign to
+// hold U to.
+PyResultOf<bool> polar_factors_exactly_right(const Value& A, const Value& U, const Value& P) {
+  auto exact_P = la_exact_rows(P, FloatReading::kBinary);
+  auto exact_U = la_exact_rows(U, FloatReading::kBinary);
+  if (!exact_P || !exact_U) return false;
+  if (!la_exactly_semidefinite(std::move(*exact_P))) return false;
+  QV_TRY(E, la_exact_matrix_entries(A));
+  const int det_A = la_exact_determinant_sign(std::move(E));
+  return det_A == 0 || la_exact_determinant_sign(std::move(*exact_U)) == det_A;
+}
+
 }  // namespace
 
 // ---- LU: P a permutation, L unit lower triangular with |l_ij| <= 1 + 1e-12, U upper triangular -----
@@ -325,7 +342,7 @@ PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
   return la_max_residual(residuals);
 }
 
-// ---- polar: U orthogonal, P exactly symmetric and positive definite, U P = A ---------------------
+// ---- polar: U orthogonal, det U of det A's sign, P exactly symmetric and positive definite, U P = A
 
 // P and A are measured scaled by the power of two that brings the largest entry of A near 1: the
 // Cholesky test squares entries of P, which overflowed from 1e155 on, and the reconstruction error
@@ -342,6 +359,8 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   QV_TRY(A_scaled, la_scaled_by_power_of_two(A, -e));
   QV_TRY(positive, decomposition_support::polar_factor_passes_cholesky(P, n, e));
   if (!positive) return la_get_fail_residual();
+  QV_TRY(exactly_right, polar_factors_exactly_right(A, U, P));
+  if (!exactly_right) return la_get_fail_residual();
   QV_TRY(e_orth, orthogonality_error(U, n));
   QV_TRY(UP, la_multiply_matrices_float(U, P_scaled));
   QV_TRY(e_rec, reconstruction_error(UP, A_scaled));
@@ -393,7 +412,7 @@ py::PyResultOf<double> error_floor(const Value& A, const Value& scale, std::int6
 }
 
 PyResult la_check_low_rank_by_reversal(const Value& inputs, const Value& outputs) {
-  return la_check_low_rank_against(inputs, outputs, la_low_rank_approximation_compute);
+  return la_check_low_rank_against(inputs, outputs, la_low_rank_approximation_answer);
 }
 
 PyResult la_check_low_rank_against(const Value& inputs, const Value& outputs, LowRankCompute compute) {
@@ -402,7 +421,8 @@ PyResult la_check_low_rank_against(const Value& inputs, const Value& outputs, Lo
   QV_TRY(k, py::py_int(k_input));
   QV_TRY(B, rows_reversed(A));
   const Value args[] = {B, k};
-  QV_TRY(reference, compute(std::span<const Value>(args)));
+  QV_TRY(reference_answer, compute(std::span<const Value>(args)));
+  const Value& reference = reference_answer.outputs;
   QV_TRY(reference_approximation, lookup(reference, "approximation"));
   QV_TRY(mirrored, rows_reversed(reference_approximation));
   const int e = la_largest_exponent(A);
@@ -429,6 +449,13 @@ PyResult la_check_low_rank_against(const Value& inputs, const Value& outputs, Lo
     QV_TRY(error2, py::py_as_f64(claimed_error2));
     QV_TRY(polynomial, la_gram_spectrum_polynomial(A));
     if (!la_holds_as_ordered_root(polynomial, error2, static_cast<std::size_t>(k_count) + 1, kClaimBand, true))
+      return la_get_fail_residual();
+    // errorF is the length of the whole tail, held to its exact values the same way: against the
+    // reference below, a fault of a thousandth in a tail far below |A|_F passed.
+    QV_TRY(claimed_errorF, lookup(outputs, "errorF"));
+    QV_TRY(errorF, py::py_as_f64(claimed_errorF));
+    if (!la_holds_as_tail_length(polynomial, static_cast<std::size_t>(k_count) + 1, reference_answer.tail, errorF,
+                                 kClaimBand))
       return la_get_fail_residual();
   }
   for (std::string_view key : {"error2", "errorF"}) {

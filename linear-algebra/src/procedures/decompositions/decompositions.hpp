@@ -10,8 +10,10 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "pack/native.hpp"
+#include "exact/float_range.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
@@ -80,6 +82,9 @@ pack::NativeResult la_low_rank_approximation_check(py::PyResult computed, const 
 // its refusal; nothing otherwise. The dispatcher asks it after the check.
 std::optional<pack::NativeResult> la_low_rank_approximation_exact_route(const pack::NativeResult& first,
                                                                         const pack::InputMap& inputs);
+// The exact route's check: the same reversal, judged against the exact route's answer on the
+// reversed matrix.
+pack::NativeResult la_low_rank_approximation_exact_check(py::PyResult computed, const pack::InputMap& inputs);
 
 // A (symmetric positive definite) -> {"sqrt"}: Q diag(sqrt(lambda)) Q^T, exactly symmetric.
 py::PyResult la_matrix_square_root_compute(std::span<const py::Value> inputs);
@@ -98,9 +103,16 @@ py::PyResult la_check_qr_factors(const py::Value& inputs, const py::Value& outpu
 py::PyResult la_check_singular_value_power_sums(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_check_polar_factors(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_check_low_rank_by_reversal(const py::Value& inputs, const py::Value& outputs);
+// A low-rank answer (the compute's dict) with sigma_(k+1) .. sigma_r as the compute found them,
+// each right relative to itself: the values the check bounds the exact tail length by.
+struct LowRankAnswer {
+  py::Value outputs;
+  std::vector<ScaledDouble> tail;
+};
+py::PyResultOf<LowRankAnswer> la_low_rank_approximation_answer(std::span<const py::Value> inputs);
 // The same with the reference answer on the reversed matrix computed by `reference` (the exact
 // route's answers are judged against the exact route's).
-using LowRankCompute = py::PyResult (*)(std::span<const py::Value>);
+using LowRankCompute = py::PyResultOf<LowRankAnswer> (*)(std::span<const py::Value>);
 py::PyResult la_check_low_rank_against(const py::Value& inputs, const py::Value& outputs, LowRankCompute reference);
 py::PyResult la_measure_square_root_residual(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_measure_exponential_residual(const py::Value& inputs, const py::Value& outputs);

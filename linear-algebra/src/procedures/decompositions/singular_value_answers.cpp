@@ -2,7 +2,10 @@
 // (singular_value_answers.hpp).
 #include "procedures/decompositions/singular_value_answers.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
 
 #include "exact/answer_range.hpp"
 #include "procedures/decompositions/decompositions.hpp"
@@ -45,6 +48,15 @@ PyResult scaled_back_scalar(double x, int exponent, std::string_view symbol) {
   const bool vanishes = x != 0.0 && la_times_power_of_two(x, exponent) == 0.0;
   QV_TRY_VOID(la_scaled_size_refusal(x, exponent, symbol, vanishes ? BelowNormal::kRefused : BelowNormal::kKept));
   return Value::float64(la_times_power_of_two(x, exponent));
+}
+
+LowRankAnswer low_rank_answer(Value approximation, Value error2, Value errorF, const std::vector<ScaledDouble>& sigma,
+                              std::int64_t k) {
+  return LowRankAnswer{py::make_dict({{py::make_str("approximation"), std::move(approximation)},
+                                      {py::make_str("error2"), std::move(error2)},
+                                      {py::make_str("errorF"), std::move(errorF)}}),
+                       std::vector<ScaledDouble>(sigma.begin() + std::min<std::ptrdiff_t>(k, std::ssize(sigma)),
+                                                 sigma.end())};
 }
 
 PyResultOf<ScaledDouble> tail_length(const std::vector<ScaledDouble>& sigma, std::int64_t k, std::int64_t r) {

@@ -42,6 +42,7 @@ namespace {
 
 using decomposition_support::read_matrix_a;
 using decomposition_support::refuse;
+using singular_value_answers::low_rank_answer;
 using singular_value_answers::rank_refusal;
 using singular_value_answers::scaled_back_scalar;
 using singular_value_answers::tail_length;
@@ -227,6 +228,11 @@ PyResultOf<bool> values_tie(const TallSvd& svd, std::int64_t k) {
 }
 
 PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
+  QV_TRY(answer, la_low_rank_approximation_answer(inputs));
+  return std::move(answer.outputs);
+}
+
+PyResultOf<LowRankAnswer> la_low_rank_approximation_answer(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
   const Value& k_input = py::py_arg(inputs, 1);
   QV_TRY(m, length(A));
@@ -265,7 +271,7 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
         }
       }
     }
-    if (tie) return refuse(kLowRankTie);
+    if (tie) return std::unexpected(py::value_error(std::string(kLowRankTie)));
   }
   const Value &W = svd.W, &S = svd.S, &V = svd.V;
   QV_TRY(rows, length(at(W, 0)));
@@ -292,14 +298,11 @@ PyResult la_low_rank_approximation_compute(std::span<const Value> inputs) {
   }
   QV_TRY(errorF_scaled, tail_length(svd.sigma, k, r));
   QV_TRY(errorF, scaled_back_scalar(errorF_scaled.fraction, errorF_scaled.exponent, "errorF"));
-  return py::make_dict({{py::make_str("approximation"), approximation},
-                        {py::make_str("error2"), error2},
-                        {py::make_str("errorF"), errorF}});
+  return low_rank_answer(std::move(approximation), std::move(error2), std::move(errorF), svd.sigma, k);
 }
 
 pack::NativeResult la_low_rank_approximation_check(PyResult computed, const pack::InputMap& inputs) {
   return la_run_check(std::move(computed), inputs, la_check_low_rank_by_reversal);
 }
-
 
 }  // namespace qv::la

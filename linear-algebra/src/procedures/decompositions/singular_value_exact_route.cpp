@@ -72,12 +72,13 @@ constexpr std::int64_t kFloatShiftReach = 200;
 // The exact route's answer, or nothing where it has none (the vectors or the factor were not
 // found): its refusals are Value errors, as the sweeps' are.
 using ExactAnswer = PyResultOf<std::optional<Value>>;
+using ExactLowRankAnswer = PyResultOf<std::optional<LowRankAnswer>>;
 
-ExactAnswer refused(std::string_view text) { return std::unexpected(refuse(text).error()); }
+std::unexpected<py::PyError> refused(std::string_view text) { return std::unexpected(refuse(text).error()); }
 
 // The best rank-k approximation from the exact values and the exact right vectors of the k
 // largest: A_k = A V_k V_k^T, formed exactly from the rounded vectors and rounded once.
-ExactAnswer low_rank_exact_answer(std::span<const Value> inputs) {
+ExactLowRankAnswer low_rank_exact_answer(std::span<const Value> inputs) {
   QV_TRY(in, exact_input(py::py_arg(inputs, 0), false));
   const ExactMatrix& E = in.E.entries;
   const Value& k_input = py::py_arg(inputs, 1);
@@ -128,7 +129,7 @@ ExactAnswer low_rank_exact_answer(std::span<const Value> inputs) {
     // unscaled one, whose integers are as short.
     const ExactMatrix divided = wide ? in.E.divided.transposed() : in.E.divided;
     QV_TRY(V, la_exact_right_singular_vectors(divided.entries(), shifts));
-    if (!V) return std::optional<Value>();
+    if (!V) return std::optional<LowRankAnswer>();
     QV_TRY(exact_V, ExactMatrix::of_floats(*V));
     // V_k V_k^T is the Gram matrix of the columns of the k rows v_t.
     const ExactMatrix B = M.times(exact_V.gram(true));
@@ -143,9 +144,22 @@ ExactAnswer low_rank_exact_answer(std::span<const Value> inputs) {
   }
   QV_TRY(errorF_scaled, singular_value_answers::tail_length(sigma, k, r));
   QV_TRY(errorF, singular_value_answers::scaled_back_scalar(errorF_scaled.fraction, errorF_scaled.exponent, "errorF"));
-  return std::optional<Value>(py::make_dict({{py::make_str("approximation"), approximation},
-                                             {py::make_str("error2"), error2},
-                                             {py::make_str("errorF"), errorF}}));
+  return std::optional<LowRankAnswer>(singular_value_answers::low_rank_answer(
+      std::move(approximation), std::move(error2), std::move(errorF), sigma, k));
+}
+
+// The route's answer as the dispatcher takes it, and as the check's reference on the reversed
+// matrix (where the route has none, an error that no check passes).
+ExactAnswer low_rank_exact_outputs(std::span<const Value> inputs) {
+  QV_TRY(answer, low_rank_exact_answer(inputs));
+  if (!answer) return std::optional<Value>();
+  return std::optional<Value>(std::move(answer->outputs));
+}
+
+PyResultOf<LowRankAnswer> low_rank_exact_reference(std::span<const Value> inputs) {
+  QV_TRY(answer, low_rank_exact_answer(inputs));
+  if (!answer) return std::unexpected(py::other_error("the exact route found no answer"));
+  return std::move(*answer);
 }
 
 // Bits kept below the largest entry of each Newton iterate, beyond the 53 of the answer and the
@@ -155,6 +169,12 @@ constexpr int kPolarGuardBits = 64;
 // 1e300 reach (2^1990 for [[1e-300, 1e300], [2e-300, 3]], beyond 2^3000 for some 10 x 10s); a matrix
 // beyond it is refused as the sweeps refuse entries too far apart in scale.
 constexpr int kPolarMostBits = 8000;
+// The accuracy of U beyond which no float of the answer moves: P = U^T A rounds each entry to half
+// a unit of 2^-1074 or finer, and A's entries stay below 2^1024, ten to a column, so U known to
+// 2^-2300 moves an entry of P by 2^-1272 at most. The iterates of a matrix with sigma_1 / sigma_n
+// near 2^3700 (entries from 1e-300 to 1e300), which kept 7,500 bits each, then keep the 2,300 and
+// the binary orders of their own condition: some 4,200 in the first step, 2,300 near orthogonal.
+constexpr std::int64_t kPolarFloatsAccuracy = 2300;
 
 // The polar factors from the exact orthogonal factor: U = X rounded, P = X^T A made symmetric
 // exactly and rounded; refused with kPolarSingularInFloats where that P fails the check's Cholesky
@@ -174,7 +194,11 @@ ExactAnswer polar_exact_answer(std::span<const Value> inputs) {
       static_cast<std::int64_t>(sigma.values.back().exponent) - sigma.values.front().exponent + 1;
   const std::int64_t wanted = 53 + 2 * spread + kPolarGuardBits;
   if (wanted > kPolarMostBits) return refused(kSvdBeyondScale);
-  QV_TRY(factor, la_exact_polar_factor(in.E.divided.entries(), static_cast<int>(wanted)));
+  // Below kPolarFloatsAccuracy every iterate keeps `wanted` bits: a P whose entries lie far apart
+  // needs them (one of 8e-36 beside entries of 7e294 came out as -8e-14 with 1,008 bits where 1,305
+  // were wanted). Beyond it only the first iterates keep more than the floats can show.
+  const std::int64_t accuracy = std::min(wanted, kPolarFloatsAccuracy);
+  QV_TRY(factor, la_exact_polar_factor(in.E.divided.entries(), static_cast<int>(accuracy), static_cast<int>(wanted)));
   if (!factor) return std::optional<Value>();
   const ExactMatrix X(std::move(*factor));
   const ExactMatrix P = X.transposed().times(in.E.entries).symmetric_part();
@@ -182,7 +206,10 @@ ExactAnswer polar_exact_answer(std::span<const Value> inputs) {
   QV_TRY(P_floats, P.to_floats("P"));
   const int e = la_largest_exponent(in.A);
   QV_TRY(positive, decomposition_support::polar_factor_passes_cholesky(P_floats, static_cast<std::int64_t>(X.rows()), e));
-  if (!positive) return refused(kPolarSingularInFloats);
+  // The floats nearest P may pass the test in floating point and still have an eigenvalue below 0,
+  // which the check's exact test withholds: the same reason, given.
+  auto exact_P = la_exact_rows(P_floats, FloatReading::kBinary);
+  if (!positive || !exact_P || !la_exactly_semidefinite(std::move(*exact_P))) return refused(kPolarSingularInFloats);
   return std::optional<Value>(py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P_floats}}));
 }
 
@@ -192,8 +219,6 @@ PyResult as_computed(ExactAnswer answer) {
   if (!*answer) return std::unexpected(py::other_error("the exact route found no answer"));
   return std::move(**answer);
 }
-
-PyResult low_rank_exact_compute(std::span<const Value> inputs) { return as_computed(low_rank_exact_answer(inputs)); }
 
 // Why the sweeps refused, for the refusals that send a request to the exact route: a refusal carries
 // only its text, so the texts are read into these reasons here, once.
@@ -248,14 +273,23 @@ std::optional<pack::NativeResult> la_polar_decomposition_exact_route(const pack:
   return exact_route_answer(first, inputs, polar_exact_answer, la_check_polar_factors, kKeys);
 }
 
+namespace {
+
+// Judged by the same reversal, against the exact route's answer on the reversed matrix.
+PyResult verify_low_rank_exactly(const Value& in, const Value& out) {
+  return la_check_low_rank_against(in, out, low_rank_exact_reference);
+}
+
+}  // namespace
+
 std::optional<pack::NativeResult> la_low_rank_approximation_exact_route(const pack::NativeResult& first,
                                                                         const pack::InputMap& inputs) {
   static constexpr const char* kKeys[] = {"A", "k"};
-  // Judged by the same reversal, against the exact route's answer on the reversed matrix.
-  const auto verify = [](const Value& in, const Value& out) {
-    return la_check_low_rank_against(in, out, low_rank_exact_compute);
-  };
-  return exact_route_answer(first, inputs, low_rank_exact_answer, verify, kKeys);
+  return exact_route_answer(first, inputs, low_rank_exact_outputs, verify_low_rank_exactly, kKeys);
+}
+
+pack::NativeResult la_low_rank_approximation_exact_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, verify_low_rank_exactly);
 }
 
 }  // namespace qv::la

@@ -1,0 +1,281 @@
+// The whole question accounted for: what is written on an input of any letter, the words after a
+// value up to the end of its sentence, a power in words, an own writing inside its own operation
+// and operands named in an order are never answered for the input as written; courtesy words,
+// Markdown marks and the Unicode signs of an own writing leave the reading as it is.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ask/ask.hpp"
+#include "ask/forms.hpp"
+#include "ask/tokens.hpp"
+#include "json/json.hpp"
+#include "lib/model.hpp"
+
+namespace qv::la {
+namespace ask_accounting_test {
+namespace {
+
+std::string replaced(std::string text, std::string_view what, std::string_view with) {
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+// The inputs a question is written on: "$" in a question stands for the input as the question
+// names it, "@" for the clause that gives its value (empty for a bracketed value).
+struct Written {
+  const char* name;
+  const char* binding;
+};
+constexpr Written kWritten[] = {
+    {"A", " for A = #"}, {"M", " for M = #"}, {"S", " for S = #"}, {"X", " for X = #"}, {"#", ""},
+};
+
+std::string written(std::string_view question, const Written& input, std::string_view value) {
+  return replaced(replaced(replaced(std::string(question), "$", input.name), "@", input.binding), "#", value);
+}
+
+// Each cause of the reading not answering for the input as written, on each letter and on the
+// bracketed value: none is solved, and the answer says what it did not read.
+TEST(AskAccounting, WhatIsWrittenOnAnInputOfAnyLetterIsNamed) {
+  const struct {
+    const char* cause;
+    const char* question;
+    const char* value;
+    const char* named;  // in the message
+  } kCases[] = {
+      {"a mark on the input", "Find the trace of ($)^2@.", "[[1, 2], [3, 4]]", " is not read"},
+      {"a mark on the input", "Find the trace of $'@.", "[[1, 2], [3, 4]]", " is not read"},
+      {"a mark on the input", "Find the trace of $^T@.", "[[1, 2], [3, 4]]", " is not read"},
+      {"words after it", "Find the trace of $@ after it is inverted.", "[[1, 2], [3, 4]]",
+       "'after it is inverted' is not read"},
+      {"words after it", "Find the trace of $@ with its first row doubled.", "[[1, 2], [3, 4]]",
+       "'with its first row doubled' is not read"},
+      {"words after it", "Find the trace of $@ and then doubled.", "[[1, 2], [3, 4]]", "'and then doubled' is not read"},
+      {"words after it", "Find the trace of $@ with the rows swapped.", "[[1, 2], [3, 4]]", "' is not read"},
+      {"words after it", "Find the trace of $@ once it is squared.", "[[1, 2], [3, 4]]", " is not read"},
+      {"a power in words", "Find the eigenvalues of $ to the power of two@.", "[[2, 1], [1, 3]]", "a power of"},
+      {"an own writing inside itself", "Find the inverse matrix of $^-1@.", "[[2, 5], [1, 3]]", " is not read"},
+      {"an own writing inside itself", "Find the matrix exponential of exp($)@.", "[[0, 1], [0, 0]]", " is not read"},
+      {"an own writing inside itself", "Find the transpose of the transpose $^T@.", "[[1, 2], [3, 4]]", " is not read"},
+  };
+  const Model& model = la_get_model();
+  for (const auto& c : kCases)
+    for (const Written& input : kWritten) {
+      const std::string question = written(c.question, input, c.value);
+      const json::JsonValue answer = ask::ask_question(model, question);
+      EXPECT_NE(json::json_string_member(answer, "outcome"), "SOLVED") << c.cause << ": " << question;
+      EXPECT_NE(json::json_string_member(answer, "message").find(c.named), std::string::npos)
+          << c.cause << ": " << question << ": " << json::json_write(answer);
+    }
+}
+
+// The first output value of a solved answer, as JSON; empty when not solved.
+std::string first_value(const json::JsonValue& answer) {
+  const json::JsonValue* result = answer.find("answer");
+  if (json::json_string_member(answer, "outcome") != "SOLVED" || result == nullptr) return {};
+  const json::JsonValue* values = result->find("values");
+  if (values == nullptr || !values->is_array() || values->items().empty()) return {};
+  return json::json_write(values->items()[0].items()[1]);
+}
+
+// Courtesy and manner words, Markdown marks and the Unicode signs of an own writing: each
+// question reads as the plain one, on each letter and on the bracketed value (not on X, which
+// other capabilities name an input of, so that its value is not placed).
+TEST(AskAccounting, NeutralWordsMarksAndUnicodeSignsKeepTheAnswer) {
+  const struct {
+    const char* plain;
+    const char* asked;
+  } kCases[] = {
+      {"For $@, find the trace.", "For $@, find the trace now."},
+      {"For $@, find the trace.", "For $@, find the trace exactly."},
+      {"For $@, find the trace.", "For $@, find the trace step by step."},
+      {"For $@, find the trace.", "For $@, find the trace (show the steps)."},
+      {"For $@, find the trace.", "For $@, find the trace numerically, for me."},
+      {"For $@, find the trace.", "Could you, for $@, find the trace?"},
+      {"For $@, find the trace.", "For `$`@, find the trace."},
+      {"For $@, find the trace.", "For **$**@, find the trace **exactly**."},
+      // A symbol bound to the value is the input where the question asks, whatever its letter.
+      {"Find the trace of $@.", "Find the trace of the matrix $@ now."},
+  };
+  const Model& model = la_get_model();
+  for (const auto& c : kCases)
+    for (const Written& input : kWritten) {
+      if (std::string_view(input.name) == "X") continue;
+      const std::string plain = written(c.plain, input, "[[3, 1], [4, 2]]");
+      const std::string asked = written(c.asked, input, "[[3, 1], [4, 2]]");
+      const std::string expected = first_value(ask::ask_question(model, plain));
+      ASSERT_EQ(expected, "5.0") << plain;
+      EXPECT_EQ(first_value(ask::ask_question(model, asked)), expected) << asked;
+    }
+  const struct {
+    const char* unicode;
+    const char* ascii;
+  } kSigns[] = {
+      {"Find the Kronecker product A ⊗ B for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].",
+       "Find the Kronecker product A (x) B for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]."},
+      {"Find the dot product u · v for u = [1, 2, 3] and v = [3, 2, 1].",
+       "Find the dot product u . v for u = [1, 2, 3] and v = [3, 2, 1]."},
+      {"Find the cross product u × v for u = [1, 2, 3] and v = [3, 2, 1].",
+       "Find the cross product u x v for u = [1, 2, 3] and v = [3, 2, 1]."},
+      {"Find the pseudoinverse A⁺ for A = [[1, 2], [3, 4]].", "Find the pseudoinverse A+ for A = [[1, 2], [3, 4]]."},
+      {"Find the outer product u v^T for u = [1, 2] and v = [3, 4].", "Find the outer product of u = [1, 2] and v = [3, 4]."},
+      {"Find A's transpose for A = [[1, 2], [3, 4]].", "Find the transpose of A = [[1, 2], [3, 4]]."},
+      {"Find det(A) for A = [[2, 1, 0, 0], [1, 2, 1, 0], [0, 1, 2, 1], [0, 0, 1, 2]].",
+       "Find the determinant of A = [[2, 1, 0, 0], [1, 2, 1, 0], [0, 1, 2, 1], [0, 0, 1, 2]]."},
+  };
+  for (const auto& c : kSigns) {
+    const std::string expected = first_value(ask::ask_question(model, c.ascii));
+    ASSERT_NE(expected, "") << c.ascii;
+    EXPECT_EQ(first_value(ask::ask_question(model, c.unicode)), expected) << c.unicode;
+  }
+}
+
+// Operands are taken in the order the asking phrase names them; the lists after "A and B:" and
+// the lists of "subtract X from Y" go where the question names them, also on a doubted reading.
+TEST(AskAccounting, OperandsInTheOrderTheAskingPhraseNames) {
+  const struct {
+    const char* question;
+    const char* value;   // the solved first value; nullptr: not solved
+    const char* inputs;  // the inputs read; nullptr: not checked
+  } kCases[] = {
+      {"Given the vectors v and u, find the cross product of u and v for u = (1, 2, 2) and v = (2, 0, 1).",
+       "[2.0,3.0,-4.0]", nullptr},
+      {"Given u and v, find the cross product of v and u for u = (1, 2, 2) and v = (2, 0, 1).", "[-2.0,-3.0,4.0]", nullptr},
+      {"the product of A and B: [[1, 2], [3, 4]] and [[5, 6], [7, 8]]", "[[19.0,22.0],[43.0,50.0]]", nullptr},
+      {"Find the Kronecker product of A and B: [[1, 2], [3, 4]] and [[0, 1], [1, 0]].",
+       "[[0.0,1.0,0.0,2.0],[1.0,0.0,2.0,0.0],[0.0,3.0,0.0,4.0],[3.0,0.0,4.0,0.0]]", nullptr},
+      {"Subtract [1, 1] from [5, 3].", nullptr, R"({"u": [5, 3], "v": [1, 1]})"},
+      {"Subtract the vector [1, 1] from the vector [5, 3].", nullptr, R"({"u": [5, 3], "v": [1, 1]})"},
+      {"Subtract v from u for u = [5, 3] and v = [1, 1].", nullptr, R"({"u": [5, 3], "v": [1, 1]})"},
+  };
+  const Model& model = la_get_model();
+  for (const auto& c : kCases) {
+    const json::JsonValue answer = ask::ask_question(model, c.question);
+    EXPECT_EQ(first_value(answer), c.value == nullptr ? "" : c.value) << c.question << ": " << json::json_write(answer);
+    if (c.inputs == nullptr) continue;
+    const auto expected = json::json_parse(c.inputs);
+    ASSERT_TRUE(expected.has_value());
+    const json::JsonValue* read = answer.find("inputs");
+    ASSERT_NE(read, nullptr);
+    for (const json::JsonMember& member : expected->members()) {
+      const json::JsonValue* value = read->find(member.key);
+      EXPECT_TRUE(value != nullptr && ask::expected_values_match(*value, member.value, false))
+          << c.question << ": " << member.key << " read as " << (value ? json::json_write(*value) : "nothing");
+    }
+  }
+}
+
+// Each question is asked with one entry of each table in turn, and with one of the four ways of
+// writing an operation in turn, so that every entry meets questions of every capability; the
+// sanitizer build, some ten times slower at reading questions, asks every fourth question only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::size_t kQuestionStride = 4;
+#else
+constexpr std::size_t kQuestionStride = 1;
+#endif
+
+// The documented questions and their check variants that solve (every kQuestionStride-th of
+// them), each once: its text, where its lists stand, and its answer.
+struct Solved {
+  std::string question;
+  std::vector<std::pair<std::size_t, std::size_t>> lists;  // where each list's text stands
+  json::JsonValue answer;
+  const json::JsonValue* inputs;
+};
+
+std::vector<Solved> solved_questions(const Model& model) {
+  std::vector<Solved> solved;
+  std::size_t seen = 0;
+  const auto add = [&](std::string q, const json::JsonValue* inputs) {
+    if (seen++ % kQuestionStride != 0) return;
+    json::JsonValue answer = ask::ask_question(model, q);
+    if (json::json_string_member(answer, "outcome") != "SOLVED") return;
+    std::vector<std::pair<std::size_t, std::size_t>> lists;
+    std::size_t from = 0;
+    for (const ask::Token& token : ask::tokenize(q)) {
+      if (token.kind != ask::TokenKind::Group) continue;
+      const std::size_t at = q.find(token.text, from);
+      if (at == std::string::npos) continue;
+      lists.emplace_back(at, token.text.size());
+      from = at + token.text.size();
+    }
+    solved.push_back({std::move(q), std::move(lists), std::move(answer), inputs});
+  };
+  for (const json::JsonValue& entry : model.forms) {
+    add(std::string(json::json_string_member(entry, "q")), entry.find("inputs"));
+    if (const json::JsonValue* checks = entry.find("checks"); checks != nullptr && checks->is_array())
+      for (const json::JsonValue& check : checks->items())
+        add(std::string(json::json_string_member(check, "q")), check.find("inputs"));
+  }
+  return solved;
+}
+
+// The question with `text` before its closing sentence mark.
+std::string closed_with(const std::string& q, std::string_view text) {
+  std::size_t end = q.size();
+  while (end > 0 && (q[end - 1] == '.' || q[end - 1] == '?' || q[end - 1] == '!')) --end;
+  return q.substr(0, end) + std::string(text) + q.substr(end);
+}
+
+
+TEST(AskAccounting, EverySolvedDocumentedQuestionKeepsItsReadingOrIsNotAnswered) {
+  const Model& model = la_get_model();
+  const std::vector<Solved> questions = solved_questions(model);
+  ASSERT_GT(questions.size(), 800u / kQuestionStride);
+  // (a) A neutral word or mark before, after or around it keeps the reading byte for byte.
+  constexpr std::string_view kAfter[] = {" now", " exactly", " step by step", " please", " for me", " (show the steps)"};
+  constexpr std::string_view kAround[] = {"`", "**"};
+  // A yes/no opener that opens the question stays first: there a word before it moves it.
+  constexpr std::string_view kBeforeIt[] = {"Now, ", "Please, "};
+  // (b) An operation written on a list is never answered with the form's values: glued, in words
+  // after it up to the end of its sentence, before it, on another letter bound to the same value.
+  constexpr std::string_view kGlued[] = {"^2", "^T", "'", "⁻¹"};
+  constexpr std::string_view kWordsAfter[] = {" after it is inverted", " with its first row doubled", " and then doubled"};
+  constexpr std::string_view kBefore[] = {"twice ", "-", "the inverse of "};
+  std::size_t n = 0, operated = 0;
+  for (const Solved& s : questions) {
+    const std::string expected = json::json_write(s.answer);
+    const std::string after = closed_with(s.question, kAfter[n % std::size(kAfter)]);
+    EXPECT_EQ(json::json_write(ask::ask_question(model, after)), expected) << after;
+    if (!s.question.starts_with("Could you") && !s.question.starts_with("Can you")) {
+      const std::string before_it = std::string(kBeforeIt[n % std::size(kBeforeIt)]) + s.question;
+      EXPECT_EQ(json::json_write(ask::ask_question(model, before_it)), expected) << before_it;
+    }
+    ++n;
+    if (s.lists.empty() || s.inputs == nullptr) continue;
+    const auto [at, length] = s.lists[n % s.lists.size()];
+    const std::string list = s.question.substr(at, length), before = s.question.substr(0, at),
+                      rest = s.question.substr(at + length);
+    const std::string_view mark = kAround[n % std::size(kAround)];
+    const std::string around = before + std::string(mark) + list + std::string(mark) + rest;
+    EXPECT_EQ(json::json_write(ask::ask_question(model, around)), expected) << around;
+    const std::string operations[] = {
+        before + list + std::string(kGlued[n / 4 % std::size(kGlued)]) + rest,
+        closed_with(s.question, kWordsAfter[n / 4 % std::size(kWordsAfter)]),
+        before + std::string(kBefore[n / 4 % std::size(kBefore)]) + list + rest,
+        closed_with(before + "Q^2" + rest, " where Q = " + list),
+    };
+    const std::string key(json::json_string_member(s.answer, "capability"));
+    const std::string& q = operations[n % std::size(operations)];
+    ++operated;
+    const json::JsonValue answer = ask::ask_question(model, q);
+    const json::JsonValue* read = answer.find("inputs");
+    bool same = json::json_string_member(answer, "outcome") == "SOLVED" &&
+                json::json_string_member(answer, "capability") == key && read != nullptr &&
+                read->members().size() == s.inputs->members().size();
+    for (const json::JsonMember& member : s.inputs->members()) {
+      const json::JsonValue* value = same ? read->find(member.key) : nullptr;
+      same = same && value != nullptr && ask::expected_values_match(*value, member.value, false);
+    }
+    EXPECT_FALSE(same) << s.question << " written as " << q << ": " << json::json_write(answer);
+  }
+  EXPECT_GT(operated, 800u / kQuestionStride);
+}
+
+}  // namespace
+}  // namespace ask_accounting_test
+}  // namespace qv::la

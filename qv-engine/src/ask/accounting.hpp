@@ -1,0 +1,80 @@
+// The account of a question's tokens: which token names a list input, which symbols the question
+// binds to a list, the closed table of words and marks that say nothing about the values, and the
+// words left over once everything else is explained, which the reading does not read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ask/tokens.hpp"
+#include "pack/pack.hpp"
+
+namespace qv::ask {
+
+// An input a question may name by its symbol and write an operation on: a vector or a matrix.
+bool is_named_list_input(const pack::InputDecl& input);
+
+// Words beside the stop words that may stand anywhere in a question and do nothing to its values
+// ("whether", "both", "versus"), compared in lower case.
+bool is_neutral_word(std::string_view lower);
+
+// Whether a word (in lower case) is the symbol of a vector or matrix input of the procedure; the
+// article "a" is that symbol only where the question gives "a" a value itself.
+bool names_list_input(const pack::Procedure& procedure, std::span<const Token> question, std::string_view lower,
+                      std::string_view text);
+inline bool names_list_input(const pack::Procedure& procedure, std::span<const Token> question, const Token& token) {
+  return token.is_word() && names_list_input(procedure, question, token.lower, token.text);
+}
+
+// The symbols, as written, that the question binds to a bracketed list, whatever their letter:
+// "M = [[1, 2], [3, 4]]", "S: [1, 2]", "X is [1, 2]", "let N be [[1]]". Such a symbol is an input
+// of the question whether or not the capability calls its input so.
+std::vector<std::string> bound_list_symbols(std::span<const Token> question);
+
+// Per token, whether it is a courtesy or a manner phrase of the closed table ("please", "now",
+// "exactly", "numerically", "step by step", "for me", "show the steps", "could you", "I need"),
+// or a parenthesis that holds nothing but one. A word that `own_word` says is the capability's is
+// not taken: there it is the capability's word ("numerically" of a numerical derivative).
+std::vector<bool> courtesy_tokens(std::span<const Token> question, const std::function<bool(const Token&)>& own_word);
+
+// The Markdown marks glued around the tokens [from, to): a run of "`" or of "*" right before and
+// the same run right after ("`[[1, 2]]`", "**A**"). The number of marks on each side, 0 when none.
+std::size_t markdown_marks_around(std::span<const Token> question, std::size_t from, std::size_t to);
+
+// The question without what the closed table says nothing with: its courtesy phrases and the
+// Markdown marks around a list or a word. The documented questions are matched against it when
+// the question as written matches none ("Find the adjugate of [[1, 2], [3, 4]] now.").
+// A phrase that `keep` takes stays ("numerically", a word of some documented question).
+Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep);
+
+// How one token of the question is accounted for by a reading.
+enum class TokenAccount : std::uint8_t {
+  Leftover,    // nothing explains it: it is written on the question and not read
+  Neutral,     // a stop word, a courtesy word or a word that may stand anywhere ("the", "please")
+  Capability,  // a word of the asked capability
+  Value,       // an input, its binding, a value, an own writing of the result
+  Sign,        // any other sign: of the sentence, a quote, a parenthesis, a formula of the problem
+};
+
+// What a reading explains of the question besides the neutral table: the tokens [from, to) of its
+// inputs with their bindings and its own writings of the result, and the words of its capability.
+struct AccountBasis {
+  std::span<const std::pair<std::size_t, std::size_t>> values;
+  std::function<bool(const Token&)> capability_word;
+  const std::vector<bool>& courtesy;  // from courtesy_tokens
+};
+std::vector<TokenAccount> account_tokens(std::span<const Token> question, const AccountBasis& basis);
+
+// The doubt that names what is left over: the run of the question from the first leftover token to
+// the last one before its clause ends at a value or a sign, with the neutral words right before it
+// ("'after it is inverted' is not read"). None when nothing is left over.
+std::optional<std::string> leftover_doubt(std::span<const Token> question, std::span<const TokenAccount> account);
+
+}  // namespace qv::ask
