@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -196,6 +197,46 @@ PyResult exact_residual_deviation(const Value& A, const Value& b, const Value& c
   return Value::float64((gap / (sum * size)).to_double());
 }
 
+// The answer's normal equations judged exactly, where the float measures cannot judge them (rows
+// 1e20 apart, or a condition near 1e14, leave A^T (b - A x) below the rounding of its own terms).
+// For the claimed x and the entries as read, g = A^T (b - A x) = G (x* - x) exactly, G = A^T A and
+// x* the exact solution; rounding x* once moves each entry by at most 2^-53 of itself, so that
+// |g_i| <= 2^-53 sum_j |G_ij| |x_j| (1 + 2^-53) for the rounded answer. The measure is the largest
+// ratio of |g_i| to that bound, times kExactShare: a correctly rounded answer gives at most about
+// 1e-10, and a fault of 1e-6 in any entry whose column weighs more than 1e-9 of its row's bound
+// fails. A row whose bound is 0 passes only g_i = 0.
+constexpr double kExactShare = 1e-10;
+
+PyResult exact_normal_equations_deviation(const Value& A, const Value& b, const Value& x) {
+  QV_TRY(a, la_exact_matrix_entries(A));
+  QV_TRY(exact_b, la_make_exact_vector(b));
+  const std::optional<std::vector<py::Rational>> rhs = la_exact_entries(exact_b);
+  const std::optional<std::vector<py::Rational>> claim = la_exact_entries(x);
+  if (!rhs || !claim || a.empty() || rhs->size() != a.size()) return la_get_fail_residual();
+  const std::size_t n = claim->size();
+  std::vector<py::Rational> r(a.size());
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k].size() != n) return la_get_fail_residual();
+    py::Rational fitted;
+    for (std::size_t j = 0; j < n; ++j) fitted = fitted + a[k][j] * (*claim)[j];
+    r[k] = (*rhs)[k] - fitted;
+  }
+  const RationalMatrix G = la_exact_gram(a, true);
+  const py::Rational rounding = py::Rational::from_small_canonical(1, std::int64_t{1} << 53);
+  const py::Rational allowance = rounding * (py::Rational(1) + rounding);
+  double largest = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    py::Rational g;
+    for (std::size_t k = 0; k < a.size(); ++k) g = g + a[k][i] * r[k];
+    if (g.is_zero()) continue;
+    py::Rational bound;
+    for (std::size_t j = 0; j < n; ++j) bound = bound + G[i][j].abs() * (*claim)[j].abs();
+    if (bound.is_zero()) return la_get_fail_residual();
+    largest = std::max(largest, (g.abs() / (allowance * bound)).to_double());
+  }
+  return Value::float64(largest * kExactShare);
+}
+
 // Whether the polynomial fit's degree is a whole number from 0 to 8 (2.0 is; 2.5, -1, 9 and a Bool
 // are not), tested on the value itself whatever the pack's limits let through.
 PyResultOf<bool> degree_is_valid(const Value& degree) {
@@ -345,7 +386,13 @@ pack::NativeResult la_least_squares_solution_check(PyResult computed, const pack
     QV_TRY(e3, normal_equations_deviation(balanced.first, b, balanced.second, r_balanced));
     QV_TRY(e4, exact_residual_deviation(A_in, b_in, claimed_out));
     const Value measures[] = {e1, e2, e3, e4};
-    return la_max_residual(measures);
+    QV_TRY(floats, la_max_residual(std::span<const Value>(measures, 3)));
+    // The solution is computed exactly; where the float measures cannot confirm it, it is judged
+    // exactly from the entries as read instead.
+    if (la_residual_passes(floats)) return la_max_residual(measures);
+    QV_TRY(exact, exact_normal_equations_deviation(A_in, b_in, x_out));
+    const Value judged[] = {exact, e4};
+    return la_max_residual(judged);
   });
 }
 
