@@ -200,11 +200,12 @@ PyResult exact_residual_deviation(const Value& A, const Value& b, const Value& c
 // The answer's normal equations judged exactly, where the float measures cannot judge them (rows
 // 1e20 apart, or a condition near 1e14, leave A^T (b - A x) below the rounding of its own terms).
 // For the claimed x and the entries as read, g = A^T (b - A x) = G (x* - x) exactly, G = A^T A and
-// x* the exact solution; rounding x* once moves each entry by at most 2^-53 of itself, so that
-// |g_i| <= 2^-53 sum_j |G_ij| |x_j| (1 + 2^-53) for the rounded answer. The measure is the largest
-// ratio of |g_i| to that bound, times kExactShare: a correctly rounded answer gives at most about
-// 1e-10, and a fault of 1e-6 in any entry whose column weighs more than 1e-9 of its row's bound
-// fails. A row whose bound is 0 passes only g_i = 0.
+// x* the exact solution; rounding x* once moves each entry by at most d_j = 2^-53 |x_j| (1 + 2^-53),
+// or by half the subnormals' spacing, 2^-1075, where x_j lies below the normal floats, so that
+// |g_i| <= sum_j |G_ij| d_j for the rounded answer. The measure is the largest ratio of |g_i| to
+// that bound, times kExactShare: a correctly rounded answer gives at most 1e-10, and a fault of 1e-6
+// in any entry whose column weighs more than 1e-9 of its row's bound fails. A row whose bound is 0
+// passes only g_i = 0.
 constexpr double kExactShare = 1e-10;
 
 PyResult exact_normal_equations_deviation(const Value& A, const Value& b, const Value& x) {
@@ -222,17 +223,22 @@ PyResult exact_normal_equations_deviation(const Value& A, const Value& b, const 
     r[k] = (*rhs)[k] - fitted;
   }
   const RationalMatrix G = la_exact_gram(a, true);
-  const py::Rational rounding = py::Rational::from_small_canonical(1, std::int64_t{1} << 53);
-  const py::Rational allowance = rounding * (py::Rational(1) + rounding);
+  const py::Rational rounding = la_exact_power_of_two(-53);
+  const py::Rational relative = rounding * (py::Rational(1) + rounding);
+  const py::Rational smallest_normal = la_exact_power_of_two(-1022);
+  std::vector<py::Rational> allowance;
+  allowance.reserve(n);
+  for (const py::Rational& x_j : *claim)
+    allowance.push_back(compare(x_j.abs(), smallest_normal) >= 0 ? relative * x_j.abs() : la_exact_power_of_two(-1075));
   double largest = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     py::Rational g;
     for (std::size_t k = 0; k < a.size(); ++k) g = g + a[k][i] * r[k];
     if (g.is_zero()) continue;
     py::Rational bound;
-    for (std::size_t j = 0; j < n; ++j) bound = bound + G[i][j].abs() * (*claim)[j].abs();
+    for (std::size_t j = 0; j < n; ++j) bound = bound + G[i][j].abs() * allowance[j];
     if (bound.is_zero()) return la_get_fail_residual();
-    largest = std::max(largest, (g.abs() / (allowance * bound)).to_double());
+    largest = std::max(largest, (g.abs() / bound).to_double());
   }
   return Value::float64(largest * kExactShare);
 }
@@ -667,8 +673,53 @@ PyResult la_check_penrose_conditions(const Value& inputs, const Value& outputs) 
   return la_max_residual(measures);
 }
 
+namespace {
+
+// The claimed pseudoinverse against the exact one of the entries as read, entry by entry: the
+// compute rounds each exact entry once, to within 2^-53 of itself (2^-1075 below the normal
+// floats), so the measure is the largest ratio of |X_ij - X*_ij| to that allowance, times
+// kExactShare. The Penrose products in floats see an entry only against |A| |X|, and on a graded or
+// Jordan-like A a fault of 1e-6 in an entry far below |X| passes them; here it fails in any entry.
+// FAIL_RESIDUAL where A has no full rank (the compute refuses it) or X has another shape.
+PyResult exact_pseudoinverse_deviation(const Value& A_in, const Value& X) {
+  QV_TRY(A, read_exact_with_rank(A_in));
+  PyResult exact = A.rank == A.columns ? inverse_product(A.transpose, A.exact, true)
+                   : A.rank == A.rows  ? inverse_product(A.exact, A.transpose, false)
+                                       : la_get_fail_residual();
+  if (!exact) return exact;
+  const std::optional<ExactRows> reference = la_exact_rows(*exact);
+  const std::optional<ExactRows> claim = la_exact_rows(X);
+  if (!reference || !claim || reference->size() != claim->size()) return la_get_fail_residual();
+  const py::Rational rounding = la_exact_power_of_two(-53);
+  const py::Rational subnormal_spacing = la_exact_power_of_two(-1075);
+  double largest = 0.0;
+  for (std::size_t i = 0; i < claim->size(); ++i) {
+    if ((*claim)[i].size() != (*reference)[i].size()) return la_get_fail_residual();
+    for (std::size_t j = 0; j < (*claim)[i].size(); ++j) {
+      const py::Rational miss = ((*claim)[i][j] - (*reference)[i][j]).abs();
+      if (miss.is_zero()) continue;
+      const py::Rational relative = rounding * (*reference)[i][j].abs();
+      const py::Rational& allowance = compare(relative, subnormal_spacing) > 0 ? relative : subnormal_spacing;
+      largest = std::max(largest, (miss / allowance).to_double());
+    }
+  }
+  return Value::float64(largest * kExactShare);
+}
+
+}  // namespace
+
 pack::NativeResult la_pseudoinverse_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs, la_check_penrose_conditions);
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(penrose, la_check_penrose_conditions(in, out));
+    QV_TRY(A, lookup(in, "A"));
+    QV_TRY(X, lookup(out, "pseudoinverse"));
+    QV_TRY(exact, exact_pseudoinverse_deviation(A, X));
+    // The compute is exact: where the float conditions cannot confirm its rounding, the exact
+    // comparison alone judges it.
+    if (!la_residual_passes(penrose)) return exact;
+    const Value measures[] = {penrose, exact};
+    return la_max_residual(measures);
+  });
 }
 
 }  // namespace qv::la
