@@ -5,15 +5,89 @@
 // takes the value-level algorithm of kernels_exact_classical.cpp, which is also the tests' reference.
 #include "procedures/kernels_exact.hpp"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "procedures/exact_reading.hpp"
 #include "procedures/kernels_exact_classical.hpp"
 #include "procedures/kernels_fraction_free.hpp"
 #include "procedures/readers.hpp"
 #include "py/error.hpp"
+#include "py/records.hpp"
 
 namespace qv::la {
 
 using py::PyResult;
 using py::Value;
+
+namespace {
+
+// A decimal order beyond this sets a matrix apart from one near 1: its integers over one common
+// denominator carry a factor of about 10^q in every entry, which the elimination multiplies through.
+constexpr int kFarOrder = 30;
+
+// The rows of a List of row Lists of Fractions and Ints, exactly; nothing for anything else, which
+// keeps its own road.
+std::optional<RationalMatrix> fraction_rows(const Value& A) {
+  if (!A.is(py::ValueKind::List)) return std::nullopt;
+  for (const Value& row : py::seq_record(A).items) {
+    if (!row.is(py::ValueKind::List)) return std::nullopt;
+    for (const Value& x : py::seq_record(row).items)
+      if (!x.is(py::ValueKind::Fraction) && !x.is(py::ValueKind::Int)) return std::nullopt;
+  }
+  return la_exact_rows(A);
+}
+
+Value fraction_matrix(const RationalMatrix& rows) {
+  std::vector<Value> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) {
+    std::vector<Value> entries;
+    entries.reserve(row.size());
+    for (const py::Rational& x : row) entries.push_back(py::make_fraction(x));
+    out.push_back(py::make_list(std::move(entries)));
+  }
+  return py::make_list(std::move(out));
+}
+
+// A divided by 10^q, q its decimal order, where that order is far from 0 (a matrix typed at 1e300,
+// or its Gram matrix at 1e600); nothing otherwise.
+bool far_from_one(int q) { return q < -kFarOrder || q > kFarOrder; }
+
+}  // namespace
+
+std::optional<std::pair<Value, int>> la_divided_far_from_one(const Value& A) {
+  std::optional<RationalMatrix> rows = fraction_rows(A);
+  if (!rows) return std::nullopt;
+  auto [divided, q] = la_divided_by_decimal_order(std::move(*rows));
+  if (!far_from_one(q)) return std::nullopt;
+  return std::pair{fraction_matrix(divided), q};
+}
+
+std::optional<Value> la_columns_divided_far_from_one(const Value& A) {
+  std::optional<RationalMatrix> rows = fraction_rows(A);
+  if (!rows || rows->empty()) return std::nullopt;
+  const std::size_t n = rows->front().size();
+  for (const auto& row : *rows)
+    if (row.size() != n) return std::nullopt;
+  bool far = false;
+  for (std::size_t j = 0; j < n; ++j) {
+    RationalMatrix column(1);
+    for (const auto& row : *rows) column.front().push_back(row[j]);
+    auto [divided, q] = la_divided_by_decimal_order(std::move(column));
+    far = far || far_from_one(q);
+    for (std::size_t i = 0; i < rows->size(); ++i) (*rows)[i][j] = std::move(divided.front()[i]);
+  }
+  if (!far) return std::nullopt;
+  return fraction_matrix(*rows);
+}
+
+Value la_times_power_of_ten(const Value& values, int q) {
+  std::optional<RationalMatrix> row = fraction_rows(py::make_list({values}));
+  if (!row) return values;
+  return py::seq_record(fraction_matrix(la_divided_by_power_of_ten(std::move(*row), -q))).items.front();
+}
 
 PyResult la_compute_determinant(const Value& A) {
   if (auto fast = la_compute_determinant_fraction_free(A)) return std::move(*fast);
@@ -26,11 +100,23 @@ PyResult la_compute_rref(const Value& A) {
 }
 
 PyResult la_compute_rank(const Value& A) {
+  // The rank is that of A with each column divided by a power of ten: a column typed at 1e300
+  // beside one near 1 ([A | b] of a system scaled as a whole) costs what the unscaled one costs.
+  if (const std::optional<Value> columns = la_columns_divided_far_from_one(A)) {
+    if (auto fast = la_compute_rank_fraction_free(*columns)) return std::move(*fast);
+  }
   if (auto fast = la_compute_rank_fraction_free(A)) return std::move(*fast);
   return la_compute_rank_classical(A);
 }
 
 PyResult la_solve_square_system(const Value& A, const Value& b) {
+  // A = 10^q D: D y = b is solved, x = 10^-q y, the same exact x at the cost of a matrix near 1.
+  if (auto divided = la_divided_far_from_one(A)) {
+    if (auto fast = la_solve_square_system_fraction_free(divided->first, b)) {
+      if (!*fast) return std::move(*fast);
+      return la_times_power_of_ten(**fast, -divided->second);
+    }
+  }
   if (auto fast = la_solve_square_system_fraction_free(A, b)) return std::move(*fast);
   return la_solve_square_system_classical(A, b);
 }

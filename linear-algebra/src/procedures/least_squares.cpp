@@ -158,8 +158,11 @@ PyResultOf<std::pair<Value, Value>> balanced_columns(const Value& A, const Value
 PyResult exact_residual_deviation(const Value& A, const Value& b, const Value& claimed) {
   const std::optional<py::Rational> claim = la_exact_number(claimed);
   if (!claim || claim->sign() < 0) return la_get_fail_residual();
-  QV_TRY(exact_a, la_make_exact_matrix(A));
+  QV_TRY(typed_a, la_make_exact_matrix(A));
   QV_TRY(exact_b, la_make_exact_vector(b));
+  // The distance from the column space is the same with each column scaled, and the Gram matrix
+  // of columns near 1 costs far less than of columns at 1e300.
+  const Value exact_a = la_columns_divided_far_from_one(typed_a).value_or(typed_a);
   QV_TRY(rows, py::py_iter_collect(exact_a));
   QV_TRY(rhs, py::py_iter_collect(exact_b));
   std::vector<Value> augmented;
@@ -311,6 +314,11 @@ PyResult inverse_product(const Value& left, const Value& right, bool inverse_fir
 }  // namespace
 
 PyResult la_solve_normal_equations(const Value& A, const Value& b) {
+  // A = 10^q D has the normal equations of D for 10^q x: solved on D, at the cost of a matrix near 1.
+  if (auto divided = la_divided_far_from_one(A)) {
+    QV_TRY(y, la_solve_normal_equations(divided->first, b));
+    return la_times_power_of_ten(y, -divided->second);
+  }
   QV_TRY(At, la_transpose_matrix(A));
   auto solution = [&]() -> PyResult {
     QV_TRY(AtA, la_multiply_matrices(At, A));
