@@ -200,50 +200,27 @@ PyResult exact_residual_deviation(const Value& A, const Value& b, const Value& c
   return Value::float64((gap / (sum * size)).to_double());
 }
 
-// The answer's normal equations judged exactly, where the float measures cannot judge them (rows
-// 1e20 apart, or a condition near 1e14, leave A^T (b - A x) below the rounding of its own terms).
-// For the claimed x and the entries as read, g = A^T (b - A x) = G (x* - x) exactly, G = A^T A and
-// x* the exact solution; rounding x* once moves each entry by at most d_j = 2^-53 |x_j| (1 + 2^-53),
-// or by half the subnormals' spacing, 2^-1075, where x_j lies below the normal floats, so that
-// |g_i| <= sum_j |G_ij| d_j for the rounded answer. The measure is the largest ratio of |g_i| to
-// that bound, times kExactShare: a correctly rounded answer gives at most 1e-10, and a fault of 1e-6
-// in any entry whose column weighs more than 1e-9 of its row's bound fails. A row whose bound is 0
-// passes only g_i = 0.
-constexpr double kExactShare = 1e-10;
-
-PyResult exact_normal_equations_deviation(const Value& A, const Value& b, const Value& x) {
-  QV_TRY(a, la_exact_matrix_entries(A));
-  QV_TRY(exact_b, la_make_exact_vector(b));
-  const std::optional<std::vector<py::Rational>> rhs = la_exact_entries(exact_b);
-  const std::optional<std::vector<py::Rational>> claim = la_exact_entries(x);
-  if (!rhs || !claim || a.empty() || rhs->size() != a.size()) return la_get_fail_residual();
-  const std::size_t n = claim->size();
-  std::vector<py::Rational> r(a.size());
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (a[k].size() != n) return la_get_fail_residual();
-    py::Rational fitted;
-    for (std::size_t j = 0; j < n; ++j) fitted = fitted + a[k][j] * (*claim)[j];
-    r[k] = (*rhs)[k] - fitted;
-  }
-  const RationalMatrix G = la_exact_gram(a, true);
-  const py::Rational rounding = la_exact_power_of_two(-53);
-  const py::Rational relative = rounding * (py::Rational(1) + rounding);
+// How far the claimed numbers (a List of numbers, or of rows of them) are from the exact ones of the
+// same shape, each relative to itself: max |c - x| / max(|x|, 2^-1022). A claim rounded once from
+// the exact value gives at most 2^-53, a fault of a millionth in any entry 1e-6, at every size; the
+// floor is the spacing of the subnormals, which no rounded answer beats. FAIL_RESIDUAL for a claim
+// of another shape or one that is no finite number.
+PyResult exact_relative_deviation(const Value& claimed, const Value& exact) {
+  const std::optional<ExactRows> claim = la_exact_rows(claimed);
+  const std::optional<ExactRows> reference = la_exact_rows(exact);
+  if (!claim || !reference || claim->size() != reference->size()) return la_get_fail_residual();
   const py::Rational smallest_normal = la_exact_power_of_two(-1022);
-  std::vector<py::Rational> allowance;
-  allowance.reserve(n);
-  for (const py::Rational& x_j : *claim)
-    allowance.push_back(compare(x_j.abs(), smallest_normal) >= 0 ? relative * x_j.abs() : la_exact_power_of_two(-1075));
   double largest = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    py::Rational g;
-    for (std::size_t k = 0; k < a.size(); ++k) g = g + a[k][i] * r[k];
-    if (g.is_zero()) continue;
-    py::Rational bound;
-    for (std::size_t j = 0; j < n; ++j) bound = bound + G[i][j].abs() * allowance[j];
-    if (bound.is_zero()) return la_get_fail_residual();
-    largest = std::max(largest, (g.abs() / bound).to_double());
+  for (std::size_t i = 0; i < claim->size(); ++i) {
+    if ((*claim)[i].size() != (*reference)[i].size()) return la_get_fail_residual();
+    for (std::size_t j = 0; j < (*claim)[i].size(); ++j) {
+      const py::Rational miss = ((*claim)[i][j] - (*reference)[i][j]).abs();
+      if (miss.is_zero()) continue;
+      const py::Rational size = (*reference)[i][j].abs();
+      largest = std::max(largest, (miss / (compare(size, smallest_normal) > 0 ? size : smallest_normal)).to_double());
+    }
   }
-  return Value::float64(largest * kExactShare);
+  return Value::float64(largest);
 }
 
 // Whether the polynomial fit's degree is a whole number from 0 to 8 (2.0 is; 2.5, -1, 9 and a Bool
@@ -401,10 +378,15 @@ pack::NativeResult la_least_squares_solution_check(PyResult computed, const pack
     QV_TRY(e4, exact_residual_deviation(A_in, b_in, claimed_out));
     const Value measures[] = {e1, e2, e3, e4};
     QV_TRY(floats, la_max_residual(std::span<const Value>(measures, 3)));
-    // The solution is computed exactly; where the float measures cannot confirm it, it is judged
-    // exactly from the entries as read instead.
+    // The solution is computed exactly; where the float measures cannot confirm it (rows 1e20 apart,
+    // or a condition near 1e14, leave A^T (b - A x) below the rounding of its own terms), each entry
+    // is judged against the exact solution of the entries as read instead.
     if (la_residual_passes(floats)) return la_max_residual(measures);
-    QV_TRY(exact, exact_normal_equations_deviation(A_in, b_in, x_out));
+    QV_TRY(exact_a, la_make_exact_matrix(A_in));
+    QV_TRY(exact_b, la_make_exact_vector(b_in));
+    PyResult solution = la_solve_normal_equations(exact_a, exact_b);
+    if (!solution) return la_get_fail_residual();
+    QV_TRY(exact, exact_relative_deviation(x_out, *solution));
     const Value judged[] = {exact, e4};
     return la_max_residual(judged);
   });
@@ -683,35 +665,17 @@ PyResult la_check_penrose_conditions(const Value& inputs, const Value& outputs) 
 
 namespace {
 
-// The claimed pseudoinverse against the exact one of the entries as read, entry by entry: the
-// compute rounds each exact entry once, to within 2^-53 of itself (2^-1075 below the normal
-// floats), so the measure is the largest ratio of |X_ij - X*_ij| to that allowance, times
-// kExactShare. The Penrose products in floats see an entry only against |A| |X|, and on a graded or
-// Jordan-like A a fault of 1e-6 in an entry far below |X| passes them; here it fails in any entry.
-// FAIL_RESIDUAL where A has no full rank (the compute refuses it) or X has another shape.
+// The claimed pseudoinverse against the exact one of the entries as read, entry by entry, each
+// relative to itself (exact_relative_deviation). The Penrose products in floats see an entry only
+// against |A| |X|, and on a graded or Jordan-like A a fault of 1e-6 in an entry far below |X| passes
+// them; here it fails in any entry. FAIL_RESIDUAL where A has no full rank (the compute refuses it).
 PyResult exact_pseudoinverse_deviation(const Value& A_in, const Value& X) {
   QV_TRY(A, read_exact_with_rank(A_in));
   PyResult exact = A.rank == A.columns ? inverse_product(A.transpose, A.exact, true)
                    : A.rank == A.rows  ? inverse_product(A.exact, A.transpose, false)
                                        : la_get_fail_residual();
   if (!exact) return exact;
-  const std::optional<ExactRows> reference = la_exact_rows(*exact);
-  const std::optional<ExactRows> claim = la_exact_rows(X);
-  if (!reference || !claim || reference->size() != claim->size()) return la_get_fail_residual();
-  const py::Rational rounding = la_exact_power_of_two(-53);
-  const py::Rational subnormal_spacing = la_exact_power_of_two(-1075);
-  double largest = 0.0;
-  for (std::size_t i = 0; i < claim->size(); ++i) {
-    if ((*claim)[i].size() != (*reference)[i].size()) return la_get_fail_residual();
-    for (std::size_t j = 0; j < (*claim)[i].size(); ++j) {
-      const py::Rational miss = ((*claim)[i][j] - (*reference)[i][j]).abs();
-      if (miss.is_zero()) continue;
-      const py::Rational relative = rounding * (*reference)[i][j].abs();
-      const py::Rational& allowance = compare(relative, subnormal_spacing) > 0 ? relative : subnormal_spacing;
-      largest = std::max(largest, (miss / allowance).to_double());
-    }
-  }
-  return Value::float64(largest * kExactShare);
+  return exact_relative_deviation(X, *exact);
 }
 
 }  // namespace
