@@ -5,11 +5,15 @@
 // takes the value-level algorithm of kernels_exact_classical.cpp, which is also the tests' reference.
 #include "procedures/kernels_exact.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "procedures/exact_reading.hpp"
+#include "procedures/float_range.hpp"
 #include "procedures/kernels_exact_classical.hpp"
 #include "procedures/kernels_fraction_free.hpp"
 #include "procedures/readers.hpp"
@@ -39,6 +43,23 @@ std::optional<RationalMatrix> fraction_rows(const Value& A) {
   return la_exact_rows(A);
 }
 
+// Whether some entry of a List of row Lists of Fractions lies beyond 10^kFarOrder or below
+// 10^-kFarOrder in size, the test that keeps every matrix near 1 off the scaled road at no cost.
+bool has_entry_far_from_one(const Value& A) {
+  constexpr double kLarge = 1e30, kSmall = 1e-30;
+  static_assert(kFarOrder == 30);
+  if (!A.is(py::ValueKind::List)) return false;
+  for (const Value& row : py::seq_record(A).items) {
+    if (!row.is(py::ValueKind::List)) return false;
+    for (const Value& x : py::seq_record(row).items) {
+      if (!x.is(py::ValueKind::Fraction)) continue;
+      const double f = std::fabs(py::fraction_value(x).to_double());
+      if (f > kLarge || (f != 0.0 && f < kSmall)) return true;
+    }
+  }
+  return false;
+}
+
 Value fraction_matrix(const RationalMatrix& rows) {
   std::vector<Value> out;
   out.reserve(rows.size());
@@ -55,38 +76,67 @@ Value fraction_matrix(const RationalMatrix& rows) {
 // or its Gram matrix at 1e600); nothing otherwise.
 bool far_from_one(int q) { return q < -kFarOrder || q > kFarOrder; }
 
+// The largest rough decimal order among the entries, of column `column` only when it is given.
+int largest_order(const RationalMatrix& rows, std::optional<std::size_t> column = std::nullopt) {
+  double largest = 0.0;
+  for (const auto& row : rows)
+    for (std::size_t j = 0; j < row.size(); ++j)
+      if (!column || j == *column) largest = std::fmax(largest, std::fabs(row[j].to_double()));
+  return largest > 0.0 && std::isfinite(largest) ? static_cast<int>(la_rough_decimal_exponent(la_binary_exponent(largest)))
+                                                 : 0;
+}
+
+// The exact powers of ten a call scales by, each formed once.
+class PowersOfTen {
+ public:
+  const py::Rational& operator()(std::int64_t k) {
+    for (const auto& [exponent, power] : made_)
+      if (exponent == k) return power;
+    return made_.emplace_back(k, la_exact_power_of_ten(k)).second;
+  }
+
+ private:
+  std::vector<std::pair<std::int64_t, py::Rational>> made_;
+};
+
 }  // namespace
 
 std::optional<std::pair<Value, int>> la_divided_far_from_one(const Value& A) {
+  if (!has_entry_far_from_one(A)) return std::nullopt;
   std::optional<RationalMatrix> rows = fraction_rows(A);
   if (!rows) return std::nullopt;
-  auto [divided, q] = la_divided_by_decimal_order(std::move(*rows));
+  const int q = largest_order(*rows);
   if (!far_from_one(q)) return std::nullopt;
-  return std::pair{fraction_matrix(divided), q};
+  PowersOfTen power;
+  for (auto& row : *rows)
+    for (py::Rational& x : row) x = x * power(-q);
+  return std::pair{fraction_matrix(*rows), q};
 }
 
 std::optional<Value> la_columns_divided_far_from_one(const Value& A) {
+  if (!has_entry_far_from_one(A)) return std::nullopt;
   std::optional<RationalMatrix> rows = fraction_rows(A);
   if (!rows || rows->empty()) return std::nullopt;
   const std::size_t n = rows->front().size();
   for (const auto& row : *rows)
     if (row.size() != n) return std::nullopt;
-  bool far = false;
-  for (std::size_t j = 0; j < n; ++j) {
-    RationalMatrix column(1);
-    for (const auto& row : *rows) column.front().push_back(row[j]);
-    auto [divided, q] = la_divided_by_decimal_order(std::move(column));
-    far = far || far_from_one(q);
-    for (std::size_t i = 0; i < rows->size(); ++i) (*rows)[i][j] = std::move(divided.front()[i]);
-  }
-  if (!far) return std::nullopt;
+  // The decimal order of each column's largest entry, near enough.
+  std::vector<int> orders(n, 0);
+  for (std::size_t j = 0; j < n; ++j) orders[j] = largest_order(*rows, j);
+  if (std::ranges::none_of(orders, far_from_one)) return std::nullopt;
+  PowersOfTen power;
+  for (auto& row : *rows)
+    for (std::size_t j = 0; j < n; ++j)
+      if (orders[j] != 0) row[j] = row[j] * power(-orders[j]);
   return fraction_matrix(*rows);
 }
 
-Value la_times_power_of_ten(const Value& values, int q) {
+Value la_exact_times_power_of_ten(const Value& values, int q) {
   std::optional<RationalMatrix> row = fraction_rows(py::make_list({values}));
   if (!row) return values;
-  return py::seq_record(fraction_matrix(la_divided_by_power_of_ten(std::move(*row), -q))).items.front();
+  const py::Rational factor = la_exact_power_of_ten(q);
+  for (py::Rational& x : row->front()) x = x * factor;
+  return py::seq_record(fraction_matrix(*row)).items.front();
 }
 
 PyResult la_compute_determinant(const Value& A) {
@@ -114,7 +164,7 @@ PyResult la_solve_square_system(const Value& A, const Value& b) {
   if (auto divided = la_divided_far_from_one(A)) {
     if (auto fast = la_solve_square_system_fraction_free(divided->first, b)) {
       if (!*fast) return std::move(*fast);
-      return la_times_power_of_ten(**fast, -divided->second);
+      return la_exact_times_power_of_ten(**fast, -divided->second);
     }
   }
   if (auto fast = la_solve_square_system_fraction_free(A, b)) return std::move(*fast);

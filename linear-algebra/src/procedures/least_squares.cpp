@@ -294,7 +294,7 @@ PyResult la_solve_normal_equations(const Value& A, const Value& b) {
   // A = 10^q D has the normal equations of D for 10^q x: solved on D, at the cost of a matrix near 1.
   if (auto divided = la_divided_far_from_one(A)) {
     QV_TRY(y, la_solve_normal_equations(divided->first, b));
-    return la_times_power_of_ten(y, -divided->second);
+    return la_exact_times_power_of_ten(y, -divided->second);
   }
   QV_TRY(At, la_transpose_matrix(A));
   auto solution = [&]() -> PyResult {

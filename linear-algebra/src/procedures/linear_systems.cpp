@@ -334,7 +334,9 @@ PyResult la_linear_system_classification_compute(std::span<const Value> inputs) 
   QV_TRY(A, read_A(py::py_arg(inputs, 0), false, Value::none()));
   QV_TRY(m, py::py_len(A));
   QV_TRY(b, read_b(py::py_arg(inputs, 1), m));
-  QV_TRY(exact_A, la_make_exact_matrix(A));
+  QV_TRY(typed_A, la_make_exact_matrix(A));
+  // Both ranks are those of A with its columns divided by their powers of ten, made once.
+  const Value exact_A = la_columns_divided_far_from_one(typed_A).value_or(typed_A);
   QV_TRY(rank_A, la_compute_rank(exact_A));
   QV_TRY(exact_b, la_make_exact_vector(b));
   // [A | b]: each row of A followed by its entry of b, in new lists.
