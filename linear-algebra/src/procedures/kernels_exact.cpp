@@ -86,19 +86,6 @@ int largest_order(const RationalMatrix& rows, std::optional<std::size_t> column 
                                                  : 0;
 }
 
-// The exact powers of ten a call scales by, each formed once.
-class PowersOfTen {
- public:
-  const py::Rational& operator()(std::int64_t k) {
-    for (const auto& [exponent, power] : made_)
-      if (exponent == k) return power;
-    return made_.emplace_back(k, la_exact_power_of_ten(k)).second;
-  }
-
- private:
-  std::vector<std::pair<std::int64_t, py::Rational>> made_;
-};
-
 }  // namespace
 
 std::optional<std::pair<Value, int>> la_divided_far_from_one(const Value& A) {
@@ -132,6 +119,7 @@ std::optional<Value> la_columns_divided_far_from_one(const Value& A) {
 }
 
 Value la_exact_times_power_of_ten(const Value& values, int q) {
+  if (q == 0) return values;
   std::optional<RationalMatrix> row = fraction_rows(py::make_list({values}));
   if (!row) return values;
   const py::Rational factor = la_exact_power_of_ten(q);

@@ -320,17 +320,20 @@ PyResult la_least_squares_solution_compute(std::span<const Value> inputs) {
   QV_TRY(b, read_vector(py::py_arg(inputs, 1), "b", Value::int64(m), 1, Value::none()));
   QV_TRY(n, la_count_columns(A));
   if (m < n) return refuse(kFewerEquations);
-  QV_TRY(exact_a, la_make_exact_matrix(A));
+  // A = 10^q D has the normal equations of D for y = 10^q x, and b - A x = b - D y: both are formed
+  // on D, at the cost of a matrix near 1.
+  QV_TRY(in_units, la_make_exact_matrix_in_decimal_units(A));
   QV_TRY(exact_b, la_make_exact_vector(b));
-  QV_TRY(x, la_solve_normal_equations(exact_a, exact_b));
+  QV_TRY(y, la_solve_normal_equations(in_units.matrix, exact_b));
+  const Value x = la_exact_times_power_of_ten(y, -in_units.q);
 
   // The residual is exact, so a consistent system answers 0.0, not rounding noise.
-  QV_TRY(rows, py::py_iter_collect(exact_a));
+  QV_TRY(rows, py::py_iter_collect(in_units.matrix));
   QV_TRY(rhs, py::py_iter_collect(exact_b));
   std::vector<Value> squares;
   squares.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    QV_TRY(fitted, la_exact_dot(rows[i], x));
+    QV_TRY(fitted, la_exact_dot(rows[i], y));
     QV_TRY(r, py::py_sub(rhs[i], fitted));
     QV_TRY(square, py::py_mul(r, r));
     squares.push_back(std::move(square));
