@@ -299,7 +299,7 @@ struct ExactJudgingCase {
   bool scales;  // tried at 1e-200 and 1e200 as well as at 1
 };
 
-// The issue examples whose float measures cannot confirm the exact answer: each is answered, and
+// Answers whose float measures cannot confirm them, computed exactly: each is answered, and
 // a fault of a millionth in the entries named is withheld, at each scale tried.
 const ExactJudgingCase kExactJudged[] = {
     {"rows 1e20 apart: (2.4, -0.8)", "least_squares_solution", "solution",
@@ -366,7 +366,7 @@ TEST(ExactJudging, AnsweredAndAMillionthWithheldInEveryEntryJudged) {
   }
 }
 
-TEST(ExactJudging, TheIssueExamplesAnswerTheirExactRoundings) {
+TEST(ExactJudging, FarApartRowsAnswerTheirExactRoundings) {
   const CapabilityCase cases[] = {
       {"rows 1e20 apart", "least_squares_solution", R"({"A": [[1, 1], [1, 2], [1e20, 3e20]], "b": [1, 2, 3]})",
        R"([["solution",[2.4,-0.8]],["residual_norm",1.3416407864998738]])", 1e-9},
