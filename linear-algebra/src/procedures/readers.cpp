@@ -12,12 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/float_range.hpp"
 #include "py/compare.hpp"
 #include "py/convert.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"
 #include "py/subscript.hpp"
+#include "num/decimal.hpp"
+#include "py/exact.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -116,6 +119,54 @@ PyResult la_make_exact_matrix(const Value& matrix) {
 }
 
 PyResult la_make_exact_vector(const Value& vector) { return exact_entries(vector, py::make_str(kExactEntryName)); }
+
+py::PyResultOf<ExactInDecimalUnits> la_make_exact_matrix_in_decimal_units(const Value& matrix) {
+  constexpr double kLarge = 1e30, kSmall = 1e-30;
+  const auto as_typed = [&]() -> py::PyResultOf<ExactInDecimalUnits> {
+    QV_TRY(exact, la_make_exact_matrix(matrix));
+    return ExactInDecimalUnits{std::move(exact), 0};
+  };
+  if (!matrix.is(ValueKind::List)) return as_typed();
+  double largest = 0.0;
+  for (const Value& row : py::seq_record(matrix).items) {
+    if (!row.is(ValueKind::List)) return as_typed();
+    for (const Value& x : py::seq_record(row).items) {
+      if (x.is(ValueKind::Int)) {
+        largest = std::fmax(largest, std::fabs(static_cast<double>(x.int_value())));
+      } else if (x.is(ValueKind::Float) && std::isfinite(x.float_value())) {
+        largest = std::fmax(largest, std::fabs(x.float_value()));
+      } else {
+        return as_typed();
+      }
+    }
+  }
+  if (largest == 0.0 || (largest <= kLarge && largest >= kSmall)) return as_typed();
+  // Any q near the order will do: every entry of D is exact whatever q is.
+  const auto order = static_cast<int>(la_rough_decimal_exponent(la_binary_exponent(largest)));
+  PowersOfTen power;
+  std::vector<Value> rows;
+  for (const Value& row : py::seq_record(matrix).items) {
+    std::vector<Value> entries;
+    for (const Value& x : py::seq_record(row).items) {
+      if (x.is(ValueKind::Int)) {
+        entries.push_back(py::make_fraction(py::Rational(x.int_value()) * power(-order)));
+        continue;
+      }
+      const double f = x.float_value();
+      if (f == 0.0) {
+        entries.push_back(py::make_fraction(py::Rational(0)));
+        continue;
+      }
+      // The value of the shortest repr text, digits 10^scale, as la_make_exact reads it, over 10^q.
+      // At most 17 digits: a machine word.
+      const auto [digits, scale] = num::num_decimal_parts(std::fabs(f));
+      const auto signed_digits = static_cast<std::int64_t>(digits) * (f < 0 ? -1 : 1);
+      entries.push_back(py::make_fraction(py::Rational(signed_digits) * power(scale - order)));
+    }
+    rows.push_back(py::make_list(std::move(entries)));
+  }
+  return ExactInDecimalUnits{py::make_list(std::move(rows)), order};
+}
 
 py::PyResultOf<std::vector<std::span<const Value>>> la_matrix_rows(const Value& value, const Value& name,
                                                                     const Value& square, const Value& rows,

@@ -72,6 +72,18 @@ py::PyResult la_make_exact(const py::Value& value, const py::Value& name);
 py::PyResult la_make_exact_matrix(const py::Value& matrix);
 py::PyResult la_make_exact_vector(const py::Value& vector);
 
+// la_make_exact_matrix(matrix) as D 10^q: where the largest entry lies beyond 1e30 or below 1e-30,
+// q is its decimal order and D the exact matrix divided by 10^q, each typed Float formed from its
+// shortest digits (1.234e300 is 1234 10^297, so D holds 1.234), with no number of 10^300 made on the
+// way; elsewhere q = 0 and D is la_make_exact_matrix(matrix) itself. A system typed at 1e300 is
+// then solved at the cost of its unscaled twin, its answer put back exactly. For a List of row Lists
+// of Ints and Floats; any other matrix takes la_make_exact_matrix and q = 0.
+struct ExactInDecimalUnits {
+  py::Value matrix;
+  int q = 0;
+};
+py::PyResultOf<ExactInDecimalUnits> la_make_exact_matrix_in_decimal_units(const py::Value& matrix);
+
 // A square matrix of at most MAX_DIM rows that equals its transpose exactly (the Int 2 matches the
 // Float 2.0, two neighbouring floats do not); the entries come back unconverted.
 py::PyResult la_read_symmetric_matrix(const py::Value& value, const py::Value& name);
