@@ -1,5 +1,6 @@
 // engine_solve_json (compute and check) for the linear-system and sparse-matrix capabilities: each
-// one's worked example, and its largest allowed input with short decimal entries (the slowest
+// one's worked example, its 10 x 10 beside the same system typed at 1e300 (least squares and the
+// change of basis too), and its largest allowed input with short decimal entries (the slowest
 // admitted case where size is not the whole story: the stationary iterations on a 10 x 10 matrix
 // that is only just dominant, so that they need tens of thousands of sweeps).
 #include <benchmark/benchmark.h>
@@ -88,6 +89,19 @@ Matrix barely_dominant(std::size_t n, const std::string& off_diagonal = "0.1109"
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The matrix with every entry typed at 1e300 ("-4.567e300"): the same system scaled as a whole.
+Matrix typed_at_1e300(Matrix m) {
+  for (auto& row : m)
+    for (auto& entry : row) entry += "e300";
+  return m;
+}
+
+// The first `columns` columns of m.
+Matrix first_columns(Matrix m, std::size_t columns) {
+  for (auto& row : m) row.resize(columns);
+  return m;
+}
+
 struct Request {
   std::string name;
   std::string key;
@@ -117,6 +131,11 @@ std::vector<Request> requests() {
   for (int k = 0; k < 199; ++k) sub.push_back(Decimals::text(decimals.thousandths() % 1000));
   for (int k = 0; k < 199; ++k) sup.push_back(Decimals::text(decimals.thousandths() % 1000));
   const std::string d200 = list_text(decimal_vector(200, 4u));
+  // The 10 x 10 (and its first 8 columns for least squares) beside its twin typed at 1e300.
+  const Matrix decimals10 = decimal_matrix(10, 10, 20240611u);
+  const std::string A10e300 = quoted(matrix_text(typed_at_1e300(decimals10)));
+  const std::string A10x8 = quoted(matrix_text(first_columns(decimals10, 8)));
+  const std::string A10x8e300 = quoted(matrix_text(typed_at_1e300(first_columns(decimals10, 8))));
 
   return {
       {"solve_linear_system/example", "solve_linear_system", R"({"A": "[[2, 1], [1, 3]]", "b": "3, 5"})"},
@@ -129,9 +148,17 @@ std::vector<Request> requests() {
        R"({"A": )" + quoted(matrix_text(decimal_matrix(3, 3, 2u))) + R"(, "b": "0.123, -4.567, 8.901"})"},
       {"rref/example", "rref", R"({"A": "[[1, 2, 3], [4, 5, 6], [7, 8, 9]]"})"},
       {"rref/10x10", "rref", R"({"A": )" + A10 + "}"},
+      {"solve_linear_system/10x10_at_1e300", "solve_linear_system", R"({"A": )" + A10e300 + R"(, "b": )" + b10 + "}"},
+      {"least_squares_solution/10x8", "least_squares_solution", R"({"A": )" + A10x8 + R"(, "b": )" + b10 + "}"},
+      {"least_squares_solution/10x8_at_1e300", "least_squares_solution",
+       R"({"A": )" + A10x8e300 + R"(, "b": )" + b10 + "}"},
+      {"change_of_basis/10x10", "change_of_basis", R"({"basis": )" + A10 + R"(, "v": )" + b10 + "}"},
+      {"change_of_basis/10x10_at_1e300", "change_of_basis", R"({"basis": )" + A10e300 + R"(, "v": )" + b10 + "}"},
       {"linear_system_classification/example", "linear_system_classification", R"({"A": "1 1; 2 2", "b": "2, 5"})"},
       {"linear_system_classification/10x10", "linear_system_classification",
        R"({"A": )" + A10 + R"(, "b": )" + b10 + "}"},
+      {"linear_system_classification/10x10_at_1e300", "linear_system_classification",
+       R"({"A": )" + A10e300 + R"(, "b": )" + b10 + "}"},
       {"jacobi_iteration/example", "jacobi_iteration", R"({"A": "[[4, 1], [2, 5]]", "b": "6, 12"})"},
       {"jacobi_iteration/10x10_barely_dominant", "jacobi_iteration", R"({"A": )" + slow + R"(, "b": )" + ones10 + "}"},
       {"jacobi_iteration/10x10_sweep_cap", "jacobi_iteration", R"({"A": )" + cycling + R"(, "b": )" + ones10 + "}"},

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "exact/float_range_constants.hpp"
@@ -32,6 +33,20 @@ double la_power_of_two(int k);
 py::Rational la_exact_power_of_two(std::int64_t k);
 // 10^k as an exact Rational, for any k.
 py::Rational la_exact_power_of_ten(std::int64_t k);
+
+// la_exact_power_of_ten for the exponents one computation asks for, each formed once: the entries
+// of a matrix typed at 1e300 share a few.
+class PowersOfTen {
+ public:
+  const py::Rational& operator()(std::int64_t k) {
+    for (const auto& [exponent, power] : made_)
+      if (exponent == k) return power;
+    return made_.emplace_back(k, la_exact_power_of_ten(k)).second;
+  }
+
+ private:
+  std::vector<std::pair<std::int64_t, py::Rational>> made_;
+};
 // numerator / denominator times 10^k exactly: 10^|k| multiplied onto the numerator for k > 0, onto
 // the denominator for k < 0.
 void la_times_power_of_ten(py::Mpz& numerator, py::Mpz& denominator, std::int64_t k);

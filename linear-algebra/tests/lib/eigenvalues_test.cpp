@@ -430,7 +430,7 @@ TEST(EigenvalueCapabilities, ThroughTheEngine) {
     std::string request;
     std::string outcome;
     std::string message;
-    std::string value;  // the primary output's value, when solved
+    std::string value;  // the primary output's value, when solved (a list: the first output's)
   };
   const EngineCase cases[] = {
       {"general", R"({"key": "general_eigenvalues", "inputs": {"A": "[[0, -1], [1, 0]]"}})", "SOLVED", "", "0.9999999999999998"},
@@ -444,6 +444,19 @@ TEST(EigenvalueCapabilities, ThroughTheEngine) {
        "INVALID_INPUT", "Eigenvalues and eigenvectors of a symmetric matrix: A has a repeated eigenvalue, so its eigenvectors are not determined up to sign.", ""},
       {"not symmetric", R"({"key": "symmetric_eigenvalues", "inputs": {"A": "[[1, 2], [3, 4]]"}})", "INVALID_INPUT",
        "Eigenvalues of a symmetric matrix: A must be symmetric.", ""},
+      // Eigenvalues 1e500 apart: the small one, lost below the floats once the matrix is scaled to
+      // its largest entry, answered from the matrix's own exact roots.
+      {"triangular, 1e-250 beside 1e250",
+       R"({"key": "general_eigenvalues", "inputs": {"A": "[[1e-250, 0], [1, 1e250]]"}})", "SOLVED", "", "1e+250"},
+      // The companion matrix of x^3 (x - 1.5)^2 (x - 3): the QR does not converge on its Jordan
+      // block at 0, and the eigenvalue 3 is judged by its exact measures.
+      {"power: a companion matrix with a triple 0",
+       R"({"key": "power_iteration", "inputs": {"A": "[[6, -11.25, 6.75, 0, 0, 0], [1, 0, 0, 0, 0, 0], [0, 1, 0, 0, 0, 0], [0, 0, 1, 0, 0, 0], [0, 0, 0, 1, 0, 0], [0, 0, 0, 0, 1, 0]]"}})",
+       "SOLVED", "", "2.9999999999999996"},
+      // -2 - 1e-300 and -2 + 1e-300 round to one float: the pair is judged by counting its roots.
+      {"symmetric: two eigenvalues closer than their rounding beside 1e300",
+       R"({"key": "symmetric_eigenvalues", "inputs": {"A": "[[-2, -1e-300, 0], [-1e-300, -2, 1e-150], [0, 1e-150, 1e300]]"}})",
+       "SOLVED", "", "[-2.0,-2.0,1e+300]"},
       {"no dominant eigenvalue", R"({"key": "power_iteration", "inputs": {"A": "[[0, 1], [1, 0]]"}})", "INVALID_INPUT",
        "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the iteration does not converge.", ""},
   };
@@ -453,7 +466,10 @@ TEST(EigenvalueCapabilities, ThroughTheEngine) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->find("outcome")->as_string(), c.outcome);
     EXPECT_EQ(outcome->find("message")->as_string(), c.message);
-    if (!c.value.empty()) {
+    // A list answer has no single value: the first output's list is compared instead.
+    if (c.value.starts_with("[")) {
+      EXPECT_EQ(json::json_write(outcome->find("values")->items()[0].items()[1]), c.value);
+    } else if (!c.value.empty()) {
       EXPECT_EQ(json::json_write(*outcome->find("value")), c.value);
     }
   }

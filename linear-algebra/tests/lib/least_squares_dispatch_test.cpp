@@ -3,9 +3,18 @@
 // engine's JSON entry.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "capability_case_support.hpp"
+#include "py/json_bridge.hpp"
+#include "py/records.hpp"
+#include "py/repr.hpp"
+#include "py/subscript.hpp"
 
 namespace qv::la::test {
 namespace least_squares_dispatch_test {
@@ -199,6 +208,171 @@ TEST(Pseudoinverse, AnswersAndRefusals) {
       {"11 columns", "pseudoinverse", R"({"A": )" + diagonal(1, 11, 1) + "}", kTooLarge},
       {"ragged rows", "pseudoinverse", R"({"A": [[1], [2, 3]]})", "refused: A must be rectangular (rows of equal length)",
        0, false},
+  };
+  run_capability_cases(cases);
+}
+
+// ---- answers the float measures cannot confirm, judged exactly -------------------------------------
+
+py::InputMatrix times(py::InputMatrix m, double s) {
+  for (auto& row : m)
+    for (double& x : row) x *= s;
+  return m;
+}
+
+py::InputVector times(py::InputVector v, double s) {
+  for (double& x : v) x *= s;
+  return v;
+}
+
+const DispatchRow& row_of(std::string_view key) {
+  for (const DispatchRow& row : la_dispatch_table())
+    if (row.key == key) return row;
+  ADD_FAILURE() << "no row " << key;
+  return la_dispatch_table().front();
+}
+
+double residual_of(const pack::NativeResult& result) {
+  const auto* solved = std::get_if<pack::Solved>(&result);
+  return solved == nullptr ? std::nan("") : solved->residual;
+}
+
+// The answer of `key` on `inputs`, computed and checked; an empty Value where none is answered.
+std::pair<py::Value, double> answered(std::string_view key, const pack::InputMap& inputs) {
+  const DispatchRow& row = row_of(key);
+  std::vector<py::Value> arguments;
+  for (std::string_view symbol : row.inputs) arguments.push_back(py::py_from_input(inputs.at(std::string(symbol))));
+  const py::PyResult computed = row.compute(arguments);
+  if (!computed || !computed->is(py::ValueKind::Dict)) return {py::Value(), std::nan("")};
+  return {*computed, residual_of(row.check(*computed, inputs))};
+}
+
+// The list `v` (of numbers, or of rows) with entry `index` (row-major) times 1 + 1e-6.
+py::Value with_entry_moved(const py::Value& v, std::size_t& index) {
+  std::vector<py::Value> items;
+  for (const py::Value& x : py::seq_record(v).items) {
+    if (x.is(py::ValueKind::List)) {
+      items.push_back(with_entry_moved(x, index));
+    } else {
+      items.push_back(index == 0 ? py::Value::float64(x.float_value() * (1 + 1e-6)) : x);
+      --index;
+    }
+  }
+  return py::make_list(std::move(items));
+}
+
+py::Value result_with(const py::Value& result, std::string_view key, py::Value output) {
+  std::vector<std::pair<py::Value, py::Value>> items;
+  for (const auto& [k, v] : py::dict_record(result).items) items.emplace_back(k, py::py_str(k) == key ? output : v);
+  return py::make_dict(std::move(items));
+}
+
+// The row-major indices of the entries of `v` to move: all of them, or only its smallest and
+// largest nonzero ones.
+std::vector<std::size_t> entries_to_move(const py::Value& v, bool every) {
+  std::vector<double> flat;
+  for (const py::Value& x : py::seq_record(v).items) {
+    if (x.is(py::ValueKind::List)) {
+      for (const py::Value& y : py::seq_record(x).items) flat.push_back(y.float_value());
+    } else {
+      flat.push_back(x.float_value());
+    }
+  }
+  std::vector<std::size_t> picked;
+  std::size_t smallest = flat.size(), largest = flat.size();
+  for (std::size_t k = 0; k < flat.size(); ++k) {
+    if (flat[k] == 0.0) continue;
+    if (every) picked.push_back(k);
+    if (smallest == flat.size() || std::fabs(flat[k]) < std::fabs(flat[smallest])) smallest = k;
+    if (largest == flat.size() || std::fabs(flat[k]) > std::fabs(flat[largest])) largest = k;
+  }
+  if (!every && largest < flat.size()) picked = {smallest, largest};
+  return picked;
+}
+
+struct ExactJudgingCase {
+  const char* name;
+  std::string_view key;
+  std::string_view output;
+  pack::InputMap (*inputs)(double s);
+  bool every_entry;
+  bool scales;  // tried at 1e-200 and 1e200 as well as at 1
+};
+
+// Answers whose float measures cannot confirm them, computed exactly: each is answered, and
+// a fault of a millionth in the entries named is withheld, at each scale tried.
+const ExactJudgingCase kExactJudged[] = {
+    {"rows 1e20 apart: (2.4, -0.8)", "least_squares_solution", "solution",
+     [](double s) -> pack::InputMap {
+       return {{"A", py::InputMatrix{{1, 1}, {1, 2}, {1e20, 3e20}}}, {"b", times({1, 2, 3}, s)}};
+     },
+     false, true},
+    {"rows 1e20 apart, A and b scaled alike", "least_squares_solution", "solution",
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1, 1}, {1, 2}, {1e20, 3e20}}, s)}, {"b", times({1, 2, 3}, s)}};
+     },
+     false, true},
+    {"condition about 8e13", "least_squares_solution", "solution",
+     [](double s) -> pack::InputMap {
+       return {{"A", py::InputMatrix{{5, 3, -5, 8.0000000000001},
+                                     {-3, -5, -2, -8.0000000000003},
+                                     {3, -8, 9, -5.0000000000001},
+                                     {4, -6, 3, -2.0000000000001},
+                                     {-3, 9, 2, 5.9999999999998},
+                                     {3, 2, 2, 4.9999999999997},
+                                     {-5, -5, -6, -10.0000000000002},
+                                     {-8, 3, -4, -5}}},
+               {"b", times({3, -4, 4, 2, 3, 1, 1, 1}, s)}};
+     },
+     false, true},
+    {"graded rows and columns from 1e-300 to 1e300", "pseudoinverse", "pseudoinverse",
+     [](double) -> pack::InputMap {
+       return {{"A", py::InputMatrix{{8, 8e-300, -4e-150, -5e-150},
+                                     {-9e150, 0, -3, 6},
+                                     {2e300, 9, -3e150, -1e150},
+                                     {-5e150, 7e-150, 2, -4}}}};
+     },
+     true, false},
+    {"Jordan-like: ones on the diagonal, 1e8 above it", "pseudoinverse", "pseudoinverse",
+     [](double s) -> pack::InputMap { return {{"A", times({{1, 1e8, 0}, {0, 1, 1e8}, {0, 0, 1}}, s)}}; }, true, true},
+    {"graded columns, tall", "pseudoinverse", "pseudoinverse",
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1, 2e-60, 3e60}, {0.5, -1e-60, 1e60}, {2, 5e-60, -2e60}, {1, 1e-60, 1e60}}, s)}};
+     },
+     true, true},
+};
+
+TEST(ExactJudging, AnsweredAndAMillionthWithheldInEveryEntryJudged) {
+  for (const ExactJudgingCase& c : kExactJudged) {
+    for (const double s : {1e-200, 1.0, 1e200}) {
+      if (!c.scales && s != 1.0) continue;
+      const std::string where = std::string(c.name) + " at " + std::to_string(static_cast<int>(std::log10(s)));
+      const pack::InputMap inputs = c.inputs(s);
+      const auto [result, residual] = answered(c.key, inputs);
+      if (result.is(py::ValueKind::None)) {
+        ADD_FAILURE() << where << ": no answer";
+        continue;
+      }
+      EXPECT_LE(residual, 1e-9) << where << ": the answer itself is withheld";
+      auto output = py::py_getitem(result, py::make_str(c.output));
+      ASSERT_TRUE(output) << where;
+      for (std::size_t index : entries_to_move(*output, c.every_entry)) {
+        std::size_t countdown = index;
+        const py::Value moved = result_with(result, c.output, with_entry_moved(*output, countdown));
+        const double judged = residual_of(row_of(c.key).check(moved, inputs));
+        EXPECT_TRUE(judged > 1e-9) << where << ": entry " << index << " moved, residual " << judged;
+      }
+    }
+  }
+}
+
+TEST(ExactJudging, FarApartRowsAnswerTheirExactRoundings) {
+  const CapabilityCase cases[] = {
+      {"rows 1e20 apart", "least_squares_solution", R"({"A": [[1, 1], [1, 2], [1e20, 3e20]], "b": [1, 2, 3]})",
+       R"([["solution",[2.4,-0.8]],["residual_norm",1.3416407864998738]])", 1e-9},
+      {"a consistent system at 1e300: its unscaled twin's answer", "least_squares_solution",
+       R"({"A": [[1e300, 0], [0, 1e300], [1e300, 1e300]], "b": [1, 2, 3]})",
+       R"([["solution",[1e-300,2e-300]],["residual_norm",0.0]])", 1e-9},
   };
   run_capability_cases(cases);
 }

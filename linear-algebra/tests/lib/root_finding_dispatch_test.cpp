@@ -108,6 +108,9 @@ TEST(NewtonRoot, AnswersAndRefusals) {
       {"x^2 - 2 from 1e200 overflows", "newton_root", R"({"coefficients": [1, 0, -2], "x0": 1e200})",
        "refused: the iteration diverged"},
       {"a root below the floats", "newton_root", R"({"coefficients": [1e300, -1e-300], "x0": 1})", kRootBelowFloats},
+      // 1e-310 / 3 is a subnormal float, not 0: answered, as every float the floats hold is.
+      {"a subnormal root", "newton_root", R"({"coefficients": [3, -1e-310], "x0": 1})",
+       R"([["root",3.333333333333e-311]])", 1e-9},
       {"a root below the floats beside -1", "newton_root", R"({"coefficients": [1e300, 1e300, -1e-300], "x0": 0.5})",
        kRootBelowFloats},
       // The float 1.5e-310 is the root at its decimals: kept, though subnormal.
@@ -144,6 +147,8 @@ TEST(SecantRoot, AnswersAndRefusals) {
        "refused: x1 must contain finite real numbers", 0, false},
       {"a root below the floats", "secant_root", R"({"coefficients": [1e300, -1e-300], "x0": 1, "x1": 2})",
        kRootBelowFloats},
+      {"a subnormal root", "secant_root", R"({"coefficients": [3, -1e-310], "x0": 1, "x1": 2})",
+       R"([["root",3.333333333333e-311]])", 1e-9},
       {"x^2 from 1 and 2 does not converge", "secant_root", R"({"coefficients": [1, 0, 0], "x0": 1, "x1": 2})",
        "refused: the iteration did not converge in 200 steps"},
       {"x^3 - 6x^2 + 11x - 6.1 from 0.5 and 0.6", "secant_root",
@@ -210,6 +215,8 @@ TEST(BisectionRoot, AnswersAndRefusals) {
        R"([["root",4.90000000000007]])", 0.0},
       {"a root below the floats", "bisection_root", R"({"coefficients": [1e300, -1e-300], "a": -1, "b": 1})",
        kRootBelowFloats},
+      {"a subnormal root", "bisection_root", R"({"coefficients": [3, -1e-310], "a": -1, "b": 2})",
+       R"([["root",3.333333333333e-311]])", 1e-9},
       // p at both ends lies below the floats (-1.25e-401 at 5e-201): the signs are judged exactly.
       {"the root 7.5e-201 of x^2 - 7.5e-201 x", "bisection_root",
        R"({"coefficients": [1.0, -7.5e-201, 0], "a": 5e-201, "b": 1e-200})", R"([["root",7.5e-201]])", 0.0},

@@ -13,6 +13,8 @@
 
 #include "core_test_support.hpp"
 #include "kernel_test_support.hpp"
+#include "reading/readers.hpp"
+#include "py/arith.hpp"
 #include "py/iter.hpp"
 #include "py/work.hpp"
 
@@ -156,6 +158,33 @@ TEST(ExactKernelsTest, Results) {
     for (std::size_t k = 0; k < c.args.size(); ++k)
       EXPECT_TRUE(unchanged(c.args[k], before[k])) << c.name << " argument " << k;
   }
+}
+
+// k typed at 1e300: k 10^300 exactly, as la_make_exact reads it.
+Value big(std::int64_t k) { return *la_make_exact(Value::float64(static_cast<double>(k) * 1e300), s("A")); }
+
+Value at_1e300(std::initializer_list<std::initializer_list<std::int64_t>> rows) {
+  std::vector<Value> out;
+  for (const auto& row : rows) {
+    std::vector<Value> entries;
+    for (std::int64_t x : row) entries.push_back(big(x));
+    out.push_back(make_list(std::move(entries)));
+  }
+  return make_list(std::move(out));
+}
+
+// A matrix far from 1 in size is solved and ranked divided by its decimal order: the same exact
+// answers as its unscaled twin's, scaled back exactly, and the same refusals.
+TEST(ExactKernelsTest, MatricesFarFromOneAnswerAsTheirTwins) {
+  auto divided = [](std::int64_t n, std::int64_t d) { return *py_truediv(frac(n, d), big(1)); };
+  EXPECT_TRUE(matches(la_solve_square_system(at_1e300({{2, 1}, {1, 3}}), fv({3, 5})),
+                      ok(list({divided(4, 5), divided(7, 5)}))));
+  EXPECT_TRUE(matches(la_solve_square_system(at_1e300({{1, 1}, {1, 1}}), fv({1, 2})),
+                      err(PyErrorKind::Value, std::string(kSingularSystem))));
+  // Each column is divided by its own order: [A | b] with A at 1e300 and b near 1.
+  EXPECT_TRUE(matches(la_compute_rank(list({list({big(1), frac(2, 1)}), list({big(2), frac(4, 1)})})), ok(i(1))));
+  EXPECT_TRUE(matches(la_compute_rank(list({list({big(1), frac(2, 1)}), list({big(2), frac(5, 1)})})), ok(i(2))));
+  EXPECT_TRUE(matches(la_compute_rank(at_1e300({{1, 2}, {2, 4}})), ok(i(1))));
 }
 
 // Under a step limit the kernel stops in the middle with the runtime's error, and the caller's

@@ -1,5 +1,6 @@
 // The input readers: the refusal texts and the order in which the rules are tested, the exact and
 // float conversions, shape, identity, MAX_DIM and the value-lookup key.
+#include "exact/exact_reading.hpp"
 #include "reading/readers.hpp"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,52 @@ TEST(MakeExact, MatricesAndVectors) {
   for (const auto& c : cases) EXPECT_EQ(describe(la_make_exact_matrix(c.value)), c.expected) << c.name;
   EXPECT_EQ(describe(la_make_exact_vector(tuple({f(0.25), i(3)}))), "[Fraction(1, 4), Fraction(3, 1)]");
   EXPECT_EQ(describe(la_make_exact_vector(list({s("1")}))), "Value(input must contain finite real numbers)");
+}
+
+// In decimal units: D 10^q is exactly the matrix la_make_exact_matrix makes, for random floats at
+// every decimal order, Ints and zeros beside them; a matrix near 1 (or one of other kinds) keeps q = 0
+// and is la_make_exact_matrix's own.
+TEST(MakeExact, MatricesInDecimalUnitsAreTheExactMatrixOverAPowerOfTen) {
+  std::mt19937_64 random(63);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<Value> rows;
+    for (int r = 0; r < 3; ++r) {
+      std::vector<Value> row;
+      for (int c = 0; c < 3; ++c) {
+        const std::uint64_t pick = random() % 8;
+        const double x = std::bit_cast<double>(random());
+        row.push_back(pick == 0 ? i(static_cast<std::int64_t>(random() % 2001) - 1000)
+                      : pick == 1 ? f(0.0)
+                      : std::isfinite(x) ? f(x)
+                                         : f(-1.5e300));
+      }
+      rows.push_back(py::make_list(std::move(row)));
+    }
+    const Value matrix = py::make_list(std::move(rows));
+    const auto units = la_make_exact_matrix_in_decimal_units(matrix);
+    ASSERT_TRUE(units);
+    const PyResult exact = la_make_exact_matrix(matrix);
+    ASSERT_TRUE(exact);
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t c = 0; c < 3; ++c) {
+        const py::Rational& d = py::fraction_value(py::seq_record(py::seq_record(units->matrix).items[r]).items[c]);
+        const py::Rational& e = py::fraction_value(py::seq_record(py::seq_record(*exact).items[r]).items[c]);
+        py::Mpz power;
+        mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(units->q < 0 ? -units->q : units->q));
+        const py::Rational p = py::Rational::from_mpz(power.get());
+        ASSERT_TRUE((units->q >= 0 ? d * p : d / p) == e) << describe(matrix) << " at " << r << ", " << c;
+      }
+  }
+  const Value near_one = list({list({f(1.5), i(2)}), list({f(-3e20), f(4e-20)})});
+  const auto kept = la_make_exact_matrix_in_decimal_units(near_one);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->q, 0);
+  EXPECT_EQ(describe(kept->matrix), describe(la_make_exact_matrix(near_one)));
+  // The order is near that of the largest entry, so that D holds numbers near 1.
+  const auto typed_at_1e300 = la_make_exact_matrix_in_decimal_units(list({list({f(1.234e300), i(5)})}));
+  ASSERT_TRUE(typed_at_1e300);
+  EXPECT_GE(typed_at_1e300->q, 298);
+  EXPECT_LE(typed_at_1e300->q, 301);
 }
 
 TEST(ReadSymmetricMatrix, ExactComparison) {

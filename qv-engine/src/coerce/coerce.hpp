@@ -38,6 +38,19 @@ CoerceResult coerce_input(const InputSpec& spec, const InputValue& value);
 // boolean, and "{symbol}: {repr} is not a finite number" for infinities and NaN.
 std::expected<double, std::string> coerce_number(InputRef value, std::string_view symbol);
 
+// Whether a number's text has a digit other than 0 before its exponent: such a number is not zero,
+// so a float of 0 for it means it lies below the floats ("1e-400"), while "0.0", "-0" and "0e5" are
+// zero.
+bool written_nonzero(std::string_view text);
+
+// The refusal of a number written as `text` (shown as `repr`) whose float `x` is 0 though the text
+// is not zero: "{symbol}: {repr} is smaller than the smallest number this program can represent
+// (about 1e-308)", worded as the answers out of range are, beside the refusal of one beyond the
+// largest float ("... is not a finite number"). Every typed number is read through it, so no input
+// below the floats is taken for 0.
+std::optional<std::string> below_floats_refusal(std::string_view symbol, std::string_view repr, std::string_view text,
+                                                double x);
+
 // The items of a JSON list (numbers as Int when their text is a 64-bit integer, else Float, NaN
 // when not finite; strings as Text; the rest stay Json, pointing into `value`) or the keys of a
 // JSON object as Text; none for any other value. The row borrows from `value`.

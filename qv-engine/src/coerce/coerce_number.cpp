@@ -117,8 +117,10 @@ std::expected<double, std::string> coerce_number(InputRef value, std::string_vie
     case InputValueKind::Int: x = static_cast<double>(std::get<2>(value.data)); break;
     case InputValueKind::Float: x = std::get<3>(value.data); break;
     case InputValueKind::Text: {
-      auto parsed = parse_number_text(std::get<1>(value.data));
+      const std::string_view text = std::get<1>(value.data);
+      auto parsed = parse_number_text(text);
       if (!parsed) return not_a_number();
+      if (auto refusal = below_floats_refusal(symbol, input_repr(value), text, *parsed)) return std::unexpected(*refusal);
       x = *parsed;
       break;
     }
@@ -129,12 +131,30 @@ std::expected<double, std::string> coerce_number(InputRef value, std::string_vie
       if (j.is_string()) parsed = parse_number_text(j.as_string());
       if (j.is_number()) parsed = json_number_finite(j.number_text());
       if (!parsed) return not_a_number();
+      // A JSON number is named by its own text: its float, 0.0, is not what was written.
+      const std::string_view text = j.is_string() ? std::string_view(j.as_string()) : j.number_text();
+      const std::string repr = j.is_string() ? input_repr(value) : std::string(text);
+      if (auto refusal = below_floats_refusal(symbol, repr, text, *parsed)) return std::unexpected(*refusal);
       x = *parsed;
       break;
     }
   }
   if (!std::isfinite(x)) return std::unexpected(message({symbol, ": ", input_repr(value), " is not a finite number"}));
   return x;
+}
+
+bool written_nonzero(std::string_view text) {
+  for (const char c : text) {
+    if (c == 'e' || c == 'E') return false;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+std::optional<std::string> below_floats_refusal(std::string_view symbol, std::string_view repr, std::string_view text,
+                                                double x) {
+  if (x != 0.0 || !written_nonzero(text)) return std::nullopt;
+  return message({symbol, ": ", repr, " is smaller than the smallest number this program can represent (about 1e-308)"});
 }
 
 namespace detail {
@@ -144,7 +164,8 @@ InputRef json_item_ref(const JsonValue& item) {
   if (item.is_number()) {
     if (auto n = json_number_int64(item.number_text())) return InputRef(Data(std::in_place_index<2>, *n));
     const double x = json_number_finite(item.number_text()).value_or(std::numeric_limits<double>::quiet_NaN());
-    return InputRef(Data(std::in_place_index<3>, x));
+    // A number below the floats stays JSON, so that its reading refuses it by its own text.
+    if (!written_nonzero(item.number_text()) || x != 0.0) return InputRef(Data(std::in_place_index<3>, x));
   }
   if (item.is_string()) return InputRef(Data(std::in_place_index<1>, std::string_view(item.as_string())));
   return InputRef(Data(std::in_place_index<0>, &item));

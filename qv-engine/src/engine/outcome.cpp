@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "coerce/coerce.hpp"
 #include "num/float_text.hpp"
 #include "num/parse_float.hpp"
 
@@ -63,6 +64,9 @@ InputValue engine_input_from_json(const json::JsonValue& value) {
       auto [stop, error] = std::from_chars(text.data(), end, n);
       if (error == std::errc() && stop == end) return n;
       std::optional<double> x = num::coerce_parse_float(text);
+      // A number below the floats is kept as its text, which its reading refuses by name; its
+      // float, 0.0, would be taken for zero.
+      if (x && *x == 0.0 && coerce::written_nonzero(text)) return InputValue(std::in_place_index<1>, std::string(text));
       return x && std::isfinite(*x) ? *x : kNaN;
     }
     case json::JsonValue::Kind::String:

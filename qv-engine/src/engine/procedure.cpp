@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "coerce/coerce.hpp"
 #include "coerce/coerce_decl.hpp"
 #include "coerce/input_value.hpp"
 #include "coerce/quantity.hpp"
@@ -122,6 +123,11 @@ std::expected<double, Outcome> read_number(const pack::Pack& pack, const pack::I
   if (!number) {
     return std::unexpected(engine_outcome_failure(
         kInvalidInput, fmt::format("{}={} is not a number.", input.name, coerce::input_repr(input.value))));
+  }
+  if (input_value_kind(input.value) == InputValueKind::Text) {
+    const std::string_view text = std::get<std::string>(input.value);
+    if (auto refusal = coerce::below_floats_refusal(input.name, coerce::input_repr(input.value), text, *number))
+      return std::unexpected(engine_outcome_failure(kInvalidInput, *refusal + "."));
   }
   return *number;
 }

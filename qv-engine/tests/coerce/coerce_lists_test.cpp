@@ -45,6 +45,29 @@ TEST_F(CoerceTest, VectorReadsTokensAndJsonLists) {
   run(cases);
 }
 
+// A number written with a digit other than 0 whose float is 0 lies below the floats: refused by its
+// input's name and its own text, however it is written; zeros written any way stay 0.
+TEST_F(CoerceTest, ANumberBelowTheFloatsIsRefusedAndZerosStayZero) {
+  const InputSpec v = spec("v", "vector");
+  const InputSpec a = spec("A", "matrix");
+  const std::string below = " is smaller than the smallest number this program can represent (about 1e-308)";
+  const Case cases[] = {
+      {"vector_text", v, text("1, 1e-400"), says("v: '1e-400'" + below)},
+      {"vector_text_negative_mantissa", v, text("-2.5e-350"), says("v: '-2.5e-350'" + below)},
+      {"vector_text_minus_sign", v, text("\u22123e-400"), says("v: '\u22123e-400'" + below)},
+      {"vector_digits_below", v, text("0." + std::string(400, '0') + "1"),
+       says("v: '0." + std::string(400, '0') + "1'" + below)},
+      {"vector_json_number", v, from_json("[1, 1e-400]"), says("v: 1e-400" + below)},
+      {"vector_json_string", v, from_json(R"(["1e-400"])"), says("v: '1e-400'" + below)},
+      {"matrix_text", a, text("[[1e-400, 0], [0, 1]]"), says("A: '1e-400'" + below)},
+      {"matrix_json", a, from_json("[[1e-400, 0], [0, 1]]"), says("A: 1e-400" + below)},
+      {"zeros_stay_zero", v, text("0, 0.0, -0, 0e5, 0e-400, 0.000"), vec({0, 0, -0.0, 0, 0, 0})},
+      {"json_zeros_stay_zero", v, from_json("[0, 0.0, -0, 0e5, 0e-400]"), vec({0, 0, -0.0, 0, 0})},
+      {"subnormals_are_floats", v, text("1e-310, 5e-324"), vec({1e-310, 5e-324})},
+  };
+  run(cases);
+}
+
 TEST_F(CoerceTest, VectorCountsAfterEveryEntryIsRead) {
   const Case cases[] = {
       {"under_min", with_lengths(spec("v", "vector"), 3, {}), text("1 2"), says("v: needs at least 3 entries, got 2")},

@@ -210,6 +210,11 @@ TEST(EngineSolveTest, InputFailuresGiveTheirMessages) {
        {}},
       {"null is no number", "fake_native", [] { return V{json_input("k", "null")}; }, kInvalidInput,
        "k=None is not a number.", {}},
+      // A number below the floats reads as 0.0, which it is not: refused by its own text, typed or JSON.
+      {"a typed number below the floats", "fake_native", [] { return V{text_input("k", "1e-400")}; }, kInvalidInput,
+       "k: '1e-400' is smaller than the smallest number this program can represent (about 1e-308).", {}},
+      {"a JSON number below the floats", "fake_native", [] { return V{json_input("k", "-2.5e-999")}; }, kInvalidInput,
+       "k: '-2.5e-999' is smaller than the smallest number this program can represent (about 1e-308).", {}},
       {"a list is no number", "fake_native", [] { return V{json_input("k", "[1]")}; }, kInvalidInput,
        "k=[1] is not a number.", {}},
       {"bad quantity", "fake_native", [] { return V{text_input("L", "abc")}; }, kInvalidInput,

@@ -171,6 +171,10 @@ bool la_check_withheld(const pack::NativeResult& result) {
   return solved != nullptr && !(solved->residual <= kResidualBound);
 }
 
+bool la_residual_passes(const Value& residual) {
+  return residual.is(py::ValueKind::Float) && residual.float_value() <= kResidualBound;
+}
+
 namespace {
 
 // la_max_residual's loop, from `largest` on over the residuals after it.

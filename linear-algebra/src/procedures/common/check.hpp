@@ -32,6 +32,9 @@ pack::NativeResult la_run_check(py::PyResult computed, const pack::InputMap& inp
 
 // Whether the engine withholds the result: Solved with a residual above 1e-9 or NaN.
 bool la_check_withheld(const pack::NativeResult& result);
+// Whether a residual would let the engine show its result: a Float of at most 1e-9. A check whose
+// first measures cannot confirm an answer judges it further only where this fails.
+bool la_residual_passes(const py::Value& residual);
 
 // One entry per entry of the map, declared or not: the symbol as a Str, the value converted afresh,
 // so nothing the compute received is shared with the verification.

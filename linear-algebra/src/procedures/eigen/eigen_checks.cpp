@@ -229,18 +229,26 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
   QV_TRY(scale, at_least_one(norm));
   QV_TRY(pair_residual, la_measure_eigenpair_residual(A, lambda, v));
   QV_TRY(res_vec, py::py_truediv(pair_residual, scale));
-  QV_TRY(spectrum, la_compute_eigenvalues_qr(A));
-  std::vector<Value> moduli;
-  for (const Value& z : py::seq_record(spectrum).items) {
-    QV_TRY(size, modulus(z));
-    moduli.push_back(std::move(size));
+  // The QR's extreme modulus; where the QR does not converge (a companion matrix with a Jordan
+  // block at 0) the eigenvalue is judged by the exact measures below alone, which hold it to its
+  // own digits and to being the extreme root.
+  PyResult spectrum = la_compute_eigenvalues_qr(A);
+  if (!spectrum && spectrum.error().kind != py::PyErrorKind::Value) return spectrum;
+  Value res_val = Value::float64(0.0);
+  if (spectrum) {
+    std::vector<Value> moduli;
+    for (const Value& z : py::seq_record(*spectrum).items) {
+      QV_TRY(size, modulus(z));
+      moduli.push_back(std::move(size));
+    }
+    const Value all[] = {py::make_list(std::move(moduli))};
+    QV_TRY(target, py::py_min_max(all, is_max));
+    QV_TRY(lambda_size, py::py_abs(lambda));
+    QV_TRY(miss, py::py_sub(lambda_size, target));
+    QV_TRY(miss_size, py::py_abs(miss));
+    QV_TRY(relative_miss, py::py_truediv(miss_size, scale));
+    res_val = std::move(relative_miss);
   }
-  const Value all[] = {py::make_list(std::move(moduli))};
-  QV_TRY(target, py::py_min_max(all, is_max));
-  QV_TRY(lambda_size, py::py_abs(lambda));
-  QV_TRY(miss, py::py_sub(lambda_size, target));
-  QV_TRY(miss_size, py::py_abs(miss));
-  QV_TRY(res_val, py::py_truediv(miss_size, scale));
   QV_TRY(largest, extreme_of({res_vec, res_val}, true));
   QV_TRY(residual, py::py_float(largest));
   if (!py::py_eq(residual, residual)) return fail_residual();

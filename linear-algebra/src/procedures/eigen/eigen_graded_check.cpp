@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "procedures/common/check.hpp"
@@ -46,6 +47,13 @@ PyResult la_check_graded_eigenvalues(const Value& A, const Value& claimed) {
     return la_claims_hold(la_real_rooted(c), floats, kClaimBand, false) ? Value::float64(0.0)
                                                                            : la_get_fail_residual();
   const double worst = la_own_size_deviation(c, claims);
+  if (worst >= 0.0 && la_residual_passes(Value::float64(worst))) return Value::float64(worst);
+  // Two eigenvalues closer than their rounding (-2 - 1e-300 and -2 + 1e-300, both answered -2.0)
+  // have no Newton step of their own between them: the claims are judged by counting the roots in
+  // the disks about them instead, a cluster as a whole.
+  const double counted =
+      la_counted_root_deviation(c, claims, la_exact_power_of_two(std::int64_t{float_range::kRealClaimFloorExponent}));
+  if (counted >= 0.0) return Value::float64(counted);
   if (!(worst >= 0.0)) return la_get_fail_residual();
   return Value::float64(worst);
 }

@@ -178,8 +178,19 @@ PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
   // of the spectrum to rounding at the size of the largest entry, and the conjugate-pair tolerance,
   // at that size too, would call a pair real.
   QV_TRY(balanced, la_balance_matrix(A));
-  const int e = balanced.e;
-  QV_TRY(eigs, la_general_spectrum(A, balanced));
+  QV_TRY(spectrum, la_general_spectrum(A, balanced));
+  Value eigs = std::move(spectrum);
+  int e = balanced.e;
+  // A spectrum far apart in size ([[1e-250, 0], [1, 1e250]]) scaled to the largest loses its small
+  // values below the floats: it is answered from A's own roots, each a float of its own size.
+  QV_TRY(lost, la_spectrum_lost_below_floats(A, eigs, e));
+  if (lost) {
+    QV_TRY(own, la_unscaled_exact_spectrum(A));
+    if (own) {
+      eigs = std::move(*own);
+      e = 0;
+    }
+  }
   std::vector<Value> eigenvalues;
   for (const Value& z : py::seq_record(eigs).items) {
     if (z.is(py::ValueKind::Complex)) {

@@ -11,13 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "procedures/eigen/eigen_exact_spectrum.hpp"
-#include "procedures/eigen/eigen_scaling.hpp"
 #include "exact/exact_polynomial.hpp"
 #include "exact/float_range.hpp"
-#include "reading/kernels_access.hpp"
-#include "procedures/eigen/kernels_eigen_qr.hpp"
 #include "procedures/common/kernels_float.hpp"
+#include "procedures/eigen/eigen_exact_spectrum.hpp"
+#include "procedures/eigen/eigen_scaling.hpp"
+#include "procedures/eigen/kernels_eigen_qr.hpp"
+#include "reading/eigen_access.hpp"
+#include "reading/kernels_access.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
@@ -137,6 +138,37 @@ PyResult la_general_spectrum(const Value& A, const BalancedMatrix& balanced) {
   QV_TRY(qr_right, counts_right(exact, *qr_spectrum, balanced.e));
   if (qr_right) return *qr_spectrum;
   return std::unexpected(roots.error());
+}
+
+PyResultOf<bool> la_spectrum_lost_below_floats(const Value& A, const Value& spectrum, int e) {
+  if (e <= 0) return false;
+  bool zero_claimed = false;
+  for (const Value& z : py::seq_record(spectrum).items) {
+    QV_TRY(c, eigen_access::complex_of(z));
+    QV_TRY(re, py::py_real(c));
+    QV_TRY(im, py::py_imag(c));
+    for (const double part : {re.float_value(), im.float_value()})
+      if (part != 0.0 && std::fabs(part) < float_range::kSmallestNormal) return true;
+    zero_claimed = zero_claimed || (re.float_value() == 0.0 && im.float_value() == 0.0);
+  }
+  if (!zero_claimed) return false;
+  QV_TRY(c, la_exact_characteristic_polynomial(A));
+  return !c.empty() && !c[0].is_zero();
+}
+
+PyResultOf<std::optional<Value>> la_unscaled_exact_spectrum(const Value& A) {
+  QV_TRY(exact, la_exact_characteristic(A, 0));
+  PyResultOf<std::vector<Value>> roots = la_exact_eigenvalues(exact);
+  if (!roots) return std::optional<Value>();
+  QV_TRY(norm, la_compute_frobenius_norm(A));
+  PyResult canonical = la_separate_with_real_count(py::make_list(std::move(*roots)), norm, exact);
+  if (!canonical) {
+    if (canonical.error().kind == py::PyErrorKind::Value) return std::optional<Value>();
+    return std::unexpected(canonical.error());
+  }
+  QV_TRY(right, counts_right(exact, *canonical, 0));
+  if (!right) return std::optional<Value>();
+  return std::optional<Value>(std::move(*canonical));
 }
 
 }  // namespace qv::la

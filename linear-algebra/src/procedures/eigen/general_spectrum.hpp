@@ -17,4 +17,14 @@ namespace qv::la {
 // refusals pass on where the exact side cannot stand in for them.
 py::PyResult la_general_spectrum(const py::Value& A, const BalancedMatrix& balanced);
 
+// Whether a spectrum of A times 2^-e (la_general_spectrum's) may have lost eigenvalues below the
+// floats: e > 0 and some value with a real or imaginary part nonzero yet below the normal floats, or
+// a real value 0 where 0 is no eigenvalue ([[1e-250, 0], [1, 1e250]] at 2^-331 holds 1e-250 as 0).
+py::PyResultOf<bool> la_spectrum_lost_below_floats(const py::Value& A, const py::Value& spectrum, int e);
+
+// The canonical spectrum of A itself, unscaled: the proved roots of A's exact characteristic
+// polynomial, each a float of its own size; nothing where they cannot be proved or do not count
+// right on that polynomial.
+py::PyResultOf<std::optional<py::Value>> la_unscaled_exact_spectrum(const py::Value& A);
+
 }  // namespace qv::la

@@ -257,11 +257,12 @@ ScaledDouble to_scaled_double(const py::Rational& r) {
 }
 
 // The size refusal of a root that the floats cannot hold: `root`, a float at or below the
-// subnormals (0 included) where p is not exactly 0, stands for a root of p that lies below the
-// normal floats (1e300 x - 1e-300 has its root at 1e-600, and the iterations stop at 0.0, since
-// a step from 0 rounds to 0). Newton's method from the float, every step exact and every iterate
-// rounded to 53 bits with an exponent of its own, finds that root's size, which the refusal names.
-// Nothing where p vanishes at the float exactly, or the root found is a normal float after all.
+// subnormals (0 included) where p is not exactly 0, may stand for a root of p whose nearest float
+// is 0 (1e300 x - 1e-300 has its root at 1e-600, and the iterations stop at 0.0, since a step from
+// 0 rounds to 0). Newton's method from the float, every step exact and every iterate rounded to 53
+// bits with an exponent of its own, finds that root's size, which the refusal names. Nothing where
+// p vanishes at the float exactly, or where the root found has a nonzero nearest float: a subnormal
+// root (3.3e-311 of 3x - 1e-310) is a float, answered as found.
 PyResultOf<void> refuse_root_below_floats(const Value& coefficients, const Value& root) {
   if (normal_float(root)) return {};
   QV_TRY(exact_root, vanishes_exactly(coefficients, root));
@@ -281,6 +282,7 @@ PyResultOf<void> refuse_root_below_floats(const Value& coefficients, const Value
     QV_TRY(fraction, py::float_as_ratio(estimate.fraction));
     x = fraction * la_exact_power_of_two(estimate.exponent);
   }
+  if (la_times_power_of_two(estimate.fraction, estimate.exponent) != 0.0) return {};
   return la_scaled_size_refusal(estimate.fraction, estimate.exponent, "root", BelowNormal::kRefused);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -157,8 +158,11 @@ PyResultOf<std::pair<Value, Value>> balanced_columns(const Value& A, const Value
 PyResult exact_residual_deviation(const Value& A, const Value& b, const Value& claimed) {
   const std::optional<py::Rational> claim = la_exact_number(claimed);
   if (!claim || claim->sign() < 0) return la_get_fail_residual();
-  QV_TRY(exact_a, la_make_exact_matrix(A));
+  QV_TRY(typed_a, la_make_exact_matrix(A));
   QV_TRY(exact_b, la_make_exact_vector(b));
+  // The distance from the column space is the same with each column scaled, and the Gram matrix
+  // of columns near 1 costs far less than of columns at 1e300.
+  const Value exact_a = la_columns_divided_far_from_one(typed_a).value_or(typed_a);
   QV_TRY(rows, py::py_iter_collect(exact_a));
   QV_TRY(rhs, py::py_iter_collect(exact_b));
   std::vector<Value> augmented;
@@ -194,6 +198,29 @@ PyResult exact_residual_deviation(const Value& A, const Value& b, const Value& c
   const py::Rational& size = compare(r, smallest_normal) > 0 ? r : smallest_normal;
   const py::Rational gap = (*claim * *claim - *exact_rho).abs();
   return Value::float64((gap / (sum * size)).to_double());
+}
+
+// How far the claimed numbers (a List of numbers, or of rows of them) are from the exact ones of the
+// same shape, each relative to itself: max |c - x| / max(|x|, 2^-1022). A claim rounded once from
+// the exact value gives at most 2^-53, a fault of a millionth in any entry 1e-6, at every size; the
+// floor is the spacing of the subnormals, which no rounded answer beats. FAIL_RESIDUAL for a claim
+// of another shape or one that is no finite number.
+PyResult exact_relative_deviation(const Value& claimed, const Value& exact) {
+  const std::optional<ExactRows> claim = la_exact_rows(claimed);
+  const std::optional<ExactRows> reference = la_exact_rows(exact);
+  if (!claim || !reference || claim->size() != reference->size()) return la_get_fail_residual();
+  const py::Rational smallest_normal = la_exact_power_of_two(-1022);
+  double largest = 0.0;
+  for (std::size_t i = 0; i < claim->size(); ++i) {
+    if ((*claim)[i].size() != (*reference)[i].size()) return la_get_fail_residual();
+    for (std::size_t j = 0; j < (*claim)[i].size(); ++j) {
+      const py::Rational miss = ((*claim)[i][j] - (*reference)[i][j]).abs();
+      if (miss.is_zero()) continue;
+      const py::Rational size = (*reference)[i][j].abs();
+      largest = std::max(largest, (miss / (compare(size, smallest_normal) > 0 ? size : smallest_normal)).to_double());
+    }
+  }
+  return Value::float64(largest);
 }
 
 // Whether the polynomial fit's degree is a whole number from 0 to 8 (2.0 is; 2.5, -1, 9 and a Bool
@@ -264,6 +291,11 @@ PyResult inverse_product(const Value& left, const Value& right, bool inverse_fir
 }  // namespace
 
 PyResult la_solve_normal_equations(const Value& A, const Value& b) {
+  // A = 10^q D has the normal equations of D for 10^q x: solved on D, at the cost of a matrix near 1.
+  if (auto divided = la_divided_far_from_one(A)) {
+    QV_TRY(y, la_solve_normal_equations(divided->first, b));
+    return la_exact_times_power_of_ten(y, -divided->second);
+  }
   QV_TRY(At, la_transpose_matrix(A));
   auto solution = [&]() -> PyResult {
     QV_TRY(AtA, la_multiply_matrices(At, A));
@@ -288,17 +320,20 @@ PyResult la_least_squares_solution_compute(std::span<const Value> inputs) {
   QV_TRY(b, read_vector(py::py_arg(inputs, 1), "b", Value::int64(m), 1, Value::none()));
   QV_TRY(n, la_count_columns(A));
   if (m < n) return refuse(kFewerEquations);
-  QV_TRY(exact_a, la_make_exact_matrix(A));
+  // A = 10^q D has the normal equations of D for y = 10^q x, and b - A x = b - D y: both are formed
+  // on D, at the cost of a matrix near 1.
+  QV_TRY(in_units, la_make_exact_matrix_in_decimal_units(A));
   QV_TRY(exact_b, la_make_exact_vector(b));
-  QV_TRY(x, la_solve_normal_equations(exact_a, exact_b));
+  QV_TRY(y, la_solve_normal_equations(in_units.matrix, exact_b));
+  const Value x = la_exact_times_power_of_ten(y, -in_units.q);
 
   // The residual is exact, so a consistent system answers 0.0, not rounding noise.
-  QV_TRY(rows, py::py_iter_collect(exact_a));
+  QV_TRY(rows, py::py_iter_collect(in_units.matrix));
   QV_TRY(rhs, py::py_iter_collect(exact_b));
   std::vector<Value> squares;
   squares.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    QV_TRY(fitted, la_exact_dot(rows[i], x));
+    QV_TRY(fitted, la_exact_dot(rows[i], y));
     QV_TRY(r, py::py_sub(rhs[i], fitted));
     QV_TRY(square, py::py_mul(r, r));
     squares.push_back(std::move(square));
@@ -345,7 +380,18 @@ pack::NativeResult la_least_squares_solution_check(PyResult computed, const pack
     QV_TRY(e3, normal_equations_deviation(balanced.first, b, balanced.second, r_balanced));
     QV_TRY(e4, exact_residual_deviation(A_in, b_in, claimed_out));
     const Value measures[] = {e1, e2, e3, e4};
-    return la_max_residual(measures);
+    QV_TRY(floats, la_max_residual(std::span<const Value>(measures, 3)));
+    // The solution is computed exactly; where the float measures cannot confirm it (rows 1e20 apart,
+    // or a condition near 1e14, leave A^T (b - A x) below the rounding of its own terms), each entry
+    // is judged against the exact solution of the entries as read instead.
+    if (la_residual_passes(floats)) return la_max_residual(measures);
+    QV_TRY(exact_a, la_make_exact_matrix(A_in));
+    QV_TRY(exact_b, la_make_exact_vector(b_in));
+    PyResult solution = la_solve_normal_equations(exact_a, exact_b);
+    if (!solution) return la_get_fail_residual();
+    QV_TRY(exact, exact_relative_deviation(x_out, *solution));
+    const Value judged[] = {exact, e4};
+    return la_max_residual(judged);
   });
 }
 
@@ -620,8 +666,35 @@ PyResult la_check_penrose_conditions(const Value& inputs, const Value& outputs) 
   return la_max_residual(measures);
 }
 
+namespace {
+
+// The claimed pseudoinverse against the exact one of the entries as read, entry by entry, each
+// relative to itself (exact_relative_deviation). The Penrose products in floats see an entry only
+// against |A| |X|, and on a graded or Jordan-like A a fault of 1e-6 in an entry far below |X| passes
+// them; here it fails in any entry. FAIL_RESIDUAL where A has no full rank (the compute refuses it).
+PyResult exact_pseudoinverse_deviation(const Value& A_in, const Value& X) {
+  QV_TRY(A, read_exact_with_rank(A_in));
+  PyResult exact = A.rank == A.columns ? inverse_product(A.transpose, A.exact, true)
+                   : A.rank == A.rows  ? inverse_product(A.exact, A.transpose, false)
+                                       : la_get_fail_residual();
+  if (!exact) return exact;
+  return exact_relative_deviation(X, *exact);
+}
+
+}  // namespace
+
 pack::NativeResult la_pseudoinverse_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs, la_check_penrose_conditions);
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(penrose, la_check_penrose_conditions(in, out));
+    QV_TRY(A, lookup(in, "A"));
+    QV_TRY(X, lookup(out, "pseudoinverse"));
+    QV_TRY(exact, exact_pseudoinverse_deviation(A, X));
+    // The compute is exact: where the float conditions cannot confirm its rounding, the exact
+    // comparison alone judges it.
+    if (!la_residual_passes(penrose)) return exact;
+    const Value measures[] = {penrose, exact};
+    return la_max_residual(measures);
+  });
 }
 
 }  // namespace qv::la

@@ -14,6 +14,7 @@
 
 #include "procedures/common/check.hpp"
 #include "procedures/common/componentwise_check.hpp"
+#include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
@@ -329,11 +330,13 @@ pack::NativeResult la_gram_schmidt_check(PyResult computed, const pack::InputMap
 // ---- change_of_basis ----------------------------------------------------------------------------
 
 PyResult la_change_of_basis_solve(const Value& basis, const Value& v) {
-  QV_TRY(exact, la_make_exact_matrix(basis));
+  // B = 10^q D: D^T y = v is solved, c = 10^-q y exactly, at the cost of a basis near 1.
+  QV_TRY(exact, la_make_exact_matrix_in_decimal_units(basis));
   // The basis vectors are the rows; as the columns of the system they solve B^T c = v.
-  QV_TRY(columns, la_transpose_matrix(exact));
+  QV_TRY(columns, la_transpose_matrix(exact.matrix));
   QV_TRY(exact_v, la_make_exact_vector(v));
-  return la_solve_square_system(columns, exact_v);
+  QV_TRY(y, la_solve_square_system(columns, exact_v));
+  return la_exact_times_power_of_ten(y, -exact.q);
 }
 
 PyResult la_change_of_basis_compute(std::span<const Value> inputs) {
