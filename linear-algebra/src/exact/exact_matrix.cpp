@@ -121,8 +121,7 @@ RationalMatrix la_exact_gram(const RationalMatrix& E, bool of_columns) {
 
 ScaledExactMatrix la_scaled_exact_matrix(ExactMatrix entries) {
   const std::int64_t q = entries.decimal_order();
-  ExactMatrix divided = entries.divided_by_power_of_ten(q);
-  return ScaledExactMatrix{std::move(entries), q, std::move(divided)};
+  return ScaledExactMatrix(std::move(entries), q);
 }
 
 py::PyResultOf<ScaledExactMatrix> la_scaled_exact_matrix(const Value& A) {

@@ -65,11 +65,21 @@ RationalMatrix la_exact_gram(const RationalMatrix& E, bool of_columns);
 // A request's matrix read exactly once: its entries E, q about the decimal order of the largest
 // (ExactMatrix::decimal_order), and E / 10^q. A matrix scaled as a whole by a power of ten has the
 // same divided entries, so whatever is computed on them costs what it costs unscaled; the exact
-// polynomials, the routes and the memo keys are all formed from this one reading.
-struct ScaledExactMatrix {
+// polynomials, the routes and the memo keys are all formed from this one reading. The division is
+// made the first time it is asked for: a Gram polynomial served by the memo needs only the key.
+class ScaledExactMatrix {
+ public:
+  ScaledExactMatrix(ExactMatrix entries, std::int64_t q) : entries(std::move(entries)), q(q) {}
+
   ExactMatrix entries;
   std::int64_t q = 0;
-  ExactMatrix divided;
+  const ExactMatrix& divided() const {
+    if (!divided_) divided_ = entries.divided_by_power_of_ten(q);
+    return *divided_;
+  }
+
+ private:
+  mutable std::optional<ExactMatrix> divided_;
 };
 ScaledExactMatrix la_scaled_exact_matrix(ExactMatrix entries);
 // The entries of A made exact as la_make_exact_matrix makes them (a typed 0.1 is 1/10).

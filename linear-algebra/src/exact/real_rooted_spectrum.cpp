@@ -275,7 +275,7 @@ RootsAboveAndAt la_roots_above_and_at(const RealRootedPolynomial& p, const Ratio
 
 PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const Value& A) {
   QV_TRY(scaled, la_scaled_exact_matrix(A));
-  RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(scaled.divided.entries()));
+  RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(scaled.divided().entries()));
   p.exponent = static_cast<int>(scaled.q);
   return p;
 }
@@ -284,7 +284,7 @@ namespace {
 
 // det(x I - G) for the smaller Gram matrix G of the exact E, as la_gram_spectrum_polynomial makes it.
 RealRootedPolynomial gram_polynomial_of(const ScaledExactMatrix& A) {
-  const ExactMatrix& E = A.divided;
+  const ExactMatrix& E = A.divided();
   // G = E^T E (n x n) or E E^T (m x m), whichever is smaller.
   const ExactMatrix G = E.gram(E.cols() <= E.rows());
   RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(G.entries()));

@@ -127,7 +127,7 @@ ExactLowRankAnswer low_rank_exact_answer(std::span<const Value> inputs) {
     }
     // On the entries divided by 10^q: the vectors of a matrix scaled as a whole are those of the
     // unscaled one, whose integers are as short.
-    const ExactMatrix divided = wide ? in.E.divided.transposed() : in.E.divided;
+    const ExactMatrix divided = wide ? in.E.divided().transposed() : in.E.divided();
     QV_TRY(V, la_exact_right_singular_vectors(divided.entries(), shifts));
     if (!V) return std::optional<LowRankAnswer>();
     QV_TRY(exact_V, ExactMatrix::of_floats(*V));
@@ -198,7 +198,7 @@ ExactAnswer polar_exact_answer(std::span<const Value> inputs) {
   // needs them (one of 8e-36 beside entries of 7e294 came out as -8e-14 with 1,008 bits where 1,305
   // were wanted). Beyond it only the first iterates keep more than the floats can show.
   const std::int64_t accuracy = std::min(wanted, kPolarFloatsAccuracy);
-  QV_TRY(factor, la_exact_polar_factor(in.E.divided.entries(), static_cast<int>(accuracy), static_cast<int>(wanted)));
+  QV_TRY(factor, la_exact_polar_factor(in.E.divided().entries(), static_cast<int>(accuracy), static_cast<int>(wanted)));
   if (!factor) return std::optional<Value>();
   const ExactMatrix X(std::move(*factor));
   const ExactMatrix P = X.transposed().times(in.E.entries).symmetric_part();
