@@ -53,6 +53,12 @@ bool symbol_like(const Token& t) {
   return chars.size() == 1 || (chars[1] >= '0' && chars[1] <= '9');
 }
 
+// Whether the question ends at `at`, or a sentence sign stands there.
+bool closes_sentence(std::span<const Token> question, std::size_t at) {
+  return at == question.size() || question[at].is_symbol(".") || question[at].is_symbol("?") ||
+         question[at].is_symbol("!");
+}
+
 bool mark_of_markdown(const Token& t) { return t.is_symbol("`") || t.is_symbol("*"); }
 
 }  // namespace
@@ -76,10 +82,18 @@ std::vector<std::string> bound_list_symbols(std::span<const Token> question) {
   std::vector<std::string> bound;
   for (std::size_t i = 0; i + 2 < question.size(); ++i) {
     const Token& t = question[i];
-    if (!symbol_like(t) || question[i + 2].kind != TokenKind::Group) continue;
+    if (!symbol_like(t)) continue;
     const Token& link = question[i + 1];
     const bool by_sign = binds(link);
     const bool by_word = link.is_word() && (link.lower == "is" || link.lower == "be") && t.text != "a";
+    std::size_t value = i + 2;
+    // "let S be the matrix [[...]]": the kind of the value may be said before it.
+    if (by_word && value + 1 < question.size() && question[value].is_word() &&
+        (question[value].lower == "the" || question[value].lower == "a"))
+      ++value;
+    if (by_word && value + 1 < question.size() && question[value].is_word() && in_table(kKindWords, question[value].lower))
+      ++value;
+    if (question[value].kind != TokenKind::Group) continue;
     if ((by_sign || by_word) && std::ranges::find(bound, t.text) == bound.end()) bound.push_back(t.text);
   }
   return bound;
@@ -95,9 +109,11 @@ std::vector<bool> courtesy_tokens(std::span<const Token> question, const std::fu
         same = question[i + k].is_word() && question[i + k].lower == phrase[k].lower && !own_word(question[i + k]);
       if (!same) continue;
       for (std::size_t k = 0; k < phrase.size(); ++k) courtesy[i + k] = true;
-      // "Now, find ...": the comma after an opening phrase goes with it.
-      if (i == 0 && phrase.size() < question.size() && question[phrase.size()].is_symbol(","))
-        courtesy[phrase.size()] = true;
+      // "Now, find ...": the comma after an opening phrase goes with it; so does the comma before
+      // a closing one ("..., please.").
+      const std::size_t end = i + phrase.size();
+      if (i == 0 && end < question.size() && question[end].is_symbol(",")) courtesy[end] = true;
+      if (i > 0 && question[i - 1].is_symbol(",") && closes_sentence(question, end)) courtesy[i - 1] = true;
       // "(show the steps)": the parentheses hold the phrase alone.
       if (i > 0 && question[i - 1].is_symbol("(") && i + phrase.size() < question.size() &&
           question[i + phrase.size()].is_symbol(")"))

@@ -43,8 +43,9 @@ bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_letter(char32_t c) { return is_ascii_letter(c) || (c >= 0x80 && unicode::unicode_is_alphabetic(c)); }
 
-// The first 2000 characters with the typographic characters written plainly.
-Chars normalise(std::string_view text) {
+// The first 2000 characters with the typographic characters written plainly; `typed` gets, for
+// each character, the one the question has there.
+Chars normalise(std::string_view text, Chars& typed) {
   Chars out;
   std::size_t read = 0;
   while (!text.empty() && read < kMaxQuestionCharacters) {
@@ -61,6 +62,7 @@ Chars normalise(std::string_view text) {
       case 0x2265: out.push_back('>'); out.push_back('='); break;
       default: out.push_back(cp.value);
     }
+    typed.resize(out.size(), cp.value);
   }
   return out;
 }
@@ -184,7 +186,8 @@ std::size_t word_end(const Chars& chars, std::size_t j) {
 }  // namespace
 
 Tokens tokenize(std::string_view text) {
-  const Chars chars = normalise(text);
+  Chars typed;
+  const Chars chars = normalise(text, typed);
   const std::size_t n = chars.size();
   Tokens tokens;
   std::size_t j = 0;
@@ -224,6 +227,7 @@ Tokens tokenize(std::string_view text) {
       j = k;
     } else {
       tokens.push_back(make_token(utf8(chars, j, j + 1), TokenKind::Symbol, after_space));
+      if (typed[j] != c) tokens.back().typed = typed[j];
       ++j;
     }
   }
