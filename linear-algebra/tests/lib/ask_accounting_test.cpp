@@ -132,6 +132,26 @@ TEST(AskAccounting, NeutralWordsMarksAndUnicodeSignsKeepTheAnswer) {
     ASSERT_NE(expected, "") << c.ascii;
     EXPECT_EQ(first_value(ask::ask_question(model, c.unicode)), expected) << c.unicode;
   }
+  // Without the capability's name the sign alone says which product is asked; whatever the ASCII
+  // form reads as, the Unicode one reads the same.
+  const struct {
+    const char* unicode;
+    const char* ascii;
+  } kBareSigns[] = {
+      {"Find u × v for u = (1, 0, 0), v = (0, 1, 0).", "Find u x v for u = (1, 0, 0), v = (0, 1, 0)."},
+      {"Compute u × v for u = [1, 2, 3] and v = [3, 2, 1].", "Compute u x v for u = [1, 2, 3] and v = [3, 2, 1]."},
+      {"Find u · v for u = (1, 2, 3), v = (4, 5, 6).", "Find u . v for u = (1, 2, 3), v = (4, 5, 6)."},
+      {"What is u ⋅ v for u = (1, 2, 3), v = (4, 5, 6)?", "What is u . v for u = (1, 2, 3), v = (4, 5, 6)?"},
+      {"Compute A ⊗ B for A = [[1, 0], [0, 1]] and B = [[1, 2], [3, 4]].",
+       "Compute A (x) B for A = [[1, 0], [0, 1]] and B = [[1, 2], [3, 4]]."},
+      {"Find A⁺ for A = [[1, 2], [3, 4]].", "Find A+ for A = [[1, 2], [3, 4]]."},
+  };
+  for (const auto& c : kBareSigns) {
+    const json::JsonValue ascii = ask::ask_question(model, c.ascii), unicode = ask::ask_question(model, c.unicode);
+    EXPECT_EQ(json::json_string_member(unicode, "outcome"), json::json_string_member(ascii, "outcome")) << c.unicode;
+    EXPECT_EQ(json::json_write(*unicode.find("capability")), json::json_write(*ascii.find("capability"))) << c.unicode;
+    EXPECT_EQ(first_value(unicode), first_value(ascii)) << c.unicode;
+  }
 }
 
 // Operands are taken in the order the asking phrase names them; the lists after "A and B:" and
@@ -228,6 +248,8 @@ TEST(AskAccounting, EverySolvedDocumentedQuestionKeepsItsReadingOrIsNotAnswered)
   ASSERT_GT(questions.size(), 800u / kQuestionStride);
   // (a) A neutral word or mark before, after or around it keeps the reading byte for byte.
   constexpr std::string_view kAfter[] = {" now", " exactly", " step by step", " please", " for me", " (show the steps)"};
+  // A comma before the closing phrase is as neutral as the phrase.
+  constexpr std::string_view kCommaAfter[] = {", please", ", now", ", exactly", ", step by step"};
   constexpr std::string_view kAround[] = {"`", "**"};
   // A yes/no opener that opens the question stays first: there a word before it moves it.
   constexpr std::string_view kBeforeIt[] = {"Now, ", "Please, "};
@@ -241,6 +263,8 @@ TEST(AskAccounting, EverySolvedDocumentedQuestionKeepsItsReadingOrIsNotAnswered)
     const std::string expected = json::json_write(s.answer);
     const std::string after = closed_with(s.question, kAfter[n % std::size(kAfter)]);
     EXPECT_EQ(json::json_write(ask::ask_question(model, after)), expected) << after;
+    const std::string comma_after = closed_with(s.question, kCommaAfter[n % std::size(kCommaAfter)]);
+    EXPECT_EQ(json::json_write(ask::ask_question(model, comma_after)), expected) << comma_after;
     if (!s.question.starts_with("Could you") && !s.question.starts_with("Can you")) {
       const std::string before_it = std::string(kBeforeIt[n % std::size(kBeforeIt)]) + s.question;
       EXPECT_EQ(json::json_write(ask::ask_question(model, before_it)), expected) << before_it;
