@@ -249,10 +249,10 @@ TEST(AskAccounting, EverySolvedDocumentedQuestionKeepsItsReadingOrIsNotAnswered)
   // (a) A neutral word or mark before, after or around it keeps the reading byte for byte.
   constexpr std::string_view kAfter[] = {" now", " exactly", " step by step", " please", " for me", " (show the steps)"};
   // A comma before the closing phrase is as neutral as the phrase.
-  constexpr std::string_view kCommaAfter[] = {", please", ", now", ", exactly", ", step by step"};
+  constexpr std::string_view kCommaAfter[] = {", please", ", now", ", exactly", ", step by step", ", thanks"};
   constexpr std::string_view kAround[] = {"`", "**"};
   // A yes/no opener that opens the question stays first: there a word before it moves it.
-  constexpr std::string_view kBeforeIt[] = {"Now, ", "Please, "};
+  constexpr std::string_view kBeforeIt[] = {"Now, ", "Please, ", "Hello, "};
   // (b) An operation written on a list is never answered with the form's values: glued, in words
   // after it up to the end of its sentence, before it, on another letter bound to the same value.
   constexpr std::string_view kGlued[] = {"^2", "^T", "'", "⁻¹"};

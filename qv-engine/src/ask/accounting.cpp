@@ -24,10 +24,10 @@ constexpr auto kNeutralWords = std::to_array<std::string_view>({
 // The words that name what kind of value an input is: "the matrix A", "the vectors u and v".
 constexpr auto kKindWords = std::to_array<std::string_view>({"matrix", "matrices", "vector", "vectors"});
 
-// How a question may ask politely or say how to answer without changing what it asks.
+// How a question may ask politely, greet or say how to answer without changing what it asks.
 constexpr auto kCourtesyPhrases = std::to_array<std::string_view>({
     "please", "now", "exactly", "numerically", "step by step", "for me", "show the steps", "could you", "can you",
-    "would you", "i need",
+    "would you", "i need", "hi", "hello", "thanks", "thank you",
 });
 
 bool in_table(std::span<const std::string_view> table, std::string_view word) {

@@ -55,6 +55,7 @@ TEST(Accounting, CourtesyPhrasesAndTheParenthesesAroundOne) {
       // The comma before a phrase that closes the sentence goes with it; one that leads on stays.
       {"Compute the inverse of [[2, 5], [1, 3]], please.", nullptr, ", please"},
       {"Now, find it, now, then it, step by step", nullptr, "Now , now , step by step"},
+      {"Hi! Find the trace, thanks.", nullptr, "Hi , thanks"},  // a greeting is as neutral
   };
   for (const auto& c : kCases) {
     const Tokens tokens = tokenize(c.question);
