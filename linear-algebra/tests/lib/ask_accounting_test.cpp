@@ -111,10 +111,11 @@ TEST(AskAccounting, NeutralWordsMarksAndUnicodeSignsKeepTheAnswer) {
       ASSERT_EQ(expected, "5.0") << plain;
       EXPECT_EQ(first_value(ask::ask_question(model, asked)), expected) << asked;
     }
-  const struct {
+  struct SignForms {
     const char* unicode;
     const char* ascii;
-  } kSigns[] = {
+  };
+  const SignForms kSigns[] = {
       {"Find the Kronecker product A ⊗ B for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].",
        "Find the Kronecker product A (x) B for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]."},
       {"Find the dot product u · v for u = [1, 2, 3] and v = [3, 2, 1].",
@@ -134,10 +135,7 @@ TEST(AskAccounting, NeutralWordsMarksAndUnicodeSignsKeepTheAnswer) {
   }
   // Without the capability's name the sign alone says which product is asked; whatever the ASCII
   // form reads as, the Unicode one reads the same.
-  const struct {
-    const char* unicode;
-    const char* ascii;
-  } kBareSigns[] = {
+  const SignForms kBareSigns[] = {
       {"Find u × v for u = (1, 0, 0), v = (0, 1, 0).", "Find u x v for u = (1, 0, 0), v = (0, 1, 0)."},
       {"Compute u × v for u = [1, 2, 3] and v = [3, 2, 1].", "Compute u x v for u = [1, 2, 3] and v = [3, 2, 1]."},
       {"Find u · v for u = (1, 2, 3), v = (4, 5, 6).", "Find u . v for u = (1, 2, 3), v = (4, 5, 6)."},
