@@ -111,6 +111,19 @@ TEST(AskAccounting, NeutralWordsMarksAndUnicodeSignsKeepTheAnswer) {
       ASSERT_EQ(expected, "5.0") << plain;
       EXPECT_EQ(first_value(ask::ask_question(model, asked)), expected) << asked;
     }
+  // The symbol bound by "be" or "is" with the kind of its value said before the value, and the
+  // comma before a closing courtesy phrase.
+  constexpr const char* kBoundByWords[] = {
+      "Let $ be the matrix [[3, 1], [4, 2]]. Find the trace of $.",
+      "Let $ be a matrix [[3, 1], [4, 2]]. What is the trace of $?",
+      "Suppose $ is the matrix [[3, 1], [4, 2]]; find the trace of $, please.",
+      "Find the trace of [[3, 1], [4, 2]], please.",
+  };
+  for (const char* question : kBoundByWords)
+    for (const char* name : {"A", "M", "S", "X"}) {
+      const std::string asked = replaced(question, "$", name);
+      EXPECT_EQ(first_value(ask::ask_question(model, asked)), "5.0") << asked;
+    }
   struct SignForms {
     const char* unicode;
     const char* ascii;

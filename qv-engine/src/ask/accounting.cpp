@@ -78,14 +78,15 @@ bool names_list_input(const pack::Procedure& procedure, std::span<const Token> q
   return false;
 }
 
-std::vector<std::string> bound_list_symbols(std::span<const Token> question) {
-  std::vector<std::string> bound;
+std::vector<ListBinding> list_bindings(std::span<const Token> question) {
+  std::vector<ListBinding> bindings;
   for (std::size_t i = 0; i + 2 < question.size(); ++i) {
     const Token& t = question[i];
     if (!symbol_like(t)) continue;
     const Token& link = question[i + 1];
     const bool by_sign = binds(link);
     const bool by_word = link.is_word() && (link.lower == "is" || link.lower == "be") && t.text != "a";
+    if (!by_sign && !by_word) continue;
     std::size_t value = i + 2;
     // "let S be the matrix [[...]]": the kind of the value may be said before it.
     if (by_word && value + 1 < question.size() && question[value].is_word() &&
@@ -93,9 +94,15 @@ std::vector<std::string> bound_list_symbols(std::span<const Token> question) {
       ++value;
     if (by_word && value + 1 < question.size() && question[value].is_word() && in_table(kKindWords, question[value].lower))
       ++value;
-    if (question[value].kind != TokenKind::Group) continue;
-    if ((by_sign || by_word) && std::ranges::find(bound, t.text) == bound.end()) bound.push_back(t.text);
+    if (question[value].kind == TokenKind::Group) bindings.push_back({i, value});
   }
+  return bindings;
+}
+
+std::vector<std::string> bound_list_symbols(std::span<const Token> question) {
+  std::vector<std::string> bound;
+  for (const ListBinding& binding : list_bindings(question))
+    if (std::ranges::find(bound, question[binding.symbol].text) == bound.end()) bound.push_back(question[binding.symbol].text);
   return bound;
 }
 
