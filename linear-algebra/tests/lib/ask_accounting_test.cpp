@@ -111,10 +111,24 @@ TEST(AskAccounting, NeutralWordsMarksAndUnicodeSignsKeepTheAnswer) {
       ASSERT_EQ(expected, "5.0") << plain;
       EXPECT_EQ(first_value(ask::ask_question(model, asked)), expected) << asked;
     }
-  const struct {
+  // The symbol bound by "be" or "is" with the kind of its value said before the value, and the
+  // comma before a closing courtesy phrase.
+  constexpr const char* kBoundByWords[] = {
+      "Let $ be the matrix [[3, 1], [4, 2]]. Find the trace of $.",
+      "Let $ be a matrix [[3, 1], [4, 2]]. What is the trace of $?",
+      "Suppose $ is the matrix [[3, 1], [4, 2]]; find the trace of $, please.",
+      "Find the trace of [[3, 1], [4, 2]], please.",
+  };
+  for (const char* question : kBoundByWords)
+    for (const char* name : {"A", "M", "S", "X"}) {
+      const std::string asked = replaced(question, "$", name);
+      EXPECT_EQ(first_value(ask::ask_question(model, asked)), "5.0") << asked;
+    }
+  struct SignForms {
     const char* unicode;
     const char* ascii;
-  } kSigns[] = {
+  };
+  const SignForms kSigns[] = {
       {"Find the Kronecker product A ⊗ B for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].",
        "Find the Kronecker product A (x) B for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]."},
       {"Find the dot product u · v for u = [1, 2, 3] and v = [3, 2, 1].",
@@ -131,6 +145,23 @@ TEST(AskAccounting, NeutralWordsMarksAndUnicodeSignsKeepTheAnswer) {
     const std::string expected = first_value(ask::ask_question(model, c.ascii));
     ASSERT_NE(expected, "") << c.ascii;
     EXPECT_EQ(first_value(ask::ask_question(model, c.unicode)), expected) << c.unicode;
+  }
+  // Without the capability's name the sign alone says which product is asked; whatever the ASCII
+  // form reads as, the Unicode one reads the same.
+  const SignForms kBareSigns[] = {
+      {"Find u × v for u = (1, 0, 0), v = (0, 1, 0).", "Find u x v for u = (1, 0, 0), v = (0, 1, 0)."},
+      {"Compute u × v for u = [1, 2, 3] and v = [3, 2, 1].", "Compute u x v for u = [1, 2, 3] and v = [3, 2, 1]."},
+      {"Find u · v for u = (1, 2, 3), v = (4, 5, 6).", "Find u . v for u = (1, 2, 3), v = (4, 5, 6)."},
+      {"What is u ⋅ v for u = (1, 2, 3), v = (4, 5, 6)?", "What is u . v for u = (1, 2, 3), v = (4, 5, 6)?"},
+      {"Compute A ⊗ B for A = [[1, 0], [0, 1]] and B = [[1, 2], [3, 4]].",
+       "Compute A (x) B for A = [[1, 0], [0, 1]] and B = [[1, 2], [3, 4]]."},
+      {"Find A⁺ for A = [[1, 2], [3, 4]].", "Find A+ for A = [[1, 2], [3, 4]]."},
+  };
+  for (const auto& c : kBareSigns) {
+    const json::JsonValue ascii = ask::ask_question(model, c.ascii), unicode = ask::ask_question(model, c.unicode);
+    EXPECT_EQ(json::json_string_member(unicode, "outcome"), json::json_string_member(ascii, "outcome")) << c.unicode;
+    EXPECT_EQ(json::json_write(*unicode.find("capability")), json::json_write(*ascii.find("capability"))) << c.unicode;
+    EXPECT_EQ(first_value(unicode), first_value(ascii)) << c.unicode;
   }
 }
 
@@ -228,9 +259,11 @@ TEST(AskAccounting, EverySolvedDocumentedQuestionKeepsItsReadingOrIsNotAnswered)
   ASSERT_GT(questions.size(), 800u / kQuestionStride);
   // (a) A neutral word or mark before, after or around it keeps the reading byte for byte.
   constexpr std::string_view kAfter[] = {" now", " exactly", " step by step", " please", " for me", " (show the steps)"};
+  // A comma before the closing phrase is as neutral as the phrase.
+  constexpr std::string_view kCommaAfter[] = {", please", ", now", ", exactly", ", step by step", ", thanks"};
   constexpr std::string_view kAround[] = {"`", "**"};
   // A yes/no opener that opens the question stays first: there a word before it moves it.
-  constexpr std::string_view kBeforeIt[] = {"Now, ", "Please, "};
+  constexpr std::string_view kBeforeIt[] = {"Now, ", "Please, ", "Hello, "};
   // (b) An operation written on a list is never answered with the form's values: glued, in words
   // after it up to the end of its sentence, before it, on another letter bound to the same value.
   constexpr std::string_view kGlued[] = {"^2", "^T", "'", "⁻¹"};
@@ -241,6 +274,8 @@ TEST(AskAccounting, EverySolvedDocumentedQuestionKeepsItsReadingOrIsNotAnswered)
     const std::string expected = json::json_write(s.answer);
     const std::string after = closed_with(s.question, kAfter[n % std::size(kAfter)]);
     EXPECT_EQ(json::json_write(ask::ask_question(model, after)), expected) << after;
+    const std::string comma_after = closed_with(s.question, kCommaAfter[n % std::size(kCommaAfter)]);
+    EXPECT_EQ(json::json_write(ask::ask_question(model, comma_after)), expected) << comma_after;
     if (!s.question.starts_with("Could you") && !s.question.starts_with("Can you")) {
       const std::string before_it = std::string(kBeforeIt[n % std::size(kBeforeIt)]) + s.question;
       EXPECT_EQ(json::json_write(ask::ask_question(model, before_it)), expected) << before_it;

@@ -24,10 +24,10 @@ constexpr auto kNeutralWords = std::to_array<std::string_view>({
 // The words that name what kind of value an input is: "the matrix A", "the vectors u and v".
 constexpr auto kKindWords = std::to_array<std::string_view>({"matrix", "matrices", "vector", "vectors"});
 
-// How a question may ask politely or say how to answer without changing what it asks.
+// How a question may ask politely, greet or say how to answer without changing what it asks.
 constexpr auto kCourtesyPhrases = std::to_array<std::string_view>({
     "please", "now", "exactly", "numerically", "step by step", "for me", "show the steps", "could you", "can you",
-    "would you", "i need",
+    "would you", "i need", "hi", "hello", "thanks", "thank you",
 });
 
 bool in_table(std::span<const std::string_view> table, std::string_view word) {
@@ -53,6 +53,12 @@ bool symbol_like(const Token& t) {
   return chars.size() == 1 || (chars[1] >= '0' && chars[1] <= '9');
 }
 
+// Whether the question ends at `at`, or a sentence sign stands there.
+bool closes_sentence(std::span<const Token> question, std::size_t at) {
+  return at == question.size() || question[at].is_symbol(".") || question[at].is_symbol("?") ||
+         question[at].is_symbol("!");
+}
+
 bool mark_of_markdown(const Token& t) { return t.is_symbol("`") || t.is_symbol("*"); }
 
 }  // namespace
@@ -72,16 +78,31 @@ bool names_list_input(const pack::Procedure& procedure, std::span<const Token> q
   return false;
 }
 
-std::vector<std::string> bound_list_symbols(std::span<const Token> question) {
-  std::vector<std::string> bound;
+std::vector<ListBinding> list_bindings(std::span<const Token> question) {
+  std::vector<ListBinding> bindings;
   for (std::size_t i = 0; i + 2 < question.size(); ++i) {
     const Token& t = question[i];
-    if (!symbol_like(t) || question[i + 2].kind != TokenKind::Group) continue;
+    if (!symbol_like(t)) continue;
     const Token& link = question[i + 1];
     const bool by_sign = binds(link);
     const bool by_word = link.is_word() && (link.lower == "is" || link.lower == "be") && t.text != "a";
-    if ((by_sign || by_word) && std::ranges::find(bound, t.text) == bound.end()) bound.push_back(t.text);
+    if (!by_sign && !by_word) continue;
+    std::size_t value = i + 2;
+    // "let S be the matrix [[...]]": the kind of the value may be said before it.
+    if (by_word && value + 1 < question.size() && question[value].is_word() &&
+        (question[value].lower == "the" || question[value].lower == "a"))
+      ++value;
+    if (by_word && value + 1 < question.size() && question[value].is_word() && in_table(kKindWords, question[value].lower))
+      ++value;
+    if (question[value].kind == TokenKind::Group) bindings.push_back({i, value});
   }
+  return bindings;
+}
+
+std::vector<std::string> bound_list_symbols(std::span<const Token> question) {
+  std::vector<std::string> bound;
+  for (const ListBinding& binding : list_bindings(question))
+    if (std::ranges::find(bound, question[binding.symbol].text) == bound.end()) bound.push_back(question[binding.symbol].text);
   return bound;
 }
 
@@ -95,9 +116,11 @@ std::vector<bool> courtesy_tokens(std::span<const Token> question, const std::fu
         same = question[i + k].is_word() && question[i + k].lower == phrase[k].lower && !own_word(question[i + k]);
       if (!same) continue;
       for (std::size_t k = 0; k < phrase.size(); ++k) courtesy[i + k] = true;
-      // "Now, find ...": the comma after an opening phrase goes with it.
-      if (i == 0 && phrase.size() < question.size() && question[phrase.size()].is_symbol(","))
-        courtesy[phrase.size()] = true;
+      // "Now, find ...": the comma after an opening phrase goes with it; so does the comma before
+      // a closing one ("..., please.").
+      const std::size_t end = i + phrase.size();
+      if (i == 0 && end < question.size() && question[end].is_symbol(",")) courtesy[end] = true;
+      if (i > 0 && question[i - 1].is_symbol(",") && closes_sentence(question, end)) courtesy[i - 1] = true;
       // "(show the steps)": the parentheses hold the phrase alone.
       if (i > 0 && question[i - 1].is_symbol("(") && i + phrase.size() < question.size() &&
           question[i + phrase.size()].is_symbol(")"))

@@ -38,7 +38,15 @@ inline bool names_list_input(const pack::Procedure& procedure, std::span<const T
 // of the question whether or not the capability calls its input so.
 std::vector<std::string> bound_list_symbols(std::span<const Token> question);
 
-// Per token, whether it is a courtesy or a manner phrase of the closed table ("please", "now",
+// Where the question binds a symbol to a bracketed list: the symbol's token and the list's, which
+// may stand after the kind of the value ("let S be the matrix [[...]]").
+struct ListBinding {
+  std::size_t symbol;
+  std::size_t value;
+};
+std::vector<ListBinding> list_bindings(std::span<const Token> question);
+
+// Per token, whether it is a courtesy, greeting or manner phrase of the closed table ("please", "hi", "now",
 // "exactly", "numerically", "step by step", "for me", "show the steps", "could you", "I need"),
 // or a parenthesis that holds nothing but one. A word that `own_word` says is the capability's is
 // not taken: there it is the capability's word ("numerically" of a numerical derivative).

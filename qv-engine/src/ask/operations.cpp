@@ -495,10 +495,10 @@ struct OperationScan {
   std::optional<std::pair<std::size_t, std::size_t>> own_writing(std::size_t i) const {
     for (const Tokens& formula : *formulas)
       for (std::size_t p = 0; p < formula.size(); ++p) {
-        if (!formula[p].is_word() || formula[p].lower != tokens[i].lower || p > i) continue;
+        if (!formula[p].is_word() || formula[p].lower != tokens[i].lower) continue;
         // A sign written in Unicode is one token where the formula has three ("⊗" for "(x)"), so
-        // the writing may start fewer tokens before the input than the formula does.
-        for (std::size_t from = i - p; from <= i; ++from)
+        // the writing may start fewer tokens before the input than the formula does ("A ⊗ B" on B).
+        for (std::size_t from = i >= p ? i - p : 0; from <= i; ++from)
           if (const auto end = writing_end(formula, from, p, i)) return std::pair{from, *end};
       }
     return std::nullopt;
@@ -519,7 +519,10 @@ struct OperationScan {
         q += 2;
         continue;
       }
-      const bool times = w.is_symbol("*") && (f.is_symbol(".") || (f.is_word() && f.lower == "x"));
+      // "×" is the cross and "·" "⋅" the dot; a "*" as typed may be either.
+      const bool dot = f.is_symbol(".") && w.typed != U'×';
+      const bool cross = f.is_word() && f.lower == "x" && w.typed != U'·' && w.typed != U'⋅';
+      const bool times = w.is_symbol("*") && (dot || cross);
       const bool plus = w.is_symbol("⁺") && f.is_symbol("+") && !w.after_space;
       if (!times && !plus) return std::nullopt;
     }

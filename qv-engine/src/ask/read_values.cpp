@@ -281,14 +281,12 @@ struct ValueReader {
   // input's symbol.
   std::map<std::string, std::string> bound_inputs() const {
     std::map<std::string, std::string> inputs;
-    const std::vector<std::string> bound = bound_list_symbols(tokens);
-    for (std::size_t i = 0; i + 2 < tokens.size() && !bound.empty(); ++i) {
-      if (std::ranges::find(bound, tokens[i].text) == bound.end() || tokens[i + 2].kind != TokenKind::Group) continue;
-      const auto input = placed.find(i + 2);
+    for (const auto& [symbol, value] : list_bindings(tokens)) {
+      const auto input = placed.find(value);
       const bool own = std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
-        return unicode::unicode_to_lower(in.symbol) == tokens[i].lower;
+        return unicode::unicode_to_lower(in.symbol) == tokens[symbol].lower;
       });
-      if (input != placed.end() && !own) inputs.emplace(tokens[i].text, input->second);
+      if (input != placed.end() && !own) inputs.emplace(tokens[symbol].text, input->second);
     }
     return inputs;
   }

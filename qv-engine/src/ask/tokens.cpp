@@ -43,8 +43,15 @@ bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_letter(char32_t c) { return is_ascii_letter(c) || (c >= 0x80 && unicode::unicode_is_alphabetic(c)); }
 
-// The first 2000 characters with the typographic characters written plainly.
-Chars normalise(std::string_view text) {
+// A times sign the question types in another form than "*", at its place in the normalised text.
+struct TypedSign {
+  std::size_t at;
+  char32_t sign;
+};
+
+// The first 2000 characters with the typographic characters written plainly; `typed` gets the
+// times signs written as "*" ("×", "·", "⋅"), which a cross and a dot product tell apart.
+Chars normalise(std::string_view text, std::vector<TypedSign>& typed) {
   Chars out;
   std::size_t read = 0;
   while (!text.empty() && read < kMaxQuestionCharacters) {
@@ -53,7 +60,10 @@ Chars normalise(std::string_view text) {
     ++read;
     switch (cp.value) {
       case 0x00A0: out.push_back(' '); break;
-      case 0x00B7: case 0x00D7: case 0x22C5: out.push_back('*'); break;
+      case 0x00B7: case 0x00D7: case 0x22C5:
+        typed.push_back({out.size(), cp.value});
+        out.push_back('*');
+        break;
       case 0x2212: case 0x2013: case 0x2014: out.push_back('-'); break;
       case 0x2018: case 0x2019: out.push_back('\''); break;
       case 0x201C: case 0x201D: out.push_back('"'); break;
@@ -184,7 +194,8 @@ std::size_t word_end(const Chars& chars, std::size_t j) {
 }  // namespace
 
 Tokens tokenize(std::string_view text) {
-  const Chars chars = normalise(text);
+  std::vector<TypedSign> typed;
+  const Chars chars = normalise(text, typed);
   const std::size_t n = chars.size();
   Tokens tokens;
   std::size_t j = 0;
@@ -224,6 +235,7 @@ Tokens tokenize(std::string_view text) {
       j = k;
     } else {
       tokens.push_back(make_token(utf8(chars, j, j + 1), TokenKind::Symbol, after_space));
+      if (const auto sign = std::ranges::find(typed, j, &TypedSign::at); sign != typed.end()) tokens.back().typed = sign->sign;
       ++j;
     }
   }

@@ -24,6 +24,9 @@ struct Token {
   double number = std::nan("");
   bool after_space = false;
   TokenKind kind = TokenKind::Symbol;
+  // A times sign the question types in another form than its text: "×" and "·" are both read as
+  // "*", yet a cross and a dot product tell them apart. 0 where the sign is typed as it reads.
+  char32_t typed = 0;
 
   bool is_word() const { return kind == TokenKind::Word; }
   bool is_symbol(std::string_view s) const { return kind == TokenKind::Symbol && text == s; }

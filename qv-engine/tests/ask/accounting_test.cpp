@@ -35,6 +35,8 @@ TEST(Accounting, SymbolsBoundToAListWhateverTheirLetter) {
       {"Find A1 = [1, 2] and the matrix = [[1]]", {"A1"}},  // "matrix" is a word, no symbol
       {"A is [[1]] but a is [1]", {"A"}},                    // the article "a" binds by a sign only
       {"a = [1, 2] and k = 3", {"a"}},                       // a number binds no list
+      {"Let S be the matrix [[1]]; X is a vector [1]", {"S", "X"}},  // its kind said before the value
+      {"Let S be the rank [[1]]", {}},
   };
   for (const auto& c : kCases) EXPECT_EQ(bound_list_symbols(tokenize(c.question)), c.bound) << c.question;
 }
@@ -47,9 +49,13 @@ TEST(Accounting, CourtesyPhrasesAndTheParenthesesAroundOne) {
   } kCases[] = {
       {"Find the adjugate of [[1, 2], [3, 4]] now.", nullptr, "now"},
       {"Could you find it step by step (show the steps)?", nullptr, "Could you step by step ( show the steps )"},
-      {"I need the trace for me, exactly and numerically, please", nullptr, "I need for me exactly numerically please"},
+      {"I need the trace for me, exactly and numerically, please", nullptr, "I need for me exactly numerically , please"},
       {"Show the steps of a step", nullptr, "Show the steps"},  // one step is no manner
       {"Differentiate the data numerically now", "numerically", "now"},
+      // The comma before a phrase that closes the sentence goes with it; one that leads on stays.
+      {"Compute the inverse of [[2, 5], [1, 3]], please.", nullptr, ", please"},
+      {"Now, find it, now, then it, step by step", nullptr, "Now , now , step by step"},
+      {"Hi! Find the trace, thanks.", nullptr, "Hi , thanks"},  // a greeting is as neutral
   };
   for (const auto& c : kCases) {
     const Tokens tokens = tokenize(c.question);

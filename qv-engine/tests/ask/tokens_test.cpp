@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::ask {
@@ -72,6 +73,17 @@ TEST(Tokenize, NumbersLowerCaseAndSpacing) {
   EXPECT_FALSE(spaced[1].after_space);
   EXPECT_FALSE(spaced[2].after_space);
   EXPECT_TRUE(std::isnan(spaced[0].number));
+}
+
+TEST(Tokenize, ASignWrittenPlainlyKeepsTheSignTyped) {
+  // "×" and "·" both read as "*", the sign typed kept to tell a cross from a dot; past a "≤",
+  // which is read as two characters, the sign typed is still the one at its place.
+  const Tokens signs = tokenize("u × v · w ≤ x * y ⋅ z");
+  ASSERT_EQ(signs.size(), 12u);
+  const std::pair<std::size_t, char32_t> typed[] = {{1, U'×'}, {3, U'·'}, {5, 0}, {6, 0}, {8, 0}, {10, U'⋅'}};
+  for (const auto& [at, sign] : typed) EXPECT_EQ(signs[at].typed, sign) << at;
+  EXPECT_EQ(signs[1].text, "*");
+  EXPECT_EQ(signs[0].typed, 0u);  // a word keeps none
 }
 
 TEST(Tokenize, StopsAtItsLimits) {
