@@ -80,12 +80,37 @@ std::int64_t ExactMatrix::binary_span() const {
   return low ? *high - *low : 0;
 }
 
+namespace {
+
+// la_rough_decimal_exponent of the largest of the entries' floats, or 0 where they are all 0 (or
+// one is beyond the floats); any q near the order will do.
+std::int64_t decimal_order_of(double largest) {
+  return largest > 0.0 && std::isfinite(largest) ? la_rough_decimal_exponent(la_binary_exponent(largest)) : 0;
+}
+
+}  // namespace
+
 std::int64_t ExactMatrix::decimal_order() const {
   double largest = 0.0;
   for (const auto& row : rows_)
     for (const Rational& x : row) largest = std::fmax(largest, std::fabs(x.to_double()));
-  // Any q near the order will do.
-  return largest > 0.0 && std::isfinite(largest) ? la_rough_decimal_exponent(la_binary_exponent(largest)) : 0;
+  return decimal_order_of(largest);
+}
+
+std::int64_t ExactMatrix::column_decimal_order(std::size_t j) const {
+  double largest = 0.0;
+  for (const auto& row : rows_) largest = std::fmax(largest, std::fabs(row[j].to_double()));
+  return decimal_order_of(largest);
+}
+
+ExactMatrix ExactMatrix::columns_divided_by_powers_of_ten(const std::vector<std::int64_t>& orders) const {
+  RationalMatrix D = rows_;
+  std::vector<Rational> divisors;
+  for (std::int64_t q : orders) divisors.push_back(la_exact_power_of_ten(-q));
+  for (auto& row : D)
+    for (std::size_t j = 0; j < row.size(); ++j)
+      if (orders[j] != 0) row[j] = row[j] * divisors[j];
+  return ExactMatrix(std::move(D));
 }
 
 IntegerRows ExactMatrix::on_common_denominator() const { return la_on_common_denominator(rows_); }
@@ -117,6 +142,18 @@ RationalMatrix la_exact_gram(const RationalMatrix& E, bool of_columns) {
       G[j][i] = std::move(sum);
     }
   return G;
+}
+
+Value ExactMatrix::to_fractions() const {
+  std::vector<Value> out;
+  out.reserve(rows_.size());
+  for (const auto& row : rows_) {
+    std::vector<Value> entries;
+    entries.reserve(row.size());
+    for (const Rational& x : row) entries.push_back(py::make_fraction(x));
+    out.push_back(py::make_list(std::move(entries)));
+  }
+  return py::make_list(std::move(out));
 }
 
 ScaledExactMatrix la_scaled_exact_matrix(ExactMatrix entries) {

@@ -45,14 +45,20 @@ class ExactMatrix {
   // The binary orders between the largest and the smallest nonzero entry, by la_rough_binary_exponent
   // (0 where every entry is 0).
   std::int64_t binary_span() const;
+  // Column j divided by 10^orders[j], for each j (orders has cols() entries).
+  ExactMatrix columns_divided_by_powers_of_ten(const std::vector<std::int64_t>& orders) const;
   // About the decimal order of the largest entry, from its float's binary exponent (la_rough_decimal_exponent):
   // near enough to divide by; 0 for a zero matrix.
   std::int64_t decimal_order() const;
+  // The same of column j's largest entry.
+  std::int64_t column_decimal_order(std::size_t j) const;
   // The same entries as integers over their least common denominator.
   IntegerRows on_common_denominator() const;
   // The Floats, a List of row Lists: refused as `symbol` as la_float_answer refuses the largest
   // entry (beyond the floats, or nonzero and below the normal range); the others round as they must.
   py::PyResult to_floats(std::string_view symbol) const;
+  // The Fractions, a List of row Lists, for the kernels that work on Values.
+  py::Value to_fractions() const;
 
  private:
   RationalMatrix rows_;

@@ -214,54 +214,6 @@ PyResultOf<RationalMatrix> la_exact_matrix_entries(const Value& A) {
   return la_exact_rows(E).value_or(RationalMatrix{});
 }
 
-PyResultOf<ExactInDecimalUnits> la_make_exact_matrix_in_decimal_units(const Value& matrix) {
-  constexpr double kLarge = 1e30, kSmall = 1e-30;
-  const auto as_typed = [&]() -> PyResultOf<ExactInDecimalUnits> {
-    QV_TRY(exact, la_make_exact_matrix(matrix));
-    return ExactInDecimalUnits{std::move(exact), 0};
-  };
-  if (!matrix.is(py::ValueKind::List)) return as_typed();
-  double largest = 0.0;
-  for (const Value& row : py::seq_record(matrix).items) {
-    if (!row.is(py::ValueKind::List)) return as_typed();
-    for (const Value& x : py::seq_record(row).items) {
-      if (x.is(py::ValueKind::Int)) {
-        largest = std::fmax(largest, std::fabs(static_cast<double>(x.int_value())));
-      } else if (x.is(py::ValueKind::Float) && std::isfinite(x.float_value())) {
-        largest = std::fmax(largest, std::fabs(x.float_value()));
-      } else {
-        return as_typed();
-      }
-    }
-  }
-  if (largest == 0.0 || (largest <= kLarge && largest >= kSmall)) return as_typed();
-  // Any q near the order will do: every entry of D is exact whatever q is.
-  const auto order = static_cast<int>(la_rough_decimal_exponent(la_binary_exponent(largest)));
-  PowersOfTen power;
-  std::vector<Value> rows;
-  for (const Value& row : py::seq_record(matrix).items) {
-    std::vector<Value> entries;
-    for (const Value& x : py::seq_record(row).items) {
-      if (x.is(py::ValueKind::Int)) {
-        entries.push_back(py::make_fraction(py::Rational(x.int_value()) * power(-order)));
-        continue;
-      }
-      const double f = x.float_value();
-      if (f == 0.0) {
-        entries.push_back(py::make_fraction(py::Rational(0)));
-        continue;
-      }
-      // The value of the shortest repr text, digits 10^scale, as la_make_exact reads it, over 10^q.
-      // At most 17 digits: a machine word.
-      const auto [digits, scale] = num::num_decimal_parts(std::fabs(f));
-      const auto signed_digits = static_cast<std::int64_t>(digits) * (f < 0 ? -1 : 1);
-      entries.push_back(py::make_fraction(py::Rational(signed_digits) * power(scale - order)));
-    }
-    rows.push_back(py::make_list(std::move(entries)));
-  }
-  return ExactInDecimalUnits{py::make_list(std::move(rows)), order};
-}
-
 PyResultOf<std::optional<ComplexRational>> la_exact_complex(const Value& z) {
   QV_TRY(c, eigen_access::complex_of(z));
   QV_TRY(re, py::py_real(c));

@@ -59,18 +59,6 @@ std::optional<IntegerRows> la_number_rows_on_common_denominator(const py::Value&
 // The entries of A made exact as la_make_exact_matrix makes them (a typed 0.1 is 1/10), row by row.
 py::PyResultOf<RationalMatrix> la_exact_matrix_entries(const py::Value& A);
 
-// la_make_exact_matrix(matrix) as D 10^q: where the largest entry lies beyond 1e30 or below 1e-30,
-// q is its decimal order and D the exact matrix divided by 10^q, each typed Float formed from its
-// shortest digits (1.234e300 is 1234 10^297, so D holds 1.234), with no number of 10^300 made on the
-// way; elsewhere q = 0 and D is la_make_exact_matrix(matrix) itself. A system typed at 1e300 is
-// then solved at the cost of its unscaled twin, its answer put back exactly. For a List of row Lists
-// of Ints and Floats; any other matrix takes la_make_exact_matrix and q = 0.
-struct ExactInDecimalUnits {
-  py::Value matrix;
-  int q = 0;
-};
-py::PyResultOf<ExactInDecimalUnits> la_make_exact_matrix_in_decimal_units(const py::Value& matrix);
-
 // The number z (real or Complex, read as complex() reads it) exactly; nothing for a NaN or infinite part.
 py::PyResultOf<std::optional<ComplexRational>> la_exact_complex(const py::Value& z);
 

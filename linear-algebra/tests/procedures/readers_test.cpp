@@ -1,5 +1,6 @@
 // The input readers: the refusal texts and the order in which the rules are tested, the exact and
 // float conversions, shape, identity, MAX_DIM and the value-lookup key.
+#include "exact/decimal_units.hpp"
 #include "exact/exact_reading.hpp"
 #include "reading/readers.hpp"
 

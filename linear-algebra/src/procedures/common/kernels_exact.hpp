@@ -26,17 +26,6 @@ py::PyResult la_compute_rank(const py::Value& A);
 // The unique x with A x = b, as a List; kSingularSystem when A is singular, whatever b is.
 py::PyResult la_solve_square_system(const py::Value& A, const py::Value& b);
 
-// A matrix of Fractions and Ints far from 1 in size (a decimal order beyond 30: typed at 1e300, or
-// the Gram matrix of one at 1e600) as D = A 10^-q and q; nothing for any other matrix. Its integers
-// over one common denominator then lack the factor 10^q that every step would multiply through.
-std::optional<std::pair<py::Value, int>> la_divided_far_from_one(const py::Value& A);
-// A with each column divided by 10 to its own decimal order, where one of them lies far from 1 (the
-// columns of [A | b] for A typed at 1e300 and b near 1); nothing otherwise. Rank and column space
-// are unchanged.
-std::optional<py::Value> la_columns_divided_far_from_one(const py::Value& A);
-// The List of Fractions and Ints `values` times 10^q, exactly (other lists as they are).
-py::Value la_exact_times_power_of_ten(const py::Value& values, int q);
-
 // The inverse of a square matrix, as a List of row Lists; kSingularMatrix when it has none.
 py::PyResult la_invert_matrix(const py::Value& A);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "procedures/common/check.hpp"
+#include "exact/decimal_units.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "exact/float_range_constants.hpp"

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "exact/decimal_units.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/answer_range.hpp"
 #include "procedures/common/check.hpp"

@@ -14,6 +14,7 @@
 
 #include "procedures/common/check.hpp"
 #include "procedures/common/componentwise_check.hpp"
+#include "exact/decimal_units.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"
