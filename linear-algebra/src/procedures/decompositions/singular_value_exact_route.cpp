@@ -1,10 +1,6 @@
-// The exact route of the low-rank approximation and the polar decomposition: where the sweeps
-// refuse a matrix (its values lost to scale, or no convergence) or their answer fails its check, the
-// answer is formed again from the singular values found exactly and from vectors (or the polar
-// factor) found by exact iteration, on the matrix read exactly once with its power of ten. A
-// near-rank-deficient matrix of 17-digit entries has values that the floats' rounding of sigma_1
-// swamps, and its vectors with them. Only those requests take it, so every answer the sweeps give
-// and their check passes stays as it was.
+// The exact route of the low-rank approximation and the polar decomposition: the answer formed again
+// from the exact singular values and exact vectors (or polar factor), on the matrix read exactly
+// once with its power of ten, where the sweeps refuse a matrix or their answer fails its check.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +28,10 @@
 #include "py/records.hpp"
 #include "reading/readers.hpp"
 
+// The sweeps refuse a matrix whose values are lost to scale or that does not converge; a
+// near-rank-deficient matrix of 17-digit entries has values that the floats' rounding of sigma_1
+// swamps, and its vectors with them. Only those requests take this route, so every answer the
+// sweeps give and their check passes stays as it was.
 namespace qv::la {
 namespace {
 
