@@ -23,7 +23,7 @@
 
 #include "lib/model.hpp"
 #include "lib/solve_json.hpp"
-#include "procedures/kernels_exact.hpp"
+#include "procedures/common/kernels_exact.hpp"
 #include "py/records.hpp"
 
 #ifdef QV_HAVE_FLINT

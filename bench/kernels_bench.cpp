@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "procedures/kernels_exact.hpp"
+#include "procedures/common/kernels_exact.hpp"
 #include "py/records.hpp"
 #include "py/work.hpp"
 

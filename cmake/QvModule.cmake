@@ -1,10 +1,10 @@
-# qv_module(<name> [DEPS targets...]): one static library per source folder src/<name>/, and one
-# GoogleTest executable per test folder tests/<name>/ (see qv_test_executable), both found by
-# globbing so that a new file needs no edit here. A folder with no sources yet becomes an interface
-# library.
+# qv_module(<name> [DEPS targets...]): one static library per source folder src/<name>/ (its files
+# and those of its subfolders, where a large module groups them by topic), and one GoogleTest
+# executable per test folder tests/<name>/ (see qv_test_executable), both found by globbing so that
+# a new file needs no edit here. A folder with no sources yet becomes an interface library.
 function(qv_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${name}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${name}/*.cpp)
   if(srcs)
     add_library(qv_${name} STATIC ${srcs})
     target_include_directories(qv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -44,9 +44,14 @@ function(qv_test_executable target)
   if(batches GREATER 2)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   endif()
-  # Over the precompiled header and in batches, GCC before 13 inlines the string concatenations
-  # further and reports the false alarm of `"literal" + std::string` (see -Wrestrict in the top
-  # CMakeLists.txt) also as a write or read past the buffer, which neither is.
+  # GCC before 13 raises two false alarms in the tests, which stay warnings there. Over the
+  # precompiled header and in batches it inlines the string concatenations further and reports the
+  # false alarm of `"literal" + std::string` (see -Wrestrict in the top CMakeLists.txt) also as a
+  # write or read past the buffer (-Wstringop-overflow, -Warray-bounds), which neither is. And at
+  # -O3 it inlines the destructor of an Int temporary handed to a std::function (the value tests'
+  # table of mutations) and, unable to rule out that the callee changed the Value's kind, follows
+  # the reference-count release of a shared kind with the Int's payload taken as a record pointer
+  # (-Warray-bounds "outside array bounds of RecordHeader[0]"): a path no Int takes.
   if(QV_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-error=stringop-overflow -Wno-error=array-bounds)
   endif()

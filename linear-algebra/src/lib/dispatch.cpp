@@ -4,24 +4,23 @@
 #include <variant>
 #include <vector>
 
-#include "procedures/answer_range.hpp"
-#include "procedures/decompositions.hpp"
-#include "procedures/determinants.hpp"
-#include "procedures/eigenvalues.hpp"
-#include "procedures/interpolation.hpp"
-#include "procedures/least_squares.hpp"
-#include "procedures/linear_systems.hpp"
-#include "procedures/linear_transformations.hpp"
-#include "procedures/matrices.hpp"
-#include "procedures/root_count_memo.hpp"
-#include "procedures/spectrum_memo.hpp"
-#include "procedures/root_finding.hpp"
-#include "procedures/poisson.hpp"
-#include "procedures/quadrature.hpp"
-#include "procedures/sparse_matrices.hpp"
-#include "procedures/splines.hpp"
-#include "procedures/vector_spaces.hpp"
-#include "procedures/vectors.hpp"
+#include "exact/answer_range.hpp"
+#include "procedures/decompositions/decompositions.hpp"
+#include "procedures/arithmetic/determinants.hpp"
+#include "procedures/eigen/eigenvalues.hpp"
+#include "procedures/numerical/interpolation.hpp"
+#include "procedures/systems/least_squares.hpp"
+#include "procedures/systems/linear_systems.hpp"
+#include "procedures/systems/linear_transformations.hpp"
+#include "procedures/arithmetic/matrices.hpp"
+#include "exact/spectrum_memo.hpp"
+#include "procedures/numerical/root_finding.hpp"
+#include "procedures/numerical/poisson.hpp"
+#include "procedures/numerical/quadrature.hpp"
+#include "procedures/systems/sparse_matrices.hpp"
+#include "procedures/numerical/splines.hpp"
+#include "procedures/systems/vector_spaces.hpp"
+#include "procedures/arithmetic/vectors.hpp"
 #include "py/json_bridge.hpp"
 #include "py/typed_input.hpp"
 
@@ -214,11 +213,9 @@ pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& input
     values.push_back(py::py_from_input(found->second));
   }
   // The check asks again some of the root counts the compute made (the same polynomial and circle),
-  // and some of its exact spectra: one memo of each for both, dropped with the request.
-  RootCountMemo root_counts;
-  const RootCountMemo::InUse counts_in_use(root_counts);
-  SpectrumMemo spectra;
-  const SpectrumMemo::InUse spectra_in_use(spectra);
+  // and some of its exact spectra: one memo for both, dropped with the request.
+  SpectrumMemo memo;
+  const SpectrumMemo::InUse memo_in_use(memo);
   py::PyResult computed = row->compute(values);
   // The compute's own Values go before the check makes its own afresh, so that a large input is
   // held once at a time and the check reuses its memory.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pack/native.hpp"
-#include "procedures/capability.hpp"
+#include "procedures/common/capability.hpp"
 
 namespace qv::la {
 

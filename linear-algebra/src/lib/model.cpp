@@ -6,7 +6,7 @@
 #include "installed_pack/installed_pack.hpp"
 #include "lib/dispatch.hpp"
 #include "platform/immortal.hpp"
-#include "procedures/check.hpp"
+#include "procedures/common/check.hpp"
 
 namespace qv::la {
 

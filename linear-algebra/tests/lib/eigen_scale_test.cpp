@@ -17,8 +17,8 @@
 #include "lib/dispatch.hpp"
 #include "lib/model.hpp"
 #include "lib/solve_json.hpp"
-#include "procedures/decompositions.hpp"
-#include "procedures/eigenvalues.hpp"
+#include "procedures/decompositions/decompositions.hpp"
+#include "procedures/eigen/eigenvalues.hpp"
 #include "py/records.hpp"
 
 namespace qv::la {

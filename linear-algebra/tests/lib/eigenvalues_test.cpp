@@ -13,8 +13,8 @@
 #include "lib/dispatch.hpp"
 #include "lib/model.hpp"
 #include "lib/solve_json.hpp"
-#include "procedures/check.hpp"
-#include "procedures/eigenvalues.hpp"
+#include "procedures/common/check.hpp"
+#include "procedures/eigen/eigenvalues.hpp"
 #include "py/json_bridge.hpp"
 #include "py/records.hpp"
 

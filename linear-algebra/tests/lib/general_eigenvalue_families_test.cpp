@@ -22,7 +22,7 @@
 #include "eigen_property_support.hpp"
 #include "lib/dispatch.hpp"
 #include "pack/native.hpp"
-#include "procedures/eigen_exact_spectrum.hpp"
+#include "procedures/eigen/eigen_exact_spectrum.hpp"
 #include "py/convert.hpp"
 #include "py/json_bridge.hpp"
 #include "py/records.hpp"

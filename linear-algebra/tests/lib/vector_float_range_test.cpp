@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "capability_case_support.hpp"
-#include "procedures/decompositions.hpp"
-#include "procedures/kernels_float.hpp"
-#include "procedures/vectors.hpp"
+#include "procedures/decompositions/decompositions.hpp"
+#include "procedures/common/kernels_float.hpp"
+#include "procedures/arithmetic/vectors.hpp"
 #include "py/records.hpp"
 
 namespace qv::la::test {

@@ -17,8 +17,8 @@
 
 #include "json/json.hpp"
 #include "pack/native.hpp"
-#include "procedures/capability.hpp"
-#include "procedures/check.hpp"
+#include "procedures/common/capability.hpp"
+#include "procedures/common/check.hpp"
 #include "py/json_bridge.hpp"
 #include "py/records.hpp"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pack/native.hpp"
-#include "procedures/capability.hpp"
+#include "procedures/common/capability.hpp"
 #include "py/records.hpp"
 #include "py/value.hpp"
 

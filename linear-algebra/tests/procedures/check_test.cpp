@@ -1,6 +1,6 @@
 // The check protocol (results, residuals and the QV_DEBUG reports), the residual measures and their
 // shared maximum, and the debug forms of errors and residuals.
-#include "procedures/check.hpp"
+#include "procedures/common/check.hpp"
 
 #include <gtest/gtest.h>
 

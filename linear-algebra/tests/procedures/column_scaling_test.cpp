@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "capability_test_support.hpp"
-#include "procedures/decompositions.hpp"
-#include "procedures/least_squares.hpp"
+#include "procedures/decompositions/decompositions.hpp"
+#include "procedures/systems/least_squares.hpp"
 
 namespace qv::la {
 namespace column_scaling_test {

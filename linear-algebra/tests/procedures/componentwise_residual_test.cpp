@@ -2,7 +2,7 @@
 // rounded on its own, then the largest. The measure rounds only the entries that may be the largest,
 // so ties, near-ties, zero sizes and answers near or below the normal floats are where it could go
 // wrong; each case runs with the target in the scale and without, either factor rounded.
-#include "procedures/componentwise_residual.hpp"
+#include "procedures/common/componentwise_check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "procedures/check.hpp"
-#include "procedures/exact_reading.hpp"
+#include "procedures/common/check.hpp"
+#include "exact/exact_reading.hpp"
 #include "py/exact.hpp"
 #include "py/records.hpp"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "check_case_support.hpp"
-#include "procedures/decompositions.hpp"
+#include "procedures/decompositions/decompositions.hpp"
 #include "py/compare.hpp"
 #include "py/records.hpp"
 

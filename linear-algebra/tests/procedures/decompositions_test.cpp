@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "capability_test_support.hpp"
-#include "procedures/decompositions.hpp"
+#include "procedures/decompositions/decompositions.hpp"
 #include "scaled_system_support.hpp"
 
 namespace qv::la::test {

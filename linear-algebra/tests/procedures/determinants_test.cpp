@@ -1,6 +1,6 @@
 // The determinant capabilities, minors and cofactors and the adjugate, run as the dispatcher runs
 // them (typed inputs, compute, then check), and each check fed wrong answers directly.
-#include "procedures/determinants.hpp"
+#include "procedures/arithmetic/determinants.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "capability_test_support.hpp"
 #include "json/json.hpp"
-#include "procedures/check.hpp"
+#include "procedures/common/check.hpp"
 #include "py/json_bridge.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"

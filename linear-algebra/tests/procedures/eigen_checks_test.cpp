@@ -1,6 +1,6 @@
 // The power-sum verification of claimed eigenvalues: the residuals of the stated comparison within
 // the float range, and the same comparison made scaled where the stated one overflows.
-#include "procedures/eigen_checks.hpp"
+#include "procedures/eigen/eigen_checks.hpp"
 
 #include <gtest/gtest.h>
 

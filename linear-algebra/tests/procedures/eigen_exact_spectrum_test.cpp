@@ -1,6 +1,6 @@
 // The exact side of the general spectrum: the real-root count with multiplicity, the judgement of a
 // claim against each eigenvalue itself, the separation by the exact count, and the proved roots.
-#include "procedures/eigen_exact_spectrum.hpp"
+#include "procedures/eigen/eigen_exact_spectrum.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "kernel_test_support.hpp"
-#include "procedures/conjugate_pairs.hpp"
-#include "procedures/kernels_eigen_qr.hpp"
+#include "procedures/eigen/conjugate_pairs.hpp"
+#include "procedures/eigen/kernels_eigen_qr.hpp"
 #include "py/convert.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"

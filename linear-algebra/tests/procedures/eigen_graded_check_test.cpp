@@ -1,8 +1,8 @@
 // The graded eigenvalue measure: 0.0 for ordinary matrices whatever the claim, each claim of a
 // graded matrix judged against itself (a small eigenvalue wrong by 10% fails however far below the
 // largest it lies), and the product against the determinant (no eigenvalue claimed twice).
-#include "procedures/eigen_graded_check.hpp"
-#include "procedures/exact_polynomial.hpp"
+#include "procedures/eigen/eigen_graded_check.hpp"
+#include "exact/exact_polynomial.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel_test_support.hpp"
-#include "procedures/check.hpp"
+#include "procedures/common/check.hpp"
 #include "py/records.hpp"
 
 namespace qv::la {

@@ -1,6 +1,6 @@
 // Power-of-two scaling: which matrices are scaled and by what, exactness of the scaled entries, and
 // the answers scaled back or refused with their size.
-#include "procedures/eigen_scaling.hpp"
+#include "procedures/eigen/eigen_scaling.hpp"
 
 #include <gtest/gtest.h>
 

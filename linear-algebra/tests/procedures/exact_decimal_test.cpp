@@ -2,7 +2,7 @@
 // (17 digits, exponents across the whole range, zeros, subnormals) the exact value of a Float, the
 // rounded sum, difference and product, and the entry-wise capabilities' answers and work steps are
 // the same bit for bit.
-#include "procedures/exact_decimal.hpp"
+#include "exact/exact_decimal.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "num/float_text.hpp"
-#include "procedures/matrices.hpp"
-#include "procedures/readers.hpp"
+#include "procedures/arithmetic/matrices.hpp"
+#include "reading/readers.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"

@@ -1,7 +1,7 @@
 // The interpolation checks fed answers directly: a right answer passes, a wrong or malformed one is
 // withheld; Neville's reference on its own. The computes' own answers are tested end to end in
 // tests/lib.
-#include "procedures/interpolation.hpp"
+#include "procedures/numerical/interpolation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "check_case_support.hpp"
-#include "procedures/exact_polynomial.hpp"
-#include "procedures/kernels_exact.hpp"
-#include "procedures/procedure_values.hpp"
-#include "procedures/readers.hpp"
+#include "exact/exact_polynomial.hpp"
+#include "procedures/common/kernels_exact.hpp"
+#include "procedures/common/procedure_values.hpp"
+#include "reading/readers.hpp"
 #include "py/arith.hpp"
 #include "py/exact.hpp"
 #include "py/pow.hpp"

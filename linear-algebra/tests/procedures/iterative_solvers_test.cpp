@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capability_test_support.hpp"
-#include "procedures/linear_systems.hpp"
+#include "procedures/systems/linear_systems.hpp"
 #include "scaled_system_support.hpp"
 #include "py/json_bridge.hpp"
 #include "py/records.hpp"

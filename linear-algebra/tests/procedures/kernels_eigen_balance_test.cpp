@@ -1,7 +1,7 @@
 // Balancing: which matrices are left exactly as they were, that a badly scaled similarity is undone
 // to within the balancing's factor, that every balanced entry is the input's times one power of two,
 // and that no entry's size, from the subnormals to the largest floats, breaks the norms.
-#include "procedures/kernels_eigen_balance.hpp"
+#include "procedures/eigen/kernels_eigen_balance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel_test_support.hpp"
-#include "procedures/eigen_scaling.hpp"
+#include "procedures/eigen/eigen_scaling.hpp"
 #include "py/records.hpp"
 
 namespace qv::la {

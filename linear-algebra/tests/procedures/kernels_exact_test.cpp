@@ -1,7 +1,7 @@
 // The exact kernels: results as exact Fractions, pivot choice among ties, the two singular refusals,
 // the runtime's own errors passed through, the work steps a call counts, and the caller's matrices
 // unchanged after every call (same row objects, same entries).
-#include "procedures/kernels_exact.hpp"
+#include "procedures/common/kernels_exact.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "core_test_support.hpp"
 #include "kernel_test_support.hpp"
-#include "procedures/readers.hpp"
+#include "reading/readers.hpp"
 #include "py/arith.hpp"
 #include "py/iter.hpp"
 #include "py/work.hpp"

@@ -1,7 +1,7 @@
 // The scaling-and-squaring exponential: the documented results bit for bit (the number of squarings
 // shows in the last digits of e), exact results where the series ends, extra squarings, and the
 // runtime's errors passed through.
-#include "procedures/kernels_expm.hpp"
+#include "procedures/decompositions/kernels_expm.hpp"
 
 #include <gtest/gtest.h>
 

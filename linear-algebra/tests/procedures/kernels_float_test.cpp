@@ -1,7 +1,7 @@
 // The floating-point kernels: correctly rounded sums (not left-to-right ones), exact products rounded
 // once, zip's shortest-length pairing, the order in which arguments are read, the runtime's errors
 // passed through, one counted step per product and none per sum, and the arguments left unchanged.
-#include "procedures/kernels_float.hpp"
+#include "procedures/common/kernels_float.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "core_test_support.hpp"
 #include "kernel_test_support.hpp"
-#include "procedures/kernels_access.hpp"
+#include "reading/kernels_access.hpp"
 #include "py/arith.hpp"
 #include "py/records.hpp"
 #include "py/work.hpp"

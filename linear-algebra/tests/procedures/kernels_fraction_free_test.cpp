@@ -3,7 +3,7 @@
 // cover sizes 1 to 10, integer, decimal and fraction entries, entries made exact from floats
 // (negative zeros among them), entries too large for machine words, singular and rank-deficient
 // matrices and sparse zero patterns. Each test also checks that the fast path was the one taken.
-#include "procedures/kernels_fraction_free.hpp"
+#include "procedures/common/kernels_fraction_free.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "core_test_support.hpp"
-#include "procedures/kernels_exact.hpp"
-#include "procedures/integer_matrix.hpp"
-#include "procedures/kernels_exact_classical.hpp"
-#include "procedures/readers.hpp"
+#include "procedures/common/kernels_exact.hpp"
+#include "exact/integer_matrix.hpp"
+#include "procedures/common/kernels_exact_classical.hpp"
+#include "reading/readers.hpp"
 #include "py/arith.hpp"
 #include "py/work.hpp"
 #include "work_run_support.hpp"

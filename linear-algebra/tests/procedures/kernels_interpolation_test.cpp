@@ -2,7 +2,7 @@
 // Fractions, the same Floats and refusals, the same work steps, and the same end at every work
 // limit. The tables mix integers, 15-digit decimals, fractions, floats near 1e-300 and near 1e300,
 // negative abscissas in any order, and points t on, between and beyond the abscissas.
-#include "procedures/kernels_interpolation.hpp"
+#include "procedures/numerical/kernels_interpolation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core_test_support.hpp"
-#include "procedures/float_range.hpp"
-#include "procedures/procedure_values.hpp"
-#include "procedures/readers.hpp"
+#include "exact/float_range.hpp"
+#include "procedures/common/procedure_values.hpp"
+#include "reading/readers.hpp"
 #include "py/arith.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/repr.hpp"

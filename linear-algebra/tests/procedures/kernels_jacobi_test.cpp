@@ -1,7 +1,7 @@
 // The cyclic Jacobi kernel: the documented results bit for bit (signed-zero theta included), no
 // sorting, the non-convergence refusal, the runtime's errors passed through, larger matrices
 // actually diagonalised with orthonormal vectors, and the input left unchanged.
-#include "procedures/kernels_jacobi.hpp"
+#include "procedures/eigen/kernels_jacobi.hpp"
 
 #include <gtest/gtest.h>
 

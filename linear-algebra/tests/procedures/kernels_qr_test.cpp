@@ -2,7 +2,7 @@
 // Q of a tall matrix, a column without a reflection, overflow to NaN without an error, the
 // runtime's errors passed through, the input left unchanged, and columns scaled by powers of two
 // factored as the unscaled matrix with R's columns scaled.
-#include "procedures/kernels_qr.hpp"
+#include "procedures/decompositions/kernels_qr.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The one-sided Jacobi SVD kernel: the documented exact results (orders, zero columns, equal values),
 // the pairs with a zero-length column left alone, non-convergence, the runtime's errors passed through,
 // larger matrices rebuilt from W, S and V, and the input left unchanged.
-#include "procedures/kernels_svd.hpp"
+#include "procedures/decompositions/kernels_svd.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The least-squares checks fed answers directly: a correct answer passes far below the bound, and
 // each way an answer can be wrong (length, shape, values, a claimed residual or R^2) is withheld.
 // The computes' own answers are tested end to end in tests/lib.
-#include "procedures/least_squares.hpp"
+#include "procedures/systems/least_squares.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The direct linear-system capabilities run as the dispatcher runs them: answers with their
 // residuals, every refusal text, decimals read exactly, and each check shown to withhold a wrong
 // answer handed straight to it.
-#include "procedures/linear_systems.hpp"
+#include "procedures/systems/linear_systems.hpp"
 
 #include <gtest/gtest.h>
 

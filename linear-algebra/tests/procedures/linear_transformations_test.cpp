@@ -1,7 +1,7 @@
 // The linear-transformation capabilities run as the dispatcher runs them: the matrix-vector product
 // exact to the decimals typed, the rotation exact at the quarter turns and reduced modulo 360, the
 // refusal texts in their order, and every check shown to withhold a wrong answer handed straight to it.
-#include "procedures/linear_transformations.hpp"
+#include "procedures/systems/linear_transformations.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The ten matrix capabilities run as the dispatcher runs them (inputs in the pack's order, compute,
 // then check): answers, refusal texts and residuals, answers beyond the float range refused with
 // their size, and every check shown to withhold a wrong answer handed straight to it.
-#include "procedures/matrices.hpp"
+#include "procedures/arithmetic/matrices.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "procedures/capability.hpp"
-#include "procedures/check.hpp"
-#include "procedures/kernels_float.hpp"
+#include "procedures/common/capability.hpp"
+#include "procedures/common/check.hpp"
+#include "procedures/common/kernels_float.hpp"
 #include "py/json_bridge.hpp"
 #include "py/arith.hpp"
 #include "py/iter.hpp"

@@ -1,7 +1,7 @@
 // The Poisson checks fed answers directly: the right answer passes, and a wrong value, a wrong
 // spacing or a wrong shape is withheld. The largest problems each capability accepts are solved
 // with a residual far below the bound.
-#include "procedures/poisson.hpp"
+#include "procedures/numerical/poisson.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Coefficient lists, Horner evaluation and derivative lists: the reader's refusals in their order,
 // the leading-zero drop, float results and kinds, and the steps the evaluation counts.
-#include "procedures/polynomials.hpp"
+#include "procedures/numerical/polynomials.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // The recomputing checks are pinned by independent numbers: the exact values of the rules worked by
 // hand. The node routine's invariants hold for every n it accepts. The computes' own answers and
 // refusals are tested end to end in tests/lib.
-#include "procedures/quadrature.hpp"
+#include "procedures/numerical/quadrature.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "check_case_support.hpp"
-#include "procedures/check.hpp"
+#include "procedures/common/check.hpp"
 #include "py/convert.hpp"
 #include "py/records.hpp"
 #include "py/subscript.hpp"

@@ -1,6 +1,6 @@
 // The input readers: the refusal texts and the order in which the rules are tested, the exact and
 // float conversions, shape, identity, MAX_DIM and the value-lookup key.
-#include "procedures/readers.hpp"
+#include "reading/readers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "exact/decimal_units.hpp"
 #include "num/float_text.hpp"
 #include "py/collections.hpp"
 #include "py/exact.hpp"

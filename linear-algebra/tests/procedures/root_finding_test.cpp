@@ -2,7 +2,7 @@
 // whose answers are known independently, and the polynomial checks fed answers directly: a right
 // answer passes, a wrong or malformed one is withheld. The computes' own answers are tested end to
 // end in tests/lib.
-#include "procedures/root_finding.hpp"
+#include "procedures/numerical/root_finding.hpp"
 
 #include <gtest/gtest.h>
 

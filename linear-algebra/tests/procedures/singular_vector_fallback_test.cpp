@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "capability_test_support.hpp"
-#include "procedures/capability.hpp"
+#include "procedures/common/capability.hpp"
 #include "json/json.hpp"
-#include "procedures/decompositions.hpp"
-#include "procedures/eigenvalues.hpp"
-#include "procedures/kernels_svd.hpp"
-#include "procedures/kernels_svd_exact.hpp"
+#include "procedures/decompositions/decompositions.hpp"
+#include "procedures/eigen/eigenvalues.hpp"
+#include "procedures/decompositions/kernels_svd.hpp"
+#include "exact/kernels_svd_exact.hpp"
 #include "py/exact.hpp"
 
 namespace qv::la {
@@ -252,11 +252,11 @@ TEST(SingularVectorFallback, ExactKernelsFindTheKnownFactorsOfANearlySingularMat
       EXPECT_EQ((**factor)[i][j].to_double(), Q[i][j].to_double()) << i << ", " << j;
   // sigma^2 = 9, 1, 1e-40, largest first; each vector the unit vector of its column of D.
   const auto vectors = la_exact_right_singular_vectors(E, {py::Rational(9), py::Rational(1), tiny * tiny});
-  ASSERT_TRUE(vectors.has_value());
+  ASSERT_TRUE(vectors.has_value() && vectors->has_value());
   const std::size_t column_of[] = {2, 0, 1};
   for (std::size_t t = 0; t < 3; ++t)
     for (std::size_t i = 0; i < 3; ++i)
-      EXPECT_NEAR(std::fabs((*vectors)[t][i]), i == column_of[t] ? 1.0 : 0.0, 1e-15) << t << ", " << i;
+      EXPECT_NEAR(std::fabs((**vectors)[t][i]), i == column_of[t] ? 1.0 : 0.0, 1e-15) << t << ", " << i;
   // A symmetric positive definite matrix is its own P: the factor is I, its zeros exact.
   const RationalMatrix spd = rational_rows({{1, 3000, 9000000}, {3000, 9000001, 27000003000},
                                             {9000000, 27000003000, 81000009000001}}, 1);
@@ -289,10 +289,10 @@ TEST(SingularVectorFallback, AStartWithNoPartAlongItsVectorIsReplaced) {
   const RationalMatrix E = rational_rows({{1000, -2000, 0}, {2, 1, 0}, {0, 0, 1}}, 1000);
   const py::Rational nearly_five = py::Rational(5) + py::Rational(5) * la_exact_power_of_two(-52);
   const auto vectors = la_exact_right_singular_vectors(E, {nearly_five});
-  ASSERT_TRUE(vectors.has_value());
+  ASSERT_TRUE(vectors.has_value() && vectors->has_value());
   const double unit = 1.0 / std::sqrt(5.0);
   const double expected[] = {unit, 2 * unit, 0.0};
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(std::fabs((*vectors)[0][i]), expected[i], 1e-15) << i;
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(std::fabs((**vectors)[0][i]), expected[i], 1e-15) << i;
   int taken = 0;
   const Matrix A{{6e300, -2, -2e300}, {5e150, 8e-150, -1e-20}, {0, 0, 4e-20}};
   const pack::NativeResult answer = run_with_exact_route(kLowRank, la_low_rank_approximation_exact_route,
@@ -313,9 +313,9 @@ TEST(SingularVectorFallback, AZeroShiftFindsTheNullVector) {
   const py::Rational big = py::Rational(3) * la_exact_power_of_two(100);
   const RationalMatrix E{{big, py::Rational(0)}, {py::Rational(0), py::Rational(0)}};
   const auto vectors = la_exact_right_singular_vectors(E, {big * big, py::Rational(0)});
-  ASSERT_TRUE(vectors.has_value());
-  EXPECT_EQ(std::fabs((*vectors)[1][0]), 0.0);
-  EXPECT_EQ(std::fabs((*vectors)[1][1]), 1.0);
+  ASSERT_TRUE(vectors.has_value() && vectors->has_value());
+  EXPECT_EQ(std::fabs((**vectors)[1][0]), 0.0);
+  EXPECT_EQ(std::fabs((**vectors)[1][1]), 1.0);
 }
 
 TEST(SingularVectorFallback, ValuesBelowTheFloatsAreRefusedNotShownAsZero) {

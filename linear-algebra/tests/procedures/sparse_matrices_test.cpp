@@ -1,7 +1,7 @@
 // The sparse-matrix capabilities run as the dispatcher runs them: the CSR reader's refusals in
 // their order, exact sums of duplicates, the product, the compressed forms, and each check shown
 // to withhold a wrong answer handed straight to it.
-#include "procedures/sparse_matrices.hpp"
+#include "procedures/systems/sparse_matrices.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The spline kernel on exact knots against values worked out by hand, and the spline checks fed
 // answers directly: a right answer passes, a wrong or malformed one is withheld. The computes' own
 // answers are tested end to end in tests/lib.
-#include "procedures/splines.hpp"
+#include "procedures/numerical/splines.hpp"
 
 #include <gtest/gtest.h>
 
 #include "check_case_support.hpp"
-#include "procedures/readers.hpp"
+#include "reading/readers.hpp"
 #include "py/arith.hpp"
 #include "py/records.hpp"
 #include "py/work.hpp"

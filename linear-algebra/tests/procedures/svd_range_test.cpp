@@ -18,7 +18,7 @@
 
 #include "capability_test_support.hpp"
 #include "json/json.hpp"
-#include "procedures/decompositions.hpp"
+#include "procedures/decompositions/decompositions.hpp"
 
 namespace qv::la {
 namespace svd_range_test {

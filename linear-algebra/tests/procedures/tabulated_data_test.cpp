@@ -1,6 +1,6 @@
 // The tabulated-data reader: exact results in the order given, the refusals in their order, the
 // per-capability switches and the fixed 60-point limit.
-#include "procedures/tabulated_data.hpp"
+#include "procedures/numerical/tabulated_data.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "capability_test_support.hpp"
-#include "procedures/vectors.hpp"
+#include "procedures/arithmetic/vectors.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"
 

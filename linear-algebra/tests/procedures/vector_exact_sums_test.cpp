@@ -2,7 +2,7 @@
 // of entry (15-digit decimals, tenths, integers up to the int64 extremes, zeros, 1e-300 beside
 // 1e300, subnormals) each fast form gives the same Fraction (or the same Floats, bit for bit), the
 // same work count, and under a work limit the same refusal at the same count.
-#include "procedures/vector_exact_sums.hpp"
+#include "procedures/arithmetic/vector_exact_sums.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The vector-space checks fed answers directly: a correct answer passes, and answers with another
 // count, shape, sign, order or value are withheld. The computes' own answers are tested end to end
 // in tests/lib.
-#include "procedures/vector_spaces.hpp"
+#include "procedures/systems/vector_spaces.hpp"
 
 #include <gtest/gtest.h>
 

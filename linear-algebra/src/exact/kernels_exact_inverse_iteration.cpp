@@ -1,0 +1,164 @@
+// Exact inverse iteration steps on one fraction-free factoring. The pivot of each column is its first
+// nonzero entry from the diagonal down: any nonzero pivot is exact, and the solution is the unique
+// exact one whichever is taken, so every step gives the bits that rational elimination gives.
+// Bareiss's step a_ij <- (a_kk a_ij - a_ik a_kj) / p, p the previous pivot, divides exactly; the
+// right-hand side takes the same steps, and back substitution on D y = det y (Cramer: an integer
+// vector) divides exactly too.
+#include "exact/kernels_exact_inverse_iteration.hpp"
+
+#include <gmp.h>
+
+#include <cstdint>
+#include <utility>
+
+#include "py/work.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::Mpz;
+
+// One step of the work counter for each 64-bit word of the operands of a product.
+bool charge(const Mpz& a, const Mpz& b) {
+  return py::work_step_many(1 + mpz_size(a.get()) + mpz_size(b.get()));
+}
+
+}  // namespace
+
+py::PyResultOf<std::optional<ExactShiftedFactors>> la_factor_shifted_exactly(const ExactRows& A,
+                                                                           const py::Rational& shift) {
+  using Result = std::optional<ExactShiftedFactors>;
+  const std::size_t n = A.size();
+  ExactRows shifted = A;
+  for (std::size_t i = 0; i < n; ++i) shifted[i][i] = shifted[i][i] - shift;
+  IntegerRows N = la_on_common_denominator(shifted);
+  ExactShiftedFactors f{std::move(N.num), std::vector<std::size_t>(n), std::move(N.den)};
+  for (std::size_t i = 0; i < n; ++i) f.perm[i] = i;
+  Mpz previous(1), t;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t p = k;
+    while (p < n && f.rows[p][k].sign() == 0) ++p;
+    if (p == n) return Result();
+    std::swap(f.rows[k], f.rows[p]);
+    std::swap(f.perm[k], f.perm[p]);
+    const Mpz& pivot = f.rows[k][k];
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const Mpz& l = f.rows[i][k];
+      for (std::size_t j = k + 1; j < n; ++j) {
+        Mpz& a = f.rows[i][j];
+        if (!charge(pivot, a) || !charge(l, f.rows[k][j])) return std::unexpected(py::work_limit_error());
+        mpz_mul(t.get(), pivot.get(), a.get());
+        mpz_submul(t.get(), l.get(), f.rows[k][j].get());
+        mpz_divexact(a.get(), t.get(), previous.get());
+      }
+    }
+    previous = pivot;
+  }
+  return Result(std::move(f));
+}
+
+namespace {
+
+// det N^-1 y as integers, y already in the factors' row order: forward elimination with Bareiss's
+// steps, then back substitution on the last pivot det.
+py::PyResultOf<std::vector<Mpz>> integer_solution_of(const ExactShiftedFactors& f, std::vector<Mpz> y) {
+  const std::size_t n = f.rows.size();
+  Mpz previous(1), t;
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const Mpz& pivot = f.rows[k][k];
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (!charge(pivot, y[i]) || !charge(f.rows[i][k], y[k])) return std::unexpected(py::work_limit_error());
+      mpz_mul(t.get(), pivot.get(), y[i].get());
+      mpz_submul(t.get(), f.rows[i][k].get(), y[k].get());
+      mpz_divexact(y[i].get(), t.get(), previous.get());
+    }
+    previous = pivot;
+  }
+  // U y = b' with U's last pivot det: det y is an integer vector, found from the bottom up.
+  const Mpz& det = f.rows[n - 1][n - 1];
+  std::vector<Mpz> x(n);
+  for (std::size_t i = n; i-- > 0;) {
+    if (!charge(det, y[i])) return std::unexpected(py::work_limit_error());
+    mpz_mul(t.get(), det.get(), y[i].get());
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (!charge(f.rows[i][j], x[j])) return std::unexpected(py::work_limit_error());
+      mpz_submul(t.get(), f.rows[i][j].get(), x[j].get());
+    }
+    mpz_divexact(x[i].get(), t.get(), f.rows[i][i].get());
+  }
+  return x;
+}
+
+// det (A - shift I)^-1 b' as integers, b' = c b with c > 0 the common denominator of b, and c.
+struct IntegerSolution {
+  std::vector<Mpz> x;
+  Mpz c;
+};
+
+py::PyResultOf<IntegerSolution> integer_solution(const ExactShiftedFactors& f, const std::vector<py::Rational>& b) {
+  const std::size_t n = f.rows.size();
+  // b times a positive common denominator: the direction of the solution is unchanged.
+  ExactRows column(n, std::vector<py::Rational>(1));
+  for (std::size_t i = 0; i < n; ++i) column[i][0] = b[f.perm[i]];
+  IntegerRows c = la_on_common_denominator(column);
+  std::vector<Mpz> y(n);
+  for (std::size_t i = 0; i < n; ++i) y[i] = std::move(c.num[i][0]);
+  QV_TRY(x, integer_solution_of(f, std::move(y)));
+  return IntegerSolution{std::move(x), std::move(c.den)};
+}
+
+}  // namespace
+
+py::PyResultOf<std::optional<ShiftedSolution>> la_solve_shifted_exactly_sized(const ExactShiftedFactors& f,
+                                                                             const std::vector<py::Rational>& b) {
+  using Result = std::optional<ShiftedSolution>;
+  const std::size_t n = f.rows.size();
+  const Mpz& det = f.rows[n - 1][n - 1];
+  QV_TRY(solution, integer_solution(f, b));
+  std::vector<Mpz>& x = solution.x;
+  // x = det y: divided by its largest magnitude, with det's sign, each entry is y_i / max |y|.
+  std::size_t largest = 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if (mpz_cmpabs(x[i].get(), x[largest].get()) > 0) largest = i;
+  if (x[largest].sign() == 0) return Result();
+  Mpz size;
+  mpz_abs(size.get(), x[largest].get());
+  std::vector<double> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (det.sign() < 0) mpz_neg(x[i].get(), x[i].get());
+    out[i] = py::ratio_to_double(x[i].get(), size.get());
+  }
+  // max |y| = max |x| D / (|det| c), each length within one bit of its logarithm.
+  const auto length = [](const Mpz& z) { return static_cast<std::int64_t>(z.bit_length()); };
+  const std::int64_t exponent = length(size) + length(f.den) - length(det) - length(solution.c);
+  return Result(ShiftedSolution{std::move(out), exponent});
+}
+
+py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(const ExactShiftedFactors& f,
+                                                                          const std::vector<py::Rational>& b) {
+  using Result = std::optional<std::vector<double>>;
+  QV_TRY(solution, la_solve_shifted_exactly_sized(f, b));
+  if (!solution) return Result();
+  return Result(std::move(solution->direction));
+}
+
+py::PyResultOf<IntegerRows> la_inverse_shifted_exactly(const ExactShiftedFactors& f) {
+  const std::size_t n = f.rows.size();
+  const Mpz& det = f.rows[n - 1][n - 1];
+  // N = D (A - shift I), so (A - shift I)^-1 = D N^-1, and column j of N^-1 is x / det with x the
+  // integer solution for the unit vector e_j (in the factors' row order, where perm[i] = j).
+  IntegerRows out{std::vector<std::vector<Mpz>>(n, std::vector<Mpz>(n)), Mpz()};
+  mpz_abs(out.den.get(), det.get());
+  Mpz scale;
+  mpz_mul_si(scale.get(), f.den.get(), det.sign());
+  for (std::size_t j = 0; j < n; ++j) {
+    std::vector<Mpz> unit(n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (f.perm[i] == j) unit[i].set(1);
+    QV_TRY(x, integer_solution_of(f, std::move(unit)));
+    for (std::size_t i = 0; i < n; ++i) mpz_mul(out.num[i][j].get(), x[i].get(), scale.get());
+  }
+  return out;
+}
+
+}  // namespace qv::la

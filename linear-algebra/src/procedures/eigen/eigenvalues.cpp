@@ -1,0 +1,365 @@
+// The floating-point eigenvalue capabilities, each compute beside its check: the general spectrum by
+// the QR algorithm, the symmetric eigenvalues and eigenvectors by cyclic Jacobi rotations, and one
+// extreme eigenpair by power or inverse iteration. Ill-posed eigenvector problems are refused rather
+// than answered arbitrarily: a repeated eigenvalue, or no single real extreme eigenvalue.
+#include "procedures/eigen/eigenvalues.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "procedures/common/check.hpp"
+#include "reading/eigen_access.hpp"
+#include "procedures/eigen/eigen_checks.hpp"
+#include "procedures/eigen/eigen_exact_spectrum.hpp"
+#include "procedures/eigen/eigen_graded_check.hpp"
+#include "procedures/eigen/eigen_scaling.hpp"
+#include "exact/float_range.hpp"
+#include "procedures/eigen/general_spectrum.hpp"
+#include "reading/kernels_access.hpp"
+#include "procedures/eigen/kernels_eigen_balance.hpp"
+#include "procedures/eigen/kernels_eigen_qr.hpp"
+#include "procedures/eigen/kernels_eigenpair.hpp"
+#include "procedures/common/kernels_exact.hpp"
+#include "procedures/common/kernels_float.hpp"
+#include "procedures/eigen/kernels_jacobi.hpp"
+#include "procedures/eigen/kernels_lu_solver.hpp"
+#include "procedures/arithmetic/matrices.hpp"
+#include "reading/readers.hpp"
+#include "exact/real_rooted_spectrum.hpp"
+#include "py/arith.hpp"
+#include "py/collections.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/records.hpp"
+
+namespace qv::la {
+namespace {
+
+using eigen_access::at_least_one;
+using eigen_access::complex_of;
+using eigen_access::extreme_of;
+using eigen_access::modulus;
+using kernel_access::entry;
+using kernel_access::item;
+using kernel_access::length;
+using matrix_access::lookup;
+using matrix_access::refuse;
+using py::PyResult;
+using py::Value;
+
+// Two eigenvalues this close, relative to max(1, largest magnitude), count as one repeated eigenvalue.
+constexpr double kRepeatedGap = 1e-8;
+
+// A read as a square matrix of at most MAX_DIM rows, entries unconverted.
+PyResult read_square(const Value& A) {
+  QV_TRY(limit, la_get_max_dim());
+  return matrix_access::read_matrix(A, "A", true, limit);
+}
+
+// The largest abs(complex(z)) over `values`.
+PyResult largest_modulus(const Value& values) {
+  std::vector<Value> moduli;
+  for (const Value& z : py::seq_record(values).items) {
+    QV_TRY(size, modulus(z));
+    moduli.push_back(std::move(size));
+  }
+  const Value all[] = {py::make_list(std::move(moduli))};
+  return py::py_min_max(all, true);
+}
+
+// Whether `values` already equals its ascending sort, element by element.
+py::PyResultOf<bool> is_ascending(const Value& values) {
+  QV_TRY(ascending, py::py_sorted(values, false));
+  QV_TRY(items, py::py_iter_collect(values));
+  return py::py_eq(ascending, py::make_list(std::move(items)));
+}
+
+// The claim is already canonical: separating it again changes no value (both parts compared exactly).
+py::PyResultOf<bool> is_canonical(const Value& claimed, const Value& scale, ExactCharacteristic& exact) {
+  PyResult separated = la_separate_with_real_count(claimed, scale, exact);
+  if (!separated) {
+    if (separated.error().kind == py::PyErrorKind::Value) return false;
+    return std::unexpected(separated.error());
+  }
+  QV_TRY(claims, py::py_iter_collect(claimed));
+  const auto& canonical = py::seq_record(*separated).items;
+  for (std::size_t i = 0; i < claims.size() && i < canonical.size(); ++i) {
+    QV_TRY(a, complex_of(canonical[i]));
+    QV_TRY(b, complex_of(claims[i]));
+    if (!py::py_eq(a, b)) return false;
+  }
+  return true;
+}
+
+// Column k of V as a unit vector with its sign fixed.
+PyResult unit_eigenvector(const Value& V, std::int64_t n, std::int64_t k) {
+  std::vector<Value> column;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(v, entry(V, i, k));
+    column.push_back(std::move(v));
+  }
+  QV_TRY(size, la_compute_vector_norm(py::make_list(column)));
+  std::vector<Value> unit;
+  for (const Value& x : column) {
+    QV_TRY(scaled, py::py_truediv(x, size));
+    unit.push_back(std::move(scaled));
+  }
+  return la_fix_vector_sign(py::make_list(std::move(unit)), Value::float64(kSignTolerance));
+}
+
+// Any neighbouring pair of the ascending w within 1e-8 max(1, max |w|); every gap is tested first.
+// For a graded matrix each gap is judged against the larger of its own two eigenvalues instead: its
+// small eigenvalues are as accurate relative to themselves as the large ones, and two of them far
+// below the largest but apart in their own size are distinct, with eigenvectors that are well-posed.
+py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w, bool graded) {
+  std::vector<Value> sizes;
+  for (const Value& x : w) {
+    QV_TRY(size, py::py_abs(x));
+    sizes.push_back(std::move(size));
+  }
+  const std::vector<Value> sizes_of = sizes;
+  const Value all[] = {py::make_list(std::move(sizes))};
+  QV_TRY(largest, py::py_min_max(all, true));
+  QV_TRY(scale, at_least_one(largest));
+  bool repeated = false;
+  for (std::size_t j = 0; j + 1 < w.size(); ++j) {
+    QV_TRY(gap, py::py_sub(w[j + 1], w[j]));
+    Value own_scale = scale;
+    if (graded) {
+      const Value pair[] = {sizes_of[j], sizes_of[j + 1]};
+      QV_TRY(larger, py::py_min_max(pair, true));
+      own_scale = std::move(larger);
+    }
+    QV_TRY(tolerance, py::py_mul(Value::float64(kRepeatedGap), own_scale));
+    QV_TRY(too_close, py::py_le(gap, tolerance));
+    repeated = repeated || too_close;
+  }
+  return repeated;
+}
+
+// A graded matrix's largest entry is brought no lower than 2^1010 (at most 2^1014 for 10 rows, so
+// no rotated entry nor difference of two overflows), rather than to 2^500 as other matrices are:
+// its smallest entries and eigenvalues may lie as far below its largest as the float range allows,
+// and scaling it down further would push them below the subnormals. Its stop squares nothing.
+constexpr int kGradedTopExponent = 1010;
+
+// The exponent the symmetric computes scale A by, 2^-e: eigen_scaling's, or for a graded A with its
+// largest entry at 2^500 or more the least e >= 0 that leaves that entry below 2^kGradedTopExponent.
+py::PyResultOf<int> symmetric_exponent(const Value& A) {
+  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  if (e <= 0) return e;
+  QV_TRY(graded, la_has_graded_diagonal(A));
+  if (!graded) return e;
+  // e brings the largest entry into [2^499, 2^500): that entry's own exponent is e + 499.
+  const int top = e + 499;
+  return top < kGradedTopExponent ? 0 : top - kGradedTopExponent + 1;
+}
+
+// The eigenpair of the scaled matrix as A's: the eigenvalue scaled back, the unit eigenvector as it is.
+PyResult unscaled_eigenpair(const Value& pair, int e) {
+  if (e == 0) return pair;
+  QV_TRY(lambda, lookup(pair, "eigenvalue"));
+  QV_TRY(v, lookup(pair, "eigenvector"));
+  QV_TRY(eigenvalue, eigen_scaling::unscaled_answer(lambda, e, "eigenvalue"));
+  return py::make_dict({{py::make_str("eigenvalue"), std::move(eigenvalue)}, {py::make_str("eigenvector"), v}});
+}
+
+}  // namespace
+
+// ---- general_eigenvalues -------------------------------------------------------------------------
+
+PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_square(py::py_arg(inputs, 0)));
+  // Balanced before the QR: a row far below its column (or above it) would otherwise lose its part
+  // of the spectrum to rounding at the size of the largest entry, and the conjugate-pair tolerance,
+  // at that size too, would call a pair real.
+  QV_TRY(balanced, la_balance_matrix(A));
+  QV_TRY(spectrum, la_general_spectrum(A, balanced));
+  Value eigs = std::move(spectrum);
+  int e = balanced.e;
+  // A spectrum far apart in size ([[1e-250, 0], [1, 1e250]]) scaled to the largest loses its small
+  // values below the floats: it is answered from A's own roots, each a float of its own size.
+  QV_TRY(lost, la_spectrum_lost_below_floats(A, eigs, e));
+  if (lost) {
+    QV_TRY(own, la_unscaled_exact_spectrum(A));
+    if (own) {
+      eigs = std::move(*own);
+      e = 0;
+    }
+  }
+  std::vector<Value> eigenvalues;
+  for (const Value& z : py::seq_record(eigs).items) {
+    if (z.is(py::ValueKind::Complex)) {
+      eigenvalues.push_back(z);
+      continue;
+    }
+    QV_TRY(real, py::py_float(z));
+    eigenvalues.push_back(std::move(real));
+  }
+  QV_TRY(unscaled, eigen_scaling::unscaled_answers(py::make_list(std::move(eigenvalues)), e, "eigenvalues"));
+  PyResult radius = largest_modulus(unscaled);
+  // Parts within the floats can still have a modulus beyond them.
+  if (!radius && radius.error().kind == py::PyErrorKind::Overflow) {
+    QV_TRY(scaled_radius, largest_modulus(eigs));
+    radius = eigen_scaling::unscaled_answer(scaled_radius, e, "spectral_radius");
+  }
+  if (!radius) return radius;
+  return py::make_dict({{py::make_str("eigenvalues"), std::move(unscaled)},
+                        {py::make_str("spectral_radius"), std::move(*radius)}});
+}
+
+pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    // Judged on A balanced and scaled as the compute does it: the balanced matrix has A's
+    // eigenvalues (a diagonal similarity by powers of two), and its norm, not that of a badly scaled
+    // A, is the size against which the pairs and the power sums can tell a wrong claim.
+    QV_TRY(input, lookup(in, "A"));
+    QV_TRY(balanced, la_balance_matrix(input));
+    const int e = balanced.e;
+    const Value& A = balanced.matrix;
+    QV_TRY(claimed_input, lookup(out, "eigenvalues"));
+    QV_TRY(claimed, eigen_scaling::scaled_list(claimed_input, -e));
+    QV_TRY(count, length(claimed));
+    QV_TRY(n, length(A));
+    if (count != n) return la_get_fail_residual();
+    QV_TRY(norm, la_compute_frobenius_norm(A));
+    QV_TRY(exact, la_exact_characteristic(input, e));
+    QV_TRY(canonical, is_canonical(claimed, norm, exact));
+    if (!canonical) return la_get_fail_residual();
+    QV_TRY(power_sums, la_check_eigenvalue_power_sums(A, claimed));
+    QV_TRY(claimed_spectral_radius, lookup(out, "spectral_radius"));
+    QV_TRY(radius, eigen_scaling::times_power_of_two(claimed_spectral_radius, -e));
+    QV_TRY(claimed_radius, largest_modulus(claimed));
+    QV_TRY(radius_residual, la_measure_scalar_residual(radius, claimed_radius));
+    // The power sums see each eigenvalue only against |A|; each is judged against itself too, by
+    // counting A's eigenvalues around it, so that a cluster closer than the claims' rounding is
+    // judged as a whole.
+    const double deviation = la_eigenvalue_counted_deviation(exact, claimed_input, e);
+    if (!(deviation >= 0.0)) return la_get_fail_residual();
+    const Value own = Value::float64(deviation);
+    return extreme_of({power_sums, radius_residual, own}, true);
+  });
+}
+
+// ---- symmetric_eigenvalues -----------------------------------------------------------------------
+
+PyResult la_symmetric_eigenvalues_compute(std::span<const Value> inputs) {
+  QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
+  QV_TRY(e, symmetric_exponent(A));
+  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+  QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
+  QV_TRY(ascending, py::py_sorted(py::tuple_items(diagonalised)[0], false));
+  QV_TRY(eigenvalues, eigen_scaling::unscaled_answers(ascending, e, "eigenvalues"));
+  QV_TRY(refined, la_refined_eigenvalues(A, eigenvalues));
+  return matrix_access::with_output("eigenvalues", std::move(refined));
+}
+
+pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack::InputMap& inputs) {
+  // Neither symmetry nor the Jacobi kernel is used again: any ascending list with A's power sums passes.
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(A, lookup(in, "A"));
+    QV_TRY(claimed, lookup(out, "eigenvalues"));
+    QV_TRY(power_sums, la_check_eigenvalue_power_sums(A, claimed));
+    QV_TRY(ordered, is_ascending(claimed));
+    QV_TRY(order_term, ordered ? PyResult(Value::float64(0.0)) : la_get_fail_residual());
+    // The power sums see only the eigenvalues near the largest; a graded A's small ones are judged
+    // each against itself. The term is 0.0 for every other matrix.
+    QV_TRY(count, length(claimed));
+    QV_TRY(rows, length(A));
+    if (count != rows) return la_get_fail_residual();
+    QV_TRY(graded_term, la_check_graded_eigenvalues(A, claimed));
+    QV_TRY(own_term, la_check_symmetric_eigenvalue_claims(A, claimed));
+    return extreme_of({power_sums, order_term, graded_term, own_term}, true);
+  });
+}
+
+// ---- symmetric_eigenvectors ----------------------------------------------------------------------
+
+PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
+  QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
+  QV_TRY(e, symmetric_exponent(A));
+  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+  QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
+  const Value& w = py::tuple_items(diagonalised)[0];
+  const Value& V = py::tuple_items(diagonalised)[1];
+  QV_TRY(n, length(A));
+  py::Cell values;
+  py::py_cell_set(values, w);
+  // Stable: equal eigenvalues keep the kernel's order (and are refused below anyway).
+  QV_TRY(order, py::py_sorted_key(py::make_list(la_make_range(0, n, 1)), la_make_value_key(values), false));
+  std::vector<Value> ascending;
+  for (const Value& k : py::seq_record(order).items) {
+    QV_TRY(lambda, py::py_getitem(w, k));
+    ascending.push_back(std::move(lambda));
+  }
+  // The gaps are measured on the scaled eigenvalues, whose largest magnitude is at least the largest
+  // entry of the scaled A, 1 or more: the test is relative to A's size, or for a graded A to the
+  // size of each pair.
+  QV_TRY(graded, la_has_graded_diagonal(A));
+  QV_TRY(repeated, has_repeated_eigenvalue(ascending, graded));
+  if (repeated) return refuse(kRepeatedEigenvalue);
+  QV_TRY(unscaled, eigen_scaling::unscaled_answers(py::make_list(std::move(ascending)), e, "eigenvalues"));
+  QV_TRY(eigenvalues, la_refined_eigenvalues(A, unscaled));
+  std::vector<Value> vectors;
+  for (const Value& k : py::seq_record(order).items) {
+    QV_TRY(column, py::py_as_i64(k));
+    QV_TRY(u, unit_eigenvector(V, n, column));
+    vectors.push_back(std::move(u));
+  }
+  return py::make_dict({{py::make_str("eigenvalues"), std::move(eigenvalues)},
+                        {py::make_str("eigenvectors"), py::make_list(std::move(vectors))}});
+}
+
+pack::NativeResult la_symmetric_eigenvectors_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    QV_TRY(pairs, la_check_orthonormal_eigenpairs(in, out));
+    QV_TRY(A, lookup(in, "A"));
+    QV_TRY(claimed, lookup(out, "eigenvalues"));
+    QV_TRY(count, length(claimed));
+    QV_TRY(rows, length(A));
+    if (count != rows) return pairs;
+    QV_TRY(own, la_check_symmetric_eigenvalue_claims(A, claimed));
+    return extreme_of({pairs, own}, true);
+  });
+}
+
+// ---- power_iteration and inverse_iteration -------------------------------------------------------
+
+PyResult la_power_iteration_compute(std::span<const Value> inputs) {
+  QV_TRY(read, read_square(py::py_arg(inputs, 0)));
+  QV_TRY(e, eigen_scaling::largest_exponent(read));
+  QV_TRY(A, eigen_scaling::scaled_matrix(read, -e));
+  const Value apply_matrix = py::make_function(
+      [A](std::span<const Value> args) { return la_multiply_matrix_vector(A, py::py_arg(args, 0)); });
+  PyResult pair = la_iterate_extreme_eigenpair(A, apply_matrix, "max", read, e);
+  if (!pair) return la_triangular_eigenpair_answer(pair.error(), read, "max").value_or(pair);
+  return unscaled_eigenpair(*pair, e);
+}
+
+pack::NativeResult la_power_iteration_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_dominant_eigenpair);
+}
+
+PyResult la_inverse_iteration_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_square(py::py_arg(inputs, 0)));
+  // Exactly singular matrices never reach the factorisation; a nearly singular one is iterated.
+  QV_TRY(exact, la_make_exact_matrix(A));
+  QV_TRY(det, la_compute_determinant(exact));
+  if (py::py_eq(det, Value::int64(0))) return refuse(kSingularForInverseIteration);
+  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+  QV_TRY(solve, la_make_lu_solver(scaled));
+  PyResult pair = la_iterate_extreme_eigenpair(scaled, solve, "min", A, e);
+  if (!pair) return la_triangular_eigenpair_answer(pair.error(), A, "min").value_or(pair);
+  return unscaled_eigenpair(*pair, e);
+}
+
+pack::NativeResult la_inverse_iteration_check(PyResult computed, const pack::InputMap& inputs) {
+  return la_run_check(std::move(computed), inputs, la_check_smallest_eigenpair);
+}
+
+}  // namespace qv::la

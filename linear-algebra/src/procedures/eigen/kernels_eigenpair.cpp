@@ -1,0 +1,612 @@
+// The extreme eigenpair iteration and the eigenvector sign convention. The iteration is guarded on
+// both sides: the general spectrum (the one the general eigenvalue capability answers) decides
+// beforehand whether one real eigenvalue is strictly extreme, and a polished pair is accepted only
+// when it agrees with that spectrum and has a tiny residual. Where the entries span many decades
+// (graded and triangular matrices), the eigenvalue is held to its own size on A's exact
+// characteristic polynomial, the eigenvector to each entry's own size, and the extreme one is told
+// from the others exactly. A pair of ordinary size that is already right is returned as the
+// iteration and polishing found it, bit for bit. Every iterate is sign-fixed, so the iterates of a
+// negative extreme eigenvalue do not alternate and the step test ends their iteration as it does
+// for a positive one.
+#include "procedures/eigen/kernels_eigenpair.hpp"
+
+#include <gmp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exact/componentwise_residual.hpp"
+#include "reading/eigen_access.hpp"
+#include "procedures/eigen/eigen_exact_spectrum.hpp"
+#include "exact/exact_polynomial.hpp"
+#include "procedures/eigen/eigen_scaling.hpp"
+#include "exact/exact_reading.hpp"
+#include "exact/float_range.hpp"
+#include "procedures/eigen/general_spectrum.hpp"
+#include "reading/kernels_access.hpp"
+#include "procedures/eigen/kernels_eigen_balance.hpp"
+#include "procedures/eigen/kernels_eigen_qr.hpp"
+#include "exact/kernels_exact_inverse_iteration.hpp"
+#include "procedures/common/kernels_float.hpp"
+#include "procedures/eigen/kernels_lu_solver.hpp"
+#include "exact/kernels_triangular_eigenpair.hpp"
+#include "py/arith.hpp"
+#include "py/compare.hpp"
+#include "py/convert.hpp"
+#include "py/exact.hpp"
+#include "py/iter.hpp"
+#include "py/numeric_builtins.hpp"
+#include "py/pow.hpp"
+#include "py/records.hpp"
+
+namespace qv::la {
+namespace {
+
+using eigen_access::at_least_one;
+using eigen_access::complex_of;
+using eigen_access::modulus;
+using kernel_access::entry;
+using kernel_access::item;
+using kernel_access::length;
+using py::PyResult;
+using py::PyResultOf;
+using py::Value;
+
+// Extreme and next modulus this close (relative to the larger of the two) or closer: no single
+// extreme. Relative to the pair itself, not to |A|: the iteration's rate is the ratio of the two, so a
+// graded or triangular matrix whose extreme eigenvalues lie far below its largest entry converges
+// as readily as one of ordinary size.
+constexpr double kGapTolerance = 1e-6;
+// The polished eigenvalue is kept where its Newton step on the exact characteristic polynomial is
+// within this of itself; beyond, the quotient x . A x has cancelled (an eigenvalue far below |A|,
+// whose eigenvector pairs entries far apart in size) and the root of that polynomial near it is
+// taken instead, to its last bit.
+constexpr double kOwnSizeTolerance = 0x1p-40;
+// Steps of inverse iteration with a shift this close to that root (relative), for the eigenvector
+// that belongs to it: at the root itself A - root I may be exactly singular (a triangular A), and the
+// solver's stand-in for a zero pivot, relative to |A|, would swamp an eigenvector entry far below 1.
+constexpr int kRootPolishingSteps = 2;
+constexpr double kRootShiftOffset = 0x1p-40;
+// A pair whose componentwise backward error exceeds this (or with a subnormal entry) is polished
+// further by inverse iteration in exact arithmetic, one step at a time and at most
+// kEntryPolishingSteps times, with the shift kRootShiftOffset from its eigenvalue. Exact, because
+// the float solve forms a small entry as the difference of two large ones (partial pivoting on a
+// triangular A) and leaves it at rounding size; solved exactly, an entry that should be 0 or far
+// below 1 shrinks by about 1e-12 a step until it has its own digits or underflows. A - shift I is
+// factored once, fraction-free, and every step rounds its solution to floats, so that no step works
+// on longer integers than the first: the cost is bounded by the entries' exponent range, not by the
+// steps.
+constexpr double kComponentwiseTolerance = 0x1p-40;
+constexpr int kEntryPolishingSteps = 40;
+// An accepted pair is an eigenpair of a matrix within this of A entry by entry.
+constexpr double kComponentwiseAcceptance = 1e-9;
+// An accepted eigenvalue has no root of A's polynomial beyond (or below) it by more than this,
+// relatively.
+constexpr double kExtremeTolerance = 1e-9;
+// One start vector's iteration ends when an iterate moves less than this (absolute, unit vectors).
+constexpr double kStepTolerance = 1e-10;
+constexpr int kIterationCap = 20000;
+// Shifted inverse iteration converges in one or two steps from a good shift; four leave no doubt.
+constexpr int kPolishingSteps = 4;
+// Acceptance, relative to max(1, |A|_F): the polished eigenvalue against the QR one, and |A v - mu v|.
+constexpr double kEigenvalueTolerance = 1e-8;
+constexpr double kResidualTolerance = 1e-12;
+
+// abs(complex(z)): the key of the extreme eigenvalue.
+Value magnitude_key() {
+  return py::make_function([](std::span<const Value> args) { return modulus(py::py_arg(args, 0)); });
+}
+
+// [x[i] - y[i] for i in range(n)] or [a - mu * b for a, b in zip(x, y)].
+PyResult difference_list(const Value& x, const Value& y, const Value* factor) {
+  const auto& xs = py::seq_record(x).items;
+  const auto& ys = py::seq_record(y).items;
+  std::vector<Value> differences;
+  differences.reserve(std::min(xs.size(), ys.size()));
+  for (std::size_t i = 0; i < xs.size() && i < ys.size(); ++i) {
+    Value subtrahend = ys[i];
+    if (factor != nullptr) {
+      QV_TRY(scaled, py::py_mul(*factor, ys[i]));
+      subtrahend = std::move(scaled);
+    }
+    QV_TRY(d, py::py_sub(xs[i], subtrahend));
+    differences.push_back(std::move(d));
+  }
+  return py::make_list(std::move(differences));
+}
+
+// x . A x / (x . x).
+PyResult rayleigh_quotient(const Value& A, const Value& x) {
+  QV_TRY(Ax, la_multiply_matrix_vector(A, x));
+  QV_TRY(numerator, la_dot_product(x, Ax));
+  QV_TRY(denominator, la_dot_product(x, x));
+  return py::py_truediv(numerator, denominator);
+}
+
+// The three start vectors: 1 + i / (2n), increasing; (-1)^i (i + 1), alternating; the first unit vector.
+PyResultOf<std::vector<Value>> start_vectors(std::int64_t n) {
+  std::vector<Value> rising, alternating, unit;
+  for (std::int64_t i = 0; i < n; ++i) {
+    QV_TRY(denominator, py::py_mul(Value::float64(2.0), Value::int64(n)));
+    QV_TRY(fraction, py::py_truediv(Value::int64(i), denominator));
+    QV_TRY(s1, py::py_add(Value::float64(1.0), fraction));
+    rising.push_back(std::move(s1));
+    QV_TRY(sign, py::py_pow(Value::float64(-1.0), Value::int64(i)));
+    QV_TRY(size, py::py_add(Value::int64(i), Value::int64(1)));
+    QV_TRY(s2, py::py_mul(sign, size));
+    alternating.push_back(std::move(s2));
+    unit.push_back(Value::float64(i == 0 ? 1.0 : 0.0));
+  }
+  return std::vector<Value>{py::make_list(std::move(rising)), py::make_list(std::move(alternating)),
+                            py::make_list(std::move(unit))};
+}
+
+// The refusal of a spectrum without one real, strictly extreme eigenvalue.
+PyResult no_single_extreme(bool is_max) {
+  return std::unexpected(py::value_error(std::string("there is no single real eigenvalue of ") +
+                                         (is_max ? "largest" : "smallest") +
+                                         " magnitude, so the iteration does not converge"));
+}
+
+// Whether the extreme modulus and the next one in the ascending list of moduli, top and next, lie
+// more than kGapTolerance of `size` apart; of the larger of the two where `size` is nothing.
+PyResultOf<bool> is_separated(const Value& moduli, bool is_max, const std::optional<Value>& size = std::nullopt) {
+  const auto& m = py::seq_record(moduli).items;
+  const Value& top = is_max ? m[m.size() - 1] : m[0];
+  const Value& next = is_max ? m[m.size() - 2] : m[1];
+  QV_TRY(gap, py::py_sub(top, next));
+  QV_TRY(gap_size, py::py_abs(gap));
+  QV_TRY(larger, eigen_access::extreme_of({top, next}, true));
+  QV_TRY(tolerance, py::py_mul(Value::float64(kGapTolerance), size.value_or(larger)));
+  QV_TRY(too_close, py::py_le(gap_size, tolerance));
+  return !too_close;
+}
+
+// x <- normalize(op(x)) until an iterate moves less than the step tolerance or the cap is reached.
+PyResult iterate_from(const Value& op, const Value& start) {
+  QV_TRY(x, la_normalize_vector(start));
+  for (int step = 0; step < kIterationCap; ++step) {
+    const Value argument[] = {x};
+    QV_TRY(image, py::py_call(op, argument));
+    QV_TRY(y, la_normalize_vector(image));
+    QV_TRY(moved, difference_list(x, y, nullptr));
+    QV_TRY(distance, la_compute_vector_norm(moved));
+    x = std::move(y);
+    QV_TRY(settled, py::py_lt(distance, Value::float64(kStepTolerance)));
+    if (settled) break;
+  }
+  return x;
+}
+
+// |v| for the iterates: a nearly singular solve returns entries whose squares leave the floats (1e160
+// and beyond, or below 1e-160), where the plain norm is infinite or 0. Beyond 2^450 either way the
+// norm is formed on v scaled by a power of two (as the eigen capabilities scale a matrix) and scaled
+// back, which gives the plain norm's bits wherever the plain form is exact; in between the plain
+// norm is used as it is.
+PyResult length_without_overflow(const Value& v) {
+  QV_TRY(entries, py::py_iter_collect(v));
+  double largest = 0.0;
+  for (const Value& x : entries)
+    if (x.is(py::ValueKind::Float) && std::isfinite(x.float_value()))
+      largest = std::max(largest, std::fabs(x.float_value()));
+  constexpr double kSafeLow = float_range::power(-float_range::kIterateNormBand);
+  constexpr double kSafeHigh = float_range::power(float_range::kIterateNormBand);
+  if (largest == 0.0 || (largest >= kSafeLow && largest <= kSafeHigh)) return la_compute_vector_norm(v);
+  QV_TRY(e, eigen_scaling::largest_exponent(py::make_list({py::make_list(entries)})));
+  QV_TRY(scaled, eigen_scaling::scaled_list(py::make_list(std::move(entries)), -e));
+  QV_TRY(size, la_compute_vector_norm(scaled));
+  return eigen_scaling::times_power_of_two(size, e);
+}
+
+// A circle for the exact root count of the monic c, within a unit in the last place of r: S rho with
+// rho a float and S = 2^a 5^b the scale of c's roots that its coefficients show (c_k carries S^(n-k)
+// where c is the polynomial of a matrix of decimals times S). The count's integers are then those
+// of the unscaled matrix, where a circle of r itself carries the powers of 5 of a decimal scale such
+// as 1e-250 into every coefficient. Any circle this close counts the same roots but those within
+// 2^-52 of r, which no tolerance of the iteration tells apart; where S is 1 (a matrix of ordinary
+// decimals) or rho is no normal float, the circle is r.
+PyResultOf<py::Rational> counting_radius(const std::vector<py::Rational>& c, double r) {
+  QV_TRY(exact_r, py::float_as_ratio(r));
+  const std::int64_t n = static_cast<std::int64_t>(c.size()) - 1;
+  std::int64_t scale[2] = {0, 0};
+  for (int p = 0; p < 2; ++p) {
+    std::optional<std::int64_t> least;
+    for (std::int64_t k = 0; k < n; ++k) {
+      if (c[static_cast<std::size_t>(k)].is_zero()) continue;
+      const py::Rational& ck = c[static_cast<std::size_t>(k)];
+      const std::int64_t v = p == 0 ? la_exponent_of_two(ck) : la_exponent_of_five(ck);
+      // floor(v / (n - k)), the largest power of the prime whose (n - k)-th power divides c_k.
+      const std::int64_t share = v >= 0 ? v / (n - k) : -((-v + n - k - 1) / (n - k));
+      least = least ? std::min(*least, share) : share;
+    }
+    scale[p] = least.value_or(0);
+  }
+  if (scale[1] == 0) return exact_r;
+  py::Mpz five_power;
+  mpz_ui_pow_ui(five_power.get(), 5, static_cast<unsigned long>(scale[1] < 0 ? -scale[1] : scale[1]));
+  const py::Rational five = py::Rational::from_mpz(five_power.get());
+  const py::Rational S = la_exact_power_of_two(scale[0]) * (scale[1] < 0 ? py::Rational(1) / five : five);
+  const double rho = (exact_r / S).to_double();
+  if (!std::isfinite(rho) || std::fabs(rho) < float_range::kSmallestNormal) return exact_r;
+  QV_TRY(exact_rho, py::float_as_ratio(rho));
+  return exact_rho * S;
+}
+
+bool has_subnormal_entry(const Value& v) {
+  for (const Value& x : py::seq_record(v).items)
+    if (x.is(py::ValueKind::Float) && x.float_value() != 0.0 &&
+        std::fabs(x.float_value()) < float_range::kSmallestNormal)
+      return true;
+  return false;
+}
+
+// Steps x <- (A - shift I)^-1 x solved exactly, the solution divided exactly by its largest entry,
+// rounded once entry by entry and then made a unit vector with the sign fixed. A - shift I is
+// factored once, at the first step; a step gives nothing where it is exactly singular or an entry
+// is no finite number.
+class ExactInverseIteration {
+ public:
+  ExactInverseIteration(const Value& A, const Value& shift) : A_(A), shift_(shift) {}
+
+  PyResultOf<std::optional<Value>> step(const Value& x) {
+    if (!factored_) {
+      factored_ = true;
+      const auto sigma = la_exact_number(shift_);
+      const auto rows = la_exact_rows(A_);
+      if (sigma && rows) {
+        QV_TRY(factors, la_factor_shifted_exactly(*rows, *sigma));
+        factors_ = std::move(factors);
+      }
+    }
+    const auto b = la_exact_entries(x);
+    if (!factors_ || !b) return std::optional<Value>();
+    QV_TRY(y, la_solve_shifted_exactly(*factors_, *b));
+    if (!y) return std::optional<Value>();
+    std::vector<Value> rounded;
+    for (const double e : *y) rounded.push_back(Value::float64(e));
+    QV_TRY(unit, la_normalize_vector(py::make_list(std::move(rounded))));
+    return std::optional<Value>(std::move(unit));
+  }
+
+ private:
+  const Value& A_;
+  const Value& shift_;
+  bool factored_ = false;
+  std::optional<ExactShiftedFactors> factors_;
+};
+
+// la_is_extreme_root on one polynomial at kExtremeTolerance, each verdict kept for the run: every
+// start and polish of an iteration asks it of the same few eigenvalues (thirteen times of one on a
+// matrix of entries 1e-300 beside 1e300), and there one exact count costs a quarter of a second.
+class ExtremeRootVerdicts {
+ public:
+  ExtremeRootVerdicts(const std::vector<py::Rational>& c, bool is_max) : c_(c), is_max_(is_max) {}
+  bool operator()(double lambda) {
+    for (const auto& [known, verdict] : verdicts_)
+      if (known == lambda) return verdict;
+    const bool verdict = la_is_extreme_root(c_, lambda, is_max_, kExtremeTolerance);
+    verdicts_.emplace_back(lambda, verdict);
+    return verdict;
+  }
+
+ private:
+  const std::vector<py::Rational>& c_;
+  bool is_max_;
+  std::vector<std::pair<double, bool>> verdicts_;
+};
+
+// The polished pair (mu, x), or where mu is not right relative to itself the root of the exact
+// characteristic polynomial c near the target (the QR eigenvalue; mu has cancelled, and may lie
+// far from every root), else near mu, with x polished again for that root; then x polished until
+// the pair is right entry by entry. A pair of ordinary size that is already right is returned
+// unchanged.
+PyResult with_own_size_eigenvalue(const Value& A, const Value& read, int e, const std::vector<py::Rational>& c,
+                                  const Value& polished, double target, ExtremeRootVerdicts& is_extreme_root) {
+  const auto& pair = py::tuple_items(polished);
+  QV_TRY(mu, py::py_as_f64(pair[0]));
+  // A polish that met a singular solve leaves NaN or infinity: acceptance rejects such a pair.
+  if (!std::isfinite(mu)) return polished;
+  QV_TRY(exact_mu, py::float_as_ratio(mu));
+  const double step = la_relative_newton_step(c, exact_mu);
+  double root = mu;
+  Value x = pair[1];
+  if (!(step >= 0.0 && step <= kOwnSizeTolerance)) {
+    // The root near the target is taken unless only the one near mu is the extreme one (a QR
+    // eigenvalue far off for a matrix of many decades, while the iterate is right).
+    const std::optional<double> near_target = la_newton_refined_root(c, target);
+    const std::optional<double> near_mu = la_newton_refined_root(c, mu);
+    const auto extreme = [&](const std::optional<double>& r) {
+      return r && is_extreme_root(*r);
+    };
+    const std::optional<double> chosen =
+        extreme(near_target) || !extreme(near_mu) ? (near_target ? near_target : near_mu) : near_mu;
+    if (chosen) root = *chosen;
+  }
+  const Value shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
+  if (root != mu) {
+    QV_TRY(repolished, la_polish_eigenpair(A, shift, x, kRootPolishingSteps));
+    x = py::tuple_items(repolished)[1];
+  }
+  const Value eigenvalue = Value::float64(root);
+  // Measured and stepped on the matrix as read, with the eigenvalue and the shift scaled back
+  // exactly: A's rounded small entries would hold x to another matrix's eigenvector.
+  const double read_root = la_times_power_of_two(root, e);
+  const double read_shift = la_times_power_of_two(shift.float_value(), e);
+  const bool on_read = std::isfinite(read_root) && std::isfinite(read_shift) &&
+                       la_times_power_of_two(read_root, -e) == root &&
+                       la_times_power_of_two(read_shift, -e) == shift.float_value();
+  const Value& M = on_read ? read : A;
+  const Value M_eigenvalue = on_read ? Value::float64(read_root) : eigenvalue;
+  const Value M_shift = on_read ? Value::float64(read_shift) : shift;
+  // Once polishing has started it goes on until a step changes nothing: an entry of what should be
+  // 0 can pass the tolerance beside a huge entry of A long before it reaches 0 (a subnormal entry
+  // of a unit vector is most often such a remnant).
+  bool polishing = false;
+  bool restarted = false;
+  ExactInverseIteration exact_step(M, M_shift);
+  for (int s = 0; s < kEntryPolishingSteps; ++s) {
+    QV_TRY(error, la_measure_componentwise_eigenpair_error(M, M_eigenvalue, x));
+    const bool accurate = !(error > kComponentwiseTolerance);
+    const bool right = accurate && !has_subnormal_entry(x);
+    if (right && !polishing) break;
+    QV_TRY(next, exact_step.step(x));
+    if (!next) break;
+    const bool settled = py::py_eq(*next, x);
+    x = std::move(*next);
+    // A subnormal entry that the step leaves as it is, in a pair right entry by entry, is the
+    // eigenvector's own (2.8e-312 for 1e-300 beside 1e-12 and 1), not a remnant.
+    if (accurate && settled) break;
+    // An x that inverse iteration leaves as it is but is not right is another eigenvector (e_n of a
+    // triangular A), which no shift turns: the steps start again from a vector with no zero entry.
+    if (settled && !restarted) {
+      QV_TRY(starts, start_vectors(static_cast<std::int64_t>(c.size()) - 1));
+      QV_TRY(fresh, la_normalize_vector(starts[0]));
+      x = std::move(fresh);
+      restarted = true;
+    }
+    polishing = true;
+  }
+  if (root == mu && x.header() == pair[1].header()) return polished;
+  return py::make_tuple({eigenvalue, std::move(x)});
+}
+
+PyResult eigenpair_dict(Value eigenvalue, Value eigenvector) {
+  return py::make_dict({{py::make_str("eigenvalue"), std::move(eigenvalue)},
+                        {py::make_str("eigenvector"), std::move(eigenvector)}});
+}
+
+}  // namespace
+
+PyResult la_measure_eigenpair_residual(const Value& A, const Value& lambda, const Value& v) {
+  QV_TRY(Av, la_multiply_matrix_vector(A, v));
+  QV_TRY(r, difference_list(Av, v, &lambda));
+  return la_compute_vector_norm(r);
+}
+
+PyResultOf<double> la_measure_componentwise_eigenpair_error(const Value& A, const Value& lambda, const Value& v) {
+  const auto l = la_exact_number(lambda);
+  const auto x = la_exact_entries(v);
+  const auto a = la_exact_rows(A);
+  constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+  if (!l || !x || !a) return kNoNumber;
+  if (a->empty()) return 0.0;
+  if (a->front().size() != x->size()) return kNoNumber;
+  // The pair as the product [A | -lambda I] [v; v], v rounded, which the componentwise residual
+  // measures with the same floor.
+  QV_TRY(residual, la_exact_eigenpair_componentwise_residual(*a, *l, *x));
+  return residual.value_or(kNoNumber);
+}
+
+bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max, double tolerance) {
+  if (!std::isfinite(lambda) || lambda == 0.0) return false;
+  const std::int64_t degree = static_cast<std::int64_t>(c.size()) - 1;
+  for (const double t : {tolerance, 2 * tolerance}) {
+    const double radius = std::fabs(lambda) * (is_max ? 1 + t : 1 - t);
+    auto exact_radius = counting_radius(c, radius);
+    if (!exact_radius) return false;
+    const std::optional<int> inside = la_poly_count_roots_within(c, *exact_radius);
+    if (inside) return is_max ? *inside == degree : *inside == 0;
+  }
+  return false;
+}
+
+PyResult la_fix_vector_sign(const Value& v, const Value& tol) {
+  if (!py::py_truthy(v)) return v;
+  QV_TRY(entries, py::py_iter_collect(v));
+  std::vector<Value> magnitudes;
+  magnitudes.reserve(entries.size());
+  for (const Value& x : entries) {
+    QV_TRY(size, modulus(x));
+    magnitudes.push_back(std::move(size));
+  }
+  const Value all[] = {py::make_list(std::move(magnitudes))};
+  QV_TRY(m, py::py_min_max(all, true));
+  for (const Value& x : entries) {
+    QV_TRY(floor, at_least_one(m));
+    QV_TRY(slack, py::py_mul(tol, floor));
+    QV_TRY(threshold, py::py_sub(m, slack));
+    QV_TRY(size, modulus(x));
+    QV_TRY(decides, py::py_le(threshold, size));
+    if (!decides) continue;
+    QV_TRY(z, complex_of(x));
+    QV_TRY(re, py::py_real(z));
+    QV_TRY(negative, py::py_lt(re, Value::int64(0)));
+    if (!negative) return py::make_list(std::move(entries));
+    std::vector<Value> negated;
+    negated.reserve(entries.size());
+    for (const Value& y : entries) {
+      QV_TRY(minus_y, py::py_neg(y));
+      negated.push_back(std::move(minus_y));
+    }
+    return py::make_list(std::move(negated));
+  }
+  // Only NaN magnitudes meet no threshold.
+  return py::make_list(std::move(entries));
+}
+
+PyResult la_has_fixed_sign(const Value& v, const Value& tol) {
+  QV_TRY(fixed, la_fix_vector_sign(v, tol));
+  QV_TRY(entries, py::py_iter_collect(v));
+  return Value::boolean(py::py_eq(fixed, py::make_list(std::move(entries))));
+}
+
+PyResult la_normalize_vector(const Value& v) {
+  QV_TRY(size, length_without_overflow(v));
+  QV_TRY(entries, py::py_iter_collect(v));
+  std::vector<Value> unit;
+  unit.reserve(entries.size());
+  for (const Value& x : entries) {
+    QV_TRY(scaled, py::py_truediv(x, size));
+    unit.push_back(std::move(scaled));
+  }
+  return la_fix_vector_sign(py::make_list(std::move(unit)), Value::float64(kSignTolerance));
+}
+
+PyResult la_polish_eigenpair(const Value& A, const Value& shift, const Value& x, int steps) {
+  QV_TRY(n, length(A));
+  std::vector<Value> rows;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<Value> row;
+    for (std::int64_t j = 0; j < n; ++j) {
+      QV_TRY(a, entry(A, i, j));
+      // Off the diagonal a - 0.0, so that every entry of B is a Float.
+      QV_TRY(b, py::py_sub(a, i == j ? shift : Value::float64(0.0)));
+      row.push_back(std::move(b));
+    }
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  // B is singular or nearly so; the solver does not refuse it, and each normalisation scales the
+  // long solution back.
+  QV_TRY(solve, la_make_lu_solver(py::make_list(std::move(rows))));
+  Value current = x;
+  for (int step = 0; step < steps; ++step) {
+    const Value argument[] = {current};
+    QV_TRY(solution, py::py_call(solve, argument));
+    QV_TRY(unit, la_normalize_vector(solution));
+    current = std::move(unit);
+  }
+  QV_TRY(Ax, la_multiply_matrix_vector(A, current));
+  QV_TRY(mu, la_dot_product(current, Ax));
+  return py::make_tuple({std::move(mu), std::move(current)});
+}
+
+std::optional<PyResult> la_triangular_eigenpair_answer(const py::PyError& failure, const Value& read,
+                                                       std::string_view mode) {
+  if (failure.kind != py::PyErrorKind::Value && failure.kind != py::PyErrorKind::ZeroDivision) return std::nullopt;
+  const bool is_max = mode == "max";
+  const auto rows = la_exact_rows(read);
+  if (!rows) return std::nullopt;
+  const auto pair = la_triangular_extreme_eigenpair(*rows, is_max, kGapTolerance);
+  if (!pair) return std::nullopt;
+  if (!pair->separated) return no_single_extreme(is_max);
+  std::vector<Value> direction;
+  for (const double x : pair->direction) direction.push_back(Value::float64(x));
+  QV_TRY(unit, la_normalize_vector(py::make_list(std::move(direction))));
+  return eigenpair_dict(Value::float64(pair->eigenvalue), std::move(unit));
+}
+
+PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::string_view mode) {
+  return la_iterate_extreme_eigenpair(A, op, mode, A, 0);
+}
+
+PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::string_view mode, const Value& read,
+                                      int e) {
+  const bool is_max = mode == "max";
+  QV_TRY(n, length(A));
+  // The spectrum of A = read 2^-e, found on the matrix as read.
+  QV_TRY(balanced, la_balance_matrix(read));
+  QV_TRY(read_spectrum, la_general_spectrum(read, balanced));
+  QV_TRY(spectrum, eigen_scaling::scaled_list(read_spectrum, balanced.e - e));
+  std::vector<Value> sizes;
+  for (const Value& z : py::seq_record(spectrum).items) {
+    QV_TRY(size, modulus(z));
+    sizes.push_back(std::move(size));
+  }
+  QV_TRY(moduli, py::py_sorted(py::make_list(std::move(sizes)), false));
+  QV_TRY(lambda, py::py_min_max_key(spectrum, magnitude_key(), is_max));
+  // A 1 x 1 matrix has no next modulus to compare with, and its one eigenvalue is its entry with the
+  // eigenvector [1.0]; iterating would only divide by zero for [[0]].
+  if (n == 1) return eigenpair_dict(lambda, py::make_list({Value::float64(1.0)}));
+  QV_TRY(norm, la_compute_frobenius_norm(A));
+  QV_TRY(scale, at_least_one(norm));
+  if (lambda.is(py::ValueKind::Complex)) return no_single_extreme(is_max);
+  QV_TRY(separated, is_separated(moduli, is_max));
+  if (!separated) return no_single_extreme(is_max);
+  QV_TRY(target, py::py_float(lambda));
+  QV_TRY(eigenvalue_tolerance, py::py_mul(Value::float64(kEigenvalueTolerance), scale));
+  QV_TRY(residual_tolerance, py::py_mul(Value::float64(kResidualTolerance), scale));
+  QV_TRY(starts, start_vectors(n));
+  // From the matrix as read: scaled by 2^-e, an entry far below the largest can fall into the
+  // subnormals and lose the digits its eigenvalue depends on.
+  QV_TRY(exact, la_exact_characteristic(read, e));
+  const std::vector<py::Rational>& polynomial = exact.p;
+  // Against |A| every eigenvalue far below the largest entry agrees with the target: a pair is also
+  // held to be the extreme one, exactly on A's polynomial. The target to its own digits, the root of
+  // that polynomial at the QR eigenvalue, is the shift for a run that settled elsewhere.
+  const double root = la_newton_refined_root(polynomial, target.float_value()).value_or(target.float_value());
+  ExtremeRootVerdicts is_extreme_root(polynomial, is_max);
+  const auto accepted = [&](const Value& polished) -> PyResultOf<bool> {
+    const auto& pair = py::tuple_items(polished);
+    QV_TRY(miss, py::py_sub(pair[0], target));
+    QV_TRY(miss_size, py::py_abs(miss));
+    QV_TRY(agrees, py::py_le(miss_size, eigenvalue_tolerance));
+    if (!agrees) return false;
+    QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
+    if (!is_extreme_root(eigenvalue)) return false;
+    QV_TRY(residual, la_measure_eigenpair_residual(A, pair[0], pair[1]));
+    QV_TRY(small, py::py_le(residual, residual_tolerance));
+    // Against |A| a vector of a complex pair far below the largest entry has a small residual too.
+    if (!small) return false;
+    QV_TRY(componentwise, la_measure_componentwise_eigenpair_error(A, pair[0], pair[1]));
+    return componentwise <= kComponentwiseAcceptance;
+  };
+  const Value root_shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
+  // The gap counted exactly too: a spectrum computed in floats can part two eigenvalues of equal
+  // modulus (a pair +-x far below the largest entry), and the pair found is then one of a tie.
+  const auto separated_answer = [&](const Value& polished) -> PyResult {
+    const auto& pair = py::tuple_items(polished);
+    QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
+    const double radius = std::fabs(eigenvalue) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
+    QV_TRY(exact_radius, counting_radius(polynomial, radius));
+    const std::optional<int> inside = la_poly_count_roots_within(polynomial, exact_radius);
+    if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max);
+    return eigenpair_dict(pair[0], pair[1]);
+  };
+  for (const Value& start : starts) {
+    QV_TRY(x, iterate_from(op, start));
+    QV_TRY(rho, rayleigh_quotient(A, x));
+    QV_TRY(first_polish, la_polish_eigenpair(A, rho, x, kPolishingSteps));
+    QV_TRY(polished, with_own_size_eigenvalue(A, read, e, polynomial, first_polish, root, is_extreme_root));
+    QV_TRY(found, accepted(polished));
+    if (found) return separated_answer(polished);
+    // A run can stop on another eigenvector: where the extreme one's entries were rounded away in
+    // an early iterate, the next moves too little for the step test. Polished at the target itself,
+    // the iterate turns to the extreme eigenvector.
+    QV_TRY(second_polish, la_polish_eigenpair(A, root_shift, x, kPolishingSteps));
+    QV_TRY(repolished, with_own_size_eigenvalue(A, read, e, polynomial, second_polish, root, is_extreme_root));
+    QV_TRY(found_again, accepted(repolished));
+    if (found_again) return separated_answer(repolished);
+  }
+  // Every run met a singular float solve or settled on another eigenvector, as on a triangular
+  // matrix whose entries span many decades. The extreme eigenvalue is known to its last bit on the
+  // exact polynomial, so its eigenvector is found by exact inverse iteration there.
+  QV_TRY(fresh, la_normalize_vector(starts[0]));
+  const Value at_root = py::make_tuple({Value::float64(root), std::move(fresh)});
+  QV_TRY(exact_pair, with_own_size_eigenvalue(A, read, e, polynomial, at_root, root, is_extreme_root));
+  QV_TRY(found_exactly, accepted(exact_pair));
+  if (found_exactly) return separated_answer(exact_pair);
+  // The gap is judged against the pair itself, so that a graded matrix's small eigenvalues are
+  // iterated. Where no pair is right, a gap within kGapTolerance of max(1, |A|_F) is what failed it
+  // (two eigenvalues 1e-9 apart beside 1, with eigenvectors that the floats cannot tell apart).
+  QV_TRY(separated_in_scale, is_separated(moduli, is_max, scale));
+  if (!separated_in_scale) return no_single_extreme(is_max);
+  return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
+}
+
+}  // namespace qv::la
