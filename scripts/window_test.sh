@@ -228,11 +228,15 @@ close_and_check() {
 
 # Pastes the file's text into the first value box of the capability on screen: a click in the
 # column, Tab to the box, select all, paste.
+# The holder keeps the text for as long as any step may take on a loaded machine (the case releases
+# it once the program has it), and its "ready" is waited for as long: a paste sent before it owns the
+# selection pastes nothing.
 paste_into_first_box() {
-  "$clipboard" "$1" 20 >"$work/clipboard.out" 2>&1 &
+  "$clipboard" "$1" "$step_limit_s" >"$work/clipboard.out" 2>&1 &
   clipboard_pid=$!
-  for _ in $(seq 50); do
+  for _ in $(seq $((step_limit_s * 20))); do
     grep -q ready "$work/clipboard.out" 2>/dev/null && break
+    kill -0 "$clipboard_pid" 2>/dev/null || break
     sleep 0.05
   done
   focus_first_box

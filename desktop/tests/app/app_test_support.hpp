@@ -73,16 +73,29 @@ class StarterScope {
   ThreadStarter previous_;
 };
 
-// Takes messages until done() holds or about 30 s have passed; returns done(). A bound, not a
-// timing claim: real workers finish in milliseconds.
-template <typename Done>
-bool take_messages_until(AppState& state, Done done) {
+// Waits until done() holds or about 30 s have passed, running step() before each look; returns
+// done(). A bound, not a timing claim: real workers finish in milliseconds, but a loaded machine
+// may run a worker's later step (the repaint after the send) long after its earlier one.
+template <typename Step, typename Done>
+bool poll_until(Step step, Done done) {
   for (int attempt = 0; attempt < 3000; ++attempt) {
-    app_take_messages(state);
+    step();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+// Takes messages until done() holds or the bound has passed; returns done().
+template <typename Done>
+bool take_messages_until(AppState& state, Done done) {
+  return poll_until([&] { app_take_messages(state); }, done);
+}
+
+// Waits, without taking messages, until done() holds or the bound has passed; returns done().
+template <typename Done>
+bool wait_until(Done done) {
+  return poll_until([] {}, done);
 }
 
 inline compute::FigureImage figure(std::string slug, bool with_image) {

@@ -173,7 +173,8 @@ TEST_F(NavigationTest, ARealWorkerThreadAnswers) {
   ASSERT_TRUE(state.capability()->answer.has_value());
   EXPECT_EQ(state.capability()->answer->answer.outcome, "SOLVED") << state.capability()->answer->answer.message;
   EXPECT_TRUE(state.capability()->answer->solved);
-  EXPECT_GE(gui->repaints.load(), 1);
+  // The worker asks for the repaint after it sends the answer: it may come a while after it.
+  EXPECT_TRUE(testing::wait_until([&] { return gui->repaints.load() >= 1; }));
 }
 
 TEST(SpawnDetached, RunsTheBodyOnADetachedThreadWithA64MiBStack) {
@@ -189,9 +190,7 @@ TEST(SpawnDetached, RunsTheBodyOnADetachedThreadWithA64MiBStack) {
     }
     done.store(true);
   }));
-  for (int attempt = 0; attempt < 3000 && !done.load(); ++attempt)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(done.load());
+  ASSERT_TRUE(testing::wait_until([&] { return done.load(); }));
   EXPECT_GE(stack_size, 64u * 1024u * 1024u);
   EXPECT_EQ(detach_state, PTHREAD_CREATE_DETACHED);
 }
