@@ -30,6 +30,7 @@
 #include "figures/theme.hpp"
 #include "json/json.hpp"
 #include "lib/figures_json.hpp"
+#include "libm/libm.hpp"
 #include "lib/model.hpp"
 #include "pack/pack.hpp"
 
@@ -195,6 +196,18 @@ std::optional<TickLine> tick_line(const std::vector<std::pair<double, double>>& 
   return std::nullopt;
 }
 
+// The value the horizontal ticks are measured from: 0, or the first tick's where every tick lies
+// past 2^53 and all within a millionth of it.
+long double far_ticks_origin(const std::vector<std::pair<double, std::string>>& ticks) {
+  if (ticks.empty()) return 0.0L;
+  const long double first = std::strtold(ticks.front().second.c_str(), nullptr);
+  for (const auto& tick : ticks) {
+    const long double v = std::strtold(tick.second.c_str(), nullptr);
+    if (!(std::fabs(v) >= 0x1p53L) || !(std::fabs(v - first) <= 1e-6L * std::fabs(first))) return 0.0L;
+  }
+  return first;
+}
+
 // The faults of one document: each text whose box leaves the figure or meets another text's box,
 // each value in a cell closer to another than a third of its size, wider than its cell or below
 // 4.5:1 against it in either theme, each tick label that its axis already has or that names a value
@@ -221,10 +234,10 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
   std::optional<double> cell_width;
   // The x of the last vertical grid line, NaN when its tick label has been read.
   double grid_x = NAN;
+  std::vector<std::pair<double, std::string>> x_tick_texts;
   std::vector<std::pair<double, double>> x_tick_values;
   std::vector<std::vector<double>> curves;
   std::vector<Box> dots;
-  std::vector<Box> marker_labels;
   std::optional<Rect> cell;
   double cell_opacity = NAN;  // the last rectangle's fill-opacity, NaN without one
   std::vector<Rect> bands;
@@ -317,8 +330,23 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
       double up_down = -kTouch;
       if (!kind.empty() && kept_apart(kind, other.kind)) apart = up_down = std::max(style.size, other.size) / 3.0 - kTouch;
       if (left - apart < other.right && other.left - apart < right && top - up_down < other.bottom &&
-          other.top - up_down < bottom)
+          other.top - up_down < bottom) {
         faults.push_back("texts \"" + other.text + "\" and \"" + text + "\" " + (apart > 0.0 ? "touch" : "overlap"));
+        continue;
+      }
+      if (value && other.value) continue;
+      // Texts of one kind side by side on a line keep a third of the larger size apart too: closer,
+      // the tick labels "2e-310 3e-310" read as one text. Stacked ones that do not stand in one
+      // column (a left or right edge in common, as a list or an axis's labels do) keep as much
+      // between their lines, or two labels of different points read as two lines of one.
+      const double third = std::max(style.size, other.size) / 3.0 - kTouch;
+      const bool one_line = top < other.bottom - kTouch && other.top < bottom - kTouch;
+      const bool one_column = std::fabs(left - other.left) < kTouch || std::fabs(right - other.right) < kTouch;
+      const bool stacked = left < other.right - kTouch && other.left < right - kTouch;
+      if (one_line && left - third < other.right && other.left - third < right)
+        faults.push_back("texts \"" + other.text + "\" and \"" + text + "\" touch across");
+      else if (stacked && !one_column && kind != "tick" && top - third < other.bottom && other.top - third < bottom)
+        faults.push_back("texts \"" + other.text + "\" and \"" + text + "\" touch up and down");
     }
     if (value && cell_width && width > *cell_width)
       faults.push_back("value \"" + text + "\" is wider than its cell of " + std::to_string(*cell_width));
@@ -329,27 +357,32 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
       if (contrast < kCellValueContrastMin)
         faults.push_back("value \"" + text + "\" stands out from its cell only " + short_number(contrast) + ":1");
     }
+    if (kind == "headline" && cut_inside_a_number(text))
+      faults.push_back("headline \"" + text + "\" is cut inside a number");
     if (kind == "headline" && headline_ends_on_a_name(text))
       faults.push_back("headline \"" + text + "\" ends on a name without its value");
     if (attribute(tag, "class") == "qvp-mt" && marker_x) marker_texts.emplace_back(*std::exchange(marker_x, std::nullopt), text);
     boxes.push_back({text, left, right, top, bottom, value, kind, style.size});
-    if (attribute(tag, "class") == "qvp-mt") marker_labels.push_back(boxes.back());
     // Tick labels: the horizontal axis's under the plot, the vertical axis's right-aligned at x 90.
     if (attribute(tag, "class") == "qvp-t") {
       std::vector<std::string>& ticks = attribute(tag, "y") == "298" ? x_ticks : y_ticks;
       if (std::ranges::find(ticks, text) != ticks.end()) faults.push_back("tick label \"" + text + "\" repeats");
       ticks.push_back(text);
-      if (&ticks == &x_ticks && !std::isnan(grid_x))
-        x_tick_values.emplace_back(grid_x, std::strtod(text.c_str(), nullptr));
+      if (&ticks == &x_ticks && !std::isnan(grid_x)) x_tick_texts.emplace_back(grid_x, text);
       grid_x = NAN;
     }
   }
-  for (const Box& label : marker_labels)
+  for (const Box& label : boxes)
     for (const Box& dot : dots)
       if (label.left < dot.right && dot.left < label.right && label.top < dot.bottom && dot.top < label.bottom) {
         faults.push_back("text \"" + label.text + "\" covers a dot");
         break;
       }
+  // Ticks a few hundred apart near 1e17 are compared as their distances from the first, which a
+  // double holds where their values differ only in its last digits.
+  const long double origin = far_ticks_origin(x_tick_texts);
+  for (const auto& [x, text] : x_tick_texts)
+    x_tick_values.emplace_back(x, static_cast<double>(std::strtold(text.c_str(), nullptr) - origin));
   const std::optional<TickLine> line = tick_line(x_tick_values);
   if (!line) faults.push_back("the horizontal tick labels name values not at their places");
   for (const auto& [x, text] : marker_texts)
@@ -363,7 +396,7 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
       continue;
     char* end = nullptr;
     const std::string named = text.substr(equals + 3);
-    const double value = std::strtod(named.c_str(), &end);
+    const double value = static_cast<double>(std::strtold(named.c_str(), &end) - origin);
     if (end == named.c_str()) continue;
     if (const double place = line->place(value); !(std::fabs(place - x) <= kMarkerPlaceSlack))
       faults.push_back("marker text \"" + text + "\" names a place " + short_number(place - x) + " units off");
@@ -488,14 +521,15 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
   };
   EXPECT_EQ(figure_faults(strong_cell("0.90")).size(), 1u);
   EXPECT_TRUE(figure_faults(strong_cell("0.80")).empty());
-  // A headline cut after a name, and one cut after a whole item.
+  // A headline cut after a name, and one cut after a whole item; one cut inside a number reads as
+  // another number.
   auto headline = [](const char* text) {
     return std::string("<svg><text class=\"qvp-mt\" x=\"96\" y=\"20\">") + text + "</text></svg>";
   };
   EXPECT_EQ(figure_faults(headline("x = [0.3333, 0.3333];  residual_norm =…")).size(), 1u);
   EXPECT_EQ(figure_faults(headline("x = [0.3333, 0.3333];  residual_no…")).size(), 1u);
   EXPECT_TRUE(figure_faults(headline("x = [0.3333, 0.3333]…")).empty());
-  EXPECT_TRUE(figure_faults(headline("x = [0.3333, 0.33…")).empty());
+  EXPECT_EQ(figure_faults(headline("x = [0.3333, 0.33…")).size(), 1u);
   // Three ticks of an axis near 1e9 all written 1e+09 name values not at their places, and so does
   // the marker's text between two ticks 1e9 and 1e9 + 200 that names 1e9 at 33 above it.
   auto near_1e9 = [](const char* a, const char* b, const char* c, const char* marker) {
@@ -553,6 +587,33 @@ TEST(FigureTextBounds, TheCheckFindsFaults) {
   EXPECT_EQ(figure_faults(curve("M96.0,100.0 L147.0,120.0 L167.4,110.0"), 360.0).size(), 1u);
   EXPECT_TRUE(figure_faults(curve("M96.0,100.0 L116.4,120.0 M167.4,110.0 L187.8,100.0"), 360.0).empty());
   EXPECT_TRUE(figure_faults(curve("M96.0,100.0 L147.0,120.0")).empty());
+  // Tick labels 50.4 wide at 14 px, centred 54.4 apart: 4 units between them, less than a third of
+  // their size; 56 apart they are two numbers.
+  const auto ticks = [](const char* second_x) {
+    return std::string("<svg><text class=\"qvp-t\" x=\"136.8\" y=\"298\" text-anchor=\"middle\">2e-310</text>"
+                       "<text class=\"qvp-t\" x=\"") + second_x + "\" y=\"298\" text-anchor=\"middle\">3e-310</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(ticks("191.2")).size(), 1u);
+  EXPECT_TRUE(figure_faults(ticks("192.8")).empty());
+  // Two points' labels on lines a unit apart, not in one column, read as one text; lines of one
+  // column (the roots' labels, an axis's ticks) are a list.
+  const auto labels = [](const char* second_x, const char* second_y) {
+    return std::string("<svg><text class=\"qvp-bt\" x=\"100\" y=\"56.2\">rotated (3.337, 3.723)</text>"
+                       "<text class=\"qvp-bt\" x=\"") + second_x + "\" y=\"" + second_y + "\">v (3, 4)</text></svg>";
+  };
+  EXPECT_EQ(figure_faults(labels("200", "70.2")).size(), 1u);
+  EXPECT_TRUE(figure_faults(labels("100", "70.2")).empty());
+  EXPECT_TRUE(figure_faults(labels("200", "76")).empty());
+  // A headline cut after a digit reads as a number cut short; a blank before the ellipsis ends it.
+  EXPECT_EQ(figure_faults(headline("nnz = 5…")).size(), 1u);
+  EXPECT_EQ(figure_faults(headline("solution = [0.8051, 0.2205…")).size(), 1u);
+  EXPECT_TRUE(figure_faults(headline("nnz = 5 …")).empty());
+  EXPECT_TRUE(figure_faults(headline("solution = [0.8051, 0.2205, …")).empty());
+  // Any text over a dot hides it, a point's label as a marker's.
+  EXPECT_EQ(figure_faults("<svg><circle class=\"qvp-d\" cx=\"130\" cy=\"96\" r=\"4.5\"/>"
+                          "<text class=\"qvp-bt\" x=\"100\" y=\"100\">v (1, 0)</text></svg>")
+                .size(),
+            1u);
 }
 
 // The advance of each printable ASCII character and of the ellipsis in the three faces the
@@ -764,6 +825,79 @@ TEST(FigureTextBounds, MatrixSumsDrawTheirTermsApart) {
   }
 }
 
+// The (x, y) points of a curve's path data ("M x,y L x,y ...").
+std::vector<std::pair<double, double>> path_points(std::string_view d) {
+  std::vector<std::pair<double, double>> points;
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    if (d[i] != 'M' && d[i] != 'L') continue;
+    double x = 0.0, y = 0.0;
+    if (std::sscanf(std::string(d.substr(i + 1, 40)).c_str(), "%lf,%lf", &x, &y) == 2) points.emplace_back(x, y);
+  }
+  return points;
+}
+
+// The places and values of an axis's ticks: each grid line with the tick label that follows it.
+struct AxisTicks {
+  std::vector<std::pair<double, long double>> x, y;
+};
+AxisTicks axis_ticks(std::string_view svg) {
+  AxisTicks ticks;
+  std::optional<std::pair<bool, double>> line;  // (vertical, place)
+  for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
+    const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+    if (tag.starts_with("<line class=\"qvp-g\"")) {
+      const bool vertical = attribute(tag, "y1") == "44";
+      line = std::pair{vertical, std::stod(attribute(tag, vertical ? "x1" : "y1").value_or("0"))};
+    } else if (tag.starts_with("<text class=\"qvp-t\"") && line) {
+      const std::size_t content = at + tag.size() + 1;
+      const std::string label(svg.substr(content, svg.find("</text>", content) - content));
+      (line->first ? ticks.x : ticks.y).emplace_back(line->second, std::strtold(label.c_str(), nullptr));
+      line.reset();
+    }
+  }
+  return ticks;
+}
+
+// The value at a place on an axis, read off its first and last ticks.
+long double value_at(const std::vector<std::pair<double, long double>>& ticks, double place) {
+  const auto& [p0, v0] = ticks.front();
+  const auto& [p1, v1] = ticks.back();
+  return v0 + (static_cast<long double>(place) - p0) * (v1 - v0) / (static_cast<long double>(p1) - p0);
+}
+
+// Past 2^53 each sample of the angle sweep is drawn at the angle it was solved for: read off the
+// axes, every point of the curve of rotated[1] for v = (1, 0) lies on the cosine of its angle (the
+// ticks' one-decimal places and the floats' spacing of 16 and 32 allow a few thousandths), where a
+// sample solved at its shortest decimal (1e17 + 20 for the float 1e17 + 16) was up to 0.14 off. The
+// ticks are whole numbers a round step apart, one of them the angle typed.
+TEST(FigureTextBounds, TheFarAngleSweepDrawsEachSampleWhereItWasSolved) {
+  for (const char* angle : {"5e16", "1e17", "1.5e17", "-1e17", "1e16"}) {
+    SCOPED_TRACE(angle);
+    const std::vector<json::JsonValue> figures = figures_of("rotate_vector_2d", {{"v", "1, 0"}, {"angle", angle}});
+    const auto sweep = std::ranges::find_if(figures, [](const json::JsonValue& f) {
+      return f.find("title")->as_string().ends_with(" as rotation angle in degrees (counterclockwise) varies");
+    });
+    ASSERT_NE(sweep, figures.end());
+    const std::string& svg = sweep->find("svg")->as_string();
+    const AxisTicks ticks = axis_ticks(svg);
+    ASSERT_GE(ticks.x.size(), 2u);
+    ASSERT_GE(ticks.y.size(), 2u);
+    const long double typed = std::strtold(angle, nullptr);
+    EXPECT_TRUE(std::ranges::any_of(ticks.x, [&](const auto& tick) { return tick.second == typed; }));
+    for (std::size_t i = 1; i < ticks.x.size(); ++i)
+      EXPECT_EQ(std::fmod(ticks.x[i].second - ticks.x[0].second, 100.0L), 0.0L) << static_cast<double>(ticks.x[i].second);
+    const std::size_t at = svg.find("<path class=\"qvp-c\"");
+    ASSERT_NE(at, std::string::npos);
+    const auto points = path_points(attribute(svg.substr(at, svg.find('>', at) - at), "d").value_or(""));
+    ASSERT_GE(points.size(), 9u);
+    for (const auto& [px, py] : points) {
+      const long double turn = std::fmod(value_at(ticks.x, px), 360.0L);
+      const double expected = libm::libm_cos(static_cast<double>(turn) * 0.017453292519943295);
+      EXPECT_NEAR(static_cast<double>(value_at(ticks.y, py)), expected, 0.01) << "at " << px;
+    }
+  }
+}
+
 TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
   struct Case {
     const char* key;
@@ -807,6 +941,27 @@ TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e15"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e17"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e19"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1.5e17"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "-1e17"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "123456789012345678"}}},
+      // Tips a few degrees apart: their labels stacked at the rotated tip, or running on into each
+      // other, and over the other tip's dot.
+      {"rotate_vector_2d", {{"v", "3, 4"}, {"angle", "355"}}},
+      {"rotate_vector_2d", {{"v", "3, 4"}, {"angle", "-5"}}},
+      {"rotate_vector_2d", {{"v", "3e300, 3.5e300"}, {"angle", "5"}}},
+      {"rotate_vector_2d", {{"v", "3e300, 3.5e300"}, {"angle", "0.5"}}},
+      {"rotate_vector_2d", {{"v", "1e9, 1.0000003e9"}, {"angle", "3"}}},
+      {"vector_projection", {{"u", "2, 3"}, {"v", "1, 0"}}},
+      {"solve_2x2_system", {{"A", "1.640893505790683 2.489027863793585; 1 -1"}, {"b", "7, 1"}}},
+      // Tick labels a round step apart that need most of it: 1.2e+08 beside 1.4e+08, 3.5e-12 beside
+      // 4e-12.
+      {"interpolating_polynomial",
+       {{"x", "0, 86212957.75108969, 159382312.31066072"}, {"y", "71105704.21295688, 276345651.3596848, 575694362.4712381"}}},
+      {"cross_product",
+       {{"u", "7.699907932465479e-13, 2.29899440339738e-12, 2.2220929804748895e-12"},
+        {"v", "4.580937242818002e-12, 5.653685375354299e-12, 4.809572170353595e-12"}}},
+      // Headlines of one list too long for their room end after a whole entry.
+      {"poisson_1d", {{"f", "[3, -1, 4, 1.5, -9]"}}},
       // A headline of two items, the second too long to fit after the first.
       {"least_squares_solution", {{"A", "[[1e300, 0], [0, 1e300], [1e300, 1e300]]"}, {"b", "1e300, 1e300, 0"}}},
       // Inverses whose entries need fewer digits to keep apart in their cells.

@@ -78,18 +78,24 @@ double nice_step(double nice, double mag, double exponent) {
   return nice * libm::libm_pow(10.0, exponent - static_cast<double>(kSubnormalBaseDecade)) * kSubnormalBasePower;
 }
 
+// The round step of a linear axis over lo..hi (hi - lo > 0, or finite ends wider apart than the
+// largest float).
+double linear_step(double lo, double hi, bool wide) {
+  const double raw = wide ? (hi / 2.0 - lo / 2.0) / 2.5 : (hi - lo) / 5.0;
+  const double exponent = std::floor(libm::libm_log10(raw));
+  const double mag = libm::libm_pow(10.0, exponent);
+  const double f = raw / mag;
+  const double nice = f < 1.5 ? 1.0 : f < 3.0 ? 2.0 : f < 7.0 ? 5.0 : 10.0;
+  return nice_step(nice, mag, exponent);
+}
+
 std::vector<double> linear_ticks(double lo, double hi) {
   const double d = hi - lo;
   // Finite ends more than the largest float apart: the step from the halved range, and no tick
   // beyond the largest float.
   const bool wide = std::isinf(d) && std::isfinite(lo) && std::isfinite(hi);
   if (!(d > 0.0) || (std::isinf(d) && !wide)) return {lo};
-  const double raw = wide ? (hi / 2.0 - lo / 2.0) / 2.5 : d / 5.0;
-  const double exponent = std::floor(libm::libm_log10(raw));
-  const double mag = libm::libm_pow(10.0, exponent);
-  const double f = raw / mag;
-  const double nice = f < 1.5 ? 1.0 : f < 3.0 ? 2.0 : f < 7.0 ? 5.0 : 10.0;
-  const double step = nice_step(nice, mag, exponent);
+  const double step = linear_step(lo, hi, wide);
   const double eps = 1e-9 * step;
   const double limit = wide ? hi : hi + eps;
   std::vector<double> ticks;
@@ -127,6 +133,51 @@ std::vector<double> log_ticks(double lo, double hi) {
 
 std::vector<double> figures_axis_ticks(const AxisScale& scale) {
   return scale.log ? log_ticks(scale.lo, scale.hi) : linear_ticks(scale.lo, scale.hi);
+}
+
+namespace {
+
+// From 2^53 on every float is a whole number; below 2^63 it fits the integers the ticks are
+// counted in.
+constexpr double kWholeFloats = 0x1p53;
+constexpr double kCountedMax = 0x1p62;
+
+std::string whole_number_text(__int128 n) {
+  const bool negative = n < 0;
+  unsigned __int128 u = negative ? static_cast<unsigned __int128>(-n) : static_cast<unsigned __int128>(n);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+    u /= 10;
+  } while (u != 0);
+  return negative ? "-" + digits : digits;
+}
+
+}  // namespace
+
+std::optional<std::vector<WholeTick>> figures_whole_ticks(const AxisScale& scale) {
+  const double lo = scale.lo;
+  const double hi = scale.hi;
+  if (scale.log || !(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return std::nullopt;
+  const double low_size = std::min(std::fabs(lo), std::fabs(hi));
+  const double high_size = std::max(std::fabs(lo), std::fabs(hi));
+  if ((lo < 0.0) != (hi < 0.0) || low_size < kWholeFloats || high_size >= kCountedMax) return std::nullopt;
+  const double step = linear_step(lo, hi, false);
+  const double spacing = std::nextafter(high_size, INFINITY) - high_size;
+  if (!(step >= 1.0) || std::fmod(step, spacing) == 0.0) return std::nullopt;
+  const auto low = static_cast<__int128>(lo);
+  const auto high = static_cast<__int128>(hi);
+  const auto s = static_cast<__int128>(step);
+  const __int128 origin = std::isfinite(scale.mark) && lo <= scale.mark && scale.mark <= hi
+                              ? static_cast<__int128>(scale.mark)
+                              : 0;
+  // The first multiple of the step from the origin at or above the low end.
+  __int128 first = origin + (low - origin) / s * s;
+  if (first < low) first += s;
+  std::vector<WholeTick> ticks;
+  for (__int128 t = first; t <= high && ticks.size() < static_cast<std::size_t>(kTicksMax); t += s)
+    ticks.push_back({static_cast<double>(t - low), whole_number_text(t)});
+  return ticks;
 }
 
 std::pair<AxisScale, AxisScale> figures_equal_unit_axes(double cx, double cy, double span) {

@@ -2,7 +2,10 @@
 // tick values (1, 2 or 5 times a power of ten; whole decades on a logarithmic axis).
 #pragma once
 
+#include <cmath>
+#include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,9 @@ struct AxisScale {
   double px_lo = kPlotLeft;
   double px_hi = kPlotRight;
   bool log = false;
+  // A value the axis names among its ticks where its ticks are whole numbers past 2^53 (the
+  // marked input of a sweep); NaN for none.
+  double mark = NAN;
 };
 
 // The usual horizontal and vertical axes over lo..hi.
@@ -43,6 +49,20 @@ double figures_axis_map(const AxisScale& scale, double v);
 // Logarithmic: the decades inside lo..hi, every stride-th so about six remain, or the geometric
 // middle when no decade lies inside.
 std::vector<double> figures_axis_ticks(const AxisScale& scale);
+
+// A tick of a linear axis whose ends lie past 2^53, where every float is a whole number: its
+// distance from the axis's low end (exact) and its value written out as the whole number it is.
+struct WholeTick {
+  double offset = 0.0;
+  std::string label;
+};
+
+// Where the floats near the ends lie further apart than the round step's every multiple is held
+// (multiples of 100 near 1e17, where the floats are 16 apart), the ticks of figures_axis_ticks
+// would be rounded off their places, unevenly and under labels of 17 digits: there the ticks are
+// the step's exact multiples (counted from the mark when it lies on the axis), each at its exact
+// place. None for any other axis, which keeps figures_axis_ticks.
+std::optional<std::vector<WholeTick>> figures_whole_ticks(const AxisScale& scale);
 
 // Equal-unit axes centred on (cx, cy): the vertical one spans 1.16 times `span`, the horizontal one
 // as much as the plot's width holds at the same unit. Ends beyond the float range are the largest

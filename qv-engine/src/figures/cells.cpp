@@ -26,20 +26,33 @@ constexpr std::size_t kValueCellsMax = 144;
 constexpr std::size_t kLabelsPerSide = 16;
 constexpr std::size_t kRowLabelMax = 10;
 
-// A value that does not fit at the cells' digits is written with fewer, down to this many, before
-// it is left out.
-constexpr unsigned kCellDigitsMin = 2;
+// A value that does not fit at the cells' digits is written with fewer, down to one, before it is
+// left out.
+constexpr unsigned kCellDigitsMin = 1;
+// Whole numbers up to this size are written out whole where the cells' digits would need an
+// exponent: -4340 is shorter than -4.34e+03 and names the value itself.
+constexpr double kWholeTextMax = 1e15;
 constexpr std::string_view kPositiveFill = "#e0306f";
 constexpr std::string_view kNegativeFill = "#7a5cf0";
 
 std::size_t stride_for(std::size_t n) { return std::max<std::size_t>((n + kLabelsPerSide - 1) / kLabelsPerSide, 1); }
 
-// The value's text at the most digits (3, else 2) that fit `room`; none when even two do not.
+// The value's texts from the most to the least it says: at the cells' digits; rounded to a whole
+// number where those need an exponent for it (|v| from 1000); then at two digits and at one.
+std::vector<std::string> value_texts(double v) {
+  std::vector<std::string> texts{num::num_format_sig(kCellDigits, v)};
+  const double whole = std::round(v);
+  if (texts.front().find('e') != std::string::npos && std::fabs(v) >= 1.0 && std::fabs(whole) < kWholeTextMax)
+    texts.push_back(std::to_string(static_cast<long long>(whole)));
+  for (unsigned digits = kCellDigits - 1; digits >= kCellDigitsMin; --digits)
+    texts.push_back(num::num_format_sig(digits, v));
+  return texts;
+}
+
+// The first of the value's texts that fits `room`; none when not even one digit does.
 std::optional<std::string> fitted_value(double v, const FigureTextStyle& style, double room) {
-  for (unsigned digits = kCellDigits; digits >= kCellDigitsMin; --digits) {
-    std::string text = num::num_format_sig(digits, v);
-    if (figures_text_width(text, style) <= room) return text;
-  }
+  for (std::string& text : value_texts(v))
+    if (figures_text_width(text, style) <= room) return std::move(text);
   return std::nullopt;
 }
 
@@ -73,9 +86,16 @@ std::string figures_two_decimals(double x) {
 
 std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std::span<const std::string> row_labels,
                                  std::span<const std::string> column_labels, std::string_view headline) {
-  std::string body;
+  return figures_matrix_cells_counted(rows, row_labels, column_labels, headline).body;
+}
+
+MatrixCells figures_matrix_cells_counted(std::span<const std::vector<double>> rows,
+                                         std::span<const std::string> row_labels,
+                                         std::span<const std::string> column_labels, std::string_view headline) {
+  MatrixCells cells;
+  std::string& body = cells.body;
   figures_write_headline(body, headline);
-  if (rows.empty()) return body;
+  if (rows.empty()) return cells;
   const std::size_t r = rows.size();
   const std::size_t c = std::max<std::size_t>(rows[0].size(), 1);
   const double rd = static_cast<double>(r);
@@ -111,7 +131,7 @@ std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std:
         continue;
       }
       const std::string_view fill = v < 0.0 ? kNegativeFill : kPositiveFill;
-      // A value that does not fit even at two digits would run into its neighbours' values or the
+      // A value that does not fit even at one digit would run into its neighbours' values or the
       // row labels: it is left out, its shade still drawn.
       const std::optional<std::string> text =
           values ? fitted_value(v, value_style, value_room) : std::optional<std::string>();
@@ -128,7 +148,10 @@ std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std:
                  {"width", cell},
                  {"height", cell},
                  {"fill-opacity", figures_two_decimals(opacity)}});
-      if (!text) continue;
+      if (!text) {
+        cells.left_out += values ? 1 : 0;
+        continue;
+      }
       // The style sheet's grey all but vanishes on the strongest cells; the value takes the text
       // colour of the theme that stands out from the cell as drawn (the dark theme swaps it for its
       // own, which stands out there).
@@ -165,7 +188,7 @@ std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std:
                       {"text-anchor", "middle"},
                       {"font-size", label_font}},
                      figures_keep_tail(column_labels[i], keep));
-  return body;
+  return cells;
 }
 
 }  // namespace qv::figures

@@ -27,4 +27,14 @@ std::string figures_two_decimals(double x);
 std::string figures_matrix_cells(std::span<const std::vector<double>> rows, std::span<const std::string> row_labels,
                                  std::span<const std::string> column_labels, std::string_view headline);
 
+// The body of figures_matrix_cells with the number of values left out, in a grid small enough for
+// values, because not even one digit of them fits its cell.
+struct MatrixCells {
+  std::string body;
+  std::size_t left_out = 0;
+};
+MatrixCells figures_matrix_cells_counted(std::span<const std::vector<double>> rows,
+                                         std::span<const std::string> row_labels,
+                                         std::span<const std::string> column_labels, std::string_view headline);
+
 }  // namespace qv::figures

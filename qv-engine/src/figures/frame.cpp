@@ -128,8 +128,9 @@ std::vector<std::string> fitted_legend_labels(const std::vector<std::string>& la
   return fitted;
 }
 
-// The least blank between two neighbouring tick labels of the horizontal axis.
-constexpr double kTickLabelGap = 4.0;
+// The least blank between two neighbouring tick labels of the horizontal axis: a third of their
+// size, closer than which "2e-310 3e-310" reads as one text.
+constexpr double kTickLabelGap = kTickSize / 3.0;
 
 struct Tick {
   double position;  // where its grid line is drawn
@@ -174,16 +175,31 @@ std::string tick_label(double t, double step) {
 std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
   const FigureTextStyle style = figures_text_style("qvp-t");
   std::vector<Tick> all;
-  const std::vector<double> ticks = figures_axis_ticks(scale);
-  double step = INFINITY;
-  for (std::size_t i = 1; i < ticks.size(); ++i) step = std::min(step, std::fabs(ticks[i] - ticks[i - 1]));
-  for (const double t : ticks) {
-    const double position = figures_axis_map(scale, t);
-    std::string label = scale.log ? figures_number(t) : tick_label(t, step);
+  const auto add = [&](double position, std::string label) {
     const double width = figures_text_width(label, style);
     // Centred on its tick, moved in where the plot's end would put it past the figure's edge.
     all.push_back({position, horizontal ? figures_centre_inside(position, width) : position, width, std::move(label)});
     if (!horizontal) fit_vertical_tick(all.back());
+  };
+  // The tick that names the mark is kept whatever the stride.
+  std::size_t kept_first = 0;
+  if (const std::optional<std::vector<WholeTick>> whole = figures_whole_ticks(scale)) {
+    const double span = scale.hi - scale.lo;
+    for (const WholeTick& t : *whole) {
+      const double position = scale.px_lo + t.offset / span * (scale.px_hi - scale.px_lo);
+      // Labels of 18 digits moved in from the plot's end would crowd the next one: a tick whose
+      // label does not fit centred on it is left out instead.
+      const double half = figures_text_width(t.label, style) / 2.0;
+      if (horizontal && (position - half < kFigureTextMargin || position + half > kFigureWidth - kFigureTextMargin))
+        continue;
+      if (std::isfinite(scale.mark) && t.offset == scale.mark - scale.lo) kept_first = all.size();
+      add(position, t.label);
+    }
+  } else {
+    const std::vector<double> ticks = figures_axis_ticks(scale);
+    double step = INFINITY;
+    for (std::size_t i = 1; i < ticks.size(); ++i) step = std::min(step, std::fabs(ticks[i] - ticks[i - 1]));
+    for (const double t : ticks) add(figures_axis_map(scale, t), scale.log ? figures_number(t) : tick_label(t, step));
   }
   const auto apart = [&](const Tick& a, const Tick& b) {
     if (a.label == b.label) return false;
@@ -193,12 +209,13 @@ std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
   std::size_t stride = 1;
   while (stride < all.size()) {
     bool readable = true;
-    for (std::size_t i = stride; i < all.size() && readable; i += stride) readable = apart(all[i - stride], all[i]);
+    for (std::size_t i = kept_first % stride + stride; i < all.size() && readable; i += stride)
+      readable = apart(all[i - stride], all[i]);
     if (readable) break;
     ++stride;
   }
   std::vector<Tick> kept;
-  for (std::size_t i = 0; i < all.size(); i += stride) kept.push_back(std::move(all[i]));
+  for (std::size_t i = kept_first % stride; i < all.size(); i += stride) kept.push_back(std::move(all[i]));
   return kept;
 }
 
@@ -315,11 +332,22 @@ std::string fitted_headline(std::string_view headline) {
   const FigureTextStyle style = figures_text_style("qvp-mt");
   const double room = figures_room_at(kPlotLeft, "start");
   if (figures_text_width(headline, style) <= room) return std::string(headline);
+  // The ellipsis stands a blank after the last whole item, so that its value ("nnz = 5 …") does not
+  // read as a number cut short.
   for (std::size_t at = headline.rfind(kItemSeparator); at != std::string_view::npos && at > 0;
        at = headline.rfind(kItemSeparator, at - 1)) {
-    std::string kept = std::string(headline.substr(0, at)) + "…";
+    std::string kept = std::string(headline.substr(0, at)) + " …";
     if (figures_text_width(kept, style) <= room) return kept;
   }
+  // A first item too wide alone keeps the whole entries of its list that fit, the list's comma
+  // after the last of them, so that none reads as a number cut short.
+  constexpr std::string_view kEntrySeparator = ", ";
+  if (headline.find(" = [") != std::string_view::npos)
+    for (std::size_t at = headline.rfind(kEntrySeparator); at != std::string_view::npos && at > 0;
+         at = headline.rfind(kEntrySeparator, at - 1)) {
+      std::string kept = std::string(headline.substr(0, at)) + ", …";
+      if (figures_text_width(kept, style) <= room) return kept;
+    }
   return figures_fit_width(headline, style, room);
 }
 
@@ -335,6 +363,14 @@ void figures_write_headline(std::string& body, std::string_view headline, double
                     {"x", figures_plain_number(kPlotLeft)},
                     {"y", figures_plain_number(over_legend ? kHeadlineOverLegendBaseline : kHeadlineBaseline)}},
                    shown);
+}
+
+HeadlineRoom figures_headline_room(std::string_view headline, double size) {
+  if (headline.empty()) return {};
+  const double gap = std::max(kHeadlineSize, size) / 3.0;
+  const double width = figures_text_width(fitted_headline(headline), figures_text_style("qvp-mt"));
+  return {kPlotLeft - gap, kPlotLeft + width + gap, kHeadlineBaseline - kTextAscent * kHeadlineSize - gap,
+          kHeadlineBaseline + kTextDescent * kHeadlineSize + gap};
 }
 
 void figures_write_legend(std::string& body, const LegendLayout& legend) {

@@ -73,6 +73,16 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
 // Nothing for an empty headline.
 void figures_write_headline(std::string& body, std::string_view headline, double legend_left = kFigureWidth);
 
+// The box the headline takes where no legend moves it (left, right, top, bottom), with a third of
+// the larger of its size and `size` around it: a text of that size keeps out of it.
+struct HeadlineRoom {
+  double left = 0.0;
+  double right = 0.0;
+  double top = 0.0;
+  double bottom = 0.0;
+};
+HeadlineRoom figures_headline_room(std::string_view headline, double size);
+
 // The legend's swatches and labels.
 void figures_write_legend(std::string& body, const LegendLayout& legend);
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "coerce/coerce_decl.hpp"
 #include "figures/axes.hpp"
@@ -90,11 +92,32 @@ bool meet(const LabelBox& a, const LabelBox& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// Whether a label's box comes closer to another box than a third of the label's size: closer,
+// two labels read as one text ("v (3, 4)" running on into "rotated (3.337, 3.723)" on the line
+// above), and a label over a tip's dot hides it.
+bool crowds(const LabelBox& a, const LabelBox& b, double size) {
+  const double gap = size / 3.0;
+  return meet({a.left - gap, a.right + gap, a.top - gap, a.bottom + gap}, b);
+}
+
+// The tips' dots are 4.5 in radius; a label keeps off every one of them.
+constexpr double kTipRadius = 4.5;
+// Past the four places beside a tip, a label tries this many lines further up and further down.
+constexpr int kFurtherLines = 3;
+
 // The label beside a tip on the side other than `label`'s, shortened to the room there.
 BesideLabel other_side(const BesideLabel& label, std::string_view text, const FigureTextStyle& style, double tx) {
   if (label.anchor == "end")
     return {figures_fit_width(text, style, figures_room_at(tx + kLabelGap, "start")), tx + kLabelGap, ""};
   return {figures_fit_width(text, style, figures_room_at(tx - kLabelGap, "end")), tx - kLabelGap, "end"};
+}
+
+// The boxes of the tips drawn elsewhere than the i-th (beside which its label stands).
+std::vector<LabelBox> other_tips(std::span<const LabelBox> tips, std::size_t i) {
+  std::vector<LabelBox> others;
+  for (const LabelBox& tip : tips)
+    if (tip.left != tips[i].left || tip.top != tips[i].top) others.push_back(tip);
+  return others;
 }
 
 struct PlacedLabel {
@@ -103,18 +126,27 @@ struct PlacedLabel {
 };
 
 // A label 7 right of and 7 above its tip (or left of it where the right has no room). One that
-// would meet a label already placed, as the labels of tips a unit apart do, goes to the other side
-// of its tip, else below the tip on either side; where every place meets one, the first is kept.
-PlacedLabel place_label(std::string_view text, double tx, double ty, std::vector<LabelBox>& placed) {
+// would come near a label already placed or a tip, as the labels of tips a unit apart do, goes to
+// the other side of its tip, else below the tip on either side, else a line further up or down at
+// a time; where every place comes near one, the first is kept.
+PlacedLabel place_label(std::string_view text, double tx, double ty, std::vector<LabelBox>& placed,
+                        std::span<const LabelBox> frame, std::span<const LabelBox> other_tips) {
   const FigureTextStyle style = figures_text_style("qvp-bt");
   const BesideLabel beside = figures_label_beside(text, style, tx, kLabelGap);
   const BesideLabel across = other_side(beside, text, style, tx);
   const double above = ty - kLabelGap;
   const double below = ty + kLabelGap + kTextAscent * style.size;
-  const PlacedLabel candidates[] = {{beside, above}, {across, above}, {beside, below}, {across, below}};
+  const double line = (kTextAscent + kTextDescent + 1.0 / 3.0) * style.size;
+  std::vector<PlacedLabel> candidates;
+  for (int k = 0; k <= kFurtherLines; ++k)
+    for (const double baseline : {above - k * line, below + k * line})
+      for (const BesideLabel& side : {beside, across}) candidates.push_back({side, baseline});
   for (const PlacedLabel& candidate : candidates) {
     const LabelBox box = box_of(candidate.label, style, candidate.baseline);
-    if (std::ranges::none_of(placed, [&](const LabelBox& other) { return meet(box, other); })) {
+    const auto near = [&](const LabelBox& other) { return crowds(box, other, style.size); };
+    const auto on = [&](const LabelBox& other) { return meet(box, other); };
+    if (box.top >= kFigureTextMargin && std::ranges::none_of(frame, on) && std::ranges::none_of(placed, near) &&
+        std::ranges::none_of(other_tips, near)) {
       placed.push_back(box);
       return candidate;
     }
@@ -177,9 +209,21 @@ std::optional<FigureContent> vector_mode(const FigureContext& context, std::vect
     const std::size_t first = static_cast<std::size_t>(std::ranges::find(tips, tips[i]) - tips.begin());
     label_texts[first] += (first == i ? "" : ", ") + p.name;
   }
-  // The tick labels left of the plot and under it are taken already.
-  std::vector<LabelBox> placed{{0.0, kPlotLeft - 5.0, 0.0, kFigureHeight},
-                               {0.0, kFigureWidth, kPlotBottom + 9.0, kFigureHeight}};
+  // The tick labels left of the plot (ending at x 90, a third of their size kept clear of them)
+  // and under it, and the headline, are taken already.
+  const double label_size = figures_text_style("qvp-bt").size;
+  const double tick_column = kPlotLeft - 6.0 + std::max(figures_text_style("qvp-t").size, label_size) / 3.0;
+  const HeadlineRoom headline = figures_headline_room(context.summary, label_size);
+  const LabelBox frame[] = {{0.0, std::max(tick_column, kPlotLeft - 5.0), 0.0, kFigureHeight},
+                            {0.0, kFigureWidth, kPlotBottom + 9.0, kFigureHeight},
+                            {headline.left, headline.right, headline.top, headline.bottom}};
+  std::vector<LabelBox> placed;
+  std::vector<LabelBox> tip_boxes;
+  for (const PlaneVector& p : vectors) {
+    const double tx = figures_axis_map(x_scale, p.x);
+    const double ty = figures_axis_map(y_scale, p.y);
+    tip_boxes.push_back({tx - kTipRadius, tx + kTipRadius, ty - kTipRadius, ty + kTipRadius});
+  }
   std::vector<std::string> items;
   bool answer_drawn = false;
   for (std::size_t i = 0; i < vectors.size(); ++i) {
@@ -195,7 +239,8 @@ std::optional<FigureContent> vector_mode(const FigureContext& context, std::vect
     svg_empty(body, "circle",
               {{"class", dot}, {"cx", figures_one_decimal(tx)}, {"cy", figures_one_decimal(ty)}, {"r", "4.5"}});
     if (!label_texts[i].empty()) {
-      const PlacedLabel label = place_label(label_texts[i] + " " + coordinates(p.x, p.y), tx, ty, placed);
+      const PlacedLabel label = place_label(label_texts[i] + " " + coordinates(p.x, p.y), tx, ty, placed, frame,
+                                                  other_tips(tip_boxes, i));
       figures_write_beside_label(body, "qvp-bt", label.label, figures_one_decimal(label.baseline));
     }
     items.push_back(p.name + " = " + coordinates(p.x, p.y));

@@ -389,7 +389,8 @@ std::string figures_series_plot(const SeriesPlot& plot) {
   const bool has_marker = marker && marker->point;
   if (has_marker) values.push_back(marker->point->second);
 
-  const AxisScale x_scale = horizontal_scale(plot.lo, plot.hi, plot.discrete, plot.log_x);
+  AxisScale x_scale = horizontal_scale(plot.lo, plot.hi, plot.discrete, plot.log_x);
+  if (has_marker) x_scale.mark = marker->point->first;
   const std::optional<AxisScale> y_scale = vertical_scale(values, marker);
   std::string body;
   const std::vector<std::string> labels = write_bands(body, plot.marks, x_scale);

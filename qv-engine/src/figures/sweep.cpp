@@ -2,6 +2,7 @@
 #include "figures/sweep.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <deque>
 
@@ -153,6 +154,20 @@ std::int64_t figures_round_to_int64(double x) {
 
 namespace {
 
+// From 2^53 on every float is a whole number, but its shortest decimal lies up to half its spacing
+// away from it (the float 1e17 + 16 is written 1.0000000000000002e+17, which reads as 1e17 + 20),
+// and an input with a period is reduced from the number it reads as: four degrees off at 1e17.
+// Written out as the whole number it is, a sample is solved at the very place it is drawn.
+constexpr double kWholeFloats = 0x1p53;
+
+std::optional<std::string> whole_beyond_exact_floats(const SweepSpec& spec, double x) {
+  if (!spec.period || !std::isfinite(x) || !(std::fabs(x) >= kWholeFloats)) return std::nullopt;
+  char buf[400];
+  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 0);
+  if (error != std::errc()) return std::nullopt;
+  return std::string(buf, end);
+}
+
 std::string sample_text(const SweepSpec& spec, double x) {
   if (spec.text_place) {
     const TextPlace& place = *spec.text_place;
@@ -180,7 +195,7 @@ std::string sample_text(const SweepSpec& spec, double x) {
     return text;
   }
   if (spec.integer) return std::to_string(figures_round_to_int64(x));
-  std::string text = num::num_float_repr(x);
+  std::string text = whole_beyond_exact_floats(spec, x).value_or(num::num_float_repr(x));
   if (!spec.sample_unit.empty()) text.append(" ").append(spec.sample_unit);
   return text;
 }

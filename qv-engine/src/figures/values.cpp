@@ -110,6 +110,18 @@ std::optional<FigureContent> figures_named_values(const FigureContext& context, 
   return std::nullopt;
 }
 
+namespace {
+
+// A cell whose value is not written would otherwise read as a value not there: the caption counts
+// them.
+std::string left_out_note(std::size_t left_out, std::size_t cells) {
+  if (left_out == 0) return {};
+  return " " + std::to_string(left_out) + " of the " + std::to_string(cells) + (left_out == 1 ? " values is" : " values are") +
+         " too wide to write in " + (left_out == 1 ? "its cell" : "their cells") + ".";
+}
+
+}  // namespace
+
 std::optional<FigureContent> figures_matrix_heat_map(const FigureContext& context) {
   for (const AnswerValue& v : context.answer_values) {
     if (v.symbol.find("edge") != std::string::npos) continue;
@@ -122,11 +134,12 @@ std::optional<FigureContent> figures_matrix_heat_map(const FigureContext& contex
     for (std::size_t i = 0; i < rows; ++i) row_labels.push_back(std::to_string(i + 1));
     for (std::size_t i = 0; i < columns; ++i) column_labels.push_back(std::to_string(i + 1));
     FigureContent content;
-    content.body = figures_matrix_cells(*grid, row_labels, column_labels, context.summary);
+    const MatrixCells cells = figures_matrix_cells_counted(*grid, row_labels, column_labels, context.summary);
+    content.body = cells.body;
     const std::string name = figures_truncate(v.meaning.empty() ? v.symbol : v.meaning, kMatrixNameMax);
     content.title = figures_computed_title(name) + " (" + std::to_string(rows) + " x " + std::to_string(columns) + ")";
     content.caption = "Each cell is one entry of " + v.symbol +
-                      " for your inputs (row by row; shade by size and sign).";
+                      " for your inputs (row by row; shade by size and sign)." + left_out_note(cells.left_out, rows * columns);
     return content;
   }
   return std::nullopt;

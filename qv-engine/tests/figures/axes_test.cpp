@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "figures/labels.hpp"
 
@@ -82,6 +86,57 @@ TEST(FiguresAxes, TicksAmongTheSubnormals) {
   const std::vector<double> linear = figures_axis_ticks(AxisScale{0, 1e-320, 96, 504, false});
   ASSERT_GE(linear.size(), 2u);
   EXPECT_EQ(linear[1], 2e-321);
+}
+
+// Near 1e17 the floats are 16 apart and the round step of 100 has no multiple there but every
+// fourth: the ticks are the step's exact multiples, counted from the mark when it lies on the axis,
+// each at its distance from the low end and named as the whole number it is. Where the floats
+// hold every multiple (1e16, 2 apart) or the axis is not so far out, the usual ticks stay.
+TEST(FiguresAxes, WholeTicksPastTwoToTheFiftyThree) {
+  const struct {
+    const char* name;
+    double lo;
+    double hi;
+    double mark;
+    std::vector<std::pair<double, std::string>> ticks;  // none: figures_axis_ticks is kept
+  } cases[] = {
+      {"1e17", 1e17 - 352, 1e17 + 352, NAN,
+       {{52, "99999999999999700"}, {152, "99999999999999800"}, {252, "99999999999999900"},
+        {352, "100000000000000000"}, {452, "100000000000000100"}, {552, "100000000000000200"},
+        {652, "100000000000000300"}}},
+      {"from the mark", 1e17 - 352, 1e17 + 352, 1e17 + 16,
+       {{68, "99999999999999716"}, {168, "99999999999999816"}, {268, "99999999999999916"},
+        {368, "100000000000000016"}, {468, "100000000000000116"}, {568, "100000000000000216"},
+        {668, "100000000000000316"}}},
+      {"a mark off the axis", 1e17 - 352, 1e17 + 352, 2e17,
+       {{52, "99999999999999700"}, {152, "99999999999999800"}, {252, "99999999999999900"},
+        {352, "100000000000000000"}, {452, "100000000000000100"}, {552, "100000000000000200"},
+        {652, "100000000000000300"}}},
+      {"below zero", -1e17 - 352, -1e17 + 352, NAN,
+       {{52, "-100000000000000300"}, {152, "-100000000000000200"}, {252, "-100000000000000100"},
+        {352, "-100000000000000000"}, {452, "-99999999999999900"}, {552, "-99999999999999800"},
+        {652, "-99999999999999700"}}},
+      {"1e16, every multiple held", 1e16 - 360, 1e16 + 360, NAN, {}},
+      {"a wide range", 1e17, 3e17, NAN, {}},
+      {"across zero", -1e17, 1e17, NAN, {}},
+      {"near 1", 0.5, 1.5, NAN, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AxisScale scale = figures_horizontal_axis(c.lo, c.hi);
+    scale.mark = c.mark;
+    const std::optional<std::vector<WholeTick>> ticks = figures_whole_ticks(scale);
+    if (c.ticks.empty()) {
+      EXPECT_FALSE(ticks.has_value());
+      continue;
+    }
+    ASSERT_TRUE(ticks.has_value());
+    ASSERT_EQ(ticks->size(), c.ticks.size());
+    for (std::size_t i = 0; i < c.ticks.size(); ++i) {
+      EXPECT_EQ((*ticks)[i].offset, c.ticks[i].first) << i;
+      EXPECT_EQ((*ticks)[i].label, c.ticks[i].second) << i;
+    }
+  }
 }
 
 TEST(FiguresAxes, AtMostTwelveTicks) {

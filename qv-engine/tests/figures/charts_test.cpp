@@ -140,15 +140,14 @@ TEST(FiguresCells, SizesAndLabels) {
   EXPECT_NE(tiny.find("fill-opacity=\"0.12\""), std::string::npos);
   EXPECT_NE(tiny.find(">twelve...</text>"), std::string::npos);
   // In 5 x 5 cells 50.8 units wide, values at 14 px keep 4.7 units apart: five characters (42 units)
-  // fit, six (50.4) do not. 0.0718 is written with two digits; -0.0294 does not fit even so and is
-  // left out, its shade drawn.
+  // fit, six (50.4) do not. 0.0718 is written with two digits, -0.0294 with one.
   Grid inverse(5, std::vector<double>(5, 0.268));
   inverse[0][1] = 0.0718;
   inverse[0][2] = -0.0294;
   const std::string five = figures_matrix_cells(inverse, {}, {}, "");
   EXPECT_EQ(count(five, ">0.268</text>"), 23u);
   EXPECT_NE(five.find(">0.072</text>"), std::string::npos);
-  EXPECT_EQ(five.find(">-0.029"), std::string::npos);
+  EXPECT_NE(five.find(">-0.03</text>"), std::string::npos);
   EXPECT_EQ(count(five, "<rect"), 25u);
   const std::string gap = figures_matrix_cells(Grid{{NAN, 1}}, {}, {}, "");
   EXPECT_NE(gap.find("<rect class=\"qvp-f\" x=\"237.0\" y=\"52.0\" width=\"70.0\" height=\"70.0\"/>"), std::string::npos);
@@ -156,13 +155,13 @@ TEST(FiguresCells, SizesAndLabels) {
 
 // Every value of a cell map keeps a third of its size from the values beside it and stays inside
 // its cell: "0.185" and "0.184" in 10 x 10 cells (25.4 units, 8.128 px) are written "0.18", in
-// 12 x 12 cells (21.2 units, 8 px) not even so. Each is written in the light theme's text colour,
+// 12 x 12 cells (21.2 units, 8 px) "0.2". Each is written in the light theme's text colour,
 // which stands out from the strongest cells where the style sheet's grey does not.
 TEST(FiguresCells, ValuesKeepApartAndStandOut) {
   const struct {
     std::size_t n;
     std::size_t values;
-  } cases[] = {{2, 4}, {5, 25}, {10, 100}, {12, 0}};
+  } cases[] = {{2, 4}, {5, 25}, {10, 100}, {12, 144}};
   for (const auto& c : cases) {
     Grid grid(c.n, std::vector<double>(c.n, 0.185));
     for (std::size_t i = 0; i < c.n; ++i) grid[i][(i + 1) % c.n] = 0.184;
@@ -179,6 +178,42 @@ TEST(FiguresCells, ValuesKeepApartAndStandOut) {
     EXPECT_EQ(count(body, "qvp-ht"), c.values) << c.n;
   }
   EXPECT_EQ(count(figures_matrix_cells(Grid(10, std::vector<double>(10, 0.185)), {}, {}, ""), ">0.18</text>"), 100u);
+}
+
+// Every value that fits its cell in some form is written, the most it can say first: whole numbers
+// of four digits where three significant digits would need an exponent (-4340, not -4.34e+03),
+// one digit where two do not fit (-0.5 for -0.4866 in cells 25.4 wide). Only a value that fits in no form is left out,
+// and counted.
+TEST(FiguresCells, EveryValueThatFitsInSomeFormIsWritten) {
+  const struct {
+    const char* name;
+    Grid grid;
+    std::vector<std::string> shown;
+    std::size_t left_out;
+  } cases[] = {
+      {"a 5 x 5 adjugate of whole numbers",
+       {{-4340, 792, -1694, 1562, -2101},
+        {-1817, 30, 121, 985, 13},
+        {816, 2159, 968, -402, -1916},
+        {5, -1769, 605, 986, 2085},
+        {2432, 2361, 968, -1917, -311}},
+       {">-4340<", ">792<", ">-1694<", ">2159<", ">-311<", ">5<"},
+       0},
+      {"hundredths in 5 x 5 cells", Grid(5, std::vector<double>(5, -0.4866)), {">-0.49<"}, 0},
+      {"tenths in 10 x 10 cells", Grid(10, std::vector<double>(10, -0.4866)), {">-0.5<"}, 0},
+      {"whole numbers rounded where their decimals do not fit", Grid(5, std::vector<double>(5, 1234.56)),
+       {">1235<"}, 0},
+      {"a subnormal in 12 x 12 cells fits in no form", Grid(12, std::vector<double>(12, -1.5e-310)), {}, 144},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MatrixCells cells = figures_matrix_cells_counted(c.grid, {}, {}, "");
+    const std::size_t n = c.grid.size() * c.grid[0].size();
+    EXPECT_EQ(count(cells.body, "qvp-ht"), n - c.left_out);
+    EXPECT_EQ(cells.left_out, c.left_out);
+    for (const std::string& text : c.shown) EXPECT_NE(cells.body.find(text), std::string::npos) << text;
+    EXPECT_EQ(cells.body, figures_matrix_cells(c.grid, {}, {}, ""));
+  }
 }
 
 PlotSeries curve(std::vector<double> ys, double x0 = 1) {

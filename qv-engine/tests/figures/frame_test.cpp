@@ -141,11 +141,13 @@ TEST(FiguresFrame, TheHeadlineFitsTheFigure) {
       // 46 characters of 9 units fill the 422 units from x 96 to the edge's margin.
       {"exactly", std::string(46, 'a'), std::string(46, 'a')},
       {"one more", std::string(47, 'a'), std::string(45, 'a') + "…"},
-      // A name is never left without its value: the cut comes after the last whole item.
+      // A name is never left without its value: the cut comes after the last whole item, a blank
+      // before the ellipsis, so that the value does not read as cut short ("nnz = 5 …").
       {"after the last whole item", "solution = [0.3333, 0.3333];  residual_norm = 1.155",
-       "solution = [0.3333, 0.3333]…"},
-      {"a first item too long alone is cut in its value", "x = [0.3333333, 0.3333333, 0.3333333, 0.3333333, ...]",
-       "x = [0.3333333, 0.3333333, 0.3333333…"},
+       "solution = [0.3333, 0.3333] …"},
+      // A first item too long alone keeps the whole entries of its list that fit.
+      {"a first item too long alone is cut after a whole entry",
+       "x = [0.3333333, 0.3333333, 0.3333333, 0.3333333, ...]", "x = [0.3333333, 0.3333333, 0.3333333, …"},
   };
   for (const Case& c : cases) {
     std::string body;

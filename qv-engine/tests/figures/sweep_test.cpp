@@ -128,6 +128,33 @@ TEST(FiguresSweep, CoarseToFineOrder) {
   EXPECT_EQ(figures_coarse_to_fine_order(9), (std::vector<std::size_t>{0, 8, 4, 2, 6, 1, 3, 5, 7}));
 }
 
+// An angle past 2^53 is reduced from the number its text reads as: a sample there is written as
+// the whole number the float is (its shortest decimal, 1.0000000000000002e+17, would read as
+// 1e17 + 20 where the float is 1e17 + 16), so that it is solved where it is drawn. Below 2^53, and
+// for a number without a period, the shortest decimal stays.
+TEST(FiguresSweep, FarSamplesOfAnAngleAreWrittenAsTheWholeNumbersTheyAre) {
+  const std::vector<engine::NamedInput> inputs{{"v", engine::InputValue(std::string("1, 0"))},
+                                               {"n", engine::InputValue(std::string("1e17"))}};
+  const struct {
+    double x;
+    bool period;
+    const char* text;
+  } cases[] = {
+      {1e17 + 16, true, "100000000000000016"},
+      {1.5e17 - 32, true, "149999999999999968"},
+      {-1e17 - 16, true, "-100000000000000016"},
+      {0x1p53, true, "9007199254740992"},
+      {1e16 + 2, true, "10000000000000002"},
+      {0x1p53 - 1, true, "9007199254740991.0"},
+      {1e17 + 16, false, "1.0000000000000002e+17"},
+  };
+  for (const auto& c : cases) {
+    SweepSpec spec = spec_at(c.x);
+    if (c.period) spec.period = 360.0;
+    EXPECT_EQ(std::get<std::string>(figures_inputs_with_sample(inputs, spec, c.x)[1].value), c.text) << c.x;
+  }
+}
+
 TEST(FiguresSweep, SamplesWrittenBack) {
   const std::vector<engine::NamedInput> inputs{{"A", engine::InputValue(std::string("[[1, 2], [3, 4]]"))},
                                                {"n", engine::InputValue(std::int64_t{3})}};
