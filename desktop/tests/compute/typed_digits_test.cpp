@@ -1,8 +1,8 @@
 // Numbers far from 1 are shown with the digits the user typed: for requests with entries below the
 // normal floats or near the ends of the float range, every number in e-notation with an exponent
-// beyond 300 in the explanation, the result rows and the figure captions is one the case allows
-// (the typed entries and the true answers, in their shortest form), never the binary value of a
-// subnormal to six digits (9.99989e-321 for a typed 1e-320).
+// beyond 300 in the explanation, the result rows and the figure captions' echo of the inputs is one
+// the case allows (the typed entries and the true answers, in their shortest form), never the binary
+// value of a subnormal to six digits (9.99989e-321 for a typed 1e-320).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -66,7 +66,12 @@ TEST(TypedDigits, FarNumbersAreShownAsTyped) {
     for (const ResultRow& row : result.answer.rows) texts.push_back(row.shown);
     const auto figures = json::json_parse(la::engine_figures_json(la::la_get_model(), result.request_text));
     ASSERT_TRUE(figures && figures->is_array());
-    for (const json::JsonValue& figure : figures->items()) texts.push_back(std::string(json::json_string_member(figure, "caption")));
+    // A caption's echo of the inputs; its sweep ranges are sample positions of their own.
+    for (const json::JsonValue& figure : figures->items()) {
+      const std::string caption(json::json_string_member(figure, "caption"));
+      const std::size_t echo = caption.find("Your inputs:");
+      if (echo != std::string::npos) texts.push_back(caption.substr(echo));
+    }
     EXPECT_FALSE(far_numbers(*result.answer.explanation).empty()) << *result.answer.explanation;
     for (const std::string& text : texts)
       for (const std::string& number : far_numbers(text)) EXPECT_TRUE(c.allowed.contains(number)) << number << " in: " << text;

@@ -59,6 +59,7 @@ TEST_F(CoerceTest, ANumberBelowTheFloatsIsRefusedAndZerosStayZero) {
       {"vector_digits_below", v, text("0." + std::string(400, '0') + "1"),
        says("v: '0." + std::string(21, '0') + "…" + std::string(14, '0') + "1'" + below)},
       {"nearer_zero_than_the_smallest_float", v, text("2.47e-324"), says("v: '2.47e-324'" + below)},
+      {"a_tenth_of_the_smallest_float", v, text("1e-324"), says("v: '1e-324'" + below)},
       {"nearer_the_smallest_float_than_zero", v, text("2.5e-324, 3e-324"), vec({5e-324, 5e-324})},
       {"vector_json_number", v, from_json("[1, 1e-400]"), says("v: 1e-400" + below)},
       {"vector_json_string", v, from_json(R"(["1e-400"])"), says("v: '1e-400'" + below)},
