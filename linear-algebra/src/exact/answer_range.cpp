@@ -52,6 +52,11 @@ bool power_of_ten_at_most(long k, const py::Mpz& a, const py::Mpz& b) {
 // The subject of an Overflow error, which names no output.
 constexpr std::string_view kIntermediateValue = "a value on the way to the answer";
 
+// The eigenvalue and singular value checks judge each answer relative to itself, to 1e-9; a
+// subnormal holds a value only to within 2^-1075, so below 2^-1075 / 1e-9 (about 2.5e-315) they
+// cannot confirm one.
+constexpr double kConfirmedSubnormal = 0x1p-1074 / 2e-9;
+
 bool is_finite(double x) { return x - x == 0.0; }
 
 // Whether a float in `v` (a number, or a List or Tuple of them at any depth) is infinite or NaN.
@@ -113,7 +118,9 @@ PyResult la_float_answer(const Value& value, std::string_view symbol) {
   QV_TRY(rounded, py::py_float(value));
   const double x = rounded.float_value();
   const bool overflowed = std::isinf(x);
-  const bool underflowed = std::fabs(x) < float_range::kSmallestNormal && py::py_truthy(value);
+  // A subnormal float is the nearest float of its value and is answered, as a root or a sum below
+  // the normal floats is; only a value nearer to 0 than to any float shows as its opposite.
+  const bool underflowed = x == 0.0 && py::py_truthy(value);
   if (!overflowed && !underflowed) return Value::float64(x + 0.0);  // a negative zero becomes zero
   QV_TRY(order, la_decimal_order(value));
   return std::unexpected(
@@ -133,9 +140,11 @@ py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view sy
   if (!is_finite(x)) return {};
   const double scaled = std::fabs(la_times_power_of_two(x, k));
   const bool beyond = !is_finite(scaled);
-  const bool tiny = x != 0.0 && scaled < float_range::kSmallestNormal &&
-                    (below == BelowNormal::kRefused ||
-                     (below == BelowNormal::kRefusedOnFinestScale && k < float_range::kFinestScale));
+  const bool vanishes = scaled == 0.0 && below == BelowNormal::kRefused;
+  const bool unconfirmed = scaled < kConfirmedSubnormal &&
+                           (below == BelowNormal::kRefusedUnconfirmed ||
+                            (below == BelowNormal::kRefusedOnFinestScale && k < float_range::kFinestScale));
+  const bool tiny = x != 0.0 && (vanishes || unconfirmed);
   if (!beyond && !tiny) return {};
   // The decimal order of x 2^k, found exactly from the Fraction of x.
   QV_TRY(ratio, py::float_as_ratio(x));
@@ -145,7 +154,7 @@ py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view sy
 }
 
 py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol) {
-  QV_TRY_VOID(la_scaled_size_refusal(x, k, symbol, BelowNormal::kRefused));
+  QV_TRY_VOID(la_scaled_size_refusal(x, k, symbol, BelowNormal::kRefusedUnconfirmed));
   return py::Value::float64(la_times_power_of_two(x, k));
 }
 

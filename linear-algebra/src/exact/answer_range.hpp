@@ -1,6 +1,6 @@
 // Answers rounded to floats once, at the end, and refused when floats cannot hold them: an exact
-// value that is nonzero yet would show as 0.0 (or as a subnormal float, below the range of full
-// precision), or one beyond the largest float. Shared by every capability that answers an exact
+// value that is nonzero yet would show as 0.0, or one beyond the largest float. A value whose
+// nearest float is subnormal is answered by that float, as every answer below the normal floats is. Shared by every capability that answers an exact
 // number, so that a determinant of 1e-400 is never shown as det = 0.0, a singular matrix's answer.
 // Also the float answers computed on a problem scaled by a power of two, scaled back or refused.
 #pragma once
@@ -44,26 +44,29 @@ py::PyResultOf<long> la_decimal_order(const py::Value& value);
 enum class BelowNormal {
   // Shown as the float range leaves them: an entry beside a larger one that is representable.
   kKept,
-  // Refused on any scale: no float holds such an answer to its precision.
+  // Refused on any scale where it rounds to 0: a nonzero answer is not shown as 0. A subnormal one
+  // is answered.
   kRefused,
-  // Refused only when the problem's scale 2^k is below 2^kFinestScale. On a larger scale an answer
-  // below the normal floats is below the method's own rounding as well, and is shown as computed,
-  // as any float answer that small would be.
+  // Refused on any scale below about 2.5e-315, where a subnormal no longer holds the answer to the
+  // 1e-9 of itself to which the eigenvalue and singular value checks confirm it.
+  kRefusedUnconfirmed,
+  // Refused as kRefusedUnconfirmed refuses, but only when the problem's scale 2^k is below
+  // 2^kFinestScale. On a larger scale such an answer is below the method's own rounding as well,
+  // and is shown as computed, as any float answer that small would be.
   kRefusedOnFinestScale,
 };
 
 // The size refusal of the answer x 2^k (x finite, computed on the problem scaled by 2^-k) for the
 // output `symbol`, worded as every answer out of range is, with the exact decimal order of x 2^k:
-// when x 2^k is beyond the largest float, or, x being nonzero, when it lies below the normal floats
-// and `below` refuses it there. Nothing when the answer fits, and nothing for a NaN or an infinite x,
+// when x 2^k is beyond the largest float, or, x being nonzero, when it lies where `below` refuses it. Nothing when the answer fits, and nothing for a NaN or an infinite x,
 // which is no size.
 py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below);
-// The Float x 2^k (rounded once), or its size refusal; below the normal floats it is refused on any
-// scale.
+// The Float x 2^k (rounded once), or its size refusal; below the normal floats it is refused as
+// kRefusedUnconfirmed refuses (a norm or singular value, which its check judges relative to itself).
 py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol);
 // The Floats x_i 2^e of the doubles `values` (a solution computed on a system scaled by a power of
 // two, each rounded once), refused for the output `symbol` when one of them exceeds the largest
-// float, or when they are not all zero yet the largest lies below the smallest full-precision float.
+// float, or when they are not all zero yet the largest rounds to 0.
 py::PyResult la_scaled_float_answers(std::span<const double> values, int e, std::string_view symbol);
 
 }  // namespace qv::la

@@ -91,7 +91,8 @@ TEST(ExactMatrix, FloatsAreRefusedByTheLargestEntry) {
   const Case cases[] = {
       {"fits", ratio(1, 3), false},
       {"beyond the floats", la_exact_power_of_ten(400), true},
-      {"below the normal floats", la_exact_power_of_ten(-320), true},
+      {"below the normal floats", la_exact_power_of_ten(-320), false},
+      {"nearer 0 than any float", la_exact_power_of_ten(-330), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

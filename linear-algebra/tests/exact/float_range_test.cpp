@@ -164,8 +164,8 @@ TEST(FloatRangeTest, BalancingExponentHasOneBand) {
   EXPECT_EQ(float_range::power(1023), 0x1p1023);
 }
 
-// Scaled-back answers: within the floats as ldexp gives them; refused beyond the largest float, or
-// when the largest falls below the normal floats; all zeros stay zeros.
+// Scaled-back answers: within the floats as ldexp gives them, subnormals included; refused beyond
+// the largest float, or when the largest rounds to 0; all zeros stay zeros.
 TEST(FloatRangeTest, ScaledAnswersOrTheirRefusal) {
   struct Case {
     std::vector<double> values;
@@ -174,7 +174,8 @@ TEST(FloatRangeTest, ScaledAnswersOrTheirRefusal) {
   };
   const Case cases[] = {
       {{0.5, -0.25}, 10, false}, {{0.5, 0x1p-60}, -1000, false}, {{0.5, 0.25}, 1025, true},
-      {{0.5, 0.25}, -1023, true}, {{0.0, -0.0}, -5000, false},  {{0.75, 0.0}, -1021, false},
+      {{0.5, 0.25}, -1023, false}, {{0.5, 0.25}, -1080, true}, {{0.0, -0.0}, -5000, false},
+      {{0.75, 0.0}, -1021, false},
   };
   for (const Case& c : cases) {
     auto got = la_scaled_float_answers(c.values, c.e, "x");
@@ -205,11 +206,12 @@ TEST(FloatRangeTest, ExactPowersAndOneRounding) {
 }
 
 // One scaled-back answer: beyond the largest float always refused; below the normal floats refused
-// on any scale, only on a scale below 2^kFinestScale, or kept, as the caller asks; the order named
-// in the refusal is the exact one.
+// where it rounds to 0, below what the eigenvalue and singular value checks confirm (on any scale,
+// or only on a scale below 2^kFinestScale), or kept, as the caller asks; the order named in the
+// refusal is the exact one.
 TEST(FloatRangeTest, ScaledSizeRefusalRules) {
-  const std::string tiny_1e311 =
-      "with these inputs, P comes out at about 1e-311, smaller than the smallest number this program can "
+  const std::string tiny_1e320 =
+      "with these inputs, P comes out at about 1e-320, smaller than the smallest number this program can "
       "represent (about 1e-308): it is effectively zero";
   struct Case {
     double x;
@@ -219,10 +221,15 @@ TEST(FloatRangeTest, ScaledSizeRefusalRules) {
   };
   const Case cases[] = {
       {0.75, -1030, BelowNormal::kKept, false},
-      {0.75, -1030, BelowNormal::kRefused, true},
-      {0.75, -1030, BelowNormal::kRefusedOnFinestScale, true},
-      {0x1p-60, float_range::kFinestScale, BelowNormal::kRefusedOnFinestScale, false},
-      {0x1p-60, float_range::kFinestScale, BelowNormal::kRefused, true},
+      {0.75, -1030, BelowNormal::kRefused, false},
+      {0.75, -1080, BelowNormal::kRefused, true},
+      {0.75, -1030, BelowNormal::kRefusedUnconfirmed, false},
+      {0.75, -1060, BelowNormal::kRefusedUnconfirmed, true},
+      {0.75, -1080, BelowNormal::kRefusedUnconfirmed, true},
+      {0.75, -1030, BelowNormal::kRefusedOnFinestScale, false},
+      {0.75, -1060, BelowNormal::kRefusedOnFinestScale, true},
+      {0x1p-90, float_range::kFinestScale, BelowNormal::kRefusedOnFinestScale, false},
+      {0x1p-60, float_range::kFinestScale, BelowNormal::kRefused, false},
       {0.0, -5000, BelowNormal::kRefused, false},
       {0.5, 1025, BelowNormal::kKept, true},
       {std::numeric_limits<double>::infinity(), 10, BelowNormal::kRefused, false},
@@ -240,7 +247,8 @@ TEST(FloatRangeTest, ScaledSizeRefusalRules) {
   EXPECT_TRUE(matches(la_scaled_float_answer(0.75, 1100, "P"),
                       err(PyErrorKind::Value, "with these inputs, P comes out at about 1e331, larger than the "
                                               "largest number this program can represent (about 1e308)")));
-  EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1030, "P"), err(PyErrorKind::Value, tiny_1e311)));
+  EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1030, "P"), ok(f(-0x1p-1031))));
+  EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1060, "P"), err(PyErrorKind::Value, tiny_1e320)));
   // Just below 1e-400: a rounded log10 would name 1e-400; the exact order is -401.
   const double just_below = 0x1.2bfcfc0f923dfp+71;
   EXPECT_TRUE(matches(la_scaled_float_answers(std::span(&just_below, 1), -1400, "u"),

@@ -253,8 +253,10 @@ bool expected_within_range(const Expected& e) {
   return extent.within_range();
 }
 
-// Whether `got` is the expected output to `tolerance` relative to its largest entry; a vector output
-// compared up to sign may flip as a whole, a matrix one row (one eigenvector) at a time.
+// Whether `got` is the expected output to `tolerance` relative to its largest entry, each entry also
+// allowed one subnormal spacing, 2^-1074: half for the rounding of an answer below the normal floats,
+// half for its shortest text, which is read here as the decimal it is rather than as its double; a
+// vector output compared up to sign may flip as a whole, a matrix one row (one eigenvector) at a time.
 bool matches(const JsonValue& got, const Expected& e, long double tolerance, bool up_to_sign) {
   std::vector<const JsonValue*> leaves;
   flatten(got, leaves);
@@ -273,7 +275,7 @@ bool matches(const JsonValue& got, const Expected& e, long double tolerance, boo
       if (!leaves[p]->is_number()) return false;
       const long double x = read_long_double(leaves[p]->number_text());
       const long double want = *e.numbers[p];
-      const long double bound = tolerance * e.largest;
+      const long double bound = tolerance * e.largest + 0x1p-1074L;
       const long double d = x - want;
       const long double f = x + want;
       if ((d < 0 ? -d : d) > bound) same = false;

@@ -93,7 +93,7 @@ TEST(Determinants, AnswersAndRefusals) {
 }
 
 // A determinant that no float holds is refused with its decimal order, never shown as 0.0 (which
-// would call the matrix singular) nor withheld without a reason.
+// would call the matrix singular) nor withheld without a reason; a subnormal one is answered.
 TEST(Determinants, AnswersBeyondTheFloatRangeAreRefused) {
   const std::string too_large =
       "Refused with these inputs, det comes out at about 1e400, larger than the largest number this program can "
@@ -113,7 +113,9 @@ TEST(Determinants, AnswersBeyondTheFloatRangeAreRefused) {
       {"2 x 2 underflow", kDet2, {{1e-200, 0}, {0, 1e-200}}, effectively_zero("-400")},
       {"3 x 3 underflow", kDet3, {{1e-200, 0, 0}, {0, 1e-200, 0}, {0, 0, 1}}, effectively_zero("-400")},
       {"n x n underflow, negative", kDetN, {{0, -3e-200}, {1e-200, 0}}, effectively_zero("-400")},
-      {"subnormal is below the range", kDetN, {{1e-160, 0}, {0, 1e-150}}, effectively_zero("-310")},
+      // A subnormal determinant is its nearest float; only one nearer 0 than any float is refused.
+      {"subnormal answers", kDetN, {{1e-160, 0}, {0, 1e-150}}, "Solved 0 det=1e-310"},
+      {"nearer 0 than any float", kDetN, {{1e-160, 0}, {0, 1e-165}}, effectively_zero("-325")},
       {"order just below a power of ten", kDetN, {{9.99e-201, 0}, {0, 1e-200}}, effectively_zero("-401")},
       {"smallest normal float answers", kDetN, {{2.2250738585072014e-308}}, "Solved 0 det=2.2250738585072014e-308"},
       {"exact zero answers", kDetN, {{1e-200, 1e-200}, {1e-200, 1e-200}}, "Solved 0 det=0.0"},

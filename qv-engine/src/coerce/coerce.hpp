@@ -43,11 +43,15 @@ std::expected<double, std::string> coerce_number(InputRef value, std::string_vie
 // zero.
 bool written_nonzero(std::string_view text);
 
+// The repr as a message names it: whole up to 48 bytes, else its first 24 and last 16 bytes (cut
+// between code points) around an ellipsis, so that its sign, first digits and exponent stay.
+std::string named_input(std::string_view repr);
+
 // The refusal of a number written as `text` (shown as `repr`) whose float `x` is 0 though the text
 // is not zero: "{symbol}: {repr} is smaller than the smallest number this program can represent
-// (about 1e-308)", worded as the answers out of range are, beside the refusal of one beyond the
+// (about 5e-324)", worded as the answers out of range are, beside the refusal of one beyond the
 // largest float ("... is not a finite number"). Every typed number is read through it, so no input
-// below the floats is taken for 0.
+// below the floats is taken for 0; a repr longer than 48 bytes is named by named_input.
 std::optional<std::string> below_floats_refusal(std::string_view symbol, std::string_view repr, std::string_view text,
                                                 double x);
 

@@ -122,7 +122,12 @@ class MatrixBuilder {
     const bool rectangular =
         !matrix_.empty() && !matrix_.front().empty() &&
         std::ranges::all_of(matrix_, [&](const auto& r) { return r.size() == matrix_.front().size(); });
-    if (!rectangular) return refuse(message({spec_.symbol, ": expected a rectangular matrix (rows of equal length)"}));
+    if (!rectangular) {
+      // A matrix without a single entry has no unequal rows: the refusal says what it got.
+      const bool empty = std::ranges::all_of(matrix_, [](const auto& r) { return r.empty(); });
+      return refuse(message({spec_.symbol, ": expected a rectangular matrix (rows of equal length)",
+                             empty ? ", got an empty matrix" : ""}));
+    }
     return py::TypedInput(std::in_place_index<5>, std::move(matrix_));
   }
 

@@ -151,10 +151,34 @@ bool written_nonzero(std::string_view text) {
   return false;
 }
 
+namespace {
+
+// A refusal names its input by at most this many bytes: the head (its sign and first digits) and the
+// tail (its exponent), cut between code points. A number typed with 400 digits is named, not copied.
+constexpr std::size_t kNamedInputMax = 48;
+constexpr std::size_t kNamedHead = 24;
+constexpr std::size_t kNamedTail = 16;
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string named_input(std::string_view repr) {
+  if (repr.size() <= kNamedInputMax) return std::string(repr);
+  std::size_t head = kNamedHead;
+  while (head > 0 && is_continuation_byte(repr[head])) --head;
+  std::size_t tail = repr.size() - kNamedTail;
+  while (tail < repr.size() && is_continuation_byte(repr[tail])) ++tail;
+  return message({repr.substr(0, head), "…", repr.substr(tail)});
+}
+
 std::optional<std::string> below_floats_refusal(std::string_view symbol, std::string_view repr, std::string_view text,
                                                 double x) {
   if (x != 0.0 || !written_nonzero(text)) return std::nullopt;
-  return message({symbol, ": ", repr, " is smaller than the smallest number this program can represent (about 1e-308)"});
+  // The smallest float above zero is 2^-1074, about 4.94e-324: a typed 3e-324 reads as it, and only
+  // a number nearer to 0 than to it has no float.
+  return message({symbol, ": ", named_input(repr),
+                  " is smaller than the smallest number this program can represent (about 5e-324)"});
 }
 
 namespace detail {

@@ -60,7 +60,7 @@ bool whole_in_full(double x) {
 // zero, so the integer text "-0" is "0". `rounded` is the count of significant digits of a value or
 // sentence that writes its floats rounded, 0 for one whose floats are all written in full.
 std::string number_text(double x, unsigned rounded) {
-  return num::num_format_sig(rounded == 0 && whole_in_full(x) ? kWholeDigitsMax : std::max(rounded, kExplainDigits), x);
+  return num::num_format_shown(rounded == 0 && whole_in_full(x) ? kWholeDigitsMax : std::max(rounded, kExplainDigits), x);
 }
 
 std::string format_number(const json::JsonValue& number, unsigned rounded) {

@@ -192,7 +192,7 @@ NodeMarks answer_marks(const FigureContext& context, const std::vector<std::stri
         if (all_nodes) continue;  // as many names as nodes mark nothing
         marks.values_symbol = value.symbol;
         for (const json::JsonValue& item : items) {
-          marks.value_labels.push_back(num::num_format_sig(kCellDigits, *figures_json_finite(item)));
+          marks.value_labels.push_back(num::num_format_shown(kCellDigits, *figures_json_finite(item)));
         }
         continue;
       }

@@ -23,13 +23,13 @@ std::string unit_suffix(std::string_view unit) {
 
 }  // namespace
 
-std::string figures_number(double x) { return num::num_format_sig(kFigureDigits, x); }
+std::string figures_number(double x) { return num::num_format_shown(kFigureDigits, x); }
 
 std::string figures_number_within(double x, double resolution) {
   // 17 significant digits name every double exactly.
   constexpr unsigned kDigitsMax = 17;
   for (unsigned digits = kFigureDigits;; ++digits) {
-    std::string text = num::num_format_sig(digits, x);
+    std::string text = num::num_format_shown(digits, x);
     if (digits == kDigitsMax || !std::isfinite(x) || std::fabs(std::strtod(text.c_str(), nullptr) - x) <= resolution)
       return text;
   }

@@ -1,4 +1,4 @@
-// How a value becomes a short figure text: numbers with 4 significant digits (num_format_sig),
+// How a value becomes a short figure text: numbers with 4 significant digits (num_format_shown),
 // input values with the runtime's repr so the user recognises what they typed.
 #pragma once
 
@@ -19,7 +19,7 @@ namespace qv::figures {
 inline constexpr unsigned kFigureDigits = 4;
 inline constexpr unsigned kCellDigits = 3;
 
-// num_format_sig of x with 4 significant digits.
+// num_format_shown of x with 4 significant digits.
 std::string figures_number(double x);
 
 // x with 4 significant digits, or with the fewest more that name it within `resolution`: a tick of

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "num/decimal.hpp"
@@ -98,7 +99,41 @@ FloatText short_text(std::string_view text) {
   return out;
 }
 
+// The digits rounded to at most n (n at least 1), ties to the even digit, trailing zeros dropped; a
+// carry out of the first digit raises the exponent.
+void round_digits(std::string& digits, int& exponent, std::size_t n) {
+  if (digits.size() > n) {
+    const char next = digits[n];
+    const bool beyond_half = digits.find_first_not_of('0', n + 1) != std::string::npos;
+    const bool up = next > '5' || (next == '5' && (beyond_half || (digits[n - 1] - '0') % 2 == 1));
+    digits.resize(n);
+    std::size_t i = n;
+    while (up && i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (up && i == 0) {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    } else if (up) {
+      ++digits[i - 1];
+    }
+  }
+  digits.erase(digits.find_last_not_of('0') + 1);
+}
+
 }  // namespace
+
+std::string num_format_shown(unsigned n, double x) {
+  if (!std::isfinite(x) || x == 0.0 || std::fabs(x) >= std::numeric_limits<double>::min()) return num_format_sig(n, x);
+  const DecimalDigits decimal = num_decimal_shortest(std::fabs(x));
+  std::string digits(decimal.digits());
+  int exponent = decimal.exponent;
+  round_digits(digits, exponent, std::clamp(n, 1u, kFormatSigMax));
+  std::string out;
+  if (std::signbit(x)) out += '-';
+  // Every subnormal lies below 1e-307, far under the point where "g" turns scientific.
+  append_scientific(out, digits, exponent, kFormatSigExponentMinWidth);
+  return out;
+}
 
 std::string num_float_repr(double x) {
   if (!std::isfinite(x)) return std::string(non_finite_text(x));

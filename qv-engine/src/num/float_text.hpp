@@ -25,6 +25,12 @@ inline constexpr unsigned kFormatSigMax = 65536;
 // so the text is the same as Python's for any n.
 std::string num_format_sig(unsigned n, double x);
 
+// A number as a reader is shown it: num_format_sig(n, x), except that a subnormal x is written from
+// its shortest decimal, rounded to n digits when it has more. A subnormal carries fewer digits than
+// n, so its exact binary value rounded to n digits names digits nobody typed: a typed 1e-320 is the
+// double 9.99988671826831e-321, which six digits would write as 9.99989e-321.
+std::string num_format_shown(unsigned n, double x);
+
 // The number text of a finite float in JSON output: the shortest round-trip digits, positional from
 // 1e-5 up to below 1e16, else scientific with the exponent's digits only (1e-6, 1e+16); negative zero
 // is written as 0.0. A NaN or an infinity, which JSON output writes as null before it gets here, is

@@ -49,16 +49,21 @@ TEST_F(CoerceTest, HostileInputGivesAnAnswerOrAMessage) {
   const std::string huge_digits = repeat("9", 400);
   const std::string one_then_400_zeros = "1" + repeat("0", 400);
   const std::string deep_json_repr = repeat("[", kDeep - 2) + "1" + repeat("]", kDeep - 2);
+  // A matrix without an entry has no unequal rows; its refusal says it is empty.
+  const std::string empty_matrix = "s: expected a rectangular matrix (rows of equal length), got an empty matrix";
   const Case cases[] = {
       {"vector_million_letters", "vector", text(million_x), says("s: '" + million_x + "' is not a number")},
       {"vector_million_entries", "vector", text(repeat("1 ", kMillion / 2)), says("s: allows at most 250000 entries, got 500000")},
       {"vector_unclosed_brackets", "vector", text(open_brackets), says("s: '" + open_brackets + "' is not a number")},
       {"vector_deep_json", "vector", nested_json(kDeep, parse("1")), says("s: [" + deep_json_repr + "] is not a number")},
-      {"matrix_unclosed_brackets", "matrix", text(open_brackets), says("s: expected a rectangular matrix (rows of equal length)")},
+      {"matrix_unclosed_brackets", "matrix", text(open_brackets), says(empty_matrix)},
       {"matrix_balanced_deep_brackets", "matrix", text(deep_one), mat({{1}})},
       {"matrix_deep_json", "matrix", nested_json(kDeep, parse("1")), says("s: " + deep_json_repr + " is not a number")},
-      {"matrix_empty_rows_only", "matrix", text(";;;"), says("s: expected a rectangular matrix (rows of equal length)")},
-      {"matrix_json_empty_rows", "matrix", from_json("[[], []]"), says("s: expected a rectangular matrix (rows of equal length)")},
+      {"matrix_empty_rows_only", "matrix", text(";;;"), says(empty_matrix)},
+      {"matrix_json_empty_rows", "matrix", from_json("[[], []]"), says(empty_matrix)},
+      {"matrix_empty_text", "matrix", text(""), says(empty_matrix)},
+      {"matrix_json_no_rows", "matrix", from_json("[]"), says(empty_matrix)},
+      {"matrix_one_empty_row_of_two", "matrix", from_json("[[1, 2], []]"), says("s: expected a rectangular matrix (rows of equal length)")},
       {"edges_unclosed_brackets", "edges", text(open_brackets),
        says("s: cannot read the edge '" + open_brackets + "'; write 'A-B 4' or 'A B 4'")},
       {"edges_million_letters", "edges", text(million_x),

@@ -50,13 +50,17 @@ TEST_F(CoerceTest, VectorReadsTokensAndJsonLists) {
 TEST_F(CoerceTest, ANumberBelowTheFloatsIsRefusedAndZerosStayZero) {
   const InputSpec v = spec("v", "vector");
   const InputSpec a = spec("A", "matrix");
-  const std::string below = " is smaller than the smallest number this program can represent (about 1e-308)";
+  const std::string below = " is smaller than the smallest number this program can represent (about 5e-324)";
   const Case cases[] = {
       {"vector_text", v, text("1, 1e-400"), says("v: '1e-400'" + below)},
       {"vector_text_negative_mantissa", v, text("-2.5e-350"), says("v: '-2.5e-350'" + below)},
       {"vector_text_minus_sign", v, text("\u22123e-400"), says("v: '\u22123e-400'" + below)},
+      // A long number is named by its head and its tail, not copied into the message.
       {"vector_digits_below", v, text("0." + std::string(400, '0') + "1"),
-       says("v: '0." + std::string(400, '0') + "1'" + below)},
+       says("v: '0." + std::string(21, '0') + "…" + std::string(14, '0') + "1'" + below)},
+      {"nearer_zero_than_the_smallest_float", v, text("2.47e-324"), says("v: '2.47e-324'" + below)},
+      {"a_tenth_of_the_smallest_float", v, text("1e-324"), says("v: '1e-324'" + below)},
+      {"nearer_the_smallest_float_than_zero", v, text("2.5e-324, 3e-324"), vec({5e-324, 5e-324})},
       {"vector_json_number", v, from_json("[1, 1e-400]"), says("v: 1e-400" + below)},
       {"vector_json_string", v, from_json(R"(["1e-400"])"), says("v: '1e-400'" + below)},
       {"matrix_text", a, text("[[1e-400, 0], [0, 1]]"), says("A: '1e-400'" + below)},
@@ -83,6 +87,8 @@ TEST_F(CoerceTest, MatrixReadsRowsFromTextAndJson) {
   const InputSpec a = spec("A", "matrix");
   const Expected two_by_two = mat({{1, 2}, {3, 4}});
   const std::string rectangular = "A: expected a rectangular matrix (rows of equal length)";
+  // A matrix without an entry has no unequal rows: its refusal says it is empty.
+  const std::string empty = rectangular + ", got an empty matrix";
   const Case cases[] = {
       {"nested_brackets", a, text("[[1, 2], [3, 4]]"), two_by_two},
       {"nested_brackets_tight", a, text("[[1,2],[3,4]]"), two_by_two},
@@ -113,16 +119,16 @@ TEST_F(CoerceTest, MatrixReadsRowsFromTextAndJson) {
       {"one_text_row", a, text("1 2 3 4"), mat({{1, 2, 3, 4}})},
       {"ragged", a, text("1 2; 3"), says(rectangular)},
       {"ragged_nested", a, text("[[1,2],[3,4,5]]"), says(rectangular)},
-      {"empty_text", a, text(""), says(rectangular)},
-      {"only_separators", a, text(" ; ;"), says(rectangular)},
-      {"empty_nested", a, text("[[]]"), says(rectangular)},
-      {"json_empty", a, from_json("[]"), says(rectangular)},
-      {"json_empty_first_row", a, from_json("[[], []]"), says(rectangular)},
+      {"empty_text", a, text(""), says(empty)},
+      {"only_separators", a, text(" ; ;"), says(empty)},
+      {"empty_nested", a, text("[[]]"), says(empty)},
+      {"json_empty", a, from_json("[]"), says(empty)},
+      {"json_empty_first_row", a, from_json("[[], []]"), says(empty)},
       {"cell_fault", a, text("1 x; 3"), says("A: 'x' is not a number")},
       {"cell_fault_before_shape_of_rows", a, text("1 2; x"), says("A: 'x' is not a number")},
       {"json_cell_true", a, from_json("[[true]]"), says("A: expected a number, got True")},
       {"json_point_in_a_string_row", a, from_json(R"(["1.5"])"), mat({{1.5}})},
-      {"json_empty_string_row", a, from_json(R"([""])"), says(rectangular)},
+      {"json_empty_string_row", a, from_json(R"([""])"), says(empty)},
       {"json_row_not_a_list", a, from_json("[[1, 2], 3]"), shape()},
       {"json_row_null", a, from_json("[[1, 2], null]"), shape()},
       {"row_shape_wins_over_an_earlier_cell_fault", a, from_json(R"([["x"], 3])"), shape()},
@@ -299,7 +305,9 @@ Expected matrix_by_entry(std::string_view text) {
       cells.push_back(*x);
     }
   }
-  if (m.empty() || m.front().empty() || std::ranges::any_of(m, [&](const auto& r) { return r.size() != m.front().size(); }))
+  if (std::ranges::all_of(m, [](const auto& r) { return r.empty(); }))
+    return says("A: expected a rectangular matrix (rows of equal length), got an empty matrix");
+  if (std::ranges::any_of(m, [&](const auto& r) { return r.size() != m.front().size(); }))
     return says("A: expected a rectangular matrix (rows of equal length)");
   return mat(std::move(m));
 }

@@ -173,6 +173,12 @@ TEST(ExplainFormatValue, WritesEveryJsonKind) {
       {"complex parts share the rule", R"({"re": 2500000.0, "im": 0.25})", "2.5e+06 + 0.25i"},
       {"complex vector", R"([{"re": 1, "im": 1}, {"re": 1, "im": -1}])", "[1 + 1i, 1 - 1i]"},
       {"array with a null inside", "[[1], [null]]", std::nullopt},
+      // A subnormal has fewer digits than six: its shortest decimal is what was typed.
+      {"subnormal as typed", "1e-320", "1e-320"},
+      {"smallest float", "5e-324", "5e-324"},
+      {"subnormals of a vector", "[3e-320, -4e-320, 0.0]", "[3e-320, -4e-320, 0]"},
+      {"subnormal of many digits rounded", "1.2345678e-310", "1.23457e-310"},
+      {"subnormal complex parts", R"({"re": 1e-320, "im": -5e-324})", "1e-320 - 5e-324i"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -150,6 +151,35 @@ TEST(NumFloatTextTest, FormatSigAtMostDigitsIsExact) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(num_format_sig(c.n, c.x), c.text) << c.name;
+  }
+}
+
+// A reader is shown a subnormal by its shortest decimal, rounded to the digits shown elsewhere; every
+// normal float (and zero, and the non-finite ones) exactly as num_format_sig writes it.
+TEST(NumFloatTextTest, FormatShownWritesSubnormalsByTheirShortestDecimal) {
+  const SigCase cases[] = {
+      {"typed_1e-320", 6, 1e-320, "1e-320"},
+      {"typed_4e-320", 6, 4e-320, "4e-320"},
+      {"smallest_subnormal", 6, kTrueMin, "5e-324"},
+      {"negative_subnormal", 6, -3e-320, "-3e-320"},
+      {"many_digits_rounded", 6, 1.2345678901e-310, "1.23457e-310"},
+      {"rounded_up_with_carry", 4, 9.99996e-310, "1e-309"},
+      {"tie_to_even_down", 4, 1.2345e-310, "1.234e-310"},
+      {"tie_to_even_up", 4, 1.2355e-310, "1.236e-310"},
+      {"seventeen_digits", 17, 1.2345678901e-310, "1.2345678901e-310"},
+      {"largest_subnormal", 6, 0x0.fffffffffffffp-1022, "2.22507e-308"},
+      {"smallest_normal", 6, 0x1p-1022, "2.22507e-308"},
+      {"normal_keeps_its_digits", 6, 1e-300, "1e-300"},
+      {"normal_rounded", 6, 1.0 / 3.0, "0.333333"},
+      {"zero", 6, 0.0, "0"},
+      {"negative_zero", 6, -0.0, "-0"},
+      {"infinity", 6, kInf, "inf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(num_format_shown(c.n, c.x), c.text) << c.name;
+    if (!(std::fabs(c.x) < 0x1p-1022) || c.x == 0.0) {
+      EXPECT_EQ(num_format_shown(c.n, c.x), num_format_sig(c.n, c.x)) << c.name;
+    }
   }
 }
 

@@ -393,10 +393,17 @@ PyResult la_check_matrix_product(const Value& inputs, const Value& outputs) {
   if (!py::work_step_many(3 * (a->size() + inner) * static_cast<std::size_t>(m) * 3))
     return std::unexpected(py::work_limit_error());
   const py::Rational size_ab = squared_norm(*a) * squared_norm(*b);
+  // An entry of C below the normal floats is its exact value rounded to a multiple of 2^-1074, up
+  // to 2^-1075 off whatever the size of A and B: that much per entry of C x is C's rounding.
+  const py::Rational half_step = la_exact_power_of_two(-1075);
   double worst = 0.0;
   for (const auto& x : exact_probes(m)) {
     py::Rational size_x;
-    for (const py::Rational& e : x) size_x = size_x + e * e;
+    py::Rational rounding;
+    for (const py::Rational& e : x) {
+      size_x = size_x + e * e;
+      rounding = rounding + e.abs() * half_step;
+    }
     const py::Rational size = size_ab * size_x;
     std::vector<py::Rational> bx(inner);
     for (std::size_t k = 0; k < inner; ++k)
@@ -405,8 +412,8 @@ PyResult la_check_matrix_product(const Value& inputs, const Value& outputs) {
       py::Rational lhs, rhs;
       for (std::size_t j = 0; j < x.size(); ++j) lhs = lhs + (*c)[i][j] * x[j];
       for (std::size_t k = 0; k < inner; ++k) rhs = rhs + (*a)[i][k] * bx[k];
-      const py::Rational d = lhs - rhs;
-      if (d.is_zero()) continue;
+      const py::Rational d = (lhs - rhs).abs() - rounding;
+      if (d.sign() <= 0) continue;
       if (size.is_zero()) return la_get_fail_residual();
       QV_TRY(root, pymath::pymath_call("sqrt", Value::float64((d * d / size).to_double())));
       if (!(root.float_value() <= worst)) worst = root.float_value();

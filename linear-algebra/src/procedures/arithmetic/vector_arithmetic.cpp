@@ -14,6 +14,7 @@
 #include "procedures/common/capability.hpp"
 #include "exact/answer_range.hpp"
 #include "procedures/common/check.hpp"
+#include "procedures/systems/linear_systems.hpp"
 #include "exact/exact_decimal.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"
@@ -479,19 +480,37 @@ PyResult la_measure_cross_residual(const Value& in, const Value& out) {
   QV_TRY(t2, py::py_mul(x[2], m2));
   QV_TRY(T, pymath::py_fsum(py::make_list({t0, t1, t2})));
 
-  QV_TRY(cu, la_dot_product(c, u));
+  // Entries of c below the normal floats are each up to d off (d the scaled subnormal rounding): c.u
+  // moves by up to d |u|_1, c.v by d |v|_1, c.c by 2 d |c|_1 + 3 d^2, and the triple product by
+  // d |c|_1 more; that much of each gap is c's rounding.
+  const int k = a + b;
+  const double d = la_subnormal_rounding(k);
+  QV_TRY(u_entries, la_doubles_of(u));
+  QV_TRY(v_entries, la_doubles_of(v));
+  QV_TRY(c_entries, la_doubles_of(c));
+  auto one_norm = [](const std::vector<double>& entries) {
+    double sum = 0.0;
+    for (double e : entries) sum += std::fabs(e);
+    return sum;
+  };
+  const double c1 = one_norm(c_entries);
+  QV_TRY(cu_gap, la_dot_product(c, u));
+  QV_TRY(cu, la_beyond_subnormal_rounding(cu_gap, k, one_norm(u_entries)));
   QV_TRY(su, la_residual_scale(norm_u));
   QV_TRY(scale_u, py::py_mul(S, su));
   QV_TRY(r1, ratio_of_magnitude(cu, scale_u));
-  QV_TRY(cv, la_dot_product(c, v));
+  QV_TRY(cv_gap, la_dot_product(c, v));
+  QV_TRY(cv, la_beyond_subnormal_rounding(cv_gap, k, one_norm(v_entries)));
   QV_TRY(sv, la_residual_scale(norm_v));
   QV_TRY(scale_v, py::py_mul(S, sv));
   QV_TRY(r2, ratio_of_magnitude(cv, scale_v));
   QV_TRY(cc, la_dot_product(c, c));
   QV_TRY(SS, py::py_mul(S, S));
-  QV_TRY(length_gap, py::py_sub(cc, L));
+  QV_TRY(length_deviation, py::py_sub(cc, L));
+  QV_TRY(length_gap, la_beyond_subnormal_rounding(length_deviation, k, 2.0 * c1 + 3.0 * d));
   QV_TRY(r3, ratio_of_magnitude(length_gap, SS));
-  QV_TRY(orientation_gap, py::py_sub(T, cc));
+  QV_TRY(orientation_deviation, py::py_sub(T, cc));
+  QV_TRY(orientation_gap, la_beyond_subnormal_rounding(orientation_deviation, k, 3.0 * c1 + 3.0 * d));
   QV_TRY(r4, ratio_of_magnitude(orientation_gap, SS));
   const Value residuals[] = {r1, r2, r3, r4};
   return la_max_residual(residuals);

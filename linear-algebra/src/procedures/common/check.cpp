@@ -289,6 +289,17 @@ double floor_of_size(double size) { return size > 0.0 ? std::fmin(1.0, std::fmax
 
 }  // namespace
 
+double la_subnormal_rounding(int k) { return la_times_power_of_two(0.5, -1074 - k); }
+
+PyResult la_beyond_subnormal_rounding(const Value& deviation, int k, double times) {
+  QV_TRY(magnitude, py::py_abs(deviation));
+  const double rounding = la_subnormal_rounding(k) * times;
+  if (rounding == 0.0) return magnitude;
+  QV_TRY(excess, py::py_sub(magnitude, Value::float64(rounding)));
+  QV_TRY(positive, py::py_lt(Value::float64(0.0), excess));
+  return positive ? excess : Value::float64(0.0);
+}
+
 double la_answer_floor(const Value& reference) { return floor_of_size(la_largest_magnitude(reference)); }
 
 PyResult la_measure_residual_against(const Value& claimed, const Value& reference) {

@@ -71,6 +71,15 @@ py::PyResult la_residual_scale(const py::Value& size);
 // reference of zeros has nothing to scale by and keeps the floor 1.0.
 py::PyResult la_measure_residual_against(const py::Value& claimed, const py::Value& reference);
 
+// The part of a deviation beyond the rounding of entries below the normal floats, for a check that
+// measures on a problem scaled by 2^-k: such an entry (of the answer, or an input typed as a decimal
+// that the compute read exactly) is up to 2^-1075 off whatever the size of the problem, 2^(-1075-k)
+// once scaled, and `times` such roundings reach the deviation. |deviation| less that, and 0 when
+// nothing is left; for k >= 0 it is |deviation| (the rounding is no double).
+py::PyResult la_beyond_subnormal_rounding(const py::Value& deviation, int k, double times = 1.0);
+// That rounding, 2^(-1075-k), as a double; 0 where it is none.
+double la_subnormal_rounding(int k);
+
 // The floor of la_measure_residual_against's denominators: min(1.0, max(m, 2^-1022)) for m the
 // largest magnitude among the numbers of `reference` (a number, or Lists and Tuples of them), 1.0
 // when m is 0.

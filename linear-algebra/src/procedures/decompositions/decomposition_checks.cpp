@@ -508,7 +508,8 @@ PyResult la_measure_exponential_residual(const Value& inputs, const Value& outpu
 
 // ---- matrix norms ------------------------------------------------------------------------------
 
-PyResult la_measure_matrix_norms_residual(const Value& claimed, const Value& recomputed, const Value& sigma_max) {
+PyResult la_measure_matrix_norms_residual(const Value& claimed, const Value& recomputed, const Value& sigma_max,
+                                          int scale) {
   const Value two = Value::int64(2);
   QV_TRY(claimed_f, lookup(claimed, "frobenius"));
   QV_TRY(recomputed_f, lookup(recomputed, "frobenius"));
@@ -527,7 +528,14 @@ PyResult la_measure_matrix_norms_residual(const Value& claimed, const Value& rec
     residuals.push_back(std::move(r));
   }
   QV_TRY(claimed_2, lookup(claimed, "norm2"));
-  QV_TRY(r_2, la_measure_scalar_residual(claimed_2, sigma_max));
+  // norm2 is rounded once where it lies below the normal floats; sigma_max was never rounded so.
+  QV_TRY(deviation_2, py::py_sub(claimed_2, sigma_max));
+  QV_TRY(beyond_2, la_beyond_subnormal_rounding(deviation_2, scale));
+  QV_TRY(size_claimed, py::py_abs(claimed_2));
+  QV_TRY(size_sigma, py::py_abs(sigma_max));
+  const Value sizes[] = {Value::float64(1.0), size_claimed, size_sigma};
+  QV_TRY(size_2, py::py_min_max(sizes, true));
+  QV_TRY(r_2, py::py_truediv(beyond_2, size_2));
   residuals.push_back(std::move(r_2));
   return la_max_residual(residuals);
 }

@@ -122,8 +122,9 @@ py::PyResult la_measure_exponential_residual(const py::Value& inputs, const py::
 py::PyResult la_compute_matrix_norm1(const py::Value& M);
 // The matrix_norms residual: the largest of |claimed F^2 - recomputed F^2| / max(1, recomputed F^2)
 // and the scalar residuals of norm1 and norm_inf against the recomputed ones and of norm2 against
-// sigma_max, an independently computed largest singular value.
+// sigma_max, an independently computed largest singular value; for norms measured on the matrix
+// scaled by 2^-scale, norm2's rounding below the normal floats is allowed for.
 py::PyResult la_measure_matrix_norms_residual(const py::Value& claimed, const py::Value& recomputed,
-                                              const py::Value& sigma_max);
+                                              const py::Value& sigma_max, int scale = 0);
 
 }  // namespace qv::la

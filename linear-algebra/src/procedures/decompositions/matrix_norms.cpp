@@ -268,7 +268,7 @@ pack::NativeResult la_matrix_norms_check(PyResult computed, const pack::InputMap
     QV_TRY(sigma_max, independent_sigma_max(A, e));
     QV_TRY(claimed, shifted_norms(out, -e));
     QV_TRY(reference, shifted_norms(recomputed, -e));
-    return la_measure_matrix_norms_residual(claimed, reference, sigma_max);
+    return la_measure_matrix_norms_residual(claimed, reference, sigma_max, e);
   });
 }
 

@@ -87,7 +87,7 @@ double largest_magnitude(const Value& M) {
 // The matrix M formed at the kernel's scale, multiplied back by 2^exponent; refused as `symbol` when
 // its largest entry does not fit a float. Smaller entries round as they must.
 PyResult scaled_back_matrix(const Value& M, int exponent, std::string_view symbol) {
-  QV_TRY_VOID(la_scaled_size_refusal(largest_magnitude(M), exponent, symbol, BelowNormal::kRefused));
+  QV_TRY_VOID(la_scaled_size_refusal(largest_magnitude(M), exponent, symbol, BelowNormal::kRefusedUnconfirmed));
   return la_scaled_by_power_of_two(M, exponent);
 }
 
@@ -164,7 +164,7 @@ PyResult la_singular_values_compute(std::span<const Value> inputs) {
   QV_TRY(lost, values_lost(A, svd));
   // The largest value decides whether the answer fits; a smaller one rounds like any component.
   QV_TRY_VOID(la_scaled_size_refusal(svd.sigma[0].fraction, svd.sigma[0].exponent, "singular_values",
-                                     BelowNormal::kRefused));
+                                     BelowNormal::kRefusedUnconfirmed));
   // Values the per-column sweeps lost are found exactly instead.
   QV_TRY(sigma, lost ? la_exact_sigma(A) : la_refined_sigma(A, std::move(svd.sigma)));
   std::vector<Value> values;
@@ -172,7 +172,8 @@ PyResult la_singular_values_compute(std::span<const Value> inputs) {
     // A nonzero value that would show as 0.0 is refused with its size, as the exact answers are:
     // 0.0 says that A is singular.
     if (value.fraction != 0.0 && la_sigma_value(value) == 0.0)
-      QV_TRY_VOID(la_scaled_size_refusal(value.fraction, value.exponent, "singular_values", BelowNormal::kRefused));
+      QV_TRY_VOID(
+          la_scaled_size_refusal(value.fraction, value.exponent, "singular_values", BelowNormal::kRefusedUnconfirmed));
     values.push_back(Value::float64(la_sigma_value(value)));
   }
   return py::make_dict({{py::make_str("singular_values"), py::make_list(std::move(values))}});

@@ -10,6 +10,7 @@
 
 #include "exact/answer_range.hpp"
 #include "procedures/common/check.hpp"
+#include "procedures/systems/linear_systems.hpp"
 #include "procedures/eigen/eigen_scaling.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"
@@ -132,7 +133,22 @@ PyResult la_check_characteristic_coefficients(const Value& inputs, const Value& 
   QV_TRY(claimed_scaled, eigen_scaling::scaled_by_degree(claimed, e, 0));
   QV_TRY(reference_scaled, eigen_scaling::scaled_by_degree(py::make_list(std::move(r)), e, 0));
   QV_TRY(expected, la_convert_to_float(reference_scaled));
-  return la_measure_residual_against(claimed_scaled, expected);
+  // Coefficient k below the normal floats is rounded to a multiple of 2^-1074, 2^(-1075-ek) once
+  // scaled: that much of its gap is its rounding.
+  QV_TRY(claims, la_doubles_of(claimed_scaled));
+  QV_TRY(references, la_doubles_of(expected));
+  if (claims.size() != references.size()) return la_get_fail_residual();
+  std::vector<Value> judged;
+  for (std::size_t k = 0; k < claims.size(); ++k) {
+    if (la_subnormal_rounding(e * static_cast<int>(k)) == 0.0) {
+      judged.push_back(Value::float64(claims[k]));
+      continue;
+    }
+    QV_TRY(gap, la_beyond_subnormal_rounding(Value::float64(claims[k] - references[k]), e * static_cast<int>(k)));
+    const double beyond = gap.float_value();
+    judged.push_back(Value::float64(references[k] + (claims[k] < references[k] ? -beyond : beyond)));
+  }
+  return la_measure_residual_against(py::make_list(std::move(judged)), expected);
 }
 
 pack::NativeResult la_characteristic_polynomial_check(PyResult computed, const pack::InputMap& inputs) {

@@ -18,6 +18,7 @@
 #include "procedures/common/check.hpp"
 #include "procedures/common/componentwise_check.hpp"
 #include "exact/float_range.hpp"
+#include "libm/libm.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
@@ -107,6 +108,7 @@ struct ScaledSystem {
   Value A;
   Value x;
   Value b;
+  int x_exponent = 0;  // x was scaled by 2^-x_exponent
 };
 
 std::optional<ScaledSystem> scaled_system(const Value& A, const Value& x, const Value& b) {
@@ -117,7 +119,7 @@ std::optional<ScaledSystem> scaled_system(const Value& A, const Value& x, const 
   const int a = la_largest_binary_exponent(*A_rows);
   const int c = la_largest_binary_exponent(*x_rows);
   return ScaledSystem{scaled_values(*A_rows, a, true), scaled_values(*x_rows, c, false),
-                      scaled_values(*b_rows, a + c, false)};
+                      scaled_values(*b_rows, a + c, false), c};
 }
 
 // |b_i - sum_j a_ij x_j| / (sum_j |a_ij x_j| + |b_i|) for one row. Every term is formed from the
@@ -221,8 +223,14 @@ PyResult la_check_solution_residual(const Value& inputs, const Value& outputs, c
   const Value& b = scaled ? scaled->b : b_typed;
   QV_TRY(y, la_multiply_matrix_vector(A, x));
   QV_TRY(r, la_subtract_entries(y, b));
-  QV_TRY(numerator, la_compute_vector_norm(r));
+  QV_TRY(residual_norm, la_compute_vector_norm(r));
   QV_TRY(norm_A, la_compute_frobenius_norm(A));
+  // Entries of x below the normal floats carry their rounding, at most |A| sqrt(n) of it in A x.
+  QV_TRY(rounding, py::py_mul(norm_A, Value::float64(libm::libm_sqrt(static_cast<double>(x_length.int_value())) *
+                                                     la_subnormal_rounding(scaled ? scaled->x_exponent : 0))));
+  QV_TRY(beyond, py::py_sub(residual_norm, rounding));
+  QV_TRY(positive, py::py_lt(Value::float64(0.0), beyond));
+  const Value numerator = positive ? beyond : Value::float64(0.0);
   QV_TRY(norm_x, la_compute_vector_norm(x));
   QV_TRY(product, py::py_mul(norm_A, norm_x));
   QV_TRY(norm_b, la_compute_vector_norm(b));

@@ -12,6 +12,7 @@
 
 #include "exact/answer_range.hpp"
 #include "procedures/common/check.hpp"
+#include "procedures/systems/linear_systems.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_float.hpp"
 #include "procedures/arithmetic/matrices.hpp"
@@ -133,13 +134,18 @@ pack::NativeResult la_matrix_vector_product_check(PyResult computed, const pack:
     QV_TRY(x, la_scaled_by_power_of_two(x_in, -b));
     QV_TRY(image, la_scaled_by_power_of_two(image_out, -a - b));
     QV_TRY(norm_x, la_compute_vector_norm(x));
+    // Each image entry carries its own rounding and, through the row's floats, one per entry of x.
+    QV_TRY(x_entries, la_doubles_of(x));
+    double roundings = 1.0;
+    for (double e : x_entries) roundings += std::fabs(e);
     const Value sources[] = {A, image};
     QV_TRY(pairs, py::py_zip(sources));
     std::vector<Value> deviations;
     for (const Value& pair : py::seq_record(pairs).items) {
       const auto& row_y = py::tuple_items(pair);
       QV_TRY(d, la_dot_product(row_y[0], x));
-      QV_TRY(difference, py::py_sub(row_y[1], d));
+      QV_TRY(deviation, py::py_sub(row_y[1], d));
+      QV_TRY(difference, la_beyond_subnormal_rounding(deviation, a + b, roundings));
       QV_TRY(norm_row, la_compute_vector_norm(row_y[0]));
       QV_TRY(scale, py::py_mul(norm_row, norm_x));
       // A and x are scaled near 1, so the floor 1.0 is the problem's own size.
