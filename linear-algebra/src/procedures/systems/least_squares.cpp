@@ -19,6 +19,7 @@
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "exact/float_range_constants.hpp"
+#include "exact/spectrum_memo.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
@@ -433,10 +434,20 @@ pack::NativeResult la_least_squares_solution_check(PyResult computed, const pack
 
 namespace {
 
-// The exact coefficients of the degree-d fit to the exact points, lowest power first.
+// The exact coefficients of the degree-d fit to the exact points, lowest power first. The check asks
+// for the fit the compute made: a memo in use (spectrum_memo.hpp) answers it again, charging the same
+// work.
 PyResult exact_polynomial_fit(const Value& exact_x, const Value& exact_y, std::int64_t d) {
-  QV_TRY(V, vandermonde(exact_x, d));
-  return la_solve_normal_equations(V, exact_y);
+  const auto make = [&]() -> PyResult {
+    QV_TRY(V, vandermonde(exact_x, d));
+    return la_solve_normal_equations(V, exact_y);
+  };
+  if (SpectrumMemo::in_use() == nullptr) return make();
+  const std::optional<std::vector<py::Rational>> xs = la_exact_entries(exact_x);
+  const std::optional<std::vector<py::Rational>> ys = la_exact_entries(exact_y);
+  if (!xs || !ys) return make();
+  const RationalMatrix key{*xs, *ys, {py::Rational(d)}};
+  return la_remembered(&SpectrumMemo::polynomial_fits, key, make);
 }
 
 // The claimed coefficients against the exact fit of the entries as read, each relative to itself
