@@ -214,6 +214,12 @@ TEST(EigenvalueCapabilities, PowerAndInverseIteration) {
       // there, and the others find the golden ratio.
       {"power: an iterate sent to zero", "power_iteration", {{0, 1e300}, {1e-300, 1}},
        R"({"eigenvalue": 1.618033988749895, "eigenvector": [1.0, 1.618033988749895e-300]})", 1e-15},
+      // Eigenvalues 0.618, -1.618 and -1e300: the QR spectrum misses the two small ones by 1e-9 of
+      // |A| (a pair of modulus 1e-8 |A|), and the exact polynomial judges the answer instead.
+      {"inverse beside entries 1e300 coupled through 1e-300", "inverse_iteration",
+       {{1e-150, -1e-300, 1e-150}, {-1e300, -1, 1e-150}, {-1e300, 1e-300, -1e300}},
+       R"({"eigenvalue": 0.6180339887498949, "eigenvector": [-1.618033988749895e-300, 1.0, 1.618033988749895e-300]})",
+       1e-15},
       // The eigenvector's entries 1.4e-300 and 2.8e-312 are its own; the one of 5.6e-612 is 0.
       {"power beside eigenvalues closer than any float", "power_iteration", kFarCouplings,
        R"({"eigenvalue": 1.5, "eigenvector": [0.0, 2.828427124745e-312, 1.414213562373095e-300, )" + number(r2) + ", " +
@@ -418,6 +424,14 @@ TEST(EigenvalueChecks, WithholdWrongClaims) {
       {"power: the other eigenpair", la_power_iteration_check, {{2, 0}, {0, 1}}, pair(1, {0, 1}), 1},
       {"inverse: the smallest pair", la_inverse_iteration_check, {{2, 0}, {0, 1}}, pair(1, {0, 1}), 0},
       {"inverse: the dominant pair", la_inverse_iteration_check, {{2, 0}, {0, 1}}, pair(2, {1, 0}), 1},
+      // Where the QR spectrum cannot confirm the eigenvalue (it misses 0.618 by 1e-9 of |A|), the
+      // exact polynomial still withholds a millionth in it: the root 0.618 then lies below the claim.
+      {"inverse: a millionth off where the QR spectrum is far off", la_inverse_iteration_check,
+       {{1e-150, -1e-300, 1e-150}, {-1e300, -1, 1e-150}, {-1e300, 1e-300, -1e300}},
+       pair(0.6180339887498949 * (1 + 1e-6), {-1.618033988749895e-300, 1, 1.618033988749895e-300}), 1},
+      {"inverse: a millionth below where the QR spectrum is far off", la_inverse_iteration_check,
+       {{1e-150, -1e-300, 1e-150}, {-1e300, -1, 1e-150}, {-1e300, 1e-300, -1e300}},
+       pair(0.6180339887498949 * (1 - 1e-6), {-1.618033988749895e-300, 1, 1.618033988749895e-300}), 1e-6, 1e-8},
 
       {"2x2: exact", la_eigenvalues_2x2_check, {{2, 1}, {1, 2}}, roots(f(1), f(3)), 0},
       {"2x2: descending", la_eigenvalues_2x2_check, {{2, 1}, {1, 2}}, roots(f(3), f(1)), 1},
