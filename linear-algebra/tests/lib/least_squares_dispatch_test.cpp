@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "capability_case_support.hpp"
+#include "exact/spectrum_memo.hpp"
 #include "py/json_bridge.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"
@@ -359,24 +361,32 @@ const ExactJudgingCase kExactJudged[] = {
 };
 
 TEST(ExactJudging, AnsweredAndAMillionthWithheldInEveryEntryJudged) {
-  for (const ExactJudgingCase& c : kExactJudged) {
-    for (const double s : {1e-200, 1.0, 1e200}) {
-      if (!c.scales && s != 1.0) continue;
-      const std::string where = std::string(c.name) + " at " + std::to_string(static_cast<int>(std::log10(s)));
-      const pack::InputMap inputs = c.inputs(s);
-      const auto [result, residual] = answered(c.key, inputs);
-      if (result.is(py::ValueKind::None)) {
-        ADD_FAILURE() << where << ": no answer";
-        continue;
-      }
-      EXPECT_LE(residual, 1e-9) << where << ": the answer itself is withheld";
-      auto output = py::py_getitem(result, py::make_str(c.output));
-      ASSERT_TRUE(output) << where;
-      for (std::size_t index : entries_to_move(*output, c.every_entry)) {
-        std::size_t countdown = index;
-        const py::Value moved = result_with(result, c.output, with_entry_moved(*output, countdown));
-        const double judged = residual_of(row_of(c.key).check(moved, inputs));
-        EXPECT_TRUE(judged > 1e-9) << where << ": entry " << index << " moved, residual " << judged;
+  // Each case is judged on its own and again with a memo in use, as the dispatcher answers a request:
+  // the exact work that the compute keeps there is what the check then judges against.
+  for (const bool with_memo : {false, true}) {
+    for (const ExactJudgingCase& c : kExactJudged) {
+      for (const double s : {1e-200, 1.0, 1e200}) {
+        if (!c.scales && s != 1.0) continue;
+        const std::string where = std::string(c.name) + " at " + std::to_string(static_cast<int>(std::log10(s))) +
+                                  (with_memo ? " with a memo" : "");
+        SpectrumMemo memo;
+        std::optional<SpectrumMemo::InUse> in_use;
+        if (with_memo) in_use.emplace(memo);
+        const pack::InputMap inputs = c.inputs(s);
+        const auto [result, residual] = answered(c.key, inputs);
+        if (result.is(py::ValueKind::None)) {
+          ADD_FAILURE() << where << ": no answer";
+          continue;
+        }
+        EXPECT_LE(residual, 1e-9) << where << ": the answer itself is withheld";
+        auto output = py::py_getitem(result, py::make_str(c.output));
+        ASSERT_TRUE(output) << where;
+        for (std::size_t index : entries_to_move(*output, c.every_entry)) {
+          std::size_t countdown = index;
+          const py::Value moved = result_with(result, c.output, with_entry_moved(*output, countdown));
+          const double judged = residual_of(row_of(c.key).check(moved, inputs));
+          EXPECT_TRUE(judged > 1e-9) << where << ": entry " << index << " moved, residual " << judged;
+        }
       }
     }
   }
