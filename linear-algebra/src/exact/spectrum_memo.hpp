@@ -15,6 +15,7 @@
 #include "exact/request_scope.hpp"
 #include "py/error.hpp"
 #include "py/exact.hpp"
+#include "py/value.hpp"
 #include "py/work.hpp"
 
 namespace qv::la {
@@ -80,6 +81,11 @@ struct SpectrumMemo {
   // Right singular vectors by the exact Gram matrix and the shifts.
   RecentResults<std::pair<RationalMatrix, std::vector<py::Rational>>, std::optional<std::vector<std::vector<double>>>>
       right_vectors;
+
+  // Exact least-squares polynomial fits by the exact x, the exact y and the degree (one row each): the
+  // compute solves the normal equations exactly and its check judges the rounded coefficients against
+  // that same solution; made twice, on 200 points of degree 8 it is some 40 % of the whole request.
+  RecentResults<RationalMatrix, py::Value> polynomial_fits;
 };
 
 // make() for `key`: from `table` of the memo in use where it holds the result, else made and, where

@@ -109,6 +109,16 @@ const std::string kNoLargest =
 const std::string kNoSmallest =
     "Refused there is no single real eigenvalue of smallest magnitude, so the iteration does not converge";
 const std::string kSingular = "Refused A is singular: its smallest eigenvalue is 0 and A cannot be inverted";
+// The gaps refuse distinct eigenvalues too; the sentence then says so.
+const std::string kClose =
+    "Refused A's eigenvalues are distinct, but two lie too close together to separate in floating point, so its "
+    "eigenvectors cannot be determined";
+const std::string kCloseLargest =
+    "Refused the eigenvalue of largest magnitude and the next one differ in magnitude by less than a millionth of the "
+    "size of A, too little to separate in floating point, so the iteration does not converge";
+const std::string kCloseSmallest =
+    "Refused the eigenvalue of smallest magnitude and the next one differ in magnitude by less than a millionth of "
+    "the size of A, too little to separate in floating point, so the iteration does not converge";
 
 // Couplings of 1e-300 beside 1e-12 and 0.5: two eigenvalues lie some 1e-588 from 1, closer than any
 // precision separates them one by one, while 1.5 is single.
@@ -166,10 +176,14 @@ TEST(EigenvalueCapabilities, SymmetricEigenvectors) {
        1e-15},
       {"identity", "symmetric_eigenvectors", identity(2), kRepeated},
       {"multiple of the identity", "symmetric_eigenvectors", {{2, 0}, {0, 2}}, kRepeated},
-      {"gap 5e-9 is repeated", "symmetric_eigenvectors", diagonal({1, 1 + 5e-9}), kRepeated},
+      {"gap 5e-9 is too close", "symmetric_eigenvectors", diagonal({1, 1 + 5e-9}), kClose},
+      {"a repeated eigenvalue beside another", "symmetric_eigenvectors", diagonal({3, 1, 3}), kRepeated},
+      // Eigenvalues 1, 1.0000000000666667 and 4.0000000000333333: distinct, 6.7e-11 apart.
+      {"distinct eigenvalues 6.7e-11 apart", "symmetric_eigenvectors", {{2, 1, 1}, {1, 2.0000000001, 1}, {1, 1, 2}},
+       kClose},
       {"gap 2e-8 is distinct", "symmetric_eigenvectors", diagonal({1, 1 + 2e-8}),
        R"({"eigenvalues": [1.0, )" + number(1 + 2e-8) + R"(], "eigenvectors": [[1.0, 0.0], [0.0, 1.0]]})", 0},
-      {"the gap grows with the eigenvalues", "symmetric_eigenvectors", diagonal({1000, 1000.000005}), kRepeated},
+      {"the gap grows with the eigenvalues", "symmetric_eigenvectors", diagonal({1000, 1000.000005}), kClose},
       {"not symmetric", "symmetric_eigenvectors", {{1, 2}, {3, 4}}, kNotSymmetric},
       {"11x11", "symmetric_eigenvectors", identity(11), kTooLarge},
   };
@@ -192,8 +206,20 @@ TEST(EigenvalueCapabilities, PowerAndInverseIteration) {
       {"inverse singular", "inverse_iteration", {{1, 2}, {2, 4}}, kSingular},
       {"power of a singular matrix", "power_iteration", {{1, 2}, {2, 4}},
        R"({"eigenvalue": 5.0, "eigenvector": [)" + number(r5) + ", " + number(2 * r5) + "]}"},
-      {"power moduli 1e-7 apart", "power_iteration", {{1, 0}, {0, 1.0000001}}, kNoLargest},
-      {"inverse moduli 1e-7 apart", "inverse_iteration", {{1, 0}, {0, 1.0000001}}, kNoSmallest},
+      {"power moduli 1e-7 apart", "power_iteration", {{1, 0}, {0, 1.0000001}}, kCloseLargest},
+      {"inverse moduli 1e-7 apart", "inverse_iteration", {{1, 0}, {0, 1.0000001}}, kCloseSmallest},
+      {"power moduli 1e-6 apart", "power_iteration", {{2, 0}, {0, 1.999999}}, kCloseLargest},
+      {"power: a repeated dominant eigenvalue", "power_iteration", {{3, 0, 0}, {0, 1, 0}, {0, 0, 3}}, kNoLargest},
+      // Scaled, the entry 1e-300 is 0 and the scaled A sends e1 to the zero vector: that start ends
+      // there, and the others find the golden ratio.
+      {"power: an iterate sent to zero", "power_iteration", {{0, 1e300}, {1e-300, 1}},
+       R"({"eigenvalue": 1.618033988749895, "eigenvector": [1.0, 1.618033988749895e-300]})", 1e-15},
+      // Eigenvalues 0.618, -1.618 and -1e300: the QR spectrum misses the two small ones by 1e-9 of
+      // |A| (a pair of modulus 1e-8 |A|), and the exact polynomial judges the answer instead.
+      {"inverse beside entries 1e300 coupled through 1e-300", "inverse_iteration",
+       {{1e-150, -1e-300, 1e-150}, {-1e300, -1, 1e-150}, {-1e300, 1e-300, -1e300}},
+       R"({"eigenvalue": 0.6180339887498949, "eigenvector": [-1.618033988749895e-300, 1.0, 1.618033988749895e-300]})",
+       1e-15},
       // The eigenvector's entries 1.4e-300 and 2.8e-312 are its own; the one of 5.6e-612 is 0.
       {"power beside eigenvalues closer than any float", "power_iteration", kFarCouplings,
        R"({"eigenvalue": 1.5, "eigenvector": [0.0, 2.828427124745e-312, 1.414213562373095e-300, )" + number(r2) + ", " +
@@ -201,7 +227,7 @@ TEST(EigenvalueCapabilities, PowerAndInverseIteration) {
        1e-15},
       // The two smallest, -2.8e-10 and 1.28e-9, have moduli 1e-9 apart beside the eigenvalue 1.
       {"inverse: the two smallest 1e-9 apart beside 1", "inverse_iteration",
-       {{0.36, 0.48, 0}, {0.48, 0.64, 1e-9}, {0, 1e-9, 1e-9}}, kNoSmallest},
+       {{0.36, 0.48, 0}, {0.48, 0.64, 1e-9}, {0, 1e-9, 1e-9}}, kCloseSmallest},
       {"power negative dominant", "power_iteration", {{-5, 0}, {0, 1}}, R"({"eigenvalue": -5.0, "eigenvector": [1.0, 0.0]})"},
       // 1 x 1: the entry is the eigenvalue, [1.0] the eigenvector (the gap test has nothing to compare).
       {"power 1x1", "power_iteration", {{7}}, R"({"eigenvalue": 7.0, "eigenvector": [1.0]})", 0},
@@ -398,6 +424,14 @@ TEST(EigenvalueChecks, WithholdWrongClaims) {
       {"power: the other eigenpair", la_power_iteration_check, {{2, 0}, {0, 1}}, pair(1, {0, 1}), 1},
       {"inverse: the smallest pair", la_inverse_iteration_check, {{2, 0}, {0, 1}}, pair(1, {0, 1}), 0},
       {"inverse: the dominant pair", la_inverse_iteration_check, {{2, 0}, {0, 1}}, pair(2, {1, 0}), 1},
+      // Where the QR spectrum cannot confirm the eigenvalue (it misses 0.618 by 1e-9 of |A|), the
+      // exact polynomial still withholds a millionth in it: the root 0.618 then lies below the claim.
+      {"inverse: a millionth off where the QR spectrum is far off", la_inverse_iteration_check,
+       {{1e-150, -1e-300, 1e-150}, {-1e300, -1, 1e-150}, {-1e300, 1e-300, -1e300}},
+       pair(0.6180339887498949 * (1 + 1e-6), {-1.618033988749895e-300, 1, 1.618033988749895e-300}), 1},
+      {"inverse: a millionth below where the QR spectrum is far off", la_inverse_iteration_check,
+       {{1e-150, -1e-300, 1e-150}, {-1e300, -1, 1e-150}, {-1e300, 1e-300, -1e300}},
+       pair(0.6180339887498949 * (1 - 1e-6), {-1.618033988749895e-300, 1, 1.618033988749895e-300}), 1e-6, 1e-8},
 
       {"2x2: exact", la_eigenvalues_2x2_check, {{2, 1}, {1, 2}}, roots(f(1), f(3)), 0},
       {"2x2: descending", la_eigenvalues_2x2_check, {{2, 1}, {1, 2}}, roots(f(3), f(1)), 1},

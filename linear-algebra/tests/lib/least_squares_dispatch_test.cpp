@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "capability_case_support.hpp"
+#include "exact/spectrum_memo.hpp"
 #include "py/json_bridge.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"
@@ -340,27 +342,91 @@ const ExactJudgingCase kExactJudged[] = {
        return {{"A", times({{1, 2e-60, 3e60}, {0.5, -1e-60, 1e60}, {2, 5e-60, -2e60}, {1, 1e-60, 1e60}}, s)}};
      },
      true, true},
+    {"a quadratic through timestamps near 1e9", "least_squares_polynomial", "coefficients",
+     [](double s) -> pack::InputMap {
+       return {{"x", py::InputVector{1e9, 1000000001, 1000000002, 1000000003, 1000000004}},
+               {"y", times({1, 2, 2, 4, 7}, s)},
+               {"degree", std::int64_t{2}}};
+     },
+     true, true},
+    // Every coefficient representable, the x spread over 48 decades: a fit of degree 8 through 9
+    // points, which the normal equations in floats cannot confirm.
+    {"degree 8 through x from 3e-23 to 6e25", "least_squares_polynomial", "coefficients",
+     [](double) -> pack::InputMap {
+       return {{"x", py::InputVector{3e-23, 3e-19, 3e-18, 4e-11, 2e-4, 6e-1, 8e2, 7e19, 6e25}},
+               {"y", py::InputVector{-6e-11, -2e13, 4e20, 0e-26, 5e6, 4e-6, -9e-6, -8e-26, 8e-19}},
+               {"degree", std::int64_t{8}}};
+     },
+     true, false},
 };
 
 TEST(ExactJudging, AnsweredAndAMillionthWithheldInEveryEntryJudged) {
-  for (const ExactJudgingCase& c : kExactJudged) {
+  // Each case is judged on its own and again with a memo in use, as the dispatcher answers a request:
+  // the exact work that the compute keeps there is what the check then judges against.
+  for (const bool with_memo : {false, true}) {
+    for (const ExactJudgingCase& c : kExactJudged) {
+      for (const double s : {1e-200, 1.0, 1e200}) {
+        if (!c.scales && s != 1.0) continue;
+        const std::string where = std::string(c.name) + " at " + std::to_string(static_cast<int>(std::log10(s))) +
+                                  (with_memo ? " with a memo" : "");
+        SpectrumMemo memo;
+        std::optional<SpectrumMemo::InUse> in_use;
+        if (with_memo) in_use.emplace(memo);
+        const pack::InputMap inputs = c.inputs(s);
+        const auto [result, residual] = answered(c.key, inputs);
+        if (result.is(py::ValueKind::None)) {
+          ADD_FAILURE() << where << ": no answer";
+          continue;
+        }
+        EXPECT_LE(residual, 1e-9) << where << ": the answer itself is withheld";
+        auto output = py::py_getitem(result, py::make_str(c.output));
+        ASSERT_TRUE(output) << where;
+        for (std::size_t index : entries_to_move(*output, c.every_entry)) {
+          std::size_t countdown = index;
+          const py::Value moved = result_with(result, c.output, with_entry_moved(*output, countdown));
+          const double judged = residual_of(row_of(c.key).check(moved, inputs));
+          EXPECT_TRUE(judged > 1e-9) << where << ": entry " << index << " moved, residual " << judged;
+        }
+      }
+    }
+  }
+}
+
+// Lines whose float measures cannot confirm them: x near 1e9 (timestamps), where the products with
+// the residuals cancel in floats, and data below the normal floats, whose squares vanish. Each is
+// answered with the exact fit's roundings, and a millionth in the slope or the intercept is withheld.
+TEST(ExactJudging, LinesAnsweredAndAMillionthWithheld) {
+  const struct {
+    const char* name;
+    py::InputVector x, y;
+    double slope, intercept, r_squared;
+    bool scales;
+  } cases[] = {
+      {"x near 1e9", {1e9, 1000000001, 1000000002, 1000000003}, {1, 2, 2, 4}, 0.9, -899999999.1, 0.8526315789473684, true},
+      {"subnormal data", {1e-310, 2e-310, 3e-310, 4e-310}, {2e-310, 3e-310, 5e-310, 4e-310}, 0.8, 1.5e-310, 0.64,
+       false},
+  };
+  for (const auto& c : cases) {
     for (const double s : {1e-200, 1.0, 1e200}) {
       if (!c.scales && s != 1.0) continue;
       const std::string where = std::string(c.name) + " at " + std::to_string(static_cast<int>(std::log10(s)));
-      const pack::InputMap inputs = c.inputs(s);
-      const auto [result, residual] = answered(c.key, inputs);
+      const pack::InputMap inputs{{"x", c.x}, {"y", times(c.y, s)}};
+      const auto [result, residual] = answered("least_squares_line", inputs);
       if (result.is(py::ValueKind::None)) {
         ADD_FAILURE() << where << ": no answer";
         continue;
       }
       EXPECT_LE(residual, 1e-9) << where << ": the answer itself is withheld";
-      auto output = py::py_getitem(result, py::make_str(c.output));
-      ASSERT_TRUE(output) << where;
-      for (std::size_t index : entries_to_move(*output, c.every_entry)) {
-        std::size_t countdown = index;
-        const py::Value moved = result_with(result, c.output, with_entry_moved(*output, countdown));
-        const double judged = residual_of(row_of(c.key).check(moved, inputs));
-        EXPECT_TRUE(judged > 1e-9) << where << ": entry " << index << " moved, residual " << judged;
+      const double expected[] = {c.slope * s, c.intercept * s, c.r_squared};
+      const char* keys[] = {"slope", "intercept", "r_squared"};
+      for (int k = 0; k < 3; ++k) {
+        auto value = py::py_getitem(result, py::make_str(keys[k]));
+        ASSERT_TRUE(value) << where;
+        EXPECT_NEAR(value->float_value(), expected[k], 1e-14 * std::fabs(expected[k])) << where << ": " << keys[k];
+        if (k == 2) continue;
+        const py::Value moved = result_with(result, keys[k], py::Value::float64(value->float_value() * (1 + 1e-6)));
+        const double judged = residual_of(row_of("least_squares_line").check(moved, inputs));
+        EXPECT_TRUE(judged > 1e-9) << where << ": " << keys[k] << " moved, residual " << judged;
       }
     }
   }

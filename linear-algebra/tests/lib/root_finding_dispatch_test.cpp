@@ -137,6 +137,9 @@ TEST(SecantRoot, AnswersAndRefusals) {
        R"({"coefficients": [1, 0, -1], "x0": -1, "x1": 1})", R"([["root",1.0]])", 0.0},
       {"p(-1) = p(1)", "secant_root", R"({"coefficients": [1, 0, -2], "x0": -1, "x1": 1})",
        "refused: p(x0) = p(x1): the secant line is horizontal"},
+      // p(0) = -0.2 and p(5) = 15624.8: a later pair of iterates stalls, not the starting points.
+      {"x^6 - 0.2 from 0 and 5", "secant_root", R"({"coefficients": [1, 0, 0, 0, 0, 0, -0.2], "x0": 0, "x1": 5})",
+       "refused: p has the same value at two successive iterates: the secant line through them is horizontal"},
       {"2 and 2.0 are the same point", "secant_root", R"({"coefficients": [1, 0, -2], "x0": 2, "x1": 2.0})",
        "refused: the two starting points must differ"},
       {"a constant", "secant_root", R"({"coefficients": [0, 0, 5], "x0": 1, "x1": 2})",
@@ -198,6 +201,9 @@ TEST(BisectionRoot, AnswersAndRefusals) {
        "refused: a constant polynomial has no isolated root"},
       {"x - 1 on [1, 2]", "bisection_root", R"({"coefficients": [1, -1], "a": 1, "b": 2})",
        "refused: an end of the interval is itself a root: give an interval with the root strictly inside"},
+      // p(1) is exactly 1e-300 and only the floats cancel it to 0; the root lies at 1 - 1e-300.
+      {"1e-300 x^2 + x - 1 on [0, 1]: the end is no root", "bisection_root",
+       R"({"coefficients": [1e-300, 1, -1], "a": 0, "b": 1})", R"([["root",1.0]])", 0.0},
       {"(x - 1)^3 on [0, 2]: a triple root hit exactly", "bisection_root",
        R"({"coefficients": [1, -3, 3, -1], "a": 0, "b": 2})", R"([["root",1.0]])", 0.0},
       {"(x - 1)^3 on [0, 2.5]: a triple root after halving", "bisection_root",
@@ -275,6 +281,35 @@ TEST(RootFinders, TinyRootsFromStartsOnTheirScale) {
   }
 }
 
+// Roots at the bottom of the subnormals, on both sides of half the least subnormal (2^-1075, about
+// 2.4703e-324): a root whose nearest float is 5e-324 is answered with it, one whose nearest float is
+// 0 is refused with its size, by each root finder.
+TEST(RootFinders, RootsAboutHalfTheLeastSubnormal) {
+  // 1e10 x - r 1e10: a typed coefficient near 5e-324 would be the least subnormal itself, read as
+  // 5e-324, so the root is set by one at 1e-314, where the subnormals keep its digits.
+  const struct {
+    const char* name;
+    const char* coefficients;
+    const char* expected;
+  } cases[] = {
+      {"2.47e-324", "[1e10, -2.47e-314]",
+       "refused: with these inputs, root comes out at about 1e-324, smaller than the smallest number this program "
+       "can represent (about 1e-308): it is effectively zero"},
+      {"2.5e-324", "[1e10, -2.5e-314]", R"([["root",5e-324]])"},
+      {"4.9e-324", "[1e10, -4.9e-314]", R"([["root",5e-324]])"},
+      {"5e-324", "[1e10, -5e-314]", R"([["root",5e-324]])"},
+  };
+  for (const auto& c : cases) {
+    const std::string coefficients = std::string(R"({"coefficients": )") + c.coefficients;
+    const CapabilityCase requests[] = {
+        {c.name, "newton_root", coefficients + R"(, "x0": 1})", c.expected, 0.0},
+        {c.name, "secant_root", coefficients + R"(, "x0": 0, "x1": 1})", c.expected, 0.0},
+        {c.name, "bisection_root", coefficients + R"(, "a": -1, "b": 1})", c.expected, 0.0},
+    };
+    run_capability_cases(requests);
+  }
+}
+
 // Textbook polynomials with their real roots as the nearest floats (known exactly, or from 40-digit
 // arithmetic), each through the three root finders from a grid of starts and brackets: an answer is
 // within 1e-12 of a root (inside the bracket for bisection); a refusal of a polynomial whose roots
@@ -309,7 +344,9 @@ const Textbook kTextbook[] = {
 // The method's own failures, which say nothing about the root.
 bool method_failure(std::string_view message) {
   for (std::string_view m : {"p'(x) = 0 at an iterate: Newton's method breaks down",
-                             "p(x0) = p(x1): the secant line is horizontal", "the iteration diverged",
+                             "p(x0) = p(x1): the secant line is horizontal",
+                             "p has the same value at two successive iterates: the secant line through them is horizontal",
+                             "the iteration diverged",
                              "the iteration did not converge in 200 steps", "p(a) and p(b) must have opposite signs",
                              "the interval must contain exactly one root",
                              "an end of the interval is itself a root: give an interval with the root strictly inside"})

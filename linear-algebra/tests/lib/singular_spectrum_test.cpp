@@ -313,6 +313,30 @@ TEST(SingularSpectrum, ClustersAndMultipleValuesAreAnswered) {
   }
 }
 
+// Columns 1e-100 and 1e-150 beside 1 that are no well-conditioned matrix times a diagonal one: the
+// per-column sweeps leave the smallest column shrinking by rounding in every sweep, and the values
+// are found on the exact Gram polynomial instead; the norms and the condition number with them.
+TEST(SingularSpectrum, SweepsThatDoNotSettleHandOverToTheExactValues) {
+  // From 400-digit arithmetic on the entries as read.
+  const double sigma[] = {1.8477590650225735, 0.76536686473017954, 7.0710678118654752e-151};
+  const double cond2 = 2.6131259297527531e+150;
+  // Below 1e-100 the entry 1e-150 s leaves the floats, and the matrix is another.
+  for (const double s : {1e-100, 1.0, 1e100, 1e200, 1e300}) {
+    const py::InputMatrix A = {{s, s, 1e-100 * s}, {s, 0, 0}, {s, 0, 1e-150 * s}};
+    const std::string where = "at " + std::to_string(static_cast<int>(std::log10(s)));
+    const Answered values = answer("singular_values", {{"A", A}});
+    EXPECT_TRUE(passes(values.judged)) << where << ": singular values withheld";
+    for (int i = 0; i < 3; ++i)
+      EXPECT_LE(units_apart(output_at(values.outputs, "singular_values", i), sigma[i] * s), 4.0) << where << " " << i;
+    const Answered norms = answer("matrix_norms", {{"A", A}});
+    EXPECT_TRUE(passes(norms.judged)) << where << ": norms withheld";
+    EXPECT_LE(units_apart(output_at(norms.outputs, "norm2", -1), sigma[0] * s), 4.0) << where;
+    const Answered condition = answer("condition_number", {{"A", A}});
+    EXPECT_TRUE(passes(condition.judged)) << where << ": condition number withheld";
+    EXPECT_LE(units_apart(output_at(condition.outputs, "cond2", -1), cond2), 4.0) << where;
+  }
+}
+
 // outputs with outputs[key][index] replaced by f(it).
 template <typename F>
 Value with_value(const Value& outputs, std::string_view key, int index, F f) {

@@ -364,8 +364,11 @@ TEST(ExtremeEigenpair, RefusesWithoutASingleRealExtreme) {
       {"equal moduli, min", fm({{0, 1}, {1, 0}}), "min", smallest},
       {"complex extreme", fm({{0, 1}, {-1, 0}}), "max", largest},
       {"any other mode is min", fm({{2, 0}, {0, -2}}), "smallest", smallest},
-      // The gap is measured against the larger of the two moduli, not against |A|.
-      {"gap of 1e-6 of the larger modulus", fm({{1, 0}, {0, 1 + 1e-6}}), "max", largest},
+      // The gap is measured against the larger of the two moduli, not against |A|; the eigenvalue
+      // 1 + 1e-6 is single, only too close to 1, and the refusal says so.
+      {"gap of 1e-6 of the larger modulus", fm({{1, 0}, {0, 1 + 1e-6}}), "max",
+       "error: Value(the eigenvalue of largest magnitude and the next one differ in magnitude by less than a millionth "
+       "of the size of A, too little to separate in floating point, so the iteration does not converge)"},
       // A ratio of 0.999997 does not settle in 20000 steps, and the unit vector belongs to 0.5.
       {"slow and unlucky", fm({{0.5, 0}, {0, 0.5 + 1.5e-6}}), "max",
        "error: Value(the iteration did not converge to the extreme eigenvalue)"},

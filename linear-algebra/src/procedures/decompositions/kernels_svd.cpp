@@ -54,6 +54,7 @@
 #include "libm/libm.hpp"
 #include "exact/answer_range.hpp"
 #include "exact/float_range.hpp"
+#include "exact/real_rooted_spectrum.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_float.hpp"
 #include "py/arith.hpp"
@@ -565,6 +566,28 @@ PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const Value& A, bool resolve_tiny_col
   }
   return ScaledSvd{py::make_list(std::move(W)), py::make_list(std::move(S)), py::make_list(std::move(V_ordered)),
                    exponent, std::move(exact)};
+}
+
+PyResultOf<ScaledSvd> la_jacobi_svd_values(const Value& A, bool resolve_tiny_columns) {
+  PyResultOf<ScaledSvd> swept = la_jacobi_svd_scaled(A, resolve_tiny_columns);
+  if (swept || swept.error() != py::value_error(std::string(kSvdNotConverged))) return swept;
+  QV_TRY(sigma, la_exact_sigma(A));
+  double largest = 0.0;
+  for (const Value& row : py::seq_record(A).items)
+    for (const Value& x : py::seq_record(row).items) {
+      QV_TRY(d, py::py_as_f64(x));
+      largest = std::fmax(largest, std::fabs(d));
+    }
+  ScaledSvd svd;
+  svd.exponent = largest > 0.0 ? la_binary_exponent(largest) : 0;
+  std::vector<Value> S;
+  for (const ScaledDouble& value : sigma)
+    S.push_back(Value::float64(la_times_power_of_two(value.fraction, value.exponent - svd.exponent)));
+  svd.S = py::make_list(std::move(S));
+  svd.W = Value::none();
+  svd.V = Value::none();
+  svd.sigma = std::move(sigma);
+  return svd;
 }
 
 PyResult la_jacobi_svd(const Value& A) {

@@ -47,6 +47,13 @@ struct ScaledSvd {
 py::PyResultOf<ScaledSvd> la_jacobi_svd_scaled(const py::Value& A, bool resolve_tiny_columns = false,
                                                bool always_column_scales = false);
 
+// la_jacobi_svd_scaled for a caller that needs the singular values alone (S, `exponent`, `sigma`).
+// Where the sweeps still rotate in their 80th sweep (entries far apart in scale whose columns are not
+// a well-conditioned matrix times a diagonal one, as [[1, 1, 1e-100], [1, 0, 0], [1, 0, 1e-150]],
+// whose smallest column keeps shrinking by rounding), the values are found exactly on the Gram
+// polynomial of A instead (la_exact_sigma): S at the exponent of A's largest entry, W and V None.
+py::PyResultOf<ScaledSvd> la_jacobi_svd_values(const py::Value& A, bool resolve_tiny_columns = false);
+
 // The Tuple (W, S, V) of la_jacobi_svd_scaled with S the values of `sigma`, so a singular value
 // beyond the range of floats is inf or has lost its bits; the capabilities use the scaled form.
 py::PyResult la_jacobi_svd(const py::Value& A);

@@ -122,9 +122,9 @@ py::PyResultOf<ScaledSvd> tall_scaled_svd(const Value& A) {
   QV_TRY(m, length(A));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
-  if (m >= n) return la_jacobi_svd_scaled(A);
+  if (m >= n) return la_jacobi_svd_values(A);
   QV_TRY(T, la_transpose_matrix(A));
-  return la_jacobi_svd_scaled(T);
+  return la_jacobi_svd_values(T);
 }
 
 // The largest singular value of a matrix with the same singular values as A that the compute did
@@ -145,7 +145,7 @@ PyResult independent_sigma_max(const Value& A, int shift) {
     }
     M = py::make_list(std::move(reversed));
   }
-  QV_TRY(svd, la_jacobi_svd_scaled(M));
+  QV_TRY(svd, la_jacobi_svd_values(M));
   QV_TRY(top, item(svd.S, 0));
   return Value::float64(la_times_power_of_two(top.float_value(), svd.exponent - shift));
 }
@@ -176,7 +176,7 @@ bool within_last_places(double q, int d, const ScaledDouble& r) {
 // (values found with each column at its own scale that do not multiply to det(M)^2, a smallest
 // value of 0.0 from columns proportional as floats, or a ratio further off) the exact ratio is.
 PyResult sigma_ratio(const Value& M, const Value& gram_determinant) {
-  QV_TRY(svd, la_jacobi_svd_scaled(M, true));
+  QV_TRY(svd, la_jacobi_svd_values(M, true));
   QV_TRY(holds, la_sigma_product_holds(svd, gram_determinant));
   // Each value right relative to itself: the smallest decides the ratio's accuracy.
   QV_TRY(sigma, la_refined_sigma(M, std::move(svd.sigma)));

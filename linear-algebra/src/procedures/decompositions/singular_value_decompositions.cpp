@@ -62,7 +62,9 @@ struct TallSvd {
   bool transposed = false;
 };
 
-PyResultOf<TallSvd> tall_svd(const Value& A, bool always_column_scales = false) {
+// With `values_only` the values may come from the exact route where the sweeps do not converge
+// (la_jacobi_svd_values), and W and V are then None.
+PyResultOf<TallSvd> tall_svd(const Value& A, bool always_column_scales = false, bool values_only = false) {
   QV_TRY(m, length(A));
   QV_TRY(first_row, item(A, 0));
   QV_TRY(n, length(first_row));
@@ -72,7 +74,7 @@ PyResultOf<TallSvd> tall_svd(const Value& A, bool always_column_scales = false) 
     QV_TRY(T, la_transpose_matrix(A));
     M = std::move(T);
   }
-  QV_TRY(svd, la_jacobi_svd_scaled(M, false, always_column_scales));
+  QV_TRY(svd, values_only ? la_jacobi_svd_values(M) : la_jacobi_svd_scaled(M, false, always_column_scales));
   return TallSvd{svd.W, svd.S, svd.V, svd.exponent, std::move(svd.sigma), svd.column_scales, transposed};
 }
 
@@ -160,7 +162,7 @@ const Value& at(const Value& list, std::int64_t k) { return py::seq_record(list)
 
 PyResult la_singular_values_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), false));
-  QV_TRY(svd, tall_svd(A));
+  QV_TRY(svd, tall_svd(A, false, true));
   QV_TRY(lost, values_lost(A, svd));
   // The largest value decides whether the answer fits; a smaller one rounds like any component.
   QV_TRY_VOID(la_scaled_size_refusal(svd.sigma[0].fraction, svd.sigma[0].exponent, "singular_values",

@@ -257,6 +257,14 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
   QV_TRY(own_size, own_size_eigenvalue_error(input, claimed, is_max));
   const double worst = std::max(componentwise, own_size);
   if (std::isnan(componentwise) || std::isnan(own_size)) return fail_residual();
+  // The QR spectrum of a matrix far from normal can miss its small eigenvalues by far more than a
+  // rounding of |A| (a pair 1e-141 off beside entries 1e150 that couple through 1e-300): where it
+  // does not confirm the eigenvalue, the exact measures, which hold it to its own digits and to
+  // being the extreme root, judge it, and the vector is still held to |A|.
+  if (!la_residual_passes(res_val) && la_residual_passes(Value::float64(worst))) {
+    QV_TRY(vector_residual, py::py_float(res_vec));
+    return Value::float64(std::max(worst, vector_residual.float_value()));
+  }
   if (worst > residual.float_value()) return Value::float64(worst);
   return residual;
 }

@@ -14,6 +14,7 @@
 #include "procedures/eigen/eigen_checks.hpp"
 #include "procedures/eigen/eigen_exact_spectrum.hpp"
 #include "procedures/eigen/eigen_graded_check.hpp"
+#include "procedures/eigen/eigen_refusals.hpp"
 #include "procedures/eigen/eigen_scaling.hpp"
 #include "exact/float_range.hpp"
 #include "procedures/eigen/general_spectrum.hpp"
@@ -301,7 +302,7 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
   // size of each pair.
   QV_TRY(graded, la_has_graded_diagonal(A));
   QV_TRY(repeated, has_repeated_eigenvalue(ascending, graded));
-  if (repeated) return refuse(kRepeatedEigenvalue);
+  if (repeated) return la_refuse_unseparated_eigenvalues(A);
   QV_TRY(unscaled, eigen_scaling::unscaled_answers(py::make_list(std::move(ascending)), e, "eigenvalues"));
   QV_TRY(eigenvalues, la_refined_eigenvalues(A, unscaled));
   std::vector<Value> vectors;
@@ -329,6 +330,18 @@ pack::NativeResult la_symmetric_eigenvectors_check(PyResult computed, const pack
 
 // ---- power_iteration and inverse_iteration -------------------------------------------------------
 
+namespace {
+
+// The iteration's failure as the capability answers it: a triangular A's pair read off its diagonal,
+// and a division by zero that no start and no exact step escaped the refusal of no convergence.
+PyResult extreme_pair_failure(const py::PyError& failure, const Value& read, std::string_view mode) {
+  if (auto answer = la_triangular_eigenpair_answer(failure, read, mode)) return std::move(*answer);
+  if (failure.kind == py::PyErrorKind::ZeroDivision) return refuse(kIterationNotConverged);
+  return std::unexpected(failure);
+}
+
+}  // namespace
+
 PyResult la_power_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(read, read_square(py::py_arg(inputs, 0)));
   QV_TRY(e, eigen_scaling::largest_exponent(read));
@@ -336,7 +349,7 @@ PyResult la_power_iteration_compute(std::span<const Value> inputs) {
   const Value apply_matrix = py::make_function(
       [A](std::span<const Value> args) { return la_multiply_matrix_vector(A, py::py_arg(args, 0)); });
   PyResult pair = la_iterate_extreme_eigenpair(A, apply_matrix, "max", read, e);
-  if (!pair) return la_triangular_eigenpair_answer(pair.error(), read, "max").value_or(pair);
+  if (!pair) return extreme_pair_failure(pair.error(), read, "max");
   return unscaled_eigenpair(*pair, e);
 }
 
@@ -354,7 +367,7 @@ PyResult la_inverse_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
   QV_TRY(solve, la_make_lu_solver(scaled));
   PyResult pair = la_iterate_extreme_eigenpair(scaled, solve, "min", A, e);
-  if (!pair) return la_triangular_eigenpair_answer(pair.error(), A, "min").value_or(pair);
+  if (!pair) return extreme_pair_failure(pair.error(), A, "min");
   return unscaled_eigenpair(*pair, e);
 }
 

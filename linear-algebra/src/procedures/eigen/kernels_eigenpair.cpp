@@ -92,6 +92,9 @@ constexpr double kExtremeTolerance = 1e-9;
 // One start vector's iteration ends when an iterate moves less than this (absolute, unit vectors).
 constexpr double kStepTolerance = 1e-10;
 constexpr int kIterationCap = 20000;
+// Halvings of a radius between two moduli that the refusal of a too narrow gap makes: enough to part
+// any two that differ in their doubles.
+constexpr int kCloseGapHalvings = 64;
 // Shifted inverse iteration converges in one or two steps from a good shift; four leave no doubt.
 constexpr int kPolishingSteps = 4;
 // Acceptance, relative to max(1, |A|_F): the polished eigenvalue against the QR one, and |A v - mu v|.
@@ -147,12 +150,6 @@ PyResultOf<std::vector<Value>> start_vectors(std::int64_t n) {
                             py::make_list(std::move(unit))};
 }
 
-// The refusal of a spectrum without one real, strictly extreme eigenvalue.
-PyResult no_single_extreme(bool is_max) {
-  return std::unexpected(py::value_error(std::string("there is no single real eigenvalue of ") +
-                                         (is_max ? "largest" : "smallest") +
-                                         " magnitude, so the iteration does not converge"));
-}
 
 // Whether the extreme modulus and the next one in the ascending list of moduli, top and next, lie
 // more than kGapTolerance of `size` apart; of the larger of the two where `size` is nothing.
@@ -236,6 +233,56 @@ PyResultOf<py::Rational> counting_radius(const std::vector<py::Rational>& c, dou
   if (!std::isfinite(rho) || std::fabs(rho) < float_range::kSmallestNormal) return exact_r;
   QV_TRY(exact_rho, py::float_as_ratio(rho));
   return exact_rho * S;
+}
+
+// Whether exactly one root of c (monic, degree n >= 2) lies beyond a circle (is_max) or within one
+// (the smallest), for some radius between `low` and `high` that halving the interval finds while the
+// floats part it: that root is then real, since a conjugate pair would put two there, and strictly
+// extreme.
+bool single_extreme_root(const std::vector<py::Rational>& c, bool is_max, double low, double high) {
+  const std::int64_t n = static_cast<std::int64_t>(c.size()) - 1;
+  const std::int64_t wanted = is_max ? n - 1 : 1;
+  for (int step = 0; step < kCloseGapHalvings; ++step) {
+    const double middle = low / 2 + high / 2;
+    if (!(low < middle && middle < high)) return false;
+    auto radius = counting_radius(c, middle);
+    if (!radius) return false;
+    const std::optional<int> inside = la_poly_count_roots_within(c, *radius);
+    if (!inside) return false;
+    if (*inside == wanted) return true;
+    if (*inside < wanted) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return false;
+}
+
+// The refusal of a spectrum without one real, strictly extreme eigenvalue. Where the gap tolerance
+// refused one that the exact polynomial c shows single and real (single_extreme_root about the
+// extreme and next of the ascending `moduli`, on c's scale), the words say what is true: the two
+// lie too close to separate in floats.
+PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nullptr, const Value* moduli = nullptr) {
+  const std::string which = is_max ? "largest" : "smallest";
+  if (c != nullptr && moduli != nullptr && c->size() >= 3) {
+    const auto& m = py::seq_record(*moduli).items;
+    if (m.size() >= 2) {
+      auto a = py::py_as_f64(is_max ? m[m.size() - 1] : m[0]);
+      auto b = py::py_as_f64(is_max ? m[m.size() - 2] : m[1]);
+      if (a && b && std::isfinite(*a) && std::isfinite(*b) && *a > 0.0 && *b > 0.0) {
+        const double low = std::fmin(*a, *b) * (1 - 2 * kGapTolerance);
+        const double high = std::fmax(*a, *b) * (1 + 2 * kGapTolerance);
+        if (single_extreme_root(*c, is_max, low, high))
+          return std::unexpected(py::value_error("the eigenvalue of " + which +
+                                                 " magnitude and the next one differ in magnitude by less than a "
+                                                 "millionth of the size of A, too little to separate in floating "
+                                                 "point, so the iteration does not converge"));
+      }
+    }
+  }
+  return std::unexpected(py::value_error("there is no single real eigenvalue of " + which +
+                                         " magnitude, so the iteration does not converge"));
 }
 
 bool has_subnormal_entry(const Value& v) {
@@ -504,7 +551,15 @@ std::optional<PyResult> la_triangular_eigenpair_answer(const py::PyError& failur
   if (!rows) return std::nullopt;
   const auto pair = la_triangular_extreme_eigenpair(*rows, is_max, kGapTolerance);
   if (!pair) return std::nullopt;
-  if (!pair->separated) return no_single_extreme(is_max);
+  if (!pair->separated) {
+    // The diagonal holds the eigenvalues exactly, and the polynomial is read from the same rows.
+    std::vector<Value> sizes;
+    for (std::size_t i = 0; i < rows->size() && i < (*rows)[i].size(); ++i)
+      sizes.push_back(Value::float64(std::fabs((*rows)[i][i].to_double())));
+    QV_TRY(moduli, py::py_sorted(py::make_list(std::move(sizes)), false));
+    QV_TRY(exact, la_exact_characteristic(read, 0));
+    return no_single_extreme(is_max, &exact.p, &moduli);
+  }
   std::vector<Value> direction;
   for (const double x : pair->direction) direction.push_back(Value::float64(x));
   QV_TRY(unit, la_normalize_vector(py::make_list(std::move(direction))));
@@ -537,7 +592,10 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   QV_TRY(scale, at_least_one(norm));
   if (lambda.is(py::ValueKind::Complex)) return no_single_extreme(is_max);
   QV_TRY(separated, is_separated(moduli, is_max));
-  if (!separated) return no_single_extreme(is_max);
+  if (!separated) {
+    QV_TRY(unseparated, la_exact_characteristic(read, e));
+    return no_single_extreme(is_max, &unseparated.p, &moduli);
+  }
   QV_TRY(target, py::py_float(lambda));
   QV_TRY(eigenvalue_tolerance, py::py_mul(Value::float64(kEigenvalueTolerance), scale));
   QV_TRY(residual_tolerance, py::py_mul(Value::float64(kResidualTolerance), scale));
@@ -564,7 +622,15 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     // Against |A| a vector of a complex pair far below the largest entry has a small residual too.
     if (!small) return false;
     QV_TRY(componentwise, la_measure_componentwise_eigenpair_error(A, pair[0], pair[1]));
-    return componentwise <= kComponentwiseAcceptance;
+    if (componentwise <= kComponentwiseAcceptance) return true;
+    // Scaled by 2^-e, an entry far below the largest can round to 0 ([[0, 1e300], [1e-300, 1]]
+    // loses its 1e-300), and the pair is then held to another matrix: it is measured again on the
+    // matrix as read, with the eigenvalue scaled back exactly.
+    const double read_eigenvalue = la_times_power_of_two(eigenvalue, e);
+    if (e == 0 || !std::isfinite(read_eigenvalue) || la_times_power_of_two(read_eigenvalue, -e) != eigenvalue)
+      return false;
+    QV_TRY(on_read, la_measure_componentwise_eigenpair_error(read, Value::float64(read_eigenvalue), pair[1]));
+    return on_read <= kComponentwiseAcceptance;
   };
   const Value root_shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
   // The gap counted exactly too: a spectrum computed in floats can part two eigenvalues of equal
@@ -575,37 +641,56 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     const double radius = std::fabs(eigenvalue) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
     QV_TRY(exact_radius, counting_radius(polynomial, radius));
     const std::optional<int> inside = la_poly_count_roots_within(polynomial, exact_radius);
-    if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max);
+    if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max, &polynomial, &moduli);
     return eigenpair_dict(pair[0], pair[1]);
   };
-  for (const Value& start : starts) {
+  // A run's pair, or nothing where neither polish is accepted.
+  const auto run_from = [&](const Value& start) -> PyResultOf<std::optional<Value>> {
     QV_TRY(x, iterate_from(op, start));
     QV_TRY(rho, rayleigh_quotient(A, x));
     QV_TRY(first_polish, la_polish_eigenpair(A, rho, x, kPolishingSteps));
     QV_TRY(polished, with_own_size_eigenvalue(A, read, e, polynomial, first_polish, root, is_extreme_root));
     QV_TRY(found, accepted(polished));
-    if (found) return separated_answer(polished);
+    if (found) return std::optional<Value>(polished);
     // A run can stop on another eigenvector: where the extreme one's entries were rounded away in
     // an early iterate, the next moves too little for the step test. Polished at the target itself,
     // the iterate turns to the extreme eigenvector.
     QV_TRY(second_polish, la_polish_eigenpair(A, root_shift, x, kPolishingSteps));
     QV_TRY(repolished, with_own_size_eigenvalue(A, read, e, polynomial, second_polish, root, is_extreme_root));
     QV_TRY(found_again, accepted(repolished));
-    if (found_again) return separated_answer(repolished);
+    if (found_again) return std::optional<Value>(repolished);
+    return std::optional<Value>();
+  };
+  // An iterate that the scaled A sends to the zero vector in floats (e1 of [[0, 1e300], [1e-300, 1]],
+  // whose small entry is 0 once scaled) has no direction to normalise: that start ends there. A
+  // triangular A hands the division on, and its caller reads the pair off the exact diagonal.
+  const auto ended_by_zero = [&read, is_max](const py::PyError& error) {
+    if (error.kind != py::PyErrorKind::ZeroDivision) return false;
+    const auto rows = la_exact_rows(read);
+    return !(rows && la_triangular_extreme_eigenpair(*rows, is_max, kGapTolerance).has_value());
+  };
+  for (const Value& start : starts) {
+    PyResultOf<std::optional<Value>> run = run_from(start);
+    if (!run && !ended_by_zero(run.error())) return std::unexpected(run.error());
+    if (run && *run) return separated_answer(**run);
   }
   // Every run met a singular float solve or settled on another eigenvector, as on a triangular
   // matrix whose entries span many decades. The extreme eigenvalue is known to its last bit on the
   // exact polynomial, so its eigenvector is found by exact inverse iteration there.
   QV_TRY(fresh, la_normalize_vector(starts[0]));
   const Value at_root = py::make_tuple({Value::float64(root), std::move(fresh)});
-  QV_TRY(exact_pair, with_own_size_eigenvalue(A, read, e, polynomial, at_root, root, is_extreme_root));
-  QV_TRY(found_exactly, accepted(exact_pair));
-  if (found_exactly) return separated_answer(exact_pair);
+  PyResult exact_run = with_own_size_eigenvalue(A, read, e, polynomial, at_root, root, is_extreme_root);
+  if (!exact_run && !ended_by_zero(exact_run.error())) return exact_run;
+  if (exact_run) {
+    const Value& exact_pair = *exact_run;
+    QV_TRY(found_exactly, accepted(exact_pair));
+    if (found_exactly) return separated_answer(exact_pair);
+  }
   // The gap is judged against the pair itself, so that a graded matrix's small eigenvalues are
   // iterated. Where no pair is right, a gap within kGapTolerance of max(1, |A|_F) is what failed it
   // (two eigenvalues 1e-9 apart beside 1, with eigenvectors that the floats cannot tell apart).
   QV_TRY(separated_in_scale, is_separated(moduli, is_max, scale));
-  if (!separated_in_scale) return no_single_extreme(is_max);
+  if (!separated_in_scale) return no_single_extreme(is_max, &polynomial, &moduli);
   return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
 }
 

@@ -43,6 +43,9 @@ using py::Value;
 constexpr std::string_view kConstant = "a constant polynomial has no isolated root";
 constexpr std::string_view kNewtonBreaksDown = "p'(x) = 0 at an iterate: Newton's method breaks down";
 constexpr std::string_view kHorizontalSecant = "p(x0) = p(x1): the secant line is horizontal";
+// The same stall met at a later pair of iterates, where p(x0) and p(x1) of the starting points differ.
+constexpr std::string_view kHorizontalLaterSecant =
+    "p has the same value at two successive iterates: the secant line through them is horizontal";
 constexpr std::string_view kDiverged = "the iteration diverged";
 constexpr std::string_view kNoConvergence = "the iteration did not converge in 200 steps";
 constexpr std::string_view kIllConditionedIterate = "the iteration did not reach a simple, well-conditioned root";
@@ -147,8 +150,8 @@ bool normal_float(const Value& v) {
 }
 
 // The secant step formed exactly at the decimals the two points and the coefficients print as and
-// rounded once; None when p is exactly 0 at both.
-PyResult exact_secant_step(const Value& c, const Value& x, const Value& x_prev) {
+// rounded once; None when p is exactly 0 at both, the refusal `horizontal` when p is equal at both.
+PyResult exact_secant_step(const Value& c, const Value& x, const Value& x_prev, std::string_view horizontal) {
   const Value name = py::make_str(kExactEntryName);
   QV_TRY(exact_x, la_make_exact(x, name));
   QV_TRY(exact_prev, la_make_exact(x_prev, name));
@@ -156,7 +159,7 @@ PyResult exact_secant_step(const Value& c, const Value& x, const Value& x_prev) 
   QV_TRY(f0, la_exact_polynomial_value(c, x_prev));
   if (py::py_eq(f1, f0)) {
     if (py::py_eq(f1, Value::int64(0))) return Value::none();
-    return la_refuse(kHorizontalSecant);
+    return la_refuse(horizontal);
   }
   QV_TRY(run, py::py_sub(exact_x, exact_prev));
   QV_TRY(rise, py::py_mul(f1, run));
@@ -167,16 +170,18 @@ PyResult exact_secant_step(const Value& c, const Value& x, const Value& x_prev) 
 }
 
 // The next secant iterate; None when both points are roots. Exact where a value of p is lost below
-// the floats, as for Newton's step.
-PyResult la_secant_step(const Value& c, const Value& x, const Value& x_prev) {
+// the floats, as for Newton's step. `horizontal` is the refusal where p is equal at both points: its
+// words name the starting points only at the first step.
+PyResult la_secant_step(const Value& c, const Value& x, const Value& x_prev, std::string_view horizontal) {
   QV_TRY(f1, la_eval_polynomial(c, x));
   QV_TRY(f0, la_eval_polynomial(c, x_prev));
   QV_TRY(f1_resolved, la_float_value_resolved(c, x, f1));
   QV_TRY(f0_resolved, la_float_value_resolved(c, x_prev, f0));
-  if ((!f1_resolved || !f0_resolved) && finite_float(f1) && finite_float(f0)) return exact_secant_step(c, x, x_prev);
+  if ((!f1_resolved || !f0_resolved) && finite_float(f1) && finite_float(f0))
+    return exact_secant_step(c, x, x_prev, horizontal);
   if (py::py_eq(f1, f0)) {
     if (py::py_eq(f1, Value::int64(0))) return Value::none();
-    return la_refuse(kHorizontalSecant);
+    return la_refuse(horizontal);
   }
   QV_TRY(run, py::py_sub(x, x_prev));
   QV_TRY(rise, py::py_mul(f1, run));
@@ -256,19 +261,20 @@ ScaledDouble to_scaled_double(const py::Rational& r) {
   return {(r * la_exact_power_of_two(-e)).to_double(), e};
 }
 
-// The size refusal of a root that the floats cannot hold: `root`, a float at or below the
-// subnormals (0 included) where p is not exactly 0, may stand for a root of p whose nearest float
-// is 0 (1e300 x - 1e-300 has its root at 1e-600, and the iterations stop at 0.0, since a step from
-// 0 rounds to 0). Newton's method from the float, every step exact and every iterate rounded to 53
-// bits with an exponent of its own, finds that root's size, which the refusal names. Nothing where
-// p vanishes at the float exactly, or where the root found has a nonzero nearest float: a subnormal
-// root (3.3e-311 of 3x - 1e-310) is a float, answered as found.
-PyResultOf<void> refuse_root_below_floats(const Value& coefficients, const Value& root) {
-  if (normal_float(root)) return {};
+// The root to answer for `root`, a float where the iteration or the halving stopped. At normal
+// sizes, or where p vanishes at it exactly, it is `root` itself. At or below the subnormals (0
+// included) the float may stand for another root of p: 1e300 x - 1e-300 has its root at 1e-600,
+// and the iterations stop at 0.0, since a step from 0 rounds to 0; 2 x - 5e-324 has its root at
+// 2.5e-324, whose nearest float is 5e-324, while the float step halves 5e-324 to 0. Newton's method
+// from the float, every step exact and every iterate rounded to 53 bits with an exponent of its
+// own, finds that root; its nearest float is answered where it is not 0 and passes the root test,
+// and a root whose nearest float is 0 is refused with its size.
+PyResult root_at_float_size(const Value& coefficients, Value root) {
+  if (normal_float(root)) return root;
   QV_TRY(exact_root, vanishes_exactly(coefficients, root));
-  if (exact_root) return {};
+  if (exact_root) return root;
   const std::optional<py::Rational> start = la_exact_number(root, FloatReading::kShortestDecimal);
-  if (!start) return {};
+  if (!start) return root;
   py::Rational x = *start;
   ScaledDouble estimate = to_scaled_double(x);
   for (int k = 0; k < kMostExactSteps; ++k) {
@@ -282,8 +288,18 @@ PyResultOf<void> refuse_root_below_floats(const Value& coefficients, const Value
     QV_TRY(fraction, py::float_as_ratio(estimate.fraction));
     x = fraction * la_exact_power_of_two(estimate.exponent);
   }
-  if (la_times_power_of_two(estimate.fraction, estimate.exponent) != 0.0) return {};
-  return la_scaled_size_refusal(estimate.fraction, estimate.exponent, "root", BelowNormal::kRefused);
+  const double nearest = x.to_double();
+  if (nearest == 0.0) {
+    QV_TRY_VOID(la_scaled_size_refusal(estimate.fraction, estimate.exponent, "root", BelowNormal::kRefused));
+    return root;
+  }
+  if (nearest == root.float_value()) return root;
+  const Value candidate = Value::float64(nearest);
+  const Value test_inputs = py::make_dict({{py::make_str("coefficients"), coefficients}});
+  QV_TRY(outputs, root_dict(candidate));
+  QV_TRY(test, la_check_polynomial_root(test_inputs, outputs, Value::none()));
+  if (!py::py_eq(test, Value::float64(0.0))) return root;
+  return candidate;
 }
 
 // The root test as the iterations' and bisection's checks apply it.
@@ -360,8 +376,7 @@ PyResult la_iterate_polynomial_root(const Value& coefficients, const RootStep& s
   QV_TRY(outputs, root_dict(polished));
   QV_TRY(test, root_test(test_inputs, outputs, Value::none()));
   if (!py::py_eq(test, Value::float64(0.0))) return la_refuse(kNotARoot);
-  QV_TRY_VOID(refuse_root_below_floats(coefficients, polished));
-  return polished;
+  return root_at_float_size(coefficients, std::move(polished));
 }
 
 PyResult la_newton_root_compute(std::span<const Value> inputs) {
@@ -388,9 +403,12 @@ PyResult la_secant_root_compute(std::span<const Value> inputs) {
   QV_TRY(constant, py::py_lt(count, Value::int64(2)));
   if (constant) return la_refuse(kConstant);
   if (py::py_eq(x0, x1)) return la_refuse(kSameStart);
-  const RootStep step = [c](const Value& x, const Value& x_prev) { return la_secant_step(c, x, x_prev); };
   QV_TRY(current, py::py_float(x1));
   QV_TRY(previous, py::py_float(x0));
+  const RootStep step = [c, first = current, first_prev = previous](const Value& x, const Value& x_prev) {
+    const bool at_start = float_or_nan(x) == float_or_nan(first) && float_or_nan(x_prev) == float_or_nan(first_prev);
+    return la_secant_step(c, x, x_prev, at_start ? kHorizontalSecant : kHorizontalLaterSecant);
+  };
   QV_TRY(root, la_iterate_polynomial_root(c, step, std::move(current), std::move(previous)));
   return root_dict(std::move(root));
 }
@@ -413,10 +431,11 @@ PyResult la_bisection_root_compute(std::span<const Value> inputs) {
   QV_TRY(count, py::py_len(p));
   QV_TRY(constant, py::py_lt(count, Value::int64(2)));
   if (constant) return la_refuse(kConstant);
-  // Each sign is that of p itself: a value lost below the floats (p(5e-201) of x^2 - 7.5e-201 x is
-  // -1.25e-401) is judged exactly, not taken for a root.
-  QV_TRY(pa, la_judged_value(p, a));
-  QV_TRY(pb, la_judged_value(p, b));
+  // Each end's value is that of p itself, exactly: a value lost below the floats (p(5e-201) of x^2 -
+  // 7.5e-201 x is -1.25e-401), or cancelled in them (p(1) of 1e-300 x^2 + x - 1 is 1e-300), is no
+  // root and keeps its sign.
+  QV_TRY(pa, la_exact_polynomial_value(p, a));
+  QV_TRY(pb, la_exact_polynomial_value(p, b));
   if (py::py_eq(pa, Value::int64(0)) || py::py_eq(pb, Value::int64(0))) return la_refuse(kEndIsRoot);
   QV_TRY(pa_positive, positive(pa));
   QV_TRY(pb_positive, positive(pb));
@@ -462,8 +481,8 @@ PyResult la_bisection_root_compute(std::span<const Value> inputs) {
     QV_TRY(test, root_test(test_inputs, outputs, Value::none()));
     if (!py::py_eq(test, Value::float64(0.0))) return la_refuse(kIllConditionedBisection);
   }
-  QV_TRY_VOID(refuse_root_below_floats(p, root));
-  return root_dict(std::move(root));
+  QV_TRY(answered, root_at_float_size(p, std::move(root)));
+  return root_dict(std::move(answered));
 }
 
 pack::NativeResult la_bisection_root_check(PyResult computed, const pack::InputMap& inputs) {

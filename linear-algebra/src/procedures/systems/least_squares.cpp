@@ -19,6 +19,7 @@
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "exact/float_range_constants.hpp"
+#include "exact/spectrum_memo.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
@@ -289,6 +290,39 @@ PyResult inverse_product(const Value& left, const Value& right, bool inverse_fir
   return inverse_first ? la_multiply_matrices(inverse, left) : la_multiply_matrices(right, inverse);
 }
 
+// The exact line through the exact points (xs, ys), as the compute answers it and the check judges
+// it: the slope from the centred sums, the intercept from the exact slope, R^2 from the sums.
+struct ExactLine {
+  Value slope;
+  Value intercept;
+  Value r_squared;
+};
+
+PyResultOf<ExactLine> exact_line_fit(const std::vector<Value>& xs, const std::vector<Value>& ys) {
+  QV_TRY(x_mean, exact_mean(xs));
+  QV_TRY(y_mean, exact_mean(ys));
+  QV_TRY(sxx, centred_products(xs, x_mean, xs, x_mean));
+  QV_TRY(syy, centred_products(ys, y_mean, ys, y_mean));
+  QV_TRY(sxy, centred_products(xs, x_mean, ys, y_mean));
+  if (py::py_eq(sxx, Value::int64(0))) return std::unexpected(py::value_error(std::string(kEqualX)));
+  if (py::py_eq(syy, Value::int64(0))) return std::unexpected(py::value_error(std::string(kEqualY)));
+  // The intercept comes from the exact slope, so it is not disturbed by the slope's rounding.
+  QV_TRY(slope, py::py_truediv(sxy, sxx));
+  QV_TRY(slope_x, py::py_mul(slope, x_mean));
+  QV_TRY(intercept, py::py_sub(y_mean, slope_x));
+  QV_TRY(sxy_squared, py::py_mul(sxy, sxy));
+  QV_TRY(sxx_syy, py::py_mul(sxx, syy));
+  QV_TRY(r_squared, py::py_truediv(sxy_squared, sxx_syy));
+  return ExactLine{std::move(slope), std::move(intercept), std::move(r_squared)};
+}
+
+// Whether a check's float measures confirm the answer; otherwise an exact judge decides. The work
+// limit is no verdict and passes through.
+bool floats_confirm(const PyResult& floats) { return floats && la_residual_passes(*floats); }
+bool work_limit_met(const PyResult& floats) {
+  return !floats && floats.error().kind == py::PyErrorKind::Unsupported;
+}
+
 }  // namespace
 
 PyResult la_solve_normal_equations(const Value& A, const Value& b) {
@@ -398,6 +432,47 @@ pack::NativeResult la_least_squares_solution_check(PyResult computed, const pack
 
 // ---- least_squares_polynomial -------------------------------------------------------------------
 
+namespace {
+
+// The exact coefficients of the degree-d fit to the exact points, lowest power first. The check asks
+// for the fit the compute made: a memo in use (spectrum_memo.hpp) answers it again, charging the same
+// work.
+PyResult exact_polynomial_fit(const Value& exact_x, const Value& exact_y, std::int64_t d) {
+  const auto make = [&]() -> PyResult {
+    QV_TRY(V, vandermonde(exact_x, d));
+    return la_solve_normal_equations(V, exact_y);
+  };
+  if (SpectrumMemo::in_use() == nullptr) return make();
+  const std::optional<std::vector<py::Rational>> xs = la_exact_entries(exact_x);
+  const std::optional<std::vector<py::Rational>> ys = la_exact_entries(exact_y);
+  if (!xs || !ys) return make();
+  const RationalMatrix key{*xs, *ys, {py::Rational(d)}};
+  return la_remembered(&SpectrumMemo::polynomial_fits, key, make);
+}
+
+// The claimed coefficients against the exact fit of the entries as read, each relative to itself
+// (exact_relative_deviation): a fit rounded once from the exact one measures at most 2^-53, a fault
+// of a millionth in any coefficient 1e-6, wherever the x lie (spread over many decades, or near
+// 1e9). FAIL_RESIDUAL where the compute would refuse the data.
+PyResult exact_polynomial_deviation(const Value& inputs, const Value& outputs) {
+  QV_TRY(x_in, lookup(inputs, "x"));
+  QV_TRY(y_in, lookup(inputs, "y"));
+  QV_TRY(degree, lookup(inputs, "degree"));
+  QV_TRY(claimed, lookup(outputs, "coefficients"));
+  QV_TRY(whole, py::py_int(degree));
+  QV_TRY(d, py::py_as_i64(whole));
+  QV_TRY(exact_x, la_make_exact_vector(x_in));
+  QV_TRY(exact_y, la_make_exact_vector(y_in));
+  QV_TRY(count_x, length(exact_x));
+  QV_TRY(count_y, length(exact_y));
+  if (count_x != count_y) return la_get_fail_residual();
+  PyResult exact = exact_polynomial_fit(exact_x, exact_y, d);
+  if (!exact) return la_get_fail_residual();
+  return exact_relative_deviation(claimed, *exact);
+}
+
+}  // namespace
+
 PyResult la_least_squares_polynomial_compute(std::span<const Value> inputs) {
   const Value most = Value::int64(kMostPolynomialPoints);
   QV_TRY(x, read_vector(py::py_arg(inputs, 0), "x", Value::none(), 2, most));
@@ -416,9 +491,8 @@ PyResult la_least_squares_polynomial_compute(std::span<const Value> inputs) {
   QV_TRY(distinct, py::py_set(exact_x));
   QV_TRY(distinct_count, length(distinct));
   if (distinct_count <= d) return too_few_distinct(d);
-  QV_TRY(V, vandermonde(exact_x, d));
   QV_TRY(exact_y, la_make_exact_vector(y));
-  QV_TRY(c, la_solve_normal_equations(V, exact_y));
+  QV_TRY(c, exact_polynomial_fit(exact_x, exact_y, d));
   QV_TRY(coefficients, la_convert_to_float(c));
   return with_output("coefficients", std::move(coefficients));
 }
@@ -453,7 +527,16 @@ PyResult la_check_polynomial_fit(const Value& inputs, const Value& outputs) {
 }
 
 pack::NativeResult la_least_squares_polynomial_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs, la_check_polynomial_fit);
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    // The normal equations in floats see a coefficient only against |V| |c|: for x near 1e9 a fault
+    // of a millionth in every coefficient moves them by 1e-24, so the exact fit judges every answer.
+    PyResult floats = la_check_polynomial_fit(in, out);
+    if (work_limit_met(floats)) return floats;
+    QV_TRY(exact, exact_polynomial_deviation(in, out));
+    if (!floats_confirm(floats)) return exact;
+    const Value measures[] = {*floats, exact};
+    return la_max_residual(measures);
+  });
 }
 
 // ---- least_squares_line -------------------------------------------------------------------------
@@ -470,24 +553,10 @@ PyResult la_least_squares_line_compute(std::span<const Value> inputs) {
   QV_TRY(xs, py::py_iter_collect(exact_x));
   QV_TRY(ys, py::py_iter_collect(exact_y));
 
-  QV_TRY(x_mean, exact_mean(xs));
-  QV_TRY(y_mean, exact_mean(ys));
-  QV_TRY(sxx, centred_products(xs, x_mean, xs, x_mean));
-  QV_TRY(syy, centred_products(ys, y_mean, ys, y_mean));
-  QV_TRY(sxy, centred_products(xs, x_mean, ys, y_mean));
-  if (py::py_eq(sxx, Value::int64(0))) return refuse(kEqualX);
-  if (py::py_eq(syy, Value::int64(0))) return refuse(kEqualY);
-
-  // The intercept comes from the exact slope, so it is not disturbed by the slope's rounding.
-  QV_TRY(slope, py::py_truediv(sxy, sxx));
-  QV_TRY(slope_x, py::py_mul(slope, x_mean));
-  QV_TRY(intercept, py::py_sub(y_mean, slope_x));
-  QV_TRY(sxy_squared, py::py_mul(sxy, sxy));
-  QV_TRY(sxx_syy, py::py_mul(sxx, syy));
-  QV_TRY(r_squared, py::py_truediv(sxy_squared, sxx_syy));
-  QV_TRY(slope_float, py::py_float(slope));
-  QV_TRY(intercept_float, py::py_float(intercept));
-  QV_TRY(r_squared_float, py::py_float(r_squared));
+  QV_TRY(line, exact_line_fit(xs, ys));
+  QV_TRY(slope_float, py::py_float(line.slope));
+  QV_TRY(intercept_float, py::py_float(line.intercept));
+  QV_TRY(r_squared_float, py::py_float(line.r_squared));
   return py::make_dict({{py::make_str("slope"), std::move(slope_float)},
                         {py::make_str("intercept"), std::move(intercept_float)},
                         {py::make_str("r_squared"), std::move(r_squared_float)}});
@@ -568,8 +637,34 @@ PyResult la_check_line_fit(const Value& inputs, const Value& outputs) {
   return la_max_residual(measures);
 }
 
+// The claimed slope, intercept and R^2 against the exact fit of the entries as read, each relative
+// to itself (exact_relative_deviation). The fit is exact; where the float measures cannot confirm
+// its rounding (x near 1e9, whose products with the residuals cancel in floats, or data below the
+// normal floats, whose squares vanish), this comparison judges it. FAIL_RESIDUAL where the compute
+// would refuse the data.
+PyResult exact_line_deviation(const Value& inputs, const Value& outputs) {
+  QV_TRY(x_in, lookup(inputs, "x"));
+  QV_TRY(y_in, lookup(inputs, "y"));
+  QV_TRY(slope, lookup(outputs, "slope"));
+  QV_TRY(intercept, lookup(outputs, "intercept"));
+  QV_TRY(r_squared, lookup(outputs, "r_squared"));
+  QV_TRY(exact_x, la_make_exact_vector(x_in));
+  QV_TRY(exact_y, la_make_exact_vector(y_in));
+  QV_TRY(xs, py::py_iter_collect(exact_x));
+  QV_TRY(ys, py::py_iter_collect(exact_y));
+  if (xs.size() != ys.size()) return la_get_fail_residual();
+  PyResultOf<ExactLine> line = exact_line_fit(xs, ys);
+  if (!line) return la_get_fail_residual();
+  return exact_relative_deviation(py::make_list({slope, intercept, r_squared}),
+                                  py::make_list({line->slope, line->intercept, line->r_squared}));
+}
+
 pack::NativeResult la_least_squares_line_check(PyResult computed, const pack::InputMap& inputs) {
-  return la_run_check(std::move(computed), inputs, la_check_line_fit);
+  return la_run_check(std::move(computed), inputs, [](const Value& in, const Value& out) -> PyResult {
+    PyResult floats = la_check_line_fit(in, out);
+    if (floats_confirm(floats) || work_limit_met(floats)) return floats;
+    return exact_line_deviation(in, out);
+  });
 }
 
 // ---- projection_matrix --------------------------------------------------------------------------
