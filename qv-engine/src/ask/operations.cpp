@@ -10,7 +10,9 @@
 
 #include "ask/accounting.hpp"
 #include "ask/own_writings.hpp"
+#include "ask/role_table.hpp"
 #include "ask/text_ops.hpp"
+#include "ask/vocabulary.hpp"
 #include "unicode/unicode.hpp"
 
 namespace qv::ask {
@@ -91,9 +93,6 @@ constexpr bool every_operation_named() {
 static_assert(every_operation_named());
 
 const OperationNames& names_of(Operation op) { return kOperationNames[static_cast<std::size_t>(op)]; }
-
-// A procedure's profile in the index without its last set, the method's words.
-constexpr std::size_t kProfileWithoutMethod = 6;
 
 // The spellings' tokens, read once by the question's tokeniser.
 const std::vector<Tokens>& spelling_tokens() {
@@ -339,10 +338,10 @@ struct OperationScan {
   // it and the input ("square of the matrix A", "twice a vector [1, 2]").
   std::size_t before_between_words(std::size_t operand) const {
     std::size_t e = operand;
+    // "a" may be a symbol: it leads the operand only before a kind word.
     const auto between = [&](std::size_t k) {
-      if (tokens[k].lower == "the" || tokens[k].lower == "matrix" || tokens[k].lower == "vector") return true;
-      return tokens[k].lower == "a" && k + 1 < tokens.size() &&
-             (tokens[k + 1].lower == "matrix" || tokens[k + 1].lower == "vector");
+      if (!tokens[k].is_word() || !is_operand_lead(tokens[k].lower)) return false;
+      return tokens[k].lower != "a" || (k + 1 < tokens.size() && is_kind_word(tokens[k + 1].lower));
     };
     while (e > 0 && between(e - 1)) --e;
     return e;
@@ -452,31 +451,13 @@ struct OperationScan {
   // questions), or without one its own texts. A word of them next to an input names what the
   // question asks of it ("transpose [1 2; 3 4]", "is A positive definite"), and the words of the
   // name alone name the capability's operation.
-  std::vector<const WordSet*> vocabulary = {};
-  const WordSet* name_words = nullptr;
-  WordSet own_words = {}, own_name = {};  // without a profile
+  CapabilityVocabulary vocabulary{procedure, entry};
   // The capability's own writings of its result on its inputs ("A^-1", "A + B", "exp(A)"), from
   // the index, or read here without one.
   const std::vector<Tokens>* formulas = nullptr;
   std::vector<Tokens> computed_writings = {};
 
   void read_capability() {
-    if (entry != nullptr && entry->profile.size() >= kProfileWithoutMethod) {
-      // The method's words say how the capability computes, not what a question asks of it.
-      name_words = &entry->profile.front().words;
-      for (std::size_t s = 0; s < kProfileWithoutMethod; ++s) vocabulary.push_back(&entry->profile[s].words);
-    } else {
-      string_set_extend(own_name, content_words(procedure.name));
-      string_set_extend(own_words, content_words(procedure.topic));
-      for (const std::string& keyword : procedure.keywords) string_set_extend(own_words, content_words(keyword));
-      for (const pack::InputDecl& input : procedure.inputs) string_set_extend(own_words, content_words(input.meaning));
-      for (const pack::OutputDecl& output : procedure.outputs) {
-        string_set_extend(own_words, content_words(output.meaning));
-        own_words.insert(word_stem(unicode::unicode_to_lower(output.symbol)));
-      }
-      name_words = &own_name;
-      vocabulary = {&own_name, &own_words};
-    }
     if (entry != nullptr) {
       formulas = &entry->writings;
     } else {
@@ -487,9 +468,7 @@ struct OperationScan {
   }
   std::vector<bool> courtesy = {};  // per question token
 
-  bool capability_word(std::string_view stem) const {
-    return std::ranges::any_of(vocabulary, [&](const WordSet* words) { return word_set_contains(*words, stem); });
-  }
+  bool capability_word(std::string_view stem) const { return vocabulary.has(stem); }
 
   // The tokens [from, to) of an own writing of the result that holds the input at i, or none.
   std::optional<std::pair<std::size_t, std::size_t>> own_writing(std::size_t i) const {
@@ -530,13 +509,8 @@ struct OperationScan {
   }
 
   static bool is_article(std::string_view word) { return word == "the" || word == "a" || word == "an"; }
-  static bool is_kind_word(std::string_view word) {
-    return word == "matrix" || word == "vector" || word == "matrices" || word == "vectors";
-  }
   // Words that may stand between an input and what the question says of it: "the matrix A".
-  static bool between(const Token& token) {
-    return token.is_word() && (is_article(token.lower) || is_kind_word(token.lower) || token.lower == "this");
-  }
+  static bool between(const Token& token) { return token.is_word() && is_operand_lead(token.lower); }
 
   std::string stem_of(const Token& word) const { return word_stem(without_apostrophes(word.lower)); }
 
@@ -557,6 +531,13 @@ struct OperationScan {
   }
   bool blank_or_end(std::size_t k) const { return k >= tokens.size() || tokens[k].after_space; }
 
+  // A word at k that no table holds and that is no operand, no one-letter symbol and no change.
+  bool chatter_at(std::size_t k) const {
+    if (k >= tokens.size() || !tokens[k].is_word() || inside[k] || is_operand(k)) return false;
+    if (unicode::unicode_length(tokens[k].text) < 2 || word_in_class(tokens[k].lower, WordClass::Operation)) return false;
+    return !neutral_word(k);
+  }
+
   // Each link of "the X of [the matrix] A" names a result of what follows it; the input is read
   // when every link is a word of the capability and its name is said at most once ("the
   // dimension of the null space of A", but not "the inverse of the inverse matrix of A", nor "half
@@ -572,7 +553,7 @@ struct OperationScan {
       std::size_t j = k - 1;
       bool name = false;
       while (true) {
-        name = name || word_set_contains(*name_words, stem_of(tokens[j]));
+        name = name || vocabulary.in_name(stem_of(tokens[j]));
         if (j == 0 || !tokens[j - 1].is_word() || tokens[j - 1].lower == "of" ||
             !(between(tokens[j - 1]) || capability_word(stem_of(tokens[j - 1]))))
           break;
@@ -648,6 +629,7 @@ struct OperationScan {
     WrittenOnInputs result;
     read_capability();
     result.unsaid = courtesy;
+    result.courtesy = courtesy;
     // Emphasis on a word ("**exactly**") says nothing either.
     for (std::size_t k = 0; k < question.size(); ++k) {
       if (!question[k].is_word()) continue;
@@ -675,7 +657,7 @@ struct OperationScan {
         for (std::size_t t = writing->first; t < writing->second; ++t)
           if (tokens[t].kind == TokenKind::Number && !inside[t]) result.own.push_back(origin[t]);
         result.writings.emplace_back(origin[writing->first], origin[writing->second - 1]);
-        if (!written_inside && named_before(writing->first)) written_inside = i;
+        if (!written_inside && named_before(writing->first, result.writings)) written_inside = i;
       }
       spans.push_back(span);
     }
@@ -700,6 +682,10 @@ struct OperationScan {
     }
     // Markdown marks around an input wrap it as a quote does: "`[[1, 2], [3, 4]]`", "**A**".
     for (auto& [from, to] : spans) {
+      // Or the binding that gives it: "`A = [[1, 2], [3, 4]]`".
+      if (from >= 2 && tokens[from - 1].is_symbol("=") && tokens[from - 2].is_word() &&
+          markdown_marks_around(tokens, from - 2, to) > 0 && markdown_marks_around(tokens, from, to) == 0)
+        from -= 2;
       const std::size_t marks = markdown_marks_around(tokens, from, to);
       for (std::size_t k = 0; k < marks; ++k) result.unsaid[origin[from - 1 - k]] = result.unsaid[origin[to + k]] = true;
       from -= marks;
@@ -709,7 +695,18 @@ struct OperationScan {
       const std::size_t i = operands[n];
       if (std::ranges::find(doubted, i) != doubted.end()) continue;
       const auto [from, to] = spans[n];
-      if (neutral_before(from, to, i) && neutral_after(from, to, i)) continue;
+      const bool before = neutral_before(from, to, i);
+      if (before && neutral_after(from, to, i)) continue;
+      // Words of no table after a stated list are named as the words ("'foo bar' is not read").
+      if (before && tokens[i].kind == TokenKind::Group && chatter_at(to)) {
+        std::size_t end = to;
+        while (chatter_at(end)) ++end;
+        std::string run;
+        for (std::size_t k = to; k < end; ++k) run += (k > to ? " " : "") + tokens[k].text;
+        result.operations.push_back({"'" + run + "' is not read", {}});
+        doubted.push_back(i);
+        continue;
+      }
       const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
         return tokens[i].is_word() && unicode::unicode_to_lower(in.symbol) == tokens[i].lower;
       });
@@ -717,43 +714,26 @@ struct OperationScan {
                                    input == procedure.inputs.end() ? std::string() : input->symbol});
       doubted.push_back(i);
     }
-    // Where the question states no list, the reading needs its inputs anyway.
-    const bool stated = std::ranges::any_of(operands, [&](std::size_t i) { return tokens[i].kind == TokenKind::Group; });
-    if (result.operations.empty() && stated) account_for_the_rest(spans, result);
+    // What the inputs account for, by question tokens, for the account of the rest of the
+    // question; where the question states no list, the reading needs its inputs anyway.
+    result.stated = std::ranges::any_of(operands, [&](std::size_t i) { return tokens[i].kind == TokenKind::Group; });
+    for (const auto& [from, to] : spans) result.accounted.emplace_back(origin[from], origin[to - 1] + 1);
     return result;
-  }
-
-  // Everything of the question that is neither an input with what it accounts for nor a word of
-  // the capability nor in the neutral table is written on the question: the reading does not read it.
-  void account_for_the_rest(const std::vector<std::pair<std::size_t, std::size_t>>& spans, WrittenOnInputs& result) const {
-    std::vector<std::pair<std::size_t, std::size_t>> values;
-    for (const auto& [from, to] : spans) values.emplace_back(origin[from], origin[to - 1] + 1);
-    for (const auto& [first, last] : result.writings) values.emplace_back(first, last + 1);
-    for (std::size_t t : result.own) values.emplace_back(t, t + 1);
-    for (std::size_t k = 0; k < question.size(); ++k)
-      if (result.unsaid[k] && !courtesy[k]) values.emplace_back(k, k + 1);  // Markdown marks around a value
-    const AccountBasis basis{values, [&](const Token& t) { return own_symbol(t) || capability_word(stem_of(t)); },
-                             courtesy};
-    result.leftover = leftover_doubt(question, account_tokens(question, basis));
-  }
-
-  bool own_symbol(const Token& t) const {
-    const auto same = [&](const std::string& symbol) { return unicode::unicode_to_lower(symbol) == t.lower; };
-    return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return same(in.symbol); }) ||
-           std::ranges::any_of(procedure.outputs, [&](const pack::OutputDecl& out) { return same(out.symbol); });
   }
 
   // Whether the capability's name stands before an own writing with "of" between ("the matrix
   // exponential of exp(A)", "the inverse of A^-1", "the transpose of the transpose A^T"): the
   // writing is then the input of its own operation, which is done twice.
-  bool named_before(std::size_t from) const {
+  // An own writing named in apposition before "of" is the name too: "the inverse A^-1 of A^-1",
+  // "the sum A + B of A + B and B".
+  bool named_before(std::size_t from, std::span<const std::pair<std::size_t, std::size_t>> writings = {}) const {
     std::size_t k = origin[from];
     const auto skip_between = [&] {
       while (k > 0 && between(question[k - 1])) --k;
     };
     const auto name_word = [&](std::size_t at) {
       return question[at].is_word() && !is_kind_word(question[at].lower) &&
-             word_set_contains(*name_words, stem_of(question[at]));
+             vocabulary.in_name(stem_of(question[at]));
     };
     skip_between();
     // A name in apposition right before the writing names the result once: "the transpose A^T".
@@ -762,6 +742,12 @@ struct OperationScan {
     if (k == 0 || question[k - 1].lower != "of") return false;
     --k;
     skip_between();
+    if (k > 0 && !name_word(k - 1)) {
+      const auto named = std::ranges::find_if(writings, [&](const auto& w) { return w.second + 1 == k && w.first < k; });
+      if (named == writings.end()) return false;
+      k = named->first;
+      skip_between();
+    }
     return k > 0 && name_word(k - 1);
   }
 

@@ -11,7 +11,9 @@
 #include "ask/operations.hpp"
 #include "ask/placing.hpp"
 #include "ask/reading.hpp"
+#include "ask/role_table.hpp"
 #include "ask/text_ops.hpp"
+#include "ask/vocabulary.hpp"
 #include "ask/words.hpp"
 #include "unicode/unicode.hpp"
 
@@ -21,9 +23,9 @@ namespace {
 
 constexpr std::size_t kMaxWrittenList = 2000;
 
-// The words that join the symbols of inputs named in order, and the words that may stand with them.
-constexpr auto kJoiningWords = std::to_array<std::string_view>(
-    {"and", "with", "onto", "the", "matrix", "matrices", "vector", "vectors"});
+// The words that join the symbols of inputs named in order; the operand's lead words may stand
+// with them.
+constexpr auto kJoiningWords = std::to_array<std::string_view>({"and", "with", "onto"});
 
 // A matrix input whose rows are the vectors a question lists ("the vectors, one per row").
 constexpr std::string_view kRowsMeaning = "one per row";
@@ -141,7 +143,42 @@ struct ValueReader {
     if (standing != written.operations.end()) doubt(standing->doubt);
     else on_symbols = std::move(written.operations);
     // The signs of a polynomial written out are the polynomial reader's to account for.
-    if (written.leftover && !variable) doubt(std::move(*written.leftover));
+    if (written.operations.empty() && written.stated && !variable) account_for_the_rest(written, entry == index.entries.end() ? nullptr : &*entry);
+  }
+
+  // Everything of the question that is neither an input with what it accounts for nor a word of
+  // the capability nor in the neutral table is written on the question: the reading does not read
+  // it. Chatter away from the inputs says nothing to the checks on what is asked either.
+  void account_for_the_rest(const WrittenOnInputs& written, const CapabilityEntry* entry) {
+    std::vector<std::pair<std::size_t, std::size_t>> values = written.accounted;
+    for (const auto& [first, last] : writings) values.emplace_back(first, last + 1);
+    for (std::size_t t : written.own) values.emplace_back(t, t + 1);
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+      if (unsaid[k] && !written.courtesy[k]) values.emplace_back(k, k + 1);  // Markdown marks around a value
+    const CapabilityVocabulary vocabulary(procedure, entry);
+    const float threshold = significance_threshold(index);
+    const auto stem_of = [](const Token& t) { return word_stem(without_apostrophes(t.lower)); };
+    const auto own_symbol = [&](const Token& t) {
+      const auto same = [&](const std::string& symbol) { return unicode::unicode_to_lower(symbol) == t.lower; };
+      return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return same(in.symbol); }) ||
+             std::ranges::any_of(procedure.outputs, [&](const pack::OutputDecl& out) { return same(out.symbol); });
+    };
+    const AccountBasis basis{
+        values, [&](const Token& t) { return own_symbol(t) || vocabulary.has(stem_of(t)); }, written.courtesy,
+        [&](const Token& t) { return vocabulary.in_method(stem_of(t)); },
+        [&](const Token& t) {
+          const float* idf = index.idf_of(stem_of(t));
+          return idf != nullptr && *idf >= threshold;
+        }};
+    const std::vector<TokenAccount> account = account_tokens(tokens, basis);
+    if (auto leftover = leftover_doubt(tokens, account)) {
+      doubt(std::move(*leftover));
+      // The words quoted once are not named again by the checks on what is asked.
+      const auto [from, to] = *leftover_run(tokens, account);
+      for (std::size_t k = from; k < to; ++k) unsaid[k] = true;
+    }
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+      if (account[k] == TokenAccount::Chatter) unsaid[k] = true;
   }
 
   // The list input a token names, if any.
@@ -155,9 +192,14 @@ struct ValueReader {
 
   // The first token of an operand with the kind words before it ("the vector [1, 2]").
   std::size_t with_kind_words(std::size_t k) const {
-    while (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "vector" || tokens[k - 1].lower == "matrix"))
-      --k;
+    while (k > 0 && leads_operand(k - 1)) --k;
     return k;
+  }
+
+  // "a" may be the symbol of an input: it leads an operand only before a kind word.
+  bool leads_operand(std::size_t k) const {
+    if (!tokens[k].is_word() || !is_operand_lead(tokens[k].lower)) return false;
+    return tokens[k].lower != "a" || (k + 1 < tokens.size() && is_kind_word(tokens[k + 1].lower));
   }
 
   // Whether the question writes "subtract X from Y" with X at `first` and Y at `second`: it names
@@ -174,7 +216,7 @@ struct ValueReader {
     for (std::size_t p = 0; p + 2 < tokens.size(); ++p) {
       if (tokens[p].kind != TokenKind::Group || tokens[p + 1].lower != "from") continue;
       std::size_t q = p + 2;
-      while (q < tokens.size() && (tokens[q].lower == "the" || tokens[q].lower == "vector" || tokens[q].lower == "matrix")) ++q;
+      while (q < tokens.size() && leads_operand(q)) ++q;
       if (q >= tokens.size() || tokens[q].kind != TokenKind::Group || !subtracted_from(p, q)) continue;
       const auto x = placed.find(p), y = placed.find(q);
       if (x == placed.end() || y == placed.end() || x->second == y->second) return;
@@ -210,7 +252,8 @@ struct ValueReader {
     std::ranges::sort(taken);  // the capability's order: the inputs lie in one vector
     if (taken == named) return;
     const auto joins = [&](const Token& t) {
-      return t.is_symbol(",") || std::ranges::find(kJoiningWords, t.lower) != kJoiningWords.end();
+      return t.is_symbol(",") || std::ranges::find(kJoiningWords, t.lower) != kJoiningWords.end() ||
+             (t.is_word() && is_operand_lead(t.lower));
     };
     bool joined = true;
     for (std::size_t k = 0; k + 1 < at.size() && !from; ++k)
@@ -301,24 +344,49 @@ struct ValueReader {
   // Whether the colon after the symbol at i ends a list of symbols ("the product of A and B:
   // [[1, 2]] and [[3]]"): the lists after it are the named inputs' in the order written, which is
   // the order of the operation, so the last symbol alone takes none of them.
+  // So does a comma after symbols that "given", "let" or a kind word introduces ("Given v and u,
+  // [1, 2] and [3, 4], ...").
   bool ends_named_symbols(std::size_t i) const {
-    return tokens[i + 1].is_symbol(":") && i >= 2 && joins_list(tokens[i - 1]) && named_input(tokens[i]) != nullptr &&
-           named_input(tokens[i - 2]) != nullptr;
+    if (!(tokens[i + 1].is_symbol(":") || tokens[i + 1].is_symbol(",")) || i < 2 || !joins_list(tokens[i - 1]) ||
+        named_input(tokens[i]) == nullptr || named_input(tokens[i - 2]) == nullptr)
+      return false;
+    if (tokens[i + 1].is_symbol(":")) return true;
+    std::size_t k = i;
+    while (k >= 2 && joins_list(tokens[k - 1]) && named_input(tokens[k - 2]) != nullptr) k -= 2;
+    return k > 0 && tokens[k - 1].is_word() &&
+           (tokens[k - 1].lower == "given" || tokens[k - 1].lower == "let" || is_kind_word(tokens[k - 1].lower));
+  }
+  // Symbols at `first` that only label the lists after them: they open a sentence without a
+  // question verb, after a kind word, "given" or "let" at most ("Vectors v and u: ...").
+  bool labels_symbols(std::size_t first) const {
+    std::size_t k = first;
+    if (k > 0 && tokens[k - 1].is_word() &&
+        (is_kind_word(tokens[k - 1].lower) || tokens[k - 1].lower == "given" || tokens[k - 1].lower == "let"))
+      --k;
+    return k == 0 || tokens[k - 1].is_symbol(".") || tokens[k - 1].is_symbol("?") || tokens[k - 1].is_symbol("!") ||
+           tokens[k - 1].is_symbol(";");
   }
   static bool joins_list(const Token& t) { return t.lower == "and" || t.is_symbol(","); }
 
-  // The lists after "A and B:" go to the inputs named, in the capability's order as they are in
-  // the order written, when there are as many of them as symbols.
+  // The lists after "A and B:" go to the inputs named, in the order named, when there are as many
+  // of them as symbols: "v and u: [1, 2] and [5, 7]" gives v the first.
   void named_symbols_lists(std::size_t i) {
     std::vector<const pack::InputDecl*> named = {named_input(tokens[i])};
     for (std::size_t k = i; k >= 2 && joins_list(tokens[k - 1]) && named_input(tokens[k - 2]) != nullptr; k -= 2)
       named.push_back(named_input(tokens[k - 2]));
+    std::ranges::reverse(named);
+    std::size_t first = i;
+    while (first >= 2 && joins_list(tokens[first - 1]) && named_input(tokens[first - 2]) != nullptr) first -= 2;
+    // Symbols named in an asked result are in the order of its operation, which is the
+    // capability's ("the product of B and A: X and Y" asks for X Y).
+    if (!labels_symbols(first)) std::ranges::sort(named);  // the inputs lie in one vector
     std::vector<std::size_t> lists = {i + 2};
     while (lists.back() + 2 < tokens.size() && joins_list(tokens[lists.back() + 1]) &&
            tokens[lists.back() + 2].kind == TokenKind::Group)
       lists.push_back(lists.back() + 2);
-    std::ranges::sort(named);  // the capability's order: the inputs lie in one vector
-    if (std::ranges::adjacent_find(named) != named.end() || lists.size() != named.size() ||
+    std::vector<const pack::InputDecl*> distinct = named;
+    std::ranges::sort(distinct);
+    if (std::ranges::adjacent_find(distinct) != distinct.end() || lists.size() != named.size() ||
         std::ranges::any_of(lists, [&](std::size_t t) { return tokens[t].kind != TokenKind::Group || consumed[t]; }))
       return;
     std::vector<json::JsonValue> values;
@@ -340,7 +408,12 @@ struct ValueReader {
   void written_assignments() {
     for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
       const Token& word = tokens[i];
-      if (!word.is_word() || !(tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"))) continue;
+      if (!word.is_word()) continue;
+      if (tokens[i + 1].is_symbol(",") && ends_named_symbols(i)) {
+        named_symbols_lists(i);
+        continue;
+      }
+      if (!(tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"))) continue;
       if (ends_named_symbols(i)) {
         named_symbols_lists(i);
         continue;
@@ -502,10 +575,43 @@ struct ValueReader {
     return pairs && open_symbol("x") && open_symbol("y");
   }
 
+  // Points written as pairs for the columns x and y of a table give x their first coordinates
+  // and y their second, so that the form holds the question's values where it puts them; the
+  // reading stays doubted.
+  void points_by_coordinate() {
+    const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
+    const auto column = [&](std::string_view symbol) -> const pack::InputDecl* {
+      const auto found = std::ranges::find_if(open, [&](const pack::InputDecl* in) {
+        return in->type == "vector" && unicode::unicode_to_lower(in->symbol) == symbol;
+      });
+      return found == open.end() ? nullptr : *found;
+    };
+    const pack::InputDecl* x = column("x");
+    const pack::InputDecl* y = column("y");
+    if (x == nullptr || y == nullptr) return;
+    std::vector<std::size_t> at;
+    std::vector<json::JsonValue> xs, ys;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (consumed[i] || tokens[i].kind != TokenKind::Group || !tokens[i].text.starts_with("(")) continue;
+      auto point = read_group_value(tokens[i].text);
+      if (!point || list_depth(*point) != 1 || point->items().size() != 2) return;
+      xs.push_back(point->items()[0]);
+      ys.push_back(point->items()[1]);
+      at.push_back(i);
+    }
+    for (std::size_t i : at) {
+      doubt("points written as pairs are read only by a documented form");
+      consumed[i] = true;
+    }
+    store(*x, json::JsonValue::array(std::move(xs)), false);
+    store(*y, json::JsonValue::array(std::move(ys)), false);
+  }
+
   void list_candidates() {
     const bool has_list_input =
         std::ranges::any_of(procedure.inputs, [](const pack::InputDecl& in) { return is_list_type(in.type); });
     const bool points = points_written_as_pairs();
+    if (points) points_by_coordinate();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       if (consumed[i]) continue;
       const Token& token = tokens[i];
