@@ -236,8 +236,9 @@ TEST(AskRoles, TheCapabilitysWordsCountOnlyWhereTheyAsk) {
     EXPECT_NE(message.find(c.message), std::string::npos) << c.question << ": " << message;
     // One doubt names the words once.
     const std::string_view quoted(c.message);
-    if (quoted.starts_with("'"))
+    if (quoted.starts_with("'")) {
       EXPECT_EQ(message.find("which this capability does not mention"), std::string::npos) << c.question << ": " << message;
+    }
   }
 }
 

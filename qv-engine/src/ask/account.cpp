@@ -35,8 +35,13 @@ struct RolePass {
     if (verb >= question.size() || !question[verb].is_word() || !is_question_verb(question[verb].lower)) return;
     ask_from = verb;
     ask_to = end;
+    const auto value = [&](std::size_t k) {
+      const bool spanned = std::ranges::any_of(basis.values, [&](const auto& v) { return v.first <= k && k < v.second; });
+      return spanned || question[k].kind == TokenKind::Group || question[k].kind == TokenKind::Number ||
+             binding_sign(question[k]) || (k + 1 < question.size() && question[k].is_word() && binding_sign(question[k + 1]));
+    };
     for (std::size_t k = verb; k < end; ++k)
-      if (account[k] == Value) {
+      if (value(k)) {
         ask_to = k;
         break;
       }
@@ -108,20 +113,24 @@ struct RolePass {
     const bool size_sign = t.lower == "x" && i > 0 && i + 1 < question.size() &&
                            question[i - 1].kind == TokenKind::Number && question[i + 1].kind == TokenKind::Number;
     if (has_class(t, WordClass::Change)) return Change;
+    // "this:" and "these:" point at what follows them, the question itself.
+    const bool points_ahead = i + 1 < question.size() && question[i + 1].is_symbol(":");
     if (is_stop_word(t.lower) || is_stop_word(stem) || is_neutral_word(t.lower) || is_kind_word(t.lower) ||
         is_question_verb(t.lower))
-      return has_class(t, WordClass::Pointer) ? Pointer : Neutral;
+      return has_class(t, WordClass::Pointer) && !points_ahead ? Pointer : Neutral;
     if (basis.capability_word(t)) return Capability;
     if (size_sign || (i + 1 < question.size() && binding_sign(question[i + 1]))) return Value;  // "3 x 3", the "k" of "k = 2"
     if (has_class(t, WordClass::Pointer)) return Pointer;
     if (has_class(t, WordClass::Operation)) return Operation;
     if (basis.method_word && basis.method_word(t) && after_method_word(i)) return Capability;
-    // After "using" or "by" another capability's word names a method, not a result.
-    if (basis.other_word && basis.other_word(t) && !after_method_word(i, false)) return Operation;
+    // After the asking phrase another capability's word asks for another result, except after
+    // "using" or "by", where it names a method; before it, it is chatter.
+    if (basis.other_word && i >= ask_to && basis.other_word(t) && !after_method_word(i, false)) return Operation;
     return Leftover;
   }
 
   void first_roles() {
+    asking_phrase();
     for (const auto& [from, to] : basis.values)
       for (std::size_t k = from; k < to && k < question.size(); ++k) account[k] = Value;
     for (std::size_t i = 0; i < question.size(); ++i) {
@@ -180,7 +189,6 @@ struct RolePass {
   }
 
   void decide() {
-    asking_phrase();
     for (std::size_t i = 0; i < question.size(); ++i) {
       if (account[i] == Change && harmless_signal(i)) account[i] = Neutral;
       if (account[i] == Capability && capability_word_as_operation(i)) account[i] = Operation;

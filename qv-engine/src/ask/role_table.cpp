@@ -48,7 +48,9 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Courtesy, "step by step"}, {Courtesy, "show the steps"}, {Courtesy, "show your work"},
     {Courtesy, "show your working"}, {Courtesy, "show all steps"}, {Courtesy, "show all the steps"},
     {Courtesy, "show your steps"}, {Courtesy, "the following matrix :"}, {Courtesy, "the following matrices :"},
-    {Courtesy, "the following vector :"}, {Courtesy, "the following vectors :"},
+    {Courtesy, "the following vector :"}, {Courtesy, "the following vectors :"}, {Courtesy, "here's one :"},
+    {Courtesy, "here is one :"}, {Courtesy, "a quick one :"}, {Courtesy, "simple one :"}, {Courtesy, "exam practice :"},
+    {Courtesy, "practice problem"}, {Courtesy, "right ,"}, {Courtesy, "so ,"}, {Courtesy, "well ,"},
     // Words that may stand anywhere: openers of a yes/no question, verbs that ask or say what to
     // use, "both" and "versus" between inputs.
     {Neutral, "onto"}, {Neutral, "both"}, {Neutral, "either"}, {Neutral, "whether"}, {Neutral, "check"},
