@@ -123,14 +123,45 @@ std::size_t markdown_marks_around(std::span<const Token> question, std::size_t f
   return longer_before || longer_after ? 0 : n;
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> marked_question(std::span<const Token> question) {
+  // The closing sign may stand inside the marks or after them: "**Find ...**.", "`Find ... .`".
+  std::size_t from = 0;
+  while (from < question.size() && mark_of_markdown(question[from])) ++from;
+  if (from == 0 || from >= question.size()) return std::nullopt;
+  std::size_t to = question.size();
+  while (to > from && mark_of_markdown(question[to - 1])) --to;
+  if (to == question.size()) {
+    while (to > from && closes_sentence(question, to - 1)) --to;
+    while (to > from && mark_of_markdown(question[to - 1])) --to;
+  }
+  if (to <= from) return std::nullopt;
+  const std::size_t marks = markdown_marks_around(question, from, to);
+  if (marks == 0) return std::nullopt;
+  return std::pair{to, marks};
+}
+
+Tokens without_question_marks(std::span<const Token> question) {
+  const auto wrapped = marked_question(question);
+  if (!wrapped) return Tokens(question.begin(), question.end());
+  const auto [to, marks] = *wrapped;
+  Tokens kept(question.begin() + static_cast<std::ptrdiff_t>(marks), question.begin() + static_cast<std::ptrdiff_t>(to));
+  kept.front().after_space = question.front().after_space;
+  for (std::size_t k = to + marks; k < question.size(); ++k) kept.push_back(question[k]);
+  return kept;
+}
+
 Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
                              bool keep_opener) {
   std::vector<bool> drop = courtesy_tokens(question, keep);
+  // The opener opens the question also inside marks around the whole of it.
+  const auto wrapped = marked_question(question);
+  const std::size_t first = wrapped ? wrapped->second : 0;
   if (keep_opener)
     for (const Tokens& opener : class_phrases(WordClass::Opener))
-      if (phrase_matches(opener, question, 0)) {
-        for (std::size_t k = 0; k < opener.size(); ++k) drop[k] = false;
-        if (opener.size() < question.size() && question[opener.size()].is_symbol(",")) drop[opener.size()] = false;
+      if (phrase_matches(opener, question, first)) {
+        const std::size_t end = first + opener.size();
+        for (std::size_t k = first; k < end; ++k) drop[k] = false;
+        if (end < question.size() && question[end].is_symbol(",")) drop[end] = false;
       }
   const auto unmark = [&](std::size_t from, std::size_t to) {
     const std::size_t marks = markdown_marks_around(question, from, to);
@@ -144,19 +175,8 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
         question[i + 2].kind == TokenKind::Group)
       unmark(i, i + 3);
   }
-  // The whole question in marks, its closing sign inside them or after them: "**Find ...**.",
-  // "`Find ... .`".
-  std::size_t from = 0;
-  while (from < question.size() && mark_of_markdown(question[from])) ++from;
-  if (from > 0 && from < question.size()) {
-    std::size_t to = question.size();
-    while (to > from && mark_of_markdown(question[to - 1])) --to;
-    if (to == question.size()) {
-      while (to > from && closes_sentence(question, to - 1)) --to;
-      while (to > from && mark_of_markdown(question[to - 1])) --to;
-    }
-    if (to > from) unmark(from, to);
-  }
+  if (wrapped)
+    for (std::size_t k = 0; k < wrapped->second; ++k) drop[k] = drop[wrapped->first + k] = true;
   Tokens kept;
   // A blank before a dropped token stands before the next word or value kept ("`[[1, 2]]`"); a
   // sign stays glued where it was ("[[1, 2]] now.").

@@ -56,6 +56,12 @@ std::vector<bool> courtesy_tokens(std::span<const Token> question, const std::fu
 // the same run right after ("`[[1, 2]]`", "**A**"). The number of marks on each side, 0 when none.
 std::size_t markdown_marks_around(std::span<const Token> question, std::size_t from, std::size_t to);
 
+// The whole question in Markdown marks ("**Find ...**."): the end of what they wrap and the number
+// of marks on each side (the question opens with them), or none.
+std::optional<std::pair<std::size_t, std::size_t>> marked_question(std::span<const Token> question);
+// The question without the marks around the whole of it; the question itself when it has none.
+Tokens without_question_marks(std::span<const Token> question);
+
 // The question without what the closed table says nothing with: its courtesy phrases and the
 // Markdown marks around a list or a word. The documented questions are matched against it when
 // the question as written matches none ("Find the adjugate of [[1, 2], [3, 4]] now.").

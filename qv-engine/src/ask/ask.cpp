@@ -261,6 +261,8 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
   if (candidates.empty())
     return answer_refusal("UNRECOGNIZED_FORMAT",
                           "No capability of this model matches these words. Search the capabilities or use one of the documented examples.");
+  // Marks around the whole question say nothing: the values are read without them.
+  const Tokens read = without_question_marks(tokens);
   std::vector<Reading> readings;
   std::vector<std::string> notes;
   if (!model.relations.empty()) std::tie(readings, notes) = read_relation_readings(*index, model, tokens, candidates);
@@ -269,7 +271,7 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
     if (candidates[i].score < cut_off) break;
     const pack::Procedure* procedure = pack::lookup_named_record(model.procedures, index->entries[candidates[i].entry].key);
     if (procedure == nullptr) continue;
-    Reading reading = read_values(*index, model, *procedure, tokens);
+    Reading reading = read_values(*index, model, *procedure, read);
     reading.score = candidates[i].score + reading.target_bonus;
     for (const std::string& note : notes)
       if (note.starts_with("the wording")) reading.doubts.push_back(note);

@@ -258,6 +258,9 @@ WrittenOnInputs OperationScan::written_on_inputs() {
     if (from >= 2 && tokens[from - 1].is_symbol("=") && tokens[from - 2].is_word() &&
         markdown_marks_around(tokens, from - 2, to) > 0 && markdown_marks_around(tokens, from, to) == 0)
       from -= 2;
+    else if (to + 1 < tokens.size() && to == from + 1 && tokens[from].is_word() && tokens[to].is_symbol("=") &&
+             tokens[to + 1].kind == TokenKind::Group && markdown_marks_around(tokens, from, to + 2) > 0)
+      to += 2;
     const std::size_t marks = markdown_marks_around(tokens, from, to);
     for (std::size_t k = 0; k < marks; ++k) result.unsaid[origin[from - 1 - k]] = result.unsaid[origin[to + k]] = true;
     from -= marks;

@@ -21,22 +21,30 @@ void ValueReader::written_operations() {
   for (std::size_t t : written.own) consumed[t] = true;
   writings = std::move(written.writings);
   unsaid = std::move(written.unsaid);
+  // A number in a courtesy phrase ("Exercise 3.") is no stated value.
+  for (std::size_t t = 0; t < tokens.size(); ++t)
+    if (written.courtesy[t] && tokens[t].kind == TokenKind::Number) consumed[t] = true;
   for (const WrittenOperation& operation : written.operations)
     for (std::size_t t : operation.tokens) consumed[t] = true;
+  const bool nothing_written = written.operations.empty();
   const auto standing = std::ranges::find_if(written.operations,
                                              [](const WrittenOperation& w) { return w.input.empty(); });
   if (standing != written.operations.end()) doubt(standing->doubt);
   else on_symbols = std::move(written.operations);
   // The signs of a polynomial written out are the polynomial reader's to account for.
-  if (!written.operations.empty() || variable) return;
+  if (!nothing_written || variable) return;
   const CapabilityEntry* profile = entry == index.entries.end() ? nullptr : &*entry;
   if (written.stated) account_for_the_rest(written, profile);
   else unstated = {std::move(written), profile};
 }
 
 void ValueReader::account_for_a_read_question() {
-  if (unstated && reading.needs.empty() && !reading.inputs.empty() && reading.doubts.empty())
-    account_for_the_rest(unstated->written, unstated->entry);
+  if (!unstated || !reading.complete() || reading.inputs.empty()) return;
+  // What the value reader took (the numbers with their units and signs, the symbols they are
+  // given to) is accounted for as the inputs are.
+  for (std::size_t k = 0; k < tokens.size(); ++k)
+    if (consumed[k]) unstated->written.accounted.emplace_back(k, k + 1);
+  account_for_the_rest(unstated->written, unstated->entry);
 }
 
 // Everything of the question that is neither an input with what it accounts for nor a word of
@@ -201,9 +209,9 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
   reader.named_order();
   reader.written_on_symbols();
   reader.collect();
-  reader.account_for_a_read_question();
   if (!inputs_keep_stated_conditions(procedure, reading.inputs)) reading.inputs_fit = false;
   reading_checks(index, pack, procedure, reader.asked_tokens(), reading);
+  reader.account_for_a_read_question();
   return reading;
 }
 

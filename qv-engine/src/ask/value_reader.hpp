@@ -102,8 +102,9 @@ struct ValueReader {
   // the operation is the capability's own.
   void written_operations();
 
-  // A question that states no list is accounted for once it is read whole: a question that gives
-  // no value (a template) needs its values first.
+  // A question that states no list is accounted for once it is read whole and complete: a
+  // question that gives no value (a template) needs its values first, and the checks on what is
+  // asked have named what they doubt.
   struct Unstated {
     WrittenOnInputs written;
     const CapabilityEntry* entry;
