@@ -90,8 +90,9 @@ constexpr Case kMendedReadings[] = {
      R"({"vectors": [[1, 2], [1, 2, 3]]})", nullptr},
     {"Find the dot product of (1, 2), (3, 4) and (5, 6).", "dot_product", "NEEDS_INPUT",
      R"({"u": [1, 2], "v": [3, 4]})", nullptr, "points written as pairs are read only by a documented form"},
+    // The points' coordinates go to x and y, as the question puts them.
     {"Interpolate linearly through the points (0, 1) and (2, 3) at 1.", "linear_interpolation", "NEEDS_INPUT",
-     R"({"x": [0, 1], "y": [2, 3], "at": 1})", nullptr, "points written as pairs are read only by a documented form"},
+     R"({"x": [0, 2], "y": [1, 3], "at": 1})", nullptr, "points written as pairs are read only by a documented form"},
     // An incomplete reading whose values its capability refuses gives way to the next that fits:
     // the matrix is not symmetric, and has 3 rows for the 2 x 2 determinant. When none fits and
     // reads a value, the first is offered.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ask/role_table.hpp"
 #include "ask/text_ops.hpp"
 #include "ask/words.hpp"
 #include "unicode/unicode.hpp"
@@ -12,36 +13,6 @@
 namespace qv::ask {
 
 namespace {
-
-// Words beside the stop words that may stand anywhere in a question and do nothing to its values:
-// openers of a yes/no question, verbs that ask or say what to use ("apply"), "both" and "versus"
-// between inputs.
-constexpr auto kNeutralWords = std::to_array<std::string_view>({
-    "onto", "both", "either", "whether", "check", "verify", "show", "decide", "test", "confirm", "state", "express",
-    "estimate", "predict", "are", "vs", "versus", "apply",
-});
-
-// The words that name what kind of value an input is: "the matrix A", "the vectors u and v".
-constexpr auto kKindWords = std::to_array<std::string_view>({"matrix", "matrices", "vector", "vectors"});
-
-// How a question may ask politely, greet or say how to answer without changing what it asks.
-constexpr auto kCourtesyPhrases = std::to_array<std::string_view>({
-    "please", "now", "exactly", "numerically", "step by step", "for me", "show the steps", "could you", "can you",
-    "would you", "i need", "hi", "hello", "thanks", "thank you",
-});
-
-bool in_table(std::span<const std::string_view> table, std::string_view word) {
-  return std::ranges::find(table, word) != table.end();
-}
-
-const std::vector<Tokens>& courtesy_phrases() {
-  static const std::vector<Tokens> phrases = [] {
-    std::vector<Tokens> all;
-    for (std::string_view phrase : kCourtesyPhrases) all.push_back(tokenize(phrase));
-    return all;
-  }();
-  return phrases;
-}
 
 bool binds(const Token& t) { return t.is_symbol("=") || t.is_symbol(":"); }
 
@@ -63,7 +34,7 @@ bool mark_of_markdown(const Token& t) { return t.is_symbol("`") || t.is_symbol("
 
 }  // namespace
 
-bool is_neutral_word(std::string_view lower) { return in_table(kNeutralWords, lower); }
+bool is_neutral_word(std::string_view lower) { return word_in_class(lower, WordClass::Neutral); }
 
 bool is_named_list_input(const pack::InputDecl& input) { return input.type == "vector" || input.type == "matrix"; }
 
@@ -92,7 +63,7 @@ std::vector<ListBinding> list_bindings(std::span<const Token> question) {
     if (by_word && value + 1 < question.size() && question[value].is_word() &&
         (question[value].lower == "the" || question[value].lower == "a"))
       ++value;
-    if (by_word && value + 1 < question.size() && question[value].is_word() && in_table(kKindWords, question[value].lower))
+    if (by_word && value + 1 < question.size() && question[value].is_word() && is_kind_word(question[value].lower))
       ++value;
     if (question[value].kind == TokenKind::Group) bindings.push_back({i, value});
   }
@@ -108,25 +79,32 @@ std::vector<std::string> bound_list_symbols(std::span<const Token> question) {
 
 std::vector<bool> courtesy_tokens(std::span<const Token> question, const std::function<bool(const Token&)>& own_word) {
   std::vector<bool> courtesy(question.size(), false);
-  for (std::size_t i = 0; i < question.size(); ++i)
-    for (const Tokens& phrase : courtesy_phrases()) {
-      if (i + phrase.size() > question.size()) continue;
-      bool same = true;
-      for (std::size_t k = 0; k < phrase.size() && same; ++k)
-        same = question[i + k].is_word() && question[i + k].lower == phrase[k].lower && !own_word(question[i + k]);
-      if (!same) continue;
+  const std::vector<Tokens>& phrases = class_phrases(WordClass::Courtesy);
+  for (std::size_t i = 0; i < question.size(); ++i) {
+    if (!question[i].is_word()) continue;
+    for (const Tokens& phrase : phrases) {
+      if (!phrase_matches(phrase, question, i)) continue;
+      bool own = false;
+      for (std::size_t k = 0; k < phrase.size() && !own; ++k) own = question[i + k].is_word() && own_word(question[i + k]);
+      if (own) continue;
       for (std::size_t k = 0; k < phrase.size(); ++k) courtesy[i + k] = true;
-      // "Now, find ...": the comma after an opening phrase goes with it; so does the comma before
-      // a closing one ("..., please.").
+      // "Now, find ...", "Hey! Find ...", "Exercise 3. Find ...": the sign after a phrase that
+      // opens the question or a sentence goes with it; so does the comma before a closing one
+      // ("..., please.").
       const std::size_t end = i + phrase.size();
-      if (i == 0 && end < question.size() && question[end].is_symbol(",")) courtesy[end] = true;
+      const bool opens = i == 0 || closes_sentence(question, i - 1) || question[i - 1].is_symbol(":") || courtesy[i - 1];
+      if (opens && end < question.size() && !courtesy[end] &&
+          (question[end].is_symbol(",") || (i > 0 && closes_sentence(question, end) && end + 1 < question.size()) ||
+           (i == 0 && end + 1 < question.size() && (closes_sentence(question, end) || question[end].is_symbol(":")))))
+        courtesy[end] = true;
       if (i > 0 && question[i - 1].is_symbol(",") && closes_sentence(question, end)) courtesy[i - 1] = true;
       // "(show the steps)": the parentheses hold the phrase alone.
-      if (i > 0 && question[i - 1].is_symbol("(") && i + phrase.size() < question.size() &&
-          question[i + phrase.size()].is_symbol(")"))
-        courtesy[i - 1] = courtesy[i + phrase.size()] = true;
+      if (i > 0 && question[i - 1].is_symbol("(") && end < question.size() && question[end].is_symbol(")"))
+        courtesy[i - 1] = courtesy[end] = true;
+      i = end - 1;
       break;
     }
+  }
   return courtesy;
 }
 
@@ -145,13 +123,60 @@ std::size_t markdown_marks_around(std::span<const Token> question, std::size_t f
   return longer_before || longer_after ? 0 : n;
 }
 
-Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep) {
+std::optional<std::pair<std::size_t, std::size_t>> marked_question(std::span<const Token> question) {
+  // The closing sign may stand inside the marks or after them: "**Find ...**.", "`Find ... .`".
+  std::size_t from = 0;
+  while (from < question.size() && mark_of_markdown(question[from])) ++from;
+  if (from == 0 || from >= question.size()) return std::nullopt;
+  std::size_t to = question.size();
+  while (to > from && mark_of_markdown(question[to - 1])) --to;
+  if (to == question.size()) {
+    while (to > from && closes_sentence(question, to - 1)) --to;
+    while (to > from && mark_of_markdown(question[to - 1])) --to;
+  }
+  if (to <= from) return std::nullopt;
+  const std::size_t marks = markdown_marks_around(question, from, to);
+  if (marks == 0) return std::nullopt;
+  return std::pair{to, marks};
+}
+
+Tokens without_question_marks(std::span<const Token> question) {
+  const auto wrapped = marked_question(question);
+  if (!wrapped) return Tokens(question.begin(), question.end());
+  const auto [to, marks] = *wrapped;
+  Tokens kept(question.begin() + static_cast<std::ptrdiff_t>(marks), question.begin() + static_cast<std::ptrdiff_t>(to));
+  kept.front().after_space = question.front().after_space;
+  for (std::size_t k = to + marks; k < question.size(); ++k) kept.push_back(question[k]);
+  return kept;
+}
+
+Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
+                             bool keep_opener) {
   std::vector<bool> drop = courtesy_tokens(question, keep);
+  // The opener opens the question also inside marks around the whole of it.
+  const auto wrapped = marked_question(question);
+  const std::size_t first = wrapped ? wrapped->second : 0;
+  if (keep_opener)
+    for (const Tokens& opener : class_phrases(WordClass::Opener))
+      if (phrase_matches(opener, question, first)) {
+        const std::size_t end = first + opener.size();
+        for (std::size_t k = first; k < end; ++k) drop[k] = false;
+        if (end < question.size() && question[end].is_symbol(",")) drop[end] = false;
+      }
+  const auto unmark = [&](std::size_t from, std::size_t to) {
+    const std::size_t marks = markdown_marks_around(question, from, to);
+    for (std::size_t k = 0; k < marks; ++k) drop[from - 1 - k] = drop[to + k] = true;
+  };
   for (std::size_t i = 0; i < question.size(); ++i) {
     if (question[i].kind != TokenKind::Group && !question[i].is_word()) continue;
-    const std::size_t marks = markdown_marks_around(question, i, i + 1);
-    for (std::size_t k = 0; k < marks; ++k) drop[i - 1 - k] = drop[i + 1 + k] = true;
+    unmark(i, i + 1);
+    // A binding in marks: "`A = [[1, 2], [3, 4]]`".
+    if (i + 2 < question.size() && question[i].is_word() && binds(question[i + 1]) &&
+        question[i + 2].kind == TokenKind::Group)
+      unmark(i, i + 3);
   }
+  if (wrapped)
+    for (std::size_t k = 0; k < wrapped->second; ++k) drop[k] = drop[wrapped->first + k] = true;
   Tokens kept;
   // A blank before a dropped token stands before the next word or value kept ("`[[1, 2]]`"); a
   // sign stays glued where it was ("[[1, 2]] now.").
@@ -166,63 +191,6 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
     blank = false;
   }
   return kept;
-}
-
-std::vector<TokenAccount> account_tokens(std::span<const Token> question, const AccountBasis& basis) {
-  std::vector<TokenAccount> account(question.size(), TokenAccount::Leftover);
-  for (const auto& [from, to] : basis.values)
-    for (std::size_t k = from; k < to && k < question.size(); ++k) account[k] = TokenAccount::Value;
-  for (std::size_t i = 0; i < question.size(); ++i) {
-    if (account[i] != TokenAccount::Leftover) continue;
-    const Token& t = question[i];
-    if (i < basis.courtesy.size() && basis.courtesy[i]) {
-      account[i] = TokenAccount::Neutral;
-      continue;
-    }
-    switch (t.kind) {
-      case TokenKind::Group:
-      case TokenKind::Number: account[i] = TokenAccount::Value; break;
-      case TokenKind::Symbol:
-        // A sign next to an input is what the input's own neighbourhood accounts for ("(M)^2",
-        // "A + I"); elsewhere it belongs to a formula of the problem ("-u'' = f"), a compound
-        // ("1-D") or the sentence.
-        account[i] = binds(t) ? TokenAccount::Value : TokenAccount::Sign;
-        break;
-      case TokenKind::Word: {
-        const std::string stem = word_stem(without_apostrophes(t.lower));
-        const bool size_sign = t.lower == "x" && i > 0 && i + 1 < question.size() &&
-                               question[i - 1].kind == TokenKind::Number && question[i + 1].kind == TokenKind::Number;
-        if (is_stop_word(t.lower) || is_stop_word(stem) || is_neutral_word(t.lower) ||
-            in_table(kKindWords, t.lower) || is_question_verb(t.lower))
-          account[i] = TokenAccount::Neutral;
-        else if (basis.capability_word(t))
-          account[i] = TokenAccount::Capability;
-        else if (size_sign || (i + 1 < question.size() && binds(question[i + 1])))
-          account[i] = TokenAccount::Value;  // "3 x 3", the symbol of "k = 2"
-        break;
-      }
-    }
-  }
-  return account;
-}
-
-std::optional<std::string> leftover_doubt(std::span<const Token> question, std::span<const TokenAccount> account) {
-  const auto first = std::ranges::find(account, TokenAccount::Leftover);
-  if (first == account.end()) return std::nullopt;
-  const auto at = static_cast<std::size_t>(first - account.begin());
-  std::size_t from = at;
-  while (from > 0 && account[from - 1] == TokenAccount::Neutral) --from;
-  std::size_t last = at;
-  for (std::size_t k = at + 1; k < account.size(); ++k) {
-    if (account[k] == TokenAccount::Value || account[k] == TokenAccount::Sign) break;
-    if (account[k] == TokenAccount::Leftover) last = k;
-  }
-  std::string run;
-  for (std::size_t k = from; k <= last; ++k) {
-    if (k > from && question[k].after_space) run += ' ';
-    run += question[k].text;
-  }
-  return "'" + run + "' is not read";
 }
 
 }  // namespace qv::ask

@@ -240,16 +240,11 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
   // question's own ("Differentiate the data [...] numerically ... now.").
   // The asked result is read from the question without them, but a yes/no opener that opens it
   // ("Could you ...", "Can you ...") opens it still, as it does the documented question.
-  const auto opener = [&](const Token& t) {
-    const auto at = static_cast<std::size_t>(&t - tokens.data());
-    return at < tokens.size() && at + 1 < tokens.size() && (at == 0 || at == 1) && tokens[1].lower == "you" &&
-           (tokens[0].lower == "could" || tokens[0].lower == "can" || tokens[0].lower == "would");
-  };
   const auto plain_answer = [&](const std::function<bool(const Token&)>& keep) -> std::optional<json::JsonValue> {
     const Tokens plain = without_neutral_marks(tokens, keep);
     if (plain.size() == tokens.size() || plain.empty()) return std::nullopt;
     const auto [from, to] = question_trim_span(plain);
-    const Tokens asked = without_neutral_marks(tokens, [&](const Token& t) { return keep(t) || opener(t); });
+    const Tokens asked = without_neutral_marks(tokens, keep, true);
     return documented_answer(model, *index, asked, std::span(plain).subspan(from, to - from));
   };
   if (auto answer = plain_answer([](const Token&) { return false; })) return std::move(*answer);
@@ -266,6 +261,8 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
   if (candidates.empty())
     return answer_refusal("UNRECOGNIZED_FORMAT",
                           "No capability of this model matches these words. Search the capabilities or use one of the documented examples.");
+  // Marks around the whole question say nothing: the values are read without them.
+  const Tokens read = without_question_marks(tokens);
   std::vector<Reading> readings;
   std::vector<std::string> notes;
   if (!model.relations.empty()) std::tie(readings, notes) = read_relation_readings(*index, model, tokens, candidates);
@@ -274,7 +271,7 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
     if (candidates[i].score < cut_off) break;
     const pack::Procedure* procedure = pack::lookup_named_record(model.procedures, index->entries[candidates[i].entry].key);
     if (procedure == nullptr) continue;
-    Reading reading = read_values(*index, model, *procedure, tokens);
+    Reading reading = read_values(*index, model, *procedure, read);
     reading.score = candidates[i].score + reading.target_bonus;
     for (const std::string& note : notes)
       if (note.starts_with("the wording")) reading.doubts.push_back(note);

@@ -81,9 +81,12 @@ struct WrittenOnInputs {
   // Per question token, whether it says nothing of what is asked: a courtesy phrase, or a Markdown
   // mark around an input. The checks on what the question asks do not see these.
   std::vector<bool> unsaid = {};
-  // Where nothing is written on the inputs themselves, the doubt that names the rest of the
-  // question that nothing accounts for ("'after it is inverted' is not read"), if any.
-  std::optional<std::string> leftover = {};
+  // The question tokens [from, to) of each input with what stands on it that the capability
+  // reads, for the account of the rest of the question; and whether the question states a list.
+  std::vector<std::pair<std::size_t, std::size_t>> accounted = {};
+  bool stated = false;
+  // Per question token, whether it is a courtesy phrase of the closed table.
+  std::vector<bool> courtesy = {};
 };
 // The capability's words are its profile in the index, or without one its own texts.
 WrittenOnInputs operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens,

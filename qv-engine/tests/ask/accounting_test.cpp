@@ -55,7 +55,11 @@ TEST(Accounting, CourtesyPhrasesAndTheParenthesesAroundOne) {
       // The comma before a phrase that closes the sentence goes with it; one that leads on stays.
       {"Compute the inverse of [[2, 5], [1, 3]], please.", nullptr, ", please"},
       {"Now, find it, now, then it, step by step", nullptr, "Now , now , step by step"},
-      {"Hi! Find the trace, thanks.", nullptr, "Hi , thanks"},  // a greeting is as neutral
+      {"Hi! Find the trace, thanks.", nullptr, "Hi ! , thanks"},  // a greeting is as neutral, with its sign
+      {"Hey there! Good morning, find it. Thanks a lot!", nullptr, "Hey there ! Good morning , Thanks a lot"},
+      {"Exercise 3. Quick question: find it for my homework, if possible", nullptr,
+       "Exercise 3 . Quick question : for my homework , if possible"},
+      {"Find it as well as the rest", nullptr, "as well"},
   };
   for (const auto& c : kCases) {
     const Tokens tokens = tokenize(c.question);
@@ -92,7 +96,15 @@ TEST(Accounting, TheDoubtNamesTheRunThatNothingExplains) {
   } kCases[] = {
       {"Find the trace of A = [[1, 2], [3, 4]] after it is inverted.", "'after it is inverted' is not read"},
       {"Find the trace of [[1, 2], [3, 4]] with its first row doubled.", "'with its first row doubled' is not read"},
-      {"Kindly find the trace of [[1, 2]].", "'Kindly' is not read"},
+      {"Kindly find the trace of [[1, 2]].", nullptr},
+      {"Find the trace of [[1, 2]]. Now square it.", "'Now square it' is not read"},
+      {"Square the matrix [[1, 2]] and find its trace.", "'Square' is not read"},
+      {"Find the trace of [[1, 2]] and the trace of that.", "'and the trace of that' is not read"},
+      {"If A = [[1, 2]], find the trace of A.", nullptr},
+      {"Find the trace of [[1, 2]], then find it again.", nullptr},
+      {"Find the trace of [[1, 2]] unless it is zero.", "'unless it is zero' is not read"},
+      {"Find the trace of the square matrix [[1, 2]]. Good luck with the exam.", nullptr},
+      {"Find the trace of [[1, 2]]. My teacher wants the rows swapped.", "'My teacher wants the rows swapped' is not read"},
       {"Could you find the trace of the 2 x 2 matrix [[1, 2]] for me, step by step?", nullptr},
       {"Find the trace of [[1, 2]] (a square matrix).", nullptr},
   };

@@ -1,0 +1,245 @@
+// The account of a question: every token gets one role, from the closed tables of the role table,
+// the reading's inputs and the capability's words; then the roles alone decide what is not read.
+#include <algorithm>
+
+#include "ask/accounting.hpp"
+#include "ask/role_table.hpp"
+#include "ask/text_ops.hpp"
+#include "ask/words.hpp"
+
+namespace qv::ask {
+
+namespace {
+
+using enum TokenAccount;
+
+bool binding_sign(const Token& t) { return t.is_symbol("=") || t.is_symbol(":"); }
+
+bool clause_sign(const Token& t) {
+  return t.is_symbol(",") || t.is_symbol(";") || t.is_symbol(".") || t.is_symbol("?") || t.is_symbol("!");
+}
+
+bool has_class(const Token& t, WordClass c) { return t.is_word() && word_in_class(t.lower, c); }
+
+// What the roles of one question are read with.
+struct RolePass {
+  std::span<const Token> question;
+  const AccountBasis& basis;
+  std::vector<TokenAccount> account = std::vector<TokenAccount>(question.size(), Leftover);
+  // The phrase that asks for the result: from the question verb to the first value after it, or
+  // without a question verb the whole question.
+  std::size_t ask_from = 0, ask_to = question.size();
+
+  void asking_phrase() {
+    const auto [verb, end] = question_verb_at(question);
+    if (verb >= question.size() || !question[verb].is_word() || !is_question_verb(question[verb].lower)) return;
+    ask_from = verb;
+    ask_to = end;
+    const auto value = [&](std::size_t k) {
+      const bool spanned = std::ranges::any_of(basis.values, [&](const auto& v) { return v.first <= k && k < v.second; });
+      return spanned || question[k].kind == TokenKind::Group || question[k].kind == TokenKind::Number ||
+             binding_sign(question[k]) || (k + 1 < question.size() && question[k].is_word() && binding_sign(question[k + 1]));
+    };
+    for (std::size_t k = verb; k < end; ++k)
+      if (value(k)) {
+        ask_to = k;
+        break;
+      }
+  }
+
+  // The token after `k` with the operand's lead words passed over ("square the matrix A").
+  std::size_t after_leads(std::size_t k) const {
+    std::size_t n = k + 1;
+    while (n < question.size() && question[n].is_word() && is_operand_lead(question[n].lower)) ++n;
+    return n;
+  }
+
+  bool points(std::size_t k) const {
+    return k < question.size() && (account[k] == Value || has_class(question[k], WordClass::Pointer));
+  }
+
+  // A word of the change lexicon written as a verb on an input or on what points at one: "square
+  // it", "transpose the matrix A", "and transpose it"; not "the square matrix", "a square matrix
+  // A", "square matrix A".
+  bool verb_on_operand(std::size_t k) const {
+    if (!has_class(question[k], WordClass::Operation)) return false;
+    if (k > 0 && question[k - 1].is_word() && (is_operand_lead(question[k - 1].lower) || question[k - 1].lower == "of"))
+      return false;
+    if (k + 1 < question.size() && question[k + 1].is_word() && is_kind_word(question[k + 1].lower)) return false;
+    return points(after_leads(k));
+  }
+
+  bool said_before(std::size_t k) const {
+    for (std::size_t j = 0; j < k; ++j)
+      if (account[j] == Capability || (question[j].is_word() && is_question_verb(question[j].lower))) return true;
+    return false;
+  }
+
+  // "the adjugate of that", "the inverse of the result": the result named again on what points
+  // back at the first one.
+  bool named_again_on_pointer(std::size_t k) const {
+    if (k + 2 >= question.size() || question[k + 1].lower != "of") return false;
+    const std::size_t n = after_leads(k + 1);
+    if (n >= question.size() || !has_class(question[n], WordClass::Pointer) || question[n].lower == "its") return false;
+    const std::string stem = word_stem(without_apostrophes(question[k].lower));
+    for (std::size_t j = 0; j < k; ++j)
+      if (account[j] == Capability && word_stem(without_apostrophes(question[j].lower)) == stem) return true;
+    return false;
+  }
+
+  // The capability's word as an operation: outside the asking phrase, or after the question has
+  // asked already, a verb of the lexicon on an operand; the result named again on a pointer.
+  bool capability_word_as_operation(std::size_t k) const {
+    if (named_again_on_pointer(k)) return true;
+    if (!verb_on_operand(k)) return false;
+    const bool outside = k < ask_from || k >= ask_to;
+    return outside || said_before(k);
+  }
+
+  // Whether the word at k stands in a run that a method word opens; "with" opens one only for
+  // the capability's own method words ("with the inverse power method"), as it also writes a
+  // change ("with its first row doubled") or another result ("with its eigenvalues").
+  bool after_method_word(std::size_t k, bool with = true) const {
+    for (std::size_t j = k; j-- > 0;) {
+      if (account[j] == Value || account[j] == Sign) return false;
+      if (has_class(question[j], WordClass::Method)) return with || question[j].lower != "with";
+    }
+    return false;
+  }
+
+  TokenAccount word_role(std::size_t i) const {
+    const Token& t = question[i];
+    const std::string stem = word_stem(without_apostrophes(t.lower));
+    const bool size_sign = t.lower == "x" && i > 0 && i + 1 < question.size() &&
+                           question[i - 1].kind == TokenKind::Number && question[i + 1].kind == TokenKind::Number;
+    if (has_class(t, WordClass::Change)) return Change;
+    // "this:" and "these:" point at what follows them, the question itself.
+    const bool points_ahead = i + 1 < question.size() && question[i + 1].is_symbol(":");
+    if (is_stop_word(t.lower) || is_stop_word(stem) || is_neutral_word(t.lower) || is_kind_word(t.lower) ||
+        is_question_verb(t.lower))
+      return has_class(t, WordClass::Pointer) && !points_ahead ? Pointer : Neutral;
+    if (basis.capability_word(t)) return Capability;
+    if (size_sign || (i + 1 < question.size() && binding_sign(question[i + 1]))) return Value;  // "3 x 3", the "k" of "k = 2"
+    if (has_class(t, WordClass::Pointer)) return Pointer;
+    if (has_class(t, WordClass::Operation)) return Operation;
+    if (basis.method_word && basis.method_word(t) && after_method_word(i)) return Capability;
+    // After the asking phrase another capability's word asks for another result, except after
+    // "using" or "by", where it names a method; before it, it is chatter.
+    if (basis.other_word && i >= ask_to && basis.other_word(t) && !after_method_word(i, false)) return Operation;
+    return Leftover;
+  }
+
+  void first_roles() {
+    asking_phrase();
+    for (const auto& [from, to] : basis.values)
+      for (std::size_t k = from; k < to && k < question.size(); ++k) account[k] = Value;
+    for (std::size_t i = 0; i < question.size(); ++i) {
+      if (account[i] != Leftover) continue;
+      if (i < basis.courtesy.size() && basis.courtesy[i]) {
+        account[i] = Neutral;
+        continue;
+      }
+      switch (question[i].kind) {
+        case TokenKind::Group:
+        case TokenKind::Number: account[i] = Value; break;
+        // A sign next to an input is what the input's own neighbourhood accounts for ("(M)^2",
+        // "A + I"); elsewhere it belongs to a formula of the problem ("-u'' = f"), a compound
+        // ("1-D") or the sentence.
+        case TokenKind::Symbol: account[i] = binding_sign(question[i]) ? Value : Sign; break;
+        case TokenKind::Word: account[i] = word_role(i); break;
+      }
+    }
+  }
+
+  // A change signal that leads to the question ("then find"), follows a verb that asks whether
+  // ("check if"), or opens a clause that only binds values ("If A = [[1, 2], [3, 4]], find ...",
+  // "Suppose A = ...") changes nothing.
+  bool harmless_signal(std::size_t i) const {
+    std::size_t n = i + 1;
+    while (n < question.size() && (question[n].is_symbol(",") || (n < basis.courtesy.size() && basis.courtesy[n]))) ++n;
+    if (n < question.size() && question[n].is_word() && is_question_verb(question[n].lower)) return true;
+    if (i > 0 && question[i - 1].is_word() &&
+        (is_neutral_word(question[i - 1].lower) || is_question_verb(question[i - 1].lower) || question[i - 1].lower == "see"))
+      return true;
+    bool bound = false;
+    for (std::size_t k = i + 1; k < question.size(); ++k) {
+      if (clause_sign(question[k]) || (question[k].is_word() && is_question_verb(question[k].lower))) break;
+      if (account[k] == Value) bound = true;
+      else if (account[k] != Neutral && account[k] != Pointer) return false;
+    }
+    return bound;
+  }
+
+  bool changes_something(TokenAccount role) const { return role == Operation || role == Change || role == Pointer; }
+
+  // Chatter away from every input, outside the asking phrase, in a run of words that holds no
+  // operation, change signal or pointer, says nothing of the values.
+  void chatter() {
+    for (std::size_t i = 0; i < question.size(); ++i) {
+      if (account[i] != Leftover || (i >= ask_from && i < ask_to)) continue;
+      const bool beside = (i > 0 && account[i - 1] == Value) || (i + 1 < question.size() && account[i + 1] == Value);
+      if (beside) continue;
+      std::size_t from = i, to = i + 1;
+      while (from > 0 && account[from - 1] != Value && account[from - 1] != Sign) --from;
+      while (to < question.size() && account[to] != Value && account[to] != Sign) ++to;
+      bool quiet = true;
+      for (std::size_t k = from; k < to && quiet; ++k) quiet = !changes_something(account[k]);
+      if (quiet) account[i] = Chatter;
+    }
+  }
+
+  void decide() {
+    for (std::size_t i = 0; i < question.size(); ++i) {
+      if (account[i] == Change && harmless_signal(i)) account[i] = Neutral;
+      if (account[i] == Capability && capability_word_as_operation(i)) account[i] = Operation;
+    }
+    chatter();
+  }
+};
+
+bool not_read(TokenAccount role) { return role == Leftover || role == Operation || role == Change; }
+
+}  // namespace
+
+std::vector<TokenAccount> account_tokens(std::span<const Token> question, const AccountBasis& basis) {
+  RolePass pass{question, basis};
+  pass.first_roles();
+  pass.decide();
+  return std::move(pass.account);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> leftover_run(std::span<const Token> question,
+                                                                std::span<const TokenAccount> account) {
+  const auto first = std::ranges::find_if(account, not_read);
+  if (first == account.end()) return std::nullopt;
+  const auto at = static_cast<std::size_t>(first - account.begin());
+  const auto quiet = [&](std::size_t k) {
+    return account[k] == Neutral || account[k] == Pointer || account[k] == Chatter;
+  };
+  std::size_t from = at;
+  while (from > 0 && quiet(from - 1)) --from;
+  std::size_t last = at;
+  for (std::size_t k = at + 1; k < account.size(); ++k) {
+    if (account[k] == Value || account[k] == Sign) break;
+    if (not_read(account[k])) last = k;
+  }
+  // What the last change points at goes with it: "square it", "the adjugate of that".
+  for (std::size_t k = last + 1; k < account.size() && (account[k] == Neutral || account[k] == Pointer); ++k) {
+    if (question[k].is_word() && is_question_verb(question[k].lower)) break;
+    if (account[k] == Pointer) last = k;
+  }
+  return std::pair{from, last + 1};
+}
+
+std::optional<std::string> leftover_doubt(std::span<const Token> question, std::span<const TokenAccount> account) {
+  const auto run = leftover_run(question, account);
+  if (!run) return std::nullopt;
+  std::string text;
+  for (std::size_t k = run->first; k < run->second; ++k) {
+    if (k > run->first && question[k].after_space) text += ' ';
+    text += question[k].text;
+  }
+  return "'" + text + "' is not read";
+}
+
+}  // namespace qv::ask

@@ -1,0 +1,278 @@
+// The value reader's lists: bracketed and written lists, points written as pairs, a polynomial
+// written out, and the lists placed on the inputs by their words or by position.
+#include "ask/value_reader.hpp"
+
+namespace qv::ask {
+
+// A run of at least 3 numbers written with "," and "and", from the number at `start`. An entry
+// with anything glued to it ("(4, 5, 2^3)", "(4, 5, 6h)") is no number, so the run is no list
+// of numbers: its numbers are not placed, as the entries of a bracketed list that does not read.
+void ValueReader::written_list(std::size_t start) {
+  std::vector<std::size_t> taken = {start};
+  std::size_t last = start;
+  std::optional<std::size_t> glued;
+  if (!ends_number(tokens, start + 1)) glued = start;
+  while (taken.size() < kMaxWrittenList) {
+    std::size_t at = glued_end(tokens, last);
+    const bool comma = at < tokens.size() && tokens[at].is_symbol(",");
+    if (comma) ++at;
+    const bool joined = at < tokens.size() && tokens[at].is_word() && tokens[at].lower == "and";
+    if (joined) ++at;
+    if ((!comma && !joined) || at >= tokens.size() || tokens[at].kind != TokenKind::Number) break;
+    if (!ends_number(tokens, at + 1) && !glued) {
+      glued = at;
+      if (consumed[at]) break;
+    }
+    if (consumed[at]) break;
+    if (joined && at + 1 < tokens.size() && tokens[at + 1].is_symbol(",")) break;
+    taken.push_back(at);
+    last = at;
+    if (joined) break;
+  }
+  if (glued && (taken.size() > 1 || *glued != start)) {
+    for (std::size_t t : taken)
+      if (!consumed[t]) {
+        consumed[t] = true;
+        ++reading.unplaced;
+      }
+    not_a_number(*glued);
+    return;
+  }
+  if (taken.size() < 3) return;
+  std::vector<json::JsonValue> numbers;
+  for (std::size_t t : taken) numbers.push_back(json_float(tokens[t].number));
+  for (std::size_t t = start; t <= last; ++t) consumed[t] = true;
+  candidates.push_back({start, json::JsonValue::array(std::move(numbers))});
+}
+
+// A list that the word "coefficients" labels is the polynomial's, wherever it stands, also
+// beside the polynomial written out ("coefficients [1, 0, -2] (that is x^2 - 2)").
+void ValueReader::labelled_coefficients() {
+  const auto input = std::ranges::find_if(procedure.inputs,
+                                          [&](const pack::InputDecl& in) { return holds_coefficients(in); });
+  if (input == procedure.inputs.end() || is_read(*input)) return;
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (consumed[i] || tokens[i].kind != TokenKind::Group || !tokens[i - 1].is_word() ||
+        word_stem(tokens[i - 1].lower) != "coefficient")
+      continue;
+    auto list = read_group_value(tokens[i].text);
+    if (!list || !shape_fits(*input, *list)) continue;
+    store(*input, std::move(*list), false);
+    consumed[i] = true;
+    return;
+  }
+}
+
+// The one open list input when it is a matrix whose rows are the listed vectors.
+const pack::InputDecl* ValueReader::rows_input() const {
+  const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
+  if (open.size() != 1 || open[0]->type != "matrix" ||
+      unicode::unicode_to_lower(open[0]->meaning).find(kRowsMeaning) == std::string::npos)
+    return nullptr;
+  return open[0];
+}
+
+// Parenthesised groups are points, not lists of values, when there are more of them than the
+// open list inputs take, or when they are pairs for the columns x and y of a table (two points
+// (x0, y0), (x1, y1) would otherwise be read as the columns x = (x0, y0) and y = (x1, y1)).
+// Vectors written in parentheses for as many vector inputs are the vectors themselves.
+bool ValueReader::points_written_as_pairs() const {
+  std::size_t groups = 0;
+  bool pairs = true;
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (!consumed[i] && tokens[i].kind == TokenKind::Group && tokens[i].text.starts_with("(")) {
+      ++groups;
+      pairs = pairs && std::ranges::count(tokens[i].text, ',') == 1;
+    }
+  if (groups < 2) return false;
+  const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
+  if (rows_input() == nullptr && groups > open.size()) return true;
+  const auto open_symbol = [&](std::string_view symbol) {
+    return std::ranges::any_of(open,
+                               [&](const pack::InputDecl* in) { return unicode::unicode_to_lower(in->symbol) == symbol; });
+  };
+  return pairs && open_symbol("x") && open_symbol("y");
+}
+
+// Points written as pairs for the columns x and y of a table give x their first coordinates
+// and y their second, so that the form holds the question's values where it puts them; the
+// reading stays doubted.
+void ValueReader::points_by_coordinate() {
+  const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
+  const auto column = [&](std::string_view symbol) -> const pack::InputDecl* {
+    const auto found = std::ranges::find_if(open, [&](const pack::InputDecl* in) {
+      return in->type == "vector" && unicode::unicode_to_lower(in->symbol) == symbol;
+    });
+    return found == open.end() ? nullptr : *found;
+  };
+  const pack::InputDecl* x = column("x");
+  const pack::InputDecl* y = column("y");
+  if (x == nullptr || y == nullptr) return;
+  std::vector<std::size_t> at;
+  std::vector<json::JsonValue> xs, ys;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (consumed[i] || tokens[i].kind != TokenKind::Group || !tokens[i].text.starts_with("(")) continue;
+    auto point = read_group_value(tokens[i].text);
+    if (!point || list_depth(*point) != 1 || point->items().size() != 2) return;
+    xs.push_back(point->items()[0]);
+    ys.push_back(point->items()[1]);
+    at.push_back(i);
+  }
+  for (std::size_t i : at) {
+    doubt("points written as pairs are read only by a documented form");
+    consumed[i] = true;
+  }
+  store(*x, json::JsonValue::array(std::move(xs)), false);
+  store(*y, json::JsonValue::array(std::move(ys)), false);
+}
+
+void ValueReader::list_candidates() {
+  const bool has_list_input =
+      std::ranges::any_of(procedure.inputs, [](const pack::InputDecl& in) { return is_list_type(in.type); });
+  const bool points = points_written_as_pairs();
+  if (points) points_by_coordinate();
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (consumed[i]) continue;
+    const Token& token = tokens[i];
+    if (token.kind == TokenKind::Group) {
+      if (token.text.starts_with("(") && points) doubt("points written as pairs are read only by a documented form");
+      if (auto list = read_group_value(token.text)) candidates.push_back({i, std::move(*list)});
+      else doubt("a list that is not a list of numbers");
+      consumed[i] = true;
+    } else if (token.kind == TokenKind::Number && has_list_input) {
+      written_list(i);
+    }
+  }
+}
+
+std::vector<const pack::InputDecl*> ValueReader::open_inputs(bool (*type_test)(std::string_view)) const {
+  std::vector<const pack::InputDecl*> open;
+  for (const pack::InputDecl& input : procedure.inputs)
+    if (type_test(input.type) && !is_read(input) && !written_as_formula(input)) open.push_back(&input);
+  return open;
+}
+
+bool ValueReader::holds_coefficients(const pack::InputDecl& input) {
+  return input.type == "vector" && unicode::unicode_to_lower(input.meaning).find(kCoefficientsMeaning) != std::string::npos;
+}
+
+// The variable of a polynomial that the question writes out for a capability of polynomials:
+// the one it raises to a power ("x^3 - x"), or else a letter of its own that is no input and
+// no label ("the root of x", "2x", "x + 1", "sqrt(t)").
+std::optional<std::string> ValueReader::formula_variable() const {
+  if (std::ranges::none_of(procedure.inputs, holds_coefficients)) return std::nullopt;
+  if (auto powered = powered_variable(tokens)) return powered;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (!t.is_word() || t.text.size() != 1 || !((t.lower[0] >= 'a' && t.lower[0] <= 'z')) || is_stop_word(t.lower))
+      continue;
+    if (i > 0 && tokens[i - 1].is_symbol("^")) continue;
+    if (i + 1 < tokens.size() &&
+        (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":") || tokens[i + 1].is_symbol("(")))
+      continue;
+    if (std::ranges::any_of(procedure.inputs,
+                            [&](const pack::InputDecl& in) { return unicode::unicode_to_lower(in.symbol) == t.lower; }))
+      continue;
+    return t.text;
+  }
+  return std::nullopt;
+}
+
+// The numbers of the written polynomial are its coefficients, not values of other inputs (the
+// 5 of "x^3 - 2x - 5" is no starting point).
+void ValueReader::formula_coefficients() {
+  if (!variable) return;
+  for (std::size_t t = 0; t < tokens.size(); ++t) {
+    if (consumed[t]) continue;
+    if (const auto polynomial = read_written_polynomial(tokens, t, *variable)) {
+      for (std::size_t k = t; k < t + polynomial->span; ++k) consumed[k] = true;
+      t += polynomial->span - 1;
+    } else if (tokens[t].is_word() && tokens[t].text == *variable) {
+      consumed[t] = true;
+      if (t > 0 && tokens[t - 1].kind == TokenKind::Number && !tokens[t].after_space) consumed[t - 1] = true;
+    }
+  }
+  for (const pack::InputDecl& input : procedure.inputs)
+    if (written_as_formula(input) && !is_read(input))
+      doubt("the polynomial written out in " + *variable + " is not read; give " + input.symbol + " as a list");
+}
+
+// Whether some list input of the capability takes a list of this depth. A list that none could
+// ever take (a vector for a capability of matrices) makes the reading no reading of the question;
+// a list left over once the inputs of its shape are filled is only surplus.
+bool ValueReader::some_input_takes(std::size_t depth) const {
+  return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
+    return (in.type == "vector" && depth == 1) || ((in.type == "matrix" || in.type == "edges") && depth == 2);
+  });
+}
+
+bool ValueReader::shape_fits(const pack::InputDecl& input, const json::JsonValue& list) {
+  if (!list.is_array()) return false;
+  const bool nested = !list.items().empty() && list.items()[0].is_array();
+  if (input.type == "vector") return !nested;
+  return nested && (list.items()[0].items().empty() || !list.items()[0].items()[0].is_array());
+}
+
+void ValueReader::place_lists() {
+  const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
+  if (candidates.size() >= 2 && open.size() >= 2) {
+    ScoreMatrix scores(candidates.size(), std::vector<float>(open.size(), 0.0f));
+    bool any = false;
+    for (std::size_t r = 0; r < candidates.size(); ++r) {
+      const std::vector<ContextWord> context = context_words(tokens, candidates[r].position, 0);
+      for (std::size_t c = 0; c < open.size(); ++c)
+        if (shape_fits(*open[c], candidates[r].value)) {
+          scores[r][c] = cue_score(context, cue_words(open[c]->meaning, open[c]->symbol), index);
+          any = any || scores[r][c] > 0.0f;
+        }
+    }
+    const MarginAssignment assignment = assign_by_margin(scores, 1.25f);
+    if (assignment.open_rows.empty() && assignment.assigned.size() == candidates.size()) {
+      for (const auto& [r, c] : assignment.assigned) {
+        placed[candidates[r].position] = open[c]->symbol;
+        store(*open[c], std::move(candidates[r].value), false);
+      }
+      candidates.clear();
+      return;
+    }
+    if (any) doubt("which list is which is not clear from the words before them");
+  }
+  if (stack_rows()) return;
+  std::size_t position = 0;
+  for (ListCandidate& candidate : candidates) {
+    const std::size_t depth = list_depth(candidate.value);
+    if (!some_input_takes(depth)) reading.inputs_fit = false;
+    bool taken = false;
+    while (position < open.size()) {
+      const pack::InputDecl& input = *open[position];
+      const bool takes = (input.type == "vector" && depth == 1) || (input.type != "vector" && depth == 2);
+      if (takes) {
+        placed[candidate.position] = input.symbol;
+        store(input, std::move(candidate.value), false);
+        ++position;
+        taken = true;
+        break;
+      }
+      if (input.required) break;
+      ++position;
+    }
+    if (!taken) ++reading.unplaced;
+  }
+}
+
+// Several vectors listed for a matrix of vectors, one per row, are its rows. Vectors of unequal
+// lengths are its rows too: the capability's reader refuses them with its own reason, as it
+// refuses them typed into the form.
+bool ValueReader::stack_rows() {
+  const pack::InputDecl* input = rows_input();
+  if (input == nullptr || candidates.size() < 2) return false;
+  for (const ListCandidate& candidate : candidates)
+    if (list_depth(candidate.value) != 1 || candidate.value.items().empty()) return false;
+  std::vector<json::JsonValue> rows;
+  for (ListCandidate& candidate : candidates) rows.push_back(std::move(candidate.value));
+  store(*input, json::JsonValue::array(std::move(rows)), false);
+  candidates.clear();
+  return true;
+}
+
+}  // namespace qv::ask

@@ -1,0 +1,156 @@
+// The table of word classes, kept as data: one row per word or phrase and class. A word may stand
+// in several classes ("matrix" is a kind word and leads an operand); a phrase is read whole.
+#include "ask/role_table.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <functional>
+#include <unordered_map>
+
+namespace qv::ask {
+
+namespace {
+
+using enum WordClass;
+
+constexpr auto kRows = std::to_array<RoleRow>({
+    // Courtesy: asking politely, greeting, signing off, saying why the question is asked or how
+    // to answer it. None of them changes what is asked or the values.
+    {Courtesy, "please"}, {Courtesy, "pls"}, {Courtesy, "plz"}, {Courtesy, "kindly"}, {Courtesy, "now"},
+    {Courtesy, "could you"}, {Courtesy, "can you"}, {Courtesy, "would you"}, {Courtesy, "will you"},
+    {Courtesy, "i need"}, {Courtesy, "i need to"}, {Courtesy, "i need you to"}, {Courtesy, "i want to"},
+    {Courtesy, "i want you to"}, {Courtesy, "i would like to"}, {Courtesy, "i would like you to"},
+    {Courtesy, "i'd like to"}, {Courtesy, "i'd like you to"}, {Courtesy, "i wish to"}, {Courtesy, "help me"},
+    {Courtesy, "help me to"}, {Courtesy, "please help"}, {Courtesy, "can somebody"}, {Courtesy, "can someone"},
+    {Courtesy, "could somebody"}, {Courtesy, "could someone"}, {Courtesy, "can anyone"}, {Courtesy, "can anybody"},
+    {Courtesy, "hi"}, {Courtesy, "hello"}, {Courtesy, "hey"}, {Courtesy, "hiya"}, {Courtesy, "yo"},
+    {Courtesy, "hi there"}, {Courtesy, "hello there"}, {Courtesy, "hey there"}, {Courtesy, "greetings"},
+    {Courtesy, "good morning"}, {Courtesy, "good afternoon"}, {Courtesy, "good evening"}, {Courtesy, "good day"},
+    {Courtesy, "dear tutor"}, {Courtesy, "dear teacher"}, {Courtesy, "dear professor"}, {Courtesy, "dear sir"},
+    {Courtesy, "ok"}, {Courtesy, "okay"}, {Courtesy, "alright"}, {Courtesy, "hmm"},
+    {Courtesy, "thanks"}, {Courtesy, "thank you"}, {Courtesy, "thanks a lot"}, {Courtesy, "thanks so much"},
+    {Courtesy, "thanks in advance"}, {Courtesy, "thank you very much"}, {Courtesy, "thank you so much"},
+    {Courtesy, "thank you in advance"}, {Courtesy, "many thanks"}, {Courtesy, "cheers"}, {Courtesy, "thx"},
+    {Courtesy, "ty"}, {Courtesy, "much appreciated"}, {Courtesy, "appreciate it"}, {Courtesy, "i appreciate it"},
+    {Courtesy, "any help is appreciated"}, {Courtesy, "any help would be appreciated"},
+    {Courtesy, "all help is appreciated"}, {Courtesy, "regards"}, {Courtesy, "best regards"},
+    {Courtesy, "kind regards"}, {Courtesy, "have a nice day"}, {Courtesy, "good luck"}, {Courtesy, "that's all"},
+    {Courtesy, "thats all"}, {Courtesy, "no rush"}, {Courtesy, "i'm stuck"}, {Courtesy, "im stuck"},
+    {Courtesy, "i am stuck"}, {Courtesy, "quick question :"}, {Courtesy, "question :"}, {Courtesy, "exercise #"},
+    {Courtesy, "problem #"}, {Courtesy, "question #"}, {Courtesy, "task #"}, {Courtesy, "task :"},
+    {Courtesy, "homework :"}, {Courtesy, "for my homework"}, {Courtesy, "for homework"}, {Courtesy, "for my class"},
+    {Courtesy, "for my course"}, {Courtesy, "for practice"}, {Courtesy, "for an exam"}, {Courtesy, "for my exam"},
+    {Courtesy, "for the exam"}, {Courtesy, "for a test"}, {Courtesy, "for me"}, {Courtesy, "if possible"},
+    {Courtesy, "if you can"}, {Courtesy, "when you have time"}, {Courtesy, "as well"}, {Courtesy, "again"},
+    {Courtesy, "exactly"}, {Courtesy, "numerically"}, {Courtesy, "precisely"}, {Courtesy, "carefully"},
+    {Courtesy, "quickly"}, {Courtesy, "accurately"}, {Courtesy, "by hand"}, {Courtesy, "in exact arithmetic"},
+    {Courtesy, "step by step"}, {Courtesy, "show the steps"}, {Courtesy, "show your work"},
+    {Courtesy, "show your working"}, {Courtesy, "show all steps"}, {Courtesy, "show all the steps"},
+    {Courtesy, "show your steps"}, {Courtesy, "the following matrix :"}, {Courtesy, "the following matrices :"},
+    {Courtesy, "the following vector :"}, {Courtesy, "the following vectors :"}, {Courtesy, "here's one :"},
+    {Courtesy, "here is one :"}, {Courtesy, "a quick one :"}, {Courtesy, "simple one :"}, {Courtesy, "exam practice :"},
+    {Courtesy, "practice problem"}, {Courtesy, "right ,"}, {Courtesy, "so ,"}, {Courtesy, "well ,"},
+    // Words that may stand anywhere: openers of a yes/no question, verbs that ask or say what to
+    // use, "both" and "versus" between inputs.
+    {Neutral, "onto"}, {Neutral, "both"}, {Neutral, "either"}, {Neutral, "whether"}, {Neutral, "check"},
+    {Neutral, "verify"}, {Neutral, "show"}, {Neutral, "decide"}, {Neutral, "test"}, {Neutral, "confirm"},
+    {Neutral, "state"}, {Neutral, "express"}, {Neutral, "estimate"}, {Neutral, "predict"}, {Neutral, "are"},
+    {Neutral, "vs"}, {Neutral, "versus"}, {Neutral, "apply"},
+    // Kind words, and the words that may lead an operand: "the matrix A", "a vector [1, 2]".
+    {Kind, "matrix"}, {Kind, "matrices"}, {Kind, "vector"}, {Kind, "vectors"},
+    {Lead, "the"}, {Lead, "a"}, {Lead, "an"}, {Lead, "this"}, {Lead, "matrix"}, {Lead, "matrices"},
+    {Lead, "vector"}, {Lead, "vectors"},
+    // The lexicon of changes done to a value, in their forms as verbs, nouns and adjectives.
+    {Operation, "square"}, {Operation, "squared"}, {Operation, "squaring"}, {Operation, "cube"},
+    {Operation, "cubed"}, {Operation, "cubing"}, {Operation, "double"}, {Operation, "doubled"},
+    {Operation, "doubling"}, {Operation, "triple"}, {Operation, "tripled"}, {Operation, "tripling"},
+    {Operation, "halve"}, {Operation, "halved"}, {Operation, "halving"}, {Operation, "negate"},
+    {Operation, "negated"}, {Operation, "negating"}, {Operation, "invert"}, {Operation, "inverted"},
+    {Operation, "inverting"}, {Operation, "transpose"}, {Operation, "transposed"}, {Operation, "transposing"},
+    {Operation, "conjugate"}, {Operation, "conjugated"}, {Operation, "flip"}, {Operation, "flipped"},
+    {Operation, "swap"}, {Operation, "swapped"}, {Operation, "swapping"}, {Operation, "exchange"},
+    {Operation, "exchanged"}, {Operation, "interchange"}, {Operation, "interchanged"}, {Operation, "reverse"},
+    {Operation, "reversed"}, {Operation, "rotate"}, {Operation, "rotated"}, {Operation, "reflect"},
+    {Operation, "reflected"}, {Operation, "mirror"}, {Operation, "mirrored"}, {Operation, "scale"},
+    {Operation, "scaled"}, {Operation, "shift"}, {Operation, "shifted"}, {Operation, "add"}, {Operation, "added"},
+    {Operation, "subtract"}, {Operation, "subtracted"}, {Operation, "multiply"}, {Operation, "multiplied"},
+    {Operation, "divide"}, {Operation, "divided"}, {Operation, "raise"}, {Operation, "raised"},
+    {Operation, "normalize"}, {Operation, "normalized"}, {Operation, "normalise"}, {Operation, "normalised"},
+    {Operation, "replace"}, {Operation, "replaced"}, {Operation, "set"}, {Operation, "change"},
+    {Operation, "changed"}, {Operation, "increase"}, {Operation, "increased"}, {Operation, "decrease"},
+    {Operation, "decreased"}, {Operation, "remove"}, {Operation, "removed"}, {Operation, "delete"},
+    {Operation, "deleted"}, {Operation, "drop"}, {Operation, "dropped"}, {Operation, "append"},
+    {Operation, "appended"}, {Operation, "insert"}, {Operation, "inserted"}, {Operation, "permute"},
+    {Operation, "permuted"}, {Operation, "zero"}, {Operation, "zeroed"}, {Operation, "modify"},
+    {Operation, "modified"}, {Operation, "alter"}, {Operation, "altered"}, {Operation, "update"},
+    {Operation, "updated"}, {Operation, "adjust"}, {Operation, "adjusted"}, {Operation, "substitute"},
+    {Operation, "substituted"}, {Operation, "round"}, {Operation, "rounded"}, {Operation, "perturb"},
+    {Operation, "perturbed"}, {Operation, "extend"}, {Operation, "extended"}, {Operation, "sort"},
+    {Operation, "sorted"}, {Operation, "shuffle"}, {Operation, "shuffled"}, {Operation, "exponentiate"},
+    // The signals of a change or a condition on the values.
+    {Change, "if"}, {Change, "were"}, {Change, "after"}, {Change, "once"}, {Change, "then"}, {Change, "but"},
+    {Change, "instead"}, {Change, "except"}, {Change, "assuming"}, {Change, "suppose"}, {Change, "supposing"},
+    {Change, "unless"}, {Change, "otherwise"}, {Change, "replaced"},
+    // Words that point back at an input, a part of it or the result.
+    {Pointer, "it"}, {Pointer, "its"}, {Pointer, "them"}, {Pointer, "this"}, {Pointer, "that"},
+    {Pointer, "these"}, {Pointer, "those"}, {Pointer, "result"}, {Pointer, "answer"}, {Pointer, "row"},
+    {Pointer, "rows"}, {Pointer, "column"}, {Pointer, "columns"}, {Pointer, "entry"}, {Pointer, "entries"},
+    {Pointer, "element"}, {Pointer, "elements"},
+    // How the capability computes: "using Gaussian elimination", "by the power method".
+    {Opener, "could you"}, {Opener, "can you"}, {Opener, "would you"}, {Opener, "will you"},
+    {Method, "using"}, {Method, "use"}, {Method, "by"}, {Method, "with"}, {Method, "via"}, {Method, "through"},
+});
+
+constexpr std::size_t kClasses = static_cast<std::size_t>(WordClass::Count);
+
+struct Tables {
+  std::unordered_map<std::string, std::uint32_t, WordHash, std::equal_to<>> words;  // one-word rows: a bit per class
+  std::array<std::vector<Tokens>, kClasses> phrases;
+};
+
+const Tables& tables() {
+  static const Tables built = [] {
+    Tables t;
+    for (const RoleRow& row : kRows) {
+      Tokens phrase = tokenize(row.written);
+      const auto c = static_cast<std::size_t>(row.word_class);
+      if (phrase.size() == 1 && phrase[0].is_word()) t.words[phrase[0].lower] |= 1u << c;
+      t.phrases[c].push_back(std::move(phrase));
+    }
+    for (std::vector<Tokens>& phrases : t.phrases)
+      std::ranges::stable_sort(phrases, [](const Tokens& a, const Tokens& b) { return a.size() > b.size(); });
+    return t;
+  }();
+  return built;
+}
+
+}  // namespace
+
+std::span<const RoleRow> role_rows() { return kRows; }
+
+bool word_in_class(std::string_view lower, WordClass word_class) {
+  const auto& words = tables().words;
+  const auto found = words.find(lower);
+  return found != words.end() && (found->second & (1u << static_cast<std::size_t>(word_class))) != 0;
+}
+
+const std::vector<Tokens>& class_phrases(WordClass word_class) {
+  return tables().phrases[static_cast<std::size_t>(word_class)];
+}
+
+bool phrase_matches(const Tokens& phrase, std::span<const Token> question, std::size_t at) {
+  if (at + phrase.size() > question.size()) return false;
+  for (std::size_t k = 0; k < phrase.size(); ++k) {
+    const Token& p = phrase[k];
+    const Token& q = question[at + k];
+    if (p.is_symbol("#")) {
+      if (q.kind != TokenKind::Number) return false;
+    } else if (p.kind != q.kind || p.lower != q.lower) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace qv::ask
