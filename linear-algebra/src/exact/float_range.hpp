@@ -107,5 +107,12 @@ int la_balancing_exponent(const py::Value& x);
 // by la_times_power_of_two, Ints and Fractions exactly (as Fractions); anything else unchanged.
 // For k = 0, x itself.
 py::PyResult la_scaled_by_power_of_two(const py::Value& x, int k);
+// x 2^k for an entry x as read: x times 2^k where both are normal floats (the same float as its
+// shortest digits scaled), else the exact value of x's shortest digits times 2^k rounded once, so
+// that a subnormal entry keeps the digits it was typed with and a scaled entry that falls below the
+// normal range is rounded once from them.
+double la_as_read_times_power_of_two(double x, int k);
+// la_scaled_by_power_of_two with every Float by la_as_read_times_power_of_two.
+py::PyResult la_as_read_scaled_by_power_of_two(const py::Value& x, int k);
 
 }  // namespace qv::la

@@ -267,6 +267,11 @@ std::optional<pack::NativeResult> exact_route_answer(const pack::NativeResult& f
 
 }  // namespace
 
+PyResultOf<std::optional<Value>> la_polar_exact_factors(const Value& A) {
+  const Value args[] = {A};
+  return polar_exact_answer(args);
+}
+
 std::optional<pack::NativeResult> la_polar_decomposition_exact_route(const pack::NativeResult& first,
                                                                      const pack::InputMap& inputs) {
   static constexpr const char* kKeys[] = {"A"};
