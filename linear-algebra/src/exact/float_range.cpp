@@ -242,6 +242,25 @@ PyResult la_scaled_by_power_of_two(const Value& x, int k) {
   return scaled_by(x, k, py::make_fraction(la_exact_power_of_two(k)), la_times_power_of_two);
 }
 
+int la_eigen_scaling_exponent(int b) {
+  if (b >= 0 && b < float_range::kUnscaledEigenLimit) return 0;
+  // A large matrix is brought just below the limit, not down to 1: entries far below its largest then
+  // keep what they can of their value instead of vanishing below the floats.
+  if (b >= float_range::kUnscaledEigenLimit) return b - (float_range::kUnscaledEigenLimit - 1);
+  // A subnormal largest entry is brought into [1, 2) too, so that every max(1, ...) floor of the
+  // methods is the matrix's own size there as well (a scale that stops at 2^-1022 leaves the floor
+  // near 1e-13 of it).
+  return b;
+}
+
+int la_root_scaling_exponent(const py::Rational& tr, const py::Rational& det) {
+  if (tr.is_zero() && det.is_zero()) return 0;
+  int b = tr.is_zero() ? std::numeric_limits<int>::min() : static_cast<int>(la_rough_binary_exponent(tr));
+  // floor(b_det / 2), also for a negative b_det.
+  if (!det.is_zero()) b = std::max(b, static_cast<int>(la_rough_binary_exponent(det)) >> 1);
+  return la_eigen_scaling_exponent(b);
+}
+
 double la_as_read_times_power_of_two(double x, int k) {
   const double scaled = la_times_power_of_two(x, k);
   if (x == 0.0 || !finite(x)) return scaled;

@@ -71,16 +71,7 @@ py::PyResultOf<int> largest_exponent(const Value& M) {
   return scaling_exponent(la_binary_exponent(largest) - 1);
 }
 
-int scaling_exponent(int b) {
-  if (b >= 0 && b < float_range::kUnscaledEigenLimit) return 0;
-  // A large matrix is brought just below the limit, not down to 1: entries far below its largest then
-  // keep what they can of their value instead of vanishing below the floats.
-  if (b >= float_range::kUnscaledEigenLimit) return b - (float_range::kUnscaledEigenLimit - 1);
-  // A subnormal largest entry is brought into [1, 2) too, so that every max(1, ...) floor of the
-  // methods is the matrix's own size there as well (a scale that stops at 2^-1022 leaves the floor
-  // near 1e-13 of it).
-  return b;
-}
+int scaling_exponent(int b) { return la_eigen_scaling_exponent(b); }
 
 PyResult times_power_of_two(const Value& x, int k) {
   if (k == 0) return x;
