@@ -57,6 +57,31 @@ TEST(NearlySingularFactors, AnsweredEntryByEntry) {
   run_capability_cases(cases);
 }
 
+// Eigenvector entries that are exactly 0 for the entries as read (the middle one of a tridiagonal
+// Toeplitz matrix's middle eigenvector) are shown as 0.0, not as the rotations' 1e-16.
+TEST(NearlySingularFactors, ExactlyZeroEigenvectorEntriesShownAsZero) {
+  const CapabilityCase cases[] = {
+      {"tridiagonal 3 x 3", "symmetric_eigenvectors", R"({"A": [[6, 1, 0], [1, 6, 1], [0, 1, 6]]})",
+       R"([["eigenvalues",[4.585786437626906,6.0,7.414213562373092]],["eigenvectors",)"
+       R"([[-0.5000000000000001,0.7071067811865477,-0.4999999999999997],[0.707106781186548,0.0,-0.7071067811865471],)"
+       R"([0.4999999999999994,0.7071067811865475,0.5000000000000009]]]])"},
+      {"tridiagonal 3 x 3 at 1e-200", "symmetric_eigenvectors",
+       R"({"A": [[6e-200, 1e-200, 0], [1e-200, 6e-200, 1e-200], [0, 1e-200, 6e-200]]})",
+       R"([["eigenvalues",[4.585786437626905e-200,6e-200,7.414213562373094e-200]],["eigenvectors",)"
+       R"([[-0.4999999999999997,0.7071067811865478,-0.5000000000000002],[0.7071067811865478,0.0,-0.7071067811865472],)"
+       R"([0.4999999999999999,0.7071067811865475,0.5000000000000003]]]])"},
+      {"tridiagonal 5 x 5, four zeros", "symmetric_eigenvectors",
+       R"({"A": [[2, 1, 0, 0, 0], [1, 2, 1, 0, 0], [0, 1, 2, 1, 0], [0, 0, 1, 2, 1], [0, 0, 0, 1, 2]]})",
+       R"([["eigenvalues",[0.26794919243112264,0.9999999999999997,2.0,3.0,3.7320508075688776]],["eigenvectors",)"
+       R"([[0.2886751345948128,-0.5000000000000002,0.5773502691896257,-0.5,0.28867513459481275],)"
+       R"([0.5000000000000001,-0.5,0.0,0.49999999999999983,-0.5000000000000001],)"
+       R"([0.5773502691896255,0.0,-0.5773502691896256,0.0,0.5773502691896261],)"
+       R"([0.5000000000000009,0.5000000000000008,0.0,-0.49999999999999917,-0.49999999999999917],)"
+       R"([0.2886751345948123,0.49999999999999917,0.5773502691896256,0.5000000000000009,0.2886751345948137]]]])"},
+  };
+  run_capability_cases(cases);
+}
+
 // A rank-one-like block beside one tiny diagonal entry: the diagonal looks graded, but its
 // eigenvalues -8e-18, 1e-35, 5e-17 and 1e-10 lie far below what the floats resolve against |A| = 1,
 // so the eigenvectors of that cluster are undetermined. Refused at every scale; a truly graded D B D

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "procedures/arithmetic/matrices.hpp"
 #include "reading/readers.hpp"
 #include "exact/real_rooted_spectrum.hpp"
+#include "exact/exact_reading.hpp"
+#include "exact/symmetric_eigenvector_zeros.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -150,6 +153,50 @@ double scaled_condition(const Value& A, std::int64_t n) {
   }
   const double condition = largest / smallest;
   return std::isfinite(condition) ? condition : HUGE_VAL;
+}
+
+// Below this size an eigenvector entry may be a rounding residue of an exact 0, which the
+// rotations leave at about 1e-16 (an entry of 1e-12 or more is no residue of a unit vector).
+constexpr double kResidueEntry = 1e-12;
+
+// The entries of the unit eigenvectors (rows of `vectors`, of the ascending `eigenvalues`) that are
+// exactly 0 for A as read, set to 0.0 where they came out as rounding residues. Each eigenvalue is
+// isolated by the midpoints to its neighbours (the gap test has kept them apart far beyond their
+// rounding); only vectors with an entry below kResidueEntry are looked at, so no other answer
+// changes.
+py::PyResultOf<void> zero_exact_zeros(const Value& A, const Value& eigenvalues, std::vector<Value>& vectors) {
+  const auto& lambda = py::seq_record(eigenvalues).items;
+  const std::size_t n = vectors.size();
+  if (n < 2 || lambda.size() != n) return {};
+  std::optional<RationalMatrix> exact;
+  for (std::size_t k = 0; k < n; ++k) {
+    auto& entries = py::seq_record(vectors[k]).items;
+    std::vector<bool> candidates(n, false);
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      QV_TRY(x, py::py_as_f64(entries[i]));
+      candidates[i] = x != 0.0 && std::fabs(x) < kResidueEntry;
+      any = any || candidates[i];
+    }
+    if (!any) continue;
+    if (!exact) {
+      exact = la_exact_rows(A, FloatReading::kShortestDecimal);
+      if (!exact) return {};
+    }
+    std::vector<py::Rational> values;
+    for (const Value& l : lambda) {
+      auto r = la_exact_number(l);
+      if (!r) return {};
+      values.push_back(std::move(*r));
+    }
+    const py::Rational half = py::Rational(1) / py::Rational(2);
+    const py::Rational lo = k > 0 ? (values[k - 1] + values[k]) * half : values[0] - (values[1] - values[0]) * half;
+    const py::Rational hi = k + 1 < n ? (values[k] + values[k + 1]) * half : values[k] + (values[k] - values[k - 1]) * half;
+    const std::vector<bool> zero = la_eigenvector_zero_entries(*exact, lo, hi, candidates);
+    for (std::size_t i = 0; i < n; ++i)
+      if (zero[i]) entries[i] = Value::float64(0.0);
+  }
+  return {};
 }
 
 // Any neighbouring pair of the ascending w within 1e-8 max(1, max |w|); every gap is tested first.
@@ -337,6 +384,7 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
     QV_TRY(u, unit_eigenvector(V, n, column));
     vectors.push_back(std::move(u));
   }
+  QV_TRY_VOID(zero_exact_zeros(A, eigenvalues, vectors));
   return py::make_dict({{py::make_str("eigenvalues"), std::move(eigenvalues)},
                         {py::make_str("eigenvectors"), py::make_list(std::move(vectors))}});
 }
