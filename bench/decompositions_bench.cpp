@@ -96,8 +96,9 @@ void BM_LowRankScaled(benchmark::State& state, int power) {
 
 // Q diag(1 .. 7, 1e-9, tail) Q^T, Q the Householder reflection of (general_entry(i, 3) + 1/2), its
 // 17-digit entries times 10^power. With the tail 1e-15, 1e-21 the float sweeps refuse its ranks 8
-// and 9 (the values below 1e-9 lost to their rounding) at every scale; with 1e-16, 1e-18 the polar
-// factors fail their check at scale 1 (the scaled ones pass it). Those requests take the exact route.
+// and 9 (the values below 1e-9 lost to their rounding) at every scale; with 1e-16, 1e-18 its polar
+// factor U is formed on the exact route at every scale (sigma_9 + sigma_10 lies far below 1e-6
+// sigma_1), and at 1e-200 that route refuses it: the P it finds, rounded, is not positive definite.
 std::string nearly_rank_deficient(int power, double second_last = 1e-15, double last = 1e-21) {
   const double d[kSize] = {1, 2, 3, 4, 5, 6, 7, 1e-9, second_last, last};
   double w[kSize], ww = 0.0;
@@ -129,7 +130,8 @@ void BM_ExactRouteLowRank(benchmark::State& state, int k, int power) {
 }
 
 void BM_ExactRoutePolar(benchmark::State& state, int power) {
-  run(state, "polar_decomposition", matrix_input(nearly_rank_deficient(power, 1e-16, 1e-18)));
+  run(state, "polar_decomposition", matrix_input(nearly_rank_deficient(power, 1e-16, 1e-18)),
+      power == -200 ? "INVALID_INPUT" : "SOLVED");
 }
 
 // A 10 x 10 whose entries mix decimal orders from 1e-300 to 1e300: each d.t x 10^e, with d in
@@ -229,8 +231,8 @@ QV_EXACT_ROUTE(low_rank_exact_route_k9_1e-200, 9, -200);
 QV_EXACT_ROUTE(low_rank_exact_route_k9_1e200, 9, 200);
 #undef QV_EXACT_ROUTE
 BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_exact_route_1, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_float_route_1e-200, -200)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_float_route_1e200, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_exact_route_refused_1e-200, -200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExactRoutePolar, polar_exact_route_1e200, 200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k1, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k5, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k8, 8)->Unit(benchmark::kMillisecond);

@@ -21,9 +21,9 @@ using py::Value;
 
 namespace {
 
-// A decimal order beyond this sets a matrix apart from one near 1: its integers over one common
-// denominator carry a factor of about 10^q in every entry, which the elimination multiplies through.
-constexpr int kFarOrder = 30;
+using float_range::kFarAbove;
+using float_range::kFarBelow;
+using float_range::kFarDecimalOrder;
 
 // The rows of a List of row Lists of Fractions and Ints, exactly; nothing for anything else, which
 // keeps its own road.
@@ -39,18 +39,16 @@ std::optional<ExactMatrix> fraction_rows(const Value& A) {
   return ExactMatrix(std::move(*rows));
 }
 
-// Whether some entry of a List of row Lists of Fractions lies beyond 10^kFarOrder or below
-// 10^-kFarOrder in size, the test that keeps every matrix near 1 off the scaled road at no cost.
+// Whether some entry of a List of row Lists of Fractions lies beyond 10^kFarDecimalOrder or below
+// its inverse in size, the test that keeps every matrix near 1 off the scaled road at no cost.
 bool has_entry_far_from_one(const Value& A) {
-  constexpr double kLarge = 1e30, kSmall = 1e-30;
-  static_assert(kFarOrder == 30);
   if (!A.is(py::ValueKind::List)) return false;
   for (const Value& row : py::seq_record(A).items) {
     if (!row.is(py::ValueKind::List)) return false;
     for (const Value& x : py::seq_record(row).items) {
       if (!x.is(py::ValueKind::Fraction)) continue;
       const double f = std::fabs(py::fraction_value(x).to_double());
-      if (f > kLarge || (f != 0.0 && f < kSmall)) return true;
+      if (f > kFarAbove || (f != 0.0 && f < kFarBelow)) return true;
     }
   }
   return false;
@@ -58,15 +56,14 @@ bool has_entry_far_from_one(const Value& A) {
 
 // A divided by 10^q, q its decimal order, where that order is far from 0 (a matrix typed at 1e300,
 // or its Gram matrix at 1e600); nothing otherwise.
-bool far_from_one(std::int64_t q) { return q < -kFarOrder || q > kFarOrder; }
+bool far_from_one(DecimalExponent q) { return q < -kFarDecimalOrder || q > kFarDecimalOrder; }
 
 }  // namespace
 
-PyResultOf<ExactInDecimalUnits> la_make_exact_matrix_in_decimal_units(const Value& matrix) {
-  constexpr double kLarge = 1e30, kSmall = 1e-30;
-  const auto as_typed = [&]() -> PyResultOf<ExactInDecimalUnits> {
+PyResultOf<ScaledExactMatrix> la_make_exact_matrix_in_decimal_units(const Value& matrix) {
+  const auto as_typed = [&]() -> PyResultOf<ScaledExactMatrix> {
     QV_TRY(exact, la_make_exact_matrix(matrix));
-    return ExactInDecimalUnits{std::move(exact), 0};
+    return ScaledExactMatrix::of_divided(std::move(exact), 0);
   };
   if (!matrix.is(py::ValueKind::List)) return as_typed();
   double largest = 0.0;
@@ -82,9 +79,9 @@ PyResultOf<ExactInDecimalUnits> la_make_exact_matrix_in_decimal_units(const Valu
       }
     }
   }
-  if (largest == 0.0 || (largest <= kLarge && largest >= kSmall)) return as_typed();
+  if (largest == 0.0 || (largest <= kFarAbove && largest >= kFarBelow)) return as_typed();
   // Any q near the order will do: every entry of D is exact whatever q is.
-  const auto order = static_cast<int>(la_rough_decimal_exponent(la_binary_exponent(largest)));
+  const DecimalExponent order = la_rough_decimal_exponent(la_binary_exponent(largest));
   PowersOfTen power;
   std::vector<Value> rows;
   for (const Value& row : py::seq_record(matrix).items) {
@@ -107,16 +104,16 @@ PyResultOf<ExactInDecimalUnits> la_make_exact_matrix_in_decimal_units(const Valu
     }
     rows.push_back(py::make_list(std::move(entries)));
   }
-  return ExactInDecimalUnits{py::make_list(std::move(rows)), order};
+  return ScaledExactMatrix::of_divided(py::make_list(std::move(rows)), order);
 }
 
-std::optional<std::pair<Value, int>> la_divided_far_from_one(const Value& A) {
+std::optional<ScaledExactMatrix> la_divided_far_from_one(const Value& A) {
   if (!has_entry_far_from_one(A)) return std::nullopt;
-  const std::optional<ExactMatrix> rows = fraction_rows(A);
+  std::optional<ExactMatrix> rows = fraction_rows(A);
   if (!rows) return std::nullopt;
-  const std::int64_t q = rows->decimal_order();
+  const DecimalExponent q = rows->decimal_order();
   if (!far_from_one(q)) return std::nullopt;
-  return std::pair{rows->divided_by_power_of_ten(q).to_fractions(), static_cast<int>(q)};
+  return ScaledExactMatrix(std::move(*rows), q);
 }
 
 std::optional<Value> la_columns_divided_far_from_one(const Value& A) {
@@ -127,13 +124,13 @@ std::optional<Value> la_columns_divided_far_from_one(const Value& A) {
   for (const auto& row : rows->entries())
     if (row.size() != n) return std::nullopt;
   // The decimal order of each column's largest entry, near enough.
-  std::vector<std::int64_t> orders(n, 0);
+  std::vector<DecimalExponent> orders(n, 0);
   for (std::size_t j = 0; j < n; ++j) orders[j] = rows->column_decimal_order(j);
   if (std::ranges::none_of(orders, far_from_one)) return std::nullopt;
   return rows->columns_divided_by_powers_of_ten(orders).to_fractions();
 }
 
-Value la_exact_times_power_of_ten(const Value& values, int q) {
+Value la_exact_times_power_of_ten(const Value& values, DecimalExponent q) {
   if (q == 0) return values;
   const std::optional<ExactMatrix> row = fraction_rows(py::make_list({values}));
   if (!row) return values;

@@ -2,6 +2,7 @@
 #include "exact/exact_matrix.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -156,8 +157,39 @@ Value ExactMatrix::to_fractions() const {
   return py::make_list(std::move(out));
 }
 
+ScaledExactMatrix ScaledExactMatrix::of_divided(Value divided, DecimalExponent q) {
+  ScaledExactMatrix scaled;
+  scaled.q = q;
+  scaled.matrix_ = std::move(divided);
+  return scaled;
+}
+
+const ExactMatrix& ScaledExactMatrix::divided() const {
+  if (!divided_) {
+    if (entries_) {
+      divided_ = entries_->divided_by_power_of_ten(q);
+    } else {
+      // Made by of_divided from Fractions and Ints, every one of which reads exactly.
+      std::optional<RationalMatrix> rows = la_exact_rows(*matrix_);
+      assert(rows);
+      divided_ = ExactMatrix(rows ? std::move(*rows) : RationalMatrix());
+    }
+  }
+  return *divided_;
+}
+
+const ExactMatrix& ScaledExactMatrix::entries() const {
+  if (!entries_) entries_ = q == 0 ? divided() : divided().divided_by_power_of_ten(-q);
+  return *entries_;
+}
+
+const Value& ScaledExactMatrix::matrix() const {
+  if (!matrix_) matrix_ = divided().to_fractions();
+  return *matrix_;
+}
+
 ScaledExactMatrix la_scaled_exact_matrix(ExactMatrix entries) {
-  const std::int64_t q = entries.decimal_order();
+  const DecimalExponent q = entries.decimal_order();
   return ScaledExactMatrix(std::move(entries), q);
 }
 

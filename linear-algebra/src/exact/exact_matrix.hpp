@@ -1,6 +1,6 @@
 // The exact matrix of the exact routes: rational rows with the operations those routes form exactly
 // (transpose, product, Gram, symmetric part, division by a power of ten, the decimal order, integer
-// rows over one denominator, rounding to floats), and a request's matrix beside its power of ten.
+// rows over one denominator, rounding to floats), and a matrix beside its power of ten.
 #pragma once
 
 #include <cstddef>
@@ -68,24 +68,31 @@ class ExactMatrix {
 // kernels that work on the rows themselves.
 RationalMatrix la_exact_gram(const RationalMatrix& E, bool of_columns);
 
-// A request's matrix read exactly once: its entries E, q about the decimal order of the largest
-// (ExactMatrix::decimal_order), and E / 10^q. A matrix scaled as a whole by a power of ten has the
-// same divided entries, so whatever is computed on them costs what it costs unscaled; the exact
-// polynomials, the routes and the memo keys are all formed from this one reading. The division is
-// made the first time it is asked for: a Gram polynomial served by the memo needs only the key.
+// A matrix times a power of ten, exactly: E = D 10^q, with q about the decimal order of E's largest
+// entry (ExactMatrix::decimal_order) or, for the exact solvers, 0 where E lies near 1 in size. A
+// matrix scaled as a whole by a power of ten has the same D, so whatever is computed on it costs
+// what it costs unscaled; the exact polynomials, the routes, the solvers and the memo keys are all
+// formed from this one reading. It is made from E or from D (formed straight from the typed digits,
+// with no number of 10^300 on the way), and the other, as either rows or the Values the exact
+// kernels read, is made the first time it is asked for: a Gram polynomial served by the memo needs
+// only the key.
 class ScaledExactMatrix {
  public:
-  ScaledExactMatrix(ExactMatrix entries, std::int64_t q) : entries(std::move(entries)), q(q) {}
+  ScaledExactMatrix(ExactMatrix entries, DecimalExponent q) : q(q), entries_(std::move(entries)) {}
+  // D as a List of row Lists of Fractions and Ints, and q.
+  static ScaledExactMatrix of_divided(py::Value divided, DecimalExponent q);
 
-  ExactMatrix entries;
-  std::int64_t q = 0;
-  const ExactMatrix& divided() const {
-    if (!divided_) divided_ = entries.divided_by_power_of_ten(q);
-    return *divided_;
-  }
+  DecimalExponent q = 0;
+  const ExactMatrix& entries() const;
+  const ExactMatrix& divided() const;
+  // D as a List of row Lists of Fractions and Ints.
+  const py::Value& matrix() const;
 
  private:
+  ScaledExactMatrix() = default;
+  mutable std::optional<ExactMatrix> entries_;
   mutable std::optional<ExactMatrix> divided_;
+  mutable std::optional<py::Value> matrix_;
 };
 ScaledExactMatrix la_scaled_exact_matrix(ExactMatrix entries);
 // The entries of A made exact as la_make_exact_matrix makes them (a typed 0.1 is 1/10).

@@ -69,7 +69,7 @@ double largest_magnitude(const Value& x) {
   }
 }
 
-PyResult scaled_by(const Value& x, int k, const Value& exact_factor) {
+PyResult scaled_by(const Value& x, int k, const Value& exact_factor, double (*times)(double, int)) {
   switch (x.kind()) {
     case py::ValueKind::List:
     case py::ValueKind::Tuple: {
@@ -77,12 +77,12 @@ PyResult scaled_by(const Value& x, int k, const Value& exact_factor) {
       std::vector<Value> out;
       out.reserve(items.size());
       for (const Value& item : items) {
-        QV_TRY(scaled, scaled_by(item, k, exact_factor));
+        QV_TRY(scaled, scaled_by(item, k, exact_factor, times));
         out.push_back(std::move(scaled));
       }
       return py::make_list(std::move(out));
     }
-    case py::ValueKind::Float: return Value::float64(la_times_power_of_two(x.float_value(), k));
+    case py::ValueKind::Float: return Value::float64(times(x.float_value(), k));
     case py::ValueKind::Int:
     case py::ValueKind::BigInt:
     case py::ValueKind::Fraction: return py::py_mul(x, exact_factor);
@@ -239,7 +239,40 @@ int la_balancing_exponent(const Value& x) {
 
 PyResult la_scaled_by_power_of_two(const Value& x, int k) {
   if (k == 0) return x;
-  return scaled_by(x, k, py::make_fraction(la_exact_power_of_two(k)));
+  return scaled_by(x, k, py::make_fraction(la_exact_power_of_two(k)), la_times_power_of_two);
+}
+
+int la_eigen_scaling_exponent(int b) {
+  if (b >= 0 && b < float_range::kUnscaledEigenLimit) return 0;
+  // A large matrix is brought just below the limit, not down to 1: entries far below its largest then
+  // keep what they can of their value instead of vanishing below the floats.
+  if (b >= float_range::kUnscaledEigenLimit) return b - (float_range::kUnscaledEigenLimit - 1);
+  // A subnormal largest entry is brought into [1, 2) too, so that every max(1, ...) floor of the
+  // methods is the matrix's own size there as well (a scale that stops at 2^-1022 leaves the floor
+  // near 1e-13 of it).
+  return b;
+}
+
+int la_root_scaling_exponent(const py::Rational& tr, const py::Rational& det) {
+  if (tr.is_zero() && det.is_zero()) return 0;
+  int b = tr.is_zero() ? std::numeric_limits<int>::min() : static_cast<int>(la_rough_binary_exponent(tr));
+  // floor(b_det / 2), also for a negative b_det.
+  if (!det.is_zero()) b = std::max(b, static_cast<int>(la_rough_binary_exponent(det)) >> 1);
+  return la_eigen_scaling_exponent(b);
+}
+
+double la_as_read_times_power_of_two(double x, int k) {
+  const double scaled = la_times_power_of_two(x, k);
+  if (x == 0.0 || !finite(x)) return scaled;
+  if (std::isnormal(x) && (std::isnormal(scaled) || !finite(scaled))) return scaled;
+  // The shortest digits are the entry as read (a typed 4e-320 is 4 10^-320, where the subnormal
+  // float holds 3.99999e-320): their exact value times 2^k, rounded once.
+  return (py::rational_of_shortest_decimal(x) * la_exact_power_of_two(k)).to_double();
+}
+
+PyResult la_as_read_scaled_by_power_of_two(const Value& x, int k) {
+  if (k == 0) return x;
+  return scaled_by(x, k, py::make_fraction(la_exact_power_of_two(k)), la_as_read_times_power_of_two);
 }
 
 }  // namespace qv::la

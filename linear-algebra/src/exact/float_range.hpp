@@ -103,9 +103,26 @@ double la_largest_magnitude(const py::Value& x);
 // inputs of ordinary size run unchanged bit for bit; 0 too when there is no finite number other
 // than 0.
 int la_balancing_exponent(const py::Value& x);
+// The e of the float eigen-solvers' scaling A 2^-e for a largest magnitude m with 2^b <= m <
+// 2^(b + 1): 0 for b in [0, kUnscaledEigenLimit), so that matrices of ordinary size run unchanged;
+// above, the e that brings m into [2^(kUnscaledEigenLimit - 1), 2^kUnscaledEigenLimit); below
+// (subnormals included) b, which brings m into [1, 2).
+int la_eigen_scaling_exponent(int b);
+// The k by which the roots of l^2 - tr l + det are scaled (l 2^-k): la_eigen_scaling_exponent of
+// R = max(|tr|, sqrt|det|), the size of the larger root (which lies within [R/2, 2R]). The roots'
+// size, not the entries', decides: a triangular matrix with entries of 1 and 1e-200 on its diagonal
+// has roots of 1e-200, whose determinant 2e-400 no float holds unscaled.
+int la_root_scaling_exponent(const py::Rational& tr, const py::Rational& det);
 // x with every number multiplied by 2^k, in the same shape (new Lists; Tuples become Lists): Floats
 // by la_times_power_of_two, Ints and Fractions exactly (as Fractions); anything else unchanged.
 // For k = 0, x itself.
 py::PyResult la_scaled_by_power_of_two(const py::Value& x, int k);
+// x 2^k for an entry x as read: x times 2^k where both are normal floats (the same float as its
+// shortest digits scaled), else the exact value of x's shortest digits times 2^k rounded once, so
+// that a subnormal entry keeps the digits it was typed with and a scaled entry that falls below the
+// normal range is rounded once from them.
+double la_as_read_times_power_of_two(double x, int k);
+// la_scaled_by_power_of_two with every Float by la_as_read_times_power_of_two.
+py::PyResult la_as_read_scaled_by_power_of_two(const py::Value& x, int k);
 
 }  // namespace qv::la

@@ -63,6 +63,14 @@ inline constexpr int kDiagonalSpread = 32;
 // 1e-11 |A|_F, stays near 1e-8 of the balanced norm; every matrix of ordinary balance keeps its
 // answers bit for bit.
 inline constexpr int kBalancingSpread = 10;
+// A matrix whose largest entry lies beyond 10^kFarDecimalOrder, or below its inverse, is held by the
+// exact solvers and kernels in decimal units (D 10^q, decimal_units.hpp): its integers over one
+// common denominator would otherwise carry a factor of about 10^q in every entry, which each
+// elimination step multiplies through; nearer 1 that factor costs less than the division. The two
+// doubles are that power of ten and its inverse, stated beside it.
+inline constexpr int kFarDecimalOrder = 30;
+inline constexpr double kFarAbove = 1e30;
+inline constexpr double kFarBelow = 1e-30;
 // No finite x other than 0 has x 2^k in the floats for |k| above 2098 (from 2^-1074 to below
 // 2^1024): a shift clamped to this span gives the same 0 or infinity as the shift itself.
 inline constexpr int kWidestExponentSpan = 2100;
@@ -101,6 +109,7 @@ static_assert(power(kHighestExponent) * (2.0 - std::numeric_limits<double>::epsi
               std::numeric_limits<double>::max());
 static_assert(power(kRealClaimFloorExponent) == 2 * std::numeric_limits<double>::denorm_min());
 static_assert(power(kComplexClaimFloorExponent) == 4 * std::numeric_limits<double>::denorm_min());
+static_assert(kFarAbove * kFarBelow > 0.999 && kFarAbove * kFarBelow < 1.001 && kFarDecimalOrder == 30);
 // x 2^k spans the floats from the smallest subnormal to below 2^(kHighestExponent + 1).
 static_assert(kWidestExponentSpan > kHighestExponent + 1 - kLowestSubnormal);
 

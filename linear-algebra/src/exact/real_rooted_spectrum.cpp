@@ -300,7 +300,7 @@ PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const Value& A) {
 }
 
 PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const ScaledExactMatrix& A) {
-  const RationalMatrix& exact = A.entries.entries();
+  const RationalMatrix& exact = A.entries().entries();
   // Reordering A's rows, or reversing the order of its columns (as the low-rank check does),
   // reorders the rows and columns of E^T E and of E E^T alike and so keeps their polynomial. The key
   // is the same for all those matrices: the rows sorted, or the reversed rows sorted, whichever
@@ -314,7 +314,8 @@ PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const ScaledExactMa
   std::sort(rows.begin(), rows.end(), row_order);
   std::sort(reversed.begin(), reversed.end(), row_order);
   const bool first = !std::lexicographical_compare(reversed.begin(), reversed.end(), rows.begin(), rows.end(), row_order);
-  return la_remembered(&SpectrumMemo::gram_polynomials, first ? rows : reversed,
+  // The polynomial is formed on E / 10^q with its exponent 2q: the key holds q beside the rows.
+  return la_remembered(&SpectrumMemo::gram_polynomials, std::pair{first ? rows : reversed, A.q},
                        [&]() -> PyResultOf<RealRootedPolynomial> { return gram_polynomial_of(A); });
 }
 

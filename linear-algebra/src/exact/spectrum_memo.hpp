@@ -74,8 +74,9 @@ struct SpectrumMemo {
   // transform, the same integers.
   RecentResults<IntegerPolynomial, std::optional<int>> root_counts;
 
-  // Gram polynomials by A's exact rows, sorted: the polynomial does not depend on their order.
-  RecentResults<RationalMatrix, RealRootedPolynomial> gram_polynomials;
+  // Gram polynomials by A's exact rows, sorted (the polynomial does not depend on their order), and
+  // the decimal exponent q of the ScaledExactMatrix it is formed on (its coordinates are E / 10^q).
+  RecentResults<std::pair<RationalMatrix, DecimalExponent>, RealRootedPolynomial> gram_polynomials;
   // The singular values found exactly on a Gram polynomial, largest first.
   RecentResults<RealRootedPolynomial, std::vector<ScaledDouble>> singular_values;
   // Right singular vectors by the exact Gram matrix and the shifts.

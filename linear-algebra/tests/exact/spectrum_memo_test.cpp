@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "kernel_test_support.hpp"
+#include "exact/exact_matrix.hpp"
 #include "exact/exact_reading.hpp"
+#include "exact/float_range.hpp"
 #include "exact/kernels_svd_exact.hpp"
 #include "exact/real_rooted_spectrum.hpp"
 #include "py/exact.hpp"
@@ -63,6 +65,26 @@ TEST(SpectrumMemo, AGramPolynomialIsSharedOnlyByReorderedMatrices) {
   // Sanity: the look-alikes do have polynomials of their own.
   EXPECT_FALSE(fresh[4] == fresh[0]);
   EXPECT_FALSE(fresh[8] == fresh[0]);
+}
+
+// The same rows held at another power of ten are another polynomial (its coordinates are E / 10^q,
+// its exponent 2q): the memo keys the polynomial by the rows and q together.
+TEST(SpectrumMemo, AGramPolynomialIsKeptWithItsExponent) {
+  const ExactMatrix E({{Rational(3) * la_exact_power_of_ten(40), Rational(1)}, {Rational(4), Rational(2)}});
+  const ScaledExactMatrix at_order = la_scaled_exact_matrix(E);
+  const ScaledExactMatrix unscaled(E, 0);
+  ASSERT_NE(at_order.q, 0);
+  auto fresh_order = la_gram_spectrum_polynomial(at_order);
+  auto fresh_unscaled = la_gram_spectrum_polynomial(unscaled);
+  ASSERT_TRUE(fresh_order && fresh_unscaled);
+  SpectrumMemo memo;
+  const SpectrumMemo::InUse in_use(memo);
+  for (const auto& [A, fresh] : {std::pair{&at_order, &*fresh_order}, std::pair{&unscaled, &*fresh_unscaled}}) {
+    auto p = la_gram_spectrum_polynomial(*A);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_TRUE(*p == *fresh) << A->q;
+    EXPECT_EQ(p->exponent, 2 * A->q);
+  }
 }
 
 // The squares of A's `count` largest singular values, each of the double nearest sigma.

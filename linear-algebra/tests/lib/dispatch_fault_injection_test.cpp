@@ -326,6 +326,18 @@ const FaultCase kCases[] = {
      [](double s) -> pack::InputMap { return {{"A", times({{3, 1}, {4, 2}}, s)}}; }},
     {"general_eigenvalues", {"eigenvalues"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {2, 3}}, s)}}; }},
+    // Nearly singular matrices, whose factors L, Q and U a wrong entry leaves reproducing A to the
+    // rounding of |A| (L(2,2) near 1e-6, Q's last column, U with sigma_2 + sigma_3 near 1e-12 |A|).
+    {"cholesky", {"L"}, [](double s) -> pack::InputMap { return {{"A", times({{1, 1}, {1, 1.000000000001}}, s)}}; }},
+    {"qr_decomposition", {"Q", "R"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{1, 1, 1}, {1, 1.0000000001, 1}, {1, 1, 1.0000000002}}, s)}};
+     }},
+    {"polar_decomposition", {"U"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{14.000000000003, 21.000000000001, 7}, {6.000000000003, 9, 3},
+                            {14.000000000008, 21.000000000002, 7}}, s)}};
+     }},
     // Spectra whose smallest eigenvalue lies far below the largest, where a check against |A| alone
     // passes anything: a graded symmetric D B D, a lower triangular matrix spread over 1e+-40, a
     // diagonal similarity D B D^-1 of [[4, 1], [2, 3]], and a nearly real pair beside 3.

@@ -123,9 +123,9 @@ TEST(DecompositionChecks, LuAndCholeskyFaultsFailAtEverySize) {
       {"Cholesky at 1e200", {{4e200, 2e200}, {2e200, 3e200}}, 2e100, 1e100, 1.414213562373095e100},
       {"Cholesky, second row and column at 1e-100", {{4, 2e-100}, {2e-100, 3e-200}}, 2, 1e-100,
        1.414213562373095e-100},
-      // 4e-320 reads as 3.99998e-320 and so on: the factor of the subnormals as they are.
-      {"Cholesky among the subnormals", {{4e-320, 2e-320}, {2e-320, 3e-320}}, 1.999988867151698e-160,
-       9.99994433575849e-161, 1.4142056902605667e-160},
+      // The entries as read, 4e-320 and not the 3.99999e-320 of its float: L is that of the digits.
+      {"Cholesky among the subnormals", {{4e-320, 2e-320}, {2e-320, 3e-320}}, 2e-160, 1e-160,
+       1.414213562373095e-160},
   };
   const auto l = [](double l00, double l10, double l11) { return dict({{"L", rows({{l00, 0}, {l10, l11}})}}); };
   for (const Definite& c : cholesky_cases) {

@@ -84,7 +84,8 @@ TEST(Decompositions, CholeskyOfSymmetricallyScaledMatricesIsRightEntryByEntry) {
 
 // A diagonal entry among the subnormals (or near the top of the range) is factored on D A D with
 // the diagonal brought near 1: factored as it is, the terms l_ik l_jk of such a row are subnormals
-// and the factor is wrong in its fifth digit, which the check measured on the same scale sees.
+// and the factor is wrong in its fifth digit, which the check measured on the same scale sees. The
+// subnormal entries are scaled from their digits as read, so L L^T is held to those.
 TEST(Decompositions, CholeskyOfADiagonalReachingTheSubnormals) {
   struct Case {
     const char* name;
@@ -111,7 +112,7 @@ TEST(Decompositions, CholeskyOfADiagonalReachingTheSubnormals) {
     std::vector<std::vector<double>> T(n, std::vector<double>(n));
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j) T[i][j] = (*L)[j][i];
-    EXPECT_TRUE(symmetric_within(exact_product(*L, T), c.A, 10'000'000'000)) << describe_outputs(result);
+    EXPECT_TRUE(symmetric_within(exact_product(*L, T), c.A, 10'000'000'000, true)) << describe_outputs(result);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core_test_support.hpp"
+#include "exact/float_range.hpp"
 #include "kernel_test_support.hpp"
 
 namespace qv::la {
@@ -73,7 +74,7 @@ TEST(HouseholderQrTest, Results) {
 // scaled.
 TEST(HouseholderQrTest, ColumnScaleKeptPerColumn) {
   const double A[3][2] = {{3, 1}, {4, 2}, {1, -5}};
-  const int scales[][2] = {{0, 0}, {-563, 0}, {-1000, 1000}, {1000, -1000}, {-1060, 3}, {-10, 1010}};
+  const int scales[][2] = {{0, 0}, {-563, 0}, {-1000, 1000}, {1000, -1000}, {-10, 1010}};
   auto scaled = [&](const int (&d)[2]) {
     std::vector<Value> rows;
     for (const auto& row : A) rows.push_back(float_list({std::ldexp(row[0], d[0]), std::ldexp(row[1], d[1])}));
@@ -94,6 +95,30 @@ TEST(HouseholderQrTest, ColumnScaleKeptPerColumn) {
         EXPECT_EQ(seq_record(seq_record(qr[1]).items[i]).items[j].float_value(), want) << i << ", " << j;
       }
   }
+}
+
+// A column of subnormals is factored on its entries as read: their shortest digits, which hold more
+// than the subnormal floats' few bits, scaled exactly before they are rounded. So A with its first
+// column at 2^-1060 has the Q of that column's digits lifted by 2^1060, and its R scaled back.
+TEST(HouseholderQrTest, SubnormalColumnFactoredAsRead) {
+  const double A[3][2] = {{3, 1}, {4, 2}, {1, -5}};
+  std::vector<Value> tiny_rows, lifted_rows;
+  for (const auto& row : A) {
+    const double tiny = std::ldexp(row[0], -1060);
+    tiny_rows.push_back(float_list({tiny, std::ldexp(row[1], 3)}));
+    lifted_rows.push_back(float_list({qv::la::la_as_read_times_power_of_two(tiny, 1060), std::ldexp(row[1], 3)}));
+  }
+  auto tiny = la_factor_qr_householder(make_list(std::move(tiny_rows)));
+  auto lifted = la_factor_qr_householder(make_list(std::move(lifted_rows)));
+  ASSERT_TRUE(tiny.has_value() && lifted.has_value());
+  EXPECT_TRUE(identical(tuple_items(*tiny)[0], tuple_items(*lifted)[0]));
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const double want = seq_record(seq_record(tuple_items(*lifted)[1]).items[i]).items[j].float_value();
+      EXPECT_EQ(seq_record(seq_record(tuple_items(*tiny)[1]).items[i]).items[j].float_value(),
+                j == 0 ? qv::la::la_times_power_of_two(want, -1060) : want)
+          << i << ", " << j;
+    }
 }
 
 // Rows 1e28 apart: reflected in their natural order the small row's part of the second column was

@@ -280,7 +280,7 @@ TEST(MakeExact, MatricesInDecimalUnitsAreTheExactMatrixOverAPowerOfTen) {
     ASSERT_TRUE(exact);
     for (std::size_t r = 0; r < 3; ++r)
       for (std::size_t c = 0; c < 3; ++c) {
-        const py::Rational& d = py::fraction_value(py::seq_record(py::seq_record(units->matrix).items[r]).items[c]);
+        const py::Rational& d = py::fraction_value(py::seq_record(py::seq_record(units->matrix()).items[r]).items[c]);
         const py::Rational& e = py::fraction_value(py::seq_record(py::seq_record(*exact).items[r]).items[c]);
         py::Mpz power;
         mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(units->q < 0 ? -units->q : units->q));
@@ -292,7 +292,7 @@ TEST(MakeExact, MatricesInDecimalUnitsAreTheExactMatrixOverAPowerOfTen) {
   const auto kept = la_make_exact_matrix_in_decimal_units(near_one);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->q, 0);
-  EXPECT_EQ(describe(kept->matrix), describe(la_make_exact_matrix(near_one)));
+  EXPECT_EQ(describe(kept->matrix()), describe(la_make_exact_matrix(near_one)));
   // The order is near that of the largest entry, so that D holds numbers near 1.
   const auto typed_at_1e300 = la_make_exact_matrix_in_decimal_units(list({list({f(1.234e300), i(5)})}));
   ASSERT_TRUE(typed_at_1e300);

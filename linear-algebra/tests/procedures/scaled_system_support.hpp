@@ -152,12 +152,15 @@ inline bool columns_within(const std::vector<std::vector<Rational>>& Z, const py
 }
 
 // Whether |Z_ij - A_ij| <= sqrt(a_ii a_jj) / inverse_bound for every entry (squared, so exact).
+// With `as_read`, A's entries are their shortest digits, as the capabilities read them (a subnormal
+// 4e-320 is 4 10^-320, not its float's binary value).
 inline bool symmetric_within(const std::vector<std::vector<Rational>>& Z, const py::InputMatrix& A,
-                             std::int64_t inverse_bound) {
+                             std::int64_t inverse_bound, bool as_read = false) {
   const Rational k(inverse_bound);
   for (std::size_t i = 0; i < A.size(); ++i)
     for (std::size_t j = 0; j < A.size(); ++j) {
-      const Rational d = (Z[i][j] - exact(A[i][j])) * k;
+      const Rational a = as_read ? py::rational_of_shortest_decimal(A[i][j]) : exact(A[i][j]);
+      const Rational d = (Z[i][j] - a) * k;
       if (compare(d * d, exact(A[i][i]) * exact(A[j][j])) > 0) return false;
     }
   return true;

@@ -49,9 +49,9 @@ PyResult la_compute_rank(const Value& A) {
 PyResult la_solve_square_system(const Value& A, const Value& b) {
   // A = 10^q D: D y = b is solved, x = 10^-q y, the same exact x at the cost of a matrix near 1.
   if (auto divided = la_divided_far_from_one(A)) {
-    if (auto fast = la_solve_square_system_fraction_free(divided->first, b)) {
+    if (auto fast = la_solve_square_system_fraction_free(divided->matrix(), b)) {
       if (!*fast) return std::move(*fast);
-      return la_exact_times_power_of_ten(**fast, -divided->second);
+      return la_exact_times_power_of_ten(**fast, -divided->q);
     }
   }
   if (auto fast = la_solve_square_system_fraction_free(A, b)) return std::move(*fast);

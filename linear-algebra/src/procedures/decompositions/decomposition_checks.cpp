@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "procedures/arithmetic/matrices.hpp"
 #include "procedures/common/check.hpp"
 #include "procedures/common/decomposition_support.hpp"
+#include "procedures/decompositions/exact_factor_route.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
 #include "procedures/decompositions/decompositions.hpp"
@@ -146,7 +148,7 @@ PyResult symmetric_reconstruction_error(const Value& L, const Value& A, std::int
     std::vector<Value> A_row;
     for (std::int64_t j = 0; j < n; ++j) {
       QV_TRY(a, entry(A, i, j));
-      QV_TRY(scaled, la_scaled_by_power_of_two(a, -(s[i] + s[j])));
+      QV_TRY(scaled, la_as_read_scaled_by_power_of_two(a, -(s[i] + s[j])));
       if (j == i) {
         QV_TRY(d, py::py_as_f64(scaled));
         roots.push_back(libm::libm_sqrt(std::fabs(d)));
@@ -179,8 +181,8 @@ PyResult larger(const Value& a, const Value& b) {
 }
 
 // M with column j multiplied by 2^-exponents[j] (exact unless an entry falls below the normal
-// range), as new Lists of Floats.
-PyResult columns_scaled(const Value& M, const std::vector<int>& exponents) {
+// range), as new Lists of Floats; an input's entries as read (la_as_read_times_power_of_two).
+PyResult columns_scaled(const Value& M, const std::vector<int>& exponents, bool as_read = false) {
   std::vector<Value> rows;
   for (const Value& row : py::seq_record(M).items) {
     std::vector<Value> entries;
@@ -188,7 +190,7 @@ PyResult columns_scaled(const Value& M, const std::vector<int>& exponents) {
     for (std::size_t j = 0; j < xs.size(); ++j) {
       QV_TRY(x, py::py_as_f64(xs[j]));
       const int e = j < exponents.size() ? exponents[j] : 0;
-      entries.push_back(Value::float64(la_times_power_of_two(x, -e)));
+      entries.push_back(Value::float64(as_read ? la_as_read_times_power_of_two(x, -e) : la_times_power_of_two(x, -e)));
     }
     rows.push_back(py::make_list(std::move(entries)));
   }
@@ -294,7 +296,14 @@ PyResult la_cholesky_check_reference(const Value& inputs, const Value& outputs) 
   if (upper) return la_get_fail_residual();
   QV_TRY(bad_diagonal, some_diagonal_not_positive(L, n));
   if (bad_diagonal) return la_get_fail_residual();
-  return symmetric_reconstruction_error(L, A, n);
+  QV_TRY(reconstruction, symmetric_reconstruction_error(L, A, n));
+  // A nearly singular A reproduced by a wrong L: its entries are judged against the exact factor.
+  QV_TRY(exactly, exact_factor_route::cholesky_judged_exactly(L, A, n));
+  if (!exactly) return reconstruction;
+  QV_TRY(exact, exact_factor_route::exact_cholesky(A));
+  if (!exact) return la_get_fail_residual();
+  QV_TRY(deviation, exact_factor_route::entrywise_deviation(L, *exact));
+  return larger(reconstruction, deviation);
 }
 
 // ---- QR: Q m x n with orthonormal columns, R upper triangular with a positive diagonal ------------
@@ -319,7 +328,7 @@ PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
   QV_TRY(A_columns, la_transpose_matrix(A));
   std::vector<int> exponents;
   for (const Value& column : py::seq_record(A_columns).items) exponents.push_back(la_largest_exponent(column));
-  QV_TRY(A_scaled, columns_scaled(A, exponents));
+  QV_TRY(A_scaled, columns_scaled(A, exponents, true));
   QV_TRY(R_scaled, columns_scaled(R, exponents));
   QV_TRY(QR, la_multiply_matrices_float(Q, R_scaled));
   QV_TRY(QR_columns, la_transpose_matrix(QR));
@@ -330,14 +339,33 @@ PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
     QV_TRY(product_column, item(QR_columns, j));
     QV_TRY(norm, la_compute_vector_norm(column));
     const Value scale = py::py_eq(norm, Value::int64(0)) ? Value::float64(1.0) : norm;
+    // Entries of R among the subnormals hold their value only to half their spacing, 2^-1075: n of
+    // them times entries of Q (at most 1) may miss A's column by that much with R as right as the
+    // floats allow. At the column's scale it is nothing for a column of ordinary size.
+    const double allowance = la_times_power_of_two(static_cast<double>(n), float_range::kLowestSubnormal - 1 -
+                                                                                exponents[static_cast<std::size_t>(j)]);
     const auto& want = py::seq_record(column).items;
     const auto& got = py::seq_record(product_column).items;
     for (std::size_t i = 0; i < want.size() && i < got.size(); ++i) {
       QV_TRY(difference, py::py_sub(got[i], want[i]));
-      QV_TRY(magnitude, py::py_abs(difference));
+      QV_TRY(miss, py::py_abs(difference));
+      QV_TRY(miss_value, py::py_as_f64(miss));
+      const Value magnitude = Value::float64(std::isnan(miss_value) || miss_value > allowance ? miss_value - allowance : 0.0);
       QV_TRY(relative, py::py_truediv(magnitude, scale));
       residuals.push_back(std::move(relative));
     }
+  }
+  // A nearly singular A reproduced by a wrong Q: both factors are judged against the exact ones.
+  QV_TRY(exactly, exact_factor_route::qr_judged_exactly(R, A, n));
+  if (exactly) {
+    QV_TRY(exact, exact_factor_route::exact_qr(A));
+    if (!exact) return la_get_fail_residual();
+    QV_TRY(exact_Q, lookup(*exact, "Q"));
+    QV_TRY(exact_R, lookup(*exact, "R"));
+    QV_TRY(deviation_Q, exact_factor_route::entrywise_deviation(Q, exact_Q));
+    QV_TRY(deviation_R, exact_factor_route::entrywise_deviation(R, exact_R));
+    residuals.push_back(std::move(deviation_Q));
+    residuals.push_back(std::move(deviation_R));
   }
   return la_max_residual(residuals);
 }
@@ -364,7 +392,16 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   QV_TRY(e_orth, orthogonality_error(U, n));
   QV_TRY(UP, la_multiply_matrices_float(U, P_scaled));
   QV_TRY(e_rec, reconstruction_error(UP, A_scaled));
-  return larger(e_orth, e_rec);
+  QV_TRY(measured, larger(e_orth, e_rec));
+  // Where sigma_(n-1) + sigma_n is small, a wrong U still reproduces A and stays orthogonal to the
+  // rounding: it is judged against the exact factor, entry by entry (when the route finds one).
+  const PyResultOf<bool> exactly = la_polar_judged_exactly(A);
+  if (!exactly || !*exactly) return measured;
+  PyResultOf<std::optional<Value>> exact = la_polar_exact_factors(A);
+  if (!exact || !*exact) return measured;
+  QV_TRY(exact_U, lookup(**exact, "U"));
+  QV_TRY(deviation, exact_factor_route::entrywise_deviation(U, exact_U));
+  return larger(measured, deviation);
 }
 
 // ---- low-rank: the same answer recomputed with the columns of A in reverse order ------------------

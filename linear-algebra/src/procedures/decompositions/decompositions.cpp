@@ -15,6 +15,7 @@
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
+#include "procedures/decompositions/exact_factor_route.hpp"
 #include "procedures/decompositions/kernels_qr.hpp"
 #include "reading/readers.hpp"
 #include "py/arith.hpp"
@@ -104,6 +105,17 @@ PyResult zero_pivot_refusal(const Value& exact, std::int64_t n) {
   return refuse(kLuSingularInFloats);
 }
 
+// {"L": L}, or the exact factor rounded entry by entry where L belongs to a nearly singular A (see
+// exact_factor_route.hpp); L where the exact factor is not found.
+PyResult cholesky_answer(const Value& L, const Value& A, std::int64_t n) {
+  QV_TRY(exactly, exact_factor_route::cholesky_judged_exactly(L, A, n));
+  if (exactly) {
+    QV_TRY(exact, exact_factor_route::exact_cholesky(A));
+    if (exact) return py::make_dict({{py::make_str("L"), *exact}});
+  }
+  return py::make_dict({{py::make_str("L"), L}});
+}
+
 }  // namespace
 
 // ---- lu_decomposition ---------------------------------------------------------------------------
@@ -171,7 +183,7 @@ PyResult la_cholesky_compute(std::span<const Value> inputs) {
   }
   if (!far) {
     QV_TRY(L, decomposition_support::cholesky_factor(A, n, false));
-    return py::make_dict({{py::make_str("L"), *L}});
+    return cholesky_answer(*L, A, n);
   }
   std::vector<Value> rows;
   for (std::int64_t i = 0; i < n; ++i) {
@@ -179,7 +191,8 @@ PyResult la_cholesky_compute(std::span<const Value> inputs) {
     for (std::int64_t j = 0; j < n; ++j) {
       QV_TRY(a, entry(A, i, j));
       QV_TRY(as_float, py::py_float(a));
-      QV_TRY(scaled, la_scaled_by_power_of_two(as_float, -(s[i] + s[j])));
+      // A subnormal entry is scaled from the digits it was typed with, not from its float's few.
+      QV_TRY(scaled, la_as_read_scaled_by_power_of_two(as_float, -(s[i] + s[j])));
       row.push_back(std::move(scaled));
     }
     rows.push_back(py::make_list(std::move(row)));
@@ -191,7 +204,7 @@ PyResult la_cholesky_compute(std::span<const Value> inputs) {
     QV_TRY(scaled, la_scaled_by_power_of_two(row, s[static_cast<std::size_t>(i)]));
     L_rows.push_back(std::move(scaled));
   }
-  return py::make_dict({{py::make_str("L"), py::make_list(std::move(L_rows))}});
+  return cholesky_answer(py::make_list(std::move(L_rows)), A, n);
 }
 
 pack::NativeResult la_cholesky_check(PyResult computed, const pack::InputMap& inputs) {
@@ -214,6 +227,12 @@ PyResult la_qr_decomposition_compute(std::span<const Value> inputs) {
   // pushed a column of entries near 1e-300 beside one near 1e300 below the floats.
   QV_TRY(factors, la_factor_qr_householder(A));
   const auto& qr = py::tuple_items(factors);
+  // The factors of a nearly singular A are formed exactly (exact_factor_route.hpp).
+  QV_TRY(exactly, exact_factor_route::qr_judged_exactly(qr[1], A, n));
+  if (exactly) {
+    QV_TRY(exact_factors, exact_factor_route::exact_qr(A));
+    if (exact_factors) return *exact_factors;
+  }
   return py::make_dict({{py::make_str("Q"), qr[0]}, {py::make_str("R"), qr[1]}});
 }
 

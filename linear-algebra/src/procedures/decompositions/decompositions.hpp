@@ -68,6 +68,16 @@ pack::NativeResult la_condition_number_check(py::PyResult computed, const pack::
 // A (nonsingular square) -> {"U", "P"} with A = U P, from A = W S V^T: U = W V^T, P = V S V^T.
 py::PyResult la_polar_decomposition_compute(std::span<const py::Value> inputs);
 pack::NativeResult la_polar_decomposition_check(py::PyResult computed, const pack::InputMap& inputs);
+// {"U", "P"} from the exact orthogonal factor of A, rounded; its refusal (a Value error) where the
+// rounded P is not positive definite or A lies beyond its reach; nothing where the factor is not found.
+py::PyResultOf<std::optional<py::Value>> la_polar_exact_factors(const py::Value& A);
+// Whether the polar factor U of A is judged on the exact route: sigma_(n-1) + sigma_n, which bounds
+// how far U moves for a change of A, lies below kPolarExactGap sigma_1, so that the plain sweeps'
+// rounding of sigma_1's size may move U beyond 1e-10 (false for a 1 x 1 or 2 x 2, whose U moves by
+// at most the rounding over sigma_1, and for entries far apart in size, whose sweeps keep each column
+// at its own scale).
+inline constexpr double kPolarExactGap = 1e-6;
+py::PyResultOf<bool> la_polar_judged_exactly(const py::Value& A);
 // Where the sweeps' answer is withheld by its check or refused by the sweeps (values lost to scale,
 // no convergence): the answer of the exact route (exact singular values and vectors), checked, or
 // its refusal; nothing otherwise. The dispatcher asks it after the check.

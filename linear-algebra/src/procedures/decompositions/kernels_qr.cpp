@@ -112,7 +112,8 @@ PyResultOf<std::vector<int>> balance_columns(const Value& M, std::int64_t m, std
     if (e == 0) continue;
     for (std::int64_t i = 0; i < m; ++i) {
       QV_TRY(x, entry(M, i, j));
-      QV_TRY_VOID(set_entry(M, i, j, Value::float64(la_times_power_of_two(x.float_value(), -e))));
+      // From the entry as read: a subnormal float keeps only some of its typed digits.
+      QV_TRY_VOID(set_entry(M, i, j, Value::float64(la_as_read_times_power_of_two(x.float_value(), -e))));
     }
   }
   return exponents;

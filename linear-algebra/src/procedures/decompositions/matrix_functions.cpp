@@ -36,6 +36,15 @@ using py::Value;
 // The largest 1-norm the exponential accepts: beyond it the squarings amplify the series' rounding.
 constexpr std::int64_t kLargestNorm = 50;
 
+// The Floats of A times 2^k, each entry scaled from the digits it was typed with
+// (la_as_read_times_power_of_two): a matrix of subnormals is rooted as read, not as its floats'
+// few digits.
+PyResult scaled_as_read(const Value& A, int k) {
+  if (k == 0) return A;
+  QV_TRY(floats, decomposition_support::map_entries(A, py::py_float));
+  return la_as_read_scaled_by_power_of_two(floats, k);
+}
+
 }  // namespace
 
 // ---- matrix_square_root -------------------------------------------------------------------------
@@ -49,9 +58,11 @@ PyResult la_matrix_square_root_compute(std::span<const Value> inputs) {
   // power of four 4^-floor(e/2) instead (an exact step, within a factor 2 of that scaling), and
   // the root found for it is scaled back by 2^floor(e/2). Neither the rotations' squares nor the
   // eigenvalues then leave the float range.
-  QV_TRY(e, eigen_scaling::largest_exponent(A));
+  // A graded A keeps its largest entry up to 2^1010 (eigen_scaling::symmetric_exponent), so that its
+  // smallest entries, and with them its smallest eigenvalues, are not pushed below the floats.
+  QV_TRY(e, eigen_scaling::symmetric_exponent(A));
   const int half = la_half_exponent(e);
-  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -2 * half));
+  QV_TRY(scaled, scaled_as_read(A, -2 * half));
   QV_TRY(eigen, la_diagonalize_symmetric(scaled));
   const Value& lambda = py::tuple_items(eigen)[0];
   const Value& Q = py::tuple_items(eigen)[1];
@@ -92,7 +103,7 @@ pack::NativeResult la_matrix_square_root_check(PyResult computed, const pack::In
     QV_TRY(e, eigen_scaling::largest_exponent(A));
     const int half = la_half_exponent(e);
     if (half == 0) return la_measure_square_root_residual(in, out);
-    QV_TRY(scaled_A, eigen_scaling::scaled_matrix(A, -2 * half));
+    QV_TRY(scaled_A, scaled_as_read(A, -2 * half));
     // A claim that is no matrix of numbers is left for the reference to judge.
     PyResult scaled_X = eigen_scaling::scaled_matrix(X, -half);
     const Value scaled_in = py::make_dict({{py::make_str("A"), scaled_A}});

@@ -187,12 +187,60 @@ pack::NativeResult la_singular_values_check(PyResult computed, const pack::Input
 
 // ---- polar_decomposition ------------------------------------------------------------------------
 
+namespace {
+
+// Whether sigma_(n-1) + sigma_n < kPolarExactGap sigma_1 for the values of the plain sweeps (n >= 3).
+// The sweeps with each column at its own scale (entries far apart in size) know their small values
+// and vectors relative to themselves, and keep their answer and its check.
+bool polar_gap_below(const ScaledSvd& svd) {
+  const std::size_t n = svd.sigma.size();
+  if (n < 3 || svd.column_scales) return false;
+  const ScaledDouble& top = svd.sigma[0];
+  if (top.fraction == 0.0) return false;
+  const auto relative = [&](const ScaledDouble& x) { return la_times_power_of_two(x.fraction, x.exponent - top.exponent); };
+  return relative(svd.sigma[n - 2]) + relative(svd.sigma[n - 1]) < kPolarExactGap * top.fraction;
+}
+
+// U = I and P = A, exactly, where A is exactly symmetric positive definite (on the entries as read):
+// the factors the sweeps would give with rounding residues in place of U's zeros.
+// A with a subnormal entry keeps the sweeps' road, whose P is refused with its size as every answer
+// below the normal floats is.
+PyResultOf<std::optional<Value>> positive_definite_factors(const Value& A, const Value& exact, std::int64_t n) {
+  for (const Value& row : py::seq_record(A).items)
+    for (const Value& x : py::seq_record(row).items) {
+      QV_TRY(f, py::py_as_f64(x));
+      if (f != 0.0 && !std::isnormal(f)) return std::optional<Value>();
+    }
+  if (!decomposition_support::is_exactly_symmetric(exact, n)) return std::optional<Value>();
+  QV_TRY(definite, decomposition_support::leading_minors_positive(exact));
+  if (!definite) return std::optional<Value>();
+  const Value U = decomposition_support::zero_matrix(n, n);
+  for (std::int64_t i = 0; i < n; ++i) QV_TRY_VOID(kernel_access::set_entry(U, i, i, Value::float64(1.0)));
+  QV_TRY(P, decomposition_support::map_entries(A, py::py_float));
+  return std::optional<Value>(py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P}}));
+}
+
+}  // namespace
+
+PyResultOf<bool> la_polar_judged_exactly(const Value& A) {
+  QV_TRY(svd, la_jacobi_svd_scaled(A, true));
+  return polar_gap_below(svd);
+}
+
 PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), true));
   QV_TRY(exact, la_make_exact_matrix(A));
   QV_TRY(det, la_compute_determinant(exact));
   if (py::py_eq(det, Value::int64(0))) return refuse(kPolarSingular);
+  QV_TRY(n_rows, length(A));
+  QV_TRY(definite, positive_definite_factors(A, exact, n_rows));
+  if (definite) return *definite;
   QV_TRY(svd, la_jacobi_svd_scaled(A, true));
+  if (polar_gap_below(svd)) {
+    // U moves by the sweeps' rounding over sigma_(n-1) + sigma_n: it is formed exactly instead.
+    QV_TRY(factors, la_polar_exact_factors(A));
+    if (factors) return *factors;
+  }
   const Value &W = svd.W, &S = svd.S, &V = svd.V;
   QV_TRY(n, length(A));
   QV_TRY(U, sum_of_rank_one_terms(n, n, n, [&](std::int64_t k, std::int64_t i, std::int64_t j) {

@@ -80,7 +80,7 @@ std::unexpected<py::PyError> refused(std::string_view text) { return std::unexpe
 // largest: A_k = A V_k V_k^T, formed exactly from the rounded vectors and rounded once.
 ExactLowRankAnswer low_rank_exact_answer(std::span<const Value> inputs) {
   QV_TRY(in, exact_input(py::py_arg(inputs, 0), false));
-  const ExactMatrix& E = in.E.entries;
+  const ExactMatrix& E = in.E.entries();
   const Value& k_input = py::py_arg(inputs, 1);
   const auto m = static_cast<std::int64_t>(E.rows()), n = static_cast<std::int64_t>(E.cols());
   const std::int64_t r = std::min(m, n);
@@ -201,7 +201,7 @@ ExactAnswer polar_exact_answer(std::span<const Value> inputs) {
   QV_TRY(factor, la_exact_polar_factor(in.E.divided().entries(), static_cast<int>(accuracy), static_cast<int>(wanted)));
   if (!factor) return std::optional<Value>();
   const ExactMatrix X(std::move(*factor));
-  const ExactMatrix P = X.transposed().times(in.E.entries).symmetric_part();
+  const ExactMatrix P = X.transposed().times(in.E.entries()).symmetric_part();
   QV_TRY(U, X.to_floats("U"));
   QV_TRY(P_floats, P.to_floats("P"));
   const int e = la_largest_exponent(in.A);
@@ -266,6 +266,11 @@ std::optional<pack::NativeResult> exact_route_answer(const pack::NativeResult& f
 }
 
 }  // namespace
+
+PyResultOf<std::optional<Value>> la_polar_exact_factors(const Value& A) {
+  const Value args[] = {A};
+  return polar_exact_answer(args);
+}
 
 std::optional<pack::NativeResult> la_polar_decomposition_exact_route(const pack::NativeResult& first,
                                                                      const pack::InputMap& inputs) {

@@ -13,6 +13,7 @@
 #include "exact/answer_range.hpp"
 #include "exact/float_range.hpp"
 #include "procedures/common/kernels_float.hpp"
+#include "procedures/eigen/kernels_jacobi.hpp"
 #include "py/exact.hpp"
 #include "py/iter.hpp"
 #include "py/numeric_builtins.hpp"
@@ -46,6 +47,12 @@ PyResult as_float_or_complex(const Value& x) {
   return py::py_float(x);
 }
 
+// A graded matrix's largest entry is brought no lower than 2^1010 (at most 2^1014 for 10 rows, so
+// no rotated entry nor difference of two overflows), rather than to 2^500 as other matrices are:
+// its smallest entries and eigenvalues may lie as far below its largest as the float range allows,
+// and scaling it down further would push them below the subnormals. Its stop squares nothing.
+constexpr int kGradedTopExponent = 1010;
+
 }  // namespace
 
 py::PyResultOf<int> largest_exponent(const Value& M) {
@@ -64,16 +71,7 @@ py::PyResultOf<int> largest_exponent(const Value& M) {
   return scaling_exponent(la_binary_exponent(largest) - 1);
 }
 
-int scaling_exponent(int b) {
-  if (b >= 0 && b < float_range::kUnscaledEigenLimit) return 0;
-  // A large matrix is brought just below the limit, not down to 1: entries far below its largest then
-  // keep what they can of their value instead of vanishing below the floats.
-  if (b >= float_range::kUnscaledEigenLimit) return b - (float_range::kUnscaledEigenLimit - 1);
-  // A subnormal largest entry is brought into [1, 2) too, so that every max(1, ...) floor of the
-  // methods is the matrix's own size there as well (a scale that stops at 2^-1022 leaves the floor
-  // near 1e-13 of it).
-  return b;
-}
+int scaling_exponent(int b) { return la_eigen_scaling_exponent(b); }
 
 PyResult times_power_of_two(const Value& x, int k) {
   if (k == 0) return x;
@@ -145,6 +143,16 @@ PyResult scaled_by_degree(const Value& x, int e, int first) {
     scaled.push_back(std::move(entry));
   }
   return py::make_list(std::move(scaled));
+}
+
+py::PyResultOf<int> symmetric_exponent(const Value& A) {
+  QV_TRY(e, largest_exponent(A));
+  if (e <= 0) return e;
+  QV_TRY(graded, la_has_graded_diagonal(A));
+  if (!graded) return e;
+  // e brings the largest entry into [2^499, 2^500): that entry's own exponent is e + 499.
+  const int top = e + 499;
+  return top < kGradedTopExponent ? 0 : top - kGradedTopExponent + 1;
 }
 
 }  // namespace qv::la::eigen_scaling

@@ -17,6 +17,10 @@ namespace qv::la::eigen_scaling {
 // that brings it into [2^499, 2^500); for a smaller one, subnormals included, the e with
 // 2^e <= m < 2^(e + 1). A non-number entry is the Type error of float().
 py::PyResultOf<int> largest_exponent(const py::Value& M);
+// The exponent the symmetric computes scale A by, 2^-e: largest_exponent's, or for a graded A
+// (la_has_graded_diagonal) with its largest entry at 2^500 or more the least e >= 0 that leaves
+// that entry below 2^1010, so that its smallest entries stay above the subnormals.
+py::PyResultOf<int> symmetric_exponent(const py::Value& M);
 // The same rule for a largest magnitude m given by its binary exponent b, 2^b <= m < 2^(b + 1).
 int scaling_exponent(int b);
 

@@ -5,7 +5,9 @@
 #include "procedures/eigen/eigenvalues.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,8 @@
 #include "procedures/arithmetic/matrices.hpp"
 #include "reading/readers.hpp"
 #include "exact/real_rooted_spectrum.hpp"
+#include "exact/exact_reading.hpp"
+#include "exact/symmetric_eigenvector_zeros.hpp"
 #include "py/arith.hpp"
 #include "py/collections.hpp"
 #include "py/compare.hpp"
@@ -112,11 +116,97 @@ PyResult unit_eigenvector(const Value& V, std::int64_t n, std::int64_t k) {
   return la_fix_vector_sign(py::make_list(std::move(unit)), Value::float64(kSignTolerance));
 }
 
+// The condition max |mu| / min |mu| of the eigenvalues mu of H = D A D, D = diag(2^-s_i) bringing
+// each |a_ii| near 1 (A's diagonal all nonzero): the factor by which the Jacobi rotations' relative
+// accuracy of a graded matrix's eigenvalues falls short of the rounding unit. A graded diagonal beside
+// off-diagonal entries of the diagonal's own size (a rank-one block next to one tiny diagonal entry)
+// gives a nearly singular H, whose small eigenvalues are known only relative to |A|. Infinite where
+// H is singular in floating point or its iteration fails.
+double scaled_condition(const Value& A, std::int64_t n) {
+  std::vector<int> s;
+  for (std::int64_t i = 0; i < n; ++i) {
+    auto a = entry(A, i, i);
+    if (!a) return HUGE_VAL;
+    auto d = py::py_as_f64(*a);
+    if (!d) return HUGE_VAL;
+    s.push_back(la_half_binary_exponent(std::fabs(*d)));
+  }
+  std::vector<Value> rows;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<Value> row;
+    for (std::int64_t j = 0; j < n; ++j) {
+      auto a = entry(A, i, j);
+      if (!a) return HUGE_VAL;
+      auto d = py::py_as_f64(*a);
+      if (!d) return HUGE_VAL;
+      row.push_back(Value::float64(la_times_power_of_two(*d, -(s[static_cast<std::size_t>(i)] + s[static_cast<std::size_t>(j)]))));
+    }
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  auto diagonalised = la_diagonalize_symmetric(py::make_list(std::move(rows)));
+  if (!diagonalised) return HUGE_VAL;
+  double largest = 0.0, smallest = HUGE_VAL;
+  for (const Value& mu : py::seq_record(py::tuple_items(*diagonalised)[0]).items) {
+    auto m = py::py_as_f64(mu);
+    if (!m) return HUGE_VAL;
+    largest = std::fmax(largest, std::fabs(*m));
+    smallest = std::fmin(smallest, std::fabs(*m));
+  }
+  const double condition = largest / smallest;
+  return std::isfinite(condition) ? condition : HUGE_VAL;
+}
+
+// Below this size an eigenvector entry may be a rounding residue of an exact 0, which the
+// rotations leave at about 1e-16 (an entry of 1e-12 or more is no residue of a unit vector).
+constexpr double kResidueEntry = 1e-12;
+
+// The entries of the unit eigenvectors (rows of `vectors`, of the ascending `eigenvalues`) that are
+// exactly 0 for A as read, set to 0.0 where they came out as rounding residues. Each eigenvalue is
+// isolated by the midpoints to its neighbours (the gap test has kept them apart far beyond their
+// rounding); only vectors with an entry below kResidueEntry are looked at, so no other answer
+// changes.
+py::PyResultOf<void> zero_exact_zeros(const Value& A, const Value& eigenvalues, std::vector<Value>& vectors) {
+  const auto& lambda = py::seq_record(eigenvalues).items;
+  const std::size_t n = vectors.size();
+  if (n < 2 || lambda.size() != n) return {};
+  std::optional<RationalMatrix> exact;
+  for (std::size_t k = 0; k < n; ++k) {
+    auto& entries = py::seq_record(vectors[k]).items;
+    std::vector<bool> candidates(n, false);
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      QV_TRY(x, py::py_as_f64(entries[i]));
+      candidates[i] = x != 0.0 && std::fabs(x) < kResidueEntry;
+      any = any || candidates[i];
+    }
+    if (!any) continue;
+    if (!exact) {
+      exact = la_exact_rows(A, FloatReading::kShortestDecimal);
+      if (!exact) return {};
+    }
+    std::vector<py::Rational> values;
+    for (const Value& l : lambda) {
+      auto r = la_exact_number(l);
+      if (!r) return {};
+      values.push_back(std::move(*r));
+    }
+    const py::Rational half = py::Rational(1) / py::Rational(2);
+    const py::Rational lo = k > 0 ? (values[k - 1] + values[k]) * half : values[0] - (values[1] - values[0]) * half;
+    const py::Rational hi = k + 1 < n ? (values[k] + values[k + 1]) * half : values[k] + (values[k] - values[k - 1]) * half;
+    const std::vector<bool> zero = la_eigenvector_zero_entries(*exact, lo, hi, candidates);
+    for (std::size_t i = 0; i < n; ++i)
+      if (zero[i]) entries[i] = Value::float64(0.0);
+  }
+  return {};
+}
+
 // Any neighbouring pair of the ascending w within 1e-8 max(1, max |w|); every gap is tested first.
-// For a graded matrix each gap is judged against the larger of its own two eigenvalues instead: its
-// small eigenvalues are as accurate relative to themselves as the large ones, and two of them far
+// For a graded matrix a gap is also let through when it passes against the larger of its own two
+// eigenvalues, that tolerance widened by the condition of the diagonally scaled matrix: its small
+// eigenvalues are then as accurate relative to themselves as the large ones, and two of them far
 // below the largest but apart in their own size are distinct, with eigenvectors that are well-posed.
-py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w, bool graded) {
+// `condition` is that condition (ignored for a matrix that is not graded).
+py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w, bool graded, double condition) {
   std::vector<Value> sizes;
   for (const Value& x : w) {
     QV_TRY(size, py::py_abs(x));
@@ -129,35 +219,19 @@ py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w, bool g
   bool repeated = false;
   for (std::size_t j = 0; j + 1 < w.size(); ++j) {
     QV_TRY(gap, py::py_sub(w[j + 1], w[j]));
-    Value own_scale = scale;
-    if (graded) {
+    QV_TRY(tolerance, py::py_mul(Value::float64(kRepeatedGap), scale));
+    QV_TRY(too_close, py::py_le(gap, tolerance));
+    if (too_close && graded) {
       const Value pair[] = {sizes_of[j], sizes_of[j + 1]};
       QV_TRY(larger, py::py_min_max(pair, true));
-      own_scale = std::move(larger);
+      QV_TRY(own, py::py_mul(Value::float64(kRepeatedGap), larger));
+      QV_TRY(own_tolerance, py::py_mul(own, Value::float64(condition)));
+      QV_TRY(too_close_own, py::py_le(gap, own_tolerance));
+      too_close = too_close_own;
     }
-    QV_TRY(tolerance, py::py_mul(Value::float64(kRepeatedGap), own_scale));
-    QV_TRY(too_close, py::py_le(gap, tolerance));
     repeated = repeated || too_close;
   }
   return repeated;
-}
-
-// A graded matrix's largest entry is brought no lower than 2^1010 (at most 2^1014 for 10 rows, so
-// no rotated entry nor difference of two overflows), rather than to 2^500 as other matrices are:
-// its smallest entries and eigenvalues may lie as far below its largest as the float range allows,
-// and scaling it down further would push them below the subnormals. Its stop squares nothing.
-constexpr int kGradedTopExponent = 1010;
-
-// The exponent the symmetric computes scale A by, 2^-e: eigen_scaling's, or for a graded A with its
-// largest entry at 2^500 or more the least e >= 0 that leaves that entry below 2^kGradedTopExponent.
-py::PyResultOf<int> symmetric_exponent(const Value& A) {
-  QV_TRY(e, eigen_scaling::largest_exponent(A));
-  if (e <= 0) return e;
-  QV_TRY(graded, la_has_graded_diagonal(A));
-  if (!graded) return e;
-  // e brings the largest entry into [2^499, 2^500): that entry's own exponent is e + 499.
-  const int top = e + 499;
-  return top < kGradedTopExponent ? 0 : top - kGradedTopExponent + 1;
 }
 
 // The eigenpair of the scaled matrix as A's: the eigenvalue scaled back, the unit eigenvector as it is.
@@ -250,7 +324,7 @@ pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::I
 
 PyResult la_symmetric_eigenvalues_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
-  QV_TRY(e, symmetric_exponent(A));
+  QV_TRY(e, eigen_scaling::symmetric_exponent(A));
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
   QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   QV_TRY(ascending, py::py_sorted(py::tuple_items(diagonalised)[0], false));
@@ -282,7 +356,7 @@ pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack:
 
 PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
-  QV_TRY(e, symmetric_exponent(A));
+  QV_TRY(e, eigen_scaling::symmetric_exponent(A));
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
   QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   const Value& w = py::tuple_items(diagonalised)[0];
@@ -301,7 +375,7 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
   // entry of the scaled A, 1 or more: the test is relative to A's size, or for a graded A to the
   // size of each pair.
   QV_TRY(graded, la_has_graded_diagonal(A));
-  QV_TRY(repeated, has_repeated_eigenvalue(ascending, graded));
+  QV_TRY(repeated, has_repeated_eigenvalue(ascending, graded, graded ? scaled_condition(A, n) : 1.0));
   if (repeated) return la_refuse_unseparated_eigenvalues(A);
   QV_TRY(unscaled, eigen_scaling::unscaled_answers(py::make_list(std::move(ascending)), e, "eigenvalues"));
   QV_TRY(eigenvalues, la_refined_eigenvalues(A, unscaled));
@@ -311,6 +385,7 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
     QV_TRY(u, unit_eigenvector(V, n, column));
     vectors.push_back(std::move(u));
   }
+  QV_TRY_VOID(zero_exact_zeros(A, eigenvalues, vectors));
   return py::make_dict({{py::make_str("eigenvalues"), std::move(eigenvalues)},
                         {py::make_str("eigenvectors"), py::make_list(std::move(vectors))}});
 }

@@ -59,18 +59,6 @@ PyResultOf<std::pair<Value, Value>> trace_and_determinant(const Value& M) {
   return std::pair{std::move(tr), std::move(det)};
 }
 
-// The k by which the roots of l^2 - tr l + det are scaled (l 2^-k): the float methods' scaling of
-// R = max(|tr|, sqrt|det|), the size of the larger root (which lies within [R/2, 2R]). The roots'
-// size, not the entries', decides: a triangular matrix with entries of 1 and 1e-200 on its diagonal
-// has roots of 1e-200, whose determinant 2e-400 no float holds unscaled.
-int root_scaling_exponent(const py::Rational& tr, const py::Rational& det) {
-  if (tr.is_zero() && det.is_zero()) return 0;
-  int b = tr.is_zero() ? std::numeric_limits<int>::min() : static_cast<int>(la_rough_binary_exponent(tr));
-  // floor(b_det / 2), also for a negative b_det.
-  if (!det.is_zero()) b = std::max(b, static_cast<int>(la_rough_binary_exponent(det)) >> 1);
-  return eigen_scaling::scaling_exponent(b);
-}
-
 // The two real roots of l^2 - tr l + det = 0, disc = tr^2 - 4 det >= 0, in ascending order: the root of
 // larger magnitude without cancellation (q), the other from the product of the roots (det / q).
 PyResult real_roots(const Value& tr, const Value& det, const Value& disc) {
@@ -232,7 +220,7 @@ PyResult la_eigenvalues_2x2_compute(std::span<const Value> inputs) {
   // det 2^-2e exactly, with e chosen for the roots' size, so that the float discriminant, trace
   // and determinant neither overflow nor underflow, and are scaled back at the end. Where nothing
   // leaves the normal floats this is the unscaled computation bit for bit.
-  const int e = root_scaling_exponent(exact_tr, exact_det);
+  const int e = la_root_scaling_exponent(exact_tr, exact_det);
   const Value tr = py::make_fraction(exact_tr * la_exact_power_of_two(-e));
   const Value det = py::make_fraction(exact_det * la_exact_power_of_two(-2 * e));
   QV_TRY(tr2, py::py_mul(tr, tr));

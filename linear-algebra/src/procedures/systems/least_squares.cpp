@@ -328,8 +328,8 @@ bool work_limit_met(const PyResult& floats) {
 PyResult la_solve_normal_equations(const Value& A, const Value& b) {
   // A = 10^q D has the normal equations of D for 10^q x: solved on D, at the cost of a matrix near 1.
   if (auto divided = la_divided_far_from_one(A)) {
-    QV_TRY(y, la_solve_normal_equations(divided->first, b));
-    return la_exact_times_power_of_ten(y, -divided->second);
+    QV_TRY(y, la_solve_normal_equations(divided->matrix(), b));
+    return la_exact_times_power_of_ten(y, -divided->q);
   }
   QV_TRY(At, la_transpose_matrix(A));
   auto solution = [&]() -> PyResult {
@@ -359,11 +359,11 @@ PyResult la_least_squares_solution_compute(std::span<const Value> inputs) {
   // on D, at the cost of a matrix near 1.
   QV_TRY(in_units, la_make_exact_matrix_in_decimal_units(A));
   QV_TRY(exact_b, la_make_exact_vector(b));
-  QV_TRY(y, la_solve_normal_equations(in_units.matrix, exact_b));
+  QV_TRY(y, la_solve_normal_equations(in_units.matrix(), exact_b));
   const Value x = la_exact_times_power_of_ten(y, -in_units.q);
 
   // The residual is exact, so a consistent system answers 0.0, not rounding noise.
-  QV_TRY(rows, py::py_iter_collect(in_units.matrix));
+  QV_TRY(rows, py::py_iter_collect(in_units.matrix()));
   QV_TRY(rhs, py::py_iter_collect(exact_b));
   std::vector<Value> squares;
   squares.reserve(rows.size());

@@ -204,7 +204,7 @@ PyResult la_solve_linear_system_compute(std::span<const Value> inputs) {
   // A = 10^q D: D y = b is solved, x = 10^-q y exactly, at the cost of a matrix near 1.
   QV_TRY(exact_A, la_make_exact_matrix_in_decimal_units(A));
   QV_TRY(exact_b, la_make_exact_vector(b));
-  QV_TRY(y, la_solve_square_system(exact_A.matrix, exact_b));
+  QV_TRY(y, la_solve_square_system(exact_A.matrix(), exact_b));
   QV_TRY(solution, la_float_answers(la_exact_times_power_of_ten(y, -exact_A.q), "solution"));
   return one_entry_dict("solution", std::move(solution));
 }
@@ -348,7 +348,7 @@ PyResult la_linear_system_classification_compute(std::span<const Value> inputs) 
   // Both ranks are those of A divided by its power of ten (10^-q A), or with its columns divided
   // by theirs where they lie far apart, made once.
   QV_TRY(in_units, la_make_exact_matrix_in_decimal_units(A));
-  const Value exact_A = la_columns_divided_far_from_one(in_units.matrix).value_or(in_units.matrix);
+  const Value exact_A = la_columns_divided_far_from_one(in_units.matrix()).value_or(in_units.matrix());
   QV_TRY(rank_A, la_compute_rank(exact_A));
   QV_TRY(exact_b, la_make_exact_vector(b));
   // [A | b]: each row of A followed by its entry of b, in new lists.

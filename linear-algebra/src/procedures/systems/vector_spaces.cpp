@@ -334,7 +334,7 @@ PyResult la_change_of_basis_solve(const Value& basis, const Value& v) {
   // B = 10^q D: D^T y = v is solved, c = 10^-q y exactly, at the cost of a basis near 1.
   QV_TRY(exact, la_make_exact_matrix_in_decimal_units(basis));
   // The basis vectors are the rows; as the columns of the system they solve B^T c = v.
-  QV_TRY(columns, la_transpose_matrix(exact.matrix));
+  QV_TRY(columns, la_transpose_matrix(exact.matrix()));
   QV_TRY(exact_v, la_make_exact_vector(v));
   QV_TRY(y, la_solve_square_system(columns, exact_v));
   return la_exact_times_power_of_ten(y, -exact.q);

@@ -1,0 +1,39 @@
+// The exact route of the Cholesky and QR factors: where the factor found in floating point belongs
+// to a nearly singular matrix (its condition, estimated from the factor itself, beyond
+// kExactFactorCondition), its smaller entries may be wrong in every digit while L L^T or Q R still
+// reproduces A; there the factor is formed exactly and rounded entry by entry, and a claimed factor
+// is judged against that one, entry by entry.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "py/error.hpp"
+#include "py/value.hpp"
+
+namespace qv::la::exact_factor_route {
+
+// The condition beyond which a float factor's entries are no longer trusted. A factor of a matrix of
+// condition kappa is off by about kappa 2^-53 of its rows' (or columns') size; at 1e6 that is 1e-10,
+// the check's own reach, and its smaller entries lose more.
+inline constexpr double kExactFactorCondition = 1e6;
+
+// Whether the Cholesky factor L of A (n x n Floats) is judged exactly: L with row i scaled by the
+// power of two that brings a_ii near 1 has a Frobenius condition (|L||L^-1|)^2 beyond
+// kExactFactorCondition; true too where that inverse overflows.
+py::PyResultOf<bool> cholesky_judged_exactly(const py::Value& L, const py::Value& A, std::int64_t n);
+// The same of the QR factor R (n x n) of A (m x n), with column j scaled as A's column j: the
+// condition |R||R^-1|.
+py::PyResultOf<bool> qr_judged_exactly(const py::Value& R, const py::Value& A, std::int64_t n);
+
+// The Cholesky factor of the entries of A as read, each entry rounded once, as a List of row Lists;
+// nothing where the exact factor does not exist.
+py::PyResultOf<std::optional<py::Value>> exact_cholesky(const py::Value& A);
+// {"Q", "R"} of the entries of A as read, each entry rounded once; nothing for dependent columns.
+py::PyResultOf<std::optional<py::Value>> exact_qr(const py::Value& A);
+
+// The largest |x - e| / |e| over the entries of `claimed` and `exact` (two matrices of the same
+// shape), where an exact 0 wants an exact 0 (else FAIL_RESIDUAL): 0.0 when they agree.
+py::PyResult entrywise_deviation(const py::Value& claimed, const py::Value& exact);
+
+}  // namespace qv::la::exact_factor_route
