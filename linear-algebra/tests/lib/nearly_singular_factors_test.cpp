@@ -107,7 +107,8 @@ TEST(NearlySingularFactors, ClusteredEigenvectorsRefusedAtEveryScale) {
     A += "]";
     const CapabilityCase cases[] = {
         {"cluster behind a tiny diagonal entry", "symmetric_eigenvectors", R"({"A": )" + A + "}",
-         "refused: A has a repeated eigenvalue, so its eigenvectors are not determined up to sign"},
+         "refused: A's eigenvalues are distinct, but two lie too close together to separate in floating point, so "
+         "its eigenvectors cannot be determined"},
     };
     SCOPED_TRACE(s);
     run_capability_cases(cases);
