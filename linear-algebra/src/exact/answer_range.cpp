@@ -52,11 +52,6 @@ bool power_of_ten_at_most(long k, const py::Mpz& a, const py::Mpz& b) {
 // The subject of an Overflow error, which names no output.
 constexpr std::string_view kIntermediateValue = "a value on the way to the answer";
 
-// The eigenvalue and singular value checks judge each answer relative to itself, to 1e-9; a
-// subnormal holds a value only to within 2^-1075, so below 2^-1075 / 1e-9 (about 2.5e-315) they
-// cannot confirm one.
-constexpr double kConfirmedSubnormal = 0x1p-1074 / 2e-9;
-
 bool is_finite(double x) { return x - x == 0.0; }
 
 // Whether a float in `v` (a number, or a List or Tuple of them at any depth) is infinite or NaN.
@@ -140,11 +135,9 @@ py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view sy
   if (!is_finite(x)) return {};
   const double scaled = std::fabs(la_times_power_of_two(x, k));
   const bool beyond = !is_finite(scaled);
-  const bool vanishes = scaled == 0.0 && below == BelowNormal::kRefused;
-  const bool unconfirmed = scaled < kConfirmedSubnormal &&
-                           (below == BelowNormal::kRefusedUnconfirmed ||
-                            (below == BelowNormal::kRefusedOnFinestScale && k < float_range::kFinestScale));
-  const bool tiny = x != 0.0 && (vanishes || unconfirmed);
+  const bool refused = below == BelowNormal::kRefused || below == BelowNormal::kRefusedUnconfirmed ||
+                       (below == BelowNormal::kRefusedOnFinestScale && k < float_range::kFinestScale);
+  const bool tiny = x != 0.0 && scaled == 0.0 && refused;
   if (!beyond && !tiny) return {};
   // The decimal order of x 2^k, found exactly from the Fraction of x.
   QV_TRY(ratio, py::float_as_ratio(x));

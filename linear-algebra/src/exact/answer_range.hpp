@@ -47,8 +47,8 @@ enum class BelowNormal {
   // Refused on any scale where it rounds to 0: a nonzero answer is not shown as 0. A subnormal one
   // is answered.
   kRefused,
-  // Refused on any scale below about 2.5e-315, where a subnormal no longer holds the answer to the
-  // 1e-9 of itself to which the eigenvalue and singular value checks confirm it.
+  // Refused as kRefused refuses: a subnormal one is answered, and where its check, judging it to
+  // 1e-9 of itself, cannot confirm it, the dispatcher confirms it on the problem scaled up.
   kRefusedUnconfirmed,
   // Refused as kRefusedUnconfirmed refuses, but only when the problem's scale 2^k is below
   // 2^kFinestScale. On a larger scale such an answer is below the method's own rounding as well,
@@ -62,7 +62,7 @@ enum class BelowNormal {
 // which is no size.
 py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below);
 // The Float x 2^k (rounded once), or its size refusal; below the normal floats it is refused as
-// kRefusedUnconfirmed refuses (a norm or singular value, which its check judges relative to itself).
+// kRefusedUnconfirmed refuses (a norm or singular value).
 py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol);
 // The Floats x_i 2^e of the doubles `values` (a solution computed on a system scaled by a power of
 // two, each rounded once), refused for the output `symbol` when one of them exceeds the largest

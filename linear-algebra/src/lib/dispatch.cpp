@@ -1,10 +1,16 @@
 // The dispatch table and la_dispatch.
 #include "lib/dispatch.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "exact/answer_range.hpp"
+#include "exact/float_range.hpp"
+#include "procedures/common/check.hpp"
 #include "procedures/decompositions/decompositions.hpp"
 #include "procedures/arithmetic/determinants.hpp"
 #include "procedures/eigen/eigenvalues.hpp"
@@ -169,6 +175,94 @@ constexpr DispatchRow kDispatchTable[] = {
 
 bool is_finite(double x) { return x - x == 0.0; }
 
+// ---- answers below the normal floats ------------------------------------------------------------
+// The eigenvalue and singular value checks judge each value to 1e-9 of itself, which a subnormal
+// float, holding its value only to 2^-1075, cannot meet for a value below about 2.5e-315: right or
+// wrong, such an answer fails its check. These capabilities' answers scale with A (a norm or an
+// eigenvalue by 2^t where A is scaled by 2^t, a factor such as an orthogonal U not at all), so the
+// same problem scaled up by a power of two, which is exact, has its answers among the normal floats,
+// where the checks judge them in full. A withheld answer holding subnormals is shown where each of
+// its numbers lies within one subnormal spacing (its own half spacing and as much again) of the
+// confirmed answer of the scaled problem, scaled back by the power that number scales with.
+
+constexpr std::string_view kScaledWithA[] = {
+    "eigenvalues_2x2",        "general_eigenvalues", "low_rank_approximation", "matrix_norms",
+    "polar_decomposition",    "singular_values",     "symmetric_eigenvalues",  "symmetric_eigenvectors",
+};
+
+constexpr double kSubnormalSpacing = 0x1p-1074;
+
+bool confirmed_on_a_larger_scale(std::string_view key) {
+  for (std::string_view k : kScaledWithA)
+    if (k == key) return true;
+  return false;
+}
+
+std::optional<double> number_of(const json::JsonValue& v) {
+  if (!v.is_number()) return std::nullopt;
+  const std::string_view text = v.number_text();
+  double x = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return x;
+}
+
+bool holds_subnormal(const json::JsonValue& v) {
+  if (const auto x = number_of(v)) return *x != 0.0 && std::fabs(*x) < float_range::kSmallestNormal;
+  for (const json::JsonValue& item : v.items())
+    if (holds_subnormal(item)) return true;
+  for (const json::JsonMember& member : v.members())
+    if (holds_subnormal(member.value)) return true;
+  return false;
+}
+
+// Whether the claim c is the reference r1 of the problem scaled by 2^t (r2 that of the problem
+// scaled by 2^(t+1)) scaled back: r2 tells the power d (0, 1 or 2) with which the number scales,
+// and c 2^(t d), exact, must lie within 1e-9 of r1 and one subnormal spacing scaled alike.
+bool number_confirmed(double c, double r1, double r2, int t) { return la_below_normal_claim_confirmed(c, r1, r2, t); }
+
+}  // namespace
+
+bool la_below_normal_claim_confirmed(double c, double r1, double r2, int t) {
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::fabs(b); };
+  if (r1 == 0.0 && r2 == 0.0) return c == 0.0;
+  int d = -1;
+  for (int power : {1, 0, 2})
+    if (d < 0 && near(la_times_power_of_two(r1, power), r2)) d = power;
+  if (d < 0) return false;
+  const double scaled_claim = la_times_power_of_two(c, t * d);
+  const double spacing = la_times_power_of_two(kSubnormalSpacing, t * d);
+  if (!is_finite(scaled_claim) || !is_finite(spacing)) return false;
+  return std::fabs(scaled_claim - r1) <= 1e-9 * std::fabs(r1) + spacing;
+}
+
+namespace {
+
+bool outputs_confirmed(const json::JsonValue& c, const json::JsonValue& r1, const json::JsonValue& r2, int t) {
+  if (c.kind() != r1.kind() || c.kind() != r2.kind()) return false;
+  if (c.is_number()) {
+    const auto x = number_of(c), y1 = number_of(r1), y2 = number_of(r2);
+    return x && y1 && y2 && number_confirmed(*x, *y1, *y2, t);
+  }
+  if (c.is_array()) {
+    const auto a = c.items(), b1 = r1.items(), b2 = r2.items();
+    if (a.size() != b1.size() || a.size() != b2.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!outputs_confirmed(a[i], b1[i], b2[i], t)) return false;
+    return true;
+  }
+  if (c.is_object()) {
+    const auto a = c.members(), b1 = r1.members(), b2 = r2.members();
+    if (a.size() != b1.size() || a.size() != b2.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].key != b1[i].key || a[i].key != b2[i].key || !outputs_confirmed(a[i].value, b1[i].value, b2[i].value, t))
+        return false;
+    return true;
+  }
+  return c == r1 && c == r2;
+}
+
+
 // Whether every number of the input is finite (an edge without a weight has none to test).
 bool input_is_finite(const py::TypedInput& input) {
   const auto all_finite = [](const py::InputVector& v) {
@@ -194,15 +288,9 @@ bool input_is_finite(const py::TypedInput& input) {
 
 std::span<const DispatchRow> la_dispatch_table() { return kDispatchTable; }
 
-pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& inputs) {
-  const DispatchRow* row = nullptr;
-  for (const DispatchRow& candidate : kDispatchTable) {
-    if (candidate.key == key) {
-      row = &candidate;
-      break;
-    }
-  }
-  if (row == nullptr) return pack::NotHandled{};
+namespace {
+
+pack::NativeResult run_row(const DispatchRow* row, const pack::InputMap& inputs) {
   std::vector<py::Value> values;
   values.reserve(row->inputs.size());
   bool finite = true;
@@ -226,6 +314,67 @@ pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& input
   pack::NativeResult answer = row->check(std::move(computed), inputs);
   if (row->exact_route != nullptr)
     if (auto exact = row->exact_route(answer, inputs)) return std::move(*exact);
+  return answer;
+}
+
+// The withheld `answer` to A shown where the problem scaled up by 2^t and 2^(t+1) (t putting A's
+// largest entry near 1) confirms each of its numbers; nothing otherwise.
+std::optional<pack::NativeResult> confirmed_below_normal(const DispatchRow* row, const pack::InputMap& inputs,
+                                                         const pack::NativeResult& answer) {
+  const auto* solved = std::get_if<pack::Solved>(&answer);
+  if (solved == nullptr) return std::nullopt;
+  json::JsonValue claims = json::JsonValue::array();
+  for (const auto& [symbol, value] : solved->outputs) claims.push(value);
+  if (!holds_subnormal(claims)) return std::nullopt;
+  const auto found = inputs.find("A");
+  if (found == inputs.end()) return std::nullopt;
+  const auto* A = std::get_if<py::InputMatrix>(&found->second);
+  if (A == nullptr) return std::nullopt;
+  double largest = 0.0;
+  for (const py::InputVector& r : *A)
+    for (double x : r) largest = std::fmax(largest, std::fabs(x));
+  if (!(largest > 0.0) || !is_finite(largest)) return std::nullopt;
+  int t = 0;
+  while (la_times_power_of_two(largest, t) < 0.5) ++t;
+  if (t == 0) return std::nullopt;
+  std::vector<json::JsonValue> references;
+  double residual = 0.0;
+  for (int power : {t, t + 1}) {
+    pack::InputMap scaled = inputs;
+    py::InputMatrix M = *A;
+    for (py::InputVector& r : M)
+      for (double& x : r) x = la_times_power_of_two(x, power);
+    scaled.insert_or_assign(std::string("A"), py::TypedInput(std::move(M)));
+    pack::NativeResult reference = run_row(row, scaled);
+    const auto* ok = std::get_if<pack::Solved>(&reference);
+    if (ok == nullptr || la_check_withheld(reference) || ok->outputs.size() != solved->outputs.size())
+      return std::nullopt;
+    json::JsonValue values = json::JsonValue::array();
+    for (std::size_t i = 0; i < ok->outputs.size(); ++i) {
+      if (ok->outputs[i].first != solved->outputs[i].first) return std::nullopt;
+      values.push(ok->outputs[i].second);
+    }
+    residual = std::fmax(residual, ok->residual);
+    references.push_back(std::move(values));
+  }
+  if (!outputs_confirmed(claims, references[0], references[1], t)) return std::nullopt;
+  return pack::Solved{solved->outputs, residual};
+}
+
+}  // namespace
+
+pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& inputs) {
+  const DispatchRow* row = nullptr;
+  for (const DispatchRow& candidate : kDispatchTable) {
+    if (candidate.key == key) {
+      row = &candidate;
+      break;
+    }
+  }
+  if (row == nullptr) return pack::NotHandled{};
+  pack::NativeResult answer = run_row(row, inputs);
+  if (la_check_withheld(answer) && confirmed_on_a_larger_scale(key))
+    if (auto confirmed = confirmed_below_normal(row, inputs, answer)) return std::move(*confirmed);
   return answer;
 }
 

@@ -29,7 +29,13 @@ std::span<const DispatchRow> la_dispatch_table();
 // order, the compute runs once and the row's check's answer is returned as it is, or the row's
 // exact route's answer where it gives one. When every
 // declared input is finite, the compute's result passes la_answer_in_range first, so an overflow is
-// refused with its size. Keeps no state.
+// refused with its size. Keeps no state. An eigenvalue or singular value answer holding subnormals
+// that its check withholds is judged again on A scaled up by a power of two (la_below_normal_claim_confirmed).
 pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& inputs);
+
+// Whether the number c claimed for A is r1, the confirmed answer for A 2^t, scaled back: r2, the
+// answer for A 2^(t+1), tells the power (0, 1 or 2) of the scale with which the number scales, and
+// c there must lie within 1e-9 of r1 and one subnormal spacing scaled alike.
+bool la_below_normal_claim_confirmed(double c, double r1, double r2, int t);
 
 }  // namespace qv::la

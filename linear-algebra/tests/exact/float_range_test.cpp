@@ -206,12 +206,12 @@ TEST(FloatRangeTest, ExactPowersAndOneRounding) {
 }
 
 // One scaled-back answer: beyond the largest float always refused; below the normal floats refused
-// where it rounds to 0, below what the eigenvalue and singular value checks confirm (on any scale,
-// or only on a scale below 2^kFinestScale), or kept, as the caller asks; the order named in the
-// refusal is the exact one.
+// where it rounds to 0 (on any scale, or only on a scale below 2^kFinestScale) and answered where
+// its nearest float is a subnormal, or kept, as the caller asks; the order named in the refusal is
+// the exact one.
 TEST(FloatRangeTest, ScaledSizeRefusalRules) {
-  const std::string tiny_1e320 =
-      "with these inputs, P comes out at about 1e-320, smaller than the smallest number this program can "
+  const std::string tiny_1e326 =
+      "with these inputs, P comes out at about 1e-326, smaller than the smallest number this program can "
       "represent (about 1e-308): it is effectively zero";
   struct Case {
     double x;
@@ -224,10 +224,12 @@ TEST(FloatRangeTest, ScaledSizeRefusalRules) {
       {0.75, -1030, BelowNormal::kRefused, false},
       {0.75, -1080, BelowNormal::kRefused, true},
       {0.75, -1030, BelowNormal::kRefusedUnconfirmed, false},
-      {0.75, -1060, BelowNormal::kRefusedUnconfirmed, true},
+      {0.75, -1060, BelowNormal::kRefusedUnconfirmed, false},
       {0.75, -1080, BelowNormal::kRefusedUnconfirmed, true},
       {0.75, -1030, BelowNormal::kRefusedOnFinestScale, false},
-      {0.75, -1060, BelowNormal::kRefusedOnFinestScale, true},
+      {0.75, -1060, BelowNormal::kRefusedOnFinestScale, false},
+      {0.75, -1080, BelowNormal::kRefusedOnFinestScale, true},
+      {0.75, -1080, BelowNormal::kKept, false},
       {0x1p-90, float_range::kFinestScale, BelowNormal::kRefusedOnFinestScale, false},
       {0x1p-60, float_range::kFinestScale, BelowNormal::kRefused, false},
       {0.0, -5000, BelowNormal::kRefused, false},
@@ -248,7 +250,8 @@ TEST(FloatRangeTest, ScaledSizeRefusalRules) {
                       err(PyErrorKind::Value, "with these inputs, P comes out at about 1e331, larger than the "
                                               "largest number this program can represent (about 1e308)")));
   EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1030, "P"), ok(f(-0x1p-1031))));
-  EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1060, "P"), err(PyErrorKind::Value, tiny_1e320)));
+  EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1060, "P"), ok(f(-0x1p-1061))));
+  EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1080, "P"), err(PyErrorKind::Value, tiny_1e326)));
   // Just below 1e-400: a rounded log10 would name 1e-400; the exact order is -401.
   const double just_below = 0x1.2bfcfc0f923dfp+71;
   EXPECT_TRUE(matches(la_scaled_float_answers(std::span(&just_below, 1), -1400, "u"),

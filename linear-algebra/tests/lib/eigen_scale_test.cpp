@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "exact/float_range.hpp"
 #include "json/json.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/model.hpp"
@@ -215,11 +216,7 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
        {{2, pair308, 2, -pair308}, {pair308}}},
       {"general: a similarity of [[-6, 2], [-2, 6]]", "general_eigenvalues", "[[-6, 2e30], [-2e-30, 6]]",
        {{-std::sqrt(32.0), std::sqrt(32.0)}, {std::sqrt(32.0)}}},
-      // "A repeated eigenvalue" where the scaling stops at 2^-1022, leaving the matrix near 1e-13.
-      {"eigenvectors of a subnormal matrix", "symmetric_eigenvectors", "[[1e-320, 4e-321], [4e-321, 3e-321]]", {},
-       "Eigenvalues and eigenvectors of a symmetric matrix: with these inputs, eigenvalues comes out at about "
-       "1e-320, smaller than the smallest number this program can represent (about 1e-308): it is effectively "
-       "zero."},
+
       // Refused "no single real eigenvalue" by the absolute gap tolerance.
       {"power at 1e-60", "power_iteration", "[[4e-60, 1e-60], [2e-60, 3e-60]]", {{5e-60}, {r2, r2}}},
       {"inverse at 1e-60", "inverse_iteration", "[[4e-60, 1e-60], [2e-60, 3e-60]]",
@@ -390,6 +387,51 @@ TEST(EigenScale, ChecksAreRelativeToTheMatrix) {
       EXPECT_GT(solved->residual, 1e-3);
     }
   }
+}
+
+// Entries near 1e-320: the eigenvalue and singular value answers are the subnormal floats nearest
+// their exact values (each confirmed to one subnormal spacing on A scaled up), not refused as
+// beneath the floats; a claim off by 2^20 spacings is still withheld.
+TEST(EigenScale, SubnormalAnswersConfirmedOnTheScaledProblem) {
+  struct Case {
+    std::string key;
+    std::string matrix;
+    std::string output;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {"eigenvalues_2x2", "[[2e-320, 1e-320], [1e-320, 2e-320]]", "lambda2", {3e-320}},
+      {"general_eigenvalues", "[[1e-320, 2e-320, 0], [0, 3e-320, 0], [2e-320, -4e-320, 2e-320]]", "eigenvalues",
+       {1e-320, 2e-320, 3e-320}},
+      {"matrix_norms", "[[1e-320, -2e-320], [3e-320, 4e-320]]", "norm2", {5.1165e-320}},
+      {"polar_decomposition", "[[0, -2e-320], [1e-320, 0]]", "P", {1e-320, 0.0, 0.0, 2e-320}},
+      {"singular_values", "[[3e-320, 0], [4e-320, 5e-320]]", "singular_values", {6.7084e-320, 2.236e-320}},
+      {"symmetric_eigenvalues", "[[2e-320, 1e-320, 0], [1e-320, 2e-320, 1e-320], [0, 1e-320, 2e-320]]",
+       "eigenvalues", {5.86e-321, 2e-320, 3.414e-320}},
+      {"symmetric_eigenvectors", "[[2e-320, 1e-320], [1e-320, 2e-320]]", "eigenvalues", {1e-320, 3e-320}},
+      // Where the scaling stops at 2^-1022, leaving the matrix near 1e-13: answered, not refused.
+      {"symmetric_eigenvectors", "[[1e-320, 4e-321], [4e-321, 3e-321]]", "eigenvalues", {1.18e-321, 1.182e-320}},
+  };
+  for (const Case& c : cases) {
+    const json::JsonValue outcome = solve(c.key, c.matrix);
+    ASSERT_EQ(json::json_string_member(outcome, "outcome"), "SOLVED") << c.key << " " << json::json_write(outcome);
+    std::vector<std::complex<double>> got;
+    const json::JsonValue* values = outcome.find("values");
+    ASSERT_NE(values, nullptr) << c.key;
+    for (const json::JsonValue& v : values->items())
+      if (v.items().size() >= 2 && v.items()[0].is_string() && v.items()[0].as_string() == c.output) {
+        ASSERT_TRUE(numbers_of(v.items()[1], got)) << c.key;
+      }
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].real(), c.expected[i]) << c.key << " " << i;
+  }
+  // The judge itself: 1e-320 for a matrix scaled up by 2^1062 (answer 1e-320 2^1062) holds, as does
+  // an orthogonal factor's entry that does not scale; 2^20 spacings off is withheld.
+  const double up = la_times_power_of_two(1e-320, 1062);
+  EXPECT_TRUE(la_below_normal_claim_confirmed(1e-320, up, 2.0 * up, 1062));
+  EXPECT_TRUE(la_below_normal_claim_confirmed(0.6, 0.6, 0.6, 1062));
+  EXPECT_FALSE(la_below_normal_claim_confirmed(1e-320 + la_times_power_of_two(1.0, -1054), up, 2.0 * up, 1062));
+  EXPECT_FALSE(la_below_normal_claim_confirmed(1e-320, up, 3.0 * up, 1062));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(EigenScaling, ScaledEntriesAreExact) {
 TEST(EigenScaling, AnswersScaledBackOrRefusedWithTheirSize) {
   const std::string above = "with these inputs, x comes out at about 1e308, larger than the largest number this "
                             "program can represent (about 1e308)";
-  const std::string below = "with these inputs, x comes out at about 1e-320, smaller than the smallest number this "
+  const std::string below = "with these inputs, x comes out at about 1e-332, smaller than the smallest number this "
                             "program can represent (about 1e-308): it is effectively zero";
   struct Case {
     const char* name;
@@ -93,7 +93,8 @@ TEST(EigenScaling, AnswersScaledBackOrRefusedWithTheirSize) {
       {"zero stays zero", {0.0, 1.0}, -1000, ""},
       {"a small entry beside a representable largest one", {1e-30, 1.0}, -1000, ""},
       {"one entry beyond the floats", {1.0, 3.0}, 1023, above},
-      {"the largest below the normal floats on a scale below 2^-970", {1e-17, 1.0}, -1100 + 40, below},
+      {"the largest subnormal on a scale below 2^-970", {1e-17, 1.0}, -1100 + 40, ""},
+      {"the largest nearest 0 on a scale below 2^-970", {1e-17, 1.0}, -1100, below},
       // Relative to a problem of size 2^-965 these are below rounding: shown as computed.
       {"below the normal floats and below the rounding", {1e-20, 1e-18}, -965, ""},
   };

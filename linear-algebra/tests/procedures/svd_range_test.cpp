@@ -116,14 +116,8 @@ TEST(SvdRange, RequestsAtTheEndsOfTheRange) {
         {"norm_inf", {9e-170}},
         {"norm2", {6.708203932499369e-170}}},
        ""},
-      // A subnormal answer is below the range of full precision, as for the determinant.
-      {"subnormal entry",
-       &kSingularValues,
-       {{1e-320}},
-       {},
-       {},
-       "with these inputs, singular_values comes out at about 1e-321, smaller than the smallest number this program "
-       "can represent (about 1e-308): it is effectively zero"},
+      // A subnormal answer is the subnormal float nearest it, as a determinant's is.
+      {"subnormal entry", &kSingularValues, {{1e-320}}, {}, {{"singular_values", {1e-320}}}, ""},
       // Unscaled, sigma = sqrt(1e310) = inf and W = 0: the approximation inf * 0 would be [[null]].
       {"rank one of 1e155", &kLowRank, {{1e155}}, 1,
        {{"approximation", {1e155}}, {"error2", {0}}, {"errorF", {0}}}, ""},
