@@ -1,4 +1,5 @@
-// The dispatch table and la_dispatch.
+// The dispatch table and la_dispatch, with the second look at withheld answers below the normal
+// floats (the same problem scaled up by a power of two).
 #include "lib/dispatch.hpp"
 
 #include <charconv>
@@ -216,13 +217,11 @@ bool holds_subnormal(const json::JsonValue& v) {
   return false;
 }
 
+}  // namespace
+
 // Whether the claim c is the reference r1 of the problem scaled by 2^t (r2 that of the problem
 // scaled by 2^(t+1)) scaled back: r2 tells the power d (0, 1 or 2) with which the number scales,
 // and c 2^(t d), exact, must lie within 1e-9 of r1 and one subnormal spacing scaled alike.
-bool number_confirmed(double c, double r1, double r2, int t) { return la_below_normal_claim_confirmed(c, r1, r2, t); }
-
-}  // namespace
-
 bool la_below_normal_claim_confirmed(double c, double r1, double r2, int t) {
   const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::fabs(b); };
   if (r1 == 0.0 && r2 == 0.0) return c == 0.0;
@@ -242,7 +241,7 @@ bool outputs_confirmed(const json::JsonValue& c, const json::JsonValue& r1, cons
   if (c.kind() != r1.kind() || c.kind() != r2.kind()) return false;
   if (c.is_number()) {
     const auto x = number_of(c), y1 = number_of(r1), y2 = number_of(r2);
-    return x && y1 && y2 && number_confirmed(*x, *y1, *y2, t);
+    return x && y1 && y2 && la_below_normal_claim_confirmed(*x, *y1, *y2, t);
   }
   if (c.is_array()) {
     const auto a = c.items(), b1 = r1.items(), b2 = r2.items();
@@ -261,7 +260,6 @@ bool outputs_confirmed(const json::JsonValue& c, const json::JsonValue& r1, cons
   }
   return c == r1 && c == r2;
 }
-
 
 // Whether every number of the input is finite (an edge without a weight has none to test).
 bool input_is_finite(const py::TypedInput& input) {
