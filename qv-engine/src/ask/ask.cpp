@@ -190,6 +190,11 @@ bool manner_of(const QuestionIndex& index, const pack::Procedure& procedure, std
 // capability: "Find the rank of [[...]] using Gaussian elimination.", "... in degrees." (where the
 // unit also names the output).
 std::optional<json::JsonValue> manner_answer(const pack::Pack& pack, const QuestionIndex& index, std::span<const Token> tokens) {
+  // Most questions close with no such phrase: their lead word is looked for before anything is cut.
+  if (std::ranges::none_of(tokens, [](const Token& t) {
+        return t.is_word() && (t.lower == "in" || word_in_class(t.lower, WordClass::Method));
+      }))
+    return std::nullopt;
   const auto none = [](const Token&) { return false; };
   const Tokens plain = without_neutral_marks(tokens, none);
   const auto phrase = closing_manner_phrase(plain);
