@@ -282,6 +282,64 @@ TEST(AskRoles, NamedOrderAndApposition) {
   }
 }
 
+// A closing phrase of how to compute or in what unit to answer, and another word leading the
+// bindings, ask the documented question: its answer, and for a unit the output in that unit. A
+// method another capability's name says is not read as this one's manner.
+TEST(AskRoles, MannerPhrasesAndBindingLeadsAskTheDocumentedQuestion) {
+  const struct {
+    const char* question;
+    const char* documented;  // the same question as documented; nullptr: not answered as one
+    const char* target;      // the output asked; nullptr: the documented question's
+  } kCases[] = {
+      {"Compute the rank of [[1, 2, 3], [2, 4, 6], [1, 0, 1]] using Gaussian elimination.",
+       "Compute the rank of [[1, 2, 3], [2, 4, 6], [1, 0, 1]].", nullptr},
+      {"Find the rank of [[1, 2, 3], [2, 4, 6], [1, 0, 1]] by row reduction.",
+       "Find the rank of [[1, 2, 3], [2, 4, 6], [1, 0, 1]].", nullptr},
+      {"Hey! Find the inverse of [[4, 7], [2, 6]] via Gauss-Jordan elimination, please.",
+       "Find the inverse of [[4, 7], [2, 6]].", nullptr},
+      {"Find the angle between [1, 0] and [1, 1] in degrees.", "Find the angle between [1, 0] and [1, 1].",
+       "angle_degrees"},
+      {"What is the angle between [1, 2, 3] and [4, 5, 6] in radians?",
+       "What is the angle between [1, 2, 3] and [4, 5, 6]?", "angle_radians"},
+      {"Solve Ax = b where A = [[2, 1], [1, 3]] and b = [3, 5].", "Solve Ax = b for A = [[2, 1], [1, 3]] and b = [3, 5].",
+       nullptr},
+      {"Solve Ax = b given A = [[2, 1], [1, 3]] and b = [3, 5].", "Solve Ax = b for A = [[2, 1], [1, 3]] and b = [3, 5].",
+       nullptr},
+      {"Use the secant method to find a root of x^3 - 2x - 5 where x0 = 2 and x1 = 3.",
+       "Use the secant method to find a root of x^3 - 2x - 5 with x0 = 2 and x1 = 3.", nullptr},
+      // A refused documented question stays refused with another lead.
+      {"Solve Ax = b where A = [[1, 2], [2, 4]] and b = (3, 6).", "Solve Ax = b for A = [[1, 2], [2, 4]] and b = (3, 6).",
+       nullptr},
+      {"Solve Ax = b for A = [[2, 1], [1, 3]] and b = [3, 5] using Jacobi iteration.", nullptr, nullptr},
+      {"Find the rank of [[1, 2, 3], [2, 4, 6], [1, 0, 1]] using the power method.", nullptr, nullptr},
+      {"Find the angle between [1, 0] and [1, 1] in metres.", nullptr, nullptr},
+  };
+  const Model& model = la_get_model();
+  for (const auto& c : kCases) {
+    const json::JsonValue answer = ask::ask_question(model, c.question);
+    const json::JsonValue* reading = answer.find("reading");
+    if (c.documented == nullptr) {
+      EXPECT_FALSE(reading != nullptr && reading->is_string() && reading->as_string() == "form")
+          << c.question << ": " << json::json_write(answer);
+      continue;
+    }
+    const json::JsonValue documented = ask::ask_question(model, c.documented);
+    ASSERT_NE(documented.find("outcome"), nullptr);
+    EXPECT_EQ(json::json_write(*answer.find("outcome")), json::json_write(*documented.find("outcome"))) << c.question;
+    const json::JsonValue* values = answer.find("answer");
+    const json::JsonValue* expected = documented.find("answer");
+    if (expected != nullptr && expected->find("values") != nullptr) {
+      ASSERT_NE(values, nullptr) << c.question << ": " << json::json_write(answer);
+      EXPECT_EQ(json::json_write(*values->find("values")), json::json_write(*expected->find("values"))) << c.question;
+    }
+    if (c.target != nullptr) {
+      const json::JsonValue* target = answer.find("target");
+      EXPECT_TRUE(target != nullptr && target->is_string() && target->as_string() == c.target)
+          << c.question << ": " << json::json_write(answer);
+    }
+  }
+}
+
 // A prefilled form holds the values where the question puts them: points as pairs by coordinate,
 // "subtract X from a vector Y" as "from the vector Y".
 TEST(AskRoles, APrefilledFormHoldsTheValuesWhereTheQuestionPutsThem) {

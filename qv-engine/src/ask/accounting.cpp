@@ -193,4 +193,32 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
   return kept;
 }
 
+std::optional<MannerPhrase> closing_manner_phrase(std::span<const Token> question) {
+  constexpr std::size_t kMostMethodWords = 5;
+  std::size_t to = question.size();
+  while (to > 0 && closes_sentence(question, to - 1)) --to;
+  std::size_t from = to;
+  while (from > 0 && question[from - 1].is_word()) --from;
+  if (from == 0 || from == to) return std::nullopt;
+  const TokenKind before = question[from - 1].kind;
+  if (before != TokenKind::Group && before != TokenKind::Number) return std::nullopt;
+  // A part of a matrix may name a method ("by row reduction"); a pronoun points at a value.
+  for (std::size_t k = from; k < to; ++k) {
+    const std::string& w = question[k].lower;
+    if (word_in_class(w, WordClass::Operation) || word_in_class(w, WordClass::Change) ||
+        (word_in_class(w, WordClass::Pointer) && is_stop_word(w)) || is_question_verb(w))
+      return std::nullopt;
+  }
+  const std::string& lead = question[from].lower;
+  if (lead == "in") {
+    if (to - from != 2) return std::nullopt;
+    return MannerPhrase{from, to, true};
+  }
+  // "with" also writes a change ("with the first row doubled") or another result ("with its
+  // eigenvalues"): only the plain method words lead here.
+  if (!word_in_class(lead, WordClass::Method) || lead == "with" || to - from < 2 || to - from > kMostMethodWords + 1)
+    return std::nullopt;
+  return MannerPhrase{from, to, false};
+}
+
 }  // namespace qv::ask

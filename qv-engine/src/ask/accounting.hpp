@@ -70,6 +70,16 @@ Tokens without_question_marks(std::span<const Token> question);
 Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
                              bool keep_opener = false);
 
+// The phrase that closes the question right after its last value and says how to compute or in
+// what unit to answer: a method word and the words after it ("using Gaussian elimination", "via
+// Gauss-Jordan elimination"), or "in" and one word ("in degrees"). It holds no operation, change
+// signal, pronoun or question verb. The tokens [from, to), the sentence sign after it left out.
+struct MannerPhrase {
+  std::size_t from = 0, to = 0;
+  bool unit = false;  // "in degrees"
+};
+std::optional<MannerPhrase> closing_manner_phrase(std::span<const Token> question);
+
 // How one token of the question is accounted for by a reading: its one role.
 enum class TokenAccount : std::uint8_t {
   Leftover,    // a word of no table that nothing explains: beside an input, or in a run that changes

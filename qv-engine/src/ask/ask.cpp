@@ -18,6 +18,7 @@
 #include "ask/forms.hpp"
 #include "ask/index.hpp"
 #include "ask/reading.hpp"
+#include "ask/role_table.hpp"
 #include "ask/scoring.hpp"
 #include "ask/text_ops.hpp"
 #include "ask/words.hpp"
@@ -157,6 +158,67 @@ std::optional<json::JsonValue> documented_answer(const pack::Pack& pack, const Q
   return answer_build(pack, reading, "form", {});
 }
 
+bool in_profile(const CapabilityEntry& entry, std::string_view stem) {
+  return std::ranges::any_of(entry.profile, [&](const WeightedWords& set) { return word_set_contains(set.words, stem); });
+}
+
+// Whether the phrase that closes the question says this capability's manner: a unit one of its
+// outputs is given in, or a method in words of its own or that name no other capability ("using
+// Gaussian elimination" for the rank; not "using Jacobi iteration" for the direct solve, which
+// another capability's name says).
+bool manner_of(const QuestionIndex& index, const pack::Procedure& procedure, std::span<const Token> phrase, bool unit) {
+  if (unit) return output_named_by_unit(procedure, phrase).has_value();
+  const auto own = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
+  if (own == index.entries.end()) return false;
+  const auto names_other = [&](const std::string& stem) {
+    if (is_stop_word(stem) || in_profile(*own, stem)) return false;
+    return std::ranges::any_of(index.entries, [&](const CapabilityEntry& other) {
+      return &other != &*own && !other.profile.empty() && word_set_contains(other.profile.front().words, stem);
+    });
+  };
+  for (const Token& t : phrase.subspan(1)) {
+    if (is_stop_word(t.lower) || word_in_class(t.lower, WordClass::MethodNoun)) continue;
+    if (names_other(word_stem(without_apostrophes(t.lower)))) return false;
+    for (std::string_view piece : split_at_char(t.lower, '-'))
+      if (names_other(word_stem(without_apostrophes(piece)))) return false;
+  }
+  return true;
+}
+
+// A documented question asked with a closing phrase of how to compute it or in what unit to
+// answer is that question, when the phrase says the manner of the documented question's own
+// capability: "Find the rank of [[...]] using Gaussian elimination.", "... in degrees." (where the
+// unit also names the output).
+std::optional<json::JsonValue> manner_answer(const pack::Pack& pack, const QuestionIndex& index, std::span<const Token> tokens) {
+  // Most questions close with no such phrase: their lead word is looked for before anything is cut.
+  if (std::ranges::none_of(tokens, [](const Token& t) {
+        return t.is_word() && (t.lower == "in" || word_in_class(t.lower, WordClass::Method));
+      }))
+    return std::nullopt;
+  const auto none = [](const Token&) { return false; };
+  const Tokens plain = without_neutral_marks(tokens, none);
+  const auto phrase = closing_manner_phrase(plain);
+  if (!phrase) return std::nullopt;
+  const auto cut = [](std::span<const Token> from, const MannerPhrase& p) {
+    Tokens kept(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(p.from));
+    kept.insert(kept.end(), from.begin() + static_cast<std::ptrdiff_t>(p.to), from.end());
+    return kept;
+  };
+  const Tokens stripped = cut(plain, *phrase);
+  Tokens asked = without_neutral_marks(tokens, none, true);
+  if (!phrase->unit)
+    if (const auto again = closing_manner_phrase(asked)) asked = cut(asked, *again);
+  const auto [from, to] = question_trim_span(stripped);
+  auto answer = documented_answer(pack, index, asked, std::span(stripped).subspan(from, to - from));
+  if (!answer) return std::nullopt;
+  const json::JsonValue* key = answer->find("capability");
+  const pack::Procedure* procedure =
+      key != nullptr && key->is_string() ? pack::lookup_named_record(pack.procedures, key->as_string()) : nullptr;
+  const std::span<const Token> said = std::span(plain).subspan(phrase->from, phrase->to - phrase->from);
+  if (procedure == nullptr || !manner_of(index, *procedure, said, phrase->unit)) return std::nullopt;
+  return answer;
+}
+
 std::vector<TermGroup> query_groups(std::span<const Token> span) {
   std::vector<TermGroup> groups;
   WordSet taken;
@@ -256,6 +318,7 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
       own_words.push_back(tokens[i].lower);
   for (const std::string& word : own_words)
     if (auto answer = plain_answer([&](const Token& t) { return t.lower == word; })) return std::move(*answer);
+  if (auto answer = manner_answer(model, *index, tokens)) return std::move(*answer);
 
   const std::vector<ScoredCapability> candidates = score_capabilities(*index, query_groups(span));
   if (candidates.empty())

@@ -46,9 +46,16 @@ std::optional<std::string> head_word(const std::vector<std::string>& w) {
   return std::nullopt;
 }
 
-}  // namespace
+// The stems of the words after "in" in a text: "degree" of "angle in degrees".
+WordSet unit_phrase_stems(std::span<const Token> tokens) {
+  WordSet stems;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
+    if (tokens[i].is_word() && tokens[i].lower == "in" && tokens[i + 1].is_word() && !is_stop_word(tokens[i + 1].lower))
+      stems.insert(word_stem(tokens[i + 1].lower));
+  return stems;
+}
 
-std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens) {
+std::optional<std::string> chosen_output(const pack::Procedure& procedure, std::span<const Token> tokens) {
   const std::vector<std::string> w = asked_word_forms(asked_phrase_words(tokens));
   const std::optional<std::string> head = head_word(w);
   if (!head) return by_word_overlap(procedure, tokens);
@@ -82,6 +89,28 @@ std::optional<std::string> choose_asked_output(const pack::Procedure& procedure,
     return procedure.primary;
   if (outputs.size() == 1) return outputs[0].symbol;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> output_named_by_unit(const pack::Procedure& procedure, std::span<const Token> tokens) {
+  const WordSet asked = unit_phrase_stems(tokens);
+  if (asked.empty()) return std::nullopt;
+  const pack::OutputDecl* named = nullptr;
+  for (const pack::OutputDecl& output : procedure.outputs) {
+    const WordSet own = unit_phrase_stems(tokenize(output.meaning));
+    if (std::ranges::none_of(asked, [&](const std::string& stem) { return word_set_contains(own, stem); })) continue;
+    if (named != nullptr) return std::nullopt;
+    named = &output;
+  }
+  return named != nullptr ? std::optional(named->symbol) : std::nullopt;
+}
+
+// Between outputs the asked words do not tell apart, the unit the question asks the result in
+// decides ("the angle ... in degrees").
+std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens) {
+  if (auto chosen = chosen_output(procedure, tokens)) return chosen;
+  return output_named_by_unit(procedure, tokens);
 }
 
 // A head word that names no output and is common (found in more capabilities than the

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "ask/forms.hpp"
+#include "ask/role_table.hpp"
 #include "ask/text_ops.hpp"
 #include "num/parse_float.hpp"
 #include "unicode/unicode.hpp"
@@ -187,6 +188,19 @@ bool plain_position_matches(const DocumentedForm& form, std::size_t i, const Tok
   return std::ranges::equal(a, b, [](const Token& x, const Token& y) { return x.kind == y.kind && x.text == y.text; });
 }
 
+// Whether a symbol is bound right after `at`: "A = ...".
+bool binding_after(std::span<const Token> tokens, std::size_t at) {
+  return at + 2 < tokens.size() && tokens[at + 1].is_word() && tokens[at + 2].is_symbol("=");
+}
+
+// The form's word that leads its bindings ("for A = ...") and the question's ("where A = ...")
+// are one another's: which of them a question writes says nothing of the values.
+bool binding_leads_alike(std::span<const Token> form, std::span<const Token> question, std::size_t at) {
+  return form[at].is_word() && question[at].is_word() && word_in_class(form[at].lower, WordClass::BindingLead) &&
+         word_in_class(question[at].lower, WordClass::BindingLead) && binding_after(form, at) &&
+         binding_after(question, at) && form[at + 1].text == question[at + 1].text;
+}
+
 double json_float_or_nan(const json::JsonValue& value) {
   const double x = json_number_value(value);
   return std::isfinite(x) ? x : std::nan("");
@@ -240,7 +254,8 @@ bool form_slot_shapes_match(const DocumentedForm& form, std::span<const Token> t
 bool form_matches_literally(const DocumentedForm& form, std::span<const Token> tokens) {
   if (tokens.size() != form.tokens.size()) return false;
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (!plain_position_matches(form, i, form.tokens[i], tokens[i])) return false;
+    if (!plain_position_matches(form, i, form.tokens[i], tokens[i]) && !binding_leads_alike(form.tokens, tokens, i))
+      return false;
   return true;
 }
 
@@ -260,7 +275,7 @@ std::optional<std::vector<engine::NamedInput>> form_match(const DocumentedForm& 
       std::vector<const SlotReference*> here;
       for (auto it = first; it != last; ++it) here.push_back(it->second);
       if (!slot_position_matches(here, f, q)) return std::nullopt;
-    } else if (!plain_position_matches(form, i, f, q)) {
+    } else if (!plain_position_matches(form, i, f, q) && !binding_leads_alike(form.tokens, tokens, i)) {
       return std::nullopt;
     }
   }

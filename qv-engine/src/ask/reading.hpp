@@ -56,6 +56,8 @@ bool asked_output_by_common_word(const QuestionIndex& index, const pack::Procedu
 
 // The output symbol the question's own words ask for, or none when they do not single one out.
 std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens);
+// The one output whose meaning says the unit the question asks in ("in degrees", "in radians").
+std::optional<std::string> output_named_by_unit(const pack::Procedure& procedure, std::span<const Token> tokens);
 
 // The readings of the relation (formula) capabilities among the first 40 candidates, and the notes
 // about the question as a whole.

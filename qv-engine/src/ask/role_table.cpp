@@ -100,6 +100,11 @@ constexpr auto kRows = std::to_array<RoleRow>({
     // How the capability computes: "using Gaussian elimination", "by the power method".
     {Opener, "could you"}, {Opener, "can you"}, {Opener, "would you"}, {Opener, "will you"},
     {Method, "using"}, {Method, "use"}, {Method, "by"}, {Method, "with"}, {Method, "via"}, {Method, "through"},
+    {MethodNoun, "method"}, {MethodNoun, "methods"}, {MethodNoun, "algorithm"}, {MethodNoun, "technique"},
+    {MethodNoun, "approach"},
+    // The words that may lead the bindings of the values, one for another: "Solve Ax = b for A =
+    // ... and b = ..." is asked as well with "where", "with" or "given".
+    {BindingLead, "for"}, {BindingLead, "where"}, {BindingLead, "with"}, {BindingLead, "given"},
 });
 
 constexpr std::size_t kClasses = static_cast<std::size_t>(WordClass::Count);

@@ -25,6 +25,8 @@ enum class WordClass : std::uint8_t {
   Pointer,    // a word that points back at an input or at the result: "it", "that", "the result"
   Method,     // a word that introduces how to compute: "using", "by", "with", "via"
   Opener,     // a courtesy phrase that opens a yes/no question: "could you", "can you"
+  MethodNoun, // a noun that says a method is named and names none: "method", "algorithm"
+  BindingLead,  // a word that may lead the bindings of the values: "for A = ...", "where A = ..."
   Count,
 };
 

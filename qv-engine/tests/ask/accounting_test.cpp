@@ -119,6 +119,37 @@ TEST(Accounting, TheDoubtNamesTheRunThatNothingExplains) {
   }
 }
 
+TEST(Accounting, TheClosingMannerPhraseStandsRightAfterTheLastValue) {
+  const struct {
+    const char* question;
+    const char* phrase;  // "" when none
+    bool unit;
+  } kCases[] = {
+      {"Compute the rank of [[1, 2], [2, 4]] using Gaussian elimination.", "using Gaussian elimination", false},
+      {"Find the inverse of [[4, 7], [2, 6]] via Gauss-Jordan elimination", "via Gauss-Jordan elimination", false},
+      {"Find the rank of [[1, 2], [2, 4]] by row reduction?", "by row reduction", false},
+      {"Find the angle between [1, 0] and [1, 1] in degrees.", "in degrees", true},
+      {"Find the angle between [1, 0] and [1, 1] in whole degrees.", "", false},  // "in" and one word
+      {"Find the trace of [[1, 2], [3, 4]] with the power method.", "", false},    // "with" also changes
+      {"Find the trace of [[1, 2], [3, 4]] using its transpose.", "", false},      // a pronoun, an operation
+      {"Find the trace of [[1, 2], [3, 4]] and then square it.", "", false},
+      {"Using Gaussian elimination, find the rank of [[1, 2], [2, 4]].", "", false},  // not after the value
+      {"Find the rank using Gaussian elimination.", "", false},
+  };
+  for (const auto& c : kCases) {
+    const Tokens tokens = tokenize(c.question);
+    const auto phrase = closing_manner_phrase(tokens);
+    const std::string said =
+        phrase ? joined(Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(phrase->from),
+                               tokens.begin() + static_cast<std::ptrdiff_t>(phrase->to)))
+               : "";
+    EXPECT_EQ(said, c.phrase) << c.question;
+    if (phrase) {
+      EXPECT_EQ(phrase->unit, c.unit) << c.question;
+    }
+  }
+}
+
 TEST(Accounting, ATokenNamesAListInputByItsSymbolInAnyCase) {
   pack::Procedure procedure;
   for (const auto& [symbol, type] : {std::pair{"A", "matrix"}, {"a", "vector"}, {"k", "number"}, {"E", "edges"}}) {

@@ -26,6 +26,8 @@ TEST(RoleTable, TheLexiconHoldsEveryChangeInItsForms) {
       {WordClass::Lead, "the a an this matrix matrices vector vectors"},
       {WordClass::Kind, "matrix matrices vector vectors"},
       {WordClass::Method, "using by with via"},
+      {WordClass::MethodNoun, "method algorithm"},
+      {WordClass::BindingLead, "for where with given"},
   };
   for (const auto& c : kCases)
     for (const Token& word : tokenize(c.words)) EXPECT_TRUE(word_in_class(word.lower, c.word_class)) << word.lower;
