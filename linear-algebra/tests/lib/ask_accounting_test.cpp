@@ -14,15 +14,16 @@
 #include "json/json.hpp"
 #include "lib/model.hpp"
 
+#include "ask_question_support.hpp"
+
 namespace qv::la {
 namespace ask_accounting_test {
 namespace {
 
-std::string replaced(std::string text, std::string_view what, std::string_view with) {
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
-    text.replace(at, what.size(), with);
-  return text;
-}
+using ask_question_support::closed_with;
+using ask_question_support::first_value;
+using ask_question_support::kQuestionStride;
+using ask_question_support::replaced;
 
 // The inputs a question is written on: "$" in a question stands for the input as the question
 // names it, "@" for the clause that gives its value (empty for a bracketed value).
@@ -71,15 +72,6 @@ TEST(AskAccounting, WhatIsWrittenOnAnInputOfAnyLetterIsNamed) {
       EXPECT_NE(json::json_string_member(answer, "message").find(c.named), std::string::npos)
           << c.cause << ": " << question << ": " << json::json_write(answer);
     }
-}
-
-// The first output value of a solved answer, as JSON; empty when not solved.
-std::string first_value(const json::JsonValue& answer) {
-  const json::JsonValue* result = answer.find("answer");
-  if (json::json_string_member(answer, "outcome") != "SOLVED" || result == nullptr) return {};
-  const json::JsonValue* values = result->find("values");
-  if (values == nullptr || !values->is_array() || values->items().empty()) return {};
-  return json::json_write(values->items()[0].items()[1]);
 }
 
 // Courtesy and manner words, Markdown marks and the Unicode signs of an own writing: each
@@ -201,13 +193,7 @@ TEST(AskAccounting, OperandsInTheOrderTheAskingPhraseNames) {
 }
 
 // Each question is asked with one entry of each table in turn, and with one of the four ways of
-// writing an operation in turn, so that every entry meets questions of every capability; the
-// sanitizer build, some ten times slower at reading questions, asks every fourth question only.
-#ifdef __SANITIZE_ADDRESS__
-constexpr std::size_t kQuestionStride = 4;
-#else
-constexpr std::size_t kQuestionStride = 1;
-#endif
+// writing an operation in turn, so that every entry meets questions of every capability.
 
 // The documented questions and their check variants that solve (every kQuestionStride-th of
 // them), each once: its text, where its lists stand, and its answer.
@@ -244,14 +230,6 @@ std::vector<Solved> solved_questions(const Model& model) {
   }
   return solved;
 }
-
-// The question with `text` before its closing sentence mark.
-std::string closed_with(const std::string& q, std::string_view text) {
-  std::size_t end = q.size();
-  while (end > 0 && (q[end - 1] == '.' || q[end - 1] == '?' || q[end - 1] == '!')) --end;
-  return q.substr(0, end) + std::string(text) + q.substr(end);
-}
-
 
 TEST(AskAccounting, EverySolvedDocumentedQuestionKeepsItsReadingOrIsNotAnswered) {
   const Model& model = la_get_model();

@@ -15,29 +15,16 @@
 #include "json/json.hpp"
 #include "lib/model.hpp"
 
+#include "ask_question_support.hpp"
+
 namespace qv::la {
 namespace ask_roles_test {
 namespace {
 
-std::string replaced(std::string text, std::string_view what, std::string_view with) {
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
-    text.replace(at, what.size(), with);
-  return text;
-}
-
-// The question with `text` before its closing sentence mark.
-std::string closed_with(const std::string& q, std::string_view text) {
-  std::size_t end = q.size();
-  while (end > 0 && (q[end - 1] == '.' || q[end - 1] == '?' || q[end - 1] == '!')) --end;
-  return q.substr(0, end) + std::string(text) + q.substr(end);
-}
-
-// The sanitizer build, some ten times slower at reading questions, asks every fourth question.
-#ifdef __SANITIZE_ADDRESS__
-constexpr std::size_t kQuestionStride = 4;
-#else
-constexpr std::size_t kQuestionStride = 1;
-#endif
+using ask_question_support::closed_with;
+using ask_question_support::first_value;
+using ask_question_support::kQuestionStride;
+using ask_question_support::replaced;
 
 struct Solved {
   std::string question;
@@ -141,15 +128,6 @@ TEST(AskRoles, HarmlessPhrasesKeepEveryDocumentedAnswer) {
       EXPECT_EQ(json::json_write(ask::ask_question(model, asked)), s.answer) << asked;
     }
   }
-}
-
-// The first output value of a solved answer, as JSON; empty when not solved.
-std::string first_value(const json::JsonValue& answer) {
-  const json::JsonValue* result = answer.find("answer");
-  if (json::json_string_member(answer, "outcome") != "SOLVED" || result == nullptr) return {};
-  const json::JsonValue* values = result->find("values");
-  if (values == nullptr || !values->is_array() || values->items().empty()) return {};
-  return json::json_write(values->items()[0].items()[1]);
 }
 
 // The questions a change is written after: "$" is the input as the question names it, "@" the
