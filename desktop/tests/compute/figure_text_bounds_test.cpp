@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "compute/raster.hpp"
 #include "data/example_inputs.hpp"
 #include "data/model_index.hpp"
+#include "figures/figures.hpp"
 #include "figures/text.hpp"
 #include "figures/theme.hpp"
 #include "json/json.hpp"
@@ -439,6 +441,20 @@ std::optional<double> swept_period(std::string_view key, std::string_view title)
   return std::nullopt;
 }
 
+// The figures of a request sampled without the wall-clock limit (a clock that stands still): what
+// a figure samples then depends on its step budget alone, so every run checks the same figures
+// however busy the machine is. A figure cut short by the clock on a loaded machine lays its texts
+// out otherwise.
+std::vector<figures::Figure> figures_without_the_clock(const pack::Pack& pack, std::string_view key,
+                                                       std::span<const engine::NamedInput> inputs,
+                                                       const std::optional<std::string>& target,
+                                                       std::optional<std::uint64_t> budget,
+                                                       std::optional<double> time_limit_ms,
+                                                       const figures::CachedOutcome* cached) {
+  return figures::figures_for_answer_with_clock(pack, key, inputs, target, budget, time_limit_ms, cached,
+                                                [] { return std::int64_t{0}; });
+}
+
 // The figures of a capability's worked example with some rows given other values.
 std::vector<json::JsonValue> figures_of(std::string_view key,
                                         const std::vector<std::pair<std::string, std::string>>& values) {
@@ -449,7 +465,8 @@ std::vector<json::JsonValue> figures_of(std::string_view key,
       if (row.symbol == symbol) row.value_text = value;
   const ComputeResult result = compute_request(compute_installed_linear_algebra(), *form);
   if (!result.solved) return {};
-  const auto list = json::json_parse(la::engine_figures_json(la::la_get_model(), result.request_text));
+  const auto list =
+      json::json_parse(la::engine_figures_json(la::la_get_model(), result.request_text, &figures_without_the_clock));
   if (!list || !list->is_array()) return {};
   return {list->items().begin(), list->items().end()};
 }
