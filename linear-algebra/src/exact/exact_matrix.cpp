@@ -69,16 +69,22 @@ ExactMatrix ExactMatrix::divided_by_power_of_ten(std::int64_t q) const {
   return ExactMatrix(std::move(D));
 }
 
-std::int64_t ExactMatrix::binary_span() const {
-  std::optional<std::int64_t> low, high;
-  for (const auto& row : rows_)
+std::optional<BinaryExponentRange> la_binary_exponent_range(const RationalMatrix& rows) {
+  std::optional<BinaryExponentRange> range;
+  for (const auto& row : rows)
     for (const auto& x : row) {
       if (x.is_zero()) continue;
       const std::int64_t e = la_rough_binary_exponent(x);
-      low = low ? std::min(*low, e) : e;
-      high = high ? std::max(*high, e) : e;
+      if (!range) range = BinaryExponentRange{e, e};
+      range->low = std::min(range->low, e);
+      range->high = std::max(range->high, e);
     }
-  return low ? *high - *low : 0;
+  return range;
+}
+
+std::int64_t ExactMatrix::binary_span() const {
+  const auto range = la_binary_exponent_range(rows_);
+  return range ? range->high - range->low : 0;
 }
 
 namespace {

@@ -18,6 +18,15 @@
 
 namespace qv::la {
 
+// The least and the largest rough binary exponent (la_rough_binary_exponent) of the nonzero entries;
+// nothing where every entry is 0.
+struct BinaryExponentRange {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+};
+std::optional<BinaryExponentRange> la_binary_exponent_range(const RationalMatrix& rows);
+
+
 // Rows of exact rationals, all of one length (a matrix with no rows has no columns). Every
 // operation returns a new matrix; sums are exact, so their order does not matter.
 class ExactMatrix {

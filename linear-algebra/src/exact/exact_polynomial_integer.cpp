@@ -206,6 +206,29 @@ py::Mpz la_nearest_integer(const py::Mpz& num, const py::Mpz& den) {
   return out;
 }
 
+std::optional<py::Mpz> la_integer_newton_settled(const IntegerPolynomial& P, py::Mpz X, std::int64_t S,
+                                                 int most_steps) {
+  py::Mpz unit(1), moved;
+  mpz_mul_2exp(unit.get(), unit.get(), static_cast<mp_bitcnt_t>(S));
+  for (int step = 0; step < most_steps; ++step) {
+    // The step lands on numerator / (slope 2^S): over 2^S on numerator / slope, rounded here once.
+    const std::optional<IntegerNewtonStep> landing = la_integer_newton_step(P, X, unit);
+    if (!landing) return std::nullopt;
+    if (landing->at_root) return X;
+    py::Mpz next = la_nearest_integer(landing->numerator, landing->slope);
+    mpz_sub(moved.get(), next.get(), X.get());
+    X = std::move(next);
+    if (mpz_cmpabs_ui(moved.get(), 1) <= 0) return X;
+  }
+  return std::nullopt;
+}
+
+int la_integer_sign_at(const IntegerPolynomial& P, const py::Mpz& X, std::int64_t S) {
+  py::Mpz unit(1);
+  mpz_mul_2exp(unit.get(), unit.get(), static_cast<mp_bitcnt_t>(S));
+  return la_integer_value_and_slope(P, X, unit).first.sign();
+}
+
 std::optional<double> la_integer_newton_refined_root(const IntegerPolynomial& P, int e, double x) {
   // Newton's iterates settle on a simple root in a few steps from a start near it.
   constexpr int kNewtonSteps = 64;

@@ -76,6 +76,15 @@ std::optional<IntegerNewtonStep> la_integer_newton_step(const IntegerPolynomial&
 // The integer nearest num / den (den > 0), a half rounded up: floor((2 num + den) / (2 den)).
 py::Mpz la_nearest_integer(const py::Mpz& num, const py::Mpz& den);
 
+// X / 2^S moved by Newton's method on P, rounded to the nearest integer over 2^S at each step, until
+// a step moves it by at most one unit: a simple root near the start, to about S binary places.
+// Nothing where a slope is 0 or the steps have not settled after `most_steps` (a start too far from
+// its root for the precision asked).
+std::optional<py::Mpz> la_integer_newton_settled(const IntegerPolynomial& P, py::Mpz X, std::int64_t S,
+                                                 int most_steps);
+// The sign of P at X / 2^S (S >= 0).
+int la_integer_sign_at(const IntegerPolynomial& P, const py::Mpz& X, std::int64_t S);
+
 // x moved by Newton's method on P, whose roots are those sought divided by 10^e, each step exact
 // and each iterate rounded to a float, until an iterate repeats: a simple root near x to its last
 // bit. At y = x / 10^e = u / d (d a power of two), with V = d^m P(y) and S = d^(m-1) P'(y) by

@@ -163,6 +163,35 @@ ScaledDouble la_fraction_and_exponent(double x) {
   return {la_times_power_of_two(x, -e), e};
 }
 
+double la_unit_in_last_place(double x) {
+  const double size = std::fabs(x);
+  if (!(size >= float_range::kSmallestNormal)) return std::numeric_limits<double>::denorm_min();
+  return la_power_of_two(la_binary_exponent(size) - 53);
+}
+
+bool la_within_units(double x, double reference, double units) {
+  return std::fabs(x - reference) <= units * la_unit_in_last_place(reference);
+}
+
+std::pair<py::Rational, py::Rational> la_values_within_units(double x, int units) {
+  const double size = std::fabs(x);
+  const py::Rational m = *py::float_as_ratio(size);
+  const py::Rational u = *py::float_as_ratio(la_unit_in_last_place(size));
+  const py::Rational reach = u * py::Rational(units);
+  py::Rational low = m - reach;
+  const py::Rational high = m + reach;
+  // Below the binade's first double the spacing is half (none of the subnormals' is).
+  if (size >= 2 * float_range::kSmallestNormal) {
+    const py::Rational start = la_exact_power_of_two(la_binary_exponent(size) - 1);
+    if (compare(low, start) < 0) {
+      const py::Rational half_reach = m - u * py::Rational(units) / py::Rational(2);
+      low = compare(half_reach, start) < 0 ? half_reach : start;
+    }
+  }
+  if (x > 0) return {low, high};
+  return {-high, -low};
+}
+
 int la_binary_exponent(double x) {
   if (x < 0) x = -x;
   if (x == 0.0 || !finite(x)) return 0;

@@ -57,6 +57,17 @@ std::int64_t la_exponent_of_five(const py::Rational& x);
 // The f and e with x = f 2^e and f in [1/2, 1) in magnitude (e = la_binary_exponent(x)), for a finite
 // x other than 0, subnormals included; {x, 0} otherwise.
 ScaledDouble la_fraction_and_exponent(double x);
+// The spacing of the doubles at the finite x: 2^(e-53) for a normal x in [2^(e-1), 2^e), the least
+// subnormal for a subnormal x or 0.
+double la_unit_in_last_place(double x);
+// Whether the double x lies within `units` units in the last place of `reference` from it.
+bool la_within_units(double x, double reference, double units);
+// The exact values r of which the finite double x other than 0 lies within `units` units in r's own
+// last place: about x by `units` spacings of the doubles at x, the end toward 0 raised where it
+// passes into the binade below x's, whose spacing is half (so that 2.0000000000000013 is six units
+// from a root just below 2, not three). Beyond x's binade the spacing doubles, which the far end
+// does not take up: at most a few values more are excluded than need be.
+std::pair<py::Rational, py::Rational> la_values_within_units(double x, int units);
 // The e with 2^(e-1) <= |x| < 2^e, for a finite x other than 0 (subnormals included); 0 otherwise.
 int la_binary_exponent(double x);
 // The bit length of q's numerator less that of its denominator, d: for a q other than 0,

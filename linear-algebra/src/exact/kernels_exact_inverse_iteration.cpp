@@ -7,6 +7,7 @@
 #include "exact/kernels_exact_inverse_iteration.hpp"
 
 #include <gmp.h>
+#include <mpfr.h>
 
 #include <cstdint>
 #include <utility>
@@ -140,6 +141,40 @@ py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(cons
   QV_TRY(solution, la_solve_shifted_exactly_sized(f, b));
   if (!solution) return Result();
   return Result(std::move(solution->direction));
+}
+
+py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly_unit(const ExactShiftedFactors& f,
+                                                                               const std::vector<py::Rational>& b) {
+  using Result = std::optional<std::vector<double>>;
+  // 128 bits leave each quotient within 2^-120 of itself, so its rounding to 53 bits is the exact
+  // value's but at a tie closer than that, which no entry of a unit vector from decimals meets.
+  constexpr mpfr_prec_t kBits = 128;
+  const std::size_t n = f.rows.size();
+  QV_TRY(solution, integer_solution(f, b));
+  std::vector<Mpz>& x = solution.x;
+  // x = det y up to a positive factor: with det's sign, the direction of y.
+  const bool negate = f.rows[n - 1][n - 1].sign() < 0;
+  bool any = false;
+  for (const Mpz& xi : x) any = any || xi.sign() != 0;
+  if (!any) return Result();
+  mpfr_t sum, term, size;
+  mpfr_inits2(kBits, sum, term, size, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_ui(sum, 0, MPFR_RNDN);
+  for (const Mpz& xi : x) {
+    mpfr_set_z(term, xi.get(), MPFR_RNDN);
+    mpfr_sqr(term, term, MPFR_RNDN);
+    mpfr_add(sum, sum, term, MPFR_RNDN);
+  }
+  mpfr_sqrt(size, sum, MPFR_RNDN);
+  std::vector<double> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    mpfr_set_z(term, x[i].get(), MPFR_RNDN);
+    mpfr_div(term, term, size, MPFR_RNDN);
+    if (negate) mpfr_neg(term, term, MPFR_RNDN);
+    out[i] = mpfr_get_d(term, MPFR_RNDN);
+  }
+  mpfr_clears(sum, term, size, static_cast<mpfr_ptr>(nullptr));
+  return Result(std::move(out));
 }
 
 py::PyResultOf<IntegerRows> la_inverse_shifted_exactly(const ExactShiftedFactors& f) {

@@ -41,6 +41,11 @@ struct ShiftedSolution {
 py::PyResultOf<std::optional<ShiftedSolution>> la_solve_shifted_exactly_sized(const ExactShiftedFactors& factors,
                                                                              const std::vector<py::Rational>& b);
 
+// The same solution y as a unit vector, y / |y|_2 with each entry the double nearest its exact value
+// (a subnormal one too), formed in MPFR far beyond the doubles from the exact y; nothing where y = 0.
+py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly_unit(const ExactShiftedFactors& factors,
+                                                                               const std::vector<py::Rational>& b);
+
 // (A - shift I)^-1 exactly, as integers over one positive denominator (|det|), not in lowest terms:
 // a caller that rounds or measures the entries needs no gcd of each. Charged as the factoring is.
 py::PyResultOf<IntegerRows> la_inverse_shifted_exactly(const ExactShiftedFactors& factors);

@@ -26,37 +26,6 @@ constexpr int kMostNewtonSteps = 12;
 // beyond the rounding of the last step, so that a root just past a half-way point still lies inside.
 constexpr int kProofSlack = 4;
 
-// 2^S as an integer.
-Mpz power_of_two(std::int64_t S) {
-  Mpz out(1);
-  mpz_mul_2exp(out.get(), out.get(), static_cast<mp_bitcnt_t>(S));
-  return out;
-}
-
-// The sign of p at X / 2^S, p's integer coefficients taken as they are (the divided coordinates).
-int sign_at(const IntegerPolynomial& P, const Mpz& X, std::int64_t S) {
-  return la_integer_value_and_slope(P, X, power_of_two(S)).first.sign();
-}
-
-// X / 2^S moved by Newton's method on P to a root and rounded to the nearest integer over 2^S at
-// each step, until a step moves it by at most one unit; nothing where a slope is 0 or the steps do
-// not settle.
-std::optional<Mpz> newton_settled(const IntegerPolynomial& P, Mpz X, std::int64_t S) {
-  const Mpz unit = power_of_two(S);
-  Mpz moved;
-  for (int step = 0; step < kMostNewtonSteps; ++step) {
-    // The step lands on numerator / (slope 2^S): over 2^S on numerator / slope, rounded here once.
-    const std::optional<IntegerNewtonStep> landing = la_integer_newton_step(P, X, unit);
-    if (!landing) return std::nullopt;
-    if (landing->at_root) return X;
-    Mpz next = la_nearest_integer(landing->numerator, landing->slope);
-    mpz_sub(moved.get(), next.get(), X.get());
-    X = std::move(next);
-    if (mpz_cmpabs_ui(moved.get(), 1) <= 0) return X;
-  }
-  return std::nullopt;
-}
-
 // X / 2^S times 10^exponent: a point of the divided coordinates in the spectrum's own.
 Rational in_spectrum_coordinates(const Mpz& X, std::int64_t S, int exponent) {
   return Rational::from_mpz(X.get()) * la_exact_power_of_two(-S) * la_exact_power_of_ten(exponent);
@@ -82,14 +51,15 @@ std::optional<Rational> la_sharpened_square(const RealRootedPolynomial& p, const
   const Rational scaled = start * la_exact_power_of_two(S);
   Mpz X;
   mpz_fdiv_q(X.get(), scaled.numerator().get(), scaled.denominator().get());
-  auto settled = newton_settled(p.coefficients, std::move(X), S);
+  auto settled = la_integer_newton_settled(p.coefficients, std::move(X), S, kMostNewtonSteps);
   if (!settled) return std::nullopt;
   // Proof: p changes sign strictly between the two ends, both inside [lo, hi], which holds one root;
   // so that root lies within the slack of the point, and every other root beyond the ends.
   Mpz below, above;
   mpz_sub_ui(below.get(), settled->get(), 1UL << kProofSlack);
   mpz_add_ui(above.get(), settled->get(), 1UL << kProofSlack);
-  const int sign_below = sign_at(p.coefficients, below, S), sign_above = sign_at(p.coefficients, above, S);
+  const int sign_below = la_integer_sign_at(p.coefficients, below, S),
+            sign_above = la_integer_sign_at(p.coefficients, above, S);
   if (sign_below == 0 || sign_above == 0 || sign_below == sign_above) return std::nullopt;
   if (compare(in_spectrum_coordinates(below, S, p.exponent), lo) < 0 ||
       compare(in_spectrum_coordinates(above, S, p.exponent), hi) > 0)

@@ -224,6 +224,21 @@ const FaultCase kCases[] = {
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1e-30, 0}, {2e30, 3, 1e60}, {0, 1e-60, 5}}, s)}}; }},
     {"inverse_iteration", {"eigenvalue", "eigenvector"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1e-30, 0}, {2e30, 3, 1e60}, {0, 1e-60, 5}}, s)}}; }},
+    // Eigenvector entries that the residual cannot see: -7e-151 and 7e-301 beside entries of 1e300
+    // and 1e150, and 1e-4 of a row's size in an integer matrix, each held to its own digits.
+    {"inverse_iteration", {"eigenvector"},
+     [](double) -> pack::InputMap {
+       return {{"A", py::InputMatrix{{1, 1e300, 1e300}, {1e300, 1e150, -1e300}, {1e300, -1, 1e300}}}};
+     }, false},
+    {"power_iteration", {"eigenvector"},
+     [](double) -> pack::InputMap {
+       return {{"A", py::InputMatrix{{1e-300, 1e150, -1e150}, {-1, 1e-150, -1e150}, {0, -1e-300, -1e150}}}};
+     }, false},
+    {"inverse_iteration", {"eigenvector"},
+     [](double s) -> pack::InputMap {
+       return {{"A", times({{-2, -8, 9, 2, -1, -9}, {7, -3, 0, -7, -5, 2}, {2, -4, -6, 6, -8, 7},
+                            {-1, -5, 8, 4, 1, -5}, {5, 9, -2, -5, 4, -2}, {2, 7, -4, 6, 3, 2}}, s)}};
+     }},
     {"symmetric_eigenvalues", {"eigenvalues"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}}; }},
     {"symmetric_eigenvectors", {"eigenvalues", "eigenvectors"},

@@ -18,6 +18,7 @@
 #include "procedures/common/check.hpp"
 #include "reading/eigen_access.hpp"
 #include "procedures/eigen/eigen_graded_check.hpp"
+#include "procedures/eigen/eigenpair_forward.hpp"
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_reading.hpp"
 #include "procedures/eigen/eigen_scaling.hpp"
@@ -255,8 +256,18 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
   // Judged on A and the claim as given: the measures are exact and relative to the pair itself.
   QV_TRY(componentwise, la_measure_componentwise_eigenpair_error(input, claimed, v));
   QV_TRY(own_size, own_size_eigenvalue_error(input, claimed, is_max));
-  const double worst = std::max(componentwise, own_size);
   if (std::isnan(componentwise) || std::isnan(own_size)) return fail_residual();
+  // Where the residual leaves an entry free, the claim is held to A's exact pair entry by entry.
+  QV_TRY(claimed_lambda, py::py_as_f64(claimed));
+  QV_TRY(claimed_vector, py::py_iter_collect(v));
+  std::vector<double> entries;
+  for (const Value& x : claimed_vector) {
+    QV_TRY(d, py::py_as_f64(x));
+    entries.push_back(d);
+  }
+  QV_TRY(forward, la_eigenpair_exact_deviation(input, claimed_lambda, entries));
+  if (std::isnan(forward)) return fail_residual();
+  const double worst = std::max({componentwise, own_size, forward});
   // The QR spectrum of a matrix far from normal can miss its small eigenvalues by far more than a
   // rounding of |A| (a pair 1e-141 off beside entries 1e150 that couple through 1e-300): where it
   // does not confirm the eigenvalue, the exact measures, which hold it to its own digits and to

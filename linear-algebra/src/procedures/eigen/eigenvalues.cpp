@@ -14,6 +14,7 @@
 #include "procedures/common/check.hpp"
 #include "reading/eigen_access.hpp"
 #include "procedures/eigen/eigen_checks.hpp"
+#include "procedures/eigen/eigenpair_forward.hpp"
 #include "procedures/eigen/eigen_exact_spectrum.hpp"
 #include "procedures/eigen/eigen_graded_check.hpp"
 #include "procedures/eigen/eigen_refusals.hpp"
@@ -409,6 +410,17 @@ namespace {
 
 // The iteration's failure as the capability answers it: a triangular A's pair read off its diagonal,
 // and a division by zero that no start and no exact step escaped the refusal of no convergence.
+// The eigenvalue of the pair found on A 2^-e, exactly on A's scale: the value its answer rounds.
+std::optional<py::Rational> eigenvalue_on_scale_of_read(const Value& pair, int e) {
+  auto lambda = lookup(pair, "eigenvalue");
+  if (!lambda) return std::nullopt;
+  auto x = py::py_as_f64(*lambda);
+  if (!x) return std::nullopt;
+  auto exact = py::float_as_ratio(*x);
+  if (!exact) return std::nullopt;
+  return *exact * la_exact_power_of_two(e);
+}
+
 PyResult extreme_pair_failure(const py::PyError& failure, const Value& read, std::string_view mode) {
   if (auto answer = la_triangular_eigenpair_answer(failure, read, mode)) return std::move(*answer);
   if (failure.kind == py::PyErrorKind::ZeroDivision) return refuse(kIterationNotConverged);
@@ -424,8 +436,8 @@ PyResult la_power_iteration_compute(std::span<const Value> inputs) {
   const Value apply_matrix = py::make_function(
       [A](std::span<const Value> args) { return la_multiply_matrix_vector(A, py::py_arg(args, 0)); });
   PyResult pair = la_iterate_extreme_eigenpair(A, apply_matrix, "max", read, e);
-  if (!pair) return extreme_pair_failure(pair.error(), read, "max");
-  return unscaled_eigenpair(*pair, e);
+  if (!pair) return la_forward_judged_eigenpair(read, extreme_pair_failure(pair.error(), read, "max"));
+  return la_forward_judged_eigenpair(read, unscaled_eigenpair(*pair, e), eigenvalue_on_scale_of_read(*pair, e));
 }
 
 pack::NativeResult la_power_iteration_check(PyResult computed, const pack::InputMap& inputs) {
@@ -442,8 +454,8 @@ PyResult la_inverse_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
   QV_TRY(solve, la_make_lu_solver(scaled));
   PyResult pair = la_iterate_extreme_eigenpair(scaled, solve, "min", A, e);
-  if (!pair) return extreme_pair_failure(pair.error(), A, "min");
-  return unscaled_eigenpair(*pair, e);
+  if (!pair) return la_forward_judged_eigenpair(A, extreme_pair_failure(pair.error(), A, "min"));
+  return la_forward_judged_eigenpair(A, unscaled_eigenpair(*pair, e), eigenvalue_on_scale_of_read(*pair, e));
 }
 
 pack::NativeResult la_inverse_iteration_check(PyResult computed, const pack::InputMap& inputs) {

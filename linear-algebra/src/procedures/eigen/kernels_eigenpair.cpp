@@ -100,6 +100,8 @@ constexpr int kPolishingSteps = 4;
 // Acceptance, relative to max(1, |A|_F): the polished eigenvalue against the QR one, and |A v - mu v|.
 constexpr double kEigenvalueTolerance = 1e-8;
 constexpr double kResidualTolerance = 1e-12;
+// An accepted eigenvalue within this many units in its last place of the root is answered as found.
+constexpr int kKeptUnits = 4;
 
 // abs(complex(z)): the key of the extreme eigenvalue.
 Value magnitude_key() {
@@ -423,6 +425,19 @@ PyResult with_own_size_eigenvalue(const Value& A, const Value& read, int e, cons
   return py::make_tuple({eigenvalue, std::move(x)});
 }
 
+// Whether a root of c (the polynomial of A 2^-e) lies within kKeptUnits units in its last place of
+// mu as answered, mu 2^e rounded: c changes sign across the values that are (or vanishes at an
+// end), which for the simple root the callers separate by a millionth of itself is the root's test.
+bool root_within_units(const std::vector<py::Rational>& c, double mu, int e) {
+  const double answered = la_times_power_of_two(mu, e);
+  if (answered == 0.0 || !std::isfinite(answered)) return true;
+  const auto [low, high] = la_values_within_units(answered, kKeptUnits);
+  const py::Rational to_scale = la_exact_power_of_two(-e);
+  const int below = la_poly_horner_with_derivative(c, low * to_scale).value.sign();
+  const int above = la_poly_horner_with_derivative(c, high * to_scale).value.sign();
+  return below == 0 || above == 0 || below != above;
+}
+
 PyResult eigenpair_dict(Value eigenvalue, Value eigenvector) {
   return py::make_dict({{py::make_str("eigenvalue"), std::move(eigenvalue)},
                         {py::make_str("eigenvector"), std::move(eigenvector)}});
@@ -642,6 +657,13 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(exact_radius, counting_radius(polynomial, radius));
     const std::optional<int> inside = la_poly_count_roots_within(polynomial, exact_radius);
     if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max, &polynomial, &moduli);
+    // A Rayleigh quotient kept at 2^-40 of itself can lie some units in its last place from the
+    // root: beyond kKeptUnits of it, as answered on A's own scale, the root is answered, to its
+    // last bit.
+    if (!root_within_units(polynomial, eigenvalue, e)) {
+      const std::optional<double> nearest = la_newton_refined_root(polynomial, eigenvalue);
+      if (nearest) return eigenpair_dict(Value::float64(*nearest), pair[1]);
+    }
     return eigenpair_dict(pair[0], pair[1]);
   };
   // A run's pair, or nothing where neither polish is accepted.

@@ -1,0 +1,163 @@
+#include "procedures/eigen/eigenpair_forward.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "exact/answer_range.hpp"
+#include "exact/exact_matrix.hpp"
+#include "exact/exact_polynomial.hpp"
+#include "exact/exact_reading.hpp"
+#include "exact/float_range.hpp"
+#include "procedures/eigen/kernels_eigenpair.hpp"
+#include "procedures/arithmetic/matrices.hpp"
+#include "py/convert.hpp"
+#include "py/records.hpp"
+
+namespace qv::la {
+namespace {
+
+using py::PyResult;
+using py::Value;
+
+// A's nonzero entries more than this many binary orders apart: the terms of a row can cancel far
+// below the largest, where no measure of the residual tells them.
+constexpr std::int64_t kWideSpan = 100;
+// An entry (or the eigenvalue) kept where it lies this many units in its last place or fewer from
+// the exact value's nearest double; beyond, the exact pair is answered.
+constexpr int kKeptUnits = 4;
+
+bool within_units(double x, double exact) { return la_within_units(x, exact, static_cast<double>(kKeptUnits)); }
+
+std::optional<std::vector<double>> doubles_of(const Value& v) {
+  if (!v.is(py::ValueKind::List)) return std::nullopt;
+  std::vector<double> out;
+  for (const Value& x : py::seq_record(v).items) {
+    auto d = py::py_as_f64(x);
+    if (!d || !std::isfinite(*d)) return std::nullopt;
+    out.push_back(*d);
+  }
+  return out;
+}
+
+Value list_of(const std::vector<double>& v) {
+  std::vector<Value> items;
+  items.reserve(v.size());
+  for (const double x : v) items.push_back(Value::float64(x));
+  return py::make_list(std::move(items));
+}
+
+}  // namespace
+
+bool la_eigenpair_needs_exact_judge(const Value& A, double lambda, const std::vector<double>& v,
+                                    double visibility) {
+  const auto rows = la_exact_rows(A);
+  if (!rows || rows->size() != v.size() || !std::isfinite(lambda)) return true;
+  const std::size_t n = v.size();
+  for (const auto& row : *rows)
+    if (row.size() != n) return true;
+  const auto range = la_binary_exponent_range(*rows);
+  if (!range) return false;
+  if (range->high - range->low > kWideSpan) return true;
+  const std::int64_t high = range->high;
+  // On A 2^-high, whose entries lie below 4 and above 2^-(kWideSpan + 2).
+  std::vector<std::vector<double>> B(n, std::vector<double>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) B[i][j] = ((*rows)[i][j] * la_exact_power_of_two(-high)).to_double();
+  const double mu = la_times_power_of_two(lambda, static_cast<int>(-high));
+  std::vector<double> size(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) size[i] += std::fabs(B[i][j] * v[j]);
+    size[i] += std::fabs(mu * v[i]);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (v[k] == 0.0) continue;
+    double seen = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double term = std::fabs((B[i][k] - (i == k ? mu : 0.0)) * v[k]);
+      if (size[i] > 0.0) seen = std::max(seen, term / size[i]);
+    }
+    if (!(seen >= visibility)) return true;
+  }
+  return false;
+}
+
+py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const Value& A, const py::Rational& lambda,
+                                                                      const std::vector<double>& v) {
+  using Result = std::optional<RoundedEigenpair>;
+  QV_TRY(rows, la_exact_matrix_entries(A));
+  if (rows.empty()) return Result();
+  const ExactPolynomial c = la_characteristic_polynomial_of(rows);
+  QV_TRY(pair, la_rounded_eigenpair(rows, c, lambda, v));
+  if (!pair) return Result();
+  QV_TRY(fixed, la_fix_vector_sign(list_of(pair->eigenvector), Value::float64(kSignTolerance)));
+  const auto entries = doubles_of(fixed);
+  if (!entries) return Result();
+  pair->eigenvector = *entries;
+  return pair;
+}
+
+double la_eigenvector_forward_deviation(const std::vector<double>& v, const std::vector<double>& r) {
+  if (v.size() != r.size()) return std::numeric_limits<double>::quiet_NaN();
+  double same = 0.0, opposite = 0.0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const double floor = std::max(std::fabs(r[i]), float_range::kSmallestNormal);
+    same = std::max(same, std::fabs(v[i] - r[i]) / floor);
+    opposite = std::max(opposite, std::fabs(v[i] + r[i]) / floor);
+  }
+  return std::min(same, opposite);
+}
+
+py::PyResultOf<double> la_eigenpair_exact_deviation(const Value& A, double lambda, const std::vector<double>& v) {
+  if (!std::isfinite(lambda) || lambda == 0.0 || !la_eigenpair_needs_exact_judge(A, lambda, v, kCheckVisibility))
+    return 0.0;
+  QV_TRY(exact_lambda, py::float_as_ratio(lambda));
+  QV_TRY(exact, la_exact_eigenpair_for(A, exact_lambda, v));
+  if (!exact) return 0.0;
+  const double vector = la_eigenvector_forward_deviation(v, exact->eigenvector);
+  const double value = std::fabs(((exact_lambda - exact->root) / exact->root).to_double());
+  return std::max(vector, value);
+}
+
+PyResult la_forward_judged_eigenpair(const Value& A, PyResult answer, const std::optional<py::Rational>& computed) {
+  if (!answer) return answer;
+  QV_TRY(claimed, matrix_access::lookup(*answer, "eigenvalue"));
+  QV_TRY(vector, matrix_access::lookup(*answer, "eigenvector"));
+  const auto lambda = py::py_as_f64(claimed);
+  const auto v = doubles_of(vector);
+  if (!lambda || !v || !std::isfinite(*lambda)) return answer;
+  std::optional<py::Rational> near = computed;
+  if (!near) {
+    auto exact_lambda = py::float_as_ratio(*lambda);
+    if (!exact_lambda) return answer;
+    near = std::move(*exact_lambda);
+  }
+  if (near->is_zero()) return answer;
+  // An answer of 0.0 for a nonzero eigenvalue has lost it below the floats, and is judged at once.
+  if (*lambda != 0.0 && !la_eigenpair_needs_exact_judge(A, *lambda, *v, kComputeVisibility)) return answer;
+  QV_TRY(exact, la_exact_eigenpair_for(A, *near, *v));
+  if (!exact) return answer;
+  // The root's nearest double is 0 below half the least subnormal, infinite beyond the floats.
+  if (exact->eigenvalue == 0.0 || !std::isfinite(exact->eigenvalue)) {
+    QV_TRY(order, la_decimal_order(py::make_fraction(exact->root)));
+    return la_refuse_out_of_range("eigenvalue", order);
+  }
+  // Held to the root itself, not to its rounding, so that a kept eigenvalue is within four units.
+  bool kept = false;
+  if (*lambda != 0.0) {
+    const auto [low, high] = la_values_within_units(*lambda, kKeptUnits);
+    kept = compare(low, exact->root) <= 0 && compare(exact->root, high) <= 0;
+  }
+  const Value eigenvalue = kept ? claimed : Value::float64(exact->eigenvalue);
+  bool vector_kept = true;
+  for (std::size_t i = 0; i < v->size(); ++i) vector_kept = vector_kept && within_units((*v)[i], exact->eigenvector[i]);
+  if (kept && vector_kept) return answer;
+  return py::make_dict({{py::make_str("eigenvalue"), eigenvalue},
+                        {py::make_str("eigenvector"), vector_kept ? vector : list_of(exact->eigenvector)}});
+}
+
+}  // namespace qv::la

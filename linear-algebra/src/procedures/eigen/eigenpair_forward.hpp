@@ -1,0 +1,60 @@
+// Power and inverse iteration's pair held to A's exact eigenpair entry by entry, where the eigen
+// equation cannot hold it. The residual A v - lambda v, even measured exactly and row by row, sees
+// an entry of v only through the rows where that entry's term is not swamped by the rounding of the
+// others: beside entries of 1e300 an eigenvector entry of -7e-151 moves every row by less than the
+// rounding of the entries of 0.7 does, so 6e-17 in its place passes. Where some entry is hidden so,
+// or A's entries span so many orders that the terms can cancel unseen, the pair is measured against
+// la_rounded_eigenpair's.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "exact/exact_eigenvector.hpp"
+#include "py/error.hpp"
+#include "py/exact.hpp"
+#include "py/value.hpp"
+
+namespace qv::la {
+
+// How much of its row's size |A| |v| + |lambda| |v| an entry of v must move some row of the residual
+// A v - lambda v by, for a change of itself, to be held by it. The compute replaces only what the
+// residual leaves free to a thousandth (the 1e-9 of its acceptance over 2^-20); the check holds
+// every entry to a millionth of itself.
+inline constexpr double kComputeVisibility = 0x1p-20;
+inline constexpr double kCheckVisibility = 0x1p-10;
+
+// Whether the pair (lambda, v) of A as read needs the exact eigenpair to be judged: A's nonzero
+// entries lie more than 2^100 apart, or some nonzero entry of v moves no row of the residual by
+// `visibility` of that row's size. Formed in floats on A scaled by a power of two, where an
+// overflow or underflow can only make it say yes.
+bool la_eigenpair_needs_exact_judge(const py::Value& A, double lambda, const std::vector<double>& v,
+                                    double visibility);
+
+// The exact eigenpair of A as read (its entries as typed) for the root near lambda, the eigenvector
+// in the sign convention; nothing where la_rounded_eigenpair proves none.
+py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const py::Value& A, const py::Rational& lambda,
+                                                                      const std::vector<double>& v);
+
+// How far v lies from the exact unit eigenvector r, entry by entry: the largest |v_i - r_i| over
+// max(|r_i|, 2^-1022), so that a subnormal entry is held to the spacing below which a unit vector
+// keeps no digits, and an entry that should be 0 to that spacing too. Of r and -r, the nearer.
+double la_eigenvector_forward_deviation(const std::vector<double>& v, const std::vector<double>& r);
+
+// The check's measure of a claimed pair of A as read: where the pair needs the exact judge and A
+// has an exact pair there, the larger of the eigenvector's forward deviation and the eigenvalue's
+// distance from the exact one relative to it; 0 otherwise, the residual alone judging the claim.
+py::PyResultOf<double> la_eigenpair_exact_deviation(const py::Value& A, double lambda, const std::vector<double>& v);
+
+// The compute's answer {"eigenvalue", "eigenvector"} for A as read, judged exactly where the
+// residual cannot judge it: an eigenvalue more than four units in its last place from the exact
+// one's nearest double, or an eigenvector with an entry more than four units from the exact one's,
+// is replaced by the exact one; an eigenvalue whose nearest double is 0 or beyond the floats is
+// refused with its size. `computed` is the eigenvalue as the iteration found it on A's scale, before
+// it was rounded to the answer (the iteration works on A times a power of two, where an eigenvalue
+// of 1e-450 is a float); nothing where it is the answer's. Anything else, and every answer whose
+// pair needs no exact judge or has none, is returned as it is.
+py::PyResult la_forward_judged_eigenpair(const py::Value& A, py::PyResult answer,
+                                         const std::optional<py::Rational>& computed = std::nullopt);
+
+}  // namespace qv::la
