@@ -11,12 +11,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 #include "exact/exact_matrix.hpp"
 #include "exact/exact_polynomial_integer.hpp"
 #include "exact/float_range.hpp"
 #include "exact/kernels_exact_inverse_iteration.hpp"
+#include "exact/spectrum_memo.hpp"
 
 namespace qv::la {
 namespace {
@@ -174,18 +176,22 @@ py::PyResultOf<std::optional<RoundedEigenpair>> la_rounded_eigenpair(const Exact
   using Result = std::optional<RoundedEigenpair>;
   const std::size_t n = A.size();
   if (n == 0 || start.size() != n || lambda.is_zero()) return Result();
-  std::int64_t places = first_places(A);
-  std::optional<RoundedEigenpair> previous;
-  std::vector<double> from = start;
-  while (places <= kMostPlaces) {
-    QV_TRY(pair, pair_at(A, c, lambda, from, places));
-    if (!pair) return Result();
-    if (previous && same_rounding(*previous, *pair)) return pair;
-    from = pair->eigenvector;
-    places = previous ? 2 * places : places + kConfirmingPlaces;
-    previous = std::move(pair);
-  }
-  return Result();
+  // c is A's own polynomial, so the rows decide it.
+  return la_remembered(&SpectrumMemo::rounded_eigenpairs, std::make_tuple(A, lambda, start),
+                       [&]() -> py::PyResultOf<Result> {
+                         std::int64_t places = first_places(A);
+                         std::optional<RoundedEigenpair> previous;
+                         std::vector<double> from = start;
+                         while (places <= kMostPlaces) {
+                           QV_TRY(pair, pair_at(A, c, lambda, from, places));
+                           if (!pair) return Result();
+                           if (previous && same_rounding(*previous, *pair)) return pair;
+                           from = pair->eigenvector;
+                           places = previous ? 2 * places : places + kConfirmingPlaces;
+                           previous = std::move(pair);
+                         }
+                         return Result();
+                       });
 }
 
 }  // namespace qv::la

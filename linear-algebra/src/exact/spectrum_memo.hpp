@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "exact/exact_eigenvector.hpp"
 #include "exact/exact_polynomial_integer.hpp"
 #include "exact/exact_polynomial_types.hpp"
 #include "exact/float_range.hpp"
@@ -87,6 +89,11 @@ struct SpectrumMemo {
   // compute solves the normal equations exactly and its check judges the rounded coefficients against
   // that same solution; made twice, on 200 points of degree 8 it is some 40 % of the whole request.
   RecentResults<RationalMatrix, py::Value> polynomial_fits;
+  // Exact eigenpairs by A's exact rows, the eigenvalue they were sought near and the start: power
+  // and inverse iteration's compute and check ask for the same pair where the compute kept its
+  // answer, and on a graded 10 x 10 each costs a tenth of a second or more.
+  RecentResults<std::tuple<RationalMatrix, py::Rational, std::vector<double>>, std::optional<RoundedEigenpair>>
+      rounded_eigenpairs;
 };
 
 // make() for `key`: from `table` of the memo in use where it holds the result, else made and, where
