@@ -42,6 +42,9 @@ TEST(NearlySingularFactors, AnsweredEntryByEntry) {
        R"([["L",[[2e-160,0.0],[1e-160,1.414213562373095e-160]]]])"},
       {"square root of subnormals", "matrix_square_root", R"({"A": [[5e-320, 4e-320], [4e-320, 5e-320]]})",
        R"([["sqrt",[[1.9999999999999993e-160,9.999999999999998e-161],[9.999999999999998e-161,1.9999999999999993e-160]]]])"},
+      {"polar of a positive definite matrix of subnormals", "polar_decomposition",
+       R"({"A": [[7e-320, -5e-320], [-5e-320, 12e-320]]})",
+       R"([["U",[[1.0,0.0],[0.0,1.0]]],["P",[[7e-320,-5e-320],[-5e-320,1.2e-319]]]])", 0.0},
       {"QR of subnormals", "qr_decomposition", R"({"A": [[3e-320, 1e-320], [4e-320, 2e-320]]})",
        R"([["Q",[[0.5999999999999999,-0.8],[0.8,0.5999999999999999]]],["R",[[5e-320,2.2e-320],[0.0,4e-321]]]])"},
       // Graded: its smallest diagonal entry stays above the floats' range while the Jacobi rotations

@@ -202,15 +202,9 @@ bool polar_gap_below(const ScaledSvd& svd) {
 }
 
 // U = I and P = A, exactly, where A is exactly symmetric positive definite (on the entries as read):
-// the factors the sweeps would give with rounding residues in place of U's zeros.
-// A with a subnormal entry keeps the sweeps' road, whose P is refused with its size as every answer
-// below the normal floats is.
+// the factors the sweeps would give with rounding residues in place of U's zeros. P is A's own
+// floats, subnormal ones too, as every answer below the normal floats is answered.
 PyResultOf<std::optional<Value>> positive_definite_factors(const Value& A, const Value& exact, std::int64_t n) {
-  for (const Value& row : py::seq_record(A).items)
-    for (const Value& x : py::seq_record(row).items) {
-      QV_TRY(f, py::py_as_f64(x));
-      if (f != 0.0 && !std::isnormal(f)) return std::optional<Value>();
-    }
   if (!decomposition_support::is_exactly_symmetric(exact, n)) return std::optional<Value>();
   QV_TRY(definite, decomposition_support::leading_minors_positive(exact));
   if (!definite) return std::optional<Value>();
