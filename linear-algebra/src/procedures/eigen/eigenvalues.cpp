@@ -408,8 +408,6 @@ pack::NativeResult la_symmetric_eigenvectors_check(PyResult computed, const pack
 
 namespace {
 
-// The iteration's failure as the capability answers it: a triangular A's pair read off its diagonal,
-// and a division by zero that no start and no exact step escaped the refusal of no convergence.
 // The eigenvalue of the pair found on A 2^-e, exactly on A's scale: the value its answer rounds.
 std::optional<py::Rational> eigenvalue_on_scale_of_read(const Value& pair, int e) {
   auto lambda = lookup(pair, "eigenvalue");
@@ -421,6 +419,8 @@ std::optional<py::Rational> eigenvalue_on_scale_of_read(const Value& pair, int e
   return *exact * la_exact_power_of_two(e);
 }
 
+// The iteration's failure as the capability answers it: a triangular A's pair read off its diagonal,
+// and a division by zero that no start and no exact step escaped the refusal of no convergence.
 PyResult extreme_pair_failure(const py::PyError& failure, const Value& read, std::string_view mode) {
   if (auto answer = la_triangular_eigenpair_answer(failure, read, mode)) return std::move(*answer);
   if (failure.kind == py::PyErrorKind::ZeroDivision) return refuse(kIterationNotConverged);
