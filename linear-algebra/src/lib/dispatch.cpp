@@ -21,6 +21,7 @@
 #include "procedures/systems/linear_transformations.hpp"
 #include "procedures/arithmetic/matrices.hpp"
 #include "exact/spectrum_memo.hpp"
+#include "num/float_text.hpp"
 #include "procedures/numerical/root_finding.hpp"
 #include "procedures/numerical/poisson.hpp"
 #include "procedures/numerical/quadrature.hpp"
@@ -181,14 +182,18 @@ bool is_finite(double x) { return x - x == 0.0; }
 // float, holding its value only to 2^-1075, cannot meet for a value below about 2.5e-315: right or
 // wrong, such an answer fails its check. These capabilities' answers scale with A (a norm or an
 // eigenvalue by 2^t where A is scaled by 2^t, a factor such as an orthogonal U not at all), so the
-// same problem scaled up by a power of two, which is exact, has its answers among the normal floats,
-// where the checks judge them in full. A withheld answer holding subnormals is shown where each of
-// its numbers lies within one subnormal spacing (its own half spacing and as much again) of the
-// confirmed answer of the scaled problem, scaled back by the power that number scales with.
+// same problem scaled up by a power of two has its answers among the normal floats, where the checks
+// judge them in full. It is scaled from A's entries as read: a typed 4e-320 is 4 10^-320, while its
+// float holds 3.99999e-320, and an eigenvector of the floats' matrix can be 1e-4 off the one of the
+// matrix typed. A withheld answer holding subnormals is shown where each of its numbers lies within
+// one subnormal spacing (its own half spacing and as much again) of the confirmed answer of the
+// scaled problem, scaled back by the power that number scales with; where one does not, that
+// confirmed answer scaled back is shown in its place.
 
 constexpr std::string_view kScaledWithA[] = {
     "eigenvalues_2x2",        "general_eigenvalues", "low_rank_approximation", "matrix_norms",
     "polar_decomposition",    "singular_values",     "symmetric_eigenvalues",  "symmetric_eigenvectors",
+    "power_iteration",        "inverse_iteration",
 };
 
 constexpr double kSubnormalSpacing = 0x1p-1074;
@@ -208,6 +213,15 @@ std::optional<double> number_of(const json::JsonValue& v) {
   return x;
 }
 
+// The power d (0, 1 or 2) with which a number scales, from its answers r1 and r2 for A 2^t and
+// A 2^(t+1); nothing where neither tells one.
+std::optional<int> scaling_power(double r1, double r2) {
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::fabs(b); };
+  for (int power : {1, 0, 2})
+    if (near(la_times_power_of_two(r1, power), r2)) return power;
+  return std::nullopt;
+}
+
 bool holds_subnormal(const json::JsonValue& v) {
   if (const auto x = number_of(v)) return *x != 0.0 && std::fabs(*x) < float_range::kSmallestNormal;
   for (const json::JsonValue& item : v.items())
@@ -223,42 +237,83 @@ bool holds_subnormal(const json::JsonValue& v) {
 // scaled by 2^(t+1)) scaled back: r2 tells the power d (0, 1 or 2) with which the number scales,
 // and c 2^(t d), exact, must lie within 1e-9 of r1 and one subnormal spacing scaled alike.
 bool la_below_normal_claim_confirmed(double c, double r1, double r2, int t) {
-  const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::fabs(b); };
   if (r1 == 0.0 && r2 == 0.0) return c == 0.0;
-  int d = -1;
-  for (int power : {1, 0, 2})
-    if (d < 0 && near(la_times_power_of_two(r1, power), r2)) d = power;
-  if (d < 0) return false;
-  const double scaled_claim = la_times_power_of_two(c, t * d);
-  const double spacing = la_times_power_of_two(kSubnormalSpacing, t * d);
+  const std::optional<int> d = scaling_power(r1, r2);
+  if (!d) return false;
+  const double scaled_claim = la_times_power_of_two(c, t * *d);
+  const double spacing = la_times_power_of_two(kSubnormalSpacing, t * *d);
   if (!is_finite(scaled_claim) || !is_finite(spacing)) return false;
   return std::fabs(scaled_claim - r1) <= 1e-9 * std::fabs(r1) + spacing;
 }
 
 namespace {
 
-bool outputs_confirmed(const json::JsonValue& c, const json::JsonValue& r1, const json::JsonValue& r2, int t) {
-  if (c.kind() != r1.kind() || c.kind() != r2.kind()) return false;
+// The largest magnitude among the numbers of v (0 where it holds none).
+double largest_number(const json::JsonValue& v) {
+  if (const auto x = number_of(v)) return std::fabs(*x);
+  double m = 0.0;
+  for (const json::JsonValue& item : v.items()) m = std::fmax(m, largest_number(item));
+  for (const json::JsonMember& member : v.members()) m = std::fmax(m, largest_number(member.value));
+  return m;
+}
+
+// The number to show for the claim c: c where it is confirmed, else r1 scaled back, rounded once,
+// where that is a finite number and not a nonzero r1 rounded to 0. A number 1e-9 of `size` (the
+// largest of its output's confirmed numbers) or less is a rounding residue of the scaled problems,
+// whose entries are rounded (an eigenvector's entry 0 of A as read is 1e-17 there, and 2e-17 on the
+// next scale): such a claim stands beside such references, and a claim that does not scale (an
+// eigenvector's entry) stands where it lies within that of r1. Nothing where the scale tells no power.
+std::optional<json::JsonValue> shown_number(const json::JsonValue& c, double x, double r1, double r2, int t,
+                                            double size) {
+  if (la_below_normal_claim_confirmed(x, r1, r2, t)) return c;
+  const double residue = 1e-9 * size;
+  const std::optional<int> d = scaling_power(r1, r2);
+  if (!d) {
+    if (std::fabs(x) <= residue && std::fabs(r1) <= residue && std::fabs(r2) <= residue) return c;
+    return std::nullopt;
+  }
+  if (*d == 0 && std::fabs(x - r1) <= residue) return c;
+  const double back = la_times_power_of_two(r1, -t * *d);
+  if (!is_finite(back) || (back == 0.0 && r1 != 0.0)) return std::nullopt;
+  return json::JsonValue::number(num::num_json_float_text(back));
+}
+
+// The claim c as shown, number by number, against the confirmed answers r1 and r2 of the scaled
+// problems (`size` the largest number of r1's output); nothing where the shapes differ or a
+// number's scale tells no power.
+std::optional<json::JsonValue> shown_output(const json::JsonValue& c, const json::JsonValue& r1,
+                                            const json::JsonValue& r2, int t, double size) {
+  if (c.kind() != r1.kind() || c.kind() != r2.kind()) return std::nullopt;
   if (c.is_number()) {
     const auto x = number_of(c), y1 = number_of(r1), y2 = number_of(r2);
-    return x && y1 && y2 && la_below_normal_claim_confirmed(*x, *y1, *y2, t);
+    if (!x || !y1 || !y2) return std::nullopt;
+    return shown_number(c, *x, *y1, *y2, t, size);
   }
   if (c.is_array()) {
     const auto a = c.items(), b1 = r1.items(), b2 = r2.items();
-    if (a.size() != b1.size() || a.size() != b2.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (!outputs_confirmed(a[i], b1[i], b2[i], t)) return false;
-    return true;
+    if (a.size() != b1.size() || a.size() != b2.size()) return std::nullopt;
+    json::JsonValue shown = json::JsonValue::array();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      auto item = shown_output(a[i], b1[i], b2[i], t, size);
+      if (!item) return std::nullopt;
+      shown.push(std::move(*item));
+    }
+    return shown;
   }
   if (c.is_object()) {
     const auto a = c.members(), b1 = r1.members(), b2 = r2.members();
-    if (a.size() != b1.size() || a.size() != b2.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i].key != b1[i].key || a[i].key != b2[i].key || !outputs_confirmed(a[i].value, b1[i].value, b2[i].value, t))
-        return false;
-    return true;
+    if (a.size() != b1.size() || a.size() != b2.size()) return std::nullopt;
+    json::JsonValue shown = json::JsonValue::object();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].key != b1[i].key || a[i].key != b2[i].key) return std::nullopt;
+      auto value = shown_output(a[i].value, b1[i].value, b2[i].value, t, size);
+      if (!value) return std::nullopt;
+      shown.append_member(a[i].key, std::move(*value));
+    }
+    return shown;
   }
-  return c == r1 && c == r2;
+  if (c == r1 && c == r2) return c;
+  return std::nullopt;
 }
 
 // Whether every number of the input is finite (an edge without a weight has none to test).
@@ -315,8 +370,9 @@ pack::NativeResult run_row(const DispatchRow* row, const pack::InputMap& inputs)
   return answer;
 }
 
-// The withheld `answer` to A shown where the problem scaled up by 2^t and 2^(t+1) (t putting A's
-// largest entry near 1) confirms each of its numbers; nothing otherwise.
+// The withheld `answer` to A shown where the problem scaled up from A's entries as read by 2^t and
+// 2^(t+1) (t putting A's largest entry near 1) is answered and passes its check: each number as
+// claimed where it is confirmed, else the scaled problem's scaled back; nothing otherwise.
 std::optional<pack::NativeResult> confirmed_below_normal(const DispatchRow* row, const pack::InputMap& inputs,
                                                          const pack::NativeResult& answer) {
   const auto* solved = std::get_if<pack::Solved>(&answer);
@@ -341,7 +397,7 @@ std::optional<pack::NativeResult> confirmed_below_normal(const DispatchRow* row,
     pack::InputMap scaled = inputs;
     py::InputMatrix M = *A;
     for (py::InputVector& r : M)
-      for (double& x : r) x = la_times_power_of_two(x, power);
+      for (double& x : r) x = la_as_read_times_power_of_two(x, power);
     scaled.insert_or_assign(std::string("A"), py::TypedInput(std::move(M)));
     pack::NativeResult reference = run_row(row, scaled);
     const auto* ok = std::get_if<pack::Solved>(&reference);
@@ -355,8 +411,14 @@ std::optional<pack::NativeResult> confirmed_below_normal(const DispatchRow* row,
     residual = std::fmax(residual, ok->residual);
     references.push_back(std::move(values));
   }
-  if (!outputs_confirmed(claims, references[0], references[1], t)) return std::nullopt;
-  return pack::Solved{solved->outputs, residual};
+  pack::Solved answered{solved->outputs, residual};
+  for (std::size_t i = 0; i < answered.outputs.size(); ++i) {
+    const json::JsonValue& r1 = references[0].items()[i];
+    auto shown = shown_output(claims.items()[i], r1, references[1].items()[i], t, largest_number(r1));
+    if (!shown) return std::nullopt;
+    answered.outputs[i].second = std::move(*shown);
+  }
+  return answered;
 }
 
 }  // namespace

@@ -29,8 +29,10 @@ std::span<const DispatchRow> la_dispatch_table();
 // order, the compute runs once and the row's check's answer is returned as it is, or the row's
 // exact route's answer where it gives one. When every
 // declared input is finite, the compute's result passes la_answer_in_range first, so an overflow is
-// refused with its size. Keeps no state. An eigenvalue or singular value answer holding subnormals
-// that its check withholds is judged again on A scaled up by a power of two (la_below_normal_claim_confirmed).
+// refused with its size. Keeps no state. An eigen or singular value answer holding subnormals that
+// its check withholds is judged again on A scaled up by a power of two from its entries' typed
+// digits (la_below_normal_claim_confirmed), and where a number is not confirmed, the scaled
+// problem's confirmed answer scaled back is shown in its place.
 pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& inputs);
 
 // Whether the number c claimed for A is r1, the confirmed answer for A 2^t, scaled back: r2, the

@@ -411,6 +411,13 @@ TEST(EigenScale, SubnormalAnswersConfirmedOnTheScaledProblem) {
       {"symmetric_eigenvectors", "[[2e-320, 1e-320], [1e-320, 2e-320]]", "eigenvalues", {1e-320, 3e-320}},
       // Where the scaling stops at 2^-1022, leaving the matrix near 1e-13: answered, not refused.
       {"symmetric_eigenvectors", "[[1e-320, 4e-321], [4e-321, 3e-321]]", "eigenvalues", {1.18e-321, 1.182e-320}},
+      // The iterations: the floats' matrix is 1e-5 off the one typed, and no run converged on it.
+      {"power_iteration", "[[4e-320, 2e-320], [2e-320, 3e-320]]", "eigenvalue", {5.5617e-320}},
+      {"inverse_iteration", "[[4e-320, 2e-320], [2e-320, 3e-320]]", "eigenvalue", {1.438e-320}},
+      {"power_iteration", "[[3e-320, 0], [0, 1e-320]]", "eigenvector", {1.0, 0.0}},
+      // The eigenvector's entry 0 is a residue of 1e-17 in the scaled problems: the claim's 0.0 stands.
+      {"inverse_iteration", "[[2e-320, -6e-320, 6e-320], [2e-320, -5e-320, -5e-320], [-4e-320, 6e-320, 6e-320]]",
+       "eigenvector", {0.8320502943378437, 0.5547001962252291, 0.0}},
   };
   for (const Case& c : cases) {
     const json::JsonValue outcome = solve(c.key, c.matrix);
@@ -432,6 +439,36 @@ TEST(EigenScale, SubnormalAnswersConfirmedOnTheScaledProblem) {
   EXPECT_TRUE(la_below_normal_claim_confirmed(0.6, 0.6, 0.6, 1062));
   EXPECT_FALSE(la_below_normal_claim_confirmed(1e-320 + la_times_power_of_two(1.0, -1054), up, 2.0 * up, 1062));
   EXPECT_FALSE(la_below_normal_claim_confirmed(1e-320, up, 3.0 * up, 1062));
+}
+
+// Below the normal floats a typed entry keeps about four digits in its float (4e-320 is held as
+// 3.99999e-320), and the floats' matrix has eigenvectors and an orthogonal factor up to 1e-4 off
+// those of the matrix typed: the answers are those of the matrix typed, to the floats' precision.
+TEST(EigenScale, SubnormalFactorsBelongToTheMatrixAsTyped) {
+  struct Case {
+    std::string key;
+    std::string matrix;
+    std::string output;
+    std::vector<double> exact;  // the matrix typed, at 40 digits
+  };
+  const Case cases[] = {
+      {"symmetric_eigenvectors", "[[-3e-320, 8.219e-320], [8.219e-320, -5.9e-320]]", "eigenvectors",
+       {-0.64275287376376673, 0.76607358867697519, 0.76607358867697519, 0.64275287376376673}},
+      {"polar_decomposition", "[[1.71e-320, 1e-320], [3.4e-320, 2.35e-320]]", "U",
+       {0.86084209397278735, -0.50887217377701716, 0.50887217377701716, 0.86084209397278735}},
+  };
+  for (const Case& c : cases) {
+    const json::JsonValue outcome = solve(c.key, c.matrix);
+    ASSERT_EQ(json::json_string_member(outcome, "outcome"), "SOLVED") << c.key << " " << json::json_write(outcome);
+    std::vector<std::complex<double>> got;
+    for (const json::JsonValue& v : outcome.find("values")->items()) {
+      if (v.items().size() >= 2 && v.items()[0].is_string() && v.items()[0].as_string() == c.output) {
+        ASSERT_TRUE(numbers_of(v.items()[1], got)) << c.key;
+      }
+    }
+    ASSERT_EQ(got.size(), c.exact.size()) << c.key;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i].real(), c.exact[i], 1e-15) << c.key << " " << i;
+  }
 }
 
 }  // namespace

@@ -419,6 +419,22 @@ std::optional<py::Rational> eigenvalue_on_scale_of_read(const Value& pair, int e
   return *exact * la_exact_power_of_two(e);
 }
 
+// The pair found by `iterate` on A = read 2^-e. Scaled up from subnormal floats, A can lie 1e-5 of
+// itself from the matrix as read (a typed 4e-320 is 4 10^-320, where its float holds 3.99999e-320),
+// and no run then converges to an eigenvalue of the exact polynomial that judges it: where none is
+// accepted, the iteration runs again on read scaled from the digits its entries were typed with. The
+// first failure stands where that finds nothing either, and a division by zero (a triangular A,
+// whose pair its diagonal gives exactly) is handed on as it is.
+template <class Iterate>
+PyResult iterated_as_read(const Value& read, int e, const Value& A, Iterate iterate) {
+  PyResult pair = iterate(A);
+  if (pair || e >= 0 || pair.error().kind != py::PyErrorKind::Value) return pair;
+  QV_TRY(as_read, la_as_read_scaled_by_power_of_two(read, -e));
+  if (py::py_eq(as_read, A)) return pair;
+  PyResult again = iterate(as_read);
+  return again ? again : pair;
+}
+
 // The iteration's failure as the capability answers it: a triangular A's pair read off its diagonal,
 // and a division by zero that no start and no exact step escaped the refusal of no convergence.
 PyResult extreme_pair_failure(const py::PyError& failure, const Value& read, std::string_view mode) {
@@ -433,9 +449,11 @@ PyResult la_power_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(read, read_square(py::py_arg(inputs, 0)));
   QV_TRY(e, eigen_scaling::largest_exponent(read));
   QV_TRY(A, eigen_scaling::scaled_matrix(read, -e));
-  const Value apply_matrix = py::make_function(
-      [A](std::span<const Value> args) { return la_multiply_matrix_vector(A, py::py_arg(args, 0)); });
-  PyResult pair = la_iterate_extreme_eigenpair(A, apply_matrix, "max", read, e);
+  PyResult pair = iterated_as_read(read, e, A, [&](const Value& M) {
+    const Value apply_matrix = py::make_function(
+        [M](std::span<const Value> args) { return la_multiply_matrix_vector(M, py::py_arg(args, 0)); });
+    return la_iterate_extreme_eigenpair(M, apply_matrix, "max", read, e);
+  });
   if (!pair) return la_forward_judged_eigenpair(read, extreme_pair_failure(pair.error(), read, "max"));
   return la_forward_judged_eigenpair(read, unscaled_eigenpair(*pair, e), eigenvalue_on_scale_of_read(*pair, e));
 }
@@ -452,8 +470,10 @@ PyResult la_inverse_iteration_compute(std::span<const Value> inputs) {
   if (py::py_eq(det, Value::int64(0))) return refuse(kSingularForInverseIteration);
   QV_TRY(e, eigen_scaling::largest_exponent(A));
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
-  QV_TRY(solve, la_make_lu_solver(scaled));
-  PyResult pair = la_iterate_extreme_eigenpair(scaled, solve, "min", A, e);
+  PyResult pair = iterated_as_read(A, e, scaled, [&](const Value& M) -> PyResult {
+    QV_TRY(solve, la_make_lu_solver(M));
+    return la_iterate_extreme_eigenpair(M, solve, "min", A, e);
+  });
   if (!pair) return la_forward_judged_eigenpair(A, extreme_pair_failure(pair.error(), A, "min"));
   return la_forward_judged_eigenpair(A, unscaled_eigenpair(*pair, e), eigenvalue_on_scale_of_read(*pair, e));
 }
