@@ -222,12 +222,15 @@ std::optional<int> scaling_power(double r1, double r2) {
   return std::nullopt;
 }
 
+// The accessors assert the kind: a value's parts are asked of arrays and objects only.
 bool holds_subnormal(const json::JsonValue& v) {
   if (const auto x = number_of(v)) return *x != 0.0 && std::fabs(*x) < float_range::kSmallestNormal;
-  for (const json::JsonValue& item : v.items())
-    if (holds_subnormal(item)) return true;
-  for (const json::JsonMember& member : v.members())
-    if (holds_subnormal(member.value)) return true;
+  if (v.is_array())
+    for (const json::JsonValue& item : v.items())
+      if (holds_subnormal(item)) return true;
+  if (v.is_object())
+    for (const json::JsonMember& member : v.members())
+      if (holds_subnormal(member.value)) return true;
   return false;
 }
 
@@ -252,8 +255,10 @@ namespace {
 double largest_number(const json::JsonValue& v) {
   if (const auto x = number_of(v)) return std::fabs(*x);
   double m = 0.0;
-  for (const json::JsonValue& item : v.items()) m = std::fmax(m, largest_number(item));
-  for (const json::JsonMember& member : v.members()) m = std::fmax(m, largest_number(member.value));
+  if (v.is_array())
+    for (const json::JsonValue& item : v.items()) m = std::fmax(m, largest_number(item));
+  if (v.is_object())
+    for (const json::JsonMember& member : v.members()) m = std::fmax(m, largest_number(member.value));
   return m;
 }
 
