@@ -250,8 +250,16 @@ focus_first_box() {
   press Tab
 }
 
-# Gives up the clipboard once the program has the pasted text.
+# Gives up the clipboard once the program has the pasted text: the holder says "sent" when it has
+# answered the program's request. Stopped before that, between the request and the answer, it would
+# leave the program waiting for an answer that never comes (the toolkit's clipboard read has no
+# deadline), and a loaded machine can take long to get the paste to the program.
 release_clipboard() {
+  for _ in $(seq $((step_limit_s * 20))); do
+    grep -q sent "$work/clipboard.out" 2>/dev/null && break
+    kill -0 "$clipboard_pid" 2>/dev/null || break
+    sleep 0.05
+  done
   kill "$clipboard_pid" 2>/dev/null
   wait "$clipboard_pid" 2>/dev/null
   clipboard_pid=""

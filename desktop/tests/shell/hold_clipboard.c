@@ -2,7 +2,8 @@
    it to whoever asks (as UTF8_STRING, STRING or TEXT; TARGETS lists them), so that the test can paste
    a long input into the program far faster than it could type it. It gives up the selection when
    another client takes it, or after the seconds given (10 by default).
-   usage: qv_hold_clipboard <file> [seconds]; prints "ready" once it owns the selection. */
+   usage: qv_hold_clipboard <file> [seconds]; prints "ready" once it owns the selection and "sent"
+   each time it has handed the text over. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <stdio.h>
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
     }
     XSendEvent(display, request->requestor, False, NoEventMask, (XEvent*)&reply);
     XFlush(display);
+    if (reply.property != None && request->target != targets) {
+      printf("sent\n");
+      fflush(stdout);
+    }
   }
   XCloseDisplay(display);
   free(text);
