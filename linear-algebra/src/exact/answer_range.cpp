@@ -35,8 +35,7 @@ using py::Value;
 
 // 10^k <= a / b, for positive a and b.
 bool power_of_ten_at_most(long k, const py::Mpz& a, const py::Mpz& b) {
-  py::Mpz power;
-  mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+  const py::Mpz power = la_integer_power_of_ten(static_cast<unsigned long>(k < 0 ? -k : k));
   py::Mpz lhs;
   py::Mpz rhs;
   if (k >= 0) {
@@ -131,13 +130,15 @@ PyResult la_float_answers(const std::vector<Value>& values, std::string_view sym
   return py::make_list(std::move(floats));
 }
 
+bool la_rounds_to_zero(double x, int k) { return x != 0.0 && la_times_power_of_two(x, k) == 0.0; }
+
 py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view symbol, BelowNormal below) {
   if (!is_finite(x)) return {};
   const double scaled = std::fabs(la_times_power_of_two(x, k));
   const bool beyond = !is_finite(scaled);
   const bool refused = below == BelowNormal::kRefused || below == BelowNormal::kRefusedUnconfirmed ||
                        (below == BelowNormal::kRefusedOnFinestScale && k < float_range::kFinestScale);
-  const bool tiny = x != 0.0 && scaled == 0.0 && refused;
+  const bool tiny = refused && la_rounds_to_zero(x, k);
   if (!beyond && !tiny) return {};
   // The decimal order of x 2^k, found exactly from the Fraction of x.
   QV_TRY(ratio, py::float_as_ratio(x));

@@ -56,6 +56,10 @@ enum class BelowNormal {
   kRefusedOnFinestScale,
 };
 
+// Whether x 2^k is a nonzero number whose nearest float is 0.0 (x finite): an answer that would
+// show as 0.0, which says something else (a singular matrix, an exact root).
+bool la_rounds_to_zero(double x, int k);
+
 // The size refusal of the answer x 2^k (x finite, computed on the problem scaled by 2^-k) for the
 // output `symbol`, worded as every answer out of range is, with the exact decimal order of x 2^k:
 // when x 2^k is beyond the largest float, or, x being nonzero, when it lies where `below` refuses it. Nothing when the answer fits, and nothing for a NaN or an infinite x,

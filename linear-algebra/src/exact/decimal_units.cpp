@@ -54,8 +54,8 @@ bool has_entry_far_from_one(const Value& A) {
   return false;
 }
 
-// A divided by 10^q, q its decimal order, where that order is far from 0 (a matrix typed at 1e300,
-// or its Gram matrix at 1e600); nothing otherwise.
+// Whether a decimal order q lies beyond kFarDecimalOrder either way (a matrix typed at 1e300, or
+// its Gram matrix at 1e600): only there is a matrix divided by its 10^q.
 bool far_from_one(DecimalExponent q) { return q < -kFarDecimalOrder || q > kFarDecimalOrder; }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "exact/float_range.hpp"
 #include "num/decimal.hpp"
 #include "reading/readers.hpp"
 #include "py/numeric_builtins.hpp"
@@ -28,11 +29,11 @@ constexpr unsigned long kCachedPowers = 1200;
 const py::Mpz& power_of_ten(unsigned long n, py::Mpz& uncached) {
   thread_local std::vector<std::optional<py::Mpz>> powers(kCachedPowers + 1);
   if (n > kCachedPowers) {
-    mpz_ui_pow_ui(uncached.get(), 10, n);
+    uncached = la_integer_power_of_ten(n);
     return uncached;
   }
   std::optional<py::Mpz>& power = powers[n];
-  if (!power) mpz_ui_pow_ui(power.emplace().get(), 10, n);
+  if (!power) power = la_integer_power_of_ten(n);
   return *power;
 }
 

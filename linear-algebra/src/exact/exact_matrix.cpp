@@ -165,7 +165,7 @@ Value ExactMatrix::to_fractions() const {
 
 ScaledExactMatrix ScaledExactMatrix::of_divided(Value divided, DecimalExponent q) {
   ScaledExactMatrix scaled;
-  scaled.q = q;
+  scaled.q_ = q;
   scaled.matrix_ = std::move(divided);
   return scaled;
 }
@@ -173,7 +173,7 @@ ScaledExactMatrix ScaledExactMatrix::of_divided(Value divided, DecimalExponent q
 const ExactMatrix& ScaledExactMatrix::divided() const {
   if (!divided_) {
     if (entries_) {
-      divided_ = entries_->divided_by_power_of_ten(q);
+      divided_ = entries_->divided_by_power_of_ten(q_);
     } else {
       // Made by of_divided from Fractions and Ints, every one of which reads exactly.
       std::optional<RationalMatrix> rows = la_exact_rows(*matrix_);
@@ -185,7 +185,7 @@ const ExactMatrix& ScaledExactMatrix::divided() const {
 }
 
 const ExactMatrix& ScaledExactMatrix::entries() const {
-  if (!entries_) entries_ = q == 0 ? divided() : divided().divided_by_power_of_ten(-q);
+  if (!entries_) entries_ = q_ == 0 ? divided() : divided().divided_by_power_of_ten(-q_);
   return *entries_;
 }
 

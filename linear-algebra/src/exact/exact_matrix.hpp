@@ -85,13 +85,14 @@ RationalMatrix la_exact_gram(const RationalMatrix& E, bool of_columns);
 // with no number of 10^300 on the way), and the other, as either rows or the Values the exact
 // kernels read, is made the first time it is asked for: a Gram polynomial served by the memo needs
 // only the key.
+// q is fixed with the matrix: every form made later is made from the one reading.
 class ScaledExactMatrix {
  public:
-  ScaledExactMatrix(ExactMatrix entries, DecimalExponent q) : q(q), entries_(std::move(entries)) {}
+  ScaledExactMatrix(ExactMatrix entries, DecimalExponent q) : q_(q), entries_(std::move(entries)) {}
   // D as a List of row Lists of Fractions and Ints, and q.
   static ScaledExactMatrix of_divided(py::Value divided, DecimalExponent q);
 
-  DecimalExponent q = 0;
+  DecimalExponent q() const { return q_; }
   const ExactMatrix& entries() const;
   const ExactMatrix& divided() const;
   // D as a List of row Lists of Fractions and Ints.
@@ -99,6 +100,7 @@ class ScaledExactMatrix {
 
  private:
   ScaledExactMatrix() = default;
+  DecimalExponent q_ = 0;
   mutable std::optional<ExactMatrix> entries_;
   mutable std::optional<ExactMatrix> divided_;
   mutable std::optional<py::Value> matrix_;

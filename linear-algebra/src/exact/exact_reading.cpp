@@ -162,8 +162,7 @@ void set_scaled(mpz_ptr out, std::uint64_t magnitude, unsigned shift, FloatReadi
     mpz_set_ui(out, product);
     return;
   }
-  mpz_ui_pow_ui(out, 10, shift);
-  mpz_mul_ui(out, out, magnitude);
+  mpz_mul_ui(out, la_integer_power_of_ten(shift).get(), magnitude);
 }
 
 }  // namespace

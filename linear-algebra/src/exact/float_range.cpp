@@ -104,9 +104,14 @@ py::Rational la_exact_power_of_two(std::int64_t k) {
   return k < 0 ? py::Rational(1) / power : power;
 }
 
-py::Rational la_exact_power_of_ten(std::int64_t k) {
+py::Mpz la_integer_power_of_ten(unsigned long n) {
   py::Mpz p;
-  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+  mpz_ui_pow_ui(p.get(), 10, n);
+  return p;
+}
+
+py::Rational la_exact_power_of_ten(std::int64_t k) {
+  const py::Mpz p = la_integer_power_of_ten(static_cast<unsigned long>(k < 0 ? -k : k));
   if (k >= 0) return py::Rational::from_mpz(p.get());
   const py::Mpz one(1);
   return py::Rational::from_parts(one.get(), p.get());
@@ -114,8 +119,7 @@ py::Rational la_exact_power_of_ten(std::int64_t k) {
 
 void la_times_power_of_ten(py::Mpz& numerator, py::Mpz& denominator, std::int64_t k) {
   if (k == 0) return;
-  py::Mpz power;
-  mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k));
+  const py::Mpz power = la_integer_power_of_ten(static_cast<unsigned long>(k < 0 ? -k : k));
   py::Mpz& part = k > 0 ? numerator : denominator;
   mpz_mul(part.get(), part.get(), power.get());
 }

@@ -31,6 +31,8 @@ struct ScaledDouble {
 double la_power_of_two(int k);
 // 2^k as an exact Rational, for any k (1 / 2^-k for a negative k).
 py::Rational la_exact_power_of_two(std::int64_t k);
+// 10^n as a big integer: every power of ten the exact layers form is formed here.
+py::Mpz la_integer_power_of_ten(unsigned long n);
 // 10^k as an exact Rational, for any k.
 py::Rational la_exact_power_of_ten(std::int64_t k);
 

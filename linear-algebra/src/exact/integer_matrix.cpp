@@ -316,12 +316,6 @@ bool fives_at_least(const py::Rational& x, long bound, mpz_srcptr power) {
 constexpr long kLeastPowerTakenOut = 19;
 constexpr std::uint64_t kFivesToTheLeast = 19073486328125;  // 5^19
 
-// 10^k (k >= 0).
-py::Mpz power_of_ten(long k) {
-  py::Mpz p;
-  mpz_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k));
-  return p;
-}
 
 }  // namespace
 
@@ -347,7 +341,7 @@ long take_out_power_of_ten(RationalGrid& grid, std::vector<py::Rational>& divide
   for (const py::Rational* x : grid.entries)
     if (!x->is_zero() && !fives_at_least(*x, twos_bound, power.get())) k = std::min<long>(k, la_exponent_of_five(*x));
   if (k > -kLeastPowerTakenOut && k < kLeastPowerTakenOut) return 0;
-  const py::Mpz ten = power_of_ten(k < 0 ? -k : k);
+  const py::Mpz ten = la_integer_power_of_ten(static_cast<unsigned long>(k < 0 ? -k : k));
   const py::Rational factor = la_exact_power_of_ten(-k);
   divided.clear();
   divided.reserve(grid.entries.size());
@@ -382,7 +376,7 @@ long take_out_power_of_ten(RationalGrid& grid, std::vector<py::Rational>& divide
 IntegerEntry times_power_of_ten(const IntegerEntry& x, long k) {
   assert(k >= 0);
   MpzView xv(x);
-  py::Mpz product = power_of_ten(k);
+  py::Mpz product = la_integer_power_of_ten(static_cast<unsigned long>(k));
   mpz_mul(product.get(), product.get(), xv);
   IntegerEntry out;
   out.take(product.get());

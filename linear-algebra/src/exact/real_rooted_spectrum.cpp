@@ -276,7 +276,7 @@ RootsAboveAndAt la_roots_above_and_at(const RealRootedPolynomial& p, const Ratio
 PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const Value& A) {
   QV_TRY(scaled, la_scaled_exact_matrix(A));
   RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(scaled.divided().entries()));
-  p.exponent = static_cast<int>(scaled.q);
+  p.exponent = static_cast<int>(scaled.q());
   return p;
 }
 
@@ -288,7 +288,7 @@ RealRootedPolynomial gram_polynomial_of(const ScaledExactMatrix& A) {
   // G = E^T E (n x n) or E E^T (m x m), whichever is smaller.
   const ExactMatrix G = E.gram(E.cols() <= E.rows());
   RealRootedPolynomial p = integer_form(la_characteristic_polynomial_of(G.entries()));
-  p.exponent = static_cast<int>(2 * A.q);
+  p.exponent = static_cast<int>(2 * A.q());
   return p;
 }
 
@@ -315,7 +315,7 @@ PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const ScaledExactMa
   std::sort(reversed.begin(), reversed.end(), row_order);
   const bool first = !std::lexicographical_compare(reversed.begin(), reversed.end(), rows.begin(), rows.end(), row_order);
   // The polynomial is formed on E / 10^q with its exponent 2q: the key holds q beside the rows.
-  return la_remembered(&SpectrumMemo::gram_polynomials, std::pair{first ? rows : reversed, A.q},
+  return la_remembered(&SpectrumMemo::gram_polynomials, std::pair{first ? rows : reversed, A.q()},
                        [&]() -> PyResultOf<RealRootedPolynomial> { return gram_polynomial_of(A); });
 }
 

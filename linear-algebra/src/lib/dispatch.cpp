@@ -1,8 +1,6 @@
-// The dispatch table and la_dispatch, with the second look at withheld answers below the normal
-// floats (the same problem scaled up by a power of two).
+// The dispatch table and la_dispatch.
 #include "lib/dispatch.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -10,7 +8,7 @@
 #include <vector>
 
 #include "exact/answer_range.hpp"
-#include "exact/float_range.hpp"
+#include "lib/below_normal.hpp"
 #include "procedures/common/check.hpp"
 #include "procedures/decompositions/decompositions.hpp"
 #include "procedures/arithmetic/determinants.hpp"
@@ -21,7 +19,6 @@
 #include "procedures/systems/linear_transformations.hpp"
 #include "procedures/arithmetic/matrices.hpp"
 #include "exact/spectrum_memo.hpp"
-#include "num/float_text.hpp"
 #include "procedures/numerical/root_finding.hpp"
 #include "procedures/numerical/poisson.hpp"
 #include "procedures/numerical/quadrature.hpp"
@@ -92,15 +89,15 @@ constexpr DispatchRow kDispatchTable[] = {
     {"determinant_3x3", kA, la_determinant_3x3_compute, la_determinant_check},
     {"distance_between_points", kpr, la_distance_between_points_compute, la_distance_between_points_check},
     {"dot_product", kuv, la_dot_product_compute, la_dot_product_check},
-    {"eigenvalues_2x2", kA, la_eigenvalues_2x2_compute, la_eigenvalues_2x2_check},
+    {"eigenvalues_2x2", kA, la_eigenvalues_2x2_compute, la_eigenvalues_2x2_check, nullptr, "A"},
     {"gauss_legendre_integral", kPolynomialInterval, la_gauss_legendre_integral_compute,
      la_gauss_legendre_integral_check},
     {"gauss_legendre_rule", kn, la_gauss_legendre_rule_compute, la_gauss_legendre_rule_check},
     {"gauss_seidel", kAb, la_gauss_seidel_compute, la_solve_linear_system_check},
-    {"general_eigenvalues", kA, la_general_eigenvalues_compute, la_general_eigenvalues_check},
+    {"general_eigenvalues", kA, la_general_eigenvalues_compute, la_general_eigenvalues_check, nullptr, "A"},
     {"gram_schmidt", kVectors, la_gram_schmidt_compute, la_gram_schmidt_check},
     {"interpolating_polynomial", kxy, la_interpolating_polynomial_compute, la_interpolating_polynomial_check},
-    {"inverse_iteration", kA, la_inverse_iteration_compute, la_inverse_iteration_check},
+    {"inverse_iteration", kA, la_inverse_iteration_compute, la_inverse_iteration_check, nullptr, "A"},
     {"jacobi_iteration", kAb, la_jacobi_iteration_compute, la_solve_linear_system_check},
     {"kronecker_product", kAB, la_kronecker_product_compute, la_kronecker_product_check},
     {"lagrange_interpolation", kxyAt, la_lagrange_interpolation_compute, la_lagrange_interpolation_check},
@@ -115,13 +112,13 @@ constexpr DispatchRow kDispatchTable[] = {
     {"linear_system_classification", kAb, la_linear_system_classification_compute,
      la_linear_system_classification_check},
     {"low_rank_approximation", kAk, la_low_rank_approximation_compute, la_low_rank_approximation_check,
-     la_low_rank_approximation_exact_route},
+     la_low_rank_approximation_exact_route, "A"},
     {"lu_decomposition", kA, la_lu_decomposition_compute, la_lu_decomposition_check},
     {"matrix_addition", kAB, la_matrix_addition_compute, la_matrix_addition_check},
     {"matrix_exponential", kA, la_matrix_exponential_compute, la_matrix_exponential_check},
     {"matrix_inverse", kA, la_matrix_inverse_compute, la_matrix_inverse_check},
     {"matrix_multiplication", kAB, la_matrix_multiplication_compute, la_matrix_multiplication_check},
-    {"matrix_norms", kA, la_matrix_norms_compute, la_matrix_norms_check},
+    {"matrix_norms", kA, la_matrix_norms_compute, la_matrix_norms_check, nullptr, "A"},
     {"matrix_power", kAk, la_matrix_power_compute, la_matrix_power_check},
     {"matrix_rank", kA, la_matrix_rank_compute, la_matrix_rank_check},
     {"matrix_square_root", kA, la_matrix_square_root_compute, la_matrix_square_root_check},
@@ -142,11 +139,11 @@ constexpr DispatchRow kDispatchTable[] = {
     {"poisson_1d", kfL, la_poisson_1d_compute, la_poisson_1d_check},
     {"poisson_2d", kfh, la_poisson_2d_compute, la_poisson_2d_check},
     {"polar_decomposition", kA, la_polar_decomposition_compute, la_polar_decomposition_check,
-     la_polar_decomposition_exact_route},
+     la_polar_decomposition_exact_route, "A"},
     {"polynomial_evaluation", kCoefficientsX, la_polynomial_evaluation_compute,
      la_polynomial_evaluation_check},
     {"positive_definiteness", kA, la_positive_definiteness_compute, la_positive_definiteness_check},
-    {"power_iteration", kA, la_power_iteration_compute, la_power_iteration_check},
+    {"power_iteration", kA, la_power_iteration_compute, la_power_iteration_check, nullptr, "A"},
     {"projection_matrix", kA, la_projection_matrix_compute, la_projection_matrix_check},
     {"pseudoinverse", kA, la_pseudoinverse_compute, la_pseudoinverse_check},
     {"qr_decomposition", kA, la_qr_decomposition_compute, la_qr_decomposition_check},
@@ -158,13 +155,15 @@ constexpr DispatchRow kDispatchTable[] = {
      la_scalar_vector_multiplication_check},
     {"secant_root", kCoefficientsX0X1, la_secant_root_compute, la_secant_root_check},
     {"simpson_rule", kxy, la_simpson_rule_compute, la_simpson_rule_check},
-    {"singular_values", kA, la_singular_values_compute, la_singular_values_check},
+    {"singular_values", kA, la_singular_values_compute, la_singular_values_check, nullptr, "A"},
     {"solve_2x2_system", kAb, la_solve_2x2_system_compute, la_solve_2x2_system_check},
     {"solve_3x3_system", kAb, la_solve_3x3_system_compute, la_solve_2x2_system_check},
     {"solve_linear_system", kAb, la_solve_linear_system_compute, la_solve_linear_system_check},
     {"sparse_matvec", kCsrX, la_sparse_matvec_compute, la_sparse_matvec_check},
-    {"symmetric_eigenvalues", kA, la_symmetric_eigenvalues_compute, la_symmetric_eigenvalues_check},
-    {"symmetric_eigenvectors", kA, la_symmetric_eigenvectors_compute, la_symmetric_eigenvectors_check},
+    {"symmetric_eigenvalues", kA, la_symmetric_eigenvalues_compute, la_symmetric_eigenvalues_check, nullptr,
+     "A"},
+    {"symmetric_eigenvectors", kA, la_symmetric_eigenvectors_compute, la_symmetric_eigenvectors_check, nullptr,
+     "A"},
     {"trapezoid_rule", kxy, la_trapezoid_rule_compute, la_trapezoid_rule_check},
     {"tridiagonal_solve", kTridiagonal, la_tridiagonal_solve_compute, la_tridiagonal_solve_check},
     {"triple_scalar_product", kuvw, la_triple_scalar_product_compute, la_triple_scalar_product_check},
@@ -176,150 +175,6 @@ constexpr DispatchRow kDispatchTable[] = {
 };
 
 bool is_finite(double x) { return x - x == 0.0; }
-
-// ---- answers below the normal floats ------------------------------------------------------------
-// The eigenvalue and singular value checks judge each value to 1e-9 of itself, which a subnormal
-// float, holding its value only to 2^-1075, cannot meet for a value below about 2.5e-315: right or
-// wrong, such an answer fails its check. These capabilities' answers scale with A (a norm or an
-// eigenvalue by 2^t where A is scaled by 2^t, a factor such as an orthogonal U not at all), so the
-// same problem scaled up by a power of two has its answers among the normal floats, where the checks
-// judge them in full. It is scaled from A's entries as read: a typed 4e-320 is 4 10^-320, while its
-// float holds 3.99999e-320, and an eigenvector of the floats' matrix can be 1e-4 off the one of the
-// matrix typed. A withheld answer holding subnormals is shown where each of its numbers lies within
-// one subnormal spacing (its own half spacing and as much again) of the confirmed answer of the
-// scaled problem, scaled back by the power that number scales with; where one does not, that
-// confirmed answer scaled back is shown in its place.
-
-constexpr std::string_view kScaledWithA[] = {
-    "eigenvalues_2x2",        "general_eigenvalues", "low_rank_approximation", "matrix_norms",
-    "polar_decomposition",    "singular_values",     "symmetric_eigenvalues",  "symmetric_eigenvectors",
-    "power_iteration",        "inverse_iteration",
-};
-
-constexpr double kSubnormalSpacing = 0x1p-1074;
-
-bool confirmed_on_a_larger_scale(std::string_view key) {
-  for (std::string_view k : kScaledWithA)
-    if (k == key) return true;
-  return false;
-}
-
-std::optional<double> number_of(const json::JsonValue& v) {
-  if (!v.is_number()) return std::nullopt;
-  const std::string_view text = v.number_text();
-  double x = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return x;
-}
-
-// The power d (0, 1 or 2) with which a number scales, from its answers r1 and r2 for A 2^t and
-// A 2^(t+1); nothing where neither tells one.
-std::optional<int> scaling_power(double r1, double r2) {
-  const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::fabs(b); };
-  for (int power : {1, 0, 2})
-    if (near(la_times_power_of_two(r1, power), r2)) return power;
-  return std::nullopt;
-}
-
-// The accessors assert the kind: a value's parts are asked of arrays and objects only.
-bool holds_subnormal(const json::JsonValue& v) {
-  if (const auto x = number_of(v)) return *x != 0.0 && std::fabs(*x) < float_range::kSmallestNormal;
-  if (v.is_array())
-    for (const json::JsonValue& item : v.items())
-      if (holds_subnormal(item)) return true;
-  if (v.is_object())
-    for (const json::JsonMember& member : v.members())
-      if (holds_subnormal(member.value)) return true;
-  return false;
-}
-
-}  // namespace
-
-// Whether the claim c is the reference r1 of the problem scaled by 2^t (r2 that of the problem
-// scaled by 2^(t+1)) scaled back: r2 tells the power d (0, 1 or 2) with which the number scales,
-// and c 2^(t d), exact, must lie within 1e-9 of r1 and one subnormal spacing scaled alike.
-bool la_below_normal_claim_confirmed(double c, double r1, double r2, int t) {
-  if (r1 == 0.0 && r2 == 0.0) return c == 0.0;
-  const std::optional<int> d = scaling_power(r1, r2);
-  if (!d) return false;
-  const double scaled_claim = la_times_power_of_two(c, t * *d);
-  const double spacing = la_times_power_of_two(kSubnormalSpacing, t * *d);
-  if (!is_finite(scaled_claim) || !is_finite(spacing)) return false;
-  return std::fabs(scaled_claim - r1) <= 1e-9 * std::fabs(r1) + spacing;
-}
-
-namespace {
-
-// The largest magnitude among the numbers of v (0 where it holds none).
-double largest_number(const json::JsonValue& v) {
-  if (const auto x = number_of(v)) return std::fabs(*x);
-  double m = 0.0;
-  if (v.is_array())
-    for (const json::JsonValue& item : v.items()) m = std::fmax(m, largest_number(item));
-  if (v.is_object())
-    for (const json::JsonMember& member : v.members()) m = std::fmax(m, largest_number(member.value));
-  return m;
-}
-
-// The number to show for the claim c: c where it is confirmed, else r1 scaled back, rounded once,
-// where that is a finite number and not a nonzero r1 rounded to 0. A number 1e-9 of `size` (the
-// largest of its output's confirmed numbers) or less is a rounding residue of the scaled problems,
-// whose entries are rounded (an eigenvector's entry 0 of A as read is 1e-17 there, and 2e-17 on the
-// next scale): such a claim stands beside such references, and a claim that does not scale (an
-// eigenvector's entry) stands where it lies within that of r1. Nothing where the scale tells no power.
-std::optional<json::JsonValue> shown_number(const json::JsonValue& c, double x, double r1, double r2, int t,
-                                            double size) {
-  if (la_below_normal_claim_confirmed(x, r1, r2, t)) return c;
-  const double residue = 1e-9 * size;
-  const std::optional<int> d = scaling_power(r1, r2);
-  if (!d) {
-    if (std::fabs(x) <= residue && std::fabs(r1) <= residue && std::fabs(r2) <= residue) return c;
-    return std::nullopt;
-  }
-  if (*d == 0 && std::fabs(x - r1) <= residue) return c;
-  const double back = la_times_power_of_two(r1, -t * *d);
-  if (!is_finite(back) || (back == 0.0 && r1 != 0.0)) return std::nullopt;
-  return json::JsonValue::number(num::num_json_float_text(back));
-}
-
-// The claim c as shown, number by number, against the confirmed answers r1 and r2 of the scaled
-// problems (`size` the largest number of r1's output); nothing where the shapes differ or a
-// number's scale tells no power.
-std::optional<json::JsonValue> shown_output(const json::JsonValue& c, const json::JsonValue& r1,
-                                            const json::JsonValue& r2, int t, double size) {
-  if (c.kind() != r1.kind() || c.kind() != r2.kind()) return std::nullopt;
-  if (c.is_number()) {
-    const auto x = number_of(c), y1 = number_of(r1), y2 = number_of(r2);
-    if (!x || !y1 || !y2) return std::nullopt;
-    return shown_number(c, *x, *y1, *y2, t, size);
-  }
-  if (c.is_array()) {
-    const auto a = c.items(), b1 = r1.items(), b2 = r2.items();
-    if (a.size() != b1.size() || a.size() != b2.size()) return std::nullopt;
-    json::JsonValue shown = json::JsonValue::array();
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      auto item = shown_output(a[i], b1[i], b2[i], t, size);
-      if (!item) return std::nullopt;
-      shown.push(std::move(*item));
-    }
-    return shown;
-  }
-  if (c.is_object()) {
-    const auto a = c.members(), b1 = r1.members(), b2 = r2.members();
-    if (a.size() != b1.size() || a.size() != b2.size()) return std::nullopt;
-    json::JsonValue shown = json::JsonValue::object();
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (a[i].key != b1[i].key || a[i].key != b2[i].key) return std::nullopt;
-      auto value = shown_output(a[i].value, b1[i].value, b2[i].value, t, size);
-      if (!value) return std::nullopt;
-      shown.append_member(a[i].key, std::move(*value));
-    }
-    return shown;
-  }
-  if (c == r1 && c == r2) return c;
-  return std::nullopt;
-}
 
 // Whether every number of the input is finite (an edge without a weight has none to test).
 bool input_is_finite(const py::TypedInput& input) {
@@ -375,57 +230,6 @@ pack::NativeResult run_row(const DispatchRow* row, const pack::InputMap& inputs)
   return answer;
 }
 
-// The withheld `answer` to A shown where the problem scaled up from A's entries as read by 2^t and
-// 2^(t+1) (t putting A's largest entry near 1) is answered and passes its check: each number as
-// claimed where it is confirmed, else the scaled problem's scaled back; nothing otherwise.
-std::optional<pack::NativeResult> confirmed_below_normal(const DispatchRow* row, const pack::InputMap& inputs,
-                                                         const pack::NativeResult& answer) {
-  const auto* solved = std::get_if<pack::Solved>(&answer);
-  if (solved == nullptr) return std::nullopt;
-  json::JsonValue claims = json::JsonValue::array();
-  for (const auto& [symbol, value] : solved->outputs) claims.push(value);
-  if (!holds_subnormal(claims)) return std::nullopt;
-  const auto found = inputs.find("A");
-  if (found == inputs.end()) return std::nullopt;
-  const auto* A = std::get_if<py::InputMatrix>(&found->second);
-  if (A == nullptr) return std::nullopt;
-  double largest = 0.0;
-  for (const py::InputVector& r : *A)
-    for (double x : r) largest = std::fmax(largest, std::fabs(x));
-  if (!(largest > 0.0) || !is_finite(largest)) return std::nullopt;
-  int t = 0;
-  while (la_times_power_of_two(largest, t) < 0.5) ++t;
-  if (t == 0) return std::nullopt;
-  std::vector<json::JsonValue> references;
-  double residual = 0.0;
-  for (int power : {t, t + 1}) {
-    pack::InputMap scaled = inputs;
-    py::InputMatrix M = *A;
-    for (py::InputVector& r : M)
-      for (double& x : r) x = la_as_read_times_power_of_two(x, power);
-    scaled.insert_or_assign(std::string("A"), py::TypedInput(std::move(M)));
-    pack::NativeResult reference = run_row(row, scaled);
-    const auto* ok = std::get_if<pack::Solved>(&reference);
-    if (ok == nullptr || la_check_withheld(reference) || ok->outputs.size() != solved->outputs.size())
-      return std::nullopt;
-    json::JsonValue values = json::JsonValue::array();
-    for (std::size_t i = 0; i < ok->outputs.size(); ++i) {
-      if (ok->outputs[i].first != solved->outputs[i].first) return std::nullopt;
-      values.push(ok->outputs[i].second);
-    }
-    residual = std::fmax(residual, ok->residual);
-    references.push_back(std::move(values));
-  }
-  pack::Solved answered{solved->outputs, residual};
-  for (std::size_t i = 0; i < answered.outputs.size(); ++i) {
-    const json::JsonValue& r1 = references[0].items()[i];
-    auto shown = shown_output(claims.items()[i], r1, references[1].items()[i], t, largest_number(r1));
-    if (!shown) return std::nullopt;
-    answered.outputs[i].second = std::move(*shown);
-  }
-  return answered;
-}
-
 }  // namespace
 
 pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& inputs) {
@@ -438,8 +242,11 @@ pack::NativeResult la_dispatch(std::string_view key, const pack::InputMap& input
   }
   if (row == nullptr) return pack::NotHandled{};
   pack::NativeResult answer = run_row(row, inputs);
-  if (la_check_withheld(answer) && confirmed_on_a_larger_scale(key))
-    if (auto confirmed = confirmed_below_normal(row, inputs, answer)) return std::move(*confirmed);
+  if (!row->scales_with.empty() && la_check_withheld(answer)) {
+    const auto resolve = [row](const pack::InputMap& scaled) { return run_row(row, scaled); };
+    if (auto confirmed = la_confirmed_below_normal(row->scales_with, inputs, answer, resolve))
+      return std::move(*confirmed);
+  }
   return answer;
 }
 

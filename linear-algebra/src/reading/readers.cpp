@@ -3,6 +3,7 @@
 // the readers spend work steps like the rest of a procedure.
 #include "reading/readers.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "py/compare.hpp"
+#include "py/iter.hpp"
 #include "py/convert.hpp"
 #include "py/numeric_builtins.hpp"
 #include "py/records.hpp"
@@ -270,6 +272,24 @@ Value la_make_value_key(const py::Cell& values) {
     QV_TRY(sequence, py::py_cell_get(values));
     return py::py_getitem(sequence, py::py_arg(args, 0));
   });
+}
+
+py::PyResultOf<std::vector<double>> la_doubles_of(const py::Value& values) {
+  QV_TRY(entries, py::py_iter_collect(values));
+  std::vector<double> out;
+  out.reserve(entries.size());
+  for (const py::Value& e : entries) {
+    QV_TRY(f, py::py_as_f64(e));
+    out.push_back(f);
+  }
+  return out;
+}
+
+std::optional<std::vector<double>> la_finite_doubles_of(const py::Value& values) {
+  if (!values.is(py::ValueKind::List)) return std::nullopt;
+  const py::PyResultOf<std::vector<double>> doubles = la_doubles_of(values);
+  if (!doubles || !std::ranges::all_of(*doubles, [](double x) { return std::isfinite(x); })) return std::nullopt;
+  return *doubles;
 }
 
 }  // namespace qv::la

@@ -3,10 +3,12 @@
 // to Floats, shape and identity, the per-thread size limit MAX_DIM and the value-lookup sort key.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "py/error.hpp"
 #include "py/iter.hpp"
 #include "py/value.hpp"
 
@@ -20,6 +22,15 @@ inline constexpr std::string_view kNotFinite = " must contain finite real number
 inline constexpr std::string_view kNotSquare = " must be square";
 inline constexpr std::string_view kNotSymmetric = " must be symmetric";
 inline constexpr std::string_view kNotVector = " must be a list of numbers";
+
+// The float() of every item of an iterable of numbers, in order, an infinity or NaN as it is; the
+// Type error of float() for an item that is no number. The one conversion of a list of values to
+// doubles: a procedure that takes finite entries only reads them with la_finite_doubles_of.
+py::PyResultOf<std::vector<double>> la_doubles_of(const py::Value& values);
+
+// The entries of a List of finite numbers as la_doubles_of converts them; nothing for any other
+// Value, or where an entry is no number or not finite.
+std::optional<std::vector<double>> la_finite_doubles_of(const py::Value& values);
 
 // The name under which the exact conversions of whole matrices and vectors report a bad entry.
 inline constexpr std::string_view kExactEntryName = "input";

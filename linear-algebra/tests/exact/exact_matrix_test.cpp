@@ -71,13 +71,13 @@ TEST(ExactMatrix, AMatrixIsReadOnceWithItsPowerOfTen) {
     // q is near the decimal order of the largest entry (the binary exponent's, rounded toward zero,
     // within two of it), and the division is exact.
     const double order = std::floor(std::log10(std::fabs(c.largest)));
-    EXPECT_LE(std::fabs(static_cast<double>(A.q) - order), 2.0);
-    EXPECT_EQ(A.divided(), A.entries().divided_by_power_of_ten(A.q));
+    EXPECT_LE(std::fabs(static_cast<double>(A.q()) - order), 2.0);
+    EXPECT_EQ(A.divided(), A.entries().divided_by_power_of_ten(A.q()));
     for (std::size_t i = 0; i < 2; ++i)
       for (std::size_t j = 0; j < 2; ++j)
-        EXPECT_EQ(A.divided()[i][j] * la_exact_power_of_ten(A.q), A.entries()[i][j]) << i << ", " << j;
+        EXPECT_EQ(A.divided()[i][j] * la_exact_power_of_ten(A.q()), A.entries()[i][j]) << i << ", " << j;
   }
-  EXPECT_EQ(la_scaled_exact_matrix(ExactMatrix({{Rational(0)}})).q, 0);
+  EXPECT_EQ(la_scaled_exact_matrix(ExactMatrix({{Rational(0)}})).q(), 0);
   EXPECT_EQ(ExactMatrix({{Rational(0), la_exact_power_of_two(-300)}, {la_exact_power_of_two(40), Rational(1)}}).binary_span(),
             340);
 }

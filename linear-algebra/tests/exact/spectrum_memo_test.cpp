@@ -73,7 +73,7 @@ TEST(SpectrumMemo, AGramPolynomialIsKeptWithItsExponent) {
   const ExactMatrix E({{Rational(3) * la_exact_power_of_ten(40), Rational(1)}, {Rational(4), Rational(2)}});
   const ScaledExactMatrix at_order = la_scaled_exact_matrix(E);
   const ScaledExactMatrix unscaled(E, 0);
-  ASSERT_NE(at_order.q, 0);
+  ASSERT_NE(at_order.q(), 0);
   auto fresh_order = la_gram_spectrum_polynomial(at_order);
   auto fresh_unscaled = la_gram_spectrum_polynomial(unscaled);
   ASSERT_TRUE(fresh_order && fresh_unscaled);
@@ -82,8 +82,8 @@ TEST(SpectrumMemo, AGramPolynomialIsKeptWithItsExponent) {
   for (const auto& [A, fresh] : {std::pair{&at_order, &*fresh_order}, std::pair{&unscaled, &*fresh_unscaled}}) {
     auto p = la_gram_spectrum_polynomial(*A);
     ASSERT_TRUE(p.has_value());
-    EXPECT_TRUE(*p == *fresh) << A->q;
-    EXPECT_EQ(p->exponent, 2 * A->q);
+    EXPECT_TRUE(*p == *fresh) << A->q();
+    EXPECT_EQ(p->exponent, 2 * A->q());
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "exact/float_range.hpp"
 #include "json/json.hpp"
+#include "lib/below_normal.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/model.hpp"
 #include "lib/solve_json.hpp"

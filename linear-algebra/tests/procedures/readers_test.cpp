@@ -283,9 +283,9 @@ TEST(MakeExact, MatricesInDecimalUnitsAreTheExactMatrixOverAPowerOfTen) {
         const py::Rational& d = py::fraction_value(py::seq_record(py::seq_record(units->matrix()).items[r]).items[c]);
         const py::Rational& e = py::fraction_value(py::seq_record(py::seq_record(*exact).items[r]).items[c]);
         py::Mpz power;
-        mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(units->q < 0 ? -units->q : units->q));
+        mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(units->q() < 0 ? -units->q() : units->q()));
         const py::Rational p = py::Rational::from_mpz(power.get());
-        ASSERT_TRUE((units->q >= 0 ? d * p : d / p) == e) << describe(matrix) << " at " << r << ", " << c;
+        ASSERT_TRUE((units->q() >= 0 ? d * p : d / p) == e) << describe(matrix) << " at " << r << ", " << c;
       }
   }
   const Value near_one = list({list({f(1.5), i(2)}), list({f(-3e20), f(4e-20)})});

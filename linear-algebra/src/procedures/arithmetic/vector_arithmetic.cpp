@@ -14,7 +14,6 @@
 #include "procedures/common/capability.hpp"
 #include "exact/answer_range.hpp"
 #include "procedures/common/check.hpp"
-#include "procedures/systems/linear_systems.hpp"
 #include "exact/exact_decimal.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "exact/float_range.hpp"
 #include "num/decimal.hpp"
 #include "reading/readers.hpp"
 #include "procedures/arithmetic/vectors.hpp"
@@ -83,11 +84,6 @@ PyResult over_entries(const Value& u, const Value& v, Sum sum) {
   return same ? sum(a, a) : sum(a, DecimalEntries(v));
 }
 
-Mpz power_of_ten(unsigned long n) {
-  Mpz power;
-  mpz_ui_pow_ui(power.get(), 10, n);
-  return power;
-}
 
 // z + w, for any 128-bit w.
 void add_wide(Mpz& z, Wide w) {
@@ -136,7 +132,7 @@ class DecimalSum {
       const int exponent = lowest_ + static_cast<int>(k);
       add_wide(b.carried, b.word);
       if (any) {
-        mpz_mul(acc.get(), acc.get(), power_of_ten(static_cast<unsigned long>(last - exponent)).get());
+        mpz_mul(acc.get(), acc.get(), la_integer_power_of_ten(static_cast<unsigned long>(last - exponent)).get());
         mpz_add(acc.get(), acc.get(), b.carried.get());
       } else {
         mpz_swap(acc.get(), b.carried.get());
@@ -146,10 +142,10 @@ class DecimalSum {
     }
     if (acc.sign() == 0) return Rational();
     if (last >= 0) {
-      mpz_mul(acc.get(), acc.get(), power_of_ten(static_cast<unsigned long>(last)).get());
+      mpz_mul(acc.get(), acc.get(), la_integer_power_of_ten(static_cast<unsigned long>(last)).get());
       return Rational::from_mpz(acc.get());
     }
-    return Rational::from_parts(acc.get(), power_of_ten(static_cast<unsigned long>(-last)).get());
+    return Rational::from_parts(acc.get(), la_integer_power_of_ten(static_cast<unsigned long>(-last)).get());
   }
 
  private:
@@ -222,7 +218,7 @@ void add_squared_difference(DecimalSum& sum, const MachineDecimal& a, const Mach
     }
   }
   Mpz difference(high->digits);
-  if (k > 0) mpz_mul(difference.get(), difference.get(), power_of_ten(static_cast<unsigned long>(k)).get());
+  if (k > 0) mpz_mul(difference.get(), difference.get(), la_integer_power_of_ten(static_cast<unsigned long>(k)).get());
   Mpz other(low->digits);
   mpz_sub(difference.get(), difference.get(), other.get());
   mpz_mul(difference.get(), difference.get(), difference.get());
@@ -399,7 +395,7 @@ PyResult exact_multiples_of(const Value& t, const DecimalEntries& v) {
     std::optional<Mpz>& part = scaled_parts[2 * k + (exponent < 0 ? 1 : 0)];
     if (!part) {
       part.emplace(exponent < 0 ? q : p);
-      mpz_mul(part->get(), part->get(), power_of_ten(static_cast<unsigned long>(k)).get());
+      mpz_mul(part->get(), part->get(), la_integer_power_of_ten(static_cast<unsigned long>(k)).get());
     }
     return *part;
   };

@@ -1,6 +1,7 @@
 // The check protocol, the residual measures and maximum, FAIL_RESIDUAL, and the debug reports with
 // the debug forms of errors and residuals.
 #include "procedures/common/check.hpp"
+#include "procedures/common/check_tolerance.hpp"
 
 #include <unicode/uchar.h>
 
@@ -40,9 +41,6 @@ using py::PyErrorKind;
 using py::PyResult;
 using py::Value;
 using py::ValueKind;
-
-// The residual above which a check's result is not shown (the engine applies the same bound).
-constexpr double kResidualBound = 1e-9;
 
 // The smallest normal float: below it a rounded answer keeps fewer digits, so no floor goes lower.
 constexpr double kSmallestNormal = float_range::kSmallestNormal;
@@ -161,18 +159,18 @@ pack::NativeResult la_run_check(PyResult computed, const pack::InputMap& inputs,
   } else if (la_debug_enabled()) {
     la_debug_report("check error: " + py_error_fmt_debug(read.error()));
   }
-  if (la_debug_enabled() && !(measured <= kResidualBound))
+  if (la_debug_enabled() && !(measured <= kCheckTolerance))
     la_debug_report("check failed: residual " + la_residual_text(measured));
   return pack::Solved{std::move(outputs), measured};
 }
 
 bool la_check_withheld(const pack::NativeResult& result) {
   const auto* solved = std::get_if<pack::Solved>(&result);
-  return solved != nullptr && !(solved->residual <= kResidualBound);
+  return solved != nullptr && !(solved->residual <= kCheckTolerance);
 }
 
 bool la_residual_passes(const Value& residual) {
-  return residual.is(py::ValueKind::Float) && residual.float_value() <= kResidualBound;
+  return residual.is(py::ValueKind::Float) && residual.float_value() <= kCheckTolerance;
 }
 
 namespace {

@@ -51,7 +51,7 @@ PyResult la_solve_square_system(const Value& A, const Value& b) {
   if (auto divided = la_divided_far_from_one(A)) {
     if (auto fast = la_solve_square_system_fraction_free(divided->matrix(), b)) {
       if (!*fast) return std::move(*fast);
-      return la_exact_times_power_of_ten(**fast, -divided->q);
+      return la_exact_times_power_of_ten(**fast, -divided->q());
     }
   }
   if (auto fast = la_solve_square_system_fraction_free(A, b)) return std::move(*fast);

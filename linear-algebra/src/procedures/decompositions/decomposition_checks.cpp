@@ -20,6 +20,7 @@
 #include "procedures/arithmetic/matrices.hpp"
 #include "procedures/common/check.hpp"
 #include "procedures/common/decomposition_support.hpp"
+#include "procedures/common/entrywise_deviation.hpp"
 #include "procedures/decompositions/exact_factor_route.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
@@ -302,7 +303,7 @@ PyResult la_cholesky_check_reference(const Value& inputs, const Value& outputs) 
   if (!exactly) return reconstruction;
   QV_TRY(exact, exact_factor_route::exact_cholesky(A));
   if (!exact) return la_get_fail_residual();
-  QV_TRY(deviation, exact_factor_route::entrywise_deviation(L, *exact));
+  QV_TRY(deviation, la_entrywise_residual(L, *exact, EntryFloor::kNone));
   return larger(reconstruction, deviation);
 }
 
@@ -362,8 +363,8 @@ PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
     if (!exact) return la_get_fail_residual();
     QV_TRY(exact_Q, lookup(*exact, "Q"));
     QV_TRY(exact_R, lookup(*exact, "R"));
-    QV_TRY(deviation_Q, exact_factor_route::entrywise_deviation(Q, exact_Q));
-    QV_TRY(deviation_R, exact_factor_route::entrywise_deviation(R, exact_R));
+    QV_TRY(deviation_Q, la_entrywise_residual(Q, exact_Q, EntryFloor::kNone));
+    QV_TRY(deviation_R, la_entrywise_residual(R, exact_R, EntryFloor::kNone));
     residuals.push_back(std::move(deviation_Q));
     residuals.push_back(std::move(deviation_R));
   }
@@ -400,7 +401,7 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   PyResultOf<std::optional<Value>> exact = la_polar_exact_factors(A);
   if (!exact || !*exact) return measured;
   QV_TRY(exact_U, lookup(**exact, "U"));
-  QV_TRY(deviation, exact_factor_route::entrywise_deviation(U, exact_U));
+  QV_TRY(deviation, la_entrywise_residual(U, exact_U, EntryFloor::kNone));
   return larger(measured, deviation);
 }
 

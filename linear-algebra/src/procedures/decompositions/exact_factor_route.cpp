@@ -8,8 +8,8 @@
 #include "exact/exact_factors.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
-#include "procedures/common/check.hpp"
 #include "py/convert.hpp"
+#include "reading/readers.hpp"
 #include "py/records.hpp"
 
 namespace qv::la::exact_factor_route {
@@ -22,11 +22,7 @@ using py::Value;
 PyResultOf<FloatRows> float_rows(const Value& M) {
   FloatRows rows;
   for (const Value& row : py::seq_record(M).items) {
-    std::vector<double> entries;
-    for (const Value& x : py::seq_record(row).items) {
-      QV_TRY(f, py::py_as_f64(x));
-      entries.push_back(f);
-    }
+    QV_TRY(entries, la_doubles_of(row));
     rows.push_back(std::move(entries));
   }
   return rows;
@@ -108,23 +104,6 @@ PyResultOf<std::optional<Value>> exact_qr(const Value& A) {
   auto qr = la_exact_qr_factors(E);
   if (!qr) return std::optional<Value>();
   return std::optional<Value>(py::make_dict({{py::make_str("Q"), list_of(qr->Q)}, {py::make_str("R"), list_of(qr->R)}}));
-}
-
-PyResult entrywise_deviation(const Value& claimed, const Value& exact) {
-  QV_TRY(c, float_rows(claimed));
-  QV_TRY(e, float_rows(exact));
-  if (c.size() != e.size()) return la_get_fail_residual();
-  double largest = 0.0;
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    if (c[i].size() != e[i].size()) return la_get_fail_residual();
-    for (std::size_t j = 0; j < c[i].size(); ++j) {
-      const double miss = std::fabs(c[i][j] - e[i][j]);
-      if (miss == 0.0) continue;
-      if (e[i][j] == 0.0 || !std::isfinite(miss)) return la_get_fail_residual();
-      largest = std::fmax(largest, miss / std::fabs(e[i][j]));
-    }
-  }
-  return Value::float64(largest);
 }
 
 }  // namespace qv::la::exact_factor_route

@@ -32,8 +32,4 @@ py::PyResultOf<std::optional<py::Value>> exact_cholesky(const py::Value& A);
 // {"Q", "R"} of the entries of A as read, each entry rounded once; nothing for dependent columns.
 py::PyResultOf<std::optional<py::Value>> exact_qr(const py::Value& A);
 
-// The largest |x - e| / |e| over the entries of `claimed` and `exact` (two matrices of the same
-// shape), where an exact 0 wants an exact 0 (else FAIL_RESIDUAL): 0.0 when they agree.
-py::PyResult entrywise_deviation(const py::Value& claimed, const py::Value& exact);
-
 }  // namespace qv::la::exact_factor_route

@@ -45,7 +45,7 @@ std::optional<py::PyError> rank_refusal(const Value& k, std::int64_t r) {
 PyResult scaled_back_scalar(double x, int exponent, std::string_view symbol) {
   // A nonzero value so far below the floats that it would show as 0.0 is refused with its size:
   // 0.0 is the error of an exact approximation.
-  const bool vanishes = x != 0.0 && la_times_power_of_two(x, exponent) == 0.0;
+  const bool vanishes = la_rounds_to_zero(x, exponent);
   QV_TRY_VOID(
       la_scaled_size_refusal(x, exponent, symbol, vanishes ? BelowNormal::kRefusedUnconfirmed : BelowNormal::kKept));
   return Value::float64(la_times_power_of_two(x, exponent));

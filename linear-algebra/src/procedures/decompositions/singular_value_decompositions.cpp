@@ -173,7 +173,7 @@ PyResult la_singular_values_compute(std::span<const Value> inputs) {
   for (const auto& value : sigma) {
     // A nonzero value that would show as 0.0 is refused with its size, as the exact answers are:
     // 0.0 says that A is singular.
-    if (value.fraction != 0.0 && la_sigma_value(value) == 0.0)
+    if (la_rounds_to_zero(value.fraction, value.exponent))
       QV_TRY_VOID(
           la_scaled_size_refusal(value.fraction, value.exponent, "singular_values", BelowNormal::kRefusedUnconfirmed));
     values.push_back(Value::float64(la_sigma_value(value)));

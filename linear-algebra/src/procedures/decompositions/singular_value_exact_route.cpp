@@ -101,7 +101,7 @@ ExactLowRankAnswer low_rank_exact_answer(std::span<const Value> inputs) {
   if (k < r) {
     const bool wide = m < n;
     const ExactMatrix M = wide ? E.transposed() : E;
-    const py::Rational ten = la_exact_power_of_ten(-in.E.q);
+    const py::Rational ten = la_exact_power_of_ten(-in.E.q());
     std::vector<py::Rational> shifts;
     // The polynomial is formed from the same reading, so its coordinates are the shifts' where its
     // roots are divided by 10^(2q).

@@ -55,8 +55,6 @@ using py::PyResult;
 using py::PyResultOf;
 using py::Value;
 
-// A claimed extreme eigenvalue may lie this far, relatively, inside the modulus of another root.
-constexpr double kExtremeTolerance = 1e-9;
 // The distance of a claimed eigenvector's length from 1 that still counts as unit length.
 constexpr double kUnitLengthTolerance = 1e-12;
 

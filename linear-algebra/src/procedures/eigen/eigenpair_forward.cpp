@@ -13,8 +13,10 @@
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
+#include "procedures/common/entrywise_deviation.hpp"
 #include "procedures/eigen/kernels_eigenpair.hpp"
 #include "procedures/arithmetic/matrices.hpp"
+#include "reading/readers.hpp"
 #include "py/convert.hpp"
 #include "py/records.hpp"
 
@@ -32,17 +34,6 @@ constexpr std::int64_t kWideSpan = 100;
 constexpr int kKeptUnits = 4;
 
 bool within_units(double x, double exact) { return la_within_units(x, exact, static_cast<double>(kKeptUnits)); }
-
-std::optional<std::vector<double>> doubles_of(const Value& v) {
-  if (!v.is(py::ValueKind::List)) return std::nullopt;
-  std::vector<double> out;
-  for (const Value& x : py::seq_record(v).items) {
-    auto d = py::py_as_f64(x);
-    if (!d || !std::isfinite(*d)) return std::nullopt;
-    out.push_back(*d);
-  }
-  return out;
-}
 
 Value list_of(const std::vector<double>& v) {
   std::vector<Value> items;
@@ -95,21 +86,10 @@ py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const Val
   QV_TRY(pair, la_rounded_eigenpair(rows, c, lambda, v));
   if (!pair) return Result();
   QV_TRY(fixed, la_fix_vector_sign(list_of(pair->eigenvector), Value::float64(kSignTolerance)));
-  const auto entries = doubles_of(fixed);
+  const auto entries = la_finite_doubles_of(fixed);
   if (!entries) return Result();
   pair->eigenvector = *entries;
   return pair;
-}
-
-double la_eigenvector_forward_deviation(const std::vector<double>& v, const std::vector<double>& r) {
-  if (v.size() != r.size()) return std::numeric_limits<double>::quiet_NaN();
-  double same = 0.0, opposite = 0.0;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    const double floor = std::max(std::fabs(r[i]), float_range::kSmallestNormal);
-    same = std::max(same, std::fabs(v[i] - r[i]) / floor);
-    opposite = std::max(opposite, std::fabs(v[i] + r[i]) / floor);
-  }
-  return std::min(same, opposite);
 }
 
 py::PyResultOf<double> la_eigenpair_exact_deviation(const Value& A, double lambda, const std::vector<double>& v) {
@@ -118,7 +98,10 @@ py::PyResultOf<double> la_eigenpair_exact_deviation(const Value& A, double lambd
   QV_TRY(exact_lambda, py::float_as_ratio(lambda));
   QV_TRY(exact, la_exact_eigenpair_for(A, exact_lambda, v));
   if (!exact) return 0.0;
-  const double vector = la_eigenvector_forward_deviation(v, exact->eigenvector);
+  // A subnormal entry is held to the spacing below which a unit vector keeps no digits, and an
+  // entry that should be 0 to that spacing too.
+  const double vector = la_entrywise_deviation_up_to_sign(v, exact->eigenvector, EntryFloor::kSmallestNormal)
+                            .value_or(std::numeric_limits<double>::quiet_NaN());
   const double value = std::fabs(((exact_lambda - exact->root) / exact->root).to_double());
   return std::max(vector, value);
 }
@@ -128,7 +111,7 @@ PyResult la_forward_judged_eigenpair(const Value& A, PyResult answer, const std:
   QV_TRY(claimed, matrix_access::lookup(*answer, "eigenvalue"));
   QV_TRY(vector, matrix_access::lookup(*answer, "eigenvector"));
   const auto lambda = py::py_as_f64(claimed);
-  const auto v = doubles_of(vector);
+  const auto v = la_finite_doubles_of(vector);
   if (!lambda || !v || !std::isfinite(*lambda)) return answer;
   std::optional<py::Rational> near = computed;
   if (!near) {

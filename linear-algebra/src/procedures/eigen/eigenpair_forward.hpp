@@ -36,14 +36,10 @@ bool la_eigenpair_needs_exact_judge(const py::Value& A, double lambda, const std
 py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const py::Value& A, const py::Rational& lambda,
                                                                       const std::vector<double>& v);
 
-// How far v lies from the exact unit eigenvector r, entry by entry: the largest |v_i - r_i| over
-// max(|r_i|, 2^-1022), so that a subnormal entry is held to the spacing below which a unit vector
-// keeps no digits, and an entry that should be 0 to that spacing too. Of r and -r, the nearer.
-double la_eigenvector_forward_deviation(const std::vector<double>& v, const std::vector<double>& r);
-
 // The check's measure of a claimed pair of A as read: where the pair needs the exact judge and A
-// has an exact pair there, the larger of the eigenvector's forward deviation and the eigenvalue's
-// distance from the exact one relative to it; 0 otherwise, the residual alone judging the claim.
+// has an exact pair there, the larger of the eigenvector's entrywise deviation from the exact unit
+// eigenvector (up to its sign, floored at 2^-1022) and the eigenvalue's distance from the exact one
+// relative to it; 0 otherwise, the residual alone judging the claim.
 py::PyResultOf<double> la_eigenpair_exact_deviation(const py::Value& A, double lambda, const std::vector<double>& v);
 
 // The compute's answer {"eigenvalue", "eigenvector"} for A as read, judged exactly where the

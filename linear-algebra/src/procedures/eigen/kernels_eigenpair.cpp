@@ -86,9 +86,6 @@ constexpr double kComponentwiseTolerance = 0x1p-40;
 constexpr int kEntryPolishingSteps = 40;
 // An accepted pair is an eigenpair of a matrix within this of A entry by entry.
 constexpr double kComponentwiseAcceptance = 1e-9;
-// An accepted eigenvalue has no root of A's polynomial beyond (or below) it by more than this,
-// relatively.
-constexpr double kExtremeTolerance = 1e-9;
 // One start vector's iteration ends when an iterate moves less than this (absolute, unit vectors).
 constexpr double kStepTolerance = 1e-10;
 constexpr int kIterationCap = 20000;

@@ -6,12 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "procedures/common/check_tolerance.hpp"
 #include "py/exact.hpp"
 #include "py/value.hpp"
 
 namespace qv::la {
 
 inline constexpr std::string_view kIterationNotConverged = "the iteration did not converge to the extreme eigenvalue";
+
+// How far, relatively, a claimed extreme eigenvalue may lie inside the modulus of another root: the
+// checks' own tolerance, which the compute meets before it answers.
+inline constexpr double kExtremeTolerance = kCheckTolerance;
 
 // The tie tolerance of the sign convention at every call site.
 inline constexpr double kSignTolerance = 1e-9;

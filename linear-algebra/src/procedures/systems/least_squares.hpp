@@ -1,7 +1,8 @@
 // The least-squares capabilities: the least-squares solution of a tall system, the polynomial and
 // line fits, the orthogonal projection matrix onto a column space and the full-rank pseudoinverse.
 // Every compute decides and solves in exact Fractions and rounds its answers to Floats once, at the
-// end; every check re-measures the answer in floating point on the inputs as typed.
+// end; every check measures the answer in floating point on the inputs as typed and, where those
+// measures cannot confirm it, against the exact answer of the entries as read (exact_judge.hpp).
 #pragma once
 
 #include <span>

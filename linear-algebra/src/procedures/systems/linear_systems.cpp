@@ -65,25 +65,17 @@ PyResult read_b(const Value& b, const Value& length) {
 // The entries of a vector, or of a matrix's rows, as doubles; nullopt when one is no real number
 // that a float holds.
 std::optional<std::vector<std::vector<double>>> float_rows(const Value& values, bool matrix) {
+  if (!matrix) {
+    std::optional<std::vector<double>> entries = la_finite_doubles_of(values);
+    if (!entries) return std::nullopt;
+    return std::vector<std::vector<double>>{std::move(*entries)};
+  }
+  if (!values.is(py::ValueKind::List)) return std::nullopt;
   std::vector<std::vector<double>> rows;
-  const std::vector<Value>* items = values.is(py::ValueKind::List) ? &py::seq_record(values).items : nullptr;
-  if (items == nullptr) return std::nullopt;
-  if (!matrix) rows.emplace_back();
-  for (const Value& item : *items) {
-    if (matrix) {
-      if (!item.is(py::ValueKind::List)) return std::nullopt;
-      std::vector<double> row;
-      for (const Value& x : py::seq_record(item).items) {
-        const py::PyResultOf<double> f = py::py_as_f64(x);
-        if (!f || !std::isfinite(*f)) return std::nullopt;
-        row.push_back(*f);
-      }
-      rows.push_back(std::move(row));
-    } else {
-      const py::PyResultOf<double> f = py::py_as_f64(item);
-      if (!f || !std::isfinite(*f)) return std::nullopt;
-      rows.front().push_back(*f);
-    }
+  for (const Value& item : py::seq_record(values).items) {
+    std::optional<std::vector<double>> row = la_finite_doubles_of(item);
+    if (!row) return std::nullopt;
+    rows.push_back(std::move(*row));
   }
   return rows;
 }
@@ -171,16 +163,6 @@ py::PyResultOf<double> la_componentwise_backward_error(std::span<const std::vect
   return largest;
 }
 
-py::PyResultOf<std::vector<double>> la_doubles_of(const Value& values) {
-  QV_TRY(entries, py::py_iter_collect(values));
-  std::vector<double> out;
-  for (const Value& e : entries) {
-    QV_TRY(f, py::py_as_f64(e));
-    out.push_back(f);
-  }
-  return out;
-}
-
 PyResult la_measure_componentwise_backward_error(const Value& A, const Value& x, const Value& b) {
   QV_TRY(rows, py::py_iter_collect(A));
   std::vector<std::vector<double>> matrix;
@@ -205,7 +187,7 @@ PyResult la_solve_linear_system_compute(std::span<const Value> inputs) {
   QV_TRY(exact_A, la_make_exact_matrix_in_decimal_units(A));
   QV_TRY(exact_b, la_make_exact_vector(b));
   QV_TRY(y, la_solve_square_system(exact_A.matrix(), exact_b));
-  QV_TRY(solution, la_float_answers(la_exact_times_power_of_ten(y, -exact_A.q), "solution"));
+  QV_TRY(solution, la_float_answers(la_exact_times_power_of_ten(y, -exact_A.q()), "solution"));
   return one_entry_dict("solution", std::move(solution));
 }
 

@@ -35,10 +35,6 @@ pack::NativeResult la_solve_linear_system_check(py::PyResult computed, const pac
 // claimed x = outputs[key]; FAIL_RESIDUAL when x has not one entry per column of A.
 py::PyResult la_check_solution_residual(const py::Value& inputs, const py::Value& outputs, const py::Value& key);
 
-// The float() of every item of an iterable of numbers, in order; the Type error of float() for an
-// item that is not a number.
-py::PyResultOf<std::vector<double>> la_doubles_of(const py::Value& values);
-
 // The componentwise backward error of x for A x = b, max_i |b - A x|_i / (|A| |x| + |b|)_i: the
 // smallest relative change of the entries of A and b of which x is the exact solution. Each row is
 // measured in its own scale, so the value is the same for A x = b and D1 A D2 y = D1 b with D1, D2

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "procedures/common/check.hpp"
+#include "procedures/common/check_tolerance.hpp"
 #include "procedures/common/componentwise_check.hpp"
 #include "exact/decimal_units.hpp"
 #include "exact/exact_reading.hpp"
@@ -53,9 +54,6 @@ constexpr std::string_view kDependentBasis = "the basis vectors are linearly dep
 constexpr std::string_view kDependentInFloats =
     "the vectors are dependent to working precision: their orthonormal basis cannot be computed in floating point";
 
-// The bound on |e_i . e_j| of the computed vectors: the engine's own bound on the residual of a
-// shown answer, which the check holds them to.
-constexpr double kOrthogonalityBound = 1e-9;
 
 // Gram-Schmidt sweeps each vector twice: one pass of modified Gram-Schmidt leaves components of the
 // order of the rounding times the conditioning; the second removes them again.
@@ -110,14 +108,15 @@ PyResult subtract_component(const Value& w, const Value& c, const Value& e) {
   return py::make_list(std::move(reduced));
 }
 
-// Whether |e . f| <= kOrthogonalityBound for every f of `basis` (all Lists of Floats).
+// Whether |e . f| <= kCheckTolerance for every f of `basis` (all Lists of Floats): the check holds
+// the computed vectors' orthogonality to the engine's own bound on a shown answer's residual.
 bool orthogonal_to(const Value& e, const std::vector<Value>& basis) {
   const auto& x = py::seq_record(e).items;
   for (const Value& f : basis) {
     const auto& y = py::seq_record(f).items;
     double dot = 0.0;
     for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) dot += x[i].float_value() * y[i].float_value();
-    if (!(std::fabs(dot) <= kOrthogonalityBound)) return false;
+    if (!(std::fabs(dot) <= kCheckTolerance)) return false;
   }
   return true;
 }
@@ -337,7 +336,7 @@ PyResult la_change_of_basis_solve(const Value& basis, const Value& v) {
   QV_TRY(columns, la_transpose_matrix(exact.matrix()));
   QV_TRY(exact_v, la_make_exact_vector(v));
   QV_TRY(y, la_solve_square_system(columns, exact_v));
-  return la_exact_times_power_of_ten(y, -exact.q);
+  return la_exact_times_power_of_ten(y, -exact.q());
 }
 
 PyResult la_change_of_basis_compute(std::span<const Value> inputs) {
