@@ -48,8 +48,9 @@ TEST(EntrywiseDeviation, OneRuleOnFloatsAndExactEntries) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(la_entrywise_deviation(c.claimed, c.exact, c.floor), c.deviation);
     const bool readable = std::isfinite(c.claimed[0]);
-    if (readable && c.claimed.size() == c.exact.size())
+    if (readable && c.claimed.size() == c.exact.size()) {
       EXPECT_EQ(la_entrywise_deviation(exact_column(c.claimed), exact_column(c.exact), c.floor), c.deviation);
+    }
   }
 }
 

@@ -291,13 +291,13 @@ TEST(MakeExact, MatricesInDecimalUnitsAreTheExactMatrixOverAPowerOfTen) {
   const Value near_one = list({list({f(1.5), i(2)}), list({f(-3e20), f(4e-20)})});
   const auto kept = la_make_exact_matrix_in_decimal_units(near_one);
   ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->q, 0);
+  EXPECT_EQ(kept->q(), 0);
   EXPECT_EQ(describe(kept->matrix()), describe(la_make_exact_matrix(near_one)));
   // The order is near that of the largest entry, so that D holds numbers near 1.
   const auto typed_at_1e300 = la_make_exact_matrix_in_decimal_units(list({list({f(1.234e300), i(5)})}));
   ASSERT_TRUE(typed_at_1e300);
-  EXPECT_GE(typed_at_1e300->q, 298);
-  EXPECT_LE(typed_at_1e300->q, 301);
+  EXPECT_GE(typed_at_1e300->q(), 298);
+  EXPECT_LE(typed_at_1e300->q(), 301);
 }
 
 TEST(ReadSymmetricMatrix, ExactComparison) {

@@ -37,13 +37,16 @@ constexpr std::string_view kNegativeFill = "#7a5cf0";
 
 std::size_t stride_for(std::size_t n) { return std::max<std::size_t>((n + kLabelsPerSide - 1) / kLabelsPerSide, 1); }
 
-// The value's texts from the most to the least it says: at the cells' digits; rounded to a whole
-// number where those need an exponent for it (|v| from 1000); then at two digits and at one.
+// The value's texts from the most to the least it says: rounded to a whole number where the cells'
+// digits would need an exponent for it (|v| from 1000: 10022, not 1e+04); at the cells' digits;
+// then at two digits and at one.
 std::vector<std::string> value_texts(double v) {
-  std::vector<std::string> texts{num::num_format_shown(kCellDigits, v)};
+  std::vector<std::string> texts;
+  const std::string shown = num::num_format_shown(kCellDigits, v);
   const double whole = std::round(v);
-  if (texts.front().find('e') != std::string::npos && std::fabs(v) >= 1.0 && std::fabs(whole) < kWholeTextMax)
+  if (shown.find('e') != std::string::npos && std::fabs(v) >= 1.0 && std::fabs(whole) < kWholeTextMax)
     texts.push_back(std::to_string(static_cast<long long>(whole)));
+  texts.push_back(shown);
   for (unsigned digits = kCellDigits - 1; digits >= kCellDigitsMin; --digits)
     texts.push_back(num::num_format_shown(digits, v));
   return texts;

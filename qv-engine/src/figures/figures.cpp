@@ -122,7 +122,7 @@ std::string figures_inputs_note(std::span<const engine::NamedInput> inputs, std:
         input != declared.end() ? explain::explain_read_input(input->type, inputs[i].value) : std::nullopt;
     const std::optional<std::string> text =
         read ? explain::explain_format_value(*read) : figures_input_text(inputs[i].value);
-    note += inputs[i].name + " = " + (text ? figures_truncate(*text, kInputTextMax) : std::string("(list)"));
+    note += inputs[i].name + " = " + (text ? figures_truncate_items(*text, kInputTextMax) : std::string("(list)"));
   }
   return note + ".";
 }

@@ -138,6 +138,7 @@ struct Tick {
   double width;
   std::string label;
   double size = kTickSize;  // the label's size: smaller only where it would not fit left of the plot
+  bool labelled = true;     // false where the label is left out at the plot's lower left corner
 };
 
 // A vertical tick label ends at x 90, so it has the room from there to the figure's margin. One
@@ -219,6 +220,29 @@ std::vector<Tick> readable_ticks(const AxisScale& scale, bool horizontal) {
   return kept;
 }
 
+// The baseline of a vertical tick's label: a little below its tick, and under a legend below the
+// legend's row.
+double vertical_tick_baseline(const Tick& tick, bool legend) {
+  return legend ? std::max(tick.position + kVerticalTickDrop, kVerticalTickBaselineMin)
+                : tick.position + kVerticalTickDrop;
+}
+
+// At the plot's lower left corner the first horizontal tick's label and the lowest vertical one's
+// meet where both ticks lie near the corner ("-1" under the plot's left edge, "1e-300" at its
+// bottom): closer than a third of their size they read as one text. The label of the axis with
+// more labels is left out there (the vertical one's where they have as many), its grid line kept.
+void clear_lower_left_corner(std::vector<Tick>& x_ticks, std::vector<Tick>& y_ticks, bool legend) {
+  if (x_ticks.empty() || y_ticks.empty()) return;
+  Tick& across = x_ticks.front();
+  Tick& up = y_ticks.front();
+  const double across_left = across.centre - across.width / 2.0;
+  const double across_top = kHorizontalTickBaseline - kTextAscent * kTickSize;
+  const double up_bottom = vertical_tick_baseline(up, legend) + kTextDescent * up.size;
+  const double gap = std::max(kTickSize, up.size) / 3.0;
+  if (across_left - gap >= kVerticalTickRight || up_bottom + gap <= across_top) return;
+  (x_ticks.size() > y_ticks.size() ? across : up).labelled = false;
+}
+
 }  // namespace
 
 double LegendLayout::left() const { return x.empty() ? kPlotRight : x.back(); }
@@ -250,50 +274,52 @@ void figures_write_axes(std::string& body, const std::optional<AxisScale>& x_sca
   const std::string bottom = figures_plain_number(kPlotBottom);
   const std::string tick_baseline = figures_plain_number(kHorizontalTickBaseline);
   const std::string tick_right = figures_plain_number(kVerticalTickRight);
-  if (x_scale)
-    for (const Tick& tick : readable_ticks(*x_scale, true)) {
-      const std::string x = figures_one_decimal(tick.position);
-      svg_empty(body, "line",
-                {{"class", "qvp-g"}, {"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}});
-      svg_text_element(body, "text",
-                       {{"class", "qvp-t"},
-                        {"x", tick.centre == tick.position ? x : figures_one_decimal(tick.centre)},
-                        {"y", tick_baseline},
-                        {"text-anchor", "middle"}},
-                       tick.label);
-    }
+  std::vector<Tick> x_ticks = x_scale ? readable_ticks(*x_scale, true) : std::vector<Tick>();
+  std::vector<Tick> y_ticks = y_scale ? readable_ticks(*y_scale, false) : std::vector<Tick>();
+  clear_lower_left_corner(x_ticks, y_ticks, legend);
+  for (const Tick& tick : x_ticks) {
+    const std::string x = figures_one_decimal(tick.position);
+    svg_empty(body, "line",
+              {{"class", "qvp-g"}, {"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}});
+    if (!tick.labelled) continue;
+    svg_text_element(body, "text",
+                     {{"class", "qvp-t"},
+                      {"x", tick.centre == tick.position ? x : figures_one_decimal(tick.centre)},
+                      {"y", tick_baseline},
+                      {"text-anchor", "middle"}},
+                     tick.label);
+  }
   // The vertical title runs up x 16 centred at y 161; a tick label long enough to reach it
   // (-1.235e+200) keeps it shorter, to the room between the nearest such labels above and below y 161.
   double y_title_room = kVerticalTitleRoom;
-  if (y_scale)
-    for (const Tick& tick : readable_ticks(*y_scale, false)) {
-      const std::string yt = figures_one_decimal(tick.position);
-      svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", left}, {"y1", yt}, {"x2", right}, {"y2", yt}});
-      // A label at the plot's very top would rise into the legend's row, which may reach this far
-      // left: under a legend it is kept below that row.
-      const double baseline = legend ? std::max(tick.position + kVerticalTickDrop, kVerticalTickBaselineMin)
-                                     : tick.position + kVerticalTickDrop;
-      if (tick.size == kTickSize)
-        svg_text_element(body, "text",
-                         {{"class", "qvp-t"}, {"x", tick_right}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
-                         tick.label);
-      else
-        svg_text_element(body, "text",
-                         {{"class", "qvp-t"},
-                          {"x", tick_right},
-                          {"y", figures_one_decimal(baseline)},
-                          {"text-anchor", "end"},
-                          {"font-size", figures_plain_number(tick.size)}},
-                         tick.label);
-      if (kVerticalTickRight - tick.width < kVerticalTitleRight + kTitleGap) {
-        const double top = baseline - kTextAscent * tick.size;
-        const double bottom = baseline + kTextDescent * tick.size;
-        const double clear = top > kVerticalTitleCentre ? top - kVerticalTitleCentre
-                             : bottom < kVerticalTitleCentre ? kVerticalTitleCentre - bottom
-                                                             : 0.0;
-        y_title_room = std::min(y_title_room, 2.0 * (clear - kTitleGap));
-      }
+  for (const Tick& tick : y_ticks) {
+    const std::string yt = figures_one_decimal(tick.position);
+    svg_empty(body, "line", {{"class", "qvp-g"}, {"x1", left}, {"y1", yt}, {"x2", right}, {"y2", yt}});
+    if (!tick.labelled) continue;
+    // A label at the plot's very top would rise into the legend's row, which may reach this far
+    // left: under a legend it is kept below that row.
+    const double baseline = vertical_tick_baseline(tick, legend);
+    if (tick.size == kTickSize)
+      svg_text_element(body, "text",
+                       {{"class", "qvp-t"}, {"x", tick_right}, {"y", figures_one_decimal(baseline)}, {"text-anchor", "end"}},
+                       tick.label);
+    else
+      svg_text_element(body, "text",
+                       {{"class", "qvp-t"},
+                        {"x", tick_right},
+                        {"y", figures_one_decimal(baseline)},
+                        {"text-anchor", "end"},
+                        {"font-size", figures_plain_number(tick.size)}},
+                       tick.label);
+    if (kVerticalTickRight - tick.width < kVerticalTitleRight + kTitleGap) {
+      const double top = baseline - kTextAscent * tick.size;
+      const double bottom = baseline + kTextDescent * tick.size;
+      const double clear = top > kVerticalTitleCentre ? top - kVerticalTitleCentre
+                           : bottom < kVerticalTitleCentre ? kVerticalTitleCentre - bottom
+                                                           : 0.0;
+      y_title_room = std::min(y_title_room, 2.0 * (clear - kTitleGap));
     }
+  }
   svg_empty(body, "rect",
             {{"class", "qvp-f"}, {"x", left}, {"y", top}, {"width", figures_plain_number(kPlotWidth)},
              {"height", figures_plain_number(kPlotHeight)}});

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "figures/svg.hpp"
 #include "py/methods.hpp"
@@ -200,6 +202,32 @@ std::string figures_truncate(std::string_view text, std::size_t n) {
   std::string out(py::str_trim_end(text.substr(0, prefix_bytes(text, keep))));
   out += "...";
   return out;
+}
+
+std::string figures_truncate_items(std::string_view text, std::size_t n) {
+  if (unicode::unicode_length(text) <= n) return std::string(text);
+  std::string open;  // the closing bracket of each bracket open, innermost last
+  std::optional<std::string> best;
+  const auto cut_at = [&](std::size_t end) {
+    if (unicode::unicode_length(text.substr(0, end)) + 3 + open.size() > n) return false;
+    best = std::string(text.substr(0, end)) + "..." + std::string(open.rbegin(), open.rend());
+    return true;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    bool fits = true;
+    if (c == '[' || c == '(' || c == '{') {
+      open.push_back(c == '[' ? ']' : c == '(' ? ')' : '}');
+      fits = cut_at(i + 1);
+    } else if ((c == ']' || c == ')' || c == '}') && !open.empty() && open.back() == c) {
+      open.pop_back();
+    } else if (c == ',' && i + 1 < text.size() && text[i + 1] == ' ') {
+      fits = cut_at(i + 2);
+    }
+    // Each later cut keeps more characters than this one closes brackets less: none fits either.
+    if (!fits) break;
+  }
+  return best ? *best : figures_truncate(text, n);
 }
 
 std::string figures_keep_tail(std::string_view text, std::size_t n) {

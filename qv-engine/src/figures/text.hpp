@@ -64,6 +64,12 @@ double figures_centre_inside(double x, double width);
 // space removed, and "..." (so at most n characters). n >= 4.
 std::string figures_truncate(std::string_view text, std::size_t n);
 
+// figures_truncate for a value written as a list ("1, 2, 3" or "[[0, 1], [1, 3]]"): where it is
+// longer than n characters, it ends after its last whole item that leaves room for "..." and the
+// brackets still open, which it closes ("[[0, 1, 0, 2], [1, 3, ...]]"), so that no number is cut
+// and no bracket is left open. A text with no item that fits so is cut as figures_truncate cuts it.
+std::string figures_truncate_items(std::string_view text, std::size_t n);
+
 // The text when it has at most n characters; else ".." and its last n - 2 characters (exactly n).
 // n >= 2.
 std::string figures_keep_tail(std::string_view text, std::size_t n);

@@ -101,9 +101,14 @@ TEST(FiguresAnswerContext, InputsNoteShowsVectorsAndMatricesAsRead) {
                                                {"w", engine::InputValue(std::string("1, x"))},
                                                {"t", engine::InputValue(std::string("1, 2"))}};
   EXPECT_EQ(figures_inputs_note(inputs, declared), " Your inputs: A = [[1, 2], [3, 4]], v = [3, 0], w = 1, x, t = 1, 2.");
-  // A value longer than 28 characters keeps its first 25, wherever they end.
+  // A value longer than 28 characters ends after its last whole item that leaves room for "..."
+  // and the brackets still open, which it closes: no number is cut, no bracket left open.
   const std::vector<engine::NamedInput> three{{"A", engine::InputValue(std::string("2 0 1; 1 3 2; 1 1 1"))}};
-  EXPECT_EQ(figures_inputs_note(three, declared), " Your inputs: A = [[2, 0, 1], [1, 3, 2], [1....");
+  EXPECT_EQ(figures_inputs_note(three, declared), " Your inputs: A = [[2, 0, 1], [1, 3, 2], ...].");
+  const std::vector<engine::NamedInput> poisson{
+      {"f", engine::InputValue(std::string("[[0, 1, 0, 2], [1, 3, 1, 0], [0, 1, 4, 1], [2, 0, 1, 5]]"))},
+      {"h", engine::InputValue(std::string("0.2"))}};
+  EXPECT_EQ(figures_inputs_note(poisson, declared), " Your inputs: f = [[0, 1, 0, 2], [1, 3, ...]], h = 0.2.");
 }
 
 }  // namespace

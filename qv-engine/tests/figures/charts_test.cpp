@@ -181,7 +181,7 @@ TEST(FiguresCells, ValuesKeepApartAndStandOut) {
 }
 
 // Every value that fits its cell in some form is written, the most it can say first: whole numbers
-// of four digits where three significant digits would need an exponent (-4340, not -4.34e+03),
+// where three significant digits would need an exponent (-4340, not -4.34e+03; 10022, not 1e+04),
 // one digit where two do not fit (-0.5 for -0.4866 in cells 25.4 wide). Only a value that fits in no form is left out,
 // and counted.
 TEST(FiguresCells, EveryValueThatFitsInSomeFormIsWritten) {
@@ -203,6 +203,7 @@ TEST(FiguresCells, EveryValueThatFitsInSomeFormIsWritten) {
       {"tenths in 10 x 10 cells", Grid(10, std::vector<double>(10, -0.4866)), {">-0.5<"}, 0},
       {"whole numbers rounded where their decimals do not fit", Grid(5, std::vector<double>(5, 1234.56)),
        {">1235<"}, 0},
+      {"whole numbers before a shorter exponent form", {{10022, 5005}, {-2, 999}}, {">10022<", ">5005<", ">999<"}, 0},
       {"a subnormal in 12 x 12 cells fits in no form", Grid(12, std::vector<double>(12, -1.5e-310)), {}, 144},
   };
   for (const auto& c : cases) {

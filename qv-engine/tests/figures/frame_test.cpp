@@ -40,8 +40,11 @@ std::vector<std::string> tick_labels(std::string_view body, std::string_view whe
 // characters) or read the same (a range a few units wide near 1e15).
 TEST(FiguresFrame, TickLabelsAreThinnedUntilTheyCanBeRead) {
   std::string body;
-  figures_write_axes(body, figures_horizontal_axis(0, 1.4e-200), figures_vertical_axis(1e15, 1e15 + 40), "", "", "");
+  // Each axis alone: at their common corner one label would give way to the other.
+  figures_write_axes(body, figures_horizontal_axis(0, 1.4e-200), std::nullopt, "", "", "");
   EXPECT_EQ(tick_labels(body, "y=\"298\""), (std::vector<std::string>{"0", "4e-201", "8e-201", "1.2e-200"})) << body;
+  body.clear();
+  figures_write_axes(body, std::nullopt, figures_vertical_axis(1e15, 1e15 + 40), "", "", "");
   EXPECT_EQ(count(body, ">1e+15</text>"), 1u) << body;
   // Ordinary labels are all kept.
   body.clear();
@@ -63,6 +66,34 @@ std::vector<std::string> vertical_tick_labels(std::string_view body) {
   }
   return labels;
 }
+
+// At the plot's lower left corner the first horizontal and the lowest vertical tick label keep a
+// third of their size apart: where both ticks lie at the corner, the label of the axis with more
+// labels is left out (the vertical one's where they have as many), its grid line still drawn.
+TEST(FiguresFrame, TheLowerLeftCornerKeepsOneOfTwoTouchingLabels) {
+  const struct {
+    const char* name;
+    AxisScale x, y;
+    std::vector<std::string> x_labels, y_labels;
+    std::size_t grid_lines;
+  } cases[] = {
+      {"a logarithmic axis from 1e-300 beside -1", figures_horizontal_axis(-1, 1),
+       figures_vertical_axis(1e-300, 1e-297, true), {"-0.5", "0", "0.5", "1"}, {"1e-300", "1e-299", "1e-298", "1e-297"}, 9},
+      {"as many labels on both axes", figures_horizontal_axis(0, 2), figures_vertical_axis(-1, 1),
+       {"0", "0.5", "1", "1.5", "2"}, {"-0.5", "0", "0.5", "1"}, 10},
+      {"the lowest vertical tick above the corner", figures_horizontal_axis(0, 2), figures_vertical_axis(-1.1, 1),
+       {"0", "0.5", "1", "1.5", "2"}, {"-1", "-0.5", "0", "0.5", "1"}, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body;
+    figures_write_axes(body, c.x, c.y, "", "", "");
+    EXPECT_EQ(tick_labels(body, "y=\"298\""), c.x_labels) << body;
+    EXPECT_EQ(vertical_tick_labels(body), c.y_labels) << body;
+    EXPECT_EQ(count(body, "<line class=\"qvp-g\""), c.grid_lines) << body;
+  }
+}
+
 
 // Vertical tick labels end at x 90. Among the subnormals the floats hold a step of 2e-321 only as
 // 2.001e-321: the ticks are named to the nearest float (no "2.001e-321", no "-0" for the first);

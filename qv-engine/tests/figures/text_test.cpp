@@ -37,6 +37,29 @@ TEST(FiguresText, TruncateAndKeepTail) {
   EXPECT_EQ(figures_keep_tail("\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4", 3), "..\xCE\xB4");
 }
 
+// A value written as a list is cut after a whole item, and every bracket still open is closed, in
+// at most n characters; a text with no item that fits so is cut as any other text.
+TEST(FiguresText, ListsAreCutAfterAWholeItem) {
+  const struct {
+    const char* text;
+    std::size_t n;
+    const char* truncated;
+  } cases[] = {
+      {"[[0, 1, 0, 2], [1, 3, 1, 0], [0, 1, 4, 1], [2, 0, 1, 5]]", 28, "[[0, 1, 0, 2], [1, 3, ...]]"},
+      {"[[2, 0, 1], [1, 3, 2], [1, 1, 1]]", 28, "[[2, 0, 1], [1, 3, 2], ...]"},
+      {"x = [1.234, 2.5, 3.75]", 16, "x = [1.234, ...]"},
+      {"1, -3, 2.5, 7, 11, 13, 17, 19, 23", 16, "1, -3, 2.5, ..."},
+      {"[[1], [2]]", 28, "[[1], [2]]"},
+      {"[123456789012345678901234567890]", 12, "[...]"},
+      {"123456789012345678901234567890", 12, "123456789..."},
+  };
+  for (const auto& c : cases) {
+    const std::string cut = figures_truncate_items(c.text, c.n);
+    EXPECT_EQ(cut, c.truncated) << c.text << " " << c.n;
+    EXPECT_LE(cut.size(), c.n) << c.text;
+  }
+}
+
 TEST(FiguresText, CaseChanges) {
   struct Case {
     std::string_view in;
