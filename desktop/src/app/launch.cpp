@@ -50,14 +50,16 @@ std::string app_display_name() {
 
 std::string app_program_name() { return fmt::format("qelvon-{}", kProgramNameSuffix); }
 
+std::string_view app_command_name() { return "qelvon"; }
+
 std::string version_line(std::string_view display_name) {
   return fmt::format("{} {} (model {})\n", display_name, kAppVersion, data::kInstalledModelId);
 }
 
-std::string usage_line(std::string_view program_name) {
+std::string usage_line(std::string_view command) {
   return fmt::format(
       "usage: {} [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] | --selftest | --version\n",
-      program_name);
+      command);
 }
 
 }  // namespace qv::app

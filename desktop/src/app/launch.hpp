@@ -46,14 +46,18 @@ std::string app_display_name();
 // "QELVON " followed by display, or "QELVON" alone without one: the rule app_display_name applies.
 std::string display_name_for(std::optional<std::string_view> display);
 
-// The machine name, for the usage line and the window's application id; never consults the index.
+// The machine name, the window's application id (the X11 class name); never consults the index.
 std::string app_program_name();
+
+// The command that starts the program, the name of its executable, which the usage line names: a
+// user who types what the usage line shows starts the program.
+std::string_view app_command_name();
 
 // "<display name> 1.2.0 (model linear_algebra)" and a newline.
 std::string version_line(std::string_view display_name);
 
-// "usage: <program name> [--open <model>/<capability>] [--theme dark|light] [--ask "question"] |
+// "usage: <command> [--open <model>/<capability>] [--theme dark|light] [--ask "question"] |
 // --selftest | --version" and a newline.
-std::string usage_line(std::string_view program_name);
+std::string usage_line(std::string_view command);
 
 }  // namespace qv::app

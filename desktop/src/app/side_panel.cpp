@@ -87,13 +87,27 @@ struct BrowseChoice {
   std::optional<std::string> overview;
 };
 
+// A capability's entry, one selectable row: its title on one line where it fits the panel, else
+// wrapped between words at the panel's width, so that a long title ("Eigenvalues and eigenvectors
+// of a symmetric matrix" in the panel's opening width) is never cut at the panel's edge.
+bool app_browse_entry(const std::string& title, bool selected) {
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  if (ImGui::CalcTextSize(title.c_str()).x <= width) return ImGui::Selectable(title.c_str(), selected);
+  const ImVec2 size = ImGui::CalcTextSize(title.c_str(), nullptr, false, width);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::Selectable("##entry", selected, ImGuiSelectableFlags_None, ImVec2(0.0f, size.y));
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, ImGui::GetColorU32(ImGuiCol_Text),
+                                      title.c_str(), nullptr, width);
+  return clicked;
+}
+
 void app_browse_capabilities(const data::IndexModel& model, const data::IndexTopic& topic,
                              const std::optional<ModelCapability>& open, bool reveal_pending, BrowseChoice& choice) {
   ImGui::PushFont(math::math_font(math::FontFamily::Proportional, kTreeTextSize));
   for (const auto& [key, title, kind] : topic.caps) {
     const bool selected = open && open->model_id == model.id && open->key == key;
     ImGui::PushID(key.c_str());
-    if (ImGui::Selectable(title.c_str(), selected)) choice.capability = ModelCapability{model.id, key};
+    if (app_browse_entry(title, selected)) choice.capability = ModelCapability{model.id, key};
     ImGui::PopID();
     if (selected && reveal_pending) ImGui::SetScrollHereY(0.5f);
   }

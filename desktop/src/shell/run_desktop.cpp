@@ -24,7 +24,7 @@ int run_desktop(int argc, char** argv) {
       fmt::print("{}", app::version_line(app::app_display_name()));
       return 0;
     case app::LaunchAction::PrintUsage:
-      fmt::print("{}", app::usage_line(app::app_program_name()));
+      fmt::print("{}", app::usage_line(app::app_command_name()));
       return 0;
     case app::LaunchAction::RunSelftest:
       return selftest::run_selftest();

@@ -70,8 +70,9 @@ TEST(LaunchTexts, AreExact) {
       {"version line", version_line(app_display_name()), "QELVON Linear Algebra 1.2.0 (model linear_algebra)\n"},
       {"version line without the installed row", version_line(display_name_for(std::nullopt)),
        "QELVON 1.2.0 (model linear_algebra)\n"},
-      {"usage line", usage_line(app_program_name()),
-       "usage: qelvon-linear-algebra [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] | "
+      {"command name", std::string(app_command_name()), "qelvon"},
+      {"usage line", usage_line(app_command_name()),
+       "usage: qelvon [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] | "
        "--selftest | --version\n"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
