@@ -1,6 +1,7 @@
 // The scan of the operations written on a capability's inputs, shared by its two files: the
 // spellings and the reading of what stands around every input (operation_spellings.cpp), and what
-// the capability reads as its own and what else stands next to an input (operations.cpp).
+// the capability reads as its own and what else stands next to an input (operation_scan.cpp).
+// The public entry and its results are in operations.hpp, which includes nothing of the scan.
 #pragma once
 
 #include <algorithm>

@@ -8,7 +8,6 @@ namespace operation_scan {
 
 namespace {
 
-
 constexpr auto kSpellings = std::to_array<OperationSpelling>({
     // Marks glued to the input.
     {Marks, "'", Operation::Transpose, NotAQuote},
@@ -85,7 +84,6 @@ const std::vector<Tokens>& spelling_tokens() {
   return tokens;
 }
 
-// Whether a word is the first of a spelling in words after the input, as in "A-inverse".
 bool begins_a_spelling_after(std::string_view word) {
   for (std::size_t r = 0; r < kSpellings.size(); ++r)
     if (kSpellings[r].place == After && spelling_tokens()[r].front().is_word() && spelling_tokens()[r].front().lower == word)
@@ -93,9 +91,6 @@ bool begins_a_spelling_after(std::string_view word) {
   return false;
 }
 
-
-
-// A power written in words after the input: "A to the power of two".
 constexpr auto kNumberWords = std::to_array<std::string_view>(
     {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"});
 
@@ -103,8 +98,6 @@ bool is_number_word(const Token& token) {
   return token.is_word() && std::ranges::find(kNumberWords, token.lower) != kNumberWords.end();
 }
 
-// A number written at `at`: a Number token, or a "-" glued to one ("^-1"); its value and its
-// tokens.
 std::optional<std::pair<double, std::size_t>> number_at(std::span<const Token> tokens, std::size_t at) {
   if (at >= tokens.size()) return std::nullopt;
   if (tokens[at].kind == TokenKind::Number) return std::pair{tokens[at].number, std::size_t{1}};
@@ -173,10 +166,6 @@ void OperationScan::split_words() {
   }
 }
 
-// Where a word that begins with the symbol of an input goes on with something written on it:
-// a possessive ("A's"), a mark ("Aᵗ", "AᵀA", "A'A"), a difference ("A-I"). Letters, digits and
-// "_" after the symbol make another name ("Ax", "A2", "A_k"), and a hyphen a compound
-// ("x-values"), unless what follows it is a letter or a symbol of an input.
 std::optional<std::size_t> OperationScan::glued_to_symbol(const Token& token) const {
   if (!token.is_word()) return std::nullopt;
   std::vector<std::string> symbols = bound;
@@ -203,8 +192,6 @@ bool OperationScan::is_operand(std::size_t i) const {
   return tokens[i].kind == TokenKind::Group || (tokens[i].is_word() && names_operand(tokens[i]));
 }
 
-// The position past the question's tokens from `at` that the spelling matches, or none; with
-// `glued`, no blank may stand before any of them.
 std::optional<std::size_t> OperationScan::match(const Tokens& spelling, std::size_t at, std::size_t operand,
                                                 bool glued, bool number_words) const {
   for (std::size_t s = 0; s < spelling.size(); ++s) {
@@ -246,7 +233,6 @@ std::optional<std::size_t> OperationScan::match(const Tokens& spelling, std::siz
   return at;
 }
 
-// Whether the token at i holds a value, which makes a sign after it a difference ("A - B").
 bool OperationScan::value_at(std::size_t i) const {
   const Token& t = tokens[i];
   if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return true;
@@ -282,8 +268,6 @@ bool OperationScan::guard_holds(SpellingGuard guard, std::size_t operand, std::s
   return false;
 }
 
-// Where a spelling in words before the input may end: before the words that may stand between
-// it and the input ("square of the matrix A", "twice a vector [1, 2]").
 std::size_t OperationScan::before_between_words(std::size_t operand) const {
   std::size_t e = operand;
   // "a" may be a symbol: it leads the operand only before a kind word.
@@ -295,10 +279,6 @@ std::size_t OperationScan::before_between_words(std::size_t operand) const {
   return e;
 }
 
-// A spelling in words stands inside the asked result when "of" comes right before it ("the trace
-// of the square of A"); otherwise it is read only after a stop word, after "matrix" or "vector",
-// or where no word comes before it, so that a name such as "the Moore-Penrose inverse of A" is
-// no operation on A.
 std::optional<bool> OperationScan::words_nested(std::size_t start) const {
   std::size_t k = start;
   if (k > 0 && tokens[k - 1].lower == "the") --k;
@@ -309,8 +289,6 @@ std::optional<bool> OperationScan::words_nested(std::size_t start) const {
   return std::nullopt;
 }
 
-// The first spelling of marks or of what follows the input that starts at `from`: right after
-// the input, or after another such spelling ("[1 2; 3 4]^2 to the power 4").
 std::optional<Found> OperationScan::read_after(std::size_t operand, std::size_t from) const {
   for (std::size_t r = 0; r < operation_spellings().size(); ++r) {
     const SpellingPlace place = operation_spellings()[r].place;
@@ -327,8 +305,6 @@ std::optional<Found> OperationScan::read_after(std::size_t operand, std::size_t 
   return std::nullopt;
 }
 
-// The first spelling of the place that ends right before `upto`, which is the input or another
-// spelling before it ("2.5 times the vector 2[2, 4, 6]").
 std::optional<Found> OperationScan::read_before(std::size_t operand, std::size_t upto, SpellingPlace place) const {
   if (place == GluedBefore && tokens[upto].after_space) return std::nullopt;
   for (std::size_t r = 0; r < operation_spellings().size(); ++r) {
@@ -350,8 +326,6 @@ std::optional<Found> OperationScan::read_before(std::size_t operand, std::size_t
   return std::nullopt;
 }
 
-// In the order the doubts name them: an operation in words first, then marks and what follows
-// the input, then a sign or a factor before it.
 void OperationScan::scan() {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!is_operand(i)) continue;

@@ -1,7 +1,8 @@
 // The operations a question may write on one of a capability's inputs, the one table of the ways
 // people spell them, and the scan that reads what stands around every input. The value reader
 // reads an input as written, so a reading that took an input with anything written on it would
-// answer for the input itself: whatever is not accounted for is a doubt that names the input.
+// answer for the input itself: whatever is not accounted for is a doubt that names the input. The
+// table is defined in operation_spellings.cpp, the scan in operation_scan.cpp.
 #pragma once
 
 #include <cstddef>

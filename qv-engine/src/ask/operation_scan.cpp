@@ -1,20 +1,13 @@
-// The table of operation spellings and the scan that reads it: every input of the question (a list,
-// or the symbol of a list input) is tried against every spelling at every place around it, and each
+// The operation scan: what a capability reads as its own operation, what else stands next to an
+// input, and the entry that runs the scan over a question. Every input of the question (a list, or
+// the symbol of a list input) is tried against every spelling at every place around it, and each
 // operation found that the capability does not read as its own question becomes a doubt.
-#include "ask/operations.hpp"
-
 #include "ask/operation_scan.hpp"
 
 namespace qv::ask {
 
 namespace operation_scan {
 
-// The capability whose name is the operation reads one such operation on its input as its
-// question ("A^T", "the inverse of A", "the inverse A^-1 of A"). It is done twice, and not read,
-// when the same input carries it twice ("the transpose of A^T", "the inverse of the matrix A
-// inverse"), when it stands inside another asked result ("the trace of the inverse of A"), or
-// when the name of the operation stands right before what it marks ("transpose the matrix
-// [1 2; 3 4]^T", "transpose the matrix transpose of [1 2; 3 4]").
 bool OperationScan::own(const Found& f) const {
   const std::string_view head = names_of(f.operation).capability_head;
   const std::vector<std::string> name = content_words(procedure.name);
@@ -23,14 +16,20 @@ bool OperationScan::own(const Found& f) const {
     return other.operand == f.operand && other.operation == f.operation;
   });
   if (same > 1 || f.nested) return false;
-  // "the transpose of A'": the name asks for the operation of what the mark already writes.
-  if (!f.in_words && named_before(std::min(f.operand, f.from))) return false;
+  // "the transpose of A'": the name asks for the operation of what the mark already writes; so
+  // does the mark named in apposition before "of" ("the inverse A⁻¹ of A⁻¹").
+  if (!f.in_words) {
+    std::vector<std::pair<std::size_t, std::size_t>> marked;
+    for (const Found& other : found)
+      if (&other != &f && other.operation == f.operation && !other.in_words)
+        marked.emplace_back(origin[std::min(other.from, other.operand)], origin[std::max(other.to - 1, other.operand)]);
+    if (named_before(std::min(f.operand, f.from), marked)) return false;
+  }
   if (f.operation == Operation::Power || f.operation == Operation::Multiple) return true;
   const std::size_t end = origin[std::max(f.operand, f.to - 1)] + 1;
   if (!f.in_words && end < question.size() && question[end].lower == "of") return true;  // the result named, then its input
   std::size_t k = origin[f.in_words ? f.from : f.operand];
-  while (k > 0 && (question[k - 1].lower == "the" || question[k - 1].lower == "matrix" || question[k - 1].lower == "of"))
-    --k;
+  while (k > 0 && (between(question[k - 1]) || question[k - 1].lower == "of")) --k;
   // After an article the name is a noun that names the result in apposition ("the inverse
   // matrix A^-1", "the transpose Aᵀ"); without one it is the verb ("transpose the matrix A^T").
   if (k >= 1 && question[k - 1].lower == head) return k >= 2 && is_article(question[k - 2].lower);
@@ -47,7 +46,6 @@ void OperationScan::read_capability() {
   courtesy = courtesy_tokens(question, [&](const Token& t) { return capability_word(stem_of(t)); });
 }
 
-// The tokens [from, to) of an own writing of the result that holds the input at i, or none.
 std::optional<std::pair<std::size_t, std::size_t>> OperationScan::own_writing(std::size_t i) const {
   for (const Tokens& formula : *formulas)
     for (std::size_t p = 0; p < formula.size(); ++p) {
@@ -60,9 +58,6 @@ std::optional<std::pair<std::size_t, std::size_t>> OperationScan::own_writing(st
   return std::nullopt;
 }
 
-// The end of the formula written from `from` on, with its token `p` on the input at `i`; the
-// Unicode signs read as the formula's ASCII ones: "⊗" as "(x)", "·" and "×" (which the
-// tokeniser writes as "*") as "." and "x", "⁺" as a "+" glued to the input.
 std::optional<std::size_t> OperationScan::writing_end(const Tokens& formula, std::size_t from, std::size_t p,
                                                       std::size_t i) const {
   std::size_t t = from;
@@ -86,9 +81,6 @@ std::optional<std::size_t> OperationScan::writing_end(const Tokens& formula, std
   return t;
 }
 
-// A word next to an input that says nothing done to it: a stop word, a word of the capability,
-// a neutral word. A symbol, of an input or any other one letter ("I" of "A - I"), is a second
-// operand.
 bool OperationScan::neutral_word(std::size_t k) const {
   const Token& t = tokens[k];
   if (is_operand(k) || (unicode::unicode_length(t.text) == 1 && t.lower != "a")) return false;
@@ -102,17 +94,15 @@ bool OperationScan::sentence_sign(const Token& t) {
          t.is_symbol("!") || t.is_symbol(".");
 }
 
-// A word at k that no table holds and that is no operand, no one-letter symbol and no change.
 bool OperationScan::chatter_at(std::size_t k) const {
   if (k >= tokens.size() || !tokens[k].is_word() || inside[k] || is_operand(k)) return false;
-  if (unicode::unicode_length(tokens[k].text) < 2 || word_in_class(tokens[k].lower, WordClass::Operation)) return false;
+  // A method word leads a phrase of how to compute, which the account of the question reads.
+  if (unicode::unicode_length(tokens[k].text) < 2 || word_in_class(tokens[k].lower, WordClass::Operation) ||
+      word_in_class(tokens[k].lower, WordClass::Method))
+    return false;
   return !neutral_word(k);
 }
 
-// Each link of "the X of [the matrix] A" names a result of what follows it; the input is read
-// when every link is a word of the capability and its name is said at most once ("the
-// dimension of the null space of A", but not "the inverse of the inverse matrix of A", nor "half
-// of A").
 bool OperationScan::neutral_chain(std::size_t of) const {
   std::size_t named = 0;
   while (true) {
@@ -165,8 +155,6 @@ bool OperationScan::neutral_before(std::size_t from, std::size_t to, std::size_t
   return false;
 }
 
-// A remark in parentheses after an input, in words: "A (a symmetric matrix)". "(x)" of "A (x) B"
-// is a sign.
 bool OperationScan::remark(std::size_t open) const {
   const auto word = [&](std::size_t k) {
     return tokens[k].is_word() && !is_operand(k) && (unicode::unicode_length(tokens[k].text) > 1 || tokens[k].lower == "a");
@@ -194,8 +182,6 @@ bool OperationScan::neutral_after(std::size_t from, std::size_t to, std::size_t 
   return false;
 }
 
-// The doubts and the own tokens: first the operations the table names, then every input with
-// something else written on it.
 WrittenOnInputs OperationScan::written_on_inputs() {
   WrittenOnInputs result;
   read_capability();
@@ -296,11 +282,6 @@ WrittenOnInputs OperationScan::written_on_inputs() {
   return result;
 }
 
-// Whether the capability's name stands before an own writing with "of" between ("the matrix
-// exponential of exp(A)", "the inverse of A^-1", "the transpose of the transpose A^T"): the
-// writing is then the input of its own operation, which is done twice.
-// An own writing named in apposition before "of" is the name too: "the inverse A^-1 of A^-1",
-// "the sum A + B of A + B and B".
 bool OperationScan::named_before(std::size_t from, std::span<const std::pair<std::size_t,
                                  std::size_t>> writings) const {
   std::size_t k = origin[from];
