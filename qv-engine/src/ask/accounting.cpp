@@ -200,7 +200,9 @@ std::optional<MannerPhrase> closing_manner_phrase(std::span<const Token> questio
   std::size_t from = to;
   while (from > 0 && question[from - 1].is_word()) --from;
   if (from == 0 || from == to) return std::nullopt;
-  const TokenKind before = question[from - 1].kind;
+  // A comma may set the phrase off from the last value: "..., using Gaussian elimination."
+  const std::size_t last = question[from - 1].is_symbol(",") && from >= 2 ? from - 2 : from - 1;
+  const TokenKind before = question[last].kind;
   if (before != TokenKind::Group && before != TokenKind::Number) return std::nullopt;
   // A part of a matrix may name a method ("by row reduction"); a pronoun points at a value.
   for (std::size_t k = from; k < to; ++k) {

@@ -70,7 +70,8 @@ Tokens without_question_marks(std::span<const Token> question);
 Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
                              bool keep_opener = false);
 
-// The phrase that closes the question right after its last value and says how to compute or in
+// The phrase that closes the question right after its last value (a comma between them or not)
+// and says how to compute or in
 // what unit to answer: a method word and the words after it ("using Gaussian elimination", "via
 // Gauss-Jordan elimination"), or "in" and one word ("in degrees"). It holds no operation, change
 // signal, pronoun or question verb. The tokens [from, to), the sentence sign after it left out.

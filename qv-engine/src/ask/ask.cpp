@@ -17,6 +17,7 @@
 #include "ask/answer.hpp"
 #include "ask/forms.hpp"
 #include "ask/index.hpp"
+#include "ask/method_phrase.hpp"
 #include "ask/reading.hpp"
 #include "ask/role_table.hpp"
 #include "ask/scoring.hpp"
@@ -158,31 +159,48 @@ std::optional<json::JsonValue> documented_answer(const pack::Pack& pack, const Q
   return answer_build(pack, reading, "form", {});
 }
 
-bool in_profile(const CapabilityEntry& entry, std::string_view stem) {
-  return std::ranges::any_of(entry.profile, [&](const WeightedWords& set) { return word_set_contains(set.words, stem); });
+std::vector<TermGroup> query_groups(std::span<const Token> span) {
+  std::vector<TermGroup> groups;
+  WordSet taken;
+  for (const Token& token : span) {
+    if (!token.is_word()) continue;
+    std::string word = word_stem(without_apostrophes(token.lower));
+    if (is_stop_word(word) || !taken.insert(word).second) continue;
+    groups.push_back({{std::move(word), 1.0f}});
+    if (groups.size() == kQueryWords) break;
+  }
+  return groups;
+}
+
+// A method phrase that names a capability does not ask for that capability's result: "Find all
+// eigenvalues of A using the power method" asks what it asks without the phrase, and the one
+// eigenvalue of power iteration is no answer to it. A reading of the capability the phrase names
+// is doubted unless the question without the phrase asks for it too ("Find the dominant
+// eigenvalue of A using the power method").
+void readings_of_named_methods(const QuestionIndex& index, std::span<const Token> tokens, std::vector<Reading>& readings) {
+  const auto phrase = closing_manner_phrase(tokens);
+  if (!phrase || phrase->unit) return;
+  const std::span<const Token> said = tokens.subspan(phrase->from, phrase->to - phrase->from);
+  Tokens rest(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(phrase->from));
+  rest.insert(rest.end(), tokens.begin() + static_cast<std::ptrdiff_t>(phrase->to), tokens.end());
+  const auto [from, to] = question_trim_span(rest);
+  const std::vector<ScoredCapability> asked = score_capabilities(index, query_groups(std::span(rest).subspan(from, to - from)));
+  if (asked.empty()) return;
+  const std::string& asked_key = index.entries[asked.front().entry].key;
+  for (Reading& reading : readings) {
+    const auto entry = std::ranges::find(index.entries, reading.key, &CapabilityEntry::key);
+    if (reading.key != asked_key && entry != index.entries.end() && method_phrase_names(*entry, said))
+      reading.doubts.push_back("'" + written_text(said.subspan(1)) + "' does not give what the question asks for");
+  }
 }
 
 // Whether the phrase that closes the question says this capability's manner: a unit one of its
-// outputs is given in, or a method in words of its own or that name no other capability ("using
-// Gaussian elimination" for the rank; not "using Jacobi iteration" for the direct solve, which
-// another capability's name says).
+// outputs is given in, or its own method ("using Gaussian elimination" for the rank; not "using
+// twice the matrix", nor "using Jacobi iteration" for the direct solve).
 bool manner_of(const QuestionIndex& index, const pack::Procedure& procedure, std::span<const Token> phrase, bool unit) {
   if (unit) return output_named_by_unit(procedure, phrase).has_value();
   const auto own = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
-  if (own == index.entries.end()) return false;
-  const auto names_other = [&](const std::string& stem) {
-    if (is_stop_word(stem) || in_profile(*own, stem)) return false;
-    return std::ranges::any_of(index.entries, [&](const CapabilityEntry& other) {
-      return &other != &*own && !other.profile.empty() && word_set_contains(other.profile.front().words, stem);
-    });
-  };
-  for (const Token& t : phrase.subspan(1)) {
-    if (is_stop_word(t.lower) || word_in_class(t.lower, WordClass::MethodNoun)) continue;
-    if (names_other(word_stem(without_apostrophes(t.lower)))) return false;
-    for (std::string_view piece : split_at_char(t.lower, '-'))
-      if (names_other(word_stem(without_apostrophes(piece)))) return false;
-  }
-  return true;
+  return own != index.entries.end() && method_phrase_fit(index, &*own, phrase) == MethodFit::Own;
 }
 
 // A documented question asked with a closing phrase of how to compute it or in what unit to
@@ -200,7 +218,8 @@ std::optional<json::JsonValue> manner_answer(const pack::Pack& pack, const Quest
   const auto phrase = closing_manner_phrase(plain);
   if (!phrase) return std::nullopt;
   const auto cut = [](std::span<const Token> from, const MannerPhrase& p) {
-    Tokens kept(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(p.from));
+    const std::size_t start = from[p.from - 1].is_symbol(",") ? p.from - 1 : p.from;  // ", using ..."
+    Tokens kept(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(start));
     kept.insert(kept.end(), from.begin() + static_cast<std::ptrdiff_t>(p.to), from.end());
     return kept;
   };
@@ -219,18 +238,6 @@ std::optional<json::JsonValue> manner_answer(const pack::Pack& pack, const Quest
   return answer;
 }
 
-std::vector<TermGroup> query_groups(std::span<const Token> span) {
-  std::vector<TermGroup> groups;
-  WordSet taken;
-  for (const Token& token : span) {
-    if (!token.is_word()) continue;
-    std::string word = word_stem(without_apostrophes(token.lower));
-    if (is_stop_word(word) || !taken.insert(word).second) continue;
-    groups.push_back({{std::move(word), 1.0f}});
-    if (groups.size() == kQueryWords) break;
-  }
-  return groups;
-}
 
 json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::vector<Reading> readings,
                        const std::vector<ScoredCapability>& candidates, const std::vector<std::string>& notes) {
@@ -340,6 +347,7 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
       if (note.starts_with("the wording")) reading.doubts.push_back(note);
     readings.push_back(std::move(reading));
   }
+  readings_of_named_methods(*index, read, readings);
   sort_readings(readings);
   for (const std::string& word : question_words(tokens))
     if (std::ranges::find(kNegationWords, word) != kNegationWords.end()) {

@@ -4,10 +4,6 @@
 
 namespace qv::ask {
 
-// A Number token that the text around it continues into a longer number: "1_000" (the engine's
-// number reader takes the underscore, the tokens here stop before it) or digits beyond ASCII
-// such as "٣4" and "3½". Reading the ASCII part alone would answer another question, so such a
-// number is never a value: it counts as a stated value that is not placed.
 bool ValueReader::part_of_number(std::size_t i) const {
   if (tokens[i].kind != TokenKind::Number) return false;
   const auto numeric_symbol = [](const Token& t) {
@@ -21,12 +17,6 @@ bool ValueReader::part_of_number(std::size_t i) const {
   return numeric_symbol(next) || (next.is_word() && next.text.starts_with("_")) || glued_to_no_number(i);
 }
 
-// A number followed without a blank by something that makes it part of another text: "2^3",
-// "0x10", "6x10", "1e5e", "6..)", "6-)". The engine refuses such a text as a value, and its first
-// digits are not what the question states. What may stand glued to a number and leave it a
-// number: its unit ("5m", "40%", "45°"), the word of a compound ("2-point", "3-D"), and a word of
-// letters alone ("3rd", "90degrees", "3v"): such a text reads as the number it begins with,
-// placed by the words around it.
 bool ValueReader::glued_to_no_number(std::size_t i) const {
   if (i > 0 && tokens[i - 1].is_symbol("^")) return false;  // an exponent is no value anyway
   if (ends_number(tokens, i + 1)) return false;
@@ -48,7 +38,6 @@ void ValueReader::not_a_number(std::size_t i) {
   doubt("'" + glued_text(tokens, i) + "' is not a number");
 }
 
-// A glued text is one stated value, consumed whole: the "2" of "1/2" is not placed after it.
 void ValueReader::numbers_read_in_part() {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (consumed[i] || !part_of_number(i)) continue;
@@ -114,7 +103,6 @@ void ValueReader::place_numbers() {
   reading.unplaced += assignment.open_rows.size();
 }
 
-// The pair given to the one open required input by lone_number, if any.
 template <typename Rows>
 std::optional<std::pair<std::size_t, std::size_t>> ValueReader::lone_number(
     MarginAssignment& assignment, const ScoreMatrix& scores, const Rows& rows, const std::vector<std::size_t>& free,

@@ -1,10 +1,10 @@
 // The value reader's order of the inputs: the symbols a question names in its asking phrase or
-// before its lists, "subtract X from Y", and the question as the checks on what is asked read it.
+// before its lists ("v, u = X, Y", "Let B and A be X and Y"), "subtract X from Y", and the
+// question as the checks on what is asked read it.
 #include "ask/value_reader.hpp"
 
 namespace qv::ask {
 
-// The list input a token names, if any.
 const pack::InputDecl* ValueReader::named_input(const Token& token) const {
   if (!names_list_input(procedure, tokens, token)) return nullptr;
   const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
@@ -13,28 +13,22 @@ const pack::InputDecl* ValueReader::named_input(const Token& token) const {
   return input == procedure.inputs.end() ? nullptr : &*input;
 }
 
-// The first token of an operand with the kind words before it ("the vector [1, 2]").
 std::size_t ValueReader::with_kind_words(std::size_t k) const {
   while (k > 0 && leads_operand(k - 1)) --k;
   return k;
 }
 
-// "a" may be the symbol of an input: it leads an operand only before a kind word.
 bool ValueReader::leads_operand(std::size_t k) const {
   if (!tokens[k].is_word() || !is_operand_lead(tokens[k].lower)) return false;
   return tokens[k].lower != "a" || (k + 1 < tokens.size() && is_kind_word(tokens[k + 1].lower));
 }
 
-// Whether the question writes "subtract X from Y" with X at `first` and Y at `second`: it names
-// Y first, as the difference Y - X does.
 bool ValueReader::subtracted_from(std::size_t first, std::size_t second) const {
   const std::size_t s = with_kind_words(first), f = with_kind_words(second);
   return s > 0 && f == first + 2 && tokens[first + 1].lower == "from" &&
          (tokens[s - 1].lower == "subtract" || tokens[s - 1].lower == "subtracting");
 }
 
-// Lists written as "subtract X from Y" and placed by position go to the inputs in the order of
-// the difference they name.
 void ValueReader::subtraction_order() {
   for (std::size_t p = 0; p + 2 < tokens.size(); ++p) {
     if (tokens[p].kind != TokenKind::Group || tokens[p + 1].lower != "from") continue;
@@ -48,18 +42,14 @@ void ValueReader::subtraction_order() {
   }
 }
 
-// Where the asking phrase (from the question verb on, up to the first written value) names two
-// or more list inputs by their symbols ("the cross product of v and u", "of B with A", "of v
-// onto u", "of v, u and w", "subtract v from u"), the values go to the inputs in the order
-// named; joined by other words ("B from A") that order cannot be told from another reading. A
-// mention before the question verb ("Given the vectors v and u, find ...") names no order.
 void ValueReader::named_order() {
   std::vector<const pack::InputDecl*> named;
   std::vector<std::size_t> at;
   const auto [verb, end] = question_verb_at(tokens);
   const bool asks = verb < tokens.size() && tokens[verb].is_word() && is_question_verb(tokens[verb].lower);
   for (std::size_t i = asks ? verb : 0; i < tokens.size(); ++i) {
-    if (i + 1 < tokens.size() && (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"))) break;
+    // The names of the bindings are no order of the asked result.
+    if (i + 1 < tokens.size() && (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":") || named_run(i))) break;
     const pack::InputDecl* input = named_input(tokens[i]);
     if (input == nullptr || std::ranges::find(named, input) != named.end()) continue;
     named.push_back(input);
@@ -95,17 +85,12 @@ void ValueReader::named_order() {
   for (std::size_t k = 0; k < taken.size(); ++k) read.insert_or_assign(taken[k]->symbol, std::move(values[k]));
 }
 
-// What is written on a symbol matters once its input is read.
 void ValueReader::written_on_symbols() {
   const auto read_one = std::ranges::find_if(on_symbols,
                                              [&](const WrittenOperation& w) { return read.contains(w.input); });
   if (read_one != on_symbols.end()) doubt(read_one->doubt);
 }
 
-// The question as the checks on what it asks read it: without its courtesy words and the
-// Markdown marks around its inputs, and, once the inputs are read, with each own writing of the
-// result standing as the result's name ("Find A^-1, the inverse matrix of A" asks for the
-// inverse).
 Tokens ValueReader::asked_tokens() {
   const auto primary = std::ranges::find(procedure.outputs, procedure.primary, &pack::OutputDecl::symbol);
   const auto said = [&](std::size_t t) { return t >= unsaid.size() || !unsaid[t]; };
@@ -144,9 +129,6 @@ Tokens ValueReader::asked_tokens() {
   return asked;
 }
 
-// A symbol of another letter that the question binds to a list placed on an input is that
-// input where the question asks ("the trace of M for M = [[1, 2], [3, 4]]"): by symbol, the
-// input's symbol.
 std::map<std::string, std::string> ValueReader::bound_inputs() const {
   std::map<std::string, std::string> inputs;
   for (const auto& [symbol, value] : list_bindings(tokens)) {
@@ -159,68 +141,95 @@ std::map<std::string, std::string> ValueReader::bound_inputs() const {
   return inputs;
 }
 
-// Whether the colon after the symbol at i ends a list of symbols ("the product of A and B:
-// [[1, 2]] and [[3]]"): the lists after it are the named inputs' in the order written, which is
-// the order of the operation, so the last symbol alone takes none of them.
-// So does a comma after symbols that "given", "let" or a kind word introduces ("Given v and u,
-// [1, 2] and [3, 4], ...").
-bool ValueReader::ends_named_symbols(std::size_t i) const {
-  if (!(tokens[i + 1].is_symbol(":") || tokens[i + 1].is_symbol(",")) || i < 2 || !joins_list(tokens[i - 1]) ||
-      named_input(tokens[i]) == nullptr || named_input(tokens[i - 2]) == nullptr)
-    return false;
-  if (tokens[i + 1].is_symbol(":")) return true;
-  std::size_t k = i;
-  while (k >= 2 && joins_list(tokens[k - 1]) && named_input(tokens[k - 2]) != nullptr) k -= 2;
-  return k > 0 && tokens[k - 1].is_word() &&
-         (tokens[k - 1].lower == "given" || tokens[k - 1].lower == "let" || is_kind_word(tokens[k - 1].lower));
+// The names of a run that ends at i, first to last: input symbols joined by ",", "and" or ", and".
+std::vector<std::size_t> ValueReader::names_ending_at(std::size_t i) const {
+  std::vector<std::size_t> names = {i};
+  for (std::size_t k = i; k >= 2 && named_input(tokens[k]) != nullptr;) {
+    std::size_t joint = k - 1;
+    if (tokens[joint].lower == "and" && joint >= 2 && tokens[joint - 1].is_symbol(",")) --joint;
+    if (!joins_list(tokens[joint]) || joint == 0 || named_input(tokens[joint - 1]) == nullptr) break;
+    k = joint - 1;
+    names.push_back(k);
+  }
+  std::ranges::reverse(names);
+  return names;
 }
 
-// Symbols at `first` that only label the lists after them: they open a sentence without a
-// question verb, after a kind word, "given" or "let" at most ("Vectors v and u: ...").
-bool ValueReader::labels_symbols(std::size_t first) const {
-  std::size_t k = first;
-  if (k > 0 && tokens[k - 1].is_word() &&
-      (is_kind_word(tokens[k - 1].lower) || tokens[k - 1].lower == "given" || tokens[k - 1].lower == "let"))
-    --k;
-  return k == 0 || tokens[k - 1].is_symbol(".") || tokens[k - 1].is_symbol("?") || tokens[k - 1].is_symbol("!") ||
-         tokens[k - 1].is_symbol(";");
+// The lists from `from` on, joined as the names are, each maybe after its kind words ("be the
+// vectors [1, 2] and [3, 4]"): their positions, up to the first token that is none of these.
+std::vector<std::size_t> ValueReader::lists_from(std::size_t from) const {
+  std::vector<std::size_t> lists;
+  for (std::size_t k = from; k < tokens.size();) {
+    while (k < tokens.size() && leads_operand(k)) ++k;
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Group) break;
+    lists.push_back(k++);
+    if (k < tokens.size() && tokens[k].is_symbol(",")) ++k;
+    if (k < tokens.size() && tokens[k].lower == "and") ++k;
+    if (k == lists.back() + 1) break;
+  }
+  return lists;
 }
 
-// The lists after "A and B:" go to the inputs named, in the order named, when there are as many
-// of them as symbols: "v and u: [1, 2] and [5, 7]" gives v the first.
-void ValueReader::named_symbols_lists(std::size_t i) {
-  std::vector<const pack::InputDecl*> named = {named_input(tokens[i])};
-  for (std::size_t k = i; k >= 2 && joins_list(tokens[k - 1]) && named_input(tokens[k - 2]) != nullptr; k -= 2)
-    named.push_back(named_input(tokens[k - 2]));
-  std::ranges::reverse(named);
-  std::size_t first = i;
-  while (first >= 2 && joins_list(tokens[first - 1]) && named_input(tokens[first - 2]) != nullptr) first -= 2;
+std::optional<ValueReader::NamedRun> ValueReader::named_run(std::size_t i) const {
+  if (i + 2 >= tokens.size() || named_input(tokens[i]) == nullptr) return std::nullopt;
+  const Token& link = tokens[i + 1];
+  const bool comma = link.is_symbol(",");
+  if (!(link.is_symbol("=") || link.is_symbol(":") || comma || link.lower == "be" || link.lower == "are"))
+    return std::nullopt;
+  NamedRun run{names_ending_at(i), false};
+  if (run.names.size() < 2) return std::nullopt;
+  std::vector<const pack::InputDecl*> distinct;
+  for (std::size_t t : run.names) distinct.push_back(named_input(tokens[t]));
+  std::ranges::sort(distinct);
+  if (std::ranges::adjacent_find(distinct) != distinct.end()) return std::nullopt;
+  // Names that open their sentence ("The vectors v, u: ...") or follow the word that leads a
+  // binding ("for v and u: ...", "where v and u are ...", "Let B and A be ...") only label the
+  // lists after them, their kind before them or not.
+  std::size_t k = run.names.front();
+  bool kind = false;
+  while (k > 0 && leads_operand(k - 1)) kind = is_kind_word(tokens[--k].lower) || kind;
+  const bool opens = k == 0 || tokens[k - 1].is_symbol(".") || tokens[k - 1].is_symbol("?") ||
+                     tokens[k - 1].is_symbol("!") || tokens[k - 1].is_symbol(";");
+  const bool led = k > 0 && tokens[k - 1].is_word() && leads_bindings(tokens[k - 1].lower);
+  // A comma ends the names only after such a lead ("Given v and u, [1, 2] and [3, 4], ...").
+  if (comma && !kind && !led) return std::nullopt;
+  run.labels = opens || led;
+  return run;
+}
+
+bool ValueReader::bind_named_run(std::size_t i) {
+  const std::optional<NamedRun> run = named_run(i);
+  if (!run) return false;
+  const std::vector<std::size_t> lists = lists_from(i + 2);
+  if (lists.empty()) return false;
+  std::vector<const pack::InputDecl*> named;
+  for (std::size_t t : run->names) named.push_back(named_input(tokens[t]));
   // Symbols named in an asked result are in the order of its operation, which is the
   // capability's ("the product of B and A: X and Y" asks for X Y).
-  if (!labels_symbols(first)) std::ranges::sort(named);  // the inputs lie in one vector
-  std::vector<std::size_t> lists = {i + 2};
-  while (lists.back() + 2 < tokens.size() && joins_list(tokens[lists.back() + 1]) &&
-         tokens[lists.back() + 2].kind == TokenKind::Group)
-    lists.push_back(lists.back() + 2);
-  std::vector<const pack::InputDecl*> distinct = named;
-  std::ranges::sort(distinct);
-  if (std::ranges::adjacent_find(distinct) != distinct.end() || lists.size() != named.size() ||
-      std::ranges::any_of(lists, [&](std::size_t t) { return tokens[t].kind != TokenKind::Group || consumed[t]; }))
-    return;
+  if (!run->labels) std::ranges::sort(named);  // the inputs lie in one vector
   std::vector<json::JsonValue> values;
-  for (std::size_t t : lists) {
-    auto list = read_group_value(tokens[t].text);
-    if (!list) return;
-    values.push_back(std::move(*list));
-  }
-  for (std::size_t n = 0; n < named.size(); ++n) {
-    if (!shape_fits(*named[n], values[n])) return;
+  for (std::size_t n = 0; n < lists.size() && n < named.size() && !consumed[lists[n]]; ++n)
+    if (auto list = read_group_value(tokens[lists[n]].text); list && shape_fits(*named[n], *list))
+      values.push_back(std::move(*list));
+  if (values.size() != named.size() || lists.size() != named.size()) {
+    // Names that label lists they cannot be paired with would take the lists by another rule.
+    if (!run->labels) return false;
+    std::string names;
+    for (std::size_t n = 0; n < run->names.size(); ++n)
+      names += (n == 0 ? "" : n + 1 == run->names.size() ? " and " : ", ") + tokens[run->names[n]].text;
+    doubt(names + " are named before lists they cannot be paired with");
+    for (std::size_t t : lists) consumed[t] = true;
+    return true;
   }
   for (std::size_t n = 0; n < named.size(); ++n) {
     placed[lists[n]] = named[n]->symbol;
     store(*named[n], std::move(values[n]), true);
     consumed[lists[n]] = true;
+    // Labels give each input its list, as "v = ..." does: the asked result may name them in
+    // another order ("The vectors v, u: ... Find the cross product of u and v").
+    if (run->labels) by_symbol.push_back(named[n]->symbol);
   }
+  return true;
 }
 
 }  // namespace qv::ask

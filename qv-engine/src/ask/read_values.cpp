@@ -5,16 +5,12 @@
 
 namespace qv::ask {
 
-// The kind's dimension, or none for a dimensionless kind (and a kind the pack does not hold).
 std::optional<units::Dimension> ValueReader::dimension_of(const pack::InputDecl& input) const {
   const auto kind = pack.kinds.find(input.kind);
   if (kind == pack.kinds.end() || kind->second.dim.is_dimensionless()) return std::nullopt;
   return kind->second.dim;
 }
 
-// Anything written on an input that is not read makes the input's value no answer to the
-// question; the numbers that write an operation ("2A", "A^-1") are no values either, also where
-// the operation is the capability's own.
 void ValueReader::written_operations() {
   const auto entry = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
   WrittenOnInputs written = operations_on_inputs(procedure, tokens, entry == index.entries.end() ? nullptr : &*entry);
@@ -47,15 +43,24 @@ void ValueReader::account_for_a_read_question() {
   account_for_the_rest(unstated->written, unstated->entry);
 }
 
-// Everything of the question that is neither an input with what it accounts for nor a word of
-// the capability nor in the neutral table is written on the question: the reading does not read
-// it. Chatter away from the inputs says nothing to the checks on what is asked either.
 void ValueReader::account_for_the_rest(const WrittenOnInputs& written, const CapabilityEntry* entry) {
   std::vector<std::pair<std::size_t, std::size_t>> values = written.accounted;
   for (const auto& [first, last] : writings) values.emplace_back(first, last + 1);
   for (std::size_t t : written.own) values.emplace_back(t, t + 1);
   for (std::size_t k = 0; k < tokens.size(); ++k)
     if (unsaid[k] && !written.courtesy[k]) values.emplace_back(k, k + 1);  // Markdown marks around a value
+  // A closing method phrase is left to the account only where it says the capability's own
+  // manner; another capability's method, or anything else after "using", is named once here.
+  if (const auto phrase = closing_manner_phrase(tokens); phrase && !phrase->unit) {
+    const std::span<const Token> said = tokens.subspan(phrase->from, phrase->to - phrase->from);
+    const MethodFit fit = method_phrase_fit(index, entry, said);
+    if (fit == MethodFit::Other) doubt("'" + written_text(said.subspan(1)) + "' is the method of another capability");
+    if (fit == MethodFit::None) doubt("'" + written_text(said) + "' is not read");
+    if (fit != MethodFit::Own) {
+      values.emplace_back(phrase->from, phrase->to);
+      for (std::size_t k = phrase->from; k < phrase->to; ++k) unsaid[k] = true;
+    }
+  }
   const CapabilityVocabulary vocabulary(procedure, entry);
   const float threshold = significance_threshold(index);
   const auto stem_of = [](const Token& t) { return word_stem(without_apostrophes(t.lower)); };
@@ -66,7 +71,7 @@ void ValueReader::account_for_the_rest(const WrittenOnInputs& written, const Cap
   };
   const AccountBasis basis{
       values, [&](const Token& t) { return own_symbol(t) || vocabulary.has(stem_of(t)); }, written.courtesy,
-      [&](const Token& t) { return vocabulary.in_method(stem_of(t)); },
+      [&](const Token& t) { return vocabulary.in_method(stem_of(t)) || is_named_method_word(stem_of(t)); },
       [&](const Token& t) {
         const float* idf = index.idf_of(stem_of(t));
         return idf != nullptr && *idf >= threshold;
@@ -91,15 +96,8 @@ void ValueReader::written_assignments() {
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
     const Token& word = tokens[i];
     if (!word.is_word()) continue;
-    if (tokens[i + 1].is_symbol(",") && ends_named_symbols(i)) {
-      named_symbols_lists(i);
-      continue;
-    }
+    if (bind_named_run(i)) continue;
     if (!(tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":"))) continue;
-    if (ends_named_symbols(i)) {
-      named_symbols_lists(i);
-      continue;
-    }
     const Token& value = tokens[i + 2];
     const auto input = std::ranges::find_if(procedure.inputs, [&](const pack::InputDecl& in) {
       return unicode::unicode_to_lower(in.symbol) == word.lower;

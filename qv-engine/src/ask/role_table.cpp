@@ -105,6 +105,7 @@ constexpr auto kRows = std::to_array<RoleRow>({
     // The words that may lead the bindings of the values, one for another: "Solve Ax = b for A =
     // ... and b = ..." is asked as well with "where", "with" or "given".
     {BindingLead, "for"}, {BindingLead, "where"}, {BindingLead, "with"}, {BindingLead, "given"},
+    {BindingLead, "let"},
 });
 
 constexpr std::size_t kClasses = static_cast<std::size_t>(WordClass::Count);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ask/accounting.hpp"
+#include "ask/method_phrase.hpp"
 #include "ask/operations.hpp"
 #include "ask/placing.hpp"
 #include "ask/reading.hpp"
@@ -159,20 +160,25 @@ struct ValueReader {
 
   void store(const pack::InputDecl& input, engine::InputValue value, bool twice_doubt);
 
-  // Whether the colon after the symbol at i ends a list of symbols ("the product of A and B:
-  // [[1, 2]] and [[3]]"): the lists after it are the named inputs' in the order written, which is
-  // the order of the operation, so the last symbol alone takes none of them.
-  // So does a comma after symbols that "given", "let" or a kind word introduces ("Given v and u,
-  // [1, 2] and [3, 4], ...").
-  bool ends_named_symbols(std::size_t i) const;
-  // Symbols at `first` that only label the lists after them: they open a sentence without a
-  // question verb, after a kind word, "given" or "let" at most ("Vectors v and u: ...").
-  bool labels_symbols(std::size_t first) const;
+  // A run of two or more input symbols before "=", ":", "be" or "are" binds as many lists after it
+  // in the order named ("v, u = X, Y", "Let B and A be X and Y", "for v and u: X and Y"); so
+  // does a comma after symbols that a kind word or the lead of a binding introduces ("Given v
+  // and u, X and Y, ..."). Symbols that open their sentence or follow such a word only label
+  // the lists; symbols named in an asked result ("the product of B and A: X and Y") are in the
+  // order of its operation, which is the capability's.
+  struct NamedRun {
+    std::vector<std::size_t> names;  // the symbols' tokens, in the order written
+    bool labels;
+  };
+  std::optional<NamedRun> named_run(std::size_t i) const;
+  std::vector<std::size_t> names_ending_at(std::size_t i) const;
+  std::vector<std::size_t> lists_from(std::size_t from) const;
   static bool joins_list(const Token& t) { return t.lower == "and" || t.is_symbol(","); }
+  static bool leads_bindings(std::string_view lower) { return word_in_class(lower, WordClass::BindingLead); }
 
-  // The lists after "A and B:" go to the inputs named, in the order named, when there are as many
-  // of them as symbols: "v and u: [1, 2] and [5, 7]" gives v the first.
-  void named_symbols_lists(std::size_t i);
+  // Binds the run of symbols that ends at i to its lists, or names as a doubt labels that cannot
+  // be paired with the lists after them; whether the run took the position.
+  bool bind_named_run(std::size_t i);
 
   void written_assignments();
 
