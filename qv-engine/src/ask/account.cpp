@@ -76,24 +76,43 @@ struct RolePass {
   }
 
   // "the adjugate of that", "the inverse of the result": the result named again on what points
-  // back at the first one.
+  // back at the first one, also where the first is read with its input ("the transpose of
+  // [[1, 2], [3, 4]] and the transpose of the result").
   bool named_again_on_pointer(std::size_t k) const {
     if (k + 2 >= question.size() || question[k + 1].lower != "of") return false;
     const std::size_t n = after_leads(k + 1);
     if (n >= question.size() || !has_class(question[n], WordClass::Pointer) || question[n].lower == "its") return false;
     const std::string stem = word_stem(without_apostrophes(question[k].lower));
     for (std::size_t j = 0; j < k; ++j)
-      if (account[j] == Capability && word_stem(without_apostrophes(question[j].lower)) == stem) return true;
+      if ((account[j] == Capability || account[j] == Value) && word_stem(without_apostrophes(question[j].lower)) == stem)
+        return true;
     return false;
   }
 
   // The capability's word as an operation: outside the asking phrase, or after the question has
-  // asked already, a verb of the lexicon on an operand; the result named again on a pointer.
+  // asked already, a verb of the lexicon on an operand; the result named again on a pointer. The
+  // verb that opens the question asks ("Invert the matrix A = .... What is the inverse?"): only a
+  // second use of it is an operation.
   bool capability_word_as_operation(std::size_t k) const {
     if (named_again_on_pointer(k)) return true;
     if (!verb_on_operand(k)) return false;
     const bool outside = k < ask_from || k >= ask_to;
-    return outside || said_before(k);
+    return (outside && !opens_question(k)) || said_before(k);
+  }
+
+  // Unless what is asked after it points back at what it makes ("Square the matrix A and find its
+  // trace", "... the trace of the result").
+  bool opens_question(std::size_t k) const {
+    for (std::size_t j = 0; j < k; ++j)
+      if (account[j] != Neutral && account[j] != Chatter) return false;
+    for (std::size_t j = ask_from; j < ask_to; ++j) {
+      if (!has_class(question[j], WordClass::Pointer)) continue;
+      std::size_t before = j;
+      while (before > 0 && question[before - 1].is_word() && is_operand_lead(question[before - 1].lower)) --before;
+      if (question[j].lower == "its" || question[j].lower == "their" || (before > 0 && question[before - 1].lower == "of"))
+        return false;
+    }
+    return true;
   }
 
   // Whether the word at k stands in a run that a method word opens; "with" opens one only for
