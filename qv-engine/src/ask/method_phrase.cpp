@@ -21,7 +21,7 @@ constexpr auto kNamedMethods = std::to_array<std::string_view>({
     "elimination", "row reduction", "row operations", "elementary row operations", "row echelon form",
     "cofactor expansion", "cofactors", "Laplace expansion", "expansion by minors", "LU decomposition",
     "LU factorization", "rule of Sarrus", "Sarrus rule", "Sarrus's rule", "characteristic polynomial",
-    "Cramer's rule", "back substitution", "the definition", "the formula",
+    "Cramer's rule", "back substitution",
 });
 
 // The words of a method that say it: the content words of the text, a hyphenated word by its
@@ -32,19 +32,12 @@ std::vector<std::string> method_words(std::string_view text) {
   return words;
 }
 
-struct NamedMethods {
-  std::vector<std::vector<std::string>> phrases;  // the method words of each
-  WordSet words;
-};
-
-const NamedMethods& named_methods() {
-  static const NamedMethods built = [] {
-    NamedMethods m;
-    for (std::string_view method : kNamedMethods) {
-      m.phrases.push_back(method_words(method));
-      string_set_extend(m.words, m.phrases.back());
-    }
-    return m;
+// The method words of each named method.
+const std::vector<std::vector<std::string>>& named_methods() {
+  static const std::vector<std::vector<std::string>> built = [] {
+    std::vector<std::vector<std::string>> phrases;
+    for (std::string_view method : kNamedMethods) phrases.push_back(method_words(method));
+    return phrases;
   }();
   return built;
 }
@@ -80,11 +73,9 @@ const WordSet& operation_words() {
 
 }  // namespace
 
-bool is_named_method_word(std::string_view stem) { return word_set_contains(named_methods().words, stem); }
-
 MethodFit method_phrase_fit(const QuestionIndex& index, const CapabilityEntry* own, std::span<const Token> phrase) {
   const std::vector<std::string> said = phrase_words_said(phrase);
-  if (std::ranges::find(named_methods().phrases, said) != named_methods().phrases.end()) return MethodFit::Own;
+  if (std::ranges::find(named_methods(), said) != named_methods().end()) return MethodFit::Own;
   // The method's own words are those that name it, before its formula ("rule of Sarrus: three
   // down-diagonal products minus ..."): "using minus the matrix" names no method. A word of an
   // operation the question may write on a value ("inverse", "squared") is a change even where the

@@ -12,9 +12,6 @@
 
 namespace qv::ask {
 
-// A word (in word_stem form) of a named method: "gaussian", "elimination", "cofactor", "sarrus".
-bool is_named_method_word(std::string_view stem);
-
 enum class MethodFit : std::uint8_t {
   Own,    // the capability's method words or a named method: how to compute what is asked
   Other,  // words of another capability's name: that capability's method ("the power method")

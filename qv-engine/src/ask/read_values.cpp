@@ -49,17 +49,16 @@ void ValueReader::account_for_the_rest(const WrittenOnInputs& written, const Cap
   for (std::size_t t : written.own) values.emplace_back(t, t + 1);
   for (std::size_t k = 0; k < tokens.size(); ++k)
     if (unsaid[k] && !written.courtesy[k]) values.emplace_back(k, k + 1);  // Markdown marks around a value
-  // A closing method phrase is left to the account only where it says the capability's own
-  // manner; another capability's method, or anything else after "using", is named once here.
+  // A closing method phrase is the capability's own manner, another capability's method or words
+  // this reader does not read; the last two are named once here.
   if (const auto phrase = closing_manner_phrase(tokens); phrase && !phrase->unit) {
     const std::span<const Token> said = tokens.subspan(phrase->from, phrase->to - phrase->from);
     const MethodFit fit = method_phrase_fit(index, entry, said);
     if (fit == MethodFit::Other) doubt("'" + written_text(said.subspan(1)) + "' is the method of another capability");
     if (fit == MethodFit::None) doubt("'" + written_text(said) + "' is not read");
-    if (fit != MethodFit::Own) {
-      values.emplace_back(phrase->from, phrase->to);
-      for (std::size_t k = phrase->from; k < phrase->to; ++k) unsaid[k] = true;
-    }
+    // The capability's manner says how, not what: the checks on what is asked do not see it.
+    values.emplace_back(phrase->from, phrase->to);
+    for (std::size_t k = phrase->from; k < phrase->to; ++k) unsaid[k] = true;
   }
   const CapabilityVocabulary vocabulary(procedure, entry);
   const float threshold = significance_threshold(index);
@@ -71,7 +70,7 @@ void ValueReader::account_for_the_rest(const WrittenOnInputs& written, const Cap
   };
   const AccountBasis basis{
       values, [&](const Token& t) { return own_symbol(t) || vocabulary.has(stem_of(t)); }, written.courtesy,
-      [&](const Token& t) { return vocabulary.in_method(stem_of(t)) || is_named_method_word(stem_of(t)); },
+      [&](const Token& t) { return vocabulary.in_method(stem_of(t)); },
       [&](const Token& t) {
         const float* idf = index.idf_of(stem_of(t));
         return idf != nullptr && *idf >= threshold;
