@@ -4,9 +4,6 @@
 
 namespace qv::ask {
 
-// A run of at least 3 numbers written with "," and "and", from the number at `start`. An entry
-// with anything glued to it ("(4, 5, 2^3)", "(4, 5, 6h)") is no number, so the run is no list
-// of numbers: its numbers are not placed, as the entries of a bracketed list that does not read.
 void ValueReader::written_list(std::size_t start) {
   std::vector<std::size_t> taken = {start};
   std::size_t last = start;
@@ -45,8 +42,6 @@ void ValueReader::written_list(std::size_t start) {
   candidates.push_back({start, json::JsonValue::array(std::move(numbers))});
 }
 
-// A list that the word "coefficients" labels is the polynomial's, wherever it stands, also
-// beside the polynomial written out ("coefficients [1, 0, -2] (that is x^2 - 2)").
 void ValueReader::labelled_coefficients() {
   const auto input = std::ranges::find_if(procedure.inputs,
                                           [&](const pack::InputDecl& in) { return holds_coefficients(in); });
@@ -63,7 +58,6 @@ void ValueReader::labelled_coefficients() {
   }
 }
 
-// The one open list input when it is a matrix whose rows are the listed vectors.
 const pack::InputDecl* ValueReader::rows_input() const {
   const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
   if (open.size() != 1 || open[0]->type != "matrix" ||
@@ -72,10 +66,6 @@ const pack::InputDecl* ValueReader::rows_input() const {
   return open[0];
 }
 
-// Parenthesised groups are points, not lists of values, when there are more of them than the
-// open list inputs take, or when they are pairs for the columns x and y of a table (two points
-// (x0, y0), (x1, y1) would otherwise be read as the columns x = (x0, y0) and y = (x1, y1)).
-// Vectors written in parentheses for as many vector inputs are the vectors themselves.
 bool ValueReader::points_written_as_pairs() const {
   std::size_t groups = 0;
   bool pairs = true;
@@ -94,9 +84,6 @@ bool ValueReader::points_written_as_pairs() const {
   return pairs && open_symbol("x") && open_symbol("y");
 }
 
-// Points written as pairs for the columns x and y of a table give x their first coordinates
-// and y their second, so that the form holds the question's values where it puts them; the
-// reading stays doubted.
 void ValueReader::points_by_coordinate() {
   const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
   const auto column = [&](std::string_view symbol) -> const pack::InputDecl* {
@@ -156,9 +143,6 @@ bool ValueReader::holds_coefficients(const pack::InputDecl& input) {
   return input.type == "vector" && unicode::unicode_to_lower(input.meaning).find(kCoefficientsMeaning) != std::string::npos;
 }
 
-// The variable of a polynomial that the question writes out for a capability of polynomials:
-// the one it raises to a power ("x^3 - x"), or else a letter of its own that is no input and
-// no label ("the root of x", "2x", "x + 1", "sqrt(t)").
 std::optional<std::string> ValueReader::formula_variable() const {
   if (std::ranges::none_of(procedure.inputs, holds_coefficients)) return std::nullopt;
   if (auto powered = powered_variable(tokens)) return powered;
@@ -178,8 +162,6 @@ std::optional<std::string> ValueReader::formula_variable() const {
   return std::nullopt;
 }
 
-// The numbers of the written polynomial are its coefficients, not values of other inputs (the
-// 5 of "x^3 - 2x - 5" is no starting point).
 void ValueReader::formula_coefficients() {
   if (!variable) return;
   for (std::size_t t = 0; t < tokens.size(); ++t) {
@@ -197,9 +179,6 @@ void ValueReader::formula_coefficients() {
       doubt("the polynomial written out in " + *variable + " is not read; give " + input.symbol + " as a list");
 }
 
-// Whether some list input of the capability takes a list of this depth. A list that none could
-// ever take (a vector for a capability of matrices) makes the reading no reading of the question;
-// a list left over once the inputs of its shape are filled is only surplus.
 bool ValueReader::some_input_takes(std::size_t depth) const {
   return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
     return (in.type == "vector" && depth == 1) || ((in.type == "matrix" || in.type == "edges") && depth == 2);
@@ -260,9 +239,6 @@ void ValueReader::place_lists() {
   }
 }
 
-// Several vectors listed for a matrix of vectors, one per row, are its rows. Vectors of unequal
-// lengths are its rows too: the capability's reader refuses them with its own reason, as it
-// refuses them typed into the form.
 bool ValueReader::stack_rows() {
   const pack::InputDecl* input = rows_input();
   if (input == nullptr || candidates.size() < 2) return false;
