@@ -2,11 +2,25 @@
 # and those of its subfolders, where a large module groups them by topic), and one GoogleTest
 # executable per test folder tests/<name>/ (see qv_test_executable), both found by globbing so that
 # a new file needs no edit here. A folder with no sources yet becomes an interface library.
+# The libraries' sources compile QV_UNITY_BATCH_SIZE at a time as one translation unit, as the
+# tests' do (see qv_test_executable): most of a library source's compile time goes to parsing the
+# runtime's and the standard library's headers, which a batch parses once. A source whose names
+# clash with another's (a helper or a constant of the same name in an unnamed namespace) compiles
+# alone, named in qv_unity_alone in its folder's CMakeLists.txt.
+set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Library sources compiled together as one translation unit (1: each alone)")
+# qv_unity_alone(<sources>...): sources of this folder compiled each alone, outside the batches.
+function(qv_unity_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 function(qv_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${name}/*.cpp)
   if(srcs)
     add_library(qv_${name} STATIC ${srcs})
+    if(QV_UNITY_BATCH_SIZE GREATER 1)
+      set_target_properties(qv_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
+    endif()
     target_include_directories(qv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(qv_${name} PUBLIC ${M_DEPS})
   else()
@@ -59,4 +73,30 @@ function(qv_test_executable target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_TEST_BATCH_SIZE})
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# qv_host_tool(<target> SOURCES <files>... [LIBRARIES <targets>...] [INCLUDES <dirs>...]): a program
+# the build runs to generate a source or a record, kept out of bin/. With QV_HOST_TOOLS_DIR set to
+# another build tree of the same sources that built it (scripts/test.sh's sanitizer tree names the
+# first build's), it is taken from there instead of being compiled and linked again: its output
+# is the same, and a generator compiled under the sanitizers would only run slower. A custom
+# command names it in COMMAND and depends on ${<target>_FILE}.
+set(QV_HOST_TOOLS_DIR "" CACHE PATH "A build tree of the same sources whose build-time generators to run (empty: build them here)")
+function(qv_host_tool target)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBRARIES;INCLUDES" ${ARGN})
+  if(QV_HOST_TOOLS_DIR)
+    set(location ${QV_HOST_TOOLS_DIR}/host-tools/${target})
+    if(NOT EXISTS ${location})
+      message(FATAL_ERROR "QV_HOST_TOOLS_DIR: ${location} is not built (build that tree first)")
+    endif()
+    add_executable(${target} IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${location})
+    set(${target}_FILE ${location} PARENT_SCOPE)
+  else()
+    add_executable(${target} ${T_SOURCES})
+    target_include_directories(${target} PRIVATE ${T_INCLUDES})
+    target_link_libraries(${target} PRIVATE ${T_LIBRARIES})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/host-tools)
+    set(${target}_FILE ${target} PARENT_SCOPE)
+  endif()
 endfunction()
