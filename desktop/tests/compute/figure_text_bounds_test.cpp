@@ -886,9 +886,11 @@ long double value_at(const std::vector<std::pair<double, long double>>& ticks, d
 // axes, every point of the curve of rotated[1] for v = (1, 0) lies on the cosine of its angle (the
 // ticks' one-decimal places and the floats' spacing of 16 and 32 allow a few thousandths), where a
 // sample solved at its shortest decimal (1e17 + 20 for the float 1e17 + 16) was up to 0.14 off. The
-// ticks are whole numbers a round step apart, one of them the angle typed.
+// ticks are whole numbers a round step apart, one of them the angle typed. At 4.5e15 the probes
+// find the angle logarithmic, but its sweep keeps to the period and steps evenly: on a logarithmic
+// axis the samples 18 degrees apart fell on shared columns and the axis had one tick.
 TEST(FigureTextBounds, TheFarAngleSweepDrawsEachSampleWhereItWasSolved) {
-  for (const char* angle : {"5e16", "1e17", "1.5e17", "-1e17", "1e16"}) {
+  for (const char* angle : {"5e16", "1e17", "1.5e17", "-1e17", "1e16", "4.5e15"}) {
     SCOPED_TRACE(angle);
     const std::vector<json::JsonValue> figures = figures_of("rotate_vector_2d", {{"v", "1, 0"}, {"angle", angle}});
     const auto sweep = std::ranges::find_if(figures, [](const json::JsonValue& f) {
@@ -956,6 +958,7 @@ TEST(FigureTextBounds, AnswersAtTheEdgesKeepTheirTextsInside) {
       // from 3e17 the floats there lie too far apart to show a turn, and the sweep is left out.
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "720000000000000"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e15"}}},
+      {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "4.5e15"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e17"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1e19"}}},
       {"rotate_vector_2d", {{"v", "1, 0"}, {"angle", "1.5e17"}}},

@@ -29,6 +29,10 @@ struct Sampling {
   const SweepSpec& spec;
   std::vector<RangeSample> samples;
   std::vector<double> too_slow;
+  // Whether the horizontal axis is logarithmic: only where the samples are spread geometrically. A
+  // sweep that keeps to a period steps evenly, and a logarithmic axis over its few turns near 4.5e15
+  // would put neighbouring samples on one column and find no decade to tick.
+  bool log_x = false;
 };
 
 std::optional<std::string> sample_label(const SweepSpec& spec, std::span<const AnswerValue> values) {
@@ -112,7 +116,9 @@ void sweep_pass(Sampling& s, std::span<const double> positions) {
 }
 
 void sweep_plan(Sampling& s, std::size_t n) {
-  const std::vector<double> positions = figures_sweep_values(s.spec, std::max<std::size_t>(n, 3));
+  const std::size_t count = std::max<std::size_t>(n, 3);
+  const std::vector<double> positions = figures_sweep_values(s.spec, count);
+  s.log_x = s.spec.logarithmic && !figures_sweep_keeps_to_period(s.spec, count);
   sweep_pass(s, positions);
   sort_samples(s.samples);
   const bool may_refine = !s.spec.step && !s.spec.explicit_values && !s.spec.integer;
@@ -322,7 +328,7 @@ FigureContent range_figure(const Sampling& s, const Accepted& a) {
                                       .marker = marker,
                                       .headline = context.summary,
                                       .discrete = spec.integer || spec.step.has_value(),
-                                      .log_x = spec.logarithmic});
+                                      .log_x = s.log_x});
   const std::string plain_name = figures_strip_parenthetical(name);
   content.title = figures_capitalize(figures_truncate(plain_name, 60)) + " as " +
                   figures_sentence_case(figures_truncate(spec.label, 50)) + " varies";
@@ -343,7 +349,7 @@ bool RangeSample::answered() const {
 std::optional<FigureContent> figures_admissible_range(FigureBudget& budget, const FigureContext& context,
                                                       const SweepSpec& spec, std::size_t n) {
   if (spec.tracked.empty() && !spec.label_output) return std::nullopt;
-  Sampling s{budget, context, spec, {}, {}};
+  Sampling s{budget, context, spec, {}, {}, spec.logarithmic};
   if (spec.unit_step_search) {
     unit_step_plan(s, n);
     sort_samples(s.samples);

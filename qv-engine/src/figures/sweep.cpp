@@ -76,9 +76,9 @@ std::vector<double> within_period(const SweepSpec& spec, std::size_t count) {
   return values;
 }
 
-}  // namespace
-
-std::vector<double> figures_sweep_values(const SweepSpec& spec, std::size_t count) {
+// The values of the range as its kind spreads them, before the period and the current value have
+// their say.
+std::vector<double> spread_values(const SweepSpec& spec, std::size_t count) {
   const double v = spec.current;
   const auto [lo, hi] = figures_sweep_range(spec);
   std::vector<double> values;
@@ -109,10 +109,26 @@ std::vector<double> figures_sweep_values(const SweepSpec& spec, std::size_t coun
     for (std::size_t i = 0; i < count; ++i)
       values.push_back((static_cast<double>(i) * (hi - lo)) / static_cast<double>(count - 1) + lo);
   }
+  return values;
+}
+
+bool steps_past_period(const SweepSpec& spec, const std::vector<double>& values) {
+  return spec.period && *spec.period > 0.0 && wider_than(values, *spec.period * kPeriodStepShare);
+}
+
+}  // namespace
+
+bool figures_sweep_keeps_to_period(const SweepSpec& spec, std::size_t count) {
+  return steps_past_period(spec, spread_values(spec, count));
+}
+
+std::vector<double> figures_sweep_values(const SweepSpec& spec, std::size_t count) {
+  const double v = spec.current;
+  std::vector<double> values = spread_values(spec, count);
   // A number with a period steps at most an eighth of it; where doubles near the current value lie
   // further apart than that (an angle of 1e300 degrees), no sweep can show the turn and only the
   // current value is left.
-  if (spec.period && *spec.period > 0.0 && wider_than(values, *spec.period * kPeriodStepShare)) {
+  if (steps_past_period(spec, values)) {
     values = within_period(spec, std::max<std::size_t>(values.size(), 2));
     if (wider_than(values, *spec.period * kPeriodStepShare)) values.clear();
   }

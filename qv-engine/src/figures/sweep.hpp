@@ -68,6 +68,10 @@ std::pair<double, double> figures_sweep_range(const SweepSpec& spec);
 // doubles cannot step so finely there, only the current value is left.
 std::vector<double> figures_sweep_values(const SweepSpec& spec, std::size_t count);
 
+// Whether the period takes over the spread of those values, so that they step evenly however the
+// number would otherwise be spread (geometrically for a logarithmic one).
+bool figures_sweep_keeps_to_period(const SweepSpec& spec, std::size_t count);
+
 // 0 .. n - 1 with both ends first and then, breadth first, the middles that halve each gap, so a
 // sweep cut short still spans its range: 5 gives 0, 4, 2, 1, 3.
 std::vector<std::size_t> figures_coarse_to_fine_order(std::size_t n);

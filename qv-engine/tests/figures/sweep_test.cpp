@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <ranges>
 
 namespace qv::figures {
 namespace sweep_test {
@@ -116,6 +117,36 @@ TEST(FiguresSweep, PeriodicValuesStepAnEighthOfThePeriodAtMost) {
     EXPECT_LE(largest_step(values), 45) << c.name;
     EXPECT_NE(std::ranges::find(values, c.current), values.end()) << c.name;
     EXPECT_LE(values.back(), c.upper_bound.value_or(INFINITY)) << c.name;
+  }
+}
+
+// Where the period takes over, the values step evenly whatever the spread they replace: a
+// logarithmic angle near 4.5e15 is swept 18 degrees a step, not geometrically. A logarithmic angle
+// of 30 degrees steps finely enough on its own, and a number without a period keeps its spread.
+TEST(FiguresSweep, ThePeriodTakesOverOnlyWhereTheSpreadStepsTooFar) {
+  const struct {
+    const char* name;
+    double current;
+    bool logarithmic;
+    std::optional<double> period;
+    bool keeps_to_period;
+  } cases[] = {
+      {"a far logarithmic angle", 4.5e15, true, 360.0, true},
+      {"a far angle", 3600, false, 360.0, true},
+      {"a near logarithmic angle", 30, true, 360.0, false},
+      {"no period", 4.5e15, true, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SweepSpec s = spec_at(c.current);
+    s.logarithmic = c.logarithmic;
+    s.period = c.period;
+    EXPECT_EQ(figures_sweep_keeps_to_period(s, 41), c.keeps_to_period) << c.name;
+    const std::vector<double> values = figures_sweep_values(s, 41);
+    ASSERT_GE(values.size(), 3u) << c.name;
+    const bool even = std::ranges::all_of(std::views::iota(std::size_t{2}, values.size()), [&](std::size_t i) {
+      return values[i] - values[i - 1] == values[1] - values[0];
+    });
+    EXPECT_EQ(even, c.keeps_to_period || !c.logarithmic) << c.name;
   }
 }
 
