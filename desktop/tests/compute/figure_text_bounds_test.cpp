@@ -418,10 +418,15 @@ std::vector<std::string> figure_faults(std::string_view svg, std::optional<doubl
     for (double step : curve_steps(x_tick_values, curves))
       if (step > kPeriodStepShare * *period * 1.01)
         faults.push_back("a curve steps " + short_number(step) + " over a period of " + short_number(*period));
-    // Samples of different angles drawn at one place show no turn at all.
-    for (const std::vector<double>& xs : curves)
-      if (xs.size() >= 3 && std::ranges::all_of(xs, [&](double x) { return x == xs.front(); }))
-        faults.push_back("a curve of " + std::to_string(xs.size()) + " samples drawn on one column");
+    // Samples of different angles drawn at one place show no turn at all, and a few of them on the
+    // column of their neighbour draw a smooth turn as steps.
+    for (const std::vector<double>& xs : curves) {
+      std::size_t shared = 0;
+      for (std::size_t i = 1; i < xs.size(); ++i) shared += xs[i] == xs[i - 1];
+      if (shared != 0)
+        faults.push_back("a curve of " + std::to_string(xs.size()) + " samples draws " + std::to_string(shared) +
+                         " on the column of the one before");
+    }
   }
   return faults;
 }
