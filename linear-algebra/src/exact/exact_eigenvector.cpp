@@ -18,7 +18,7 @@
 #include "exact/exact_polynomial_integer.hpp"
 #include "exact/float_range.hpp"
 #include "exact/kernels_exact_inverse_iteration.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 
 namespace qv::la {
 namespace {
@@ -177,7 +177,7 @@ py::PyResultOf<std::optional<RoundedEigenpair>> la_rounded_eigenpair(const Exact
   const std::size_t n = A.size();
   if (n == 0 || start.size() != n || lambda.is_zero()) return Result();
   // c is A's own polynomial, so the rows decide it.
-  return la_remembered(&SpectrumMemo::rounded_eigenpairs, std::make_tuple(A, lambda, start),
+  return la_remembered(&RequestMemo::rounded_eigenpairs, std::make_tuple(A, lambda, start),
                        [&]() -> py::PyResultOf<Result> {
                          std::int64_t places = first_places(A);
                          std::optional<RoundedEigenpair> previous;

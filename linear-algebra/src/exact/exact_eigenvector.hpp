@@ -12,20 +12,11 @@
 
 #include "exact/exact_polynomial_types.hpp"
 #include "exact/exact_reading.hpp"
+#include "exact/rounded_eigenpair.hpp"
 #include "py/error.hpp"
 #include "py/exact.hpp"
 
 namespace qv::la {
-
-struct RoundedEigenpair {
-  // The root, proved within a unit in its last place of many thousand bits, and its nearest double
-  // (0 where it lies below half the least subnormal, a double beyond the floats where it is there).
-  py::Rational root{0};
-  double eigenvalue = 0.0;
-  // y / |y|_2 of the settled iterate y, each entry its nearest double; the sign as the iteration
-  // leaves it, for the caller's convention.
-  std::vector<double> eigenvector;
-};
 
 // The eigenpair of A (square, exact) for the root of its characteristic polynomial `c` (monic) near
 // `lambda` (nonzero; a double, or one times a power of two beyond the doubles). That root is held to

@@ -92,8 +92,8 @@ std::int64_t la_poly_real_root_count(const ExactPolynomial& q);
 // The number of roots of p (the last coefficient nonzero) strictly inside |z| < r for an exact r > 0,
 // by the Schur-Cohn test: with d_k the value at 0 of the k-th Schur transform, the count of negative
 // products d_1 ... d_k. Nothing where some d_k is 0 (a root on the circle, or roots placed in inverse
-// pairs about it), which the test cannot count. Where the request's answerer has a `SpectrumMemo`
-// in use (spectrum_memo.hpp), a count it already holds is answered from it, charging the same
+// pairs about it), which the test cannot count. Where the request's answerer has a `RequestMemo`
+// in use (request_memo.hpp), a count it already holds is answered from it, charging the same
 // steps as a fresh count; otherwise every call counts afresh.
 std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const py::Rational& r);
 

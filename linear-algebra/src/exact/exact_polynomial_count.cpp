@@ -12,7 +12,7 @@
 
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_polynomial_integer.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 #include "py/error.hpp"
 #include "py/work.hpp"
 
@@ -114,7 +114,7 @@ std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const Ra
   }
   IntegerPolynomial f = la_poly_integer_form(scaled);
   bool stopped = false;
-  if (SpectrumMemo::in_use() == nullptr || f.size() < 2 || la_poly_content(f).sign() == 0)
+  if (RequestMemo::in_use() == nullptr || f.size() < 2 || la_poly_content(f).sign() == 0)
     return count_roots_within(std::move(f), stopped);
   // The first transform's charges depend on this f itself; from there a count of the same primitive
   // part makes the same integers and charges the same work.
@@ -122,7 +122,7 @@ std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const Ra
   for (std::size_t i = 0; i + 1 < f.size(); ++i) first_transform += transform_charge(f, i);
   const IntegerPolynomial primitive = la_poly_primitive_part(f);
   const py::PyResultOf<std::optional<int>> inside = la_remembered(
-      &SpectrumMemo::root_counts, primitive,
+      &RequestMemo::root_counts, primitive,
       [&]() -> py::PyResultOf<std::optional<int>> {
         std::optional<int> count = count_roots_within(std::move(f), stopped);
         // A count the limit stopped is no answer to keep.

@@ -26,7 +26,7 @@
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "exact/kernels_exact_inverse_iteration.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 
 namespace qv::la {
 namespace {
@@ -421,7 +421,7 @@ py::PyResultOf<std::optional<std::vector<std::vector<double>>>> la_exact_right_s
     const RationalMatrix& E, const std::vector<Rational>& shifts) {
   // The vectors depend on E only through G, which a reordering of E's rows leaves as it is.
   const RationalMatrix G = la_exact_gram(E, true);
-  return la_remembered(&SpectrumMemo::right_vectors, std::pair(G, shifts), [&] { return right_vectors_of(G, shifts); });
+  return la_remembered(&RequestMemo::right_vectors, std::pair(G, shifts), [&] { return right_vectors_of(G, shifts); });
 }
 
 py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const RationalMatrix& E, int accuracy,

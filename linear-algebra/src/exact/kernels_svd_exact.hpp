@@ -21,7 +21,7 @@ namespace qv::la {
 // exact root), every iterate rounded to floats and made orthogonal to the vectors found before, so
 // that equal or clustered values give an orthonormal basis of their subspace. Doubles, n each.
 // Nothing where a shift cannot be factored or no start finds a vector of its own value. They depend
-// on E only through E^T E: a memo in use (spectrum_memo.hpp) serves them again for E's rows in
+// on E only through E^T E: a memo in use (request_memo.hpp) serves them again for E's rows in
 // another order.
 py::PyResultOf<std::optional<std::vector<std::vector<double>>>> la_exact_right_singular_vectors(
     const RationalMatrix& E, const std::vector<py::Rational>& shifts);

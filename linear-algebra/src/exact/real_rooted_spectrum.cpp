@@ -25,7 +25,7 @@
 #include "exact/exact_polynomial_integer.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 #include "py/convert.hpp"
 #include "py/iter.hpp"
 #include "py/records.hpp"
@@ -315,7 +315,7 @@ PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const ScaledExactMa
   std::sort(reversed.begin(), reversed.end(), row_order);
   const bool first = !std::lexicographical_compare(reversed.begin(), reversed.end(), rows.begin(), rows.end(), row_order);
   // The polynomial is formed on E / 10^q with its exponent 2q: the key holds q beside the rows.
-  return la_remembered(&SpectrumMemo::gram_polynomials, std::pair{first ? rows : reversed, A.q()},
+  return la_remembered(&RequestMemo::gram_polynomials, std::pair{first ? rows : reversed, A.q()},
                        [&]() -> PyResultOf<RealRootedPolynomial> { return gram_polynomial_of(A); });
 }
 
@@ -409,7 +409,7 @@ bool descending_scaled(const std::vector<ScaledDouble>& values) {
 
 // The singular values found exactly on the Gram polynomial p, largest first.
 PyResultOf<std::vector<ScaledDouble>> exact_sigma(const RealRootedPolynomial& p) {
-  return la_remembered(&SpectrumMemo::singular_values, p, [&]() -> PyResultOf<std::vector<ScaledDouble>> {
+  return la_remembered(&RequestMemo::singular_values, p, [&]() -> PyResultOf<std::vector<ScaledDouble>> {
     NearestRoots found = la_nearest_roots(p, true, std::nullopt);
     std::reverse(found.values.begin(), found.values.end());
     return std::move(found.values);

@@ -36,7 +36,7 @@ RealRootedPolynomial la_real_rooted(const std::vector<py::Rational>& c);
 py::PyResultOf<RealRootedPolynomial> la_symmetric_spectrum_polynomial(const py::Value& A);
 // The exact det(x I - G) of the smaller Gram matrix G of A (A^T A when A has no more columns than
 // rows, else A A^T), whose roots are the squares of A's min(m, n) singular values. A memo in use
-// (spectrum_memo.hpp) serves it again for A's rows in another order or its columns reversed.
+// (request_memo.hpp) serves it again for A's rows in another order or its columns reversed.
 py::PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const py::Value& A);
 // The same of A read once (la_scaled_exact_matrix), its exponent 2 A.q.
 py::PyResultOf<RealRootedPolynomial> la_gram_spectrum_polynomial(const ScaledExactMatrix& A);

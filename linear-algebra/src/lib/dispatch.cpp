@@ -18,7 +18,7 @@
 #include "procedures/systems/linear_systems.hpp"
 #include "procedures/systems/linear_transformations.hpp"
 #include "procedures/arithmetic/matrices.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 #include "procedures/numerical/root_finding.hpp"
 #include "procedures/numerical/poisson.hpp"
 #include "procedures/numerical/quadrature.hpp"
@@ -215,8 +215,8 @@ pack::NativeResult run_row(const DispatchRow* row, const pack::InputMap& inputs)
   }
   // The check asks again some of the root counts the compute made (the same polynomial and circle),
   // and some of its exact spectra: one memo for both, dropped with the request.
-  SpectrumMemo memo;
-  const SpectrumMemo::InUse memo_in_use(memo);
+  RequestMemo memo;
+  const RequestMemo::InUse memo_in_use(memo);
   py::PyResult computed = row->compute(values);
   // The compute's own Values go before the check makes its own afresh, so that a large input is
   // held once at a time and the check reuses its memory.

@@ -11,7 +11,7 @@
 #include "exact_polynomial_test_support.hpp"
 #include "exact/exact_polynomial.hpp"
 #include "exact/float_range.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 #include "py/exact.hpp"
 #include "py/work.hpp"
 
@@ -71,8 +71,8 @@ TEST(ExactPolynomialCount, AskedAgainChargesAndStopsAsAFreshCount) {
       for (const std::uint64_t cut : cuts)
         for (const bool scaled : {false, true})
           references.push_back(count(scaled ? twin : c.p, scaled ? twin_r : r, cut));
-      SpectrumMemo memo;
-      const SpectrumMemo::InUse in_use(memo);
+      RequestMemo memo;
+      const RequestMemo::InUse in_use(memo);
       // Remembered here; every count below is answered from the memo.
       count(c.p, r, std::nullopt);
       std::size_t k = 0;
@@ -92,20 +92,20 @@ TEST(ExactPolynomialCount, AskedAgainChargesAndStopsAsAFreshCount) {
 TEST(ExactPolynomialCount, AMemoServesOnlyWhileInUse) {
   const ExactPolynomial p = from_roots(Rational(1), {Rational(1) / Rational(2), Rational(3)});
   const CountRun fresh = count(p, Rational(1), std::nullopt);
-  SpectrumMemo outer;
+  RequestMemo outer;
   {
-    const SpectrumMemo::InUse in_use(outer);
-    EXPECT_EQ(SpectrumMemo::in_use(), &outer);
+    const RequestMemo::InUse in_use(outer);
+    EXPECT_EQ(RequestMemo::in_use(), &outer);
     count(p, Rational(1), std::nullopt);
-    SpectrumMemo inner;
+    RequestMemo inner;
     {
-      const SpectrumMemo::InUse nested(inner);
-      EXPECT_EQ(SpectrumMemo::in_use(), &inner);
+      const RequestMemo::InUse nested(inner);
+      EXPECT_EQ(RequestMemo::in_use(), &inner);
       EXPECT_EQ(count(p, Rational(1), std::nullopt).inside, fresh.inside);
     }
-    EXPECT_EQ(SpectrumMemo::in_use(), &outer);
+    EXPECT_EQ(RequestMemo::in_use(), &outer);
   }
-  EXPECT_EQ(SpectrumMemo::in_use(), nullptr);
+  EXPECT_EQ(RequestMemo::in_use(), nullptr);
   EXPECT_EQ(count(p, Rational(1), std::nullopt).inside, 1);
 }
 

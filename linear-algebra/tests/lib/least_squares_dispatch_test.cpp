@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "capability_case_support.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 #include "py/json_bridge.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"
@@ -369,8 +369,8 @@ TEST(ExactJudging, AnsweredAndAMillionthWithheldInEveryEntryJudged) {
         if (!c.scales && s != 1.0) continue;
         const std::string where = std::string(c.name) + " at " + std::to_string(static_cast<int>(std::log10(s))) +
                                   (with_memo ? " with a memo" : "");
-        SpectrumMemo memo;
-        std::optional<SpectrumMemo::InUse> in_use;
+        RequestMemo memo;
+        std::optional<RequestMemo::InUse> in_use;
         if (with_memo) in_use.emplace(memo);
         const pack::InputMap inputs = c.inputs(s);
         const auto [result, residual] = answered(c.key, inputs);

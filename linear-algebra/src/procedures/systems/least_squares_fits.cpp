@@ -21,7 +21,7 @@
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "exact/float_range_constants.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
@@ -136,19 +136,19 @@ PyResultOf<ExactLine> exact_line_fit(const std::vector<Value>& xs, const std::ve
 namespace {
 
 // The exact coefficients of the degree-d fit to the exact points, lowest power first. The check asks
-// for the fit the compute made: a memo in use (spectrum_memo.hpp) answers it again, charging the same
+// for the fit the compute made: a memo in use (request_memo.hpp) answers it again, charging the same
 // work.
 PyResult exact_polynomial_fit(const Value& exact_x, const Value& exact_y, std::int64_t d) {
   const auto make = [&]() -> PyResult {
     QV_TRY(V, vandermonde(exact_x, d));
     return la_solve_normal_equations(V, exact_y);
   };
-  if (SpectrumMemo::in_use() == nullptr) return make();
+  if (RequestMemo::in_use() == nullptr) return make();
   const std::optional<std::vector<py::Rational>> xs = la_exact_entries(exact_x);
   const std::optional<std::vector<py::Rational>> ys = la_exact_entries(exact_y);
   if (!xs || !ys) return make();
   const RationalMatrix key{*xs, *ys, {py::Rational(d)}};
-  return la_remembered(&SpectrumMemo::polynomial_fits, key, make);
+  return la_remembered(&RequestMemo::polynomial_fits, key, make);
 }
 
 // The claimed coefficients against the exact fit of the entries as read, each relative to itself

@@ -20,7 +20,7 @@
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "exact/float_range_constants.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"

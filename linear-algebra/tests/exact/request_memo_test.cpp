@@ -2,7 +2,7 @@
 // reorderings of one another (the rows in any order, the columns reversed), never by a matrix that
 // merely looks alike; and right singular vectors asked again charge, and stop under a limit, as
 // vectors made afresh do.
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,13 @@
 #include "py/work.hpp"
 
 namespace qv::la {
-namespace spectrum_memo_test {
+namespace request_memo_test {
 namespace {
 
 using Matrix = std::vector<std::vector<double>>;
 using py::Rational;
 
-TEST(SpectrumMemo, AGramPolynomialIsSharedOnlyByReorderedMatrices) {
+TEST(RequestMemo, AGramPolynomialIsSharedOnlyByReorderedMatrices) {
   // Asked in this order under one memo, each polynomial must be the one made with no memo in use:
   // the reorderings are served from the first, and the look-alikes (one row reversed, two columns
   // swapped, the transpose, an entry changed in its last place) must not be taken for it.
@@ -55,8 +55,8 @@ TEST(SpectrumMemo, AGramPolynomialIsSharedOnlyByReorderedMatrices) {
     ASSERT_TRUE(p.has_value()) << c.name;
     fresh.push_back(std::move(*p));
   }
-  SpectrumMemo memo;
-  const SpectrumMemo::InUse in_use(memo);
+  RequestMemo memo;
+  const RequestMemo::InUse in_use(memo);
   for (std::size_t k = 0; k < cases.size(); ++k) {
     auto p = la_gram_spectrum_polynomial(float_matrix(cases[k].M));
     ASSERT_TRUE(p.has_value()) << cases[k].name;
@@ -69,7 +69,7 @@ TEST(SpectrumMemo, AGramPolynomialIsSharedOnlyByReorderedMatrices) {
 
 // The same rows held at another power of ten are another polynomial (its coordinates are E / 10^q,
 // its exponent 2q): the memo keys the polynomial by the rows and q together.
-TEST(SpectrumMemo, AGramPolynomialIsKeptWithItsExponent) {
+TEST(RequestMemo, AGramPolynomialIsKeptWithItsExponent) {
   const ExactMatrix E({{Rational(3) * la_exact_power_of_ten(40), Rational(1)}, {Rational(4), Rational(2)}});
   const ScaledExactMatrix at_order = la_scaled_exact_matrix(E);
   const ScaledExactMatrix unscaled(E, 0);
@@ -77,8 +77,8 @@ TEST(SpectrumMemo, AGramPolynomialIsKeptWithItsExponent) {
   auto fresh_order = la_gram_spectrum_polynomial(at_order);
   auto fresh_unscaled = la_gram_spectrum_polynomial(unscaled);
   ASSERT_TRUE(fresh_order && fresh_unscaled);
-  SpectrumMemo memo;
-  const SpectrumMemo::InUse in_use(memo);
+  RequestMemo memo;
+  const RequestMemo::InUse in_use(memo);
   for (const auto& [A, fresh] : {std::pair{&at_order, &*fresh_order}, std::pair{&unscaled, &*fresh_unscaled}}) {
     auto p = la_gram_spectrum_polynomial(*A);
     ASSERT_TRUE(p.has_value());
@@ -118,7 +118,7 @@ VectorsRun right_vectors(const RationalMatrix& E, const std::vector<Rational>& s
   return out;
 }
 
-TEST(SpectrumMemo, VectorsAskedAgainChargeAndStopAsFreshOnes) {
+TEST(RequestMemo, VectorsAskedAgainChargeAndStopAsFreshOnes) {
   // diag(3, 2, 1) turned a little, and its rows reordered (the same Gram matrix).
   const Matrix A{{3, 1e-3, 0}, {0, 2, 2e-3}, {1e-3, 0, 1}};
   auto E = la_exact_matrix_entries(float_matrix(A));
@@ -131,8 +131,8 @@ TEST(SpectrumMemo, VectorsAskedAgainChargeAndStopAsFreshOnes) {
   const std::uint64_t cuts[] = {0, 1, whole.steps / 2, whole.steps - 1, whole.steps};
   std::vector<VectorsRun> references;
   for (const std::uint64_t cut : cuts) references.push_back(right_vectors(*E, shifts, cut));
-  SpectrumMemo memo;
-  const SpectrumMemo::InUse in_use(memo);
+  RequestMemo memo;
+  const RequestMemo::InUse in_use(memo);
   right_vectors(*E, shifts, std::nullopt);
   for (std::size_t k = 0; k < std::size(cuts); ++k) {
     SCOPED_TRACE("cut " + std::to_string(cuts[k]));
@@ -147,5 +147,5 @@ TEST(SpectrumMemo, VectorsAskedAgainChargeAndStopAsFreshOnes) {
 }
 
 }  // namespace
-}  // namespace spectrum_memo_test
+}  // namespace request_memo_test
 }  // namespace qv::la

@@ -1,5 +1,6 @@
-// The exact spectra and root counts that one request works out more than once, owned by whoever
-// answers it, and the one rule by which a result is answered again.
+// The exact results that one request works out more than once (spectra, root counts, least-squares
+// fits and eigenpairs), owned by whoever answers it, and the one rule by which a result is answered
+// again.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "exact/exact_eigenvector.hpp"
 #include "exact/exact_polynomial_integer.hpp"
 #include "exact/exact_polynomial_types.hpp"
 #include "exact/float_range.hpp"
 #include "exact/real_rooted_polynomial.hpp"
 #include "exact/request_scope.hpp"
+#include "exact/rounded_eigenpair.hpp"
 #include "py/error.hpp"
 #include "py/exact.hpp"
 #include "py/value.hpp"
@@ -67,9 +68,9 @@ class RecentResults {
 // each of these results is kept with the work it charged and, asked again, answered from the memo
 // with that work charged again (la_remembered), so no answer and no counted step depends on the
 // memo; nothing outlives the request.
-struct SpectrumMemo {
-  using InUse = RequestScope<SpectrumMemo>;
-  static SpectrumMemo* in_use() { return InUse::current(); }
+struct RequestMemo {
+  using InUse = RequestScope<RequestMemo>;
+  static RequestMemo* in_use() { return InUse::current(); }
 
   // Root counts inside a circle by the primitive part of the count's first polynomial: two questions
   // whose polynomials are positive multiples of one another have the same answer and, past the first
@@ -104,9 +105,9 @@ struct SpectrumMemo {
 // polynomial asked, not on its primitive part): they are left out of the kept work and charged from
 // the caller's own figure.
 template <class Key, class Result, class Make>
-py::PyResultOf<Result> la_remembered(RecentResults<Key, Result> SpectrumMemo::*table, const Key& key, Make&& make,
+py::PyResultOf<Result> la_remembered(RecentResults<Key, Result> RequestMemo::*table, const Key& key, Make&& make,
                                      std::uint64_t own_steps = 0) {
-  SpectrumMemo* const memo = SpectrumMemo::in_use();
+  RequestMemo* const memo = RequestMemo::in_use();
   if (memo == nullptr) return make();
   RecentResults<Key, Result>& results = memo->*table;
   if (const auto* kept = results.find(key)) {
