@@ -115,10 +115,10 @@ const std::string kClose =
     "eigenvectors cannot be determined";
 const std::string kCloseLargest =
     "Refused the eigenvalue of largest magnitude and the next one differ in magnitude by less than a millionth of the "
-    "size of A, too little to separate in floating point, so the iteration does not converge";
+    "size of A, closer than the iteration separates within its 20000 steps, so the iteration does not converge";
 const std::string kCloseSmallest =
     "Refused the eigenvalue of smallest magnitude and the next one differ in magnitude by less than a millionth of "
-    "the size of A, too little to separate in floating point, so the iteration does not converge";
+    "the size of A, closer than the iteration separates within its 20000 steps, so the iteration does not converge";
 
 // Couplings of 1e-300 beside 1e-12 and 0.5: two eigenvalues lie some 1e-588 from 1, closer than any
 // precision separates them one by one, while 1.5 is single.
@@ -225,9 +225,13 @@ TEST(EigenvalueCapabilities, PowerAndInverseIteration) {
        R"({"eigenvalue": 1.5, "eigenvector": [0.0, 2.828427124745e-312, 1.414213562373095e-300, )" + number(r2) + ", " +
            number(r2) + ", 1.414213562373095e-300]}",
        1e-15},
-      // The two smallest, -2.8e-10 and 1.28e-9, have moduli 1e-9 apart beside the eigenvalue 1.
+      // The two smallest, -2.8e-10 and 1.28e-9, have moduli 1e-9 apart beside the eigenvalue 1, and
+      // a ratio of 0.22, which the iteration separates at once (the pair to 60 digits: -2.81024967705806432e-10,
+      // 0.72447153672194764, -0.54335365296561613, 0.42415539639224262).
       {"inverse: the two smallest 1e-9 apart beside 1", "inverse_iteration",
-       {{0.36, 0.48, 0}, {0.48, 0.64, 1e-9}, {0, 1e-9, 1e-9}}, kCloseSmallest},
+       {{0.36, 0.48, 0}, {0.48, 0.64, 1e-9}, {0, 1e-9, 1e-9}},
+       R"({"eigenvalue": -2.8102496770580643e-10, "eigenvector": [0.7244715367219476, -0.5433536529656161, 0.4241553963922426]})",
+       1e-15},
       {"power negative dominant", "power_iteration", {{-5, 0}, {0, 1}}, R"({"eigenvalue": -5.0, "eigenvector": [1.0, 0.0]})"},
       // 1 x 1: the entry is the eigenvalue, [1.0] the eigenvector (the gap test has nothing to compare).
       {"power 1x1", "power_iteration", {{7}}, R"({"eigenvalue": 7.0, "eigenvector": [1.0]})", 0},

@@ -368,7 +368,7 @@ TEST(ExtremeEigenpair, RefusesWithoutASingleRealExtreme) {
       // 1 + 1e-6 is single, only too close to 1, and the refusal says so.
       {"gap of 1e-6 of the larger modulus", fm({{1, 0}, {0, 1 + 1e-6}}), "max",
        "error: Value(the eigenvalue of largest magnitude and the next one differ in magnitude by less than a millionth "
-       "of the size of A, too little to separate in floating point, so the iteration does not converge)"},
+       "of the size of A, closer than the iteration separates within its 20000 steps, so the iteration does not converge)"},
       // A ratio of 0.999997 does not settle in 20000 steps, and the unit vector belongs to 0.5.
       {"slow and unlucky", fm({{0.5, 0}, {0, 0.5 + 1.5e-6}}), "max",
        "error: Value(the iteration did not converge to the extreme eigenvalue)"},

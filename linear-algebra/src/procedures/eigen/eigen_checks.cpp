@@ -210,6 +210,9 @@ PyResultOf<double> own_size_eigenvalue_error(const Value& A, const Value& lambda
   const double step = la_relative_newton_step(c, exact_l);
   if (step < 0.0) return std::numeric_limits<double>::quiet_NaN();
   if (!la_is_extreme_root(c, l, is_max, kExtremeTolerance)) return std::numeric_limits<double>::quiet_NaN();
+  // A subnormal claim holds its value only to its spacing: the step less the slack of its rounding.
+  if (std::fabs(l) < float_range::kSmallestNormal)
+    return std::max(0.0, step * std::fabs(l) - kSubnormalEigenvalueSlack) / std::fabs(l);
   return step;
 }
 
@@ -252,7 +255,7 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
   QV_TRY(residual, py::py_float(largest));
   if (!py::py_eq(residual, residual)) return fail_residual();
   // Judged on A and the claim as given: the measures are exact and relative to the pair itself.
-  QV_TRY(componentwise, la_measure_componentwise_eigenpair_error(input, claimed, v));
+  QV_TRY(componentwise, la_measure_componentwise_eigenpair_error(input, claimed, v, FloatReading::kShortestDecimal));
   QV_TRY(own_size, own_size_eigenvalue_error(input, claimed, is_max));
   if (std::isnan(componentwise) || std::isnan(own_size)) return fail_residual();
   // Where the residual leaves an entry free, the claim is held to A's exact pair entry by entry.

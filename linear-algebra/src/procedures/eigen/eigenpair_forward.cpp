@@ -14,10 +14,12 @@
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "procedures/common/entrywise_deviation.hpp"
+#include "procedures/eigen/general_spectrum.hpp"
 #include "procedures/eigen/kernels_eigenpair.hpp"
 #include "procedures/arithmetic/matrices.hpp"
 #include "reading/readers.hpp"
 #include "py/convert.hpp"
+#include "reading/eigen_access.hpp"
 #include "py/records.hpp"
 
 namespace qv::la {
@@ -44,9 +46,8 @@ Value list_of(const std::vector<double>& v) {
 
 }  // namespace
 
-bool la_eigenpair_needs_exact_judge(const Value& A, double lambda, const std::vector<double>& v,
-                                    double visibility) {
-  const auto rows = la_exact_rows(A);
+bool la_eigenpair_needs_exact_judge(const Value& A, double lambda, const std::vector<double>& v) {
+  const auto rows = la_exact_rows(A, FloatReading::kShortestDecimal);
   if (!rows || rows->size() != v.size() || !std::isfinite(lambda)) return true;
   const std::size_t n = v.size();
   for (const auto& row : *rows)
@@ -72,7 +73,7 @@ bool la_eigenpair_needs_exact_judge(const Value& A, double lambda, const std::ve
       const double term = std::fabs((B[i][k] - (i == k ? mu : 0.0)) * v[k]);
       if (size[i] > 0.0) seen = std::max(seen, term / size[i]);
     }
-    if (!(seen >= visibility)) return true;
+    if (!(seen >= kResidualVisibility)) return true;
   }
   return false;
 }
@@ -93,7 +94,7 @@ py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const Val
 }
 
 py::PyResultOf<double> la_eigenpair_exact_deviation(const Value& A, double lambda, const std::vector<double>& v) {
-  if (!std::isfinite(lambda) || lambda == 0.0 || !la_eigenpair_needs_exact_judge(A, lambda, v, kCheckVisibility))
+  if (!std::isfinite(lambda) || lambda == 0.0 || !la_eigenpair_needs_exact_judge(A, lambda, v))
     return 0.0;
   QV_TRY(exact_lambda, py::float_as_ratio(lambda));
   QV_TRY(exact, la_exact_eigenpair_for(A, exact_lambda, v));
@@ -121,7 +122,7 @@ PyResult la_forward_judged_eigenpair(const Value& A, PyResult answer, const std:
   }
   if (near->is_zero()) return answer;
   // An answer of 0.0 for a nonzero eigenvalue has lost it below the floats, and is judged at once.
-  if (*lambda != 0.0 && !la_eigenpair_needs_exact_judge(A, *lambda, *v, kComputeVisibility)) return answer;
+  if (*lambda != 0.0 && !la_eigenpair_needs_exact_judge(A, *lambda, *v)) return answer;
   QV_TRY(exact, la_exact_eigenpair_for(A, *near, *v));
   if (!exact) return answer;
   // The root's nearest double is 0 below half the least subnormal, infinite beyond the floats.
@@ -141,6 +142,45 @@ PyResult la_forward_judged_eigenpair(const Value& A, PyResult answer, const std:
   if (kept && vector_kept) return answer;
   return py::make_dict({{py::make_str("eigenvalue"), eigenvalue},
                         {py::make_str("eigenvector"), vector_kept ? vector : list_of(exact->eigenvector)}});
+}
+
+py::PyResultOf<std::optional<Value>> la_exact_extreme_eigenpair(const Value& A, bool is_max) {
+  using Result = std::optional<Value>;
+  QV_TRY(spectrum, la_unscaled_exact_spectrum(A));
+  if (!spectrum) return Result();
+  const auto& values = py::seq_record(*spectrum).items;
+  if (values.size() < 2) return Result();
+  // The first value of the extreme modulus, as the float spectrum's is taken.
+  std::optional<std::size_t> extreme;
+  double extreme_size = 0.0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    QV_TRY(size, eigen_access::modulus(values[i]));
+    QV_TRY(d, py::py_as_f64(size));
+    if (!extreme || (is_max ? d > extreme_size : d < extreme_size)) {
+      extreme = i;
+      extreme_size = d;
+    }
+  }
+  const Value& lambda = values[*extreme];
+  if (!lambda.is(py::ValueKind::Float)) return Result();
+  const double l = lambda.float_value();
+  if (!std::isfinite(l) || l == 0.0) return Result();
+  QV_TRY(rows, la_exact_matrix_entries(A));
+  const ExactPolynomial c = la_characteristic_polynomial_of(rows);
+  if (!la_is_single_extreme_root(c, l, is_max)) return Result();
+  QV_TRY(exact_lambda, py::float_as_ratio(l));
+  // From the first of the iteration's start vectors, 1 + i / (2n).
+  std::vector<double> start;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    start.push_back(1.0 + static_cast<double>(i) / (2.0 * static_cast<double>(rows.size())));
+  QV_TRY(pair, la_exact_eigenpair_for(A, exact_lambda, start));
+  if (!pair) return Result();
+  if (pair->eigenvalue == 0.0 || !std::isfinite(pair->eigenvalue)) {
+    QV_TRY(order, la_decimal_order(py::make_fraction(pair->root)));
+    return std::unexpected(la_refuse_out_of_range("eigenvalue", order).error());
+  }
+  return Result(py::make_dict({{py::make_str("eigenvalue"), Value::float64(pair->eigenvalue)},
+                               {py::make_str("eigenvector"), list_of(pair->eigenvector)}}));
 }
 
 }  // namespace qv::la

@@ -18,18 +18,17 @@
 namespace qv::la {
 
 // How much of its row's size |A| |v| + |lambda| |v| an entry of v must move some row of the residual
-// A v - lambda v by, for a change of itself, to be held by it. The compute replaces only what the
-// residual leaves free to a thousandth (the 1e-9 of its acceptance over 2^-20); the check holds
-// every entry to a millionth of itself.
-inline constexpr double kComputeVisibility = 0x1p-20;
-inline constexpr double kCheckVisibility = 0x1p-10;
+// A v - lambda v by, for a change of itself, to be held by it: 2^-10, so that the residual's 1e-9
+// holds such an entry to a millionth of itself. Below, the entry is held to A's exact eigenpair, by
+// the compute (which answers that pair where its own lies more than four units off) and by the
+// check alike, so that no entry the check holds to the exact pair is left unjudged by the compute.
+inline constexpr double kResidualVisibility = 0x1p-10;
 
 // Whether the pair (lambda, v) of A as read needs the exact eigenpair to be judged: A's nonzero
 // entries lie more than 2^100 apart, or some nonzero entry of v moves no row of the residual by
-// `visibility` of that row's size. Formed in floats on A scaled by a power of two, where an
+// kResidualVisibility of that row's size. Formed in floats on A scaled by a power of two, where an
 // overflow or underflow can only make it say yes.
-bool la_eigenpair_needs_exact_judge(const py::Value& A, double lambda, const std::vector<double>& v,
-                                    double visibility);
+bool la_eigenpair_needs_exact_judge(const py::Value& A, double lambda, const std::vector<double>& v);
 
 // The exact eigenpair of A as read (its entries as typed) for the root near lambda, the eigenvector
 // in the sign convention; nothing where la_rounded_eigenpair proves none.
@@ -52,5 +51,15 @@ py::PyResultOf<double> la_eigenpair_exact_deviation(const py::Value& A, double l
 // pair needs no exact judge or has none, is returned as it is.
 py::PyResult la_forward_judged_eigenpair(const py::Value& A, py::PyResult answer,
                                          const std::optional<py::Rational>& computed = std::nullopt);
+
+// Where the float iteration found no pair on A as read: the extreme eigenpair found on A's exact
+// characteristic polynomial alone (the largest modulus where is_max, else the smallest), answered
+// as la_forward_judged_eigenpair answers the exact pair. The float iteration works on A times a
+// power of two that brings its largest entry near 1, so an eigenvalue far below it (-1e-300 beside
+// entries of 1e300) underflows there, and the float spectrum loses it, while A's polynomial holds
+// it. Answered only where the proved spectrum has one real eigenvalue strictly extreme by the
+// iteration's own rules (la_is_single_extreme_root) and the exact eigenpair is there; nothing
+// otherwise, the float refusal standing.
+py::PyResultOf<std::optional<py::Value>> la_exact_extreme_eigenpair(const py::Value& A, bool is_max);
 
 }  // namespace qv::la

@@ -435,10 +435,21 @@ PyResult iterated_as_read(const Value& read, int e, const Value& A, Iterate iter
   return again ? again : pair;
 }
 
-// The iteration's failure as the capability answers it: a triangular A's pair read off its diagonal,
-// and a division by zero that no start and no exact step escaped the refusal of no convergence.
-PyResult extreme_pair_failure(const py::PyError& failure, const Value& read, std::string_view mode) {
-  if (auto answer = la_triangular_eigenpair_answer(failure, read, mode)) return std::move(*answer);
+// The iteration's failure as the capability answers it: a triangular A's pair read off its diagonal
+// (judged as an iterated pair is), else, where the float spectrum may have lost eigenvalues below
+// the floats (-1e-300 beside entries of 1e300 underflows once A is scaled to its largest entry), the
+// pair found on A's exact polynomial alone, else the refusal, a division by zero that no start and
+// no exact step escaped being the refusal of no convergence.
+PyResult extreme_pair_failure(const py::PyError& failure, const Value& read, std::string_view mode,
+                              bool lost_below_floats) {
+  if (auto answer = la_triangular_eigenpair_answer(failure, read, mode))
+    return la_forward_judged_eigenpair(read, std::move(*answer));
+  if (failure.kind != py::PyErrorKind::ZeroDivision && failure.kind != py::PyErrorKind::Value)
+    return std::unexpected(failure);
+  if (lost_below_floats) {
+    QV_TRY(exact, la_exact_extreme_eigenpair(read, mode == "max"));
+    if (exact) return std::move(*exact);
+  }
   if (failure.kind == py::PyErrorKind::ZeroDivision) return refuse(kIterationNotConverged);
   return std::unexpected(failure);
 }
@@ -449,12 +460,13 @@ PyResult la_power_iteration_compute(std::span<const Value> inputs) {
   QV_TRY(read, read_square(py::py_arg(inputs, 0)));
   QV_TRY(e, eigen_scaling::largest_exponent(read));
   QV_TRY(A, eigen_scaling::scaled_matrix(read, -e));
+  bool lost_below_floats = false;
   PyResult pair = iterated_as_read(read, e, A, [&](const Value& M) {
     const Value apply_matrix = py::make_function(
         [M](std::span<const Value> args) { return la_multiply_matrix_vector(M, py::py_arg(args, 0)); });
-    return la_iterate_extreme_eigenpair(M, apply_matrix, "max", read, e);
+    return la_iterate_extreme_eigenpair(M, apply_matrix, "max", read, e, &lost_below_floats);
   });
-  if (!pair) return la_forward_judged_eigenpair(read, extreme_pair_failure(pair.error(), read, "max"));
+  if (!pair) return extreme_pair_failure(pair.error(), read, "max", lost_below_floats);
   return la_forward_judged_eigenpair(read, unscaled_eigenpair(*pair, e), eigenvalue_on_scale_of_read(*pair, e));
 }
 
@@ -470,11 +482,12 @@ PyResult la_inverse_iteration_compute(std::span<const Value> inputs) {
   if (py::py_eq(det, Value::int64(0))) return refuse(kSingularForInverseIteration);
   QV_TRY(e, eigen_scaling::largest_exponent(A));
   QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+  bool lost_below_floats = false;
   PyResult pair = iterated_as_read(A, e, scaled, [&](const Value& M) -> PyResult {
     QV_TRY(solve, la_make_lu_solver(M));
-    return la_iterate_extreme_eigenpair(M, solve, "min", A, e);
+    return la_iterate_extreme_eigenpair(M, solve, "min", A, e, &lost_below_floats);
   });
-  if (!pair) return la_forward_judged_eigenpair(A, extreme_pair_failure(pair.error(), A, "min"));
+  if (!pair) return extreme_pair_failure(pair.error(), A, "min", lost_below_floats);
   return la_forward_judged_eigenpair(A, unscaled_eigenpair(*pair, e), eigenvalue_on_scale_of_read(*pair, e));
 }
 

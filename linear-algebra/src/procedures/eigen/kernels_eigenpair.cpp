@@ -89,9 +89,14 @@ constexpr double kComponentwiseAcceptance = 1e-9;
 // One start vector's iteration ends when an iterate moves less than this (absolute, unit vectors).
 constexpr double kStepTolerance = 1e-10;
 constexpr int kIterationCap = 20000;
-// Halvings of a radius between two moduli that the refusal of a too narrow gap makes: enough to part
-// any two that differ in their doubles.
-constexpr int kCloseGapHalvings = 64;
+// Halvings of a radius between two moduli that the refusal of a too narrow gap makes. The moduli
+// come from the general spectrum, whose values each pass a Newton step of 1e-12 of themselves on the
+// exact polynomial or are its proved roots, so two that lie further apart than that are parted by
+// the first circle, midway; the few more allow for a value some way off. Each is an exact count,
+// which on a 10 x 10 mixing entries of 1e-300 and 1e300 costs a tenth of a second: halving until
+// the floats no longer part the radius took thirty or more of them for two moduli 1e-300 of
+// themselves apart, which no float circle parts.
+constexpr int kCloseGapHalvings = 4;
 // Shifted inverse iteration converges in one or two steps from a good shift; four leave no doubt.
 constexpr int kPolishingSteps = 4;
 // Acceptance, relative to max(1, |A|_F): the polished eigenvalue against the QR one, and |A v - mu v|.
@@ -258,10 +263,23 @@ bool single_extreme_root(const std::vector<py::Rational>& c, bool is_max, double
   return false;
 }
 
+// Whether the other roots of c (monic, degree n) lie more than kGapTolerance of |lambda| inside
+// (is_max) or outside a circle of |lambda|, counted exactly; nothing where the count cannot be made.
+PyResultOf<std::optional<bool>> counted_apart(const std::vector<py::Rational>& c, double lambda, bool is_max) {
+  const std::int64_t n = static_cast<std::int64_t>(c.size()) - 1;
+  const double radius = std::fabs(lambda) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
+  QV_TRY(exact_radius, counting_radius(c, radius));
+  const std::optional<int> inside = la_poly_count_roots_within(c, exact_radius);
+  if (!inside) return std::optional<bool>();
+  return std::optional<bool>(*inside == (is_max ? n - 1 : 1));
+}
+
 // The refusal of a spectrum without one real, strictly extreme eigenvalue. Where the gap tolerance
 // refused one that the exact polynomial c shows single and real (single_extreme_root about the
 // extreme and next of the ascending `moduli`, on c's scale), the words say what is true: the two
-// lie too close to separate in floats.
+// lie within the gap tolerance, and so close that the step budget does not separate them (a ratio
+// of moduli of 1 - 1e-6 shrinks the other eigenvector's part by 2 % in 20000 steps), not that the
+// floats cannot tell them apart.
 PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nullptr, const Value* moduli = nullptr) {
   const std::string which = is_max ? "largest" : "smallest";
   if (c != nullptr && moduli != nullptr && c->size() >= 3) {
@@ -273,10 +291,10 @@ PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nul
         const double low = std::fmin(*a, *b) * (1 - 2 * kGapTolerance);
         const double high = std::fmax(*a, *b) * (1 + 2 * kGapTolerance);
         if (single_extreme_root(*c, is_max, low, high))
-          return std::unexpected(py::value_error("the eigenvalue of " + which +
-                                                 " magnitude and the next one differ in magnitude by less than a "
-                                                 "millionth of the size of A, too little to separate in floating "
-                                                 "point, so the iteration does not converge"));
+          return std::unexpected(py::value_error(
+              "the eigenvalue of " + which + " magnitude and the next one differ in magnitude by less than a " +
+              "millionth of the size of A, closer than the iteration separates within its " +
+              std::to_string(kIterationCap) + " steps, so the iteration does not converge"));
       }
     }
   }
@@ -298,13 +316,14 @@ bool has_subnormal_entry(const Value& v) {
 // is no finite number.
 class ExactInverseIteration {
  public:
-  ExactInverseIteration(const Value& A, const Value& shift) : A_(A), shift_(shift) {}
+  ExactInverseIteration(const Value& A, const Value& shift, FloatReading reading)
+      : A_(A), shift_(shift), reading_(reading) {}
 
   PyResultOf<std::optional<Value>> step(const Value& x) {
     if (!factored_) {
       factored_ = true;
       const auto sigma = la_exact_number(shift_);
-      const auto rows = la_exact_rows(A_);
+      const auto rows = la_exact_rows(A_, reading_);
       if (sigma && rows) {
         QV_TRY(factors, la_factor_shifted_exactly(*rows, *sigma));
         factors_ = std::move(factors);
@@ -323,6 +342,7 @@ class ExactInverseIteration {
  private:
   const Value& A_;
   const Value& shift_;
+  FloatReading reading_;
   bool factored_ = false;
   std::optional<ExactShiftedFactors> factors_;
 };
@@ -387,7 +407,9 @@ PyResult with_own_size_eigenvalue(const Value& A, const Value& read, int e, cons
   const bool on_read = std::isfinite(read_root) && std::isfinite(read_shift) &&
                        la_times_power_of_two(read_root, -e) == root &&
                        la_times_power_of_two(read_shift, -e) == shift.float_value();
+  // The matrix as read by its typed digits, which a subnormal entry's float does not hold.
   const Value& M = on_read ? read : A;
+  const FloatReading M_reading = on_read ? FloatReading::kShortestDecimal : FloatReading::kBinary;
   const Value M_eigenvalue = on_read ? Value::float64(read_root) : eigenvalue;
   const Value M_shift = on_read ? Value::float64(read_shift) : shift;
   // Once polishing has started it goes on until a step changes nothing: an entry of what should be
@@ -395,9 +417,9 @@ PyResult with_own_size_eigenvalue(const Value& A, const Value& read, int e, cons
   // of a unit vector is most often such a remnant).
   bool polishing = false;
   bool restarted = false;
-  ExactInverseIteration exact_step(M, M_shift);
+  ExactInverseIteration exact_step(M, M_shift, M_reading);
   for (int s = 0; s < kEntryPolishingSteps; ++s) {
-    QV_TRY(error, la_measure_componentwise_eigenpair_error(M, M_eigenvalue, x));
+    QV_TRY(error, la_measure_componentwise_eigenpair_error(M, M_eigenvalue, x, M_reading));
     const bool accurate = !(error > kComponentwiseTolerance);
     const bool right = accurate && !has_subnormal_entry(x);
     if (right && !polishing) break;
@@ -435,6 +457,29 @@ bool root_within_units(const std::vector<py::Rational>& c, double mu, int e) {
   return below == 0 || above == 0 || below != above;
 }
 
+// la_measure_componentwise_eigenpair_error for a subnormal lambda: the largest
+// max(0, |A x - lambda x|_i - kSubnormalEigenvalueSlack |x_i|) over sum_j |a_ij| (|x_j| + f) +
+// |lambda| (|x_i| + f), f = 2^-1022, exactly; nothing where a row of no size deviates.
+std::optional<double> subnormal_eigenvalue_error(const ExactRows& a, const py::Rational& lambda,
+                                                 const std::vector<py::Rational>& x) {
+  const py::Rational floor = la_exact_power_of_two(-1022);
+  const py::Rational slack = la_exact_power_of_two(-1072);
+  double worst = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    py::Rational deviation = -(lambda * x[i]);
+    py::Rational size = lambda.abs() * (x[i].abs() + floor);
+    for (std::size_t j = 0; j < x.size(); ++j) {
+      deviation = deviation + a[i][j] * x[j];
+      size = size + a[i][j].abs() * (x[j].abs() + floor);
+    }
+    const py::Rational excess = deviation.abs() - slack * x[i].abs();
+    if (excess.sign() <= 0) continue;
+    if (size.is_zero()) return std::nullopt;
+    worst = std::max(worst, (excess / size).to_double());
+  }
+  return worst;
+}
+
 PyResult eigenpair_dict(Value eigenvalue, Value eigenvector) {
   return py::make_dict({{py::make_str("eigenvalue"), std::move(eigenvalue)},
                         {py::make_str("eigenvector"), std::move(eigenvector)}});
@@ -448,14 +493,17 @@ PyResult la_measure_eigenpair_residual(const Value& A, const Value& lambda, cons
   return la_compute_vector_norm(r);
 }
 
-PyResultOf<double> la_measure_componentwise_eigenpair_error(const Value& A, const Value& lambda, const Value& v) {
+PyResultOf<double> la_measure_componentwise_eigenpair_error(const Value& A, const Value& lambda, const Value& v,
+                                                            FloatReading reading) {
   const auto l = la_exact_number(lambda);
   const auto x = la_exact_entries(v);
-  const auto a = la_exact_rows(A);
+  const auto a = la_exact_rows(A, reading);
   constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
   if (!l || !x || !a) return kNoNumber;
   if (a->empty()) return 0.0;
   if (a->front().size() != x->size()) return kNoNumber;
+  if (!l->is_zero() && std::fabs(l->to_double()) < float_range::kSmallestNormal)
+    return subnormal_eigenvalue_error(*a, *l, *x).value_or(kNoNumber);
   // The pair as the product [A | -lambda I] [v; v], v rounded, which the componentwise residual
   // measures with the same floor.
   QV_TRY(residual, la_exact_eigenpair_componentwise_residual(*a, *l, *x));
@@ -465,14 +513,23 @@ PyResultOf<double> la_measure_componentwise_eigenpair_error(const Value& A, cons
 bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max, double tolerance) {
   if (!std::isfinite(lambda) || lambda == 0.0) return false;
   const std::int64_t degree = static_cast<std::int64_t>(c.size()) - 1;
+  const double slack = std::fabs(lambda) < float_range::kSmallestNormal ? kSubnormalEigenvalueSlack : 0.0;
   for (const double t : {tolerance, 2 * tolerance}) {
-    const double radius = std::fabs(lambda) * (is_max ? 1 + t : 1 - t);
+    const double radius = std::fabs(lambda) * (is_max ? 1 + t : 1 - t) + (is_max ? slack : -slack);
+    // No root lies strictly inside a circle of no size.
+    if (!is_max && radius <= 0.0) return true;
     auto exact_radius = counting_radius(c, radius);
     if (!exact_radius) return false;
     const std::optional<int> inside = la_poly_count_roots_within(c, *exact_radius);
     if (inside) return is_max ? *inside == degree : *inside == 0;
   }
   return false;
+}
+
+bool la_is_single_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max) {
+  if (c.size() < 3 || !la_is_extreme_root(c, lambda, is_max, kExtremeTolerance)) return false;
+  auto apart = counted_apart(c, lambda, is_max);
+  return apart && *apart && **apart;
 }
 
 PyResult la_fix_vector_sign(const Value& v, const Value& tol) {
@@ -559,7 +616,7 @@ std::optional<PyResult> la_triangular_eigenpair_answer(const py::PyError& failur
                                                        std::string_view mode) {
   if (failure.kind != py::PyErrorKind::Value && failure.kind != py::PyErrorKind::ZeroDivision) return std::nullopt;
   const bool is_max = mode == "max";
-  const auto rows = la_exact_rows(read);
+  const auto rows = la_exact_rows(read, FloatReading::kShortestDecimal);
   if (!rows) return std::nullopt;
   const auto pair = la_triangular_extreme_eigenpair(*rows, is_max, kGapTolerance);
   if (!pair) return std::nullopt;
@@ -583,13 +640,27 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
 }
 
 PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::string_view mode, const Value& read,
-                                      int e) {
+                                      int e, bool* lost_below_floats) {
   const bool is_max = mode == "max";
   QV_TRY(n, length(A));
   // The spectrum of A = read 2^-e, found on the matrix as read.
   QV_TRY(balanced, la_balance_matrix(read));
   QV_TRY(read_spectrum, la_general_spectrum(read, balanced));
   QV_TRY(spectrum, eigen_scaling::scaled_list(read_spectrum, balanced.e - e));
+  // Lost eigenvalues are the smallest ones: the largest modulus is lost only with all the others.
+  if (lost_below_floats != nullptr) {
+    QV_TRY(lost, la_spectrum_lost_below_floats(read, spectrum, e));
+    bool extreme_lost = lost && !is_max;
+    if (lost && is_max) {
+      extreme_lost = true;
+      for (const Value& z : py::seq_record(spectrum).items) {
+        QV_TRY(size, modulus(z));
+        QV_TRY(d, py::py_as_f64(size));
+        extreme_lost = extreme_lost && d < float_range::kSmallestNormal;
+      }
+    }
+    *lost_below_floats = extreme_lost;
+  }
   std::vector<Value> sizes;
   for (const Value& z : py::seq_record(spectrum).items) {
     QV_TRY(size, modulus(z));
@@ -641,7 +712,8 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     const double read_eigenvalue = la_times_power_of_two(eigenvalue, e);
     if (e == 0 || !std::isfinite(read_eigenvalue) || la_times_power_of_two(read_eigenvalue, -e) != eigenvalue)
       return false;
-    QV_TRY(on_read, la_measure_componentwise_eigenpair_error(read, Value::float64(read_eigenvalue), pair[1]));
+    QV_TRY(on_read, la_measure_componentwise_eigenpair_error(read, Value::float64(read_eigenvalue), pair[1],
+                                                             FloatReading::kShortestDecimal));
     return on_read <= kComponentwiseAcceptance;
   };
   const Value root_shift = Value::float64(root + std::fabs(root) * kRootShiftOffset);
@@ -650,10 +722,8 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   const auto separated_answer = [&](const Value& polished) -> PyResult {
     const auto& pair = py::tuple_items(polished);
     QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
-    const double radius = std::fabs(eigenvalue) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
-    QV_TRY(exact_radius, counting_radius(polynomial, radius));
-    const std::optional<int> inside = la_poly_count_roots_within(polynomial, exact_radius);
-    if (inside && *inside != (is_max ? n - 1 : 1)) return no_single_extreme(is_max, &polynomial, &moduli);
+    QV_TRY(apart, counted_apart(polynomial, eigenvalue, is_max));
+    if (apart && !*apart) return no_single_extreme(is_max, &polynomial, &moduli);
     // A Rayleigh quotient kept at 2^-40 of itself can lie some units in its last place from the
     // root: beyond kKeptUnits of it, as answered on A's own scale, the root is answered, to its
     // last bit.
@@ -685,7 +755,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   // triangular A hands the division on, and its caller reads the pair off the exact diagonal.
   const auto ended_by_zero = [&read, is_max](const py::PyError& error) {
     if (error.kind != py::PyErrorKind::ZeroDivision) return false;
-    const auto rows = la_exact_rows(read);
+    const auto rows = la_exact_rows(read, FloatReading::kShortestDecimal);
     return !(rows && la_triangular_extreme_eigenpair(*rows, is_max, kGapTolerance).has_value());
   };
   for (const Value& start : starts) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "procedures/common/check_tolerance.hpp"
+#include "exact/exact_reading.hpp"
 #include "py/exact.hpp"
 #include "py/value.hpp"
 
@@ -38,16 +39,31 @@ py::PyResult la_measure_eigenpair_residual(const py::Value& A, const py::Value& 
 // so f is that measure's floor: the spacing below which no float entry of a unit vector keeps its
 // digits. At t the pair is an eigenpair of a matrix within t |A| of A entry by entry, so an
 // eigenvector entry of 1e-90 is held to its own digits as the entry of 1 is. NaN where an entry is no
-// finite number.
+// finite number. Where lambda is subnormal, each row's deviation is first lessened by
+// kSubnormalEigenvalueSlack |v_i|, the part that lambda's own rounding leaves. A is read as `reading` says: the matrix as the user typed it by its entries' digits
+// (a typed 5e-324 is 5 10^-324, its float 4.94e-324), a matrix the iteration scaled by its bits.
 py::PyResultOf<double> la_measure_componentwise_eigenpair_error(const py::Value& A, const py::Value& lambda,
-                                                                const py::Value& v);
+                                                                const py::Value& v,
+                                                                FloatReading reading = FloatReading::kBinary);
+
+// What a claimed eigenvalue below the normal floats is allowed beyond its relative tolerances: four
+// units of the least subnormal, the units in which the iteration keeps an eigenvalue of the root.
+// Such a float holds its value only to 2^-1075, so that the eigenvalue 1e-315 of [[1, 0],
+// [0, 1e-315]], typed, is 1.5e-9 of itself from its nearest float.
+inline constexpr double kSubnormalEigenvalueSlack = 0x1p-1072;
 
 // Whether the finite, nonzero lambda is the eigenvalue of largest (is_max) or smallest modulus among
 // the roots of the exact characteristic polynomial c, to the relative `tolerance`: no root lies
 // beyond |lambda| (1 + tolerance), or none below |lambda| (1 - tolerance). Counted exactly, so that
 // no spectrum computed in floats decides it; a count the test cannot make (a root on that circle)
-// is made once more at twice the tolerance.
+// is made once more at twice the tolerance. A subnormal lambda's circle is wider (narrower) by
+// kSubnormalEigenvalueSlack.
 bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max, double tolerance);
+
+// Whether lambda is the single extreme root of c (degree 2 or more) as the iteration holds one: no
+// root beyond (is_max) or below it by more than 1e-9 of itself, and every other more than a
+// millionth of |lambda| inside or outside its circle, counted exactly.
+bool la_is_single_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max);
 
 // v / |v| with the sign fixed; a zero vector fails with ZeroDivision.
 py::PyResult la_normalize_vector(const py::Value& v);
@@ -64,9 +80,13 @@ py::PyResult la_polish_eigenpair(const py::Value& A, const py::Value& shift, con
 // A 1 x 1 matrix has nothing to iterate: its entry with the eigenvector [1.0].
 py::PyResult la_iterate_extreme_eigenpair(const py::Value& A, const py::Value& op, std::string_view mode);
 // The same for A = read 2^-e, a matrix scaled by a power of two: its eigenvalues are judged on the
-// exact polynomial of `read`, whose small entries the scaling may have rounded.
+// exact polynomial of `read`, whose small entries the scaling may have rounded. Where
+// `lost_below_floats` is given, it is set to whether the spectrum of A may have lost the extreme
+// eigenvalue below the floats (la_spectrum_lost_below_floats: the smallest, or the largest where
+// every modulus is below the normal floats), so that a refusal made on it can be put to A's exact
+// polynomial.
 py::PyResult la_iterate_extreme_eigenpair(const py::Value& A, const py::Value& op, std::string_view mode,
-                                          const py::Value& read, int e);
+                                          const py::Value& read, int e, bool* lost_below_floats = nullptr);
 
 // Where the iteration on a triangular matrix `read` (as read, unscaled) fails with a Value or
 // ZeroDivision error `failure`: the pair read off its diagonal, on the scale of `read`
