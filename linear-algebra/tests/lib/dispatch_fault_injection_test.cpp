@@ -155,11 +155,11 @@ py::InputMatrix bidiagonal_seven() {
   return A;
 }
 
-// The Hilbert matrix of order 6: lambda_min near 1e-7 of lambda_max.
-py::InputMatrix hilbert_six() {
-  py::InputMatrix H(6, std::vector<double>(6));
-  for (std::size_t i = 0; i < 6; ++i)
-    for (std::size_t j = 0; j < 6; ++j) H[i][j] = 1.0 / static_cast<double>(i + j + 1);
+// The Hilbert matrix of order n (6: lambda_min near 1e-7 of lambda_max).
+py::InputMatrix hilbert(std::size_t n) {
+  py::InputMatrix H(n, std::vector<double>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) H[i][j] = 1.0 / static_cast<double>(i + j + 1);
   return H;
 }
 
@@ -239,6 +239,15 @@ const FaultCase kCases[] = {
        return {{"A", times({{-2, -8, 9, 2, -1, -9}, {7, -3, 0, -7, -5, 2}, {2, -4, -6, 6, -8, 7},
                             {-1, -5, 8, 4, 1, -5}, {5, 9, -2, -5, 4, -2}, {2, 7, -4, 6, 3, 2}}, s)}};
      }},
+    // Hilbert 8's smallest pair, whose eigenvector the residual sees only in part, and -1e-300
+    // beside entries of 1e300, which the scaled float spectrum loses (answered from the exact
+    // polynomial).
+    {"inverse_iteration", {"eigenvalue", "eigenvector"},
+     [](double s) -> pack::InputMap { return {{"A", times(hilbert(8), s)}}; }},
+    {"inverse_iteration", {"eigenvalue", "eigenvector"},
+     [](double) -> pack::InputMap {
+       return {{"A", py::InputMatrix{{1e300, 1e-300, 1e150}, {1e-300, 1e-300, 1.0}, {1e150, 1.0, 5e299}}}};
+     }, false},
     {"symmetric_eigenvalues", {"eigenvalues"},
      [](double s) -> pack::InputMap { return {{"A", times({{4, 1}, {1, 3}}, s)}}; }},
     {"symmetric_eigenvectors", {"eigenvalues", "eigenvectors"},
@@ -472,14 +481,14 @@ const FaultCase kCases[] = {
     // Values far below the largest, each owed accuracy relative to itself.
     {"singular_values", {"singular_values"},
      [](double s) -> pack::InputMap { return {{"A", times(bidiagonal_seven(), s)}}; }},
-    {"singular_values", {"singular_values"}, [](double s) -> pack::InputMap { return {{"A", times(hilbert_six(), s)}}; }},
+    {"singular_values", {"singular_values"}, [](double s) -> pack::InputMap { return {{"A", times(hilbert(6), s)}}; }},
     {"singular_values", {"singular_values"}, [](double) -> pack::InputMap { return {{"A", graded_low_rank()}}; }, false},
     {"low_rank_approximation", {"error2"},
      [](double s) -> pack::InputMap { return {{"A", times(bidiagonal_seven(), s)}, {"k", std::int64_t{6}}}; }},
     {"symmetric_eigenvalues", {"eigenvalues"},
-     [](double s) -> pack::InputMap { return {{"A", times(hilbert_six(), s)}}; }},
+     [](double s) -> pack::InputMap { return {{"A", times(hilbert(6), s)}}; }},
     {"symmetric_eigenvectors", {"eigenvalues"},
-     [](double s) -> pack::InputMap { return {{"A", times(hilbert_six(), s)}}; }},
+     [](double s) -> pack::InputMap { return {{"A", times(hilbert(6), s)}}; }},
     {"adjugate", {"adjugate"},
      [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2, 0.25}, {3, 4, 1}, {1, -1, 2}}, root_of(s))}}; }},
     {"minor_cofactor", {"minor", "cofactor"},

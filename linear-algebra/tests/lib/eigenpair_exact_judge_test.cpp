@@ -1,7 +1,8 @@
 // Power and inverse iteration where the residual A v - lambda v cannot judge the pair: an eigenvector
 // entry far below the others beside entries of 1e300 (shown as rounding residue of the larger ones
-// before), an entry that is exactly 0, an eigenvalue some units in its last place off, and an
-// eigenvalue below the floats. Each answer is held to the exact pair of the matrix as typed: the
+// before), an entry that is exactly 0, an eigenvalue some units in its last place off, an
+// eigenvalue below the floats, the Hilbert and Lotkin matrices, entries and eigenvalues below the
+// normal floats, an eigenvalue far below the largest entry, and the refusals' texts. Each answer is held to the exact pair of the matrix as typed: the
 // eigenvalue within four units in its last place, every eigenvector entry within four units of its
 // own (the doubles nearest the exact values, computed apart at 3,000 digits).
 #include <gtest/gtest.h>
@@ -63,6 +64,120 @@ TEST(EigenpairExactJudge, EveryEntryIsRightToItsOwnDigits) {
     ASSERT_EQ(v.size(), c.eigenvector.size());
     for (std::size_t i = 0; i < v.size(); ++i)
       EXPECT_TRUE(within_four_units(number_of(v[i]), c.eigenvector[i])) << i << ": " << number_of(v[i]);
+  }
+}
+
+// The Hilbert matrix of order n as typed (each entry the shortest form of 1 / (i + j + 1), times s),
+// and Lotkin's, whose first row is ones.
+std::string hilbert(int n, double s = 1.0, bool lotkin = false) {
+  std::vector<std::vector<double>> A(n, std::vector<double>(n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) A[i][j] = (lotkin && i == 0) ? 1.0 : 1.0 / (i + j + 1) * s;
+  return test::text_of(A);
+}
+
+void expect_pair(const std::string& key, const std::string& A, double eigenvalue, const std::vector<double>& eigenvector) {
+  SCOPED_TRACE(key + " " + A.substr(0, 120));
+  const json::JsonValue outcome = test::solve_matrix(key, A);
+  ASSERT_EQ(outcome.find("outcome")->as_string(), "SOLVED") << outcome.find("message")->as_string();
+  const auto& values = outcome.find("values")->items();
+  const double lambda = number_of(values[0].items()[1]);
+  EXPECT_TRUE(within_four_units(lambda, eigenvalue)) << lambda;
+  const auto& v = values[1].items()[1].items();
+  ASSERT_EQ(v.size(), eigenvector.size());
+  for (std::size_t i = 0; i < v.size(); ++i)
+    EXPECT_TRUE(within_four_units(number_of(v[i]), eigenvector[i])) << i << ": " << number_of(v[i]);
+}
+
+// The check held these eigenvectors' entries to the exact pair while the compute kept its float
+// entries, some 1e-8 of themselves off, so they were withheld; now both hold them to the exact pair.
+// References at 200 digits of the matrices as typed.
+TEST(EigenpairExactJudge, HilbertAndLotkinSmallestPairs) {
+  struct Case {
+    std::string A;
+    double eigenvalue;
+    std::vector<double> eigenvector;
+  };
+  const Case cases[] = {
+      {hilbert(8), 1.1115389831570694e-10,
+       {-4.715425093387813e-05, 0.0025345880399173498, -0.03317290789088365, 0.17986924202834534,
+        -0.4850429530341056, 0.6872756297840624, -0.4896901662266968, 0.13830860823499336}},
+      {hilbert(9), 3.499691087039303e-12,
+       {8.936307017902194e-06, -0.0006197802536690561, 0.010534796627484223, -0.07547180371420559,
+        0.2776471681888069, -0.5683288703640824, 0.6540969739758886, -0.39581459838036287, 0.09795375515375393}},
+      {hilbert(10), 1.093349106754858e-13,
+       {1.67403369730598e-06, -0.00014556770348897265, 0.00311588074682397, -0.02843756414721651,
+        0.1360714515251241, -0.37503368736405723, 0.616652453532132, -0.5970175737579755, 0.31392150007510167,
+        -0.0691297940781708}},
+      {hilbert(10, 1.0, true), -1.2674461236084333e-13,
+       {1.2036049864031328e-05, -0.0005234974983235963, 0.007472414419372729, -0.05115992866495217,
+        0.19587205750857348, -0.4499445778323875, 0.6342153382796998, -0.5373259724723397, 0.2511651281646322,
+        -0.04978299795413928}},
+      {hilbert(8, 1e-200), 1.1115389734688507e-210,
+       {-4.715425122656314e-05, 0.0025345880504808373, -0.033172907979814245, 0.17986924230702142,
+        -0.4850429533536028, 0.687275629742066, -0.4896901659058219, 0.13830860807535356}},
+      {hilbert(8, 1e200), 1.1115390566110426e+190,
+       {-4.715425110945234e-05, 0.00253458804616907, -0.03317290794316583, 0.179869242191527, -0.4850429532206242,
+        0.6872756297592751, -0.4896901660394948, 0.13830860814198104}},
+  };
+  for (const Case& c : cases) expect_pair("inverse_iteration", c.A, c.eigenvalue, c.eigenvector);
+}
+
+// Entries read by their typed digits (a typed 5e-324 is 5 10^-324; its float is 4.94e-324, which
+// gave 2.470328229206232e-24), eigenvalues that are subnormal floats, and a smallest eigenvalue
+// that the float spectrum of the scaled matrix loses (-1e-300 beside entries of 1e300).
+TEST(EigenpairExactJudge, SubnormalAndMixedScalePairs) {
+  struct Case {
+    const char* key;
+    const char* A;
+    double eigenvalue;
+    std::vector<double> eigenvector;
+  };
+  const Case cases[] = {
+      {"power_iteration", "[[3e-300, 0], [5e-324, 1e-300]]", 3e-300, {1.0, 2.5e-24}},
+      {"power_iteration", "[[3e-300, 0], [1e-323, 1e-300]]", 3e-300, {1.0, 5e-24}},
+      {"inverse_iteration", "[[1e-300, 0], [1e-323, 3e-300]]", 1e-300, {1.0, -5e-24}},
+      {"power_iteration", "[[5e-324, 1e300], [0, 1e-320]]", 1e-320, {1.0, 0.0}},
+      {"inverse_iteration", "[[1, 0], [0, 1e-315]]", 1e-315, {0.0, 1.0}},
+      {"inverse_iteration", "[[1e-320, 0], [1, -1]]", 1e-320, {0.7071067811865476, 0.7071067811865476}},
+      {"inverse_iteration", "[[5e-324, 0], [5e-324, 1]]", 5e-324, {1.0, -5e-324}},
+      {"inverse_iteration", "[[1e+300, 1e-300, 1e+150], [1e-300, 1e-300, 1.0], [1e+150, 1.0, 5e+299]]", -1e-300,
+       {0.0, 1.0, -2e-300}},
+      // The smallest, 6.1e-222, is 1e-1570 of the largest entry once scaled to it.
+      {"inverse_iteration", "[[3e-222, 7e11], [4e11, -9e244]]", 6.111111111111112e-222, {1.0, 4.4444444444444444e-234}},
+  };
+  for (const Case& c : cases) expect_pair(c.key, c.A, c.eigenvalue, c.eigenvector);
+}
+
+// Each refusal against what is true of its matrix: two moduli a ten-millionth apart are single and
+// real but closer than the 20000 steps separate; equal moduli and a complex pair have no single
+// real extreme eigenvalue.
+TEST(EigenpairExactJudge, RefusalsSayWhatIsTrue) {
+  const std::string close =
+      " magnitude and the next one differ in magnitude by less than a millionth of the size of A, closer than the "
+      "iteration separates within its 20000 steps, so the iteration does not converge.";
+  struct Case {
+    const char* key;
+    const char* A;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"power_iteration", "[[1, 0], [0, 1.0000001]]",
+       "Dominant eigenvalue by power iteration: the eigenvalue of largest" + close},
+      {"inverse_iteration", "[[1, 0], [0, 1.0000001]]",
+       "Smallest eigenvalue by inverse iteration: the eigenvalue of smallest" + close},
+      {"power_iteration", "[[1e300, 0], [0, -1e300]]",
+       "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the "
+       "iteration does not converge."},
+      {"inverse_iteration", "[[1, 0, 0], [0, 1e-300, -1e-300], [0, 1e-300, 1e-300]]",
+       "Smallest eigenvalue by inverse iteration: there is no single real eigenvalue of smallest magnitude, so the "
+       "iteration does not converge."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.A);
+    const json::JsonValue outcome = test::solve_matrix(c.key, c.A);
+    EXPECT_EQ(outcome.find("outcome")->as_string(), "INVALID_INPUT");
+    EXPECT_EQ(outcome.find("message")->as_string(), c.message);
   }
 }
 

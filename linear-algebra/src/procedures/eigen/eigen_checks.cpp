@@ -209,7 +209,7 @@ PyResultOf<double> own_size_eigenvalue_error(const Value& A, const Value& lambda
   QV_TRY(exact_l, py::float_as_ratio(l));
   const double step = la_relative_newton_step(c, exact_l);
   if (step < 0.0) return std::numeric_limits<double>::quiet_NaN();
-  if (!la_is_extreme_root(c, l, is_max, kExtremeTolerance)) return std::numeric_limits<double>::quiet_NaN();
+  if (!la_is_extreme_root(c, l, is_max, kExtremeTolerance, true)) return std::numeric_limits<double>::quiet_NaN();
   // A subnormal claim holds its value only to its spacing: the step less the slack of its rounding.
   if (std::fabs(l) < float_range::kSmallestNormal)
     return std::max(0.0, step * std::fabs(l) - kSubnormalEigenvalueSlack) / std::fabs(l);

@@ -102,6 +102,8 @@ constexpr int kPolishingSteps = 4;
 // Acceptance, relative to max(1, |A|_F): the polished eigenvalue against the QR one, and |A v - mu v|.
 constexpr double kEigenvalueTolerance = 1e-8;
 constexpr double kResidualTolerance = 1e-12;
+// Below this a subnormal keeps fewer than 30 bits, the window in which the exact eigenpair is sought.
+constexpr double kFewBitsBelow = 0x1p-1044;
 // An accepted eigenvalue within this many units in its last place of the root is answered as found.
 constexpr int kKeptUnits = 4;
 
@@ -510,10 +512,12 @@ PyResultOf<double> la_measure_componentwise_eigenpair_error(const Value& A, cons
   return residual.value_or(kNoNumber);
 }
 
-bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max, double tolerance) {
+bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max, double tolerance,
+                        bool subnormal_slack) {
   if (!std::isfinite(lambda) || lambda == 0.0) return false;
   const std::int64_t degree = static_cast<std::int64_t>(c.size()) - 1;
-  const double slack = std::fabs(lambda) < float_range::kSmallestNormal ? kSubnormalEigenvalueSlack : 0.0;
+  const double slack =
+      subnormal_slack && std::fabs(lambda) < float_range::kSmallestNormal ? kSubnormalEigenvalueSlack : 0.0;
   for (const double t : {tolerance, 2 * tolerance}) {
     const double radius = std::fabs(lambda) * (is_max ? 1 + t : 1 - t) + (is_max ? slack : -slack);
     // No root lies strictly inside a circle of no size.
@@ -699,6 +703,10 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     QV_TRY(agrees, py::py_le(miss_size, eigenvalue_tolerance));
     if (!agrees) return false;
     QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
+    // Scaled down to the largest entry, an eigenvalue far below it keeps fewer than 30 bits in the
+    // subnormals (the smallest, 5e-208, of a 7 x 7 with entries 2e210): no root is sharpened from
+    // it, and the spectrum has lost it, which the caller puts to the exact polynomial.
+    if (e > 0 && eigenvalue != 0.0 && std::fabs(eigenvalue) < kFewBitsBelow) return false;
     if (!is_extreme_root(eigenvalue)) return false;
     QV_TRY(residual, la_measure_eigenpair_residual(A, pair[0], pair[1]));
     QV_TRY(small, py::py_le(residual, residual_tolerance));

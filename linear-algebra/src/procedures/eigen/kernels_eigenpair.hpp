@@ -56,9 +56,12 @@ inline constexpr double kSubnormalEigenvalueSlack = 0x1p-1072;
 // the roots of the exact characteristic polynomial c, to the relative `tolerance`: no root lies
 // beyond |lambda| (1 + tolerance), or none below |lambda| (1 - tolerance). Counted exactly, so that
 // no spectrum computed in floats decides it; a count the test cannot make (a root on that circle)
-// is made once more at twice the tolerance. A subnormal lambda's circle is wider (narrower) by
-// kSubnormalEigenvalueSlack.
-bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max, double tolerance);
+// is made once more at twice the tolerance. With `subnormal_slack`, a subnormal lambda's circle is
+// wider (narrower) by kSubnormalEigenvalueSlack: for a claim as answered, which holds a subnormal
+// eigenvalue only to its spacing; the iteration, on A scaled, asks it without, so that an eigenvalue
+// that underflows there is not taken for the root it only approximates.
+bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool is_max, double tolerance,
+                        bool subnormal_slack = false);
 
 // Whether lambda is the single extreme root of c (degree 2 or more) as the iteration holds one: no
 // root beyond (is_max) or below it by more than 1e-9 of itself, and every other more than a
