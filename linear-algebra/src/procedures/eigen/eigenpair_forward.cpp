@@ -144,13 +144,30 @@ PyResult la_forward_judged_eigenpair(const Value& A, PyResult answer, const std:
                         {py::make_str("eigenvector"), vector_kept ? vector : list_of(exact->eigenvector)}});
 }
 
-py::PyResultOf<std::optional<Value>> la_exact_extreme_eigenpair(const Value& A, bool is_max) {
-  using Result = std::optional<Value>;
+namespace {
+
+// The extreme root of c to try first: Newton's method on c from the root that its two lowest
+// coefficients show (-c_0 / c_1, the smallest where it lies far below the others, as a graded
+// matrix's does) or its two highest (-c_(n-1), the largest where it lies far above); nothing where
+// that start is no finite nonzero float or Newton's method settles on none.
+std::optional<double> end_root(const ExactPolynomial& c, bool is_max) {
+  const std::size_t n = c.size() - 1;
+  const py::Rational& low = is_max ? c[n - 1] : c[0];
+  const py::Rational& high = is_max ? c[n] : c[1];
+  if (low.is_zero() || high.is_zero()) return std::nullopt;
+  const double start = (-(low / high)).to_double();
+  if (!std::isfinite(start) || start == 0.0) return std::nullopt;
+  return la_newton_refined_root(c, start);
+}
+
+// The extreme value of the proved spectrum of A (the first of the extreme modulus, as the float
+// spectrum's is taken) where it is real; nothing otherwise.
+py::PyResultOf<std::optional<double>> proved_extreme_value(const Value& A, bool is_max) {
+  using Result = std::optional<double>;
   QV_TRY(spectrum, la_unscaled_exact_spectrum(A));
   if (!spectrum) return Result();
   const auto& values = py::seq_record(*spectrum).items;
   if (values.size() < 2) return Result();
-  // The first value of the extreme modulus, as the float spectrum's is taken.
   std::optional<std::size_t> extreme;
   double extreme_size = 0.0;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -163,11 +180,29 @@ py::PyResultOf<std::optional<Value>> la_exact_extreme_eigenpair(const Value& A, 
   }
   const Value& lambda = values[*extreme];
   if (!lambda.is(py::ValueKind::Float)) return Result();
-  const double l = lambda.float_value();
-  if (!std::isfinite(l) || l == 0.0) return Result();
+  return Result(lambda.float_value());
+}
+
+}  // namespace
+
+py::PyResultOf<std::optional<Value>> la_exact_extreme_eigenpair(const Value& A, bool is_max) {
+  using Result = std::optional<Value>;
   QV_TRY(rows, la_exact_matrix_entries(A));
+  if (rows.size() < 2) return Result();
   const ExactPolynomial c = la_characteristic_polynomial_of(rows);
-  if (!la_is_single_extreme_root(c, l, is_max)) return Result();
+  const auto single = [&](const std::optional<double>& r) {
+    return r && std::isfinite(*r) && *r != 0.0 && la_is_single_extreme_root(c, *r, is_max);
+  };
+  // The root at the polynomial's end first, proved extreme and single by exact counts; the whole
+  // proved spectrum, which costs some tenths of a second on a 10 x 10 mixing 1e-300 and 1e300,
+  // only where that start is not the one.
+  std::optional<double> root = end_root(c, is_max);
+  if (!single(root)) {
+    QV_TRY(proved, proved_extreme_value(A, is_max));
+    if (!single(proved)) return Result();
+    root = proved;
+  }
+  const double l = *root;
   QV_TRY(exact_lambda, py::float_as_ratio(l));
   // From the first of the iteration's start vectors, 1 + i / (2n).
   std::vector<double> start;

@@ -766,6 +766,11 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     const auto rows = la_exact_rows(read, FloatReading::kShortestDecimal);
     return !(rows && la_triangular_extreme_eigenpair(*rows, is_max, kGapTolerance).has_value());
   };
+  // An extreme eigenvalue that the spectrum lost below the floats is none the float iterates can
+  // settle on: the 20000 steps from each start (some 0.7 s on a 10 x 10) are spared, and the caller
+  // puts the refusal to the exact polynomial.
+  if (lost_below_floats != nullptr && *lost_below_floats)
+    return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
   for (const Value& start : starts) {
     PyResultOf<std::optional<Value>> run = run_from(start);
     if (!run && !ended_by_zero(run.error())) return std::unexpected(run.error());
