@@ -84,8 +84,8 @@ def main():
         counts[v] += 1
         groups[row["group"]][v] += 1
         if v in args.show:
-            read = answer.get("capability", "-")
-            why = answer.get("message", "")[:160]
+            read = answer.get("capability") or "-"
+            why = answer.get("message", "")
             print(f"{v:8} {row['key']:30} -> {read:30} {answer.get('outcome')}: {row['q']}\n         {why}")
     total = len(rows)
     print(f"{total} questions: right {counts['right']} ({100 * counts['right'] / total:.1f}%), "

@@ -96,7 +96,6 @@ EVERYDAY = {
                        "What is the inverse of {A}?"],
     "matrix_power": ["Raise the matrix A to the power k for A = {A} and k = {k}.", "Compute {A}^{k}.",
                      "What is {A}^{k}?"],
-    "polynomial_evaluation": ["Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at x = 4."],
     "unit_vector": ["Normalize {v}.", "Normalize the vector {v}."],
     "rotate_vector_2d": ["Rotate {v} by {angle} degrees.", "Rotate the vector {v} by {angle} degrees counterclockwise."],
     "solve_linear_system": ["Solve the linear system Ax = b with A = {A} and b = {b}.", "Solve Ax = b for A = {A} and b = {b}."],
@@ -127,7 +126,6 @@ EVERYDAY = {
     "interpolating_polynomial": ["Find the interpolating polynomial through the points {points4}."],
     "newton_divided_differences": ["Find the Newton divided differences for the points {points4}."],
     "natural_cubic_spline": ["Use a natural cubic spline through the points {points4} to estimate the value at x = {at}."],
-    "change_of_basis": ["Compute the coordinates of (4, 4) in the basis (3, 2) and (2, 2)."],
     "angle_between_vectors": ["What is the angle between {u} and {v}?"],
     "distance_between_points": ["How far apart are the points {p} and {r}?"],
     "scalar_matrix_multiplication": ["What is {k}A for A = {A}?", "Multiply {A} by {k}."],
@@ -275,7 +273,8 @@ def pronoun(cap):
         for t in cap.templates:
             if not names_symbols(t, cap):
                 continue
-            m = re.search(r"\b(the (\w+ )*)?" + ("matrix" if kind == "matrix" else "vector") + r" " + re.escape(s) + r"\b", t) \
+            m = re.search(r"\b(the ((?!of\b|the\b|and\b)[\w-]+ ){0,3})?" + ("matrix" if kind == "matrix" else "vector") + r" " +
+                          re.escape(s) + r"\b", t) \
                 or re.search(r"\b" + re.escape(s) + r"\b", t)
             if not m:
                 continue
@@ -335,11 +334,16 @@ def main():
         rows.append({"q": q, "key": key, "inputs": inputs, "target": None, "group": "everyday", "base": q})
         for text, how in phrasings(q, rng):
             rows.append({"q": text, "key": key, "inputs": inputs, "target": None, "group": how, "base": q})
-    seen = set()
+    seen = {}
     for row in rows:
-        if row["q"] in seen or "\n" in row["q"]:
+        request = (row["key"], json.dumps(row["inputs"], sort_keys=True), row["target"])
+        if row["q"] in seen:
+            if seen[row["q"]] != request:
+                sys.exit(f"two requests for one question: {row['q']}")
             continue
-        seen.add(row["q"])
+        if "\n" in row["q"]:
+            continue
+        seen[row["q"]] = request
         sys.stdout.write(json.dumps(row, ensure_ascii=False) + "\n")
 
 

@@ -37,6 +37,8 @@ constexpr float kCandidateCutOff = 0.3f;
 constexpr float kClearWinner = 1.5f;
 constexpr std::size_t kAlternatives = 4;
 constexpr std::size_t kTraceLines = 8;
+constexpr float kOwnWritingBonus = 4.0f;
+constexpr std::size_t kMeaningsSet = 4;  // a profile's set of its input and output meanings
 
 constexpr std::array<std::string_view, 27> kNegationWords = {
     "no",     "not",     "nor",      "cant",     "dont",      "isnt",      "wont",      "omit",      "never",
@@ -239,6 +241,48 @@ std::optional<json::JsonValue> manner_answer(const pack::Pack& pack, const Quest
 }
 
 
+// A word typed in two pieces ("eigen values", "eigen vectors") is the capability's word when the
+// first piece alone is no word of any capability and the two together are.
+Tokens joined_split_words(const QuestionIndex& index, std::span<const Token> tokens) {
+  Tokens out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (i + 1 < tokens.size() && t.is_word() && tokens[i + 1].is_word() && tokens[i + 1].after_space &&
+        !is_stop_word(t.lower) && index.idf_of(word_stem(t.lower)) == nullptr &&
+        index.idf_of(word_stem(t.lower + tokens[i + 1].lower)) != nullptr) {
+      Token joined = t;
+      joined.lower += tokens[i + 1].lower;
+      joined.text += tokens[i + 1].text;
+      out.push_back(std::move(joined));
+      ++i;
+      continue;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+// Whether the question writes one of the capability's own writings of its result, an input's
+// symbol standing for any symbol or value ("A^-1 for A = ...", "[[2, 1], [1, 1]]^5" for "A^k").
+bool writes_own_result(const pack::Procedure& procedure, const CapabilityEntry& entry, std::span<const Token> tokens) {
+  const auto is_input = [&](const Token& t) {
+    return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return in.symbol == t.text; });
+  };
+  for (const Tokens& writing : entry.writings) {
+    if (writing.size() < 2 || writing.size() > tokens.size()) continue;
+    for (std::size_t at = 0; at + writing.size() <= tokens.size(); ++at) {
+      bool same = true;
+      for (std::size_t j = 0; j < writing.size() && same; ++j) {
+        const Token& w = writing[j];
+        const Token& q = tokens[at + j];
+        same = is_input(w) ? q.kind != TokenKind::Symbol : q.lower == w.lower;
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
 json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::vector<Reading> readings,
                        const std::vector<ScoredCapability>& candidates, const std::vector<std::string>& notes) {
   if (readings.empty()) {
@@ -327,15 +371,29 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
     if (auto answer = plain_answer([&](const Token& t) { return t.lower == word; })) return std::move(*answer);
   if (auto answer = manner_answer(model, *index, tokens)) return std::move(*answer);
 
-  const std::vector<ScoredCapability> candidates = score_capabilities(*index, query_groups(span));
+  const Tokens general = joined_split_words(*index, tokens);
+  const auto [general_start, general_end] = question_trim_span(general);
+  std::vector<ScoredCapability> candidates =
+      score_capabilities(*index, query_groups(std::span(general).subspan(general_start, general_end - general_start)));
+  // A question that writes a capability's own writing of its result asks for it, as its name would.
+  for (std::size_t e = 0; e < index->entries.size(); ++e) {
+    const CapabilityEntry& entry = index->entries[e];
+    if (entry.writings.empty()) continue;
+    const pack::Procedure* procedure = pack::lookup_named_record(model.procedures, entry.key);
+    if (procedure == nullptr || !writes_own_result(*procedure, entry, general)) continue;
+    const auto scored = std::ranges::find(candidates, e, &ScoredCapability::entry);
+    if (scored != candidates.end()) scored->score += kOwnWritingBonus;
+    else candidates.push_back({e, kOwnWritingBonus});
+  }
+  sort_scored(candidates, *index);
   if (candidates.empty())
     return answer_refusal("UNRECOGNIZED_FORMAT",
                           "No capability of this model matches these words. Search the capabilities or use one of the documented examples.");
   // Marks around the whole question say nothing: the values are read without them.
-  const Tokens read = without_question_marks(tokens);
+  const Tokens read = without_question_marks(general);
   std::vector<Reading> readings;
   std::vector<std::string> notes;
-  if (!model.relations.empty()) std::tie(readings, notes) = read_relation_readings(*index, model, tokens, candidates);
+  if (!model.relations.empty()) std::tie(readings, notes) = read_relation_readings(*index, model, general, candidates);
   const float cut_off = kCandidateCutOff * candidates.front().score;
   for (std::size_t i = 0; i < candidates.size() && i < kCandidatesRead; ++i) {
     if (candidates[i].score < cut_off) break;
@@ -349,12 +407,21 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
   }
   readings_of_named_methods(*index, read, readings);
   sort_readings(readings);
-  for (const std::string& word : question_words(tokens))
-    if (std::ranges::find(kNegationWords, word) != kNegationWords.end()) {
-      for (Reading& reading : readings)
-        reading.doubts.push_back("the word '" + word + "' changes the meaning in a way this reader does not read");
-      break;
-    }
+  // A word of the meanings of a capability's inputs and outputs is no negation there: the angle of
+  // a rotation is counterclockwise (its templates, which also rotate clockwise, do not count).
+  std::vector<std::string> negations;
+  for (const std::string& word : question_words(general))
+    if (std::ranges::find(kNegationWords, word) != kNegationWords.end()) negations.push_back(word);
+  for (Reading& reading : readings) {
+    const auto entry = std::ranges::find(index->entries, reading.key, &CapabilityEntry::key);
+    const auto negation = std::ranges::find_if(negations, [&](const std::string& word) {
+      const std::string stem = word_stem(word);
+      return entry == index->entries.end() || is_stop_word(stem) || entry->profile.size() <= kMeaningsSet ||
+             !word_set_contains(entry->profile[kMeaningsSet].words, stem);
+    });
+    if (negation != negations.end())
+      reading.doubts.push_back("the word '" + *negation + "' changes the meaning in a way this reader does not read");
+  }
   const auto is_formula = [&](const Reading& r) {
     return std::ranges::any_of(model.relations, [&](const pack::Relation& relation) { return relation.key == r.key; });
   };

@@ -10,8 +10,6 @@
 
 namespace qv::ask {
 
-namespace {
-
 WordSet output_cue_set(const pack::OutputDecl& output) {
   const std::string symbol = unicode::unicode_to_lower(output.symbol);
   WordSet set = cue_words(output.meaning, output.symbol);
@@ -19,7 +17,9 @@ WordSet output_cue_set(const pack::OutputDecl& output) {
   return set;
 }
 
-std::optional<std::string> by_word_overlap(const pack::Procedure& procedure, std::span<const Token> tokens) {
+namespace {
+
+std::optional<std::string> by_word_overlap(const pack::Procedure& procedure, std::span<const Token> tokens, bool reader) {
   const auto [verb, end] = question_verb_at(tokens);
   WordSet q;
   for (std::size_t i = verb; i < end && i < tokens.size(); ++i) {
@@ -28,9 +28,12 @@ std::optional<std::string> by_word_overlap(const pack::Procedure& procedure, std
     if (!is_stop_word(stem) && !is_dataset_noun(stem)) q.insert(std::move(stem));
   }
   std::vector<std::pair<std::size_t, const pack::OutputDecl*>> counts;
+  // For the general reader a symbol's pieces are its words too: "positive_definite" says
+  // "positive definite".
   for (const pack::OutputDecl& output : procedure.outputs) {
     WordSet words = word_set_from(content_words(output.meaning));
     words.insert(word_stem(unicode::unicode_to_lower(output.symbol)));
+    if (reader) words.merge(output_cue_set(output));
     counts.emplace_back(count_shared_words(q, words), &output);
   }
   if (counts.size() == 1) return counts[0].first > 0 ? std::optional(counts[0].second->symbol) : std::nullopt;
@@ -55,34 +58,38 @@ WordSet unit_phrase_stems(std::span<const Token> tokens) {
   return stems;
 }
 
-std::optional<std::string> chosen_output(const pack::Procedure& procedure, std::span<const Token> tokens) {
+std::optional<std::string> chosen_output(const pack::Procedure& procedure, std::span<const Token> tokens, bool reader) {
   const std::vector<std::string> w = asked_word_forms(asked_phrase_words(tokens));
   const std::optional<std::string> head = head_word(w);
-  if (!head) return by_word_overlap(procedure, tokens);
+  if (!head) return by_word_overlap(procedure, tokens, reader);
   const std::span<const pack::OutputDecl> outputs = procedure.outputs;
   std::vector<std::size_t> candidates;
   for (auto at = output_named_by(outputs, 0, *head); at; at = output_named_by(outputs, *at + 1, *head))
     candidates.push_back(*at);
   if (candidates.empty())
     for (std::size_t i = 0; i < outputs.size(); ++i) candidates.push_back(i);
-  std::optional<std::size_t> best;
+  // Outputs the asked words name equally well are told apart by nothing the question says; the
+  // general reader takes the primary one among them ("the condition number" is the capability's
+  // own result).
+  std::vector<std::size_t> best;
   std::size_t best_count = 0;
-  bool tie = false, any = false;
   for (std::size_t i : candidates) {
     const WordSet cues = output_cue_set(outputs[i]);
     if (!word_set_contains(cues, *head)) continue;
     const auto count = static_cast<std::size_t>(
         std::ranges::count_if(w, [&](const std::string& word) { return word_set_contains(cues, word); }));
-    if (!any || count > best_count) {
-      best = i;
+    if (best.empty() || count > best_count) {
+      best = {i};
       best_count = count;
-      tie = false;
     } else if (count == best_count) {
-      tie = true;
+      best.push_back(i);
     }
-    any = true;
   }
-  if (any) return tie ? std::nullopt : std::optional(outputs[*best].symbol);
+  if (best.size() == 1) return outputs[best.front()].symbol;
+  if (!best.empty()) {
+    const bool primary = std::ranges::any_of(best, [&](std::size_t i) { return outputs[i].symbol == procedure.primary; });
+    return primary && reader ? std::optional(procedure.primary) : std::nullopt;
+  }
   const std::vector<std::string> name_head = text_phrase_head(procedure.name);
   if (name_head.empty() || word_stem(name_head.back()) != *head || outputs.empty()) return std::nullopt;
   if (std::ranges::any_of(outputs, [&](const pack::OutputDecl& o) { return o.symbol == procedure.primary; }))
@@ -108,8 +115,9 @@ std::optional<std::string> output_named_by_unit(const pack::Procedure& procedure
 
 // Between outputs the asked words do not tell apart, the unit the question asks the result in
 // decides ("the angle ... in degrees").
-std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens) {
-  if (auto chosen = chosen_output(procedure, tokens)) return chosen;
+std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens,
+                                               bool reader) {
+  if (auto chosen = chosen_output(procedure, tokens, reader)) return chosen;
   return output_named_by_unit(procedure, tokens);
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ask/own_writings.hpp"
+#include "ask/words.hpp"
 #include "libm/libm.hpp"
 #include "platform/immortal.hpp"
 #include "unicode/unicode.hpp"
@@ -17,6 +18,7 @@ namespace qv::ask {
 namespace {
 
 constexpr std::size_t kMemoCapacity = 64;
+constexpr std::size_t kMostOpenedByVerb = 5;
 
 std::string underscores_as_blanks(std::string_view text) {
   std::string out(text);
@@ -32,6 +34,15 @@ void weighted_words_push(std::vector<WeightedWords>& profile, const std::vector<
 
 std::string topic_or(std::string_view topic, std::string_view fallback) {
   return topic.empty() ? std::string(fallback) : underscores_as_blanks(topic);
+}
+
+// A name that calls its result a quality ("positive definiteness") is asked for by the adjective
+// ("is A positive definite"): the adjective is a word of the name too.
+void with_quality_bases(WordSet& words) {
+  std::vector<std::string> bases;
+  for (const std::string& word : words)
+    if (word.size() > 8 && word.ends_with("ness")) bases.push_back(word.substr(0, word.size() - 4));
+  words.insert(bases.begin(), bases.end());
 }
 
 CapabilityEntry relation_entry(const pack::Relation& relation) {
@@ -57,7 +68,9 @@ CapabilityEntry procedure_entry(const pack::Procedure& procedure) {
   std::vector<std::string> examples = procedure.templates;
   examples.insert(examples.end(), procedure.questions.begin(), procedure.questions.end());
   weighted_words_push(entry.profile, {procedure.name}, 4.0f);
+  with_quality_bases(entry.profile.back().words);
   weighted_words_push(entry.profile, {underscores_as_blanks(procedure.key)}, 3.5f);
+  with_quality_bases(entry.profile.back().words);
   weighted_words_push(entry.profile, procedure.keywords, 3.0f);
   weighted_words_push(entry.profile, {underscores_as_blanks(procedure.topic)}, 2.0f);
   weighted_words_push(entry.profile, meanings, 1.5f);
@@ -67,6 +80,31 @@ CapabilityEntry procedure_entry(const pack::Procedure& procedure) {
   entry.texts.push_back(procedure.method);
   entry.writings = own_writings(procedure);
   return entry;
+}
+
+// The first word of each template and documented question, counted once per capability; a word
+// that opens those of more than a few capabilities ("find", "use", "solve") or asks ("what", "is")
+// says no capability.
+void own_verbs(QuestionIndex& index, const pack::Pack& pack) {
+  std::unordered_map<std::string, std::size_t, WordHash, std::equal_to<>> opened;
+  std::vector<WordSet> firsts;
+  for (const pack::Procedure& procedure : pack.procedures) {
+    WordSet words;
+    for (const auto* texts : {&procedure.templates, &procedure.questions})
+      for (const std::string& text : *texts) {
+        const Tokens tokens = tokenize(text);
+        if (tokens.empty() || !tokens.front().is_word() || is_stop_word(tokens.front().lower) ||
+            is_question_verb(tokens.front().lower))
+          continue;
+        words.insert(word_stem(tokens.front().lower));
+      }
+    for (const std::string& word : words) ++opened[word];
+    firsts.push_back(std::move(words));
+  }
+  const std::size_t first_procedure = pack.relations.size();
+  for (std::size_t i = 0; i < firsts.size(); ++i)
+    for (const std::string& word : firsts[i])
+      if (opened.find(word)->second <= kMostOpenedByVerb) index.entries[first_procedure + i].verbs.insert(word);
 }
 
 std::uint64_t rotl(std::uint64_t x, int b) { return std::rotl(x, b); }
@@ -186,6 +224,7 @@ QuestionIndex question_index_build(const pack::Pack& pack) {
     index.name_words.push_back({std::move(words), sum});
   }
 
+  own_verbs(index, pack);
   for (const pack::Procedure& procedure : pack.procedures) {
     index.signatures[input_signature_build(procedure.inputs, true)].push_back(procedure.key);
     InputSignature all = input_signature_build(procedure.inputs, false);

@@ -34,6 +34,10 @@ struct CapabilityEntry {
   std::string method;
   std::string kind;  // "procedure" or "formula"
   std::vector<Tokens> writings = {};  // a procedure's own writings of its result (own_writings.hpp)
+  // The stems of the verbs that open its templates and documented questions and open those of
+  // only a few capabilities ("add", "invert", "normalize", "rotate", not "find" or "use"): a
+  // question that opens with one asks for this capability's result.
+  WordSet verbs = {};
 };
 
 // The distinct content words of an entry's name, sorted, and the sum of their idf.

@@ -4,6 +4,14 @@
 
 namespace qv::ask {
 
+namespace {
+
+constexpr std::string_view kPairsNotRead =
+    "points written in parentheses are read only as pairs (x, y) or as the vectors asked for; write the lists instead, "
+    "as x = (...) and y = (...)";
+
+}  // namespace
+
 void ValueReader::written_list(std::size_t start) {
   std::vector<std::size_t> taken = {start};
   std::size_t last = start;
@@ -105,24 +113,91 @@ void ValueReader::points_by_coordinate() {
     ys.push_back(point->items()[1]);
     at.push_back(i);
   }
-  for (std::size_t i : at) {
-    doubt("points written as pairs are read only by a documented form");
-    consumed[i] = true;
-  }
+  for (std::size_t i : at) consumed[i] = true;
   store(*x, json::JsonValue::array(std::move(xs)), false);
   store(*y, json::JsonValue::array(std::move(ys)), false);
+}
+
+void ValueReader::rows_after_symbol() {
+  const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
+  const auto matrix = std::ranges::find_if(open, [](const pack::InputDecl* in) {
+    return in->type == "matrix" && unicode::unicode_to_lower(in->meaning).find(kRowsMeaning) != std::string::npos;
+  });
+  if (matrix == open.end() ||
+      std::ranges::any_of(open, [&](const pack::InputDecl* in) { return in != *matrix && in->type != "vector"; }))
+    return;
+  const auto vector_group = [&](std::size_t i) {
+    if (consumed[i] || tokens[i].kind != TokenKind::Group) return false;
+    const auto list = read_group_value(tokens[i].text);
+    return list && list_depth(*list) == 1 && !list->items().empty();
+  };
+  const std::string symbol = word_stem(unicode::unicode_to_lower((*matrix)->symbol));
+  std::vector<std::size_t> rows, others;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!tokens[i].is_word() || word_stem(tokens[i].lower) != symbol || !rows.empty()) continue;
+    std::size_t k = i + 1;
+    while (k < tokens.size() && vector_group(k)) {
+      rows.push_back(k++);
+      while (k < tokens.size() && joins_list(tokens[k])) ++k;
+    }
+  }
+  if (rows.size() < 2) return;
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (tokens[i].kind == TokenKind::Group && !consumed[i] && std::ranges::find(rows, i) == rows.end()) {
+      if (!vector_group(i)) return;
+      others.push_back(i);
+    }
+  if (others.size() != open.size() - 1) return;
+  std::vector<json::JsonValue> matrix_rows;
+  for (std::size_t i : rows) {
+    matrix_rows.push_back(*read_group_value(tokens[i].text));
+    consumed[i] = true;
+  }
+  store(**matrix, json::JsonValue::array(std::move(matrix_rows)), false);
+  std::size_t next = 0;
+  for (const pack::InputDecl* input : open)
+    if (input != *matrix) {
+      placed[others[next]] = input->symbol;
+      store(*input, *read_group_value(tokens[others[next]].text), false);
+      consumed[others[next++]] = true;
+    }
+}
+
+void ValueReader::stated_shapes() {
+  if (std::ranges::none_of(procedure.inputs, [](const pack::InputDecl& in) { return in.type == "matrix"; })) return;
+  const auto times = [](const Token& t) { return (t.is_word() && t.lower == "x") || t.is_symbol("×") || t.is_symbol("*"); };
+  for (std::size_t i = 0; i + 3 < tokens.size(); ++i) {
+    if (consumed[i] || tokens[i].kind != TokenKind::Number || !times(tokens[i + 1]) || tokens[i + 2].kind != TokenKind::Number ||
+        !tokens[i + 3].is_word() || (tokens[i + 3].lower != "matrix" && tokens[i + 3].lower != "system"))
+      continue;
+    const double rows = tokens[i].number, columns = tokens[i + 2].number;
+    const bool written = std::ranges::any_of(tokens, [&](const Token& t) {
+      if (t.kind != TokenKind::Group) return false;
+      const auto list = read_group_value(t.text);
+      if (!list || list_depth(*list) != 2) return false;
+      const auto& items = list->items();
+      return static_cast<double>(items.size()) == rows && !items.empty() && static_cast<double>(items[0].items().size()) == columns;
+    });
+    if (written) consumed[i] = consumed[i + 2] = true;
+  }
 }
 
 void ValueReader::list_candidates() {
   const bool has_list_input =
       std::ranges::any_of(procedure.inputs, [](const pack::InputDecl& in) { return is_list_type(in.type); });
+  stated_shapes();
+  rows_after_symbol();
   const bool points = points_written_as_pairs();
   if (points) points_by_coordinate();
+  bool pairs_doubted = false;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (consumed[i]) continue;
     const Token& token = tokens[i];
     if (token.kind == TokenKind::Group) {
-      if (token.text.starts_with("(") && points) doubt("points written as pairs are read only by a documented form");
+      if (token.text.starts_with("(") && points && !pairs_doubted) {
+        doubt(std::string(kPairsNotRead));
+        pairs_doubted = true;
+      }
       if (auto list = read_group_value(token.text)) candidates.push_back({i, std::move(*list)});
       else doubt("a list that is not a list of numbers");
       consumed[i] = true;

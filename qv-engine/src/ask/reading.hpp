@@ -54,8 +54,14 @@ bool inputs_keep_stated_conditions(const pack::Procedure& procedure, std::span<c
 bool asked_output_by_common_word(const QuestionIndex& index, const pack::Procedure& procedure,
                                  std::span<const Token> tokens);
 
+// The words that name an output: its meaning's content words, its symbol and the symbol's pieces.
+WordSet output_cue_set(const pack::OutputDecl& output);
+
 // The output symbol the question's own words ask for, or none when they do not single one out.
-std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens);
+// The general reader (reader) also takes the primary output among those they name equally well,
+// and reads an output's symbol by its pieces ("positive_definite").
+std::optional<std::string> choose_asked_output(const pack::Procedure& procedure, std::span<const Token> tokens,
+                                               bool reader = false);
 // The one output whose meaning says the unit the question asks in ("in degrees", "in radians").
 std::optional<std::string> output_named_by_unit(const pack::Procedure& procedure, std::span<const Token> tokens);
 

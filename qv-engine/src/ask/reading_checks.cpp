@@ -54,6 +54,41 @@ struct Checks {
 
   void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
 
+  const CapabilityEntry* entry() const {
+    const auto found = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
+    return found != index.entries.end() ? &*found : nullptr;
+  }
+
+  // The stem of the verb that opens a sentence of the question when no question verb asks
+  // ("Invert [[...]]", "Please add ...", "Let A = .... Add the matrices A and B."): the first word of
+  // a sentence that opens some capability's questions, or empty.
+  std::string opening_verb() const {
+    const auto [verb, end] = question_verb_at(tokens);
+    if (verb < tokens.size() && tokens[verb].is_word() && is_question_verb(tokens[verb].lower)) return {};
+    bool start = true;
+    for (const Token& token : tokens) {
+      if (token.is_symbol(".") || token.is_symbol("?") || token.is_symbol("!") || token.is_symbol(";")) {
+        start = true;
+        continue;
+      }
+      if (!start || (token.is_word() && is_stop_word(token.lower))) continue;
+      start = false;
+      if (!token.is_word()) continue;
+      std::string stem = word_stem(without_apostrophes(token.lower));
+      if (std::ranges::any_of(index.entries, [&](const CapabilityEntry& e) { return word_set_contains(e.verbs, stem); }))
+        return stem;
+    }
+    return {};
+  }
+
+  // Whether the question opens with a verb of this capability's own templates ("Add", "Invert",
+  // "Normalize", "Rotate", "Raise"): the verb asks for its result.
+  bool opened_by_own_verb() const {
+    const CapabilityEntry* own = entry();
+    const std::string verb = opening_verb();
+    return own != nullptr && !verb.empty() && word_set_contains(own->verbs, verb);
+  }
+
   const pack::OutputDecl* target_output() const {
     if (!reading.target) return nullptr;
     const auto found = std::ranges::find(procedure.outputs, *reading.target, &pack::OutputDecl::symbol);
@@ -73,7 +108,42 @@ struct Checks {
     WordSet said = stems;
     for (const pack::InputDecl& input : procedure.inputs) string_set_extend(said, content_words(input.meaning));
     if (auto word = first_unsaid_word(pieces, said))
-      doubt("the result is the '" + *word + "' one, which the question does not say");
+      if (!needless_modifier(*output, head, *word)) doubt("the result is the '" + *word + "' one, which the question does not say");
+  }
+
+  // The stems of the name words of the capabilities that take the same inputs as this one.
+  WordSet sibling_name_words() const {
+    WordSet words;
+    InputSignature all = input_signature_build(procedure.inputs, false);
+    all.emplace_back("*", "all");
+    for (const InputSignature& signature : {input_signature_build(procedure.inputs, true), all})
+      if (const auto found = index.signatures.find(signature); found != index.signatures.end())
+        for (const std::string& key : found->second)
+          if (key != procedure.key)
+            if (const pack::Procedure* other = pack::lookup_named_record(pack.procedures, key))
+              words.merge(name_word_set(other->name));
+    return words;
+  }
+
+  // A modifier of the primary result tells it from nothing when no other output of the capability
+  // has the same head noun and no capability with the same inputs names it ("unit" of the only
+  // eigenvectors, "Euclidean" of the only length, "lower" of the only factor); nor when the
+  // question opens with the first word of the capability's name ("Solve" for "the solution").
+  bool needless_modifier(const pack::OutputDecl& output, const std::vector<std::string>& head, const std::string& word) const {
+    if (output.symbol != procedure.primary) return false;
+    // "the eigenvalues" asks for all the outputs of that head, the smaller and the larger one.
+    const std::vector<std::string> asked = asked_phrase_words(tokens);
+    const std::string noun = word_stem(head.back());
+    if (!asked.empty() && asked.back() != word_stem(asked.back()) && word_stem(asked.back()) == noun) return true;
+    const std::vector<std::string> name = content_words(procedure.name);
+    const std::string verb = opening_verb();
+    if (!verb.empty() && !name.empty() && name.front() == verb) return true;
+    for (const pack::OutputDecl& other : procedure.outputs) {
+      if (&other == &output) continue;
+      const std::vector<std::string> theirs = text_phrase_head(other.meaning);
+      if (!theirs.empty() && word_stem(theirs.back()) == noun) return false;
+    }
+    return !word_set_contains(sibling_name_words(), word);
   }
 
   bool capability_word(std::size_t entry, std::string_view word) const {
@@ -126,6 +196,13 @@ struct Checks {
     }
   }
 
+  // Whether the other capability takes every input read under the same symbol.
+  bool named_alike(const pack::Procedure& other) const {
+    return std::ranges::all_of(reading.inputs, [&](const engine::NamedInput& read) {
+      return std::ranges::find(other.inputs, read.name, &pack::InputDecl::symbol) != other.inputs.end();
+    });
+  }
+
   void siblings() {
     std::vector<std::string> keys;
     InputSignature all = input_signature_build(procedure.inputs, false);
@@ -136,18 +213,43 @@ struct Checks {
           if (std::ranges::find(keys, key) == keys.end()) keys.push_back(key);
     if (keys.size() < 2) return;
     const WordSet own = name_word_set(procedure.name);
+    // A value read as a matrix or a vector says the kind word itself.
+    WordSet kinds;
+    for (const engine::NamedInput& read : reading.inputs) {
+      const auto input = std::ranges::find(procedure.inputs, read.name, &pack::InputDecl::symbol);
+      if (input != procedure.inputs.end() && (input->type == "matrix" || input->type == "vector")) kinds.insert(word_stem(input->type));
+    }
+    const std::string verb = opened_by_own_verb() ? opening_verb() : std::string();
+    std::vector<std::string> said_of_target;
+    if (const pack::OutputDecl* target = target_output())
+      for (const std::string& word : output_cue_set(*target))
+        if (word_set_contains(stems, word) && !is_stop_word(word)) said_of_target.push_back(word);
     std::size_t looked = 0;
     for (const std::string& key : keys) {
       if (key == procedure.key) continue;
       if (++looked > kMostSiblings) break;
       const pack::Procedure* other = pack::lookup_named_record(pack.procedures, key);
       if (other == nullptr) continue;
+      // The result the question names, where the other capability gives none of that name, tells
+      // them apart ("positive definite" from the square root of a positive definite matrix).
+      if (!said_of_target.empty() && std::ranges::none_of(other->outputs, [&](const pack::OutputDecl& o) {
+            return std::ranges::any_of(said_of_target, [&](const std::string& w) { return word_set_contains(output_cue_set(o), w); });
+          }))
+        continue;
+      // A verb that opens this capability's own questions and not the other's tells them apart.
+      if (!verb.empty()) {
+        const auto theirs = std::ranges::find(index.entries, key, &CapabilityEntry::key);
+        if (theirs != index.entries.end() && !word_set_contains(theirs->verbs, verb)) continue;
+      }
+      // A capability that would refuse the values read (a 3 x 3 matrix for the 2 x 2 one, a matrix
+      // that is not symmetric for the symmetric one) is not the one the question could mean.
+      if (!reading.inputs.empty() && named_alike(*other) && !inputs_keep_stated_conditions(*other, reading.inputs)) continue;
       const WordSet theirs = name_word_set(other->name);
       std::vector<std::string> distinguishing;
       for (const std::string& word : own)
         if (!word_set_contains(theirs, word)) distinguishing.push_back(word);
       if (distinguishing.empty() ||
-          std::ranges::any_of(distinguishing, [&](const std::string& w) { return word_set_contains(stems, w); }))
+          std::ranges::any_of(distinguishing, [&](const std::string& w) { return word_set_contains(stems, w) || word_set_contains(kinds, w); }))
         continue;
       std::ranges::sort(distinguishing);
       doubt("the question does not say '" + distinguishing.front() + "', which tells this capability from " + other->name);
@@ -155,31 +257,45 @@ struct Checks {
     }
   }
 
+  // A question that opens with "is" or "are" asks for a result that is true or false ("Is A
+  // positive definite?"), when the result its words name is one.
+  bool yes_no_asked() const {
+    const pack::OutputDecl* output = target_output();
+    const auto first = std::ranges::find_if(tokens, &Token::is_word);
+    return output != nullptr && first != tokens.end() && (first->lower == "is" || first->lower == "are") &&
+           unicode::unicode_to_lower(output->meaning).starts_with("true when");
+  }
+
   void asked_phrase() {
     const auto [verb, end] = question_verb_at(tokens);
     const bool verb_here = verb < tokens.size() && tokens[verb].is_word() && is_question_verb(tokens[verb].lower);
     Phrase phrase;
     if (!asked_phrase_words(tokens).empty()) phrase = phrase_words(tokens, verb_here ? verb + 1 : verb, end);
-    if (phrase.head.empty()) doubt("the question does not say which quantity it asks for");
-    WordSet asked;
+    if (phrase.head.empty() && !yes_no_asked() && !opened_by_own_verb()) doubt("the question does not say which quantity it asks for");
+    WordSet asked, asked_head;
     for (const std::vector<std::string>* words : {&phrase.head, &phrase.qualifiers})
       for (const std::string& word : *words) {
         std::string stem = word_stem(word);
-        if (!is_stop_word(stem) && !is_dataset_noun(stem)) asked.insert(std::move(stem));
+        if (is_stop_word(stem) || is_dataset_noun(stem)) continue;
+        if (words == &phrase.head) asked_head.insert(stem);
+        asked.insert(std::move(stem));
       }
     const pack::OutputDecl* output = target_output();
-    if (output != nullptr) target_bonus(*output, asked);
+    if (output != nullptr) target_bonus(*output, asked, asked_head);
     asked_words(phrase.head, output);
     qualifier_words(phrase.qualifiers);
   }
 
-  void target_bonus(const pack::OutputDecl& output, const WordSet& asked) {
+  void target_bonus(const pack::OutputDecl& output, const WordSet& asked, const WordSet& asked_head) {
     WordSet words = word_set_from(content_words(output.meaning));
     words.insert(lower_stem(output.symbol));
     const std::size_t shared = count_shared_words(asked, words);
     reading.target_bonus = static_cast<float>(shared) + (output.symbol == procedure.primary ? 1.5f : 0.0f);
+    // The input is the asked quantity when the head of the asked phrase names it ("Find the matrix
+    // A"), not when the phrase only says what the result is of ("the trace of the square matrix A").
+    const std::size_t head_shared = count_shared_words(asked_head, words);
     for (const pack::InputDecl& input : procedure.inputs)
-      if (count_shared_words(cue_words(input.meaning, input.symbol), asked) > shared) {
+      if (count_shared_words(cue_words(input.meaning, input.symbol), asked_head) > head_shared) {
         doubt("the asked quantity is the input " + input.symbol);
         return;
       }
@@ -187,6 +303,7 @@ struct Checks {
 
   void asked_words(const std::vector<std::string>& head, const pack::OutputDecl* output) {
     WordSet vocabulary;
+    if (const CapabilityEntry* own = entry()) vocabulary = own->verbs;
     add_content_words(vocabulary, procedure.name);
     add_content_words(vocabulary, procedure.topic);
     for (const std::string& keyword : procedure.keywords) add_content_words(vocabulary, keyword);
@@ -198,6 +315,8 @@ struct Checks {
     for (const std::string& word : head) {
       const std::string stem = word_stem(word);
       if (is_stop_word(stem) || is_dataset_noun(stem)) continue;
+      // A symbol the capability's own name writes is its own writing ("the linear system Ax = b").
+      if (word_set_contains(vocabulary, stem)) continue;
       if (unicode::unicode_length(stem) < 3) {
         doubt("the asked quantity is written as the symbol '" + stem + "'");
         return;
@@ -228,6 +347,11 @@ struct Checks {
     }
     for (const pack::InputDecl& input : procedure.inputs) add_content_words(vocabulary, input.meaning);
     for (const std::string& keyword : procedure.keywords) add_content_words(vocabulary, keyword);
+    // The columns x and y of a table are its points ("the line for the points (1, 2), ...").
+    const auto column = [&](std::string_view symbol) {
+      return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return in.symbol == symbol && in.type == "vector"; });
+    };
+    if (column("x") && column("y")) vocabulary.insert("point");
     // The vocabulary holds stems, so a piece is compared in stem form too: compared as written, every
     // plural ("of the matrices") would be a word the capability does not name.
     for (const std::string& word : qualifiers)
@@ -250,8 +374,9 @@ void reading_checks(const QuestionIndex& index, const pack::Pack& pack, const pa
                     std::span<const Token> tokens, Reading& reading) {
   Checks checks{index, pack, procedure, tokens, reading};
   string_set_extend(checks.stems, reading.said);
-  reading.target = choose_asked_output(procedure, tokens);
+  reading.target = choose_asked_output(procedure, tokens, true);
   if (reading.target && checks.reached_by_common_word()) reading.target.reset();
+  if (!reading.target && !procedure.primary.empty() && checks.opened_by_own_verb()) reading.target = procedure.primary;
   if (!reading.target) checks.doubt("the question does not name a result this capability gives");
   checks.unsaid_result_word();
   checks.unused_words();

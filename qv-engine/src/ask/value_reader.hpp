@@ -200,11 +200,22 @@ struct ValueReader {
   // Vectors written in parentheses for as many vector inputs are the vectors themselves.
   bool points_written_as_pairs() const;
 
-  // Points written as pairs for the columns x and y of a table give x their first coordinates
-  // and y their second, so that the form holds the question's values where it puts them; the
-  // reading stays doubted.
+  // Points written as pairs for the columns x and y of a table, in one run introduced as points,
+  // give x their first coordinates and y their second, whatever their number; a point that is no
+  // pair, or a run not introduced as points, leaves both unread.
   void points_by_coordinate();
+  // Whether the group at i follows the words that introduce points ("the points", "through",
+  // "data", ":"), and whether only "," and "and" stand between the groups at last and i.
+  bool introduces_points(std::size_t i) const;
+  bool joined_to(std::size_t last, std::size_t i) const;
 
+  // A shape stated before a kind word ("the 2 x 2 matrix", "the 3 x 3 system") says what the
+  // written matrix is; its numbers are no values when a matrix of that shape is written.
+  void stated_shapes();
+  // Vectors listed after the symbol of a matrix of vectors, one per row ("in the basis (3, 2) and
+  // (2, 2)"), are its rows when the other vectors written fill the open vector inputs one for one
+  // ("the coordinates of (4, 4) in the basis ...").
+  void rows_after_symbol();
   void list_candidates();
 
   std::vector<const pack::InputDecl*> open_inputs(bool (*type_test)(std::string_view)) const;
