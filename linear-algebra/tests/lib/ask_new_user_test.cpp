@@ -58,10 +58,9 @@ constexpr Case kCases[] = {
      "[[-3.0, -6.0], [-9.0, -12.0]]"},
     {"Subtract the matrix [[1, 1], [0, 0]] from [[3, 3], [3, 3]].", "matrix_subtraction", "SOLVED",
      R"({"A": [[3, 3], [3, 3]], "B": [[1, 1], [0, 0]]})", "[[2.0, 2.0], [3.0, 3.0]]"},
-    // An imperative without a noun for the result: the capability and both matrices are read, and
-    // the form is filled for the user to compute.
-    {"Multiply [[1, 0], [0, 1]] by [[2, 3], [4, 5]].", "matrix_multiplication", "NEEDS_INPUT",
-     R"({"A": [[1, 0], [0, 1]], "B": [[2, 3], [4, 5]]})", nullptr},
+    // An imperative without a noun for the result: the capability's own verb asks for it.
+    {"Multiply [[1, 0], [0, 1]] by [[2, 3], [4, 5]].", "matrix_multiplication", "SOLVED",
+     R"({"A": [[1, 0], [0, 1]], "B": [[2, 3], [4, 5]]})", "[[2.0, 3.0], [4.0, 5.0]]"},
 };
 
 TEST(AskNewUser, TwentyQuestionsGiveTheirReadings) {

@@ -200,7 +200,7 @@ constexpr Case kCases[] = {
      nullptr, nullptr},
     {"Find the scalar multiple of the vector v = (1, 2) by 3'", "scalar_vector_multiplication", "[3.0, 6.0]", nullptr,
      nullptr, nullptr},
-    {"Rotate [1, 0] by 90degrees.", "rotate_vector_2d", nullptr, R"({"v": [1, 0], "angle": 90})", nullptr, nullptr},
+    {"Rotate [1, 0] by 90degrees.", "rotate_vector_2d", "[0.0, 1.0]", R"({"v": [1, 0], "angle": 90})", nullptr, nullptr},
     // A glued text is one value: none of its numbers is offered.
     {"Find the scalar multiple of the vector v = (1, 2) by k = 1/2.", "scalar_vector_multiplication", nullptr, nullptr,
      "k", "'1/2' is not a number"},

@@ -262,23 +262,42 @@ Tokens joined_split_words(const QuestionIndex& index, std::span<const Token> tok
   return out;
 }
 
-// Whether the question writes one of the capability's own writings of its result, an input's
-// symbol standing for any symbol or value ("A^-1 for A = ...", "[[2, 1], [1, 1]]^5" for "A^k").
-bool writes_own_result(const pack::Procedure& procedure, const CapabilityEntry& entry, std::span<const Token> tokens) {
+// The end of the writing read from the question's token `at` on, an input's symbol standing for
+// any symbol or value, and the Unicode signs read as the writing's ASCII ones ("⊗" as "(x)", "×"
+// and "·" typed as "x" and ".", "⁺" as "+"), as the operation scan reads them; or none.
+std::optional<std::size_t> writing_at(const pack::Procedure& procedure, const Tokens& writing, std::span<const Token> tokens,
+                                      std::size_t at) {
   const auto is_input = [&](const Token& t) {
     return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return in.symbol == t.text; });
   };
-  for (const Tokens& writing : entry.writings) {
-    if (writing.size() < 2 || writing.size() > tokens.size()) continue;
-    for (std::size_t at = 0; at + writing.size() <= tokens.size(); ++at) {
-      bool same = true;
-      for (std::size_t j = 0; j < writing.size() && same; ++j) {
-        const Token& w = writing[j];
-        const Token& q = tokens[at + j];
-        same = is_input(w) ? q.kind != TokenKind::Symbol : q.lower == w.lower;
-      }
-      if (same) return true;
+  std::size_t t = at;
+  for (std::size_t j = 0; j < writing.size(); ++j, ++t) {
+    if (t >= tokens.size()) return std::nullopt;
+    const Token& w = writing[j];
+    const Token& q = tokens[t];
+    if (is_input(w) ? q.kind != TokenKind::Symbol : q.lower == w.lower) continue;
+    if (j + 2 < writing.size() && w.is_symbol("(") && writing[j + 1].lower == "x" && writing[j + 2].is_symbol(")") &&
+        q.is_symbol("⊗")) {
+      j += 2;
+      continue;
     }
+    const bool times = q.is_symbol("*") && ((w.is_symbol(".") && q.typed != U'×') || (w.lower == "x" && q.typed != U'·' && q.typed != U'⋅'));
+    if (!times && !(q.is_symbol("⁺") && w.is_symbol("+"))) return std::nullopt;
+  }
+  return t;
+}
+
+// Whether the question writes one of the capability's own writings of its result ("A^-1 for
+// A = ...", "[[2, 1], [1, 1]]^5" for "A^k"). A writing of symbols alone ("k v") would be found
+// between any two words.
+bool writes_own_result(const pack::Procedure& procedure, const CapabilityEntry& entry, std::span<const Token> tokens) {
+  for (const Tokens& writing : entry.writings) {
+    const bool signs = std::ranges::any_of(writing, [&](const Token& t) {
+      return std::ranges::none_of(procedure.inputs, [&](const pack::InputDecl& in) { return in.symbol == t.text; });
+    });
+    if (writing.size() < 2 || !signs) continue;
+    for (std::size_t at = 0; at < tokens.size(); ++at)
+      if (writing_at(procedure, writing, tokens, at)) return true;
   }
   return false;
 }

@@ -107,6 +107,9 @@ void ValueReader::points_by_coordinate() {
   std::vector<json::JsonValue> xs, ys;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (consumed[i] || tokens[i].kind != TokenKind::Group || !tokens[i].text.starts_with("(")) continue;
+    // The points are one run, introduced as points: "the points (1, 2), (2, 3) and (3, 5)",
+    // "through (0, 1), (1, 3)", "data: (...)"; a word before a point may be done to it.
+    if (at.empty() ? !introduces_points(i) : !joined_to(at.back(), i)) return;
     auto point = read_group_value(tokens[i].text);
     if (!point || list_depth(*point) != 1 || point->items().size() != 2) return;
     xs.push_back(point->items()[0]);
@@ -180,6 +183,21 @@ void ValueReader::stated_shapes() {
     });
     if (written) consumed[i] = consumed[i + 2] = true;
   }
+}
+
+bool ValueReader::introduces_points(std::size_t i) const {
+  if (i == 0) return false;
+  const Token& before = tokens[i - 1];
+  if (before.is_symbol(":")) return true;
+  if (!before.is_word()) return false;
+  const std::string stem = word_stem(before.lower);
+  return stem == "point" || stem == "data" || stem == "node" || stem == "through";
+}
+
+bool ValueReader::joined_to(std::size_t last, std::size_t i) const {
+  for (std::size_t k = last + 1; k < i; ++k)
+    if (!joins_list(tokens[k])) return false;
+  return true;
 }
 
 void ValueReader::list_candidates() {

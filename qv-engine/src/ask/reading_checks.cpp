@@ -83,10 +83,31 @@ struct Checks {
 
   // Whether the question opens with a verb of this capability's own templates ("Add", "Invert",
   // "Normalize", "Rotate", "Raise"): the verb asks for its result.
+  // A verb that comes with the result written or named again on an input ("Invert the matrix
+  // A^-1", "Invert the inverse of [...]", "Invert [...] inverse") is a second use of it, an
+  // operation the reader does not read.
   bool opened_by_own_verb() const {
     const CapabilityEntry* own = entry();
     const std::string verb = opening_verb();
-    return own != nullptr && !verb.empty() && word_set_contains(own->verbs, verb);
+    if (own == nullptr || verb.empty() || !word_set_contains(own->verbs, verb) || !reading.said.empty()) return false;
+    const WordSet name = name_word_set(procedure.name);
+    const auto operand = [&](std::size_t k) {
+      if (k >= tokens.size()) return false;
+      const Token& t = tokens[k];
+      if (t.kind == TokenKind::Group) return true;
+      return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
+        return (in.type == "matrix" || in.type == "vector") && in.symbol == t.text;
+      });
+    };
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+      const std::string& word = tokens[k].lower;
+      if (!tokens[k].is_word() || word == "matrix" || word == "matrices" || word == "vector" || word == "vectors" ||
+          !word_set_contains(name, word_stem(word)) || word_stem(word) == verb)
+        continue;
+      const bool of = k + 1 < tokens.size() && tokens[k + 1].lower == "of";
+      if ((k > 0 && operand(k - 1)) || operand(k + 1) || (of && (operand(k + 2) || operand(k + 3)))) return false;
+    }
+    return true;
   }
 
   const pack::OutputDecl* target_output() const {
@@ -136,8 +157,8 @@ struct Checks {
     const std::string noun = word_stem(head.back());
     if (!asked.empty() && asked.back() != word_stem(asked.back()) && word_stem(asked.back()) == noun) return true;
     const std::vector<std::string> name = content_words(procedure.name);
-    const std::string verb = opening_verb();
-    if (!verb.empty() && !name.empty() && name.front() == verb) return true;
+    const auto first = std::ranges::find_if(tokens, &Token::is_word);
+    if (first != tokens.end() && !name.empty() && name.front() == word_stem(first->lower)) return true;
     for (const pack::OutputDecl& other : procedure.outputs) {
       if (&other == &output) continue;
       const std::vector<std::string> theirs = text_phrase_head(other.meaning);
@@ -293,9 +314,8 @@ struct Checks {
     reading.target_bonus = static_cast<float>(shared) + (output.symbol == procedure.primary ? 1.5f : 0.0f);
     // The input is the asked quantity when the head of the asked phrase names it ("Find the matrix
     // A"), not when the phrase only says what the result is of ("the trace of the square matrix A").
-    const std::size_t head_shared = count_shared_words(asked_head, words);
     for (const pack::InputDecl& input : procedure.inputs)
-      if (count_shared_words(cue_words(input.meaning, input.symbol), asked_head) > head_shared) {
+      if (count_shared_words(cue_words(input.meaning, input.symbol), asked_head) > shared) {
         doubt("the asked quantity is the input " + input.symbol);
         return;
       }
@@ -303,7 +323,7 @@ struct Checks {
 
   void asked_words(const std::vector<std::string>& head, const pack::OutputDecl* output) {
     WordSet vocabulary;
-    if (const CapabilityEntry* own = entry()) vocabulary = own->verbs;
+    if (opened_by_own_verb()) vocabulary.insert(opening_verb());
     add_content_words(vocabulary, procedure.name);
     add_content_words(vocabulary, procedure.topic);
     for (const std::string& keyword : procedure.keywords) add_content_words(vocabulary, keyword);
