@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ask/own_writings.hpp"
+#include "ask/reading.hpp"
 #include "ask/words.hpp"
 #include "libm/libm.hpp"
 #include "platform/immortal.hpp"
@@ -79,6 +80,7 @@ CapabilityEntry procedure_entry(const pack::Procedure& procedure) {
   entry.texts = examples;
   entry.texts.push_back(procedure.method);
   entry.writings = own_writings(procedure);
+  for (const pack::OutputDecl& output : procedure.outputs) entry.output_cues.push_back(output_cue_set(output));
   return entry;
 }
 

@@ -38,6 +38,7 @@ struct CapabilityEntry {
   // only a few capabilities ("add", "invert", "normalize", "rotate", not "find" or "use"): a
   // question that opens with one asks for this capability's result.
   WordSet verbs = {};
+  std::vector<WordSet> output_cues = {};  // a procedure's output_cue_set of each output, in order
 };
 
 // The distinct content words of an entry's name, sorted, and the sum of their idf.

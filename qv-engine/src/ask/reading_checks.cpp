@@ -251,20 +251,6 @@ struct Checks {
       if (++looked > kMostSiblings) break;
       const pack::Procedure* other = pack::lookup_named_record(pack.procedures, key);
       if (other == nullptr) continue;
-      // The result the question names, where the other capability gives none of that name, tells
-      // them apart ("positive definite" from the square root of a positive definite matrix).
-      if (!said_of_target.empty() && std::ranges::none_of(other->outputs, [&](const pack::OutputDecl& o) {
-            return std::ranges::any_of(said_of_target, [&](const std::string& w) { return word_set_contains(output_cue_set(o), w); });
-          }))
-        continue;
-      // A verb that opens this capability's own questions and not the other's tells them apart.
-      if (!verb.empty()) {
-        const auto theirs = std::ranges::find(index.entries, key, &CapabilityEntry::key);
-        if (theirs != index.entries.end() && !word_set_contains(theirs->verbs, verb)) continue;
-      }
-      // A capability that would refuse the values read (a 3 x 3 matrix for the 2 x 2 one, a matrix
-      // that is not symmetric for the symmetric one) is not the one the question could mean.
-      if (!reading.inputs.empty() && named_alike(*other) && !inputs_keep_stated_conditions(*other, reading.inputs)) continue;
       const WordSet theirs = name_word_set(other->name);
       std::vector<std::string> distinguishing;
       for (const std::string& word : own)
@@ -272,6 +258,19 @@ struct Checks {
       if (distinguishing.empty() ||
           std::ranges::any_of(distinguishing, [&](const std::string& w) { return word_set_contains(stems, w) || word_set_contains(kinds, w); }))
         continue;
+      const auto entry_of_other = std::ranges::find(index.entries, key, &CapabilityEntry::key);
+      if (entry_of_other == index.entries.end()) continue;
+      // The result the question names, where the other capability gives none of that name, tells
+      // them apart ("positive definite" from the square root of a positive definite matrix).
+      if (!said_of_target.empty() && std::ranges::none_of(entry_of_other->output_cues, [&](const WordSet& cues) {
+            return std::ranges::any_of(said_of_target, [&](const std::string& w) { return word_set_contains(cues, w); });
+          }))
+        continue;
+      // A verb that opens this capability's own questions and not the other's tells them apart.
+      if (!verb.empty() && !word_set_contains(entry_of_other->verbs, verb)) continue;
+      // A capability that would refuse the values read (a 3 x 3 matrix for the 2 x 2 one, a matrix
+      // that is not symmetric for the symmetric one) is not the one the question could mean.
+      if (!reading.inputs.empty() && named_alike(*other) && !inputs_keep_stated_conditions(*other, reading.inputs)) continue;
       std::ranges::sort(distinguishing);
       doubt("the question does not say '" + distinguishing.front() + "', which tells this capability from " + other->name);
       return;
