@@ -131,11 +131,11 @@ TEST(AskQuestion, TheReaderReadsValuesAndNamesItsDoubts) {
       {"Find the dot product of the vector [1, 2] and the vector [3, 4].", "vector_dot", R"({"u":[1,2],"v":[3,4]})",
        "which list is which is not clear from the words before them"},
       // Two vectors in parentheses for two vector inputs are the vectors; a third has no input to
-      // take it, so the groups may be points and are read only by a documented form.
+      // take it, so the groups may be points: the reader says once what to write instead.
       {"Find the dot product of (1, 2) and (3, 4).", "vector_dot", R"({"u":[1,2],"v":[3,4]})", nullptr},
       {"Find the dot product of (1, 2), (3, 4) and (5, 6).", "vector_dot", nullptr,
-       "points written as pairs are read only by a documented form; points written as pairs are read only by a "
-       "documented form; points written as pairs"},
+       "points written in parentheses are read only as pairs (x, y) or as the vectors asked for; write the lists "
+       "instead, as x = (...) and y = (...)"},
       // A number read in part is no value: "1_000" is one number to the engine, "٣4" is written with
       // a digit beyond ASCII. The group is not read and the reading is not complete.
       {"Find the dot product of (1, 2) and (3, 1_000).", "vector_dot", R"({"u":[1,2]})",
