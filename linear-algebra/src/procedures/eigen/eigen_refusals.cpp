@@ -6,7 +6,6 @@
 
 #include "exact/exact_polynomial.hpp"
 #include "procedures/eigen/eigen_exact_spectrum.hpp"
-#include "procedures/eigen/eigenvalues.hpp"
 #include "py/error.hpp"
 
 namespace qv::la {

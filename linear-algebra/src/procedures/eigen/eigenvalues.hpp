@@ -13,8 +13,6 @@
 
 namespace qv::la {
 
-inline constexpr std::string_view kRepeatedEigenvalue =
-    "A has a repeated eigenvalue, so its eigenvectors are not determined up to sign";
 inline constexpr std::string_view kSingularForInverseIteration =
     "A is singular: its smallest eigenvalue is 0 and A cannot be inverted";
 
