@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/outcome.hpp"
+#include "libm/libm.hpp"
 #include "exact/float_range.hpp"
 #include "exact/float_range_constants.hpp"
 #include "py/arith.hpp"
@@ -71,7 +72,7 @@ bool holds_non_finite(const Value& v) {
 
 std::string beyond_largest_text(std::string_view subject) {
   return "with these inputs, " + std::string(subject) +
-         " comes out larger than the largest number this program can represent (about 1e308)";
+         " comes out larger than the largest number this program can represent (about 1.8e308)";
 }
 
 }  // namespace
@@ -108,6 +109,16 @@ PyResult la_refuse_out_of_range(std::string_view symbol, long order) {
       py::value_error(engine::engine_out_of_range_text(symbol, static_cast<double>(order))));
 }
 
+PyResult la_refuse_out_of_range_of(std::string_view symbol, const Value& value) {
+  QV_TRY(order, la_decimal_order(value));
+  QV_TRY(exact, pyfrac::pyfrac_new(std::span<const Value>(&value, 1)));
+  // |value| / 10^order lies in [1, 10): its logarithm is the fraction of the decimal order.
+  const double leading = (py::fraction_value(exact).abs() / la_exact_power_of_ten(order)).to_double();
+  const double fraction = leading > 1.0 ? libm::libm_log10(leading) : 0.0;
+  return std::unexpected(
+      py::value_error(engine::engine_out_of_range_text(symbol, static_cast<double>(order) + fraction)));
+}
+
 PyResult la_float_answer(const Value& value, std::string_view symbol) {
   QV_TRY(rounded, py::py_float(value));
   const double x = rounded.float_value();
@@ -116,9 +127,7 @@ PyResult la_float_answer(const Value& value, std::string_view symbol) {
   // the normal floats is; only a value nearer to 0 than to any float shows as its opposite.
   const bool underflowed = x == 0.0 && py::py_truthy(value);
   if (!overflowed && !underflowed) return Value::float64(x + 0.0);  // a negative zero becomes zero
-  QV_TRY(order, la_decimal_order(value));
-  return std::unexpected(
-      py::value_error(engine::engine_out_of_range_text(symbol, static_cast<double>(order))));
+  return la_refuse_out_of_range_of(symbol, value);
 }
 
 PyResult la_float_answers(const std::vector<Value>& values, std::string_view symbol) {
@@ -143,8 +152,7 @@ py::PyResultOf<void> la_scaled_size_refusal(double x, int k, std::string_view sy
   // The decimal order of x 2^k, found exactly from the Fraction of x.
   QV_TRY(ratio, py::float_as_ratio(x));
   const py::Value exact = py::make_fraction(ratio * la_exact_power_of_two(k));
-  QV_TRY(order, la_decimal_order(exact));
-  return std::unexpected(la_refuse_out_of_range(symbol, order).error());
+  return std::unexpected(la_refuse_out_of_range_of(symbol, exact).error());
 }
 
 py::PyResult la_scaled_float_answer(double x, int k, std::string_view symbol) {

@@ -17,8 +17,8 @@ namespace qv::la {
 // The Float of the exact `value` (an Int, BigInt or Fraction) for the output `symbol`. A Value error
 // when it is out of range, worded as the engine words every answer out of range, with the exact
 // value's decimal order: "with these inputs, det comes out at about 1e-400, smaller than the
-// smallest number this program can represent (about 1e-308): it is effectively zero" or "..., larger
-// than the largest number this program can represent (about 1e308)". A zero stays +0.0.
+// smallest number this program can represent (about 5e-324): it is effectively zero" or "..., larger
+// than the largest number this program can represent (about 1.8e308)". A zero stays +0.0.
 py::PyResult la_float_answer(const py::Value& value, std::string_view symbol);
 
 // The Floats of the exact `values` for the output `symbol`, a list: refused as la_float_answer
@@ -29,13 +29,16 @@ py::PyResult la_float_answers(const std::vector<py::Value>& values, std::string_
 // error, or a result dict with an infinite or NaN float among its outputs (in a list, at any depth),
 // becomes the Value error of an answer beyond the largest float, naming the output ("with these
 // inputs, coordinates comes out larger than the largest number this program can represent (about
-// 1e308)"). From finite inputs such a float can only come from a value too large for a float, and
+// 1.8e308)"). From finite inputs such a float can only come from a value too large for a float, and
 // the refusal says so where the engine would show a null or report a defect. Anything else is
 // returned as it is.
 py::PyResult la_answer_in_range(py::PyResult computed);
 
 // The size refusal of an answer whose exact decimal order is `order`, worded as la_float_answer's.
 py::PyResult la_refuse_out_of_range(std::string_view symbol, long order);
+// The same refusal for the exact `value` itself, its size written to its leading digits where it
+// lies beyond the largest float.
+py::PyResult la_refuse_out_of_range_of(std::string_view symbol, const py::Value& value);
 
 // floor(log10 |value|) of a nonzero Int, BigInt or Fraction, computed exactly.
 py::PyResultOf<long> la_decimal_order(const py::Value& value);

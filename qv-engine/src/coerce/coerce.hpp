@@ -50,10 +50,16 @@ std::string named_input(std::string_view repr);
 // The refusal of a number written as `text` (shown as `repr`) whose float `x` is 0 though the text
 // is not zero: "{symbol}: {repr} is smaller than the smallest number this program can represent
 // (about 5e-324)", worded as the answers out of range are, beside the refusal of one beyond the
-// largest float ("... is not a finite number"). Every typed number is read through it, so no input
+// largest float (beyond_floats_refusal). Every typed number is read through it, so no input
 // below the floats is taken for 0; a repr longer than 48 bytes is named by named_input.
 std::optional<std::string> below_floats_refusal(std::string_view symbol, std::string_view repr, std::string_view text,
                                                 double x);
+
+// The refusal of a number written with digits as `text` whose float `x` is infinite: "{symbol}:
+// {repr} is larger than the largest number this program can represent (about 1.8e308)". Nothing for
+// a finite x, or for "inf" and "nan", which are no finite number ("... is not a finite number").
+std::optional<std::string> beyond_floats_refusal(std::string_view symbol, std::string_view repr, std::string_view text,
+                                                 double x);
 
 // The items of a JSON list (numbers as Int when their text is a 64-bit integer, else Float, NaN
 // when not finite; strings as Text; the rest stay Json, pointing into `value`) or the keys of a

@@ -1,5 +1,6 @@
 // The readers shared by every list type: one finite number (coerce_number), the items of a JSON
 // list or object (coerce_json_row) and the number tokens of a text (split_number_tokens).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "unicode/unicode.hpp"
 
 namespace qv::coerce {
+
 namespace detail {
 
 std::string message(std::initializer_list<std::string_view> parts) {
@@ -121,6 +123,7 @@ std::expected<double, std::string> coerce_number(InputRef value, std::string_vie
       auto parsed = parse_number_text(text);
       if (!parsed) return not_a_number();
       if (auto refusal = below_floats_refusal(symbol, input_repr(value), text, *parsed)) return std::unexpected(*refusal);
+      if (auto refusal = beyond_floats_refusal(symbol, input_repr(value), text, *parsed)) return std::unexpected(*refusal);
       x = *parsed;
       break;
     }
@@ -129,12 +132,14 @@ std::expected<double, std::string> coerce_number(InputRef value, std::string_vie
       std::optional<double> parsed;
       if (j.is_bool()) return std::unexpected(message({symbol, ": expected a number, got ", j.as_bool() ? "True" : "False"}));
       if (j.is_string()) parsed = parse_number_text(j.as_string());
-      if (j.is_number()) parsed = json_number_finite(j.number_text());
+      // A JSON number past the largest float is read as its infinity, for the refusal to name it.
+      if (j.is_number()) parsed = json_number_finite(j.number_text()).or_else([&] { return parse_number_text(j.number_text()); });
       if (!parsed) return not_a_number();
       // A JSON number is named by its own text: its float, 0.0, is not what was written.
       const std::string_view text = j.is_string() ? std::string_view(j.as_string()) : j.number_text();
       const std::string repr = j.is_string() ? input_repr(value) : std::string(text);
       if (auto refusal = below_floats_refusal(symbol, repr, text, *parsed)) return std::unexpected(*refusal);
+      if (auto refusal = beyond_floats_refusal(symbol, repr, text, *parsed)) return std::unexpected(*refusal);
       x = *parsed;
       break;
     }
@@ -181,15 +186,26 @@ std::optional<std::string> below_floats_refusal(std::string_view symbol, std::st
                   " is smaller than the smallest number this program can represent (about 5e-324)"});
 }
 
+std::optional<std::string> beyond_floats_refusal(std::string_view symbol, std::string_view repr, std::string_view text,
+                                                 double x) {
+  // "inf" and "nan" have no digit: they are no number past the floats but no finite number at all.
+  if (!std::isinf(x) || std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return message({symbol, ": ", named_input(repr),
+                  " is larger than the largest number this program can represent (about 1.8e308)"});
+}
+
 namespace detail {
 
 InputRef json_item_ref(const JsonValue& item) {
   using Data = InputRef::Data;
   if (item.is_number()) {
     if (auto n = json_number_int64(item.number_text())) return InputRef(Data(std::in_place_index<2>, *n));
-    const double x = json_number_finite(item.number_text()).value_or(std::numeric_limits<double>::quiet_NaN());
-    // A number below the floats stays JSON, so that its reading refuses it by its own text.
-    if (!written_nonzero(item.number_text()) || x != 0.0) return InputRef(Data(std::in_place_index<3>, x));
+    const std::optional<double> finite = json_number_finite(item.number_text());
+    // A number below the floats, or past the largest, stays JSON, so that its reading refuses it by
+    // its own text.
+    if (finite && (!written_nonzero(item.number_text()) || *finite != 0.0))
+      return InputRef(Data(std::in_place_index<3>, *finite));
   }
   if (item.is_string()) return InputRef(Data(std::in_place_index<1>, std::string_view(item.as_string())));
   return InputRef(Data(std::in_place_index<0>, &item));

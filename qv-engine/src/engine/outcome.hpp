@@ -109,13 +109,18 @@ Outcome engine_outcome_internal_error();
 // INVALID_INPUT "{name}: {refusal}." with solved_for the procedure's primary and the given si list.
 Outcome engine_outcome_refused(const pack::Procedure& procedure, std::span<const SiValue> si, std::string_view refusal);
 
-// The refusal of an answer that floats cannot hold, without a final period: "with these inputs,
-// {subject} comes out at about 1e{order}{unit_suffix}, " then, for an order of 0 or more, "larger
-// than the largest number this program can represent (about 1e308)", else "smaller than the
-// smallest number this program can represent (about 1e-308): it is effectively zero". `order` is
-// the answer's decimal order, written floored as a whole number. Every path that computes an answer
-// words it so: the output expressions, the relation path and the model's native procedures.
+// The refusal of an answer that floats cannot hold, without a final period. For an `order` (the
+// answer's decimal order, log10 of its size) of 0 or more: "with these inputs, {subject} comes out at
+// about {d}e{k}{unit_suffix}, larger than the largest number this program can represent (about
+// 1.8e308)", d the leading digits to one decimal (6.8, or 7 for 7.0) and k the floored order. Below
+// 0: "... comes out at about 1e{k}{unit_suffix}, smaller than the smallest number this program can
+// represent (about 5e-324): it is effectively zero", the floor the reading of a typed number states
+// too. Every path that computes an answer words it so: the output expressions, the relation path
+// and the model's native procedures.
 std::string engine_out_of_range_text(std::string_view subject, double order, std::string_view unit_suffix = {});
+
+// log10 of half the least subnormal, 2^-1075: a value of a lower decimal order has no float but 0.
+inline constexpr double kBelowSubnormalsOrder = -323.607;
 
 // The unit text of a quantity kind: empty for "number" and for a kind the pack lacks.
 std::string engine_kind_unit(const pack::Pack& pack, std::string_view kind);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/outcome.hpp"
 #include "libm/libm.hpp"
 
 namespace qv::engine {
@@ -22,11 +23,10 @@ constexpr double kSlopeFloor = 1e-300;
 // The largest relative Newton step; a longer one leaves the root's basin and is not taken.
 constexpr double kLargestStep = 1e-3;
 constexpr int kNewtonRounds = 6;
-// Decimal orders beyond which a value counts as overflowing or underflowing a double.
+// Decimal orders beyond which a value counts as overflowing a double, or as lying below the normal
+// doubles; below kBelowSubnormalsOrder no double but 0 holds it.
 constexpr double kLargestOrder = 307.0;
 constexpr double kSmallestOrder = -307.0;
-// The smallest normal double, 2^-1022: a non-zero value below it is subnormal.
-constexpr double kSmallestNormal = 2.2250738585072014e-308;
 
 double modulus(double re, double im) { return libm::libm_hypot(re, im); }
 
@@ -146,10 +146,6 @@ void prefer_reliable_magnitude(const SolveState& state, const pack::RelationForm
 bool real_candidate(SolveState& state, const pack::RelationForm& form, const Choice& choice) {
   const double re = choice.value.re;
   const double im = choice.value.im;
-  if (im == 0.0 && re != 0.0 && std::fabs(re) < kSmallestNormal) {
-    state.marks.out_of_range = libm::libm_log10(std::fabs(re));
-    return false;
-  }
   if (re == 0.0 && im == 0.0) {
     const bool positive = state.target_sign == "positive";
     if (!expr::expr_magnitude_reliable(*choice.tree, state.env) && expr::expr_contains_log1p(*choice.tree)) {
@@ -160,7 +156,7 @@ bool real_candidate(SolveState& state, const pack::RelationForm& form, const Cho
       }
       if (positive) {
         const std::optional<double> order = expr::expr_log10_magnitude(*reliable, state.env);
-        if (order && *order < kSmallestOrder) {
+        if (order && *order < kBelowSubnormalsOrder) {
           state.marks.out_of_range = *order;
         } else {
           state.marks.unreliable = true;
@@ -170,8 +166,13 @@ bool real_candidate(SolveState& state, const pack::RelationForm& form, const Cho
     }
     if (positive) {
       const std::optional<double> order = expr::expr_log10_magnitude(*choice.tree, state.env);
-      if (order && *order < kSmallestOrder) {
+      if (order && *order < kBelowSubnormalsOrder) {
         state.marks.out_of_range = *order;
+        return false;
+      }
+      // A value a subnormal float holds, lost to 0 on the way: no digit of it is left to answer.
+      if (order && *order < kSmallestOrder) {
+        state.marks.unreliable = true;
         return false;
       }
     }

@@ -153,7 +153,16 @@ Outcome solve_by_expressions(const pack::Pack& pack, const pack::Procedure& proc
       // A value that underflowed to zero is not the answer: say how small it really is.
       std::optional<double> magnitude = expr::expr_log10_magnitude(*output.expr, env);
       if (magnitude && std::isfinite(*magnitude) && *magnitude < -307.0) {
-        return engine_outcome_refused(procedure, si, engine_out_of_range_text(output.symbol, *magnitude));
+        if (*magnitude < kBelowSubnormalsOrder)
+          return engine_outcome_refused(procedure, si, engine_out_of_range_text(output.symbol, *magnitude));
+        // Between the subnormals: a float holds the value, and a subnormal result is answered; a 0
+        // is the formula's evaluation losing it, which no float of its own size repairs.
+        if (z->re == 0.0)
+          return engine_outcome_refused(
+              procedure, si,
+              fmt::format("with these inputs, {} comes out at about 1e{:.0f}, below the normal floats, where this "
+                          "formula's evaluation in double precision loses it",
+                          output.symbol, std::floor(*magnitude)));
       }
     }
     const double value = z->re + 0.0;  // a negative zero becomes zero
