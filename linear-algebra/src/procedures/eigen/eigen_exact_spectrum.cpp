@@ -183,4 +183,36 @@ PyResultOf<std::vector<Value>> la_exact_eigenvalues(ExactCharacteristic& exact) 
   return roots;
 }
 
+std::size_t la_zero_root_count(const ExactPolynomial& p) {
+  std::size_t m = 0;
+  while (m + 1 < p.size() && p[m].is_zero()) ++m;
+  return m;
+}
+
+std::optional<long> la_smallest_root_order(const ExactPolynomial& p) {
+  const std::size_t m = la_zero_root_count(p);
+  if (m + 1 >= p.size()) return std::nullopt;
+  const ExactPolynomial q(p.begin() + static_cast<std::ptrdiff_t>(m), p.end());
+  // min over k of |q_0 / q_k|^(1/k) lies within a factor 2 below and 10 above the least modulus
+  // (Fujiwara's bound on the reversed polynomial, and |q_k / q_0| <= C(n, k) / rho^k), and each rough
+  // binary exponent within one of its own: a few orders either side bracket it.
+  constexpr double kLog10Of2 = 0.30102999566398120;
+  const auto order = [&](const py::Rational& x) { return static_cast<double>(la_rough_binary_exponent(x.abs())) * kLog10Of2; };
+  double estimate = HUGE_VAL;
+  for (std::size_t k = 1; k < q.size(); ++k)
+    if (!q[k].is_zero()) estimate = std::min(estimate, (order(q[0]) - order(q[k])) / static_cast<double>(k));
+  if (!std::isfinite(estimate)) return std::nullopt;
+  long low = static_cast<long>(std::floor(estimate)) - 3, high = static_cast<long>(std::ceil(estimate)) + 3;
+  const auto inside = [&](long j) { return la_poly_count_roots_within(q, la_exact_power_of_ten(j)); };
+  const auto below = inside(low), above = inside(high);
+  if (!below || !above || *below != 0 || *above == 0) return std::nullopt;
+  while (high - low > 1) {
+    const long middle = low + (high - low) / 2;
+    const auto count = inside(middle);
+    if (!count) return std::nullopt;
+    (*count == 0 ? low : high) = middle;
+  }
+  return low;
+}
+
 }  // namespace qv::la

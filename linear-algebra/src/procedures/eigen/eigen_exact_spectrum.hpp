@@ -4,7 +4,9 @@
 // themselves in MPFR with a proved inclusion where the float QR misses them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -64,5 +66,13 @@ py::PyResult la_separate_with_real_count(const py::Value& values, const py::Valu
 // multiplicity); the Value error kEigenvaluesNotIncluded where no working precision up to the
 // largest tried proves the inclusion.
 py::PyResultOf<std::vector<py::Value>> la_exact_eigenvalues(ExactCharacteristic& exact);
+
+// The multiplicity of 0 as a root of the monic p (its coefficients x^0 .. x^n).
+std::size_t la_zero_root_count(const ExactPolynomial& p);
+
+// floor(log10 |z|) of p's nonzero root z of least modulus, bracketed from p's coefficients and
+// settled by counting the roots inside |z| < 10^j (la_poly_count_roots_within); nothing where p has
+// no nonzero root or a count cannot be made. The size of an eigenvalue that no float holds.
+std::optional<long> la_smallest_root_order(const ExactPolynomial& p);
 
 }  // namespace qv::la

@@ -19,6 +19,7 @@
 #include "procedures/eigen/eigen_graded_check.hpp"
 #include "procedures/eigen/eigen_refusals.hpp"
 #include "procedures/eigen/eigen_scaling.hpp"
+#include "exact/answer_range.hpp"
 #include "exact/float_range.hpp"
 #include "procedures/eigen/general_spectrum.hpp"
 #include "reading/kernels_access.hpp"
@@ -75,6 +76,32 @@ PyResult largest_modulus(const Value& values) {
   }
   const Value all[] = {py::make_list(std::move(moduli))};
   return py::py_min_max(all, true);
+}
+
+// The spectrum of A 2^-e as general_eigenvalues answers it: each complex value as it is, each real
+// one as its Float, all scaled back by 2^e.
+PyResult answered_spectrum(const Value& spectrum, int e) {
+  std::vector<Value> eigenvalues;
+  for (const Value& z : py::seq_record(spectrum).items) {
+    if (z.is(py::ValueKind::Complex)) {
+      eigenvalues.push_back(z);
+      continue;
+    }
+    QV_TRY(real, py::py_float(z));
+    eigenvalues.push_back(std::move(real));
+  }
+  return eigen_scaling::unscaled_answers(py::make_list(std::move(eigenvalues)), e, "eigenvalues");
+}
+
+// How many of the answered values are 0, real or complex.
+std::size_t answered_zeros(const Value& values) {
+  std::size_t zeros = 0;
+  for (const Value& z : py::seq_record(values).items) {
+    const bool zero = z.is(py::ValueKind::Complex) ? z.re() == 0.0 && z.im() == 0.0
+                                                  : z.is(py::ValueKind::Float) && z.float_value() == 0.0;
+    zeros += zero ? 1 : 0;
+  }
+  return zeros;
 }
 
 // Whether `values` already equals its ascending sort, element by element.
@@ -201,13 +228,19 @@ py::PyResultOf<void> zero_exact_zeros(const Value& A, const Value& eigenvalues, 
   return {};
 }
 
-// Any neighbouring pair of the ascending w within 1e-8 max(1, max |w|); every gap is tested first.
-// For a graded matrix a gap is also let through when it passes against the larger of its own two
-// eigenvalues, that tolerance widened by the condition of the diagonally scaled matrix: its small
-// eigenvalues are then as accurate relative to themselves as the large ones, and two of them far
-// below the largest but apart in their own size are distinct, with eigenvectors that are well-posed.
-// `condition` is that condition (ignored for a matrix that is not graded).
-py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w, bool graded, double condition) {
+// The gaps of the ascending w as the eigenvector compute reads them. `any_close`: some neighbouring
+// pair lies within 1e-8 max(1, max |w|), the capability's tolerance. `own_close`: some pair lies
+// within 1e-8 of the larger of its own two magnitudes, so that not even a graded matrix's relative
+// accuracy tells it apart. `widened_close`: some pair lies within that own tolerance widened by
+// `condition`, the factor by which Jacobi's relative accuracy of a graded matrix falls short of
+// the rounding unit (scaled_condition). Each is decided over every gap.
+struct EigenvalueGaps {
+  bool any_close = false;
+  bool own_close = false;
+  bool widened_close = false;
+};
+
+py::PyResultOf<EigenvalueGaps> eigenvalue_gaps(const std::vector<Value>& w, double condition) {
   std::vector<Value> sizes;
   for (const Value& x : w) {
     QV_TRY(size, py::py_abs(x));
@@ -217,22 +250,58 @@ py::PyResultOf<bool> has_repeated_eigenvalue(const std::vector<Value>& w, bool g
   const Value all[] = {py::make_list(std::move(sizes))};
   QV_TRY(largest, py::py_min_max(all, true));
   QV_TRY(scale, at_least_one(largest));
-  bool repeated = false;
+  EigenvalueGaps gaps;
   for (std::size_t j = 0; j + 1 < w.size(); ++j) {
     QV_TRY(gap, py::py_sub(w[j + 1], w[j]));
     QV_TRY(tolerance, py::py_mul(Value::float64(kRepeatedGap), scale));
     QV_TRY(too_close, py::py_le(gap, tolerance));
-    if (too_close && graded) {
-      const Value pair[] = {sizes_of[j], sizes_of[j + 1]};
-      QV_TRY(larger, py::py_min_max(pair, true));
-      QV_TRY(own, py::py_mul(Value::float64(kRepeatedGap), larger));
-      QV_TRY(own_tolerance, py::py_mul(own, Value::float64(condition)));
-      QV_TRY(too_close_own, py::py_le(gap, own_tolerance));
-      too_close = too_close_own;
-    }
-    repeated = repeated || too_close;
+    if (!too_close) continue;
+    gaps.any_close = true;
+    const Value pair[] = {sizes_of[j], sizes_of[j + 1]};
+    QV_TRY(larger, py::py_min_max(pair, true));
+    QV_TRY(own, py::py_mul(Value::float64(kRepeatedGap), larger));
+    QV_TRY(own_close, py::py_le(gap, own));
+    QV_TRY(widened, py::py_mul(own, Value::float64(condition)));
+    QV_TRY(widened_close, py::py_le(gap, widened));
+    gaps.own_close = gaps.own_close || own_close;
+    gaps.widened_close = gaps.widened_close || widened_close;
   }
-  return repeated;
+  return gaps;
+}
+
+// A graded matrix's eigenvectors where the rotations cannot be trusted with them (a pair apart in
+// its own size but not by the scaled condition's margin): each is A's exact eigenvector for its
+// refined eigenvalue (la_exact_eigenpair_for, its entries to the last bit for A as read), the
+// rotations' vector kept where every entry lies within four units of it, and each eigenvalue the
+// nearest double of the root that pair proves. Nothing where some eigenvalue has no exact pair
+// proved: its eigenvector is then not answered.
+py::PyResultOf<std::optional<std::vector<Value>>> exact_eigenvectors(const Value& A, Value& eigenvalues,
+                                                                    std::vector<Value> vectors) {
+  using Result = std::optional<std::vector<Value>>;
+  auto& lambda = py::seq_record(eigenvalues).items;
+  if (lambda.size() != vectors.size()) return Result();
+  for (std::size_t k = 0; k < vectors.size(); ++k) {
+    QV_TRY(l, py::py_as_f64(lambda[k]));
+    if (l == 0.0 || !std::isfinite(l)) return Result();
+    std::vector<double> v;
+    for (const Value& x : py::seq_record(vectors[k]).items) {
+      QV_TRY(d, py::py_as_f64(x));
+      v.push_back(d);
+    }
+    QV_TRY(exact_l, py::float_as_ratio(l));
+    QV_TRY(pair, la_exact_eigenpair_for(A, exact_l, v));
+    if (!pair || pair->eigenvector.size() != v.size() || !std::isfinite(pair->eigenvalue) ||
+        pair->eigenvalue == 0.0)
+      return Result();
+    lambda[k] = Value::float64(pair->eigenvalue);
+    bool kept = true;
+    for (std::size_t i = 0; i < v.size(); ++i) kept = kept && la_within_units(v[i], pair->eigenvector[i], 4.0);
+    if (kept) continue;
+    std::vector<Value> entries;
+    for (const double x : pair->eigenvector) entries.push_back(Value::float64(x));
+    vectors[k] = py::make_list(std::move(entries));
+  }
+  return Result(std::move(vectors));
 }
 
 // The eigenpair of the scaled matrix as A's: the eigenvalue scaled back, the unit eigenvector as it is.
@@ -267,16 +336,29 @@ PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
       e = 0;
     }
   }
-  std::vector<Value> eigenvalues;
-  for (const Value& z : py::seq_record(eigs).items) {
-    if (z.is(py::ValueKind::Complex)) {
-      eigenvalues.push_back(z);
-      continue;
+  QV_TRY(unscaled, answered_spectrum(eigs, e));
+  // A value answered 0.0 more often than 0 is a root of A's polynomial is an eigenvalue lost below
+  // the floats, on the way or for good: A's own roots answer it where a float holds it, and it is
+  // refused with its size where none does, as every eigenvalue capability refuses one.
+  if (const std::size_t zeros = answered_zeros(unscaled); zeros > 0) {
+    QV_TRY(exact, la_exact_characteristic(A, 0));
+    const std::size_t roots_at_zero = la_zero_root_count(exact.p);
+    if (zeros > roots_at_zero) {
+      std::optional<Value> own;
+      if (e != 0) {
+        QV_TRY(found, la_unscaled_exact_spectrum(A));
+        own = std::move(found);
+      }
+      if (own && answered_zeros(*own) <= roots_at_zero) {
+        QV_TRY(answered, answered_spectrum(*own, 0));
+        unscaled = std::move(answered);
+        eigs = std::move(*own);
+        e = 0;
+      } else if (const auto order = la_smallest_root_order(exact.p)) {
+        return la_refuse_out_of_range("eigenvalues", *order);
+      }
     }
-    QV_TRY(real, py::py_float(z));
-    eigenvalues.push_back(std::move(real));
   }
-  QV_TRY(unscaled, eigen_scaling::unscaled_answers(py::make_list(std::move(eigenvalues)), e, "eigenvalues"));
   PyResult radius = largest_modulus(unscaled);
   // Parts within the floats can still have a modulus beyond them.
   if (!radius && radius.error().kind == py::PyErrorKind::Overflow) {
@@ -376,8 +458,16 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
   // entry of the scaled A, 1 or more: the test is relative to A's size, or for a graded A to the
   // size of each pair.
   QV_TRY(graded, la_has_graded_diagonal(A));
-  QV_TRY(repeated, has_repeated_eigenvalue(ascending, graded, graded ? scaled_condition(A, n) : 1.0));
-  if (repeated) return la_refuse_unseparated_eigenvalues(A);
+  QV_TRY(plain_gaps, eigenvalue_gaps(ascending, 1.0));
+  bool exact_vectors = false;
+  if (plain_gaps.any_close) {
+    // A graded matrix's small eigenvalues are as accurate relative to themselves as the large ones:
+    // a pair apart in its own size is distinct, and its eigenvectors are determined. The rotations
+    // give them where the scaled condition leaves that accuracy to them; elsewhere the exact route.
+    if (!graded || plain_gaps.own_close) return la_refuse_unseparated_eigenvalues(A);
+    QV_TRY(gaps, eigenvalue_gaps(ascending, scaled_condition(A, n)));
+    exact_vectors = gaps.widened_close;
+  }
   QV_TRY(unscaled, eigen_scaling::unscaled_answers(py::make_list(std::move(ascending)), e, "eigenvalues"));
   QV_TRY(eigenvalues, la_refined_eigenvalues(A, unscaled));
   std::vector<Value> vectors;
@@ -386,7 +476,13 @@ PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
     QV_TRY(u, unit_eigenvector(V, n, column));
     vectors.push_back(std::move(u));
   }
-  QV_TRY_VOID(zero_exact_zeros(A, eigenvalues, vectors));
+  if (exact_vectors) {
+    QV_TRY(exact, exact_eigenvectors(A, eigenvalues, std::move(vectors)));
+    if (!exact) return la_refuse_unseparated_eigenvalues(A);
+    vectors = std::move(*exact);
+  } else {
+    QV_TRY_VOID(zero_exact_zeros(A, eigenvalues, vectors));
+  }
   return py::make_dict({{py::make_str("eigenvalues"), std::move(eigenvalues)},
                         {py::make_str("eigenvectors"), py::make_list(std::move(vectors))}});
 }

@@ -17,6 +17,7 @@
 #include "procedures/eigen/eigen_scaling.hpp"
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_reading.hpp"
+#include "exact/answer_range.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_float.hpp"
@@ -112,7 +113,14 @@ PyResultOf<std::vector<Value>> with_small_parts_exact(std::vector<Value> roots, 
   const double scaled_det = (det * la_exact_power_of_two(-2 * e)).to_double();
   if (!below_normal(scaled_det) && !below_normal(la_times_power_of_two(smaller, -e))) return roots;
   QV_TRY(larger_exact, py::float_as_ratio(larger));
-  roots[1 - big] = Value::float64((det / larger_exact).to_double());
+  const py::Rational smaller_exact = det / larger_exact;
+  // A root no float holds is refused with its size, as every eigenvalue capability refuses one.
+  if (smaller_exact.to_double() == 0.0)
+    return std::unexpected(
+        la_refuse_out_of_range_of(compare(smaller_exact, larger_exact) < 0 ? "lambda1" : "lambda2",
+                                  py::make_fraction(smaller_exact))
+            .error());
+  roots[1 - big] = Value::float64(smaller_exact.to_double());
   if (roots[1].float_value() < roots[0].float_value()) std::swap(roots[0], roots[1]);
   return roots;
 }
