@@ -6,12 +6,16 @@
 // the Vandermonde columns of x typed at 1e300 would otherwise carry 10^(300 k) into the solve.
 #include "procedures/numerical/interpolation.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "procedures/common/check.hpp"
 #include "procedures/common/componentwise_check.hpp"
+#include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "exact/integer_matrix.hpp"
 #include "procedures/common/kernels_exact.hpp"
@@ -208,6 +212,57 @@ PyResult la_interpolating_polynomial_compute(std::span<const Value> inputs) {
   return coefficients_dict(std::move(entries));
 }
 
+namespace {
+
+// The power-basis coefficients (ascending) of the interpolant through the exact points, from their
+// divided differences expanded by Horner's rule on the Newton form: no Vandermonde solve, so the
+// compute's elimination is not repeated. Nothing where a value is not an exact number.
+std::optional<std::vector<py::Rational>> exact_power_coefficients(const std::vector<Value>& xs,
+                                                                  const std::vector<Value>& ys) {
+  auto differences = la_divided_differences_classical(xs, ys);
+  if (!differences || differences->size() != xs.size() || xs.empty()) return std::nullopt;
+  std::vector<py::Rational> d, x;
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    auto dk = la_exact_number((*differences)[k]);
+    auto xk = la_exact_number(xs[k]);
+    if (!dk || !xk) return std::nullopt;
+    d.push_back(std::move(*dk));
+    x.push_back(std::move(*xk));
+  }
+  std::vector<py::Rational> p{d.back()};
+  for (std::size_t k = d.size() - 1; k-- > 0;) {
+    std::vector<py::Rational> next(p.size() + 1, py::Rational(0));
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      next[i + 1] = next[i + 1] + p[i];
+      next[i] = next[i] - x[k] * p[i];
+    }
+    next[0] = next[0] + d[k];
+    p = std::move(next);
+  }
+  return p;
+}
+
+// The largest |c_k - e_k| / max(|e_k|, 2^-1022) of the claimed coefficients against the exact ones:
+// each claim held to its own size, which the residual at the points cannot do where an abscissa of
+// 1e200 lets the rounding of a coefficient below the floats, 2^-1075 |x|^k, outweigh the data. A
+// correctly rounded answer lies within 2^-53; NaN where a claim is not a finite number.
+double exact_coefficient_deviation(const std::vector<Value>& claims, const std::vector<py::Rational>& exact) {
+  if (claims.size() != exact.size()) return std::numeric_limits<double>::quiet_NaN();
+  const py::Rational floor = la_exact_power_of_two(-1022);
+  double worst = 0.0;
+  for (std::size_t k = 0; k < claims.size(); ++k) {
+    auto c = py::py_as_f64(claims[k]);
+    if (!c || !std::isfinite(*c)) return std::numeric_limits<double>::quiet_NaN();
+    auto claimed = py::float_as_ratio(*c);
+    if (!claimed) return std::numeric_limits<double>::quiet_NaN();
+    const py::Rational size = compare(exact[k].abs(), floor) < 0 ? floor : exact[k].abs();
+    worst = std::max(worst, ((*claimed - exact[k]).abs() / size).to_double());
+  }
+  return worst;
+}
+
+}  // namespace
+
 PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& outputs) {
   QV_TRY(coefficients, la_input(outputs, "coefficients"));
   QV_TRY(x, la_input(inputs, "x"));
@@ -233,8 +288,16 @@ PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& 
     }
     rows.push_back(py::make_list(std::move(row)));
   }
-  return la_componentwise_residual(py::make_list(std::move(rows)), coefficients, exact_y, false,
-                                   RoundedFactor::kRight);
+  QV_TRY(residual, la_componentwise_residual(py::make_list(std::move(rows)), coefficients, exact_y, false,
+                                             RoundedFactor::kRight));
+  QV_TRY(ys, py::py_iter_collect(exact_y));
+  QV_TRY(claims, py::py_iter_collect(coefficients));
+  const auto exact = exact_power_coefficients(xs, ys);
+  if (!exact) return la_get_fail_residual();
+  const double deviation = exact_coefficient_deviation(claims, *exact);
+  if (!(deviation >= 0.0)) return la_get_fail_residual();
+  QV_TRY(measured, py::py_as_f64(residual));
+  return Value::float64(std::max(measured, deviation));
 }
 
 pack::NativeResult la_interpolating_polynomial_check(PyResult computed, const pack::InputMap& inputs) {
