@@ -327,10 +327,25 @@ PyResult la_unit_vector_compute(std::span<const Value> inputs) {
   // bits, and divided by its rounded length the quotient is 1e-4 off) is divided scaled near 1 by
   // a power of two, exactly since it is scaled up. Any other v is divided as it is, its length
   // taken from its decimal values.
+  // A v whose length lies beyond the floats (1.7e308 beside -1.79e308) has a unit vector all the
+  // same: it is divided scaled near 1 too, where its length cannot be formed as it is.
   const int k = la_largest_magnitude(typed) < kSmallestNormal ? la_largest_exponent(typed) : 0;
-  QV_TRY(v, la_scaled_by_power_of_two(typed, -k));
-  QV_TRY(N, la_vector_norm_compute(std::span<const Value>(&v, 1)));
-  QV_TRY(n, lookup(N, "norm"));
+  QV_TRY(as_given, la_scaled_by_power_of_two(typed, -k));
+  Value v = std::move(as_given);
+  const auto length_of = [](const Value& w) -> PyResult {
+    QV_TRY(N, la_vector_norm_compute(std::span<const Value>(&w, 1)));
+    return lookup(N, "norm");
+  };
+  PyResult length = length_of(v);
+  const bool beyond = length ? length->is(py::ValueKind::Float) && !std::isfinite(length->float_value())
+                             : length.error().kind == py::PyErrorKind::Value;
+  if (k == 0 && beyond) {
+    QV_TRY(scaled, la_scaled_by_power_of_two(typed, -la_largest_exponent(typed)));
+    v = std::move(scaled);
+    length = length_of(v);
+  }
+  if (!length) return length;
+  const Value n = std::move(*length);
   if (py::py_eq(n, Value::int64(0))) return refuse(kNoDirection);
   QV_TRY(unit, mapped_entries(v, [&n](const Value& x) { return py::py_truediv(x, n); }));
   return with_output("unit", std::move(unit));
