@@ -111,8 +111,8 @@ const std::string kNoSmallest =
 const std::string kSingular = "Refused A is singular: its smallest eigenvalue is 0 and A cannot be inverted";
 // The gaps refuse distinct eigenvalues too; the sentence then says so.
 const std::string kClose =
-    "Refused A's eigenvalues are distinct, but two lie too close together to separate in floating point, so its "
-    "eigenvectors cannot be determined";
+    "Refused A's eigenvalues are distinct, but two lie closer together than this capability's tolerance for telling "
+    "eigenvalues apart (1e-8 times the largest eigenvalue magnitude), so its eigenvectors are not given";
 const std::string kCloseLargest =
     "Refused the eigenvalue of largest magnitude and the next one differ in magnitude by less than a millionth of the "
     "size of A, closer than the iteration separates within its 20000 steps, so the iteration does not converge";
@@ -186,6 +186,50 @@ TEST(EigenvalueCapabilities, SymmetricEigenvectors) {
       {"the gap grows with the eigenvalues", "symmetric_eigenvectors", diagonal({1000, 1000.000005}), kClose},
       {"not symmetric", "symmetric_eigenvectors", {{1, 2}, {3, 4}}, kNotSymmetric},
       {"11x11", "symmetric_eigenvectors", identity(11), kTooLarge},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+// A graded matrix's pair apart in its own size is distinct and its eigenvectors are determined,
+// though -5 and 5 lie within 1e-8 of 2e250: answered from the exact route where the rotations
+// cannot be trusted with them, in either order of the rows. Two eigenvalues within the tolerance
+// of an ungraded matrix are refused by it, and the refusal says so.
+TEST(EigenvalueCapabilities, GradedEigenvectorsAnsweredWhereDetermined) {
+  const std::string half = number(0.7071067811865476);
+  const Case cases[] = {
+      {"a pair of 5 and -5 beside 2e250", "symmetric_eigenvectors",
+       {{2e250, -9e-250, -8e-250}, {-9e-250, 8e-300, 5}, {-8e-250, 5, 9e-250}},
+       R"({"eigenvalues": [-5.0, 5.0, 2e+250], "eigenvectors": [[0.0, )" + half + ", " + number(-0.7071067811865476) +
+           "], [0.0, " + half + ", " + half + "], [1.0, 0.0, 0.0]]}",
+       0},
+      {"the same, 2e250 last", "symmetric_eigenvectors",
+       {{9e-250, 5, -8e-250}, {5, 8e-300, -9e-250}, {-8e-250, -9e-250, 2e250}},
+       R"({"eigenvalues": [-5.0, 5.0, 2e+250], "eigenvectors": [[)" + number(-0.7071067811865476) + ", " + half +
+           ", 0.0], [" + half + ", " + half + ", 0.0], [0.0, 0.0, 1.0]]}",
+       0},
+      {"ungraded 1 and 1 + 5e-9", "symmetric_eigenvectors", {{1, 0}, {0, 1.000000005}}, kClose},
+      {"ungraded at 1e200", "symmetric_eigenvectors", {{1e200, 0}, {0, 1.000000005e200}}, kClose},
+      {"repeated beside a graded diagonal", "symmetric_eigenvectors", diagonal({1e-200, 1e200, 1e-200}), kRepeated},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+// An eigenvalue of about 1e-450 ([[0, -1e-300], [1e-300, 1e-150]] and a symmetric 3 x 3 whose
+// determinant is -1e-300) has no float: every capability that answers it refuses it with its size,
+// in the one sentence of answers out of range, where the general QR once answered 0.0.
+TEST(EigenvalueCapabilities, EigenvalueBelowTheFloatsRefusedWithItsSize) {
+  const InputMatrix pair = {{0, -1e-300}, {1e-300, 1e-150}};
+  const InputMatrix symmetric = {{1e300, 1e150, 0}, {1e150, 1, 1e-300}, {0, 1e-300, 1e-150}};
+  const auto below = [](std::string_view symbol, int order) {
+    return "Refused with these inputs, " + std::string(symbol) + " comes out at about 1e" + std::to_string(order) +
+           ", smaller than the smallest number this program can represent (about 5e-324): it is effectively zero";
+  };
+  const Case cases[] = {
+      {"general, 2 x 2", "general_eigenvalues", pair, below("eigenvalues", -450)},
+      {"2 x 2 formula", "eigenvalues_2x2", pair, below("lambda1", -450)},
+      {"general, 3 x 3", "general_eigenvalues", symmetric, below("eigenvalues", -451)},
+      {"symmetric eigenvalues", "symmetric_eigenvalues", symmetric, below("eigenvalues", -451)},
+      {"symmetric eigenvectors", "symmetric_eigenvectors", symmetric, below("eigenvalues", -451)},
   };
   for (const Case& c : cases) run(c);
 }
