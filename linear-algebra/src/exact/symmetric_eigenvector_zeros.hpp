@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "exact/exact_polynomial_types.hpp"
@@ -11,9 +12,33 @@
 
 namespace qv::la {
 
-// For each i with candidates[i], whether entry i of the eigenvector of the eigenvalue of the exact
-// symmetric A lying in (lo, hi] is exactly 0; all false unless exactly one eigenvalue (a simple one)
-// lies there.
+// The zero entries of every eigenvector of one exact symmetric A. The polynomials that do not depend
+// on the eigenvalue (A's own, its repeated part, the common factor with each principal minor's, and
+// their Sturm sequences) are formed once, on first use, and serve every eigenvalue asked about.
+class SymmetricEigenvectorZeros {
+ public:
+  explicit SymmetricEigenvectorZeros(RationalMatrix A);
+
+  // For each i with candidates[i], whether entry i of the eigenvector of the eigenvalue lying in
+  // (lo, hi] is exactly 0; all false unless exactly one eigenvalue (a simple one) lies there.
+  std::vector<bool> zero_entries(const py::Rational& lo, const py::Rational& hi, const std::vector<bool>& candidates);
+
+ private:
+  using Sturm = std::vector<ExactPolynomial>;
+  // The Sturm sequence of the square-free part of p (degree 1 or more), or nothing for degree 0.
+  static std::optional<Sturm> square_free_sturm(const ExactPolynomial& p);
+  const std::optional<Sturm>& shared_with_minor(std::size_t i);
+
+  RationalMatrix A_;
+  bool formed_ = false;
+  ExactPolynomial p_;
+  std::optional<Sturm> p_sturm_, repeated_sturm_;
+  // Per row: not yet formed, or the square-free Sturm sequence of gcd(p, det(x I - A_(i))) (nothing
+  // where that gcd is a constant).
+  std::vector<std::optional<std::optional<Sturm>>> shared_;
+};
+
+// SymmetricEigenvectorZeros(A).zero_entries(lo, hi, candidates), for one eigenvalue.
 std::vector<bool> la_eigenvector_zero_entries(const RationalMatrix& A, const py::Rational& lo, const py::Rational& hi,
                                               const std::vector<bool>& candidates);
 

@@ -212,7 +212,7 @@ TEST(FloatRangeTest, ExactPowersAndOneRounding) {
 TEST(FloatRangeTest, ScaledSizeRefusalRules) {
   const std::string tiny_1e326 =
       "with these inputs, P comes out at about 1e-326, smaller than the smallest number this program can "
-      "represent (about 1e-308): it is effectively zero";
+      "represent (about 5e-324): it is effectively zero";
   struct Case {
     double x;
     int k;
@@ -244,11 +244,11 @@ TEST(FloatRangeTest, ScaledSizeRefusalRules) {
   EXPECT_TRUE(matches(la_scaled_float_answer(0.75, 3, "x"), ok(f(6.0))));
   EXPECT_TRUE(matches(la_scaled_float_answer(0.0, 2000, "x"), ok(f(0.0))));
   EXPECT_TRUE(matches(la_scaled_float_answer(0.5, 1025, "norm2"),
-                      err(PyErrorKind::Value, "with these inputs, norm2 comes out at about 1e308, larger than the "
-                                              "largest number this program can represent (about 1e308)")));
+                      err(PyErrorKind::Value, "with these inputs, norm2 comes out at about 1.8e308, larger than the "
+                                              "largest number this program can represent (about 1.8e308)")));
   EXPECT_TRUE(matches(la_scaled_float_answer(0.75, 1100, "P"),
                       err(PyErrorKind::Value, "with these inputs, P comes out at about 1e331, larger than the "
-                                              "largest number this program can represent (about 1e308)")));
+                                              "largest number this program can represent (about 1.8e308)")));
   EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1030, "P"), ok(f(-0x1p-1031))));
   EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1060, "P"), ok(f(-0x1p-1061))));
   EXPECT_TRUE(matches(la_scaled_float_answer(-0.5, -1080, "P"), err(PyErrorKind::Value, tiny_1e326)));
@@ -256,7 +256,7 @@ TEST(FloatRangeTest, ScaledSizeRefusalRules) {
   const double just_below = 0x1.2bfcfc0f923dfp+71;
   EXPECT_TRUE(matches(la_scaled_float_answers(std::span(&just_below, 1), -1400, "u"),
                       err(PyErrorKind::Value, "with these inputs, u comes out at about 1e-401, smaller than the "
-                                              "smallest number this program can represent (about 1e-308): it is "
+                                              "smallest number this program can represent (about 5e-324): it is "
                                               "effectively zero")));
 }
 

@@ -507,6 +507,13 @@ const FaultCase kCases[] = {
      }},
     {"interpolating_polynomial", {"coefficients"},
      [](double s) -> pack::InputMap { return {{"x", py::InputVector{0, 1, 2}}, {"y", times({1, 3, 2}, s)}}; }},
+    {"interpolating_polynomial", {"coefficients"},
+     [](double s) -> pack::InputMap { return {{"x", times({1, 2}, s)}, {"y", py::InputVector{1, 3}}}; }},
+    // Abscissas of 1e200: the quadratic coefficient, about 1e-400, rounds to 0, and the residual's
+    // allowance for it, 2^-1075 |x|^2, dwarfs the data.
+    {"interpolating_polynomial", {"coefficients"},
+     [](double) -> pack::InputMap { return {{"x", py::InputVector{1e200, 2e200, 3e200}}, {"y", py::InputVector{1, 3, 2}}}; },
+     false},
     // Coefficients 1, -tr A and det A: the determinant lies at 1e-200 and 1e200.
     {"characteristic_polynomial", {"coefficients"},
      [](double s) -> pack::InputMap { return {{"A", times({{1.5, 2}, {3, 5}}, root_of(s))}}; }},

@@ -174,7 +174,7 @@ struct FaultCase {
 // Each request sits at an end of the float range, where a method that is not scaled answers a wrong
 // value, refuses an answer that exists, or fails as a defect.
 TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
-  const std::string too_large = "larger than the largest number this program can represent (about 1e308).";
+  const std::string too_large = "larger than the largest number this program can represent (about 1.8e308).";
   const double r2 = M_SQRT1_2;
   const double r33 = std::sqrt(33.0);
   // 2 +- i sqrt(2e23 - 1) and 2 +- i sqrt(2e308 - 1): the pairs of [[1, 2], [-c, 3]].
@@ -188,11 +188,11 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
        {{8e200}, {4.5e307}}},
       {"2x2 pair at 1e-170", "eigenvalues_2x2", "[[0, -1e-170], [1e-170, 0]]", {{0, 1e-170}, {0, -1e-170}}},
       {"2x2 beyond the floats", "eigenvalues_2x2", "[[1.7e308, 1.7e308], [1.7e308, 1.7e308]]", {},
-       "Eigenvalues of a 2 x 2 matrix: with these inputs, lambda2 comes out at about 1e308, " + too_large},
+       "Eigenvalues of a 2 x 2 matrix: with these inputs, lambda2 comes out at about 3.4e308, " + too_large},
       {"symmetric at 1e-170", "symmetric_eigenvalues", "[[2e-170, 1e-170], [1e-170, 2e-170]]", {{1e-170, 3e-170}}},
       {"symmetric at 1e200", "symmetric_eigenvalues", "[[2e200, 1e200], [1e200, 2e200]]", {{1e200, 3e200}}},
       {"symmetric beyond the floats", "symmetric_eigenvalues", "[[1.7e308, 1.7e308], [1.7e308, 1.7e308]]", {},
-       "Eigenvalues of a symmetric matrix: with these inputs, eigenvalues comes out at about 1e308, " + too_large},
+       "Eigenvalues of a symmetric matrix: with these inputs, eigenvalues comes out at about 3.4e308, " + too_large},
       {"eigenvectors at 1e200", "symmetric_eigenvectors", "[[2e200, 1e200], [1e200, 2e200]]",
        {{1e200, 3e200}, {r2, -r2, r2, r2}}},
       {"eigenvectors at 1e-170", "symmetric_eigenvectors", "[[2e-170, 1e-170], [1e-170, 2e-170]]",
@@ -201,7 +201,7 @@ TEST(EigenScale, RequestsAtTheEndsOfTheRange) {
        {{(5 - r33) / 2 * 1e200, (5 + r33) / 2 * 1e200}, {(5 + r33) / 2 * 1e200}}},
       {"general: a pair whose modulus is beyond the floats", "general_eigenvalues",
        "[[1.7e308, -1.7e308], [1.7e308, 1.7e308]]", {},
-       "Eigenvalues of a general real matrix: with these inputs, spectral_radius comes out at about 1e308, " +
+       "Eigenvalues of a general real matrix: with these inputs, spectral_radius comes out at about 2.4e308, " +
            too_large},
       // Rows and columns far apart in size: unbalanced, lost below the largest entry's rounding, or
       // a pair taken for two real values by a tolerance at |A|_F.

@@ -187,7 +187,7 @@ TEST(EigenpairExactJudge, AnEigenvalueBelowTheFloatsIsRefusedWithItsSize) {
   EXPECT_EQ(outcome.find("outcome")->as_string(), "INVALID_INPUT");
   EXPECT_EQ(outcome.find("message")->as_string(),
             "Smallest eigenvalue by inverse iteration: with these inputs, eigenvalue comes out at about 1e-450, "
-            "smaller than the smallest number this program can represent (about 1e-308): it is effectively zero.");
+            "smaller than the smallest number this program can represent (about 5e-324): it is effectively zero.");
   // Its largest eigenvalue, 1e-150, is answered.
   const json::JsonValue largest = test::solve_matrix("power_iteration", "[[0, -1e-300], [1e-300, 1e-150]]");
   EXPECT_EQ(largest.find("outcome")->as_string(), "SOLVED");

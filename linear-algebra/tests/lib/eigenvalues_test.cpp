@@ -204,7 +204,7 @@ TEST(EigenvalueCapabilities, GradedEigenvectorsAnsweredWhereDetermined) {
        0},
       {"the same, 2e250 last", "symmetric_eigenvectors",
        {{9e-250, 5, -8e-250}, {5, 8e-300, -9e-250}, {-8e-250, -9e-250, 2e250}},
-       R"({"eigenvalues": [-5.0, 5.0, 2e+250], "eigenvectors": [[)" + number(-0.7071067811865476) + ", " + half +
+       R"({"eigenvalues": [-5.0, 5.0, 2e+250], "eigenvectors": [[)" + half + ", " + number(-0.7071067811865476) +
            ", 0.0], [" + half + ", " + half + ", 0.0], [0.0, 0.0, 1.0]]}",
        0},
       {"ungraded 1 and 1 + 5e-9", "symmetric_eigenvectors", {{1, 0}, {0, 1.000000005}}, kClose},
@@ -310,7 +310,7 @@ TEST(EigenvalueCapabilities, PositiveDefiniteness) {
       // The exact minor 1e-400 would show as 0.0 beside "positive_definite": true.
       {"minor below the float range", "positive_definiteness", {{1e-200, 0}, {0, 1e-200}},
        "Refused with these inputs, leading_minors comes out at about 1e-400, smaller than the smallest number this "
-       "program can represent (about 1e-308): it is effectively zero"},
+       "program can represent (about 5e-324): it is effectively zero"},
       {"not symmetric", "positive_definiteness", {{1, 2}, {3, 4}}, kNotSymmetric},
       {"11x11", "positive_definiteness", identity(11), kTooLarge},
   };
@@ -346,7 +346,7 @@ TEST(EigenvalueCapabilities, CharacteristicPolynomial) {
       {"tenths exactly", "characteristic_polynomial", {{0.1, 0.2}, {0.3, 0.4}}, R"({"coefficients": [1.0, -0.5, -0.02]})", 0},
       {"coefficient above the float range", "characteristic_polynomial", {{1e200, 0}, {0, 1e200}},
        "Refused with these inputs, coefficients comes out at about 1e400, larger than the largest number this program "
-       "can represent (about 1e308)"},
+       "can represent (about 1.8e308)"},
       {"not square", "characteristic_polynomial", {{1, 2, 3}, {4, 5, 6}}, kNotSquare},
       {"11x11", "characteristic_polynomial", identity(11), kTooLarge},
   };

@@ -38,7 +38,7 @@ TEST(ExactChecksRange, RequestsAnsweredOrRefusedWithTheirSize) {
        R"( [-5.863e-122, -6.249e-181, 6.934e-241, 9.377e-301, 0.0], [4.337e-181, -1.624e-241, 7.093e-301, 0.0, 0.0],)"
        R"( [8.163e-241, 8.447e-301, 0.0, 0.0, 0.0]]})",
        "refused: with these inputs, U comes out at about 1e-361, smaller than the smallest number this program "
-       "can represent (about 1e-308): it is effectively zero"},
+       "can represent (about 5e-324): it is effectively zero"},
   };
   run_capability_cases(cases);
 }

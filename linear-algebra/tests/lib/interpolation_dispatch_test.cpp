@@ -69,7 +69,7 @@ TEST(LagrangeInterpolation, AnswersAndRefusals) {
       {"a value beyond the largest float", "lagrange_interpolation",
        R"({"x": [1e-300, 2e-300], "y": [1e300, -1e300], "at": 1e300})",
        "refused: with these inputs, value comes out at about 1e900, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "represent (about 1.8e308)"},
       {"a repeated x", "lagrange_interpolation", R"({"x": [1, 1, 2], "y": [1, 3, 2], "at": 1.5})", kNotDistinct},
       {"1 and 1.0 are the same x", "lagrange_interpolation", R"({"x": [1, 1.0], "y": [1, 3], "at": 1.5})",
        kNotDistinct},
@@ -98,7 +98,7 @@ TEST(NewtonDividedDifferences, AnswersAndRefusals) {
       {"a difference beyond the largest float", "newton_divided_differences",
        R"({"x": [1e-300, 2e-300, 3e-300], "y": [1e300, 2, -1e300]})",
        "refused: with these inputs, coefficients comes out at about 1e599, larger than the largest number this program "
-       "can represent (about 1e308)"},
+       "can represent (about 1.8e308)"},
       {"a repeated x", "newton_divided_differences", R"({"x": [1, 1, 3], "y": [1, 2, 3]})", kNotDistinct},
       {"y too short", "newton_divided_differences", R"({"x": [1, 2, 3], "y": [1, 2]})", kLengths},
       {"an infinite y", "newton_divided_differences", R"({"x": [1, 2], "y": [1, 1e999]})",
@@ -126,7 +126,7 @@ TEST(InterpolatingPolynomial, AnswersAndRefusals) {
       {"a coefficient beyond the largest float", "interpolating_polynomial",
        R"({"x": [1e-300, 2e-300, 3e-300], "y": [1, 2, 4]})",
        "refused: with these inputs, coefficients comes out at about 1e599, larger than the largest number this program "
-       "can represent (about 1e308)"},
+       "can represent (about 1.8e308)"},
       {"1 and 1.0 are the same x", "interpolating_polynomial", R"({"x": [1, 1.0], "y": [1, 2]})", kNotDistinct},
       {"x given as a matrix", "interpolating_polynomial", R"({"x": [[1, 2]], "y": [1, 2]})",
        "refused: x must be a list of numbers", 0, false},

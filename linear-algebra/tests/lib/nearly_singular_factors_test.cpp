@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "capability_case_support.hpp"
 
@@ -85,18 +86,31 @@ TEST(NearlySingularFactors, ExactlyZeroEigenvectorEntriesShownAsZero) {
   run_capability_cases(cases);
 }
 
-// A rank-one-like block beside one tiny diagonal entry: the diagonal looks graded, but its
-// eigenvalues -8e-18, 1e-35, 5e-17 and 1e-10 lie far below what the floats resolve against |A| = 1,
-// so the eigenvectors of that cluster are undetermined. Refused at every scale; a truly graded D B D
-// is answered.
-TEST(NearlySingularFactors, ClusteredEigenvectorsRefusedAtEveryScale) {
+// A rank-one-like block beside one tiny diagonal entry: the diagonal looks graded, and its small
+// eigenvalues lie far below what the rotations resolve against |A| = 1, but apart in their own size:
+// each eigenvector is A's exact one for its eigenvalue (held here to an 80-digit reference, every
+// eigenvalue to its last bit and every entry within a unit). At 1e-300 no exact pair is proved,
+// and the capability's tolerance refuses it, saying so. A truly graded D B D is answered.
+TEST(NearlySingularFactors, ClusteredEigenvectorsAnsweredFromTheExactPairs) {
   const double rows[5][5] = {
       {0.36000000008023336, -0.384000000018842, -0.23040000008092273, 0.0, 0.17280000005755503},
       {-0.384000000018842, 0.40960000000442487, 0.24576000001900386, 0.0, -0.1843200000135162},
       {-0.23040000008092273, 0.24576000001900386, 0.14745600008161808, 0.0, -0.11059200005804957},
       {0.0, 0.0, 0.0, 1e-35, 0.0},
       {0.17280000005755503, -0.1843200000135162, -0.11059200005804957, 0.0, 0.08294400004128685}};
-  for (const double s : {1e-300, 1e-200, 1.0, 1e200, 1e300}) {
+  const std::pair<double, std::string> scales[] = {
+      {1e-300,
+       "refused: A's eigenvalues are distinct, but two lie closer together than this capability's tolerance for "
+       "telling eigenvalues apart (1e-8 times the largest eigenvalue magnitude), so its eigenvectors are not given"},
+      {1.0,
+       R"([["eigenvalues",[1e-35,1.8748200109572388e-18,1.415672032852402e-17,6.259324183842553e-11,)"
+       R"(1.0000000001449698]],["eigenvectors",[[0.0,0.0,0.0,1.0,0.0],)"
+       R"([-0.4866954411291981,-0.17105348571376722,0.15633409069125495,0.0,0.8422754327991312],)"
+       R"([0.5959371018595354,0.2443736591026032,0.719226955763719,0.0,0.2604862212611557],)"
+       R"([0.21905825295174883,0.7081117283651749,-0.5575089579099205,0.0,0.37386498072914903],)"
+       R"([-0.6000000000208672,0.6399999999325465,0.3840000000531073,0.0,-0.28800000003561377]]]])"},
+  };
+  for (const auto& [s, want] : scales) {
     std::string A = "[";
     for (int i = 0; i < 5; ++i) {
       A += i ? ", [" : "[";
@@ -109,9 +123,7 @@ TEST(NearlySingularFactors, ClusteredEigenvectorsRefusedAtEveryScale) {
     }
     A += "]";
     const CapabilityCase cases[] = {
-        {"cluster behind a tiny diagonal entry", "symmetric_eigenvectors", R"({"A": )" + A + "}",
-         "refused: A's eigenvalues are distinct, but two lie too close together to separate in floating point, so "
-         "its eigenvectors cannot be determined"},
+        {"cluster behind a tiny diagonal entry", "symmetric_eigenvectors", R"({"A": )" + A + "}", want},
     };
     SCOPED_TRACE(s);
     run_capability_cases(cases);

@@ -140,7 +140,7 @@ TEST(NumericalDerivative, AnswersAndRefusals) {
       {"a NaN sample", "numerical_derivative", R"({"y": [1, 1e999], "h": 1})", "refused: y must contain finite real numbers",
        0, false},
       {"slopes beyond the floats", "numerical_derivative", R"({"y": [0, 1e300], "h": 1e-10})",
-       "refused: with these inputs, derivative comes out at about 1e310, larger than the largest number this program can represent (about 1e308)"},
+       "refused: with these inputs, derivative comes out at about 1e310, larger than the largest number this program can represent (about 1.8e308)"},
   };
   run_capability_cases(cases);
 }
@@ -203,7 +203,7 @@ TEST(GaussLegendreIntegral, AnswersAndRefusals) {
       // The float sum overflows; the exact integral b^4 / 4 names the size.
       {"an integral beyond the floats", "gauss_legendre_integral",
        R"({"coefficients": [1, 0, 0, 0], "a": 0, "b": 1e100, "n": 2})",
-       "refused: with these inputs, integral comes out at about 1e399, larger than the largest number this program can represent (about 1e308)"},
+       "refused: with these inputs, integral comes out at about 1e399, larger than the largest number this program can represent (about 1.8e308)"},
   };
   run_capability_cases(cases);
 }

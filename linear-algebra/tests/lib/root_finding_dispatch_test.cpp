@@ -43,7 +43,7 @@ TEST(PolynomialEvaluation, AnswersAndRefusals) {
        "refused: coefficients allows at most 13 entries"},
       {"a value beyond the largest float", "polynomial_evaluation", R"({"coefficients": [1e300, 0, 0], "x": 1e300})",
        "refused: with these inputs, value comes out at about 1e900, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "represent (about 1.8e308)"},
       {"no coefficients", "polynomial_evaluation", R"({"coefficients": [], "x": 1})",
        "refused: coefficients needs at least 1 entries"},
       {"nested coefficients", "polynomial_evaluation", R"({"coefficients": [[1, 2], [3, 4]], "x": 1})",
@@ -62,7 +62,7 @@ const std::string kRoot = R"([["root",2.0945514815423265]])";
 // The root 1e-600 of 1e300 x - 1e-300: a step from 0 rounds to 0, where p is -1e-300.
 const std::string kRootBelowFloats =
     "refused: with these inputs, root comes out at about 1e-600, smaller than the smallest number this program can "
-    "represent (about 1e-308): it is effectively zero";
+    "represent (about 5e-324): it is effectively zero";
 
 TEST(NewtonRoot, AnswersAndRefusals) {
   const std::string ill_conditioned = "refused: the iteration did not reach a simple, well-conditioned root";
@@ -294,7 +294,7 @@ TEST(RootFinders, RootsAboutHalfTheLeastSubnormal) {
   } cases[] = {
       {"2.47e-324", "[1e10, -2.47e-314]",
        "refused: with these inputs, root comes out at about 1e-324, smaller than the smallest number this program "
-       "can represent (about 1e-308): it is effectively zero"},
+       "can represent (about 5e-324): it is effectively zero"},
       {"2.5e-324", "[1e10, -2.5e-314]", R"([["root",5e-324]])"},
       {"4.9e-324", "[1e10, -4.9e-314]", R"([["root",5e-324]])"},
       {"5e-324", "[1e10, -5e-314]", R"([["root",5e-324]])"},

@@ -34,12 +34,12 @@ Answer solve(std::string_view request) {
 std::string effectively_zero(std::string_view name, std::string_view symbol, std::string_view order) {
   return std::string(name) + ": with these inputs, " + std::string(symbol) + " comes out at about 1e" +
          std::string(order) +
-         ", smaller than the smallest number this program can represent (about 1e-308): it is effectively zero.";
+         ", smaller than the smallest number this program can represent (about 5e-324): it is effectively zero.";
 }
 
 std::string too_large(std::string_view name, std::string_view symbol, std::string_view order) {
   return std::string(name) + ": with these inputs, " + std::string(symbol) + " comes out at about 1e" +
-         std::string(order) + ", larger than the largest number this program can represent (about 1e308).";
+         std::string(order) + ", larger than the largest number this program can represent (about 1.8e308).";
 }
 
 constexpr std::string_view kDetN = "Determinant of an n x n matrix";

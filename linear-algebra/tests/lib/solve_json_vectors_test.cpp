@@ -159,11 +159,11 @@ TEST(VectorRequests, RefusalsAndWithheldAnswers) {
       // An answer beyond the float range is refused with its size.
       {"sum beyond the floats", "vector_addition", R"({"u": "1e308", "v": "1e308"})", "INVALID_INPUT",
        "Sum of two vectors: with these inputs, sum comes out larger than the largest number this program can "
-       "represent (about 1e308)."},
+       "represent (about 1.8e308)."},
       {"coordinates beyond the floats", "change_of_basis", R"({"basis": "1e-10, 0; 0, 1", "v": "1e300, 1"})",
        "INVALID_INPUT",
        "Coordinates of a vector in a basis: with these inputs, coordinates comes out at about 1e310, larger than the "
-       "largest number this program can represent (about 1e308)."},
+       "largest number this program can represent (about 1.8e308)."},
       // Squares beyond the float range, answers inside it: answered.
       {"norm of squares beyond the floats", "vector_norm", R"({"v": "1e200, 1"})", "SOLVED", ""},
       {"distance of squares beyond the floats", "distance_between_points", R"({"p": "1e200", "r": "-1e200"})",
@@ -172,7 +172,7 @@ TEST(VectorRequests, RefusalsAndWithheldAnswers) {
        ""},
       {"area beyond the floats", "parallelogram_area", R"({"u": "1e160, 0", "v": "0, 1e160"})", "INVALID_INPUT",
        "Area of the parallelogram (and triangle) spanned by two vectors: with these inputs, area comes out larger "
-       "than the largest number this program can represent (about 1e308)."},
+       "than the largest number this program can represent (about 1.8e308)."},
       {"projection onto a v whose float norm underflows", "vector_projection", R"({"u": "1, 0", "v": "1e-170, 0"})",
        "SOLVED", ""},
       {"unit vector of three 1e308", "unit_vector", R"({"v": "1e308, 1e308, 1e308"})", "SOLVED", ""},

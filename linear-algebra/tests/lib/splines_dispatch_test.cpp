@@ -66,7 +66,7 @@ TEST(ClampedCubicSpline, AnswersAndRefusals) {
       {"a value beyond the largest float", "clamped_cubic_spline",
        R"({"x": [0, 100], "y": [0, 0], "slope_start": 1e308, "slope_end": -1e308, "at": 50})",
        "refused: with these inputs, value comes out at about 1e309, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "represent (about 1.8e308)"},
       {"one knot", "clamped_cubic_spline", R"({"x": [0], "y": [0], "slope_start": 1, "slope_end": 1, "at": 0})",
        "refused: x needs at least 2 entries"},
       {"beyond the knots", "clamped_cubic_spline", "{" + worked + R"(, "slope_start": 1, "slope_end": -1, "at": 2.5})",

@@ -22,20 +22,20 @@ namespace qv::la::test {
 namespace vector_float_range_test {
 namespace {
 
-const std::string kBeyond = " comes out larger than the largest number this program can represent (about 1e308)";
+const std::string kBeyond = " comes out larger than the largest number this program can represent (about 1.8e308)";
 
 TEST(VectorFloatRange, RequestsAtTheEndsOfTheRange) {
   const CapabilityCase cases[] = {
       // The exact coordinate 1e310 is no float: refused with its size, never shown as null.
       {"coordinates beyond the floats", "change_of_basis", R"({"basis": [[1e-10, 0.0], [0.0, 1.0]], "v": [1e300, 1.0]})",
        "refused: with these inputs, coordinates comes out at about 1e310, larger than the largest number this "
-       "program can represent (about 1e308)"},
+       "program can represent (about 1.8e308)"},
       // Every exact coordinate below the floats: refused, never shown as zeros.
       {"coordinates below the floats", "change_of_basis",
        R"({"basis": [[5.288447750321989e+123, 9.242595204427927e-274], [3.8893845486632136e-62, -8.618206661096855e+214]],)"
        R"( "v": [3.121871123894846e-258, 3.5910604374153675e-189]})",
        "refused: with these inputs, coordinates comes out at about 1e-382, smaller than the smallest number this "
-       "program can represent (about 1e-308): it is effectively zero"},
+       "program can represent (about 5e-324): it is effectively zero"},
       // v . v = 2e-320 is subnormal: the length comes from the exact sum, not its float.
       {"scalar projection of tiny vectors", "vector_projection", R"({"u": [2e-160, 3e-160], "v": [1e-160, 1e-160]})",
        R"([["projection",[2.5e-160,2.5e-160]],["scalar_projection",3.5355339059327374e-160]])", 1e-15},
@@ -80,7 +80,7 @@ TEST(VectorFloatRange, RequestsAtTheEndsOfTheRange) {
       {"least squares with a residual below the floats", "least_squares_solution",
        R"({"A": [[1e-10], [1.0000000000000002e-10]], "b": [1e-310, 1e-310]})",
        "refused: with these inputs, residual_norm comes out at about 1e-326, smaller than the smallest number this "
-       "program can represent (about 1e-308): it is effectively zero"},
+       "program can represent (about 5e-324): it is effectively zero"},
       {"least squares with a subnormal residual", "least_squares_solution",
        R"({"A": [[1e-20], [1.0000000000000002e-20]], "b": [1e-300, 1e-300]})",
        R"([["solution",[1e-280]],["residual_norm",1.41421355e-316]])", 1e-15},

@@ -97,10 +97,10 @@ TEST(Determinants, AnswersAndRefusals) {
 TEST(Determinants, AnswersBeyondTheFloatRangeAreRefused) {
   const std::string too_large =
       "Refused with these inputs, det comes out at about 1e400, larger than the largest number this program can "
-      "represent (about 1e308)";
+      "represent (about 1.8e308)";
   auto effectively_zero = [](std::string_view order) {
     return "Refused with these inputs, det comes out at about 1e" + std::string(order) +
-           ", smaller than the smallest number this program can represent (about 1e-308): it is effectively zero";
+           ", smaller than the smallest number this program can represent (about 5e-324): it is effectively zero";
   };
   const struct {
     const char* name;

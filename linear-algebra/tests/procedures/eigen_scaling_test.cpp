@@ -78,10 +78,10 @@ TEST(EigenScaling, ScaledEntriesAreExact) {
 }
 
 TEST(EigenScaling, AnswersScaledBackOrRefusedWithTheirSize) {
-  const std::string above = "with these inputs, x comes out at about 1e308, larger than the largest number this "
-                            "program can represent (about 1e308)";
+  const std::string above = "with these inputs, x comes out at about 2.7e308, larger than the largest number this "
+                            "program can represent (about 1.8e308)";
   const std::string below = "with these inputs, x comes out at about 1e-332, smaller than the smallest number this "
-                            "program can represent (about 1e-308): it is effectively zero";
+                            "program can represent (about 5e-324): it is effectively zero";
   struct Case {
     const char* name;
     std::vector<double> values;
@@ -114,8 +114,8 @@ TEST(EigenScaling, AnswersScaledBackOrRefusedWithTheirSize) {
   }
   auto pair = unscaled_answer(Value::complex(1.5, -2.5), 1023, "z");
   ASSERT_FALSE(pair);
-  EXPECT_EQ(pair.error().message, "with these inputs, z comes out at about 1e308, larger than the largest number this "
-                                  "program can represent (about 1e308)");
+  EXPECT_EQ(pair.error().message, "with these inputs, z comes out at about 2.2e308, larger than the largest number this "
+                                  "program can represent (about 1.8e308)");
 }
 
 }  // namespace

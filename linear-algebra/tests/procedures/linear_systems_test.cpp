@@ -89,7 +89,7 @@ TEST(SolveLinearSystem, AnswersAndRefusals) {
        &kSolve,
        {{"A", InputMatrix{{1e-300, 0}, {0, 1e-300}}}, {"b", Vector{1e300, 1}}},
        "Refused with these inputs, solution comes out at about 1e600, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "represent (about 1.8e308)"},
       {"singular consistent", &kSolve, {{"A", InputMatrix{{1, 2}, {2, 4}}}, {"b", Vector{3, 6}}}, singular},
       {"singular inconsistent", &kSolve, {{"A", InputMatrix{{1, 2}, {2, 4}}}, {"b", Vector{3, 7}}}, singular},
       {"b too long",
@@ -177,17 +177,17 @@ TEST(CramerSystems, AnswersAndRefusals) {
        &kCramer2,
        {{"A", InputMatrix{{1e-300, 0}, {0, 1}}}, {"b", Vector{1e300, 1}}},
        "Refused with these inputs, solution comes out at about 1e600, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "represent (about 1.8e308)"},
       {"a determinant no float holds, tiny",
        &kCramer2,
        {{"A", InputMatrix{{1e-200, 0}, {0, 1e-200}}}, {"b", Vector{1, 1}}},
        "Refused with these inputs, det comes out at about 1e-400, smaller than the smallest number this program can "
-       "represent (about 1e-308): it is effectively zero"},
+       "represent (about 5e-324): it is effectively zero"},
       {"a determinant no float holds, huge",
        &kCramer2,
        {{"A", InputMatrix{{1e200, 0}, {0, 1e200}}}, {"b", Vector{1, 1}}},
        "Refused with these inputs, det comes out at about 1e400, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "represent (about 1.8e308)"},
       {"b too long",
        &kCramer2,
        {{"A", InputMatrix{{2, 3}, {1, -1}}}, {"b", Vector{1, 2, 3}}},
@@ -246,7 +246,7 @@ TEST(Rref, AnswersAndRefusals) {
        &kRref,
        {{"A", InputMatrix{{1e-300, 1e300}}}},
        "Refused with these inputs, rref comes out at about 1e600, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "represent (about 1.8e308)"},
       {"11 x 2", &kRref, {{"A", InputMatrix(11, Vector(2, 1))}}, "Refused A may have at most 10 rows and columns"},
       {"1 x 11", &kRref, {{"A", InputMatrix(1, Vector(11, 1))}}, "Refused A may have at most 10 rows and columns"},
       {"not a matrix", &kRref, {{"A", Vector{1, 2}}}, "Refused A must be a matrix (a list of rows)"},
@@ -336,7 +336,7 @@ TEST(TridiagonalSolve, AnswersAndRefusals) {
        0.0},
       {"a solution no float holds", &kThomas, system({0}, {1e-300, 1}, {0}, {1e300, 1}),
        "Refused with these inputs, solution comes out at about 1e600, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "represent (about 1.8e308)"},
       {"201 entries", &kThomas, system(Vector(200, 0), Vector(201, 2), Vector(200, 0), Vector(201, 1)),
        "Refused diag allows at most 200 entries"},
       {"one diagonal entry", &kThomas, system({}, {4}, {}, {1}), "Refused diag needs at least 2 entries"},

@@ -71,7 +71,7 @@ TEST(MatrixVectorProduct, AnswersAndRefusals) {
       {"x a matrix", &kImage, {{"A", InputMatrix{{1}}}, {"x", InputMatrix{{1}}}},
        "Refused x must be a list of numbers"},
       {"answer beyond the floats refused", &kImage, {{"A", InputMatrix{{1e200, 0}, {0, 1}}}, {"x", InputVector{1e200, 1}}},
-       "Refused with these inputs, image comes out at about 1e400, larger than the largest number this program can represent (about 1e308)"},
+       "Refused with these inputs, image comes out at about 1e400, larger than the largest number this program can represent (about 1.8e308)"},
   };
   expect_cases(cases);
 }

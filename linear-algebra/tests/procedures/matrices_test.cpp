@@ -150,16 +150,16 @@ TEST(MatrixProduct, AnswersAndRefusals) {
       // The exact product 10^400 is refused with its size, neither shown as an infinity nor withheld.
       {"overflow refused", &kProduct, {{"A", InputMatrix{{1e200}}}, {"B", InputMatrix{{1e200}}}},
        "refused: with these inputs, product comes out at about 1e400, larger than the largest number this program "
-       "can represent (about 1e308)"},
+       "can represent (about 1.8e308)"},
       {"overflow in a later row refused", &kProduct,
        {{"A", InputMatrix{{1, 0}, {0, 1e200}}}, {"B", InputMatrix{{1, 0}, {0, 1e200}}}},
        "refused: with these inputs, product comes out at about 1e400, larger than the largest number this program "
-       "can represent (about 1e308)"},
+       "can represent (about 1.8e308)"},
       // A product all of whose entries lie below the float range is no zero matrix; one tiny entry
       // beside larger ones rounds.
       {"underflow refused", &kProduct, {{"A", InputMatrix{{1e-200, 2e-200}}}, {"B", InputMatrix{{1e-200}, {1e-200}}}},
        "refused: with these inputs, product comes out at about 1e-400, smaller than the smallest number this program "
-       "can represent (about 1e-308): it is effectively zero"},
+       "can represent (about 5e-324): it is effectively zero"},
       {"a tiny entry rounds", &kProduct,
        {{"A", InputMatrix{{1, 0}, {0, 1e-200}}}, {"B", InputMatrix{{1, 0}, {0, 1e-200}}}},
        "{'product': [[1.0, 0.0], [0.0, 0.0]]}"},
@@ -221,10 +221,10 @@ TEST(KroneckerProduct, AnswersAndRefusals) {
        "refused: A must be rectangular (rows of equal length)"},
       {"overflow refused", &kKron, {{"A", InputMatrix{{1e200}}}, {"B", InputMatrix{{1e200}}}},
        "refused: with these inputs, kron comes out at about 1e400, larger than the largest number this program "
-       "can represent (about 1e308)"},
+       "can represent (about 1.8e308)"},
       {"underflow refused", &kKron, {{"A", InputMatrix{{1e-200}}}, {"B", InputMatrix{{3e-200, 0}}}},
        "refused: with these inputs, kron comes out at about 1e-400, smaller than the smallest number this program "
-       "can represent (about 1e-308): it is effectively zero"},
+       "can represent (about 5e-324): it is effectively zero"},
   };
   for (const Case& c : cases) run(c);
 }
@@ -257,16 +257,16 @@ TEST(MatrixSumAndDifference, AnswersAndRefusals) {
       {"NaN entry", &kDifference, {{"A", InputMatrix{{1}}}, {"B", InputMatrix{{kNan}}}},
        "refused: B must contain finite real numbers"},
       {"overflow refused", &kSum, {{"A", InputMatrix{{1e308}}}, {"B", InputMatrix{{1e308}}}},
-       "refused: with these inputs, sum comes out at about 1e308, larger than the largest number this program "
-       "can represent (about 1e308)"},
+       "refused: with these inputs, sum comes out at about 2e308, larger than the largest number this program "
+       "can represent (about 1.8e308)"},
       // The overflowed entry is not the first deviation: the maximum must not pass over it.
       {"overflow after an exact entry refused", &kSum, {{"A", InputMatrix{{1, 1e308}}}, {"B", InputMatrix{{1, 1e308}}}},
-       "refused: with these inputs, sum comes out at about 1e308, larger than the largest number this program "
-       "can represent (about 1e308)"},
+       "refused: with these inputs, sum comes out at about 2e308, larger than the largest number this program "
+       "can represent (about 1.8e308)"},
       {"difference overflow refused", &kDifference,
        {{"A", InputMatrix{{1, -1e308}}}, {"B", InputMatrix{{1, 1e308}}}},
-       "refused: with these inputs, difference comes out at about 1e308, larger than the largest number this program "
-       "can represent (about 1e308)"},
+       "refused: with these inputs, difference comes out at about 2e308, larger than the largest number this program "
+       "can represent (about 1.8e308)"},
   };
   for (const Case& c : cases) run(c);
 }
@@ -288,10 +288,10 @@ TEST(ScalarMultiple, AnswersAndRefusals) {
        "refused: A must be rectangular (rows of equal length)"},
       {"overflow refused", &kScalar, {{"k", 1e308}, {"A", InputMatrix{{10}}}},
        "refused: with these inputs, product comes out at about 1e309, larger than the largest number this program "
-       "can represent (about 1e308)"},
+       "can represent (about 1.8e308)"},
       {"underflow refused", &kScalar, {{"k", 1e-200}, {"A", InputMatrix{{1e-200, 0}}}},
        "refused: with these inputs, product comes out at about 1e-400, smaller than the smallest number this program "
-       "can represent (about 1e-308): it is effectively zero"},
+       "can represent (about 5e-324): it is effectively zero"},
   };
   for (const Case& c : cases) run(c);
 }
@@ -319,8 +319,8 @@ TEST(TransposeAndTrace, AnswersAndRefusals) {
       {"trace not square", &kTrace, {{"A", InputMatrix{{1, 2, 3}, {4, 5, 6}}}}, "refused: A must be square"},
       {"trace infinite entry", &kTrace, {{"A", InputMatrix{{kInf}}}}, "refused: A must contain finite real numbers"},
       {"trace overflow refused", &kTrace, {{"A", InputMatrix{{1e308, 0}, {0, 1e308}}}},
-       "refused: with these inputs, trace comes out at about 1e308, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "refused: with these inputs, trace comes out at about 2e308, larger than the largest number this program can "
+       "represent (about 1.8e308)"},
   };
   for (const Case& c : cases) run(c);
 }

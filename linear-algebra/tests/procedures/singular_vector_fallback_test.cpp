@@ -322,7 +322,7 @@ TEST(SingularVectorFallback, ValuesBelowTheFloatsAreRefusedNotShownAsZero) {
   const CapabilityUnderTest eigenvalues{{"A"}, la_symmetric_eigenvalues_compute, la_symmetric_eigenvalues_check};
   const CapabilityUnderTest singular_values{{"A"}, la_singular_values_compute, la_singular_values_check};
   const Matrix tiny{{1, 1e-170}, {1e-170, 0}};
-  const std::string below = "smaller than the smallest number this program can represent (about 1e-308): it is "
+  const std::string below = "smaller than the smallest number this program can represent (about 5e-324): it is "
                             "effectively zero";
   EXPECT_TRUE(is_refusal(run_capability(eigenvalues, {{"A", tiny}}),
                          "with these inputs, eigenvalues comes out at about 1e-341, " + below));

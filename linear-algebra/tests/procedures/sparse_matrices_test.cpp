@@ -83,8 +83,8 @@ TEST(CsrToDense, AnswersAndRefusalsInOrder) {
       {"a whole float index", &kDense, dense({5}, {1.0}, {0, 1}, std::int64_t{2}), "dense=[[0.0,5.0]]"},
       {"50 rows accepted", &kDense, dense({}, {}, Vector(51, 0), std::int64_t{1}), "dense=" + repeated(50, "[0.0]")},
       {"a duplicate sum no float holds", &kDense, dense({1e308, 1e308}, {0, 0}, {0, 2}, std::int64_t{1}),
-       "Refused with these inputs, dense comes out at about 1e308, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "Refused with these inputs, dense comes out at about 2e308, larger than the largest number this program can "
+       "represent (about 1.8e308)"},
       {"index 2 with 2 columns", &kDense, dense(data, indices, indptr, std::int64_t{2}), kIndex},
       {"ncols 2.5", &kDense, dense(data, indices, indptr, 2.5), kNcols},
       {"ncols 0", &kDense, dense(data, indices, indptr, std::int64_t{0}), kNcols},
@@ -120,7 +120,7 @@ TEST(SparseMatvec, AnswersAndRefusals) {
       {"50 entries accepted", &kMatvec, matvec({1}, {49}, {0, 1}, Vector(50, 2)), "product=[2.0]"},
       {"a product no float holds", &kMatvec, matvec({1e300}, {0}, {0, 1}, {1e300}),
        "Refused with these inputs, product comes out at about 1e600, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "represent (about 1.8e308)"},
       {"column 2 with two entries of x", &kMatvec, matvec(data, indices, indptr, {1, 1}), kIndex},
       {"empty x", &kMatvec, matvec(data, indices, indptr, {}), "Refused x needs at least 1 entries"},
       {"51 entries", &kMatvec, matvec({1}, {0}, {0, 1}, Vector(51, 1)), "Refused x allows at most 50 entries"},

@@ -167,18 +167,18 @@ TEST(SvdRange, RequestsAtTheEndsOfTheRange) {
         {"P", {1.4142135623730951e308, 0, 0, 1.4142135623730951e308}}},
        ""},
       {"singular value beyond the floats", &kSingularValues, {{1e308, 1e308}, {1e308, 1e308}}, {}, {},
-       "with these inputs, singular_values comes out at about 1e308, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "with these inputs, singular_values comes out at about 2e308, larger than the largest number this program can "
+       "represent (about 1.8e308)"},
       {"norms beyond the floats", &kMatrixNorms, {{1e308, 1e308}, {1e308, 1e308}}, {}, {},
-       "with these inputs, frobenius comes out at about 1e308, larger than the largest number this program can "
-       "represent (about 1e308)"},
+       "with these inputs, frobenius comes out at about 2e308, larger than the largest number this program can "
+       "represent (about 1.8e308)"},
       {"cond2 beyond the floats", &kConditionNumber, {{1e300, 0}, {0, 1e-10}}, {}, {},
        "with these inputs, cond2 comes out at about 1e310, larger than the largest number this program can represent "
-       "(about 1e308)"},
+       "(about 1.8e308)"},
       // Each column at its own scale: sigma_min = 1e-300 is found, and cond2 says its own size.
       {"cond far beyond the floats", &kConditionNumber, {{1e300, 0}, {0, 1e-300}}, {}, {},
        "with these inputs, cond2 comes out at about 1e600, larger than the largest number this program can represent "
-       "(about 1e308)"},
+       "(about 1.8e308)"},
       // A singular value of about 1e287 against 1e-6: found, and equal to the exact cond1 here.
       {"cond2 about 1e287",
        &kConditionNumber,

@@ -94,7 +94,7 @@ TEST(ScalarVectorMultiple, AnswersAndRefusals) {
       {"infinite k", &kScalar, {{"k", kInf}, {"v", InputVector{1}}}, "Refused k must contain finite real numbers"},
       {"boolean k", &kScalar, {{"k", true}, {"v", InputVector{1}}}, "Refused k must contain finite real numbers"},
       {"answer beyond the floats refused", &kScalar, {{"k", 1e308}, {"v", InputVector{1, 10}}},
-       "Refused with these inputs, product comes out at about 1e309, larger than the largest number this program can represent (about 1e308)"},
+       "Refused with these inputs, product comes out at about 1e309, larger than the largest number this program can represent (about 1.8e308)"},
   };
   expect_cases(cases);
 }
@@ -118,10 +118,10 @@ TEST(DotProduct, AnswersAndRefusals) {
       {"NaN in u", &kDot, {{"u", InputVector{kNan}}, {"v", InputVector{1, 2}}},
        "Refused u must contain finite real numbers"},
       {"answer beyond the floats refused", &kDot, {{"u", InputVector{1e200, 1e200}}, {"v", InputVector{1e200, 1e200}}},
-       "Refused with these inputs, dot comes out at about 1e400, larger than the largest number this program can represent (about 1e308)"},
+       "Refused with these inputs, dot comes out at about 1e400, larger than the largest number this program can represent (about 1.8e308)"},
       {"answer below the floats refused", &kDot, {{"u", InputVector{1e-200, 1e-200}}, {"v", InputVector{1e-200, 1e-200}}},
        "Refused with these inputs, dot comes out at about 1e-400, smaller than the smallest number this program can "
-       "represent (about 1e-308): it is effectively zero"},
+       "represent (about 5e-324): it is effectively zero"},
   };
   expect_cases(cases);
 }
@@ -146,7 +146,7 @@ TEST(OuterProduct, AnswersAndRefusals) {
        "Refused u allows at most 10 entries"},
       {"empty v", &kOuter, {{"u", InputVector{1}}, {"v", InputVector{}}}, "Refused v needs at least 1 entries"},
       {"answer beyond the floats refused", &kOuter, {{"u", InputVector{1e200}}, {"v", InputVector{1, 1e200}}},
-       "Refused with these inputs, outer comes out at about 1e400, larger than the largest number this program can represent (about 1e308)"},
+       "Refused with these inputs, outer comes out at about 1e400, larger than the largest number this program can represent (about 1.8e308)"},
   };
   expect_cases(cases);
 }
@@ -211,7 +211,7 @@ TEST(TripleScalarProduct, AnswersAndRefusals) {
        "Refused u must contain finite real numbers"},
       {"answer beyond the floats refused", &kTriple,
        {{"u", InputVector{1e200, 0, 0}}, {"v", InputVector{0, 1e200, 0}}, {"w", InputVector{0, 0, 1e200}}},
-       "Refused with these inputs, triple comes out at about 1e600, larger than the largest number this program can represent (about 1e308)"},
+       "Refused with these inputs, triple comes out at about 1e600, larger than the largest number this program can represent (about 1.8e308)"},
   };
   expect_cases(cases);
 }

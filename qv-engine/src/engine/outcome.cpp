@@ -2,6 +2,7 @@
 // and the outcome's compact JSON form.
 #include "engine/outcome.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -65,10 +66,9 @@ InputValue engine_input_from_json(const json::JsonValue& value) {
       auto [stop, error] = std::from_chars(text.data(), end, n);
       if (error == std::errc() && stop == end) return n;
       std::optional<double> x = num::coerce_parse_float(text);
-      // A number below the floats, or past the largest, is kept as its text, which its reading
-      // refuses by name; its float, 0.0 or infinite, would be taken for zero or for no number.
-      if (x && ((*x == 0.0 && coerce::written_nonzero(text)) || std::isinf(*x)))
-        return InputValue(std::in_place_index<1>, std::string(text));
+      // A number below the floats is kept as its text, which its reading refuses by name; its
+      // float, 0.0, would be taken for zero.
+      if (x && *x == 0.0 && coerce::written_nonzero(text)) return InputValue(std::in_place_index<1>, std::string(text));
       return x && std::isfinite(*x) ? *x : kNaN;
     }
     case json::JsonValue::Kind::String:
@@ -106,16 +106,14 @@ std::string engine_out_of_range_text(std::string_view subject, double order, std
         "represent (about 5e-324): it is effectively zero",
         subject, std::floor(order), unit_suffix);
   }
-  // Beyond the floats the leading digits are written too: the largest float is 1.8e308, and a value
-  // of 6.8e308 floored to 1e308 would read as smaller than it.
-  double exponent = std::floor(order);
-  double leading = libm::libm_pow(10.0, order - exponent);
-  if (!(leading < 9.95)) {
-    leading = 1.0;
-    exponent += 1.0;
+  // The floored order is written as it is, except at 308, where 1e308 would read as smaller than the
+  // largest float (1.8e308): there the leading digits are written too (6.8e308).
+  const double exponent = std::floor(order);
+  std::string digits = "1";
+  if (exponent == 308.0) {
+    digits = fmt::format("{:.1f}", std::min(libm::libm_pow(10.0, order - exponent), 9.9));
+    if (digits.ends_with(".0")) digits.resize(digits.size() - 2);
   }
-  std::string digits = fmt::format("{:.1f}", leading);
-  if (digits.ends_with(".0")) digits.resize(digits.size() - 2);
   return fmt::format(
       "with these inputs, {} comes out at about {}e{:.0f}{}, larger than the largest number this program can "
       "represent (about 1.8e308)",

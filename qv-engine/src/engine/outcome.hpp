@@ -111,8 +111,9 @@ Outcome engine_outcome_refused(const pack::Procedure& procedure, std::span<const
 
 // The refusal of an answer that floats cannot hold, without a final period. For an `order` (the
 // answer's decimal order, log10 of its size) of 0 or more: "with these inputs, {subject} comes out at
-// about {d}e{k}{unit_suffix}, larger than the largest number this program can represent (about
-// 1.8e308)", d the leading digits to one decimal (6.8, or 7 for 7.0) and k the floored order. Below
+// about 1e{k}{unit_suffix}, larger than the largest number this program can represent (about
+// 1.8e308)", k the floored order; at k = 308 the leading digits to one decimal take the place of the
+// 1 (6.8e308, 2e308), so that the value never reads as below the largest float. Below
 // 0: "... comes out at about 1e{k}{unit_suffix}, smaller than the smallest number this program can
 // represent (about 5e-324): it is effectively zero", the floor the reading of a typed number states
 // too. Every path that computes an answer words it so: the output expressions, the relation path

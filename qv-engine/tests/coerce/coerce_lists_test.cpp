@@ -36,7 +36,7 @@ TEST_F(CoerceTest, VectorReadsTokensAndJsonLists) {
       {"json_true", v, from_json("[true]"), says("v: expected a number, got True")},
       {"json_null", v, from_json("[null]"), says("v: None is not a number")},
       {"json_nested_list", v, from_json("[[1]]"), says("v: [1] is not a number")},
-      {"json_overflow_is_nan", v, from_json("[1e400]"), says("v: nan is not a finite number")},
+      {"json_overflow_named", v, from_json("[1e400]"), says("v: 1e400 is larger than the largest number this program can represent (about 1.8e308)")},
       {"json_string_inf", v, from_json(R"(["inf"])"), says("v: 'inf' is not a finite number")},
       {"int_is_not_a_list", v, i64(5), shape()},
       {"float_is_not_a_list", v, f64(5.0), shape()},

@@ -49,9 +49,9 @@ TEST_F(CoerceTest, CoerceNumberReadsOneFiniteNumber) {
       {"text_leading_underscore", text("_1"), fails("x: '_1' is not a number")},
       {"text_infinity", text("-Infinity"), fails("x: '-Infinity' is not a finite number")},
       {"text_nan", text("NaN"), fails("x: 'NaN' is not a finite number")},
-      {"text_overflow", text("1e400"), fails("x: '1e400' is not a finite number")},
+      {"text_overflow", text("1e400"), fails("x: '1e400' is larger than the largest number this program can represent (about 1.8e308)")},
       {"float_infinity", f64(INFINITY), fails("x: inf is not a finite number")},
-      {"json_number_overflow", raw_json("1e400"), fails("x: nan is not a number")},
+      {"json_number_overflow", raw_json("1e400"), fails("x: 1e400 is larger than the largest number this program can represent (about 1.8e308)")},
       {"json_true", raw_json("true"), fails("x: expected a number, got True")},
       {"json_null", raw_json("null"), fails("x: None is not a number")},
       {"json_object", raw_json(R"({"a": 1})"), fails("x: {'a': 1} is not a number")},
@@ -134,8 +134,8 @@ TEST_F(CoerceTest, CoerceJsonRowTypesListItemsAndTakesObjectKeys) {
   EXPECT_EQ((*row)[4], RowItem(std::in_place_index<0>, &items[4]));
   EXPECT_EQ((*row)[5], RowItem(std::in_place_index<0>, &items[5]));
   EXPECT_EQ((*row)[6], RowItem(std::in_place_index<3>, 9223372036854775808.0));
-  ASSERT_EQ((*row)[7].index(), 3u);
-  EXPECT_TRUE(std::isnan(std::get<3>((*row)[7])));
+  // Past the largest float: kept as JSON, for its reading to refuse it by its own text.
+  EXPECT_EQ((*row)[7], RowItem(std::in_place_index<0>, &items[7]));
 
   auto keys = coerce_json_row(raw_json(R"({"b": 1, "a": 2})"));
   ASSERT_TRUE(keys.has_value());

@@ -90,7 +90,7 @@ TEST(RelationSolveFor, Cases) {
       {"an overflowing value of the wrong sign", "growth_negative", {{"x", kOverflowInput}},
        RelationOutOfRangeSign{-1, 400, "y"}},
       {"an overflowing value without a sign", "growth_rooted", {{"x", 1611.8}}, RelationUnreliable{"y"}},
-      {"a subnormal value", "subnormal", {{"x", 1e-10}}, RelationOutOfRange{libm::libm_log10(1e-310), "y"}},
+      {"a subnormal value is answered", "subnormal", {{"x", 1e-10}}, ValueWithin{1e-310}},
       {"an exact zero with no digit left", "cancel", {{"a", 1}, {"b", 1}}, RelationUnreliable{"y"}},
       {"no value and no trustworthy magnitude", "lost_log", {{"a", 1}, {"b", 1}}, RelationUnreliable{"y"}},
       {"an underflow to zero for a positive target", "tiny", {{"x", 400}},

@@ -173,13 +173,13 @@ TEST(EngineSolveRelation, Exits) {
       {"an overflow", "uniform_motion", {text("d", "1e300 m"), text("t", "1e-10 s")}, std::nullopt,
        with_inputs("OUT_OF_SCOPE",
                    "Uniform motion: with these inputs, speed (v) comes out at about 1e310 m/s, larger than the "
-                   "largest number this program can represent (about 1e308).",
+                   "largest number this program can represent (about 1.8e308).",
                    "v", R"j([["d",1e+300],["t",1e-10]])j")},
-      {"an underflow", "uniform_motion", {text("d", "1e-300 m"), text("t", "1e10 s")}, std::nullopt,
-       with_inputs("OUT_OF_SCOPE",
-                   "Uniform motion: with these inputs, speed (v) comes out at about 1e-310 m/s, smaller than the "
-                   "smallest number this program can represent (about 1e-308): it is effectively zero.",
-                   "v", R"j([["d",1e-300],["t",10000000000.0]])j")},
+      // A subnormal value is a float: answered, as every answer down to 5e-324 is.
+      {"a value below the normal floats", "uniform_motion", {text("d", "1e-300 m"), text("t", "1e10 s")}, std::nullopt,
+       R"j({"outcome":"SOLVED","message":"","value":1e-310,"unit":"m/s","solved_for":"v","si":[["d",1e-300],)j"
+       R"j(["t",10000000000.0]],"target":"v","phrase":"speed","assumptions":["the speed is constant","the situation )j"
+       R"j(is: constant speed, straight line"],"name":"Uniform motion","equation":"d = v t"})j"},
       {"an overflow of the wrong sign", "uniform_motion", {text("d", "1e300 m"), text("v", "-1e-10 m/s")},
        std::nullopt,
        with_inputs("INVALID_INPUT",
@@ -332,16 +332,16 @@ TEST(RelationFailureDetail, Cases) {
        "use a capability or a condition that tells them apart."},
       {"an overflow, the order rounded down", "heating", RelationOutOfRange{434.29, "C"},
        "with these inputs, heat capacity (C) comes out at about 1e434 J/K, larger than the largest number this "
-       "program can represent (about 1e308)."},
+       "program can represent (about 1.8e308)."},
       {"an order of exactly 0 counts as large", "heating", RelationOutOfRange{0, "C"},
        "with these inputs, heat capacity (C) comes out at about 1e0 J/K, larger than the largest number this "
-       "program can represent (about 1e308)."},
+       "program can represent (about 1.8e308)."},
       {"an underflow, the order rounded down", "heating", RelationOutOfRange{-308.5, "C"},
        "with these inputs, heat capacity (C) comes out at about 1e-309 J/K, smaller than the smallest number this "
-       "program can represent (about 1e-308): it is effectively zero."},
+       "program can represent (about 5e-324): it is effectively zero."},
       {"an overflow of a dimensionless kind has no unit", "scaled", RelationOutOfRange{400, "y"},
        "with these inputs, number (y) comes out at about 1e400, larger than the largest number this program can "
-       "represent (about 1e308)."},
+       "represent (about 1.8e308)."},
       {"unreliable", "mystery", RelationUnreliable{"z"},
        "with these inputs the ratio (z) cannot be computed reliably: nearly equal quantities cancel in the formula "
        "and no digit of the result survives in double precision. Check each value and its unit."},

@@ -249,7 +249,7 @@ TEST(EngineSolveTest, InputFailuresGiveTheirMessages) {
        "Square root: y has no real value for these inputs.", {"x"}},
       {"effectively zero", "decay", [] { return V{json_input("x", "-1000")}; }, kInvalidInput,
        "Decay: with these inputs, y comes out at about 1e-435, smaller than the smallest number this program can "
-       "represent (about 1e-308): it is effectively zero.",
+       "represent (about 5e-324): it is effectively zero.",
        {"x"}},
       {"output overflows", "decay", [] { return V{json_input("x", "1000")}; }, kInternalError,
        std::string(kInternalErrorMessage), {}},

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/outcome.hpp"
 #include "exact/answer_range.hpp"
 #include "procedures/common/check.hpp"
 #include "procedures/common/decomposition_support.hpp"
@@ -199,8 +198,7 @@ PyResult sigma_ratio(const Value& M, const Value& gram_determinant) {
   QV_TRY(exact_quotient, exact_of(quotient));
   QV_TRY(power, exact_power_of_two(exponent));
   QV_TRY(exact_value, py::py_mul(exact_quotient, power));
-  QV_TRY(order, la_decimal_order(exact_value));
-  return std::unexpected(py::value_error(engine::engine_out_of_range_text("cond2", static_cast<double>(order))));
+  return la_refuse_out_of_range_of("cond2", exact_value);
 }
 
 // The four norms of a result dict, each times 2^shift, as a new dict of Floats.
