@@ -114,8 +114,9 @@ PyResult la_refuse_out_of_range_of(std::string_view symbol, const Value& value) 
   QV_TRY(exact, pyfrac::pyfrac_new(std::span<const Value>(&value, 1)));
   // |value| / 10^order lies in [1, 10): its logarithm is the fraction of the decimal order.
   const double leading = (py::fraction_value(exact).abs() / la_exact_power_of_ten(order)).to_double();
-  // A leading part just below 10 can round to 10.0, whose logarithm would lift the floored order.
-  const double fraction = leading > 1.0 ? std::min(libm::libm_log10(leading), 0x1.fffffffffffffp-1) : 0.0;
+  // A leading part just below 10 can round to 10.0, and a fraction just below 1 added to an order of
+  // some hundreds rounds to the next whole number: either would lift the floored order.
+  const double fraction = leading > 1.0 ? std::min(libm::libm_log10(leading), 0.999999) : 0.0;
   return std::unexpected(
       py::value_error(engine::engine_out_of_range_text(symbol, static_cast<double>(order) + fraction)));
 }

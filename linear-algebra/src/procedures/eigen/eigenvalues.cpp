@@ -318,30 +318,8 @@ PyResult unscaled_eigenpair(const Value& pair, int e) {
 
 // ---- general_eigenvalues -------------------------------------------------------------------------
 
-namespace {
-
-// A subnormal entry's float holds its typed digits only to its spacing, 2^-1074 (1e-320 is
-// 9.99989e-321, so the eigenvalues +-1e-160 i of [[0, -1], [1e-320, 0]] came out 6e-6 off): such
-// a matrix is lifted by 2^kSubnormalLift from the digits, exactly, unless its largest entry would
-// then come within 2^kLiftHeadroom of the largest float.
-constexpr int kSubnormalLift = 64;
-constexpr int kLiftHeadroom = 1000 - kSubnormalLift;
-
-int subnormal_lift(const Value& A) {
-  bool subnormal = false;
-  for (const Value& row : py::seq_record(A).items)
-    for (const Value& x : py::seq_record(row).items) {
-      auto d = py::py_as_f64(x);
-      if (!d) return 0;
-      subnormal = subnormal || (*d != 0.0 && std::fabs(*d) < float_range::kSmallestNormal);
-    }
-  if (!subnormal || la_largest_magnitude(A) >= la_times_power_of_two(1.0, kLiftHeadroom)) return 0;
-  return kSubnormalLift;
-}
-
-// The general spectrum of A, found on A itself; `lift` is the power of two A was lifted by from the
-// matrix as read (0 for none), for the size of an eigenvalue below the floats.
-PyResult general_eigenvalues_of(const Value& A, int lift) {
+PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
+  QV_TRY(A, read_square(py::py_arg(inputs, 0)));
   // Balanced before the QR: a row far below its column (or above it) would otherwise lose its part
   // of the spectrum to rounding at the size of the largest entry, and the conjugate-pair tolerance,
   // at that size too, would call a pair real.
@@ -364,7 +342,7 @@ PyResult general_eigenvalues_of(const Value& A, int lift) {
   // the floats, on the way or for good: A's own roots answer it where a float holds it, and it is
   // refused with its size where none does, as every eigenvalue capability refuses one.
   if (const std::size_t zeros = answered_zeros(unscaled); zeros > 0) {
-    QV_TRY(exact, la_exact_characteristic(A, lift));
+    QV_TRY(exact, la_exact_characteristic(A, 0));
     const std::size_t roots_at_zero = la_zero_root_count(exact.p);
     if (zeros > roots_at_zero) {
       std::optional<Value> own;
@@ -391,22 +369,6 @@ PyResult general_eigenvalues_of(const Value& A, int lift) {
   if (!radius) return radius;
   return py::make_dict({{py::make_str("eigenvalues"), std::move(unscaled)},
                         {py::make_str("spectral_radius"), std::move(*radius)}});
-}
-
-}  // namespace
-
-PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
-  QV_TRY(A, read_square(py::py_arg(inputs, 0)));
-  const int lift = subnormal_lift(A);
-  if (lift == 0) return general_eigenvalues_of(A, 0);
-  QV_TRY(lifted, la_as_read_scaled_by_power_of_two(A, lift));
-  QV_TRY(answer, general_eigenvalues_of(lifted, lift));
-  QV_TRY(eigenvalues, lookup(answer, "eigenvalues"));
-  QV_TRY(radius, lookup(answer, "spectral_radius"));
-  QV_TRY(values, eigen_scaling::unscaled_answers(eigenvalues, -lift, "eigenvalues"));
-  QV_TRY(size, eigen_scaling::unscaled_answer(radius, -lift, "spectral_radius"));
-  return py::make_dict({{py::make_str("eigenvalues"), std::move(values)},
-                        {py::make_str("spectral_radius"), std::move(size)}});
 }
 
 pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::InputMap& inputs) {

@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "procedures/common/check.hpp"
 #include "procedures/common/componentwise_check.hpp"
+#include "procedures/common/entrywise_deviation.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "exact/integer_matrix.hpp"
@@ -242,25 +242,6 @@ std::optional<std::vector<py::Rational>> exact_power_coefficients(const std::vec
   return p;
 }
 
-// The largest |c_k - e_k| / max(|e_k|, 2^-1022) of the claimed coefficients against the exact ones:
-// each claim held to its own size, which the residual at the points cannot do where an abscissa of
-// 1e200 lets the rounding of a coefficient below the floats, 2^-1075 |x|^k, outweigh the data. A
-// correctly rounded answer lies within 2^-53; NaN where a claim is not a finite number.
-double exact_coefficient_deviation(const std::vector<Value>& claims, const std::vector<py::Rational>& exact) {
-  if (claims.size() != exact.size()) return std::numeric_limits<double>::quiet_NaN();
-  const py::Rational floor = la_exact_power_of_two(-1022);
-  double worst = 0.0;
-  for (std::size_t k = 0; k < claims.size(); ++k) {
-    auto c = py::py_as_f64(claims[k]);
-    if (!c || !std::isfinite(*c)) return std::numeric_limits<double>::quiet_NaN();
-    auto claimed = py::float_as_ratio(*c);
-    if (!claimed) return std::numeric_limits<double>::quiet_NaN();
-    const py::Rational size = compare(exact[k].abs(), floor) < 0 ? floor : exact[k].abs();
-    worst = std::max(worst, ((*claimed - exact[k]).abs() / size).to_double());
-  }
-  return worst;
-}
-
 }  // namespace
 
 PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& outputs) {
@@ -292,12 +273,23 @@ PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& 
                                              RoundedFactor::kRight));
   QV_TRY(ys, py::py_iter_collect(exact_y));
   QV_TRY(claims, py::py_iter_collect(coefficients));
+  // Each claim held to its own size against the exact coefficient, which the residual at the points
+  // cannot do where abscissas of 1e200 let the rounding of a coefficient below the floats,
+  // 2^-1075 |x|^k, outweigh the data. A correctly rounded answer lies within 2^-53.
   const auto exact = exact_power_coefficients(xs, ys);
   if (!exact) return la_get_fail_residual();
-  const double deviation = exact_coefficient_deviation(claims, *exact);
-  if (!(deviation >= 0.0)) return la_get_fail_residual();
+  std::vector<py::Rational> claimed;
+  for (const Value& c : claims) {
+    auto d = py::py_as_f64(c);
+    if (!d || !std::isfinite(*d)) return la_get_fail_residual();
+    auto ratio = py::float_as_ratio(*d);
+    if (!ratio) return la_get_fail_residual();
+    claimed.push_back(std::move(*ratio));
+  }
+  const auto deviation = la_entrywise_deviation(ExactRows{claimed}, ExactRows{*exact}, EntryFloor::kSmallestNormal);
+  if (!deviation) return la_get_fail_residual();
   QV_TRY(measured, py::py_as_f64(residual));
-  return Value::float64(std::max(measured, deviation));
+  return Value::float64(std::max(measured, *deviation));
 }
 
 pack::NativeResult la_interpolating_polynomial_check(PyResult computed, const pack::InputMap& inputs) {
