@@ -226,7 +226,8 @@ TEST(EigenvalueCapabilities, EigenvalueBelowTheFloatsRefusedWithItsSize) {
   };
   const Case cases[] = {
       {"general, 2 x 2", "general_eigenvalues", pair, below("eigenvalues", -450)},
-      {"2 x 2 formula", "eigenvalues_2x2", pair, below("lambda1", -450)},
+      // Read by its binary entries: det A is 1e-600 less a rounding, its root just below 1e-450.
+      {"2 x 2 formula", "eigenvalues_2x2", pair, below("lambda1", -451)},
       {"general, 3 x 3", "general_eigenvalues", symmetric, below("eigenvalues", -451)},
       {"symmetric eigenvalues", "symmetric_eigenvalues", symmetric, below("eigenvalues", -451)},
       {"symmetric eigenvectors", "symmetric_eigenvectors", symmetric, below("eigenvalues", -451)},

@@ -37,9 +37,9 @@ std::string effectively_zero(std::string_view name, std::string_view symbol, std
          ", smaller than the smallest number this program can represent (about 5e-324): it is effectively zero.";
 }
 
-std::string too_large(std::string_view name, std::string_view symbol, std::string_view order) {
-  return std::string(name) + ": with these inputs, " + std::string(symbol) + " comes out at about 1e" +
-         std::string(order) + ", larger than the largest number this program can represent (about 1.8e308).";
+std::string too_large(std::string_view name, std::string_view symbol, std::string_view size) {
+  return std::string(name) + ": with these inputs, " + std::string(symbol) + " comes out at about " +
+         std::string(size) + ", larger than the largest number this program can represent (about 1.8e308).";
 }
 
 constexpr std::string_view kDetN = "Determinant of an n x n matrix";
@@ -69,9 +69,9 @@ TEST(EngineSolveJsonInputs, EachMisreadOrOutOfRangeAnswerIsMended) {
       {"and has rank 2", R"({"key": "matrix_rank", "inputs": {"A": [[1e-200, 0], [0, 1e-200]]}})", "SOLVED", "",
        R"([["rank",2.0,""]])"},
       {"det overflows", R"({"key": "determinant", "inputs": {"A": [[1e308, 0], [0, 1e308]]}})", "INVALID_INPUT",
-       too_large(kDetN, "det", "616"), ""},
+       too_large(kDetN, "det", "1e616"), ""},
       {"trace overflows", R"({"key": "matrix_trace", "inputs": {"A": [[1e308, 0], [0, 1e308]]}})", "INVALID_INPUT",
-       too_large("Trace of a square matrix", "trace", "308"), ""},
+       too_large("Trace of a square matrix", "trace", "2e308"), ""},
       // An answer below the normal floats is its nearest float; refused only where that float is 0.
       {"det nearer 0 than the smallest float",
        R"({"key": "determinant_2x2", "inputs": {"A": "[[1e-162, 0], [0, 2.47e-162]]"}})", "INVALID_INPUT",

@@ -74,13 +74,13 @@ TEST(InterpolationChecks, PassTheRightAnswerAndWithholdWrongOnes) {
       {"newton: the last coefficient off", newton, squares, dict({{"coefficients", floats({1, 3, 2})}}), 0.5, 0.5},
       {"power basis: right", power, quadratic, dict({{"coefficients", floats({1, 1, 1})}}), 0, 0},
       {"power basis: one coefficient short", power, quadratic, dict({{"coefficients", floats({1, 1})}}), 1, 1},
-      // Worst at x = 2: 11 against 7, relative to the terms 1 + 2 + 8.
-      {"power basis: x^2 doubled", power, quadratic, dict({{"coefficients", floats({1, 1, 2})}}), 4.0 / 11 - 1e-12,
-       4.0 / 11 + 1e-12},
+      // The residual at x = 2 is 11 against 7, 4/11 of the terms 1 + 2 + 8; the coefficient itself
+      // is twice the exact one, a deviation of 1.
+      {"power basis: x^2 doubled", power, quadratic, dict({{"coefficients", floats({1, 1, 2})}}), 1, 1},
       {"power basis: not a list", power, quadratic, dict({{"coefficients", Value::float64(1)}}), 1, 1},
       // The misfit is relative to the terms at every size, and x^k beyond the floats is no failure.
       {"power basis: x^2 doubled at 1e-200", power, tiny_quadratic,
-       dict({{"coefficients", floats({1e-200, 1e-200, 2e-200})}}), 4.0 / 11 - 1e-12, 4.0 / 11 + 1e-12},
+       dict({{"coefficients", floats({1e-200, 1e-200, 2e-200})}}), 1 - 1e-12, 1 + 1e-12},
       {"power basis: 1e-300 x^2 through x = -2e200", power, far_abscissae,
        dict({{"coefficients", floats({0, 0, 1e-300})}}), 0, 1e-15},
   };
