@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libstb-dev libglfw3-dev libgl-dev libx11-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
   librsvg2-dev libcairo2-dev libfontconfig-dev
+  wordnet-base
 )
 # The window test needs a virtual display and its tools; the program itself does not.
 if [ "${1:-}" = "--tests" ]; then

@@ -1,8 +1,12 @@
 // The account of a question: every token gets one role, from the closed tables of the role table,
 // the reading's inputs and the capability's words; then the roles alone decide what is not read.
 #include <algorithm>
+#include <tuple>
 
+#include "ask/account.hpp"
 #include "ask/accounting.hpp"
+#include "ask/chatter.hpp"
+#include "ask/lexicon.hpp"
 #include "ask/role_table.hpp"
 #include "ask/text_ops.hpp"
 #include "ask/words.hpp"
@@ -13,32 +17,66 @@ namespace {
 
 using enum TokenAccount;
 
+bool number_word(const Token& t) {
+  const LexiconEntry entry = lexicon_word(t.lower);
+  return (entry.bits & LexiconEntry::kQuantity) != 0 && entry.adjective();
+}
+
 bool binding_sign(const Token& t) { return t.is_symbol("=") || t.is_symbol(":"); }
 
 bool clause_sign(const Token& t) {
   return t.is_symbol(",") || t.is_symbol(";") || t.is_symbol(".") || t.is_symbol("?") || t.is_symbol("!");
 }
 
-bool has_class(const Token& t, WordClass c) { return t.is_word() && word_in_class(t.lower, c); }
+// A ":" binds only a value written right after it ("S: [1, 2]", "k: 5"); after an opener it only
+// opens the question ("Exam prep: find ...").
+bool binds_at(std::span<const Token> question, std::size_t k) {
+  if (k >= question.size() || !binding_sign(question[k])) return false;
+  if (question[k].is_symbol("=")) return true;
+  const std::size_t n = k + 1 < question.size() && (question[k + 1].is_symbol("-") || question[k + 1].is_symbol("+")) ? k + 2 : k + 1;
+  return n < question.size() && (question[n].kind == TokenKind::Group || question[n].kind == TokenKind::Number);
+}
 
 // What the roles of one question are read with.
 struct RolePass {
   std::span<const Token> question;
   const AccountBasis& basis;
   std::vector<TokenAccount> account = std::vector<TokenAccount>(question.size(), Leftover);
+  // The classes of every token, phrases included, read once.
+  std::vector<ClassBits> classes = token_classes(question);
   // The phrase that asks for the result: from the question verb to the first value after it, or
   // without a question verb the whole question.
   std::size_t ask_from = 0, ask_to = question.size();
 
+  bool has_class(std::size_t k, WordClass c) const { return question[k].is_word() && in_class(classes[k], c); }
+  bool has_class(const Token& t, WordClass c) const { return has_class(static_cast<std::size_t>(&t - question.data()), c); }
+
+  // Without a question verb, a phrase of the table asks ("Show me", "Would you mind computing",
+  // "I'd like to know"): its words are the asking's, as the verb's are.
+  std::pair<std::size_t, std::size_t> asking_without_verb() {
+    for (std::size_t k = 0; k < question.size(); ++k) {
+      const std::size_t after = asking_phrase_end(question, k);
+      if (after == 0) continue;
+      for (std::size_t j = k; j < after; ++j) account[j] = Neutral;
+      std::size_t end = after;
+      while (end < question.size() && !question[end].is_symbol(".") && !question[end].is_symbol("?") &&
+             !question[end].is_symbol("!") && !question[end].is_symbol(";"))
+        ++end;
+      return {k, end};
+    }
+    return {question.size(), question.size()};
+  }
+
   void asking_phrase() {
-    const auto [verb, end] = question_verb_at(question);
-    if (verb >= question.size() || !question[verb].is_word() || !is_question_verb(question[verb].lower)) return;
+    auto [verb, end] = question_verb_at(question);
+    if (!asks_at(question, verb)) return;
+    if (!is_question_verb(question[verb].lower)) std::tie(verb, end) = asking_without_verb();
     ask_from = verb;
     ask_to = end;
     const auto value = [&](std::size_t k) {
       const bool spanned = std::ranges::any_of(basis.values, [&](const auto& v) { return v.first <= k && k < v.second; });
       return spanned || question[k].kind == TokenKind::Group || question[k].kind == TokenKind::Number ||
-             binding_sign(question[k]) || (k + 1 < question.size() && question[k].is_word() && binding_sign(question[k + 1]));
+             binds_at(question, k) || (question[k].is_word() && binds_at(question, k + 1));
     };
     for (std::size_t k = verb; k < end; ++k)
       if (value(k)) {
@@ -131,14 +169,16 @@ struct RolePass {
     const std::string stem = word_stem(without_apostrophes(t.lower));
     const bool size_sign = t.lower == "x" && i > 0 && i + 1 < question.size() &&
                            question[i - 1].kind == TokenKind::Number && question[i + 1].kind == TokenKind::Number;
-    if (has_class(t, WordClass::Change)) return Change;
+    if (has_class(i, WordClass::Change)) return Change;
     // "this:" and "these:" point at what follows them, the question itself.
     const bool points_ahead = i + 1 < question.size() && question[i + 1].is_symbol(":");
     if (is_stop_word(t.lower) || is_stop_word(stem) || is_neutral_word(t.lower) || is_kind_word(t.lower) ||
         is_question_verb(t.lower))
       return has_class(t, WordClass::Pointer) && !points_ahead ? Pointer : Neutral;
-    if (basis.capability_word(t)) return Capability;
-    if (size_sign || (i + 1 < question.size() && binding_sign(question[i + 1]))) return Value;  // "3 x 3", the "k" of "k = 2"
+    // A number word of the capability's own words ("two" of "Dot product of two vectors") names the
+    // capability only where it asks; elsewhere it may say what to do to the result ("over two").
+    if (basis.capability_word(t) && !(number_word(t) && (i < ask_from || i >= ask_to))) return Capability;
+    if (size_sign || binds_at(question, i + 1)) return Value;  // "3 x 3", the "k" of "k = 2"
     if (has_class(t, WordClass::Pointer)) return Pointer;
     if (has_class(t, WordClass::Operation)) return Operation;
     if (basis.method_word && basis.method_word(t) && after_method_word(i)) return Capability;
@@ -164,7 +204,7 @@ struct RolePass {
         // A sign next to an input is what the input's own neighbourhood accounts for ("(M)^2",
         // "A + I"); elsewhere it belongs to a formula of the problem ("-u'' = f"), a compound
         // ("1-D") or the sentence.
-        case TokenKind::Symbol: account[i] = binding_sign(question[i]) ? Value : Sign; break;
+        case TokenKind::Symbol: account[i] = binds_at(question, i) ? Value : Sign; break;
         case TokenKind::Word: account[i] = word_role(i); break;
       }
     }
@@ -189,13 +229,30 @@ struct RolePass {
     return bound;
   }
 
-  bool changes_something(TokenAccount role) const { return role == Operation || role == Change || role == Pointer; }
+  // A change signal in a clause of nothing but words that say nothing of the values ("Then I am
+  // done for today.", "... and then stop.") signals nothing.
+  bool quiet_clause(std::size_t i) const {
+    const auto ends = [&](std::size_t k) { return clause_sign(question[k]) || account[k] == Value; };
+    const auto quiet = [&](std::size_t k) {
+      if (account[k] == Neutral || account[k] == Pointer) return true;
+      return account[k] == Leftover && harmless_word(question, classes, k);
+    };
+    for (std::size_t k = i; k-- > 0 && !ends(k);)
+      if (!quiet(k)) return false;
+    for (std::size_t k = i + 1; k < question.size() && !ends(k); ++k)
+      if ((account[k] == Change && !has_class(k, WordClass::Function)) || !quiet(k)) return false;
+    return true;
+  }
+
+  bool changes_something(TokenAccount role) const { return role == Operation || role == Change; }
 
   // Chatter away from every input, outside the asking phrase, in a run of words that holds no
-  // operation, change signal or pointer, says nothing of the values.
+  // operation or change signal, says nothing of the values: only words the tables or the lexicon
+  // show to be harmless are chatter.
   void chatter() {
     for (std::size_t i = 0; i < question.size(); ++i) {
       if (account[i] != Leftover || (i >= ask_from && i < ask_to)) continue;
+      if (!harmless_word(question, classes, i)) continue;
       const bool beside = (i > 0 && account[i - 1] == Value) || (i + 1 < question.size() && account[i + 1] == Value);
       if (beside) continue;
       std::size_t from = i, to = i + 1;
@@ -209,7 +266,7 @@ struct RolePass {
 
   void decide() {
     for (std::size_t i = 0; i < question.size(); ++i) {
-      if (account[i] == Change && harmless_signal(i)) account[i] = Neutral;
+      if (account[i] == Change && (harmless_signal(i) || quiet_clause(i))) account[i] = Neutral;
       if (account[i] == Capability && capability_word_as_operation(i)) account[i] = Operation;
     }
     chatter();

@@ -1,10 +1,11 @@
-// The account of a question's tokens: the closed tables of neutral words, courtesy phrases and
-// marks, the symbols a question binds to lists, and the run of words that nothing explains.
+// The shared tables of a question's tokens: the neutral words, courtesy phrases and marks, the
+// symbols a question binds to lists, and the phrase that closes a question with its manner.
 #include "ask/accounting.hpp"
 
 #include <algorithm>
 #include <array>
 
+#include "ask/chatter.hpp"
 #include "ask/role_table.hpp"
 #include "ask/text_ops.hpp"
 #include "ask/words.hpp"
@@ -31,6 +32,29 @@ bool closes_sentence(std::span<const Token> question, std::size_t at) {
 }
 
 bool mark_of_markdown(const Token& t) { return t.is_symbol("`") || t.is_symbol("*"); }
+
+// A number that a noun of chatter names ("for homework 5", "chapter 3", "Exam 2:") is no value: the
+// noun and the number go with the courtesy phrases. Not a word of the capability, a kind word, a
+// symbol or a word of a table of roles, and not a number a size or a value follows ("3 x 3").
+void chatter_numbers(std::span<const Token> question, const std::function<bool(const Token&)>& own_word,
+                     std::vector<bool>& courtesy) {
+  std::vector<ClassBits> classes;
+  for (std::size_t i = 0; i + 1 < question.size(); ++i) {
+    const Token& t = question[i];
+    if (courtesy[i + 1] || question[i + 1].kind != TokenKind::Number || !t.is_word() || symbol_like(t)) continue;
+    const std::size_t after = i + 2;
+    if (after < question.size() && !closes_sentence(question, after) && !question[after].is_symbol(",") &&
+        !question[after].is_symbol(":") && !question[after].is_symbol(";") &&
+        !(question[after].is_word() && question[after].lower != "x" && question[after].lower != "by"))
+      continue;
+    if (own_word(t)) continue;
+    if (classes.empty()) classes = token_classes(question);
+    constexpr WordClass kRoles[] = {WordClass::Kind, WordClass::Lead, WordClass::Pointer, WordClass::Operation,
+                                    WordClass::Change, WordClass::Function, WordClass::Method};
+    if (std::ranges::any_of(kRoles, [&](WordClass c) { return in_class(classes[i], c); })) continue;
+    if (harmless_noun(question, i)) courtesy[i] = courtesy[i + 1] = true;
+  }
+}
 
 }  // namespace
 
@@ -105,6 +129,7 @@ std::vector<bool> courtesy_tokens(std::span<const Token> question, const std::fu
       break;
     }
   }
+  chatter_numbers(question, own_word, courtesy);
   return courtesy;
 }
 
@@ -150,8 +175,11 @@ Tokens without_question_marks(std::span<const Token> question) {
   return kept;
 }
 
-Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
-                             bool keep_opener) {
+namespace {
+
+// What without_neutral_marks drops, per token.
+std::vector<bool> neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
+                                bool keep_opener) {
   std::vector<bool> drop = courtesy_tokens(question, keep);
   // The opener opens the question also inside marks around the whole of it.
   const auto wrapped = marked_question(question);
@@ -177,6 +205,10 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
   }
   if (wrapped)
     for (std::size_t k = 0; k < wrapped->second; ++k) drop[k] = drop[wrapped->first + k] = true;
+  return drop;
+}
+
+Tokens kept_tokens(std::span<const Token> question, const std::vector<bool>& drop) {
   Tokens kept;
   // A blank before a dropped token stands before the next word or value kept ("`[[1, 2]]`"); a
   // sign stays glued where it was ("[[1, 2]] now.").
@@ -191,6 +223,59 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
     blank = false;
   }
   return kept;
+}
+
+// The runs of chatter at the edge of a clause: words between a value or sign and the end of the
+// sentence, or a whole sentence, or an opening run before "," or ":", where every word says nothing
+// of the values by the chatter rule (a change signal among them in a clause of nothing else, "and
+// then stop") and none is a word `keep` takes. The sign that closes or opens such a run goes with
+// it.
+void drop_chatter_runs(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
+                       std::vector<bool>& drop) {
+  const std::vector<ClassBits> classes = token_classes(question);
+  const auto sentence_end = [&](std::size_t k) { return closes_sentence(question, k); };
+  for (std::size_t from = 0; from < question.size();) {
+    if (!question[from].is_word() || drop[from]) {
+      ++from;
+      continue;
+    }
+    std::size_t to = from;
+    bool harmless = true, plain = false;
+    for (; to < question.size() && (question[to].is_word() || drop[to]); ++to) {
+      if (drop[to]) continue;
+      const Token& t = question[to];
+      const bool signal = in_class(classes[to], WordClass::Change) && !in_class(classes[to], WordClass::Function);
+      // A word of the tables is chatter here whatever capability holds it too ("stop", "need").
+      const bool tabled = in_class(classes[to], WordClass::Function) || in_class(classes[to], WordClass::Helper) ||
+                          in_class(classes[to], WordClass::TimeManner);
+      if ((keep(t) && !tabled) || is_question_verb(t.lower) || (!signal && !harmless_word(question, classes, to)))
+        harmless = false;
+      plain = plain || !signal;
+    }
+    const bool opens = from == 0 || sentence_end(from - 1) || question[from - 1].is_symbol(":");
+    const bool closes = sentence_end(to) || question[to].is_symbol(",") || question[to].is_symbol(";");
+    if (harmless && plain && (closes || (opens && question[to].is_symbol(":")))) {
+      for (std::size_t k = from; k < to; ++k) drop[k] = true;
+      // ", for a physics lab." and "Exam prep: find ...": the comma before a closing run, the sign
+      // after an opening one or after a whole sentence that is not the last.
+      if (!opens && from > 0 && question[from - 1].is_symbol(",")) drop[from - 1] = true;
+      else if (to < question.size() && to + 1 < question.size() && (opens || !sentence_end(to))) drop[to] = true;
+    }
+    from = to;
+  }
+}
+
+}  // namespace
+
+Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
+                             bool keep_opener) {
+  return kept_tokens(question, neutral_marks(question, keep, keep_opener));
+}
+
+Tokens without_chatter(std::span<const Token> question, const std::function<bool(const Token&)>& keep) {
+  std::vector<bool> drop = neutral_marks(question, keep, false);
+  drop_chatter_runs(question, keep, drop);
+  return kept_tokens(question, drop);
 }
 
 std::optional<MannerPhrase> closing_manner_phrase(std::span<const Token> question) {

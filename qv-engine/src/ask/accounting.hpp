@@ -1,6 +1,7 @@
-// The account of a question's tokens: which token names a list input, which symbols the question
-// binds to a list, the closed table of words and marks that say nothing about the values, and the
-// words left over once everything else is explained, which the reading does not read.
+// The tables of a question's tokens that every step shares: which token names a list input, which
+// symbols the question binds to a list, the courtesy phrases and the Markdown marks that say
+// nothing about the values, and the phrase that closes a question with how to compute it. The
+// account of a reading's tokens is account.hpp's.
 #pragma once
 
 #include <cstddef>
@@ -70,6 +71,11 @@ Tokens without_question_marks(std::span<const Token> question);
 Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
                              bool keep_opener = false);
 
+// The question without its courtesy phrases, its Markdown marks and its runs of chatter at the edge
+// of a clause ("for a physics lab", "I need it for tomorrow.", "Exam prep:"), words that `keep`
+// takes left in: the documented questions are tried against it as well.
+Tokens without_chatter(std::span<const Token> question, const std::function<bool(const Token&)>& keep);
+
 // The phrase that closes the question right after its last value (a comma between them or not)
 // and says how to compute or in
 // what unit to answer: a method word and the words after it ("using Gaussian elimination", "via
@@ -80,41 +86,5 @@ struct MannerPhrase {
   bool unit = false;  // "in degrees"
 };
 std::optional<MannerPhrase> closing_manner_phrase(std::span<const Token> question);
-
-// How one token of the question is accounted for by a reading: its one role.
-enum class TokenAccount : std::uint8_t {
-  Leftover,    // a word of no table that nothing explains: beside an input, or in a run that changes
-               // or points at something
-  Chatter,     // a word of no table away from every input, in a run that changes nothing: neutral
-  Neutral,     // a stop word, a courtesy word or a word that may stand anywhere ("the", "please")
-  Capability,  // a word of the asked capability where it asks, or of its method after "using"
-  Value,       // an input, its binding, a value, an own writing of the result
-  Sign,        // any other sign: of the sentence, a quote, a parenthesis, a formula of the problem
-  Operation,   // a change done to a value, or a word of another capability's result
-  Change,      // the signal of a change or a condition ("then", "after", "unless")
-  Pointer,     // a word that points back at an input or the result ("it", "that", "rows")
-};
-
-// What a reading explains of the question besides the neutral table: the tokens [from, to) of its
-// inputs with their bindings and its own writings of the result, and the words of its capability;
-// the words of its method, read after "using", "by", "with" or "via"; and the significant words of
-// any capability, which name another result where this one's words do not stand.
-struct AccountBasis {
-  std::span<const std::pair<std::size_t, std::size_t>> values;
-  std::function<bool(const Token&)> capability_word;
-  const std::vector<bool>& courtesy;  // from courtesy_tokens
-  std::function<bool(const Token&)> method_word = {};
-  std::function<bool(const Token&)> other_word = {};
-};
-std::vector<TokenAccount> account_tokens(std::span<const Token> question, const AccountBasis& basis);
-
-// The doubt that names what is not read: the run of the question from the first chatter,
-// operation or change signal to the last one before its clause ends at a value or a sign, with
-// the neutral words right before it and the words it points at right after it ("'Now square it'
-// is not read"). None when everything is accounted for.
-std::optional<std::string> leftover_doubt(std::span<const Token> question, std::span<const TokenAccount> account);
-// The tokens [from, to) that doubt quotes.
-std::optional<std::pair<std::size_t, std::size_t>> leftover_run(std::span<const Token> question,
-                                                                std::span<const TokenAccount> account);
 
 }  // namespace qv::ask

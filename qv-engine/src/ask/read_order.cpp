@@ -46,7 +46,7 @@ void ValueReader::named_order() {
   std::vector<const pack::InputDecl*> named;
   std::vector<std::size_t> at;
   const auto [verb, end] = question_verb_at(tokens);
-  const bool asks = verb < tokens.size() && tokens[verb].is_word() && is_question_verb(tokens[verb].lower);
+  const bool asks = asks_at(tokens, verb);
   for (std::size_t i = asks ? verb : 0; i < tokens.size(); ++i) {
     // The names of the bindings are no order of the asked result.
     if (i + 1 < tokens.size() && (tokens[i + 1].is_symbol("=") || tokens[i + 1].is_symbol(":") || named_run(i))) break;

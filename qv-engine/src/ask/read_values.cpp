@@ -3,6 +3,8 @@
 // what the question asks for follow in reading_checks.cpp, on the same reading.
 #include "ask/value_reader.hpp"
 
+#include "ask/account.hpp"
+
 namespace qv::ask {
 
 std::optional<units::Dimension> ValueReader::dimension_of(const pack::InputDecl& input) const {

@@ -288,7 +288,7 @@ struct Checks {
 
   void asked_phrase() {
     const auto [verb, end] = question_verb_at(tokens);
-    const bool verb_here = verb < tokens.size() && tokens[verb].is_word() && is_question_verb(tokens[verb].lower);
+    const bool verb_here = asks_at(tokens, verb);
     Phrase phrase;
     if (!asked_phrase_words(tokens).empty()) phrase = phrase_words(tokens, verb_here ? verb + 1 : verb, end);
     if (phrase.head.empty() && !yes_no_asked() && !opened_by_own_verb()) doubt("the question does not say which quantity it asks for");

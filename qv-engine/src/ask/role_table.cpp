@@ -51,6 +51,8 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Courtesy, "the following vector :"}, {Courtesy, "the following vectors :"}, {Courtesy, "here's one :"},
     {Courtesy, "here is one :"}, {Courtesy, "a quick one :"}, {Courtesy, "simple one :"}, {Courtesy, "exam practice :"},
     {Courtesy, "practice problem"}, {Courtesy, "right ,"}, {Courtesy, "so ,"}, {Courtesy, "well ,"},
+    {Courtesy, "um"}, {Courtesy, "umm"}, {Courtesy, "uh"}, {Courtesy, "uhh"}, {Courtesy, "er"}, {Courtesy, "erm"},
+    {Courtesy, "as soon as possible"}, {Courtesy, "if that makes sense"},
     // Words that may stand anywhere: openers of a yes/no question, verbs that ask or say what to
     // use, "both" and "versus" between inputs.
     {Neutral, "onto"}, {Neutral, "both"}, {Neutral, "either"}, {Neutral, "whether"}, {Neutral, "check"},
@@ -92,6 +94,8 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Change, "if"}, {Change, "were"}, {Change, "after"}, {Change, "once"}, {Change, "then"}, {Change, "but"},
     {Change, "instead"}, {Change, "except"}, {Change, "assuming"}, {Change, "suppose"}, {Change, "supposing"},
     {Change, "unless"}, {Change, "otherwise"}, {Change, "replaced"},
+    {Change, "when"}, {Change, "whenever"}, {Change, "had"}, {Change, "imagine"}, {Change, "provided"},
+    {Change, "in case"}, {Change, "as soon as"},
     // Words that point back at an input, a part of it or the result.
     {Pointer, "it"}, {Pointer, "its"}, {Pointer, "them"}, {Pointer, "this"}, {Pointer, "that"},
     {Pointer, "these"}, {Pointer, "those"}, {Pointer, "result"}, {Pointer, "answer"}, {Pointer, "row"},
@@ -106,6 +110,70 @@ constexpr auto kRows = std::to_array<RoleRow>({
     // ... and b = ..." is asked as well with "where", "with" or "given".
     {BindingLead, "for"}, {BindingLead, "where"}, {BindingLead, "with"}, {BindingLead, "given"},
     {BindingLead, "let"},
+    {NameLead, "given"}, {NameLead, "let"},
+    // The function words: articles and determiners, pronouns, prepositions, conjunctions and
+    // auxiliaries. The signals of a change among them ("if", "then", "when") are read first.
+    {Function, "a"}, {Function, "an"}, {Function, "the"}, {Function, "some"}, {Function, "any"}, {Function, "each"},
+    {Function, "every"}, {Function, "all"}, {Function, "no"}, {Function, "this"}, {Function, "that"},
+    {Function, "these"}, {Function, "those"}, {Function, "such"}, {Function, "i"}, {Function, "me"}, {Function, "my"},
+    {Function, "mine"}, {Function, "myself"}, {Function, "you"}, {Function, "your"}, {Function, "yours"},
+    {Function, "yourself"}, {Function, "we"}, {Function, "us"}, {Function, "our"}, {Function, "ours"},
+    {Function, "he"}, {Function, "him"}, {Function, "his"}, {Function, "she"}, {Function, "her"}, {Function, "it"},
+    {Function, "its"}, {Function, "they"}, {Function, "them"}, {Function, "their"}, {Function, "who"},
+    {Function, "whom"}, {Function, "whose"}, {Function, "which"}, {Function, "what"}, {Function, "someone"},
+    {Function, "somebody"}, {Function, "anyone"}, {Function, "anybody"}, {Function, "everyone"},
+    {Function, "of"}, {Function, "in"}, {Function, "on"}, {Function, "at"}, {Function, "to"}, {Function, "for"},
+    {Function, "from"}, {Function, "by"}, {Function, "with"}, {Function, "about"}, {Function, "into"},
+    {Function, "onto"}, {Function, "over"}, {Function, "under"}, {Function, "between"}, {Function, "through"},
+    {Function, "during"}, {Function, "before"}, {Function, "above"}, {Function, "below"}, {Function, "up"},
+    {Function, "down"}, {Function, "off"}, {Function, "out"}, {Function, "around"}, {Function, "across"},
+    {Function, "along"}, {Function, "among"}, {Function, "per"}, {Function, "via"}, {Function, "within"},
+    {Function, "upon"}, {Function, "and"}, {Function, "or"}, {Function, "nor"}, {Function, "so"},
+    {Function, "because"}, {Function, "since"}, {Function, "though"}, {Function, "although"}, {Function, "while"},
+    {Function, "as"}, {Function, "than"}, {Function, "whether"}, {Function, "is"}, {Function, "are"},
+    {Function, "was"}, {Function, "be"}, {Function, "been"}, {Function, "being"}, {Function, "am"},
+    {Function, "do"}, {Function, "does"}, {Function, "did"}, {Function, "have"}, {Function, "has"},
+    {Function, "will"}, {Function, "would"}, {Function, "can"}, {Function, "could"}, {Function, "shall"},
+    {Function, "should"}, {Function, "may"}, {Function, "might"}, {Function, "must"}, {Function, "i'm"},
+    {Function, "im"}, {Function, "i've"}, {Function, "ive"}, {Function, "i'll"}, {Function, "i'd"},
+    {Function, "it's"}, {Function, "that's"}, {Function, "we're"}, {Function, "you're"}, {Function, "don't"},
+    {Function, "dont"}, {Function, "not"}, {Function, "just"}, {Function, "also"}, {Function, "very"},
+    {Function, "too"}, {Function, "here"}, {Function, "there"}, {Function, "how"},
+    // The verbs of asking, needing, helping and studying, in the forms a question writes them.
+    {Helper, "need"}, {Helper, "needs"}, {Helper, "needed"}, {Helper, "want"}, {Helper, "wants"},
+    {Helper, "wanted"}, {Helper, "help"}, {Helper, "helps"}, {Helper, "helping"}, {Helper, "like"},
+    {Helper, "know"}, {Helper, "study"}, {Helper, "studying"}, {Helper, "prepare"}, {Helper, "preparing"},
+    {Helper, "finish"}, {Helper, "finishing"}, {Helper, "finished"}, {Helper, "done"}, {Helper, "stop"},
+    {Helper, "learn"}, {Helper, "learning"}, {Helper, "understand"}, {Helper, "practice"}, {Helper, "practise"},
+    {Helper, "practicing"}, {Helper, "practising"}, {Helper, "review"}, {Helper, "reviewing"}, {Helper, "revise"},
+    {Helper, "revising"}, {Helper, "wonder"}, {Helper, "wondering"}, {Helper, "think"}, {Helper, "try"},
+    {Helper, "trying"}, {Helper, "hope"}, {Helper, "appreciate"}, {Helper, "mind"}, {Helper, "working"},
+    {Helper, "doing"}, {Helper, "got"}, {Helper, "stuck"}, {Helper, "confused"}, {Helper, "curious"},
+    {Helper, "sure"}, {Helper, "unsure"}, {Helper, "ask"}, {Helper, "asking"}, {Helper, "asked"},
+    {Helper, "answered"}, {Helper, "thank"}, {Helper, "due"},
+    // Time and manner.
+    {TimeManner, "today"}, {TimeManner, "tonight"}, {TimeManner, "tomorrow"}, {TimeManner, "now"},
+    {TimeManner, "soon"}, {TimeManner, "later"}, {TimeManner, "asap"}, {TimeManner, "quickly"},
+    {TimeManner, "carefully"}, {TimeManner, "exactly"}, {TimeManner, "precisely"}, {TimeManner, "briefly"},
+    {TimeManner, "clearly"}, {TimeManner, "again"}, {TimeManner, "really"}, {TimeManner, "actually"},
+    {TimeManner, "still"}, {TimeManner, "already"}, {TimeManner, "tonight"}, {TimeManner, "week"},
+    {TimeManner, "weekend"}, {TimeManner, "morning"}, {TimeManner, "evening"}, {TimeManner, "accurately"},
+    {TimeManner, "quick"}, {TimeManner, "fast"},
+    // Asking without a question verb.
+    {Asking, "show me"}, {Asking, "tell me"}, {Asking, "give me"}, {Asking, "would you mind computing"},
+    {Asking, "would you mind finding"}, {Asking, "would you mind calculating"}, {Asking, "do you mind computing"},
+    {Asking, "i'd like to know"}, {Asking, "i would like to know"}, {Asking, "i want to know"},
+    {Asking, "i need to know"}, {Asking, "let me know"}, {Asking, "i'd like"}, {Asking, "what's"},
+    {Asking, "whats"}, {Asking, "work out"}, {Asking, "figure out"}, {Asking, "i need"}, {Asking, "i want"},
+    // The same once a courtesy phrase before them is taken off ("would you", "I'd like to").
+    {Asking, "mind computing"}, {Asking, "mind finding"}, {Asking, "mind calculating"}, {Asking, "know"},
+    // Taken off the start of a question before its form is matched.
+    {Filler, "please"}, {Filler, "can you"}, {Filler, "could you"}, {Filler, "what is"}, {Filler, "what are"},
+    {Filler, "what's"}, {Filler, "whats"}, {Filler, "find"}, {Filler, "compute"}, {Filler, "calculate"},
+    {Filler, "determine"}, {Filler, "evaluate"}, {Filler, "give"}, {Filler, "get"}, {Filler, "obtain"},
+    {Filler, "tell me"}, {Filler, "work out"}, {Filler, "me"}, {Filler, "the"}, {Filler, "list"},
+    {Filler, "test whether"}, {Filler, "check whether"}, {Filler, "decide whether"}, {Filler, "verify whether"},
+    {Filler, "test if"}, {Filler, "check if"}, {Filler, "whether"},
 });
 
 constexpr std::size_t kClasses = static_cast<std::size_t>(WordClass::Count);
@@ -157,6 +225,29 @@ bool phrase_matches(const Tokens& phrase, std::span<const Token> question, std::
     }
   }
   return true;
+}
+
+std::vector<ClassBits> token_classes(std::span<const Token> question) {
+  std::vector<ClassBits> bits(question.size(), 0);
+  const Tables& t = tables();
+  for (std::size_t i = 0; i < question.size(); ++i) {
+    if (!question[i].is_word()) continue;
+    if (const auto found = t.words.find(question[i].lower); found != t.words.end()) bits[i] |= found->second;
+  }
+  for (std::size_t c = 0; c < kClasses; ++c)
+    for (const Tokens& phrase : t.phrases[c]) {
+      if (phrase.size() < 2) break;  // longest first: the one-word rows are read above
+      for (std::size_t i = 0; i + phrase.size() <= question.size(); ++i)
+        if (phrase_matches(phrase, question, i))
+          for (std::size_t k = i; k < i + phrase.size(); ++k) bits[k] |= ClassBits{1} << c;
+    }
+  return bits;
+}
+
+std::size_t asking_phrase_end(std::span<const Token> question, std::size_t at) {
+  for (const Tokens& phrase : class_phrases(WordClass::Asking))
+    if (phrase_matches(phrase, question, at)) return at + phrase.size();
+  return 0;
 }
 
 }  // namespace qv::ask

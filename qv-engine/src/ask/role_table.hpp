@@ -27,6 +27,12 @@ enum class WordClass : std::uint8_t {
   Opener,     // a courtesy phrase that opens a yes/no question: "could you", "can you"
   MethodNoun, // a noun that says a method is named and names none: "method", "algorithm"
   BindingLead,  // a word that may lead the bindings of the values: "for A = ...", "where A = ..."
+  Function,   // an article, pronoun, preposition, conjunction or auxiliary: "the", "my", "for", "and", "am"
+  Helper,     // a verb of asking, needing, helping or studying, in its forms: "need", "know", "studying"
+  TimeManner, // a word of time or manner that does nothing to the values: "today", "tomorrow", "quickly"
+  Asking,     // a phrase that asks without a question verb: "show me", "would you mind computing"
+  Filler,     // a phrase taken off the start of a question before its form is matched: "what is", "find"
+  NameLead,   // a word that leads names bound in order: "given", "let"
   Count,
 };
 
@@ -50,6 +56,18 @@ const std::vector<Tokens>& class_phrases(WordClass word_class);
 // Whether the phrase matches the question's tokens from `at` on: words by their lower case, any
 // number for "#", signs by their text.
 bool phrase_matches(const Tokens& phrase, std::span<const Token> question, std::size_t at);
+
+// Per token of the question, the classes it stands in, as bits (1 << class): a one-word row by the
+// token's lower case, a phrase row over every token of a phrase that stands there. The one pass
+// every step may read instead of asking the table word by word.
+using ClassBits = std::uint32_t;
+std::vector<ClassBits> token_classes(std::span<const Token> question);
+inline bool in_class(ClassBits bits, WordClass word_class) {
+  return (bits & (ClassBits{1} << static_cast<unsigned>(word_class))) != 0;
+}
+
+// Where an asking phrase of the table stands: the token after it, or 0 when none stands at `at`.
+std::size_t asking_phrase_end(std::span<const Token> question, std::size_t at);
 
 inline bool is_operand_lead(std::string_view lower) { return word_in_class(lower, WordClass::Lead); }
 inline bool is_kind_word(std::string_view lower) { return word_in_class(lower, WordClass::Kind); }

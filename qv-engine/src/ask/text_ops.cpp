@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ask/role_table.hpp"
 #include "num/float_text.hpp"
 #include "num/parse_float.hpp"
 #include "unicode/unicode.hpp"
@@ -18,20 +19,6 @@ namespace qv::ask {
 namespace {
 
 constexpr std::size_t kMaxListElements = 2000;
-
-// The phrases stripped from the start of a question, tried in this order. The last eight are ours:
-// "List" asks like "Give", and the openers of a yes/no question ("Test whether", "Check whether")
-// say nothing the documented question does not, so one documented wording serves them all.
-const std::array<std::vector<std::string_view>, 27>& filler_openers() {
-  static const std::array<std::vector<std::string_view>, 27> openers = {{
-      {"please"}, {"can", "you"}, {"could", "you"}, {"what", "is"}, {"what", "are"}, {"what's"}, {"whats"},
-      {"find"}, {"compute"}, {"calculate"}, {"determine"}, {"evaluate"}, {"give"}, {"get"}, {"obtain"},
-      {"tell", "me"}, {"work", "out"}, {"me"}, {"the"}, {"list"},
-      {"test", "whether"}, {"check", "whether"}, {"decide", "whether"}, {"verify", "whether"}, {"test", "if"},
-      {"check", "if"}, {"whether"},
-  }};
-  return openers;
-}
 
 bool is_unit_character(std::string_view text) {
   static constexpr std::array<std::string_view, 8> kUnitCharacters = {"/", "^", "*", "(", ")", "°", "%", "-"};
@@ -139,13 +126,13 @@ std::pair<std::size_t, std::size_t> question_trim_span(std::span<const Token> to
   std::size_t start = 0;
   for (bool matched = true; matched;) {
     matched = false;
-    for (const std::vector<std::string_view>& phrase : filler_openers()) {
+    // The role table's filler phrases: "List" asks like "Give", and the openers of a yes/no question
+    // ("Test whether", "Check whether") say nothing the documented question does not, so one
+    // documented wording serves them all.
+    for (const Tokens& phrase : class_phrases(WordClass::Filler)) {
       const std::size_t k = phrase.size();
       if (tokens.size() - start <= k) continue;
-      bool all = true;
-      for (std::size_t i = 0; i < k && all; ++i)
-        all = tokens[start + i].is_word() && tokens[start + i].lower == phrase[i];
-      if (all) {
+      if (phrase_matches(phrase, tokens, start)) {
         start += k;
         matched = true;
         break;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ask/role_table.hpp"
 #include "unicode/unicode.hpp"
 
 namespace qv::ask {
@@ -145,11 +146,29 @@ Phrase phrase_words(std::span<const Token> tokens, std::size_t start, std::size_
 
 std::vector<std::string> text_phrase_head(std::string_view text) { return phrase_words(tokenize(text)).head; }
 
+namespace {
+
+// The last word of the first asking phrase of the role table, or none.
+std::optional<std::size_t> asking_phrase_last(std::span<const Token> tokens) {
+  for (std::size_t k = 0; k < tokens.size(); ++k)
+    if (const std::size_t after = asking_phrase_end(tokens, k); after > 0) return after - 1;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::pair<std::size_t, std::size_t> question_verb_at(std::span<const Token> tokens) {
   if (tokens.empty()) return {0, 0};
   std::size_t verb = 0;
+  bool found = false;
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (tokens[i].is_word() && is_question_verb(tokens[i].lower)) verb = i;
+    if (tokens[i].is_word() && is_question_verb(tokens[i].lower)) {
+      verb = i;
+      found = true;
+    }
+  // Without a question verb, a phrase that asks stands for it ("Show me", "I'd like to know").
+  if (!found)
+    if (const auto last = asking_phrase_last(tokens)) verb = *last;
   std::size_t end = tokens.size();
   for (std::size_t i = verb + 1; i < tokens.size(); ++i)
     if (is_sentence_end(tokens[i])) {
@@ -159,10 +178,17 @@ std::pair<std::size_t, std::size_t> question_verb_at(std::span<const Token> toke
   return {verb, end};
 }
 
+bool asks_at(std::span<const Token> tokens, std::size_t verb) {
+  if (verb >= tokens.size() || !tokens[verb].is_word()) return false;
+  if (is_question_verb(tokens[verb].lower)) return true;
+  const auto last = asking_phrase_last(tokens);
+  return last && *last == verb;
+}
+
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens) {
   if (tokens.empty()) return {};
   const auto [verb, end] = question_verb_at(tokens);
-  if (tokens[verb].is_word() && is_question_verb(tokens[verb].lower)) return phrase_words(tokens, verb + 1, end).head;
+  if (asks_at(tokens, verb)) return phrase_words(tokens, verb + 1, end).head;
   if (!tokens[0].is_word() || in(sentence_openers(), tokens[0].lower)) return {};
   return phrase_words(tokens, 0, end).head;
 }

@@ -36,8 +36,13 @@ inline Phrase phrase_words(std::span<const Token> tokens) { return phrase_words(
 std::vector<std::string> text_phrase_head(std::string_view text);
 
 bool is_question_verb(std::string_view word);
-// (v, e): the last question verb (0 when none) and the first sentence end after it (or the count).
+// (v, e): the last question verb and the first sentence end after it (or the count). Without a
+// question verb, the last word of a phrase that asks without one ("show me", "would you mind
+// computing", "I'd like to know"), else 0.
 std::pair<std::size_t, std::size_t> question_verb_at(std::span<const Token> tokens);
+// Whether the token at `verb` (as question_verb_at gives it) asks: a question verb or the end of an
+// asking phrase.
+bool asks_at(std::span<const Token> tokens, std::size_t verb);
 // The head words of the asked-for phrase; empty for a yes/no opener without a question verb.
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens);
 // The forms of the asked words compared with outputs: each word's stem, then for a hyphenated word

@@ -2,6 +2,7 @@
 // and Markdown marks of the closed table, the question without them, and the run of words that
 // nothing explains, as the doubt names it.
 #include "ask/accounting.hpp"
+#include "ask/account.hpp"
 
 #include <gtest/gtest.h>
 

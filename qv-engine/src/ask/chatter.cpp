@@ -1,0 +1,112 @@
+// The chatter rule: the closed tables first, then the lexicon's parts of speech and sense classes
+// read with the word's place.
+#include "ask/chatter.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "ask/lexicon.hpp"
+
+namespace qv::ask {
+
+namespace {
+
+constexpr ClassBits kHarmlessClasses = (ClassBits{1} << static_cast<unsigned>(WordClass::Function)) |
+                                       (ClassBits{1} << static_cast<unsigned>(WordClass::Helper)) |
+                                       (ClassBits{1} << static_cast<unsigned>(WordClass::TimeManner)) |
+                                       (ClassBits{1} << static_cast<unsigned>(WordClass::Courtesy)) |
+                                       (ClassBits{1} << static_cast<unsigned>(WordClass::Neutral));
+
+// The word without a possessive ending: "teacher's" is read as "teacher".
+std::string_view without_possessive(std::string_view w) {
+  if (w.ends_with("'s") && w.size() > 2) return w.substr(0, w.size() - 2);
+  if (w.ends_with("s'") && w.size() > 2) return w.substr(0, w.size() - 1);
+  return w;
+}
+
+// A noun of no quantity, relation or change, or none; a form the lexicon knows only as a verb's
+// participle ("booked") is no noun.
+bool quiet_noun(const LexiconEntry& entry, std::string_view word) {
+  if (!entry.noun() || entry.noun_of_measure() || entry.of_change()) return false;
+  return !entry.participle() || lexicon_exact(word).noun();
+}
+
+bool noun_first(const LexiconEntry& entry) {
+  return entry.noun_senses() >= entry.verb_senses() && entry.noun_senses() >= entry.modifier_senses();
+}
+
+// One piece of a hyphenated word, read alone: "step-by-step", "follow-up".
+bool harmless_piece(std::string_view piece) {
+  if (piece.empty()) return true;
+  const ClassBits bits = [&] {
+    const Tokens t = tokenize(piece);
+    return t.size() == 1 ? token_classes(t)[0] : ClassBits{0};
+  }();
+  if ((bits & kHarmlessClasses) != 0) return true;
+  const LexiconEntry entry = lexicon_word(piece);
+  return quiet_noun(entry, piece) && noun_first(entry);
+}
+
+}  // namespace
+
+// The words after which a word that may be a verb is one: an auxiliary, a modal, "to", a subject
+// pronoun ("is offset", "to compress", "someone bumps").
+constexpr std::string_view kBeforeVerbs[] = {"is", "are", "was", "were", "be", "been", "being", "am", "get", "gets",
+                                             "got", "to", "will", "would", "can", "could", "should", "must", "may",
+                                             "might", "i", "you", "we", "they", "he", "she", "it", "someone",
+                                             "somebody", "please", "then", "let's", "lets"};
+// The words that open the object of a verb right after it ("compress the outcome", "offset it").
+constexpr std::string_view kObjects[] = {"the", "a", "an", "it", "them", "this", "that", "these", "those", "its",
+                                         "my", "your", "our", "their", "each", "every", "all", "everything"};
+
+bool listed(std::span<const std::string_view> words, std::string_view w) {
+  for (std::string_view x : words)
+    if (x == w) return true;
+  return false;
+}
+
+// The words after which a word is read as a noun: articles, possessives, prepositions.
+constexpr std::string_view kBeforeNouns[] = {"the", "a", "an", "my", "your", "our", "his", "her", "their", "its",
+                                             "this", "some", "any", "each", "every", "no", "for", "of", "in",
+                                             "on", "at", "from", "with", "about", "into", "during", "per"};
+
+bool edge(std::span<const Token> question, std::size_t k) {
+  return k >= question.size() || question[k].kind != TokenKind::Word;
+}
+
+// Whether a word that the lexicon also has as a verb is written as one at i: after an auxiliary,
+// a modal, "to" or a subject, before an object, or alone in its clause (", offset.").
+bool verb_here(std::span<const Token> question, std::size_t i) {
+  if (i > 0 && question[i - 1].is_word() && listed(kBeforeVerbs, question[i - 1].lower)) return true;
+  if ((i == 0 || edge(question, i - 1)) && edge(question, i + 1)) return true;
+  if (i + 1 >= question.size()) return false;
+  const Token& next = question[i + 1];
+  return (next.is_word() && listed(kObjects, next.lower)) || next.kind == TokenKind::Group;
+}
+
+bool harmless_noun(std::span<const Token> question, std::size_t i) {
+  const std::string_view word = without_possessive(question[i].lower);
+  const LexiconEntry entry = lexicon_word(word);
+  if (!quiet_noun(entry, word)) return false;
+  if (entry.verb() && verb_here(question, i)) return false;
+  if (noun_first(entry)) return true;
+  if (i == 0 || !question[i - 1].is_word()) return false;
+  if (listed(kBeforeNouns, question[i - 1].lower) || question[i - 1].lower.ends_with("'s")) return true;
+  const std::string_view before = without_possessive(question[i - 1].lower);
+  const LexiconEntry previous = lexicon_word(before);
+  return quiet_noun(previous, before) && noun_first(previous);
+}
+
+bool harmless_word(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
+  const Token& t = question[i];
+  if (!t.is_word()) return false;
+  if ((classes[i] & kHarmlessClasses) != 0) return true;
+  if (t.lower.find('-') != std::string::npos) {
+    for (std::string_view piece : split_at_char(t.lower, '-'))
+      if (!harmless_piece(piece)) return false;
+    return true;
+  }
+  return harmless_noun(question, i);
+}
+
+}  // namespace qv::ask
