@@ -6,7 +6,6 @@
 #include "ask/account.hpp"
 #include "ask/accounting.hpp"
 #include "ask/chatter.hpp"
-#include "ask/lexicon.hpp"
 #include "ask/role_table.hpp"
 #include "ask/text_ops.hpp"
 #include "ask/words.hpp"
@@ -16,11 +15,6 @@ namespace qv::ask {
 namespace {
 
 using enum TokenAccount;
-
-bool number_word(const Token& t) {
-  const LexiconEntry entry = lexicon_word(t.lower);
-  return (entry.bits & LexiconEntry::kQuantity) != 0 && entry.adjective();
-}
 
 bool binding_sign(const Token& t) { return t.is_symbol("=") || t.is_symbol(":"); }
 
@@ -47,6 +41,23 @@ struct RolePass {
   // The phrase that asks for the result: from the question verb to the first value after it, or
   // without a question verb the whole question.
   std::size_t ask_from = 0, ask_to = question.size();
+  bool verbless = false;
+
+  // Without a question verb or an asking phrase, the sentence that holds the capability's first
+  // word asks ("Use the conjugate gradient method to solve ..."); the other sentences may be
+  // chatter ("Could you help?", "This is for a test tomorrow.").
+  void asking_sentence() {
+    const auto first = std::ranges::find(account, Capability);
+    if (first == account.end()) return;
+    const auto at = static_cast<std::size_t>(first - account.begin());
+    const auto ends = [&](std::size_t k) {
+      return question[k].is_symbol(".") || question[k].is_symbol("?") || question[k].is_symbol("!") || question[k].is_symbol(";");
+    };
+    ask_from = at;
+    while (ask_from > 0 && !ends(ask_from - 1)) --ask_from;
+    ask_to = at;
+    while (ask_to < question.size() && !ends(ask_to)) ++ask_to;
+  }
 
   bool has_class(std::size_t k, WordClass c) const { return question[k].is_word() && in_class(classes[k], c); }
   bool has_class(const Token& t, WordClass c) const { return has_class(static_cast<std::size_t>(&t - question.data()), c); }
@@ -69,7 +80,10 @@ struct RolePass {
 
   void asking_phrase() {
     auto [verb, end] = question_verb_at(question);
-    if (!asks_at(question, verb)) return;
+    if (!asks_at(question, verb)) {
+      verbless = true;
+      return;
+    }
     if (!is_question_verb(question[verb].lower)) std::tie(verb, end) = asking_without_verb();
     ask_from = verb;
     ask_to = end;
@@ -177,7 +191,8 @@ struct RolePass {
       return has_class(t, WordClass::Pointer) && !points_ahead ? Pointer : Neutral;
     // A number word of the capability's own words ("two" of "Dot product of two vectors") names the
     // capability only where it asks; elsewhere it may say what to do to the result ("over two").
-    if (basis.capability_word(t) && !(number_word(t) && (i < ask_from || i >= ask_to))) return Capability;
+    if (basis.capability_word(t) && !(has_class(i, WordClass::NumberWord) && (i < ask_from || i >= ask_to)))
+      return Capability;
     if (size_sign || binds_at(question, i + 1)) return Value;  // "3 x 3", the "k" of "k = 2"
     if (has_class(t, WordClass::Pointer)) return Pointer;
     if (has_class(t, WordClass::Operation)) return Operation;
@@ -208,6 +223,7 @@ struct RolePass {
         case TokenKind::Word: account[i] = word_role(i); break;
       }
     }
+    if (verbless) asking_sentence();
   }
 
   // A change signal that leads to the question ("then find"), follows a verb that asks whether

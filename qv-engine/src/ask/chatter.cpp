@@ -70,8 +70,12 @@ constexpr std::string_view kBeforeNouns[] = {"the", "a", "an", "my", "your", "ou
                                              "this", "some", "any", "each", "every", "no", "for", "of", "in",
                                              "on", "at", "from", "with", "about", "into", "during", "per"};
 
+// Where a clause ends: a sign of the sentence or a clause, or a list.
 bool edge(std::span<const Token> question, std::size_t k) {
-  return k >= question.size() || question[k].kind != TokenKind::Word;
+  if (k >= question.size()) return true;
+  const Token& t = question[k];
+  return t.kind == TokenKind::Group || t.is_symbol(",") || t.is_symbol(";") || t.is_symbol(":") || t.is_symbol(".") ||
+         t.is_symbol("?") || t.is_symbol("!");
 }
 
 // Whether a word that the lexicon also has as a verb is written as one at i: after an auxiliary,

@@ -53,6 +53,12 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Courtesy, "practice problem"}, {Courtesy, "right ,"}, {Courtesy, "so ,"}, {Courtesy, "well ,"},
     {Courtesy, "um"}, {Courtesy, "umm"}, {Courtesy, "uh"}, {Courtesy, "uhh"}, {Courtesy, "er"}, {Courtesy, "erm"},
     {Courtesy, "as soon as possible"}, {Courtesy, "if that makes sense"},
+    {Courtesy, "okay so"}, {Courtesy, "ok so"}, {Courtesy, "alright so"}, {Courtesy, "could you help"},
+    {Courtesy, "can you help"}, {Courtesy, "could you help me"}, {Courtesy, "can you help me"},
+    {Courtesy, "please help me"},
+    // The context a question is asked in: a course, an exam, a time.
+    {Courtesy, "linear algebra"}, {Courtesy, "numerical analysis"}, {Courtesy, "numerical methods"},
+    {Courtesy, "final exam"}, {Courtesy, "next week"}, {Courtesy, "this week"}, {Courtesy, "last week"},
     // Words that may stand anywhere: openers of a yes/no question, verbs that ask or say what to
     // use, "both" and "versus" between inputs.
     {Neutral, "onto"}, {Neutral, "both"}, {Neutral, "either"}, {Neutral, "whether"}, {Neutral, "check"},
@@ -139,6 +145,15 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Function, "it's"}, {Function, "that's"}, {Function, "we're"}, {Function, "you're"}, {Function, "don't"},
     {Function, "dont"}, {Function, "not"}, {Function, "just"}, {Function, "also"}, {Function, "very"},
     {Function, "too"}, {Function, "here"}, {Function, "there"}, {Function, "how"},
+    // Ordinals that tell one input from another: "the first vector ... and the second vector".
+    {Function, "first"}, {Function, "second"}, {Function, "other"}, {Function, "last"}, {Function, "former"},
+    {Function, "latter"},
+    // The number words: a capability's own ("two" of "Dot product of two vectors") names it only
+    // where the question asks.
+    {NumberWord, "one"}, {NumberWord, "two"}, {NumberWord, "three"}, {NumberWord, "four"}, {NumberWord, "five"},
+    {NumberWord, "six"}, {NumberWord, "seven"}, {NumberWord, "eight"}, {NumberWord, "nine"}, {NumberWord, "ten"},
+    {NumberWord, "hundred"}, {NumberWord, "thousand"}, {NumberWord, "half"}, {NumberWord, "third"},
+    {NumberWord, "quarter"},
     // The verbs of asking, needing, helping and studying, in the forms a question writes them.
     {Helper, "need"}, {Helper, "needs"}, {Helper, "needed"}, {Helper, "want"}, {Helper, "wants"},
     {Helper, "wanted"}, {Helper, "help"}, {Helper, "helps"}, {Helper, "helping"}, {Helper, "like"},

@@ -33,6 +33,7 @@ enum class WordClass : std::uint8_t {
   Asking,     // a phrase that asks without a question verb: "show me", "would you mind computing"
   Filler,     // a phrase taken off the start of a question before its form is matched: "what is", "find"
   NameLead,   // a word that leads names bound in order: "given", "let"
+  NumberWord, // a number written as a word: "two", "half"
   Count,
 };
 

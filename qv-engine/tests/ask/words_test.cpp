@@ -46,7 +46,9 @@ TEST(PhraseReading, HeadWordsAndQualifiers) {
       {"How do I compute the inverse of A?", {"inverse"}},
       {"Is the matrix [[1, 2], [3, 4]] invertible?", {}},
       {"Cholesky factor of A", {"cholesky", "factor"}},
-      {"What's the trace of A?", {"whats", "the", "trace"}},
+      // "What's" asks as "what" does.
+      {"What's the trace of A?", {"trace"}},
+      {"Show me the trace of A.", {"trace"}},
   };
   for (const auto& c : cases) EXPECT_EQ(asked_phrase_words(tokenize(c.text)), c.asked) << c.text;
   const Phrase largest = phrase_words(tokenize("the 3 largest eigenvalues of the matrix"));

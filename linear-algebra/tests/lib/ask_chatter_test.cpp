@@ -1,0 +1,142 @@
+// Chatter is what the lexicon shows to be harmless: around every solved documented question, a
+// context, purpose or closing sentence no table holds keeps the answer; a change written in words
+// of the lexicon that no table holds, in any placement, is never answered, and the doubt quotes it;
+// a question that asks without a question verb is read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ask/ask.hpp"
+#include "json/json.hpp"
+#include "lib/model.hpp"
+
+#include "ask_question_support.hpp"
+
+namespace qv::la {
+namespace ask_chatter_test {
+namespace {
+
+using ask_question_support::closed_with;
+using ask_question_support::first_value;
+using ask_question_support::kQuestionStride;
+
+struct Solved {
+  std::string question;
+  std::string capability;
+  std::string value;
+};
+
+// Every solved documented question (the documented forms, not their check variants).
+std::vector<Solved> solved_forms(const Model& model) {
+  std::vector<Solved> solved;
+  std::size_t seen = 0;
+  for (const json::JsonValue& entry : model.forms) {
+    if (seen++ % kQuestionStride != 0) continue;
+    std::string q(json::json_string_member(entry, "q"));
+    const json::JsonValue answer = ask::ask_question(model, q);
+    if (json::json_string_member(answer, "outcome") != "SOLVED") continue;
+    solved.push_back({std::move(q), std::string(json::json_string_member(answer, "capability")), first_value(answer)});
+  }
+  return solved;
+}
+
+std::string lower_first(std::string q) {
+  if (!q.empty() && q[0] >= 'A' && q[0] <= 'Z') q[0] = static_cast<char>(q[0] - 'A' + 'a');
+  return q;
+}
+
+TEST(AskChatter, ContextTheTablesDoNotHoldKeepsEveryDocumentedAnswer) {
+  const Model& model = la_get_model();
+  // Before the question, before its closing mark, or as a sentence after it.
+  const char* const kBefore[] = {"Um, ", "Exam prep: ", "Homework 3: "};
+  const char* const kInside[] = {" for a physics lab", " for homework 5", " from chapter 3", " and then stop"};
+  const char* const kAfter[] = {" I need it for tomorrow.", " Then I am done for today.", " This is for a test tomorrow."};
+  std::size_t asked = 0;
+  for (const Solved& s : solved_forms(model)) {
+    std::vector<std::string> variants;
+    for (const char* before : kBefore) variants.push_back(before + lower_first(s.question));
+    for (const char* inside : kInside) variants.push_back(closed_with(s.question, inside));
+    for (const char* after : kAfter) variants.push_back(s.question + after);
+    for (const std::string& q : variants) {
+      const json::JsonValue answer = ask::ask_question(model, q);
+      ++asked;
+      EXPECT_EQ(json::json_string_member(answer, "outcome"), "SOLVED") << q << "\n" << json::json_write(answer);
+      EXPECT_EQ(json::json_string_member(answer, "capability"), s.capability) << q;
+      EXPECT_EQ(first_value(answer), s.value) << q;
+    }
+  }
+  EXPECT_GT(asked, 1000u / kQuestionStride);
+}
+
+// Changes in words that no table of the reader holds: each is read through the lexicon alone.
+struct Change {
+  const char* before;  // written before the question
+  const char* after;   // written before its closing mark
+  const char* quoted;  // a word the doubt quotes
+};
+constexpr Change kChanges[] = {
+    {"", ", quadrupled", "quadrupled"},
+    {"", " after amplifying it", "amplifying"},
+    {"", " when the values are magnified", "magnified"},
+    {"", " and renormalize the outcome", "renormalize"},
+    {"", ", tenfold", "tenfold"},
+    {"", " in thousands", "thousands"},
+    {"", ", as a percentage", "percentage"},
+    {"", ", reciprocated", "reciprocated"},
+    {"", " had it been enlarged", "enlarged"},
+    {"", " in case it gets shrunk", "shrunk"},
+    {"", " as soon as it is boosted", "boosted"},
+    {"", ", bumped up by one", "bumped"},
+    {"Imagine the input is diminished. ", "", "diminished"},
+    {"Suppose someone compresses the input. ", "", "compresses"},
+    {"Quintuple the matrix first. ", "", "Quintuple"},
+};
+
+TEST(AskChatter, ChangesInWordsOfTheLexiconAreNeverAnswered) {
+  const Model& model = la_get_model();
+  const std::vector<Solved> solved = solved_forms(model);
+  ASSERT_FALSE(solved.empty());
+  std::size_t k = 0;
+  for (const Change& change : kChanges)
+    for (std::size_t n = 0; n < 6; ++n) {
+      const Solved& s = solved[(k++ * 7) % solved.size()];
+      const std::string q = std::string(change.before) + (change.before[0] != '\0' ? lower_first(s.question) : s.question);
+      const std::string asked = closed_with(q, change.after);
+      const json::JsonValue answer = ask::ask_question(model, asked);
+      const std::string outcome(json::json_string_member(answer, "outcome"));
+      EXPECT_NE(outcome, "SOLVED") << asked;
+      if (outcome == "NEEDS_INPUT" && json::json_string_member(answer, "reading") == "reader") {
+        EXPECT_NE(json::json_string_member(answer, "message").find(change.quoted), std::string::npos)
+            << asked << "\n" << json::json_write(answer);
+      }
+    }
+}
+
+TEST(AskChatter, AskingWithoutAQuestionVerb) {
+  const Model& model = la_get_model();
+  const struct {
+    const char* question;
+    const char* capability;
+    const char* value;
+  } kCases[] = {
+      {"Would you mind computing the trace of [[1, 2], [3, 5]]?", "matrix_trace", "6.0"},
+      {"Show me the trace of [[1, 2], [3, 5]].", "matrix_trace", "6.0"},
+      {"I'd like to know the trace of [[1, 2], [3, 5]].", "matrix_trace", "6.0"},
+      {"What's the trace of [[1, 2], [3, 5]]?", "matrix_trace", "6.0"},
+      {"Exam prep: find the adjugate of [[1, 2], [3, 4]].", "adjugate", "[[4.0,-2.0],[-3.0,1.0]]"},
+      {"Um, find the determinant of [[1, 2], [3, 4]].", "determinant", "-2.0"},
+      {"Find the inverse of [[2, 7], [1, 3]] for a physics lab.", "matrix_inverse", "[[-3.0,7.0],[1.0,-2.0]]"},
+  };
+  for (const auto& c : kCases) {
+    const json::JsonValue answer = ask::ask_question(model, c.question);
+    EXPECT_EQ(json::json_string_member(answer, "outcome"), "SOLVED") << c.question << "\n" << json::json_write(answer);
+    EXPECT_EQ(json::json_string_member(answer, "capability"), c.capability) << c.question;
+    EXPECT_EQ(first_value(answer), c.value) << c.question;
+  }
+}
+
+}  // namespace
+}  // namespace ask_chatter_test
+}  // namespace qv::la
