@@ -259,7 +259,7 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       const bool signal = in_class(classes[to], WordClass::Change) && !in_class(classes[to], WordClass::Function);
       // A word of the tables is chatter here whatever capability holds it too ("stop", "need").
       const bool tabled = in_class(classes[to], WordClass::Function) || in_class(classes[to], WordClass::Helper) ||
-                          in_class(classes[to], WordClass::TimeManner);
+                          in_class(classes[to], WordClass::TimeManner) || in_class(classes[to], WordClass::Neutral);
       if ((keep(t) && !tabled) || is_question_verb(t.lower) || (!signal && !harmless_word(question, classes, to)))
         harmless = false;
       plain = plain || !signal;
