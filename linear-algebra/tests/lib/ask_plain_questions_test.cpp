@@ -48,6 +48,9 @@ TEST(AskPlainQuestions, EverydayWordsOwnVerbsAndWritingsAnswer) {
       {"Rotate [1, 0] by 90 degrees.", "rotate_vector_2d", "[0.0,1.0]"},
       {"Rotate the vector [0, 2] by 45 degrees counterclockwise.", "rotate_vector_2d",
        "[-1.414213562373095,1.4142135623730951]"},
+      // The documented form reads "clockwise" as the angle's sign; the closing sentence is chatter.
+      {"Rotate the vector (1, 1) clockwise by 45 degrees. This is for my homework.", "rotate_vector_2d",
+       "[1.414213562373095,-3.3306690738754696e-16]"},
       {"Raise the matrix A to the power k for A = [[2, 1], [1, 1]] and k = 5.", "matrix_power",
        "[[89.0,55.0],[55.0,34.0]]"},
       {"Let A = [[1, 2], [3, 4]] and B = [[5, 6], [7, 8]]. Add the matrices A and B.", "matrix_addition",
@@ -77,7 +80,6 @@ TEST(AskPlainQuestions, WhatChangesTheQuestionStaysUnanswered) {
       "Invert the matrix [[1, 2], [3, 5]]^-1.",                    // the inverse written twice
       "Invert the matrix inverse of [[1, 2], [3, 5]].",
       "Find the eigenvalue of [[1, 2], [3, 4]].",                  // the smaller or the larger one
-      "Rotate the vector (1, 1) clockwise by 45 degrees. This is for my homework.",  // the angle's sign
       "Find the least squares line for the points square of (1, 2), (2, 3), (3, 5).",
       "Find the dot product of (1, 2), (3, 4) and (5, 6).",       // three lists for two vectors
       "Find the determinant of the 3 x 3 matrix [[1, 2], [3, 4]].",  // a shape the matrix does not have

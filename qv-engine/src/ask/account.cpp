@@ -193,6 +193,10 @@ struct RolePass {
     // capability only where it asks; elsewhere it may say what to do to the result ("over two").
     if (basis.capability_word(t) && !(has_class(i, WordClass::NumberWord) && (i < ask_from || i >= ask_to)))
       return Capability;
+    // ... and a count of the inputs it names wherever it stands ("Add the two vectors u = ...").
+    if (has_class(i, WordClass::NumberWord) && basis.capability_word(t) && i + 1 < question.size() &&
+        is_kind_word(question[i + 1].lower))
+      return Capability;
     if (size_sign || binds_at(question, i + 1)) return Value;  // "3 x 3", the "k" of "k = 2"
     if (has_class(t, WordClass::Pointer)) return Pointer;
     if (has_class(t, WordClass::Operation)) return Operation;
@@ -246,11 +250,13 @@ struct RolePass {
   }
 
   // A change signal in a clause of nothing but words that say nothing of the values ("Then I am
-  // done for today.", "... and then stop.") signals nothing.
+  // done for today.", "... and then stop.") signals nothing; one that points back at a value
+  // ("and then it", "unless it") does.
   bool quiet_clause(std::size_t i) const {
     const auto ends = [&](std::size_t k) { return clause_sign(question[k]) || account[k] == Value; };
     const auto quiet = [&](std::size_t k) {
-      if (account[k] == Neutral || account[k] == Pointer) return true;
+      if (account[k] == Pointer) return false;
+      if (account[k] == Neutral) return true;
       return account[k] == Leftover && harmless_word(question, classes, k);
     };
     for (std::size_t k = i; k-- > 0 && !ends(k);)

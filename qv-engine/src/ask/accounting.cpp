@@ -243,7 +243,7 @@ Tokens kept_tokens(std::span<const Token> question, const std::vector<bool>& dro
 // then stop") and none is a word `keep` takes. The sign that closes or opens such a run goes with
 // it.
 void drop_chatter_runs(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
-                       std::vector<bool>& drop) {
+                       ChatterRuns runs, std::vector<bool>& drop) {
   const std::vector<ClassBits> classes = token_classes(question);
   const auto sentence_end = [&](std::size_t k) { return closes_sentence(question, k); };
   for (std::size_t from = 0; from < question.size();) {
@@ -252,11 +252,16 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       continue;
     }
     std::size_t to = from;
-    bool harmless = true, plain = false;
+    bool harmless = true, plain = false, signalled = false, pointed = false;
     for (; to < question.size() && (question[to].is_word() || drop[to]); ++to) {
       if (drop[to]) continue;
       const Token& t = question[to];
       const bool signal = in_class(classes[to], WordClass::Change) && !in_class(classes[to], WordClass::Function);
+      // A signal with a word that points back at a value writes a change ("then replaced it",
+      // "Now if it"), however harmless each word is alone.
+      signalled = signalled || in_class(classes[to], WordClass::Change);
+      pointed = pointed || in_class(classes[to], WordClass::Pointer);
+      if (signalled && pointed) harmless = false;
       // A word of the tables is chatter here whatever capability holds it too ("stop", "need").
       const bool tabled = in_class(classes[to], WordClass::Function) || in_class(classes[to], WordClass::Helper) ||
                           in_class(classes[to], WordClass::TimeManner) || in_class(classes[to], WordClass::Neutral);
@@ -266,7 +271,10 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
     }
     const bool opens = from == 0 || sentence_end(from - 1) || question[from - 1].is_symbol(":");
     const bool closes = sentence_end(to) || question[to].is_symbol(",") || question[to].is_symbol(";");
-    if (harmless && plain && (closes || (opens && question[to].is_symbol(":")))) {
+    // Sentences only: a whole sentence, or an opening run before ":" ("Exam prep: ...").
+    const bool edge = opens && (sentence_end(to) || question[to].is_symbol(":"));
+    const bool wanted = runs == ChatterRuns::Sentences ? edge : closes || (opens && question[to].is_symbol(":"));
+    if (harmless && plain && wanted) {
       for (std::size_t k = from; k < to; ++k) drop[k] = true;
       // ", for a physics lab." and "Exam prep: find ...": the comma before a closing run, the sign
       // after an opening one or after a whole sentence that is not the last.
@@ -284,9 +292,10 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
   return kept_tokens(question, neutral_marks(question, keep, keep_opener));
 }
 
-Tokens without_chatter(std::span<const Token> question, const std::function<bool(const Token&)>& keep) {
+Tokens without_chatter(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
+                       ChatterRuns runs) {
   std::vector<bool> drop = neutral_marks(question, keep, false);
-  drop_chatter_runs(question, keep, drop);
+  drop_chatter_runs(question, keep, runs, drop);
   return kept_tokens(question, drop);
 }
 

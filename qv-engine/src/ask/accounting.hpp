@@ -74,7 +74,11 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
 // The question without its courtesy phrases, its Markdown marks and its runs of chatter at the edge
 // of a clause ("for a physics lab", "I need it for tomorrow.", "Exam prep:"), words that `keep`
 // takes left in: the documented questions are tried against it as well.
-Tokens without_chatter(std::span<const Token> question, const std::function<bool(const Token&)>& keep);
+// Which runs of chatter are taken off: every run at the edge of a clause, or whole sentences and
+// opening runs only (a run after a written equation may be a word of its form: "... = 5 have?").
+enum class ChatterRuns { Clauses, Sentences };
+Tokens without_chatter(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
+                       ChatterRuns runs);
 
 // The phrase that closes the question right after its last value (a comma between them or not)
 // and says how to compute or in

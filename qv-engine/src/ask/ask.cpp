@@ -391,11 +391,12 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
   // And once more with every run of chatter removed ("... for a physics lab.", "Exam prep: ..."),
   // the words that some capability's words hold left in.
   const auto known = [&](const Token& t) { return index->idf_of(word_stem(without_apostrophes(t.lower))) != nullptr; };
-  if (const Tokens quiet = without_chatter(tokens, known); !quiet.empty() && quiet.size() < tokens.size()) {
-    const auto [from, to] = question_trim_span(quiet);
-    if (auto answer = documented_answer(model, *index, quiet, std::span(quiet).subspan(from, to - from)))
-      return std::move(*answer);
-  }
+  for (const ChatterRuns runs : {ChatterRuns::Clauses, ChatterRuns::Sentences})
+    if (const Tokens quiet = without_chatter(tokens, known, runs); !quiet.empty() && quiet.size() < tokens.size()) {
+      const auto [from, to] = question_trim_span(quiet);
+      if (auto answer = documented_answer(model, *index, quiet, std::span(quiet).subspan(from, to - from)))
+        return std::move(*answer);
+    }
   if (auto answer = manner_answer(model, *index, tokens)) return std::move(*answer);
 
   const Tokens general = joined_split_words(*index, tokens);
