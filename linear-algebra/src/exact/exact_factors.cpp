@@ -3,9 +3,11 @@
 
 #include <gmp.h>
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
+#include "exact/exact_definiteness.hpp"
 #include "exact/float_range.hpp"
 
 namespace qv::la {
@@ -33,6 +35,7 @@ double la_nearest_over_square_root(const Rational& a, const Rational& b) {
 }
 
 std::optional<FloatRows> la_exact_cholesky_factor(const ExactMatrix& A) {
+  if (!la_exactly_positive_definite(A.entries())) return std::nullopt;
   const std::size_t n = A.rows();
   // The unit lower factor L' by rows and the pivots d, from a_ij = sum_k l'_ik d_k l'_jk.
   std::vector<std::vector<Rational>> unit(n, std::vector<Rational>(n, Rational(0)));
@@ -40,7 +43,7 @@ std::optional<FloatRows> la_exact_cholesky_factor(const ExactMatrix& A) {
   for (std::size_t j = 0; j < n; ++j) {
     Rational pivot = A[j][j];
     for (std::size_t k = 0; k < j; ++k) pivot = pivot - unit[j][k] * unit[j][k] * d[k];
-    if (pivot.sign() <= 0) return std::nullopt;
+    assert(pivot.sign() > 0);  // d_j is D_j / D_(j-1), a ratio of positive leading minors
     d[j] = pivot;
     unit[j][j] = Rational(1);
     for (std::size_t i = j + 1; i < n; ++i) {
@@ -68,7 +71,7 @@ std::optional<FloatQr> la_exact_qr_factors(const ExactMatrix& A) {
   const ExactMatrix columns = A.transposed();
   std::vector<std::vector<Rational>> b;
   std::vector<Rational> lengths2;
-  FloatQr qr{FloatRows(m, std::vector<double>(n, 0.0)), FloatRows(n, std::vector<double>(n, 0.0))};
+  FloatQr qr{FloatRows(m, std::vector<double>(n, 0.0)), FloatRows(n, std::vector<double>(n, 0.0)), {}};
   for (std::size_t j = 0; j < n; ++j) {
     std::vector<Rational> v = columns[j];
     for (std::size_t i = 0; i < j; ++i) {
@@ -82,6 +85,7 @@ std::optional<FloatQr> la_exact_qr_factors(const ExactMatrix& A) {
     qr.R[j][j] = la_nearest_square_root(length2);
     for (std::size_t r = 0; r < m; ++r) qr.Q[r][j] = la_nearest_over_square_root(v[r], length2);
     b.push_back(std::move(v));
+    qr.diagonal_squares.push_back(length2);
     lengths2.push_back(length2);
   }
   return qr;

@@ -19,15 +19,18 @@ double la_nearest_square_root(const py::Rational& r);
 double la_nearest_over_square_root(const py::Rational& a, const py::Rational& b);
 
 // L with A = L L^T, L lower triangular with a positive diagonal, each entry correctly rounded: from
-// the exact A = L' D L'^T, l_ij = l'_ij sqrt(d_j). Nothing where a pivot d_j is not positive.
+// the exact A = L' D L'^T, l_ij = l'_ij sqrt(d_j). Nothing where A is not positive definite
+// (la_exactly_positive_definite).
 std::optional<FloatRows> la_exact_cholesky_factor(const ExactMatrix& A);
 
 // The reduced Q (m x n) and R (n x n) of A = Q R with a positive diagonal of R, each entry correctly
 // rounded: from the exact Gram-Schmidt columns b_j (q_j = b_j / |b_j|, r_ij = b_i . a_j / |b_i|).
-// Nothing where a column b_j is 0 (dependent columns).
+// Nothing where a column b_j is 0 (dependent columns). Beside them the exact r_jj^2 = |b_j|^2, for
+// the size of a diagonal entry that rounds to 0 (entries near the least subnormal).
 struct FloatQr {
   FloatRows Q;
   FloatRows R;
+  std::vector<py::Rational> diagonal_squares;
 };
 std::optional<FloatQr> la_exact_qr_factors(const ExactMatrix& A);
 

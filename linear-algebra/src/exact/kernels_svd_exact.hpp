@@ -40,15 +40,6 @@ py::PyResultOf<std::optional<std::vector<std::vector<double>>>> la_exact_right_s
 py::PyResultOf<std::optional<RationalMatrix>> la_exact_polar_factor(const RationalMatrix& E, int accuracy,
                                                                    int most_bits);
 
-// The sign of det E (-1, 0 or 1) for the exact square E, by fraction-free elimination on its
-// integers over one denominator.
-int la_exact_determinant_sign(RationalMatrix E);
-
-// Whether the exact symmetric S is positive semidefinite: positive definite by its leading minors
-// on integers, or else by symmetric elimination on its rationals, where a negative pivot fails and
-// a zero pivot passes only with the rest of its row zero (a semidefinite matrix has no other). The polar factor P is judged so as answered: a P whose
-// floats pass a Cholesky test in floating point may still have an eigenvalue below 0.
-bool la_exactly_semidefinite(RationalMatrix S);
 
 // Every entry of Y = num / den (den > 0, the fractions not in lowest terms) rounded to the nearest
 // multiple of 2^(e - bits), ties upward, where e is the largest over the nonzero entries, each in

@@ -18,6 +18,7 @@
 #include "procedures/decompositions/decompositions.hpp"
 #include "procedures/eigen/eigenvalues.hpp"
 #include "procedures/decompositions/kernels_svd.hpp"
+#include "exact/exact_definiteness.hpp"
 #include "exact/kernels_svd_exact.hpp"
 #include "py/exact.hpp"
 

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "exact/exact_definiteness.hpp"
+#include "exact/exact_reading.hpp"
+#include "exact/spectrum_memo.hpp"
 #include "procedures/common/check.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"
@@ -43,19 +46,15 @@ PyResult read_matrix_a(const Value& value, bool square) {
 }
 
 PyResultOf<bool> leading_minors_positive(const Value& E) {
-  const auto& rows = py::seq_record(E).items;
-  for (std::size_t k = 1; k <= rows.size(); ++k) {
-    std::vector<Value> block;
-    for (std::size_t i = 0; i < k; ++i) {
-      const auto& entries = py::seq_record(rows[i]).items;
-      block.push_back(
-          py::make_list(std::vector<Value>(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(k))));
-    }
-    QV_TRY(minor, la_compute_determinant(py::make_list(std::move(block))));
-    QV_TRY(not_positive, py::py_le(minor, Value::int64(0)));
-    if (not_positive) return false;
-  }
-  return true;
+  auto rows = la_exact_rows(E);
+  if (!rows) return std::unexpected(py::type_error("the matrix is not one of numbers"));
+  return la_exactly_positive_definite(*rows);
+}
+
+PyResultOf<int> determinant_sign(const Value& A) {
+  QV_TRY(E, la_exact_matrix_entries(A));
+  return la_remembered(&SpectrumMemo::determinant_signs, E,
+                       [&]() -> PyResultOf<int> { return la_exact_determinant_sign(E); });
 }
 
 PyResult largest_of(std::vector<Value> values) {
@@ -120,7 +119,7 @@ bool is_exactly_symmetric(const Value& X, std::int64_t n) {
   return symmetric;
 }
 
-PyResultOf<std::optional<Value>> cholesky_factor(const Value& X, std::int64_t n, bool require_positive) {
+PyResultOf<std::optional<Value>> cholesky_factor(const Value& X, std::int64_t n) {
   const Value L = zero_matrix(n, n);
   const Value two = Value::int64(2);
   for (std::int64_t j = 0; j < n; ++j) {
@@ -134,10 +133,8 @@ PyResultOf<std::optional<Value>> cholesky_factor(const Value& X, std::int64_t n,
     QV_TRY(diagonal, py::py_float(xjj));
     QV_TRY(sum, pymath::py_fsum(py::make_list(std::move(squares))));
     QV_TRY(d, py::py_sub(diagonal, sum));
-    if (require_positive) {
-      QV_TRY(not_positive, py::py_le(d, Value::int64(0)));
-      if (not_positive) return std::optional<Value>{};
-    }
+    QV_TRY(not_positive, py::py_le(d, Value::int64(0)));
+    if (not_positive) return std::optional<Value>{};
     QV_TRY(root, pymath::pymath_call("sqrt", d));
     QV_TRY_VOID(set_entry(L, j, j, root));
     for (std::int64_t i = j + 1; i < n; ++i) {
@@ -173,7 +170,7 @@ PyResultOf<bool> polar_factor_passes_cholesky(const Value& P, std::int64_t n, in
       }
   }
   QV_TRY(tested, la_scaled_by_power_of_two(P, k));
-  QV_TRY(factor, cholesky_factor(tested, n, true));
+  QV_TRY(factor, cholesky_factor(tested, n));
   return factor.has_value();
 }
 

@@ -23,9 +23,14 @@ py::PyResult lookup(const py::Value& dict, std::string_view key);
 // la_read_matrix(value, "A", square, None, None, MAX_DIM): every capability here reads its matrix so.
 py::PyResult read_matrix_a(const py::Value& value, bool square);
 
-// Whether every leading principal minor of the exact square matrix E (first k rows cut to their
-// first k entries, k = 1 .. n) is positive; the first that is not stops the test.
+// Whether every leading principal minor of the exact square matrix E (la_make_exact_matrix's rows
+// of Fractions) is positive: la_exactly_positive_definite, the one test of definiteness.
 py::PyResultOf<bool> leading_minors_positive(const py::Value& E);
+
+// The sign of det A (-1, 0 or 1) for the entries of A as read (a typed 0.1 is 1/10), found once per
+// request: a compute that refuses a singular A and its check that holds a factor to the sign ask
+// the same.
+py::PyResultOf<int> determinant_sign(const py::Value& A);
 
 // max(values) of one List argument, as max([...]) reads it (the first of equal values kept); an
 // empty list is the runtime's Value error.
@@ -63,10 +68,9 @@ py::PyResult largest_deviation(const py::Value& X, const py::Value& Y);
 bool is_exactly_symmetric(const py::Value& X, std::int64_t n);
 // The Cholesky-Banachiewicz recursion on the n x n matrix X, column by column in floating point:
 // l_jj = sqrt(float(x_jj) - fsum(l_jk^2)), l_ij = (float(x_ij) - fsum(l_ik l_jk)) / l_jj, reading
-// the diagonal and below. With `require_positive` a pivot d <= 0 gives nothing (the test that X is
-// positive definite); without it, the square root of a negative pivot fails with "math domain
-// error" and a zero pivot with rows below it divides by zero.
-py::PyResultOf<std::optional<py::Value>> cholesky_factor(const py::Value& X, std::int64_t n, bool require_positive);
+// the diagonal and below. A pivot d <= 0 gives nothing: for an X positive definite as read it is a
+// small pivot lost to rounding, never a square root or a division to attempt.
+py::PyResultOf<std::optional<py::Value>> cholesky_factor(const py::Value& X, std::int64_t n);
 // Whether the polar factor P of a matrix whose largest entry is near 2^e passes the Cholesky test,
 // on P scaled by 2^-e so that the test reads the same at every size. Where that scaling would drop
 // a nonzero entry below the normal floats (P = [[2e-300, 1e-300], [1e-300, 1e300]] of

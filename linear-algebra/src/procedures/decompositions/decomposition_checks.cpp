@@ -3,8 +3,11 @@
 // order) is tested exactly and first, every entry before any verdict; then the claimed factors are
 // measured against A in floating point, relative to max(1, |A|_F), except LU and QR (column by
 // column, each against that column's norm) and Cholesky (entry by entry against sqrt(a_ii a_jj)),
-// whose rounding is bounded on those finer scales. None of them factors A again except where a
-// second computation on a reordered matrix is the independent reference.
+// whose rounding is bounded on those finer scales. Where those measures cannot see a wrong factor
+// (a nearly singular A), the factors answered exactly are held exactly to one rounding of each
+// entry by roads the computes do not take: Cholesky's and QR's against the exact minors of A,
+// polar U and P against U^T U = I and U P = A. None of them factors A again except where a second
+// computation on a reordered matrix is the independent reference.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,13 +17,14 @@
 
 #include "libm/libm.hpp"
 #include "exact/exact_reading.hpp"
+#include "exact/exact_definiteness.hpp"
+#include "exact/exact_polar_rounding.hpp"
 #include "exact/float_range.hpp"
 #include "exact/kernels_svd_exact.hpp"
 #include "exact/real_rooted_spectrum.hpp"
 #include "procedures/arithmetic/matrices.hpp"
 #include "procedures/common/check.hpp"
 #include "procedures/common/decomposition_support.hpp"
-#include "procedures/common/entrywise_deviation.hpp"
 #include "procedures/decompositions/exact_factor_route.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
@@ -246,8 +250,7 @@ PyResultOf<bool> polar_factors_exactly_right(const Value& A, const Value& U, con
   auto exact_U = la_exact_rows(U, FloatReading::kBinary);
   if (!exact_P || !exact_U) return false;
   if (!la_exactly_semidefinite(std::move(*exact_P))) return false;
-  QV_TRY(E, la_exact_matrix_entries(A));
-  const int det_A = la_exact_determinant_sign(std::move(E));
+  QV_TRY(det_A, decomposition_support::determinant_sign(A));
   return det_A == 0 || la_exact_determinant_sign(std::move(*exact_U)) == det_A;
 }
 
@@ -298,13 +301,11 @@ PyResult la_cholesky_check_reference(const Value& inputs, const Value& outputs) 
   QV_TRY(bad_diagonal, some_diagonal_not_positive(L, n));
   if (bad_diagonal) return la_get_fail_residual();
   QV_TRY(reconstruction, symmetric_reconstruction_error(L, A, n));
-  // A nearly singular A reproduced by a wrong L: its entries are judged against the exact factor.
+  // A nearly singular A reproduced by a wrong L: its entries are judged against A's exact minors.
   QV_TRY(exactly, exact_factor_route::cholesky_judged_exactly(L, A, n));
   if (!exactly) return reconstruction;
-  QV_TRY(exact, exact_factor_route::exact_cholesky(A));
-  if (!exact) return la_get_fail_residual();
-  QV_TRY(deviation, la_entrywise_residual(L, *exact, EntryFloor::kNone));
-  return larger(reconstruction, deviation);
+  QV_TRY(rounded_once, exact_factor_route::cholesky_rounded_once(L, A));
+  return rounded_once ? reconstruction : la_get_fail_residual();
 }
 
 // ---- QR: Q m x n with orthonormal columns, R upper triangular with a positive diagonal ------------
@@ -356,17 +357,11 @@ PyResult la_check_qr_factors(const Value& inputs, const Value& outputs) {
       residuals.push_back(std::move(relative));
     }
   }
-  // A nearly singular A reproduced by a wrong Q: both factors are judged against the exact ones.
+  // A nearly singular A reproduced by a wrong Q: both factors are judged against A's exact minors.
   QV_TRY(exactly, exact_factor_route::qr_judged_exactly(R, A, n));
   if (exactly) {
-    QV_TRY(exact, exact_factor_route::exact_qr(A));
-    if (!exact) return la_get_fail_residual();
-    QV_TRY(exact_Q, lookup(*exact, "Q"));
-    QV_TRY(exact_R, lookup(*exact, "R"));
-    QV_TRY(deviation_Q, la_entrywise_residual(Q, exact_Q, EntryFloor::kNone));
-    QV_TRY(deviation_R, la_entrywise_residual(R, exact_R, EntryFloor::kNone));
-    residuals.push_back(std::move(deviation_Q));
-    residuals.push_back(std::move(deviation_R));
+    QV_TRY(rounded_once, exact_factor_route::qr_rounded_once(Q, R, A));
+    if (!rounded_once) return la_get_fail_residual();
   }
   return la_max_residual(residuals);
 }
@@ -395,14 +390,13 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   QV_TRY(e_rec, reconstruction_error(UP, A_scaled));
   QV_TRY(measured, larger(e_orth, e_rec));
   // Where sigma_(n-1) + sigma_n is small, a wrong U still reproduces A and stays orthogonal to the
-  // rounding: it is judged against the exact factor, entry by entry (when the route finds one).
+  // rounding of floats: there U and P are held, exactly, to what one rounding of each entry allows.
   const PyResultOf<bool> exactly = la_polar_judged_exactly(A);
   if (!exactly || !*exactly) return measured;
-  PyResultOf<std::optional<Value>> exact = la_polar_exact_factors(A);
-  if (!exact || !*exact) return measured;
-  QV_TRY(exact_U, lookup(**exact, "U"));
-  QV_TRY(deviation, la_entrywise_residual(U, exact_U, EntryFloor::kNone));
-  return larger(measured, deviation);
+  QV_TRY(E, la_exact_matrix_entries(A));
+  QV_TRY(U_floats, exact_factor_route::float_rows(U));
+  QV_TRY(P_floats, exact_factor_route::float_rows(P));
+  return la_polar_factors_rounded_once(E, U_floats, P_floats) ? measured : la_get_fail_residual();
 }
 
 // ---- low-rank: the same answer recomputed with the columns of A in reverse order ------------------
@@ -488,8 +482,8 @@ PyResult la_check_low_rank_against(const Value& inputs, const Value& outputs, Lo
     QV_TRY(polynomial, la_gram_spectrum_polynomial(A));
     if (!la_holds_as_ordered_root(polynomial, error2, static_cast<std::size_t>(k_count) + 1, kClaimBand, true))
       return la_get_fail_residual();
-    // errorF is the length of the whole tail, held to its exact values the same way: against the
-    // reference below, a fault of a thousandth in a tail far below |A|_F passed.
+    // errorF is the length of the whole tail, held to its exact values the same way: the reference
+    // below sees a tail far below |A|_F only against a floor of |A|_F, and a thousandth off with it.
     QV_TRY(claimed_errorF, lookup(outputs, "errorF"));
     QV_TRY(errorF, py::py_as_f64(claimed_errorF));
     if (!la_holds_as_tail_length(polynomial, static_cast<std::size_t>(k_count) + 1, reference_answer.tail, errorF,
@@ -512,7 +506,7 @@ PyResult la_measure_square_root_residual(const Value& inputs, const Value& outpu
   QV_TRY(X, lookup(outputs, "sqrt"));
   QV_TRY(n, length(A));
   if (!la_has_shape(X, n, n) || !is_exactly_symmetric(X, n)) return la_get_fail_residual();
-  QV_TRY(factor, decomposition_support::cholesky_factor(X, n, true));
+  QV_TRY(factor, decomposition_support::cholesky_factor(X, n));
   if (!factor) return la_get_fail_residual();
   QV_TRY(XX, la_multiply_matrices_float(X, X));
   return reconstruction_error(XX, A);

@@ -106,14 +106,16 @@ PyResult zero_pivot_refusal(const Value& exact, std::int64_t n) {
 }
 
 // {"L": L}, or the exact factor rounded entry by entry where L belongs to a nearly singular A (see
-// exact_factor_route.hpp); L where the exact factor is not found.
-PyResult cholesky_answer(const Value& L, const Value& A, std::int64_t n) {
-  QV_TRY(exactly, exact_factor_route::cholesky_judged_exactly(L, A, n));
-  if (exactly) {
+// exact_factor_route.hpp) or where the recursion met a pivot <= 0 (no L): A is positive definite as
+// read, so such a pivot is the rounding of a small positive one, and the exact factor exists.
+PyResult cholesky_answer(const std::optional<Value>& L, const Value& A, std::int64_t n) {
+  QV_TRY(judged, L ? exact_factor_route::cholesky_judged_exactly(*L, A, n) : PyResultOf<bool>(true));
+  if (judged) {
     QV_TRY(exact, exact_factor_route::exact_cholesky(A));
     if (exact) return py::make_dict({{py::make_str("L"), *exact}});
   }
-  return py::make_dict({{py::make_str("L"), L}});
+  if (!L) return refuse(kCholeskyNotDefinite);
+  return py::make_dict({{py::make_str("L"), *L}});
 }
 
 }  // namespace
@@ -182,8 +184,8 @@ PyResult la_cholesky_compute(std::span<const Value> inputs) {
     s.push_back(la_half_binary_exponent(d));
   }
   if (!far) {
-    QV_TRY(L, decomposition_support::cholesky_factor(A, n, false));
-    return cholesky_answer(*L, A, n);
+    QV_TRY(L, decomposition_support::cholesky_factor(A, n));
+    return cholesky_answer(L, A, n);
   }
   std::vector<Value> rows;
   for (std::int64_t i = 0; i < n; ++i) {
@@ -197,7 +199,8 @@ PyResult la_cholesky_compute(std::span<const Value> inputs) {
     }
     rows.push_back(py::make_list(std::move(row)));
   }
-  QV_TRY(factor, decomposition_support::cholesky_factor(py::make_list(std::move(rows)), n, false));
+  QV_TRY(factor, decomposition_support::cholesky_factor(py::make_list(std::move(rows)), n));
+  if (!factor) return cholesky_answer(std::nullopt, A, n);
   std::vector<Value> L_rows;
   for (std::int64_t i = 0; i < n; ++i) {
     QV_TRY(row, item(*factor, i));

@@ -2,9 +2,15 @@
 // shape ComputeFn and a check with the shape CheckFn (capability.hpp): LU, Cholesky and QR
 // (decompositions.cpp); singular values, polar decomposition and low-rank approximation
 // (singular_value_decompositions.cpp); matrix norms and condition number (matrix_norms.cpp);
-// the matrix square root and exponential (matrix_functions.cpp). Conditions (singularity, rank,
-// symmetry, definiteness) are decided exactly on the entries' decimal values; the factors and
-// functions are computed in floating point, every sum one correctly rounded fsum.
+// the matrix square root and exponential (matrix_functions.cpp); the verifications of the checks
+// (decomposition_checks.cpp, singular_value_checks.cpp). Conditions (singularity, rank, symmetry,
+// definiteness) are decided exactly on the entries' decimal values. The factors and functions are
+// computed in floating point, every sum one correctly rounded fsum, except where the floats cannot
+// determine them: Cholesky's L and QR's Q and R of a matrix whose condition, estimated from the
+// factor, passes 1e6 (or whose recursion meets a pivot <= 0) are formed exactly from the entries as
+// read (exact_factor_route.cpp), and so is the polar factor U where sigma_(n-1) + sigma_n lies below
+// 1e-6 sigma_1; the low-rank approximation and the polar factors of a matrix the Jacobi sweeps
+// refuse or answer wrong come from exact singular values and vectors (singular_value_exact_route.cpp).
 #pragma once
 
 #include <optional>
@@ -38,6 +44,11 @@ inline constexpr std::string_view kLowRankOrder = "k must be a whole number from
 inline constexpr std::string_view kLowRankTie = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
 inline constexpr std::string_view kSquareRootNotDefinite =
     "A must be positive definite (a leading principal minor is not positive)";
+// A positive definite A (as read) whose smallest eigenvalue the rotations in floating point find
+// below 0: it lies below their rounding of the largest, and no square root of a float is taken.
+inline constexpr std::string_view kSquareRootSingularInFloats =
+    "A is singular to working precision: an eigenvalue found for it in floating point is below 0, so its square "
+    "root cannot be computed there";
 inline constexpr std::string_view kExponentialNorm =
     "this version computes exp(A) for |A|_1 <= 50 (larger norms lose accuracy)";
 
@@ -75,7 +86,8 @@ py::PyResultOf<std::optional<py::Value>> la_polar_exact_factors(const py::Value&
 // how far U moves for a change of A, lies below kPolarExactGap sigma_1, so that the plain sweeps'
 // rounding of sigma_1's size may move U beyond 1e-10 (false for a 1 x 1 or 2 x 2, whose U moves by
 // at most the rounding over sigma_1, and for entries far apart in size, whose sweeps keep each column
-// at its own scale).
+// at its own scale). The verdict is kept in the request's memo: the compute decides it on its own
+// sweeps, and the check asks it again without decomposing A.
 inline constexpr double kPolarExactGap = 1e-6;
 py::PyResultOf<bool> la_polar_judged_exactly(const py::Value& A);
 // Where the sweeps' answer is withheld by its check or refused by the sweeps (values lost to scale,
@@ -106,7 +118,7 @@ pack::NativeResult la_matrix_exponential_check(py::PyResult computed, const pack
 
 // The verifications the checks run inside la_run_check, each (inputs dict, compute's outputs dict)
 // -> a Float residual, FAIL_RESIDUAL (1.0) for a result of the wrong structure; they live in
-// decomposition_checks.cpp beside the two norm closures.
+// decomposition_checks.cpp, but for the singular values' power sums (singular_value_checks.cpp).
 py::PyResult la_check_lu_factors(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_cholesky_check_reference(const py::Value& inputs, const py::Value& outputs);
 py::PyResult la_check_qr_factors(const py::Value& inputs, const py::Value& outputs);

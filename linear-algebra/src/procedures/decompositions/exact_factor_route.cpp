@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "exact/exact_factor_minors.hpp"
 #include "exact/exact_factors.hpp"
+#include "exact/answer_range.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 #include "py/convert.hpp"
@@ -18,15 +20,6 @@ namespace {
 using py::PyResult;
 using py::PyResultOf;
 using py::Value;
-
-PyResultOf<FloatRows> float_rows(const Value& M) {
-  FloatRows rows;
-  for (const Value& row : py::seq_record(M).items) {
-    QV_TRY(entries, la_doubles_of(row));
-    rows.push_back(std::move(entries));
-  }
-  return rows;
-}
 
 // |T|_F |T^-1|_F of the upper triangular T (n x n), infinite where T^-1 is not finite.
 double upper_condition(const FloatRows& T) {
@@ -66,6 +59,15 @@ Value list_of(const FloatRows& rows) {
 
 }  // namespace
 
+PyResultOf<FloatRows> float_rows(const Value& M) {
+  FloatRows rows;
+  for (const Value& row : py::seq_record(M).items) {
+    QV_TRY(entries, la_doubles_of(row));
+    rows.push_back(std::move(entries));
+  }
+  return rows;
+}
+
 PyResultOf<bool> cholesky_judged_exactly(const Value& L, const Value& A, std::int64_t n) {
   QV_TRY(l, float_rows(L));
   QV_TRY(a, float_rows(A));
@@ -103,7 +105,29 @@ PyResultOf<std::optional<Value>> exact_qr(const Value& A) {
   QV_TRY(E, as_read(A));
   auto qr = la_exact_qr_factors(E);
   if (!qr) return std::optional<Value>();
+  // A diagonal entry of R that is not 0 but rounds to 0 cannot be shown (R's diagonal is positive):
+  // refused with its size, floor(log10 r_jj) = floor(floor(log10 r_jj^2) / 2).
+  for (std::size_t j = 0; j < qr->R.size(); ++j) {
+    if (qr->R[j][j] != 0.0) continue;
+    QV_TRY(order, la_decimal_order(py::make_fraction(qr->diagonal_squares[j])));
+    return std::unexpected(la_refuse_out_of_range("R", order >= 0 ? order / 2 : -((1 - order) / 2)).error());
+  }
   return std::optional<Value>(py::make_dict({{py::make_str("Q"), list_of(qr->Q)}, {py::make_str("R"), list_of(qr->R)}}));
+}
+
+PyResultOf<bool> cholesky_rounded_once(const Value& L, const Value& A) {
+  auto claimed = float_rows(L);
+  if (!claimed) return false;
+  QV_TRY(E, as_read(A));
+  return la_is_rounded_cholesky_factor(E.entries(), *claimed);
+}
+
+PyResultOf<bool> qr_rounded_once(const Value& Q, const Value& R, const Value& A) {
+  auto claimed_Q = float_rows(Q);
+  auto claimed_R = float_rows(R);
+  if (!claimed_Q || !claimed_R) return false;
+  QV_TRY(E, as_read(A));
+  return la_are_rounded_qr_factors(E.entries(), *claimed_Q, *claimed_R);
 }
 
 }  // namespace qv::la::exact_factor_route

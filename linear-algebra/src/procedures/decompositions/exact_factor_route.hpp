@@ -2,12 +2,14 @@
 // to a nearly singular matrix (its condition, estimated from the factor itself, beyond
 // kExactFactorCondition), its smaller entries may be wrong in every digit while L L^T or Q R still
 // reproduces A; there the factor is formed exactly and rounded entry by entry, and a claimed factor
-// is judged against that one, entry by entry.
+// is judged entry by entry against the determinantal form of the factor of A as read
+// (exact_factor_minors.hpp), which shares no step with the forming.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "exact/exact_factors.hpp"
 #include "py/error.hpp"
 #include "py/value.hpp"
 
@@ -29,7 +31,16 @@ py::PyResultOf<bool> qr_judged_exactly(const py::Value& R, const py::Value& A, s
 // The Cholesky factor of the entries of A as read, each entry rounded once, as a List of row Lists;
 // nothing where the exact factor does not exist.
 py::PyResultOf<std::optional<py::Value>> exact_cholesky(const py::Value& A);
-// {"Q", "R"} of the entries of A as read, each entry rounded once; nothing for dependent columns.
+// {"Q", "R"} of the entries of A as read, each entry rounded once; nothing for dependent columns;
+// the size refusal of R where a diagonal entry of R rounds to 0.
 py::PyResultOf<std::optional<py::Value>> exact_qr(const py::Value& A);
+
+// Whether every entry of the claimed L (of Cholesky), or of Q and R, is the exact factor of A as
+// read rounded once; false for a claim that is no matrix of numbers.
+py::PyResultOf<bool> cholesky_rounded_once(const py::Value& L, const py::Value& A);
+py::PyResultOf<bool> qr_rounded_once(const py::Value& Q, const py::Value& R, const py::Value& A);
+
+// The entries of a List of row Lists of numbers as doubles, each row by la_doubles_of.
+py::PyResultOf<FloatRows> float_rows(const py::Value& M);
 
 }  // namespace qv::la::exact_factor_route

@@ -69,6 +69,9 @@ PyResult la_matrix_square_root_compute(std::span<const Value> inputs) {
   QV_TRY(n, length(A));
   std::vector<Value> roots;
   for (const Value& l : py::seq_record(lambda).items) {
+    // No square root of a float below 0 is taken; a 0 gives a singular root, which the check judges.
+    QV_TRY(negative, py::py_lt(l, Value::int64(0)));
+    if (negative) return refuse(kSquareRootSingularInFloats);
     QV_TRY(root, pymath::pymath_call("sqrt", l));
     roots.push_back(std::move(root));
   }

@@ -20,7 +20,9 @@
 #include "procedures/common/check.hpp"
 #include "procedures/common/decomposition_support.hpp"
 #include "procedures/decompositions/decompositions.hpp"
+#include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
+#include "exact/spectrum_memo.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
@@ -214,23 +216,48 @@ PyResultOf<std::optional<Value>> positive_definite_factors(const Value& A, const
   return std::optional<Value>(py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P}}));
 }
 
+// The plain sweeps' SVD of A and whether U is judged exactly, the verdict kept for the request, so
+// that the check asks it without decomposing A again (the SVD is made only where it is not kept).
+struct PolarSweeps {
+  std::optional<ScaledSvd> svd;
+  bool judged_exactly = false;
+};
+
+PyResultOf<PolarSweeps> polar_sweeps(const Value& A, bool want_svd = false) {
+  QV_TRY(E, la_exact_matrix_entries(A));
+  PolarSweeps out;
+  QV_TRY(judged, la_remembered(&SpectrumMemo::polar_judged_exactly, E, [&]() -> PyResultOf<bool> {
+           QV_TRY(svd, la_jacobi_svd_scaled(A, true));
+           const bool below = polar_gap_below(svd);
+           out.svd = std::move(svd);
+           return below;
+         }));
+  out.judged_exactly = judged;
+  if (want_svd && !out.svd) {
+    QV_TRY(svd, la_jacobi_svd_scaled(A, true));
+    out.svd = std::move(svd);
+  }
+  return out;
+}
+
 }  // namespace
 
 PyResultOf<bool> la_polar_judged_exactly(const Value& A) {
-  QV_TRY(svd, la_jacobi_svd_scaled(A, true));
-  return polar_gap_below(svd);
+  QV_TRY(svd, polar_sweeps(A));
+  return svd.judged_exactly;
 }
 
 PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), true));
+  QV_TRY(sign, decomposition_support::determinant_sign(A));
+  if (sign == 0) return refuse(kPolarSingular);
   QV_TRY(exact, la_make_exact_matrix(A));
-  QV_TRY(det, la_compute_determinant(exact));
-  if (py::py_eq(det, Value::int64(0))) return refuse(kPolarSingular);
   QV_TRY(n_rows, length(A));
   QV_TRY(definite, positive_definite_factors(A, exact, n_rows));
   if (definite) return *definite;
-  QV_TRY(svd, la_jacobi_svd_scaled(A, true));
-  if (polar_gap_below(svd)) {
+  QV_TRY(sweeps, polar_sweeps(A, true));
+  const ScaledSvd& svd = *sweeps.svd;
+  if (sweeps.judged_exactly) {
     // U moves by the sweeps' rounding over sigma_(n-1) + sigma_n: it is formed exactly instead.
     QV_TRY(factors, la_polar_exact_factors(A));
     if (factors) return *factors;
@@ -256,11 +283,11 @@ pack::NativeResult la_polar_decomposition_check(PyResult computed, const pack::I
 // ---- low_rank_approximation ---------------------------------------------------------------------
 
 // Whether sigma_k and sigma_(k+1) count as equal (within 1e-9), for 1 <= k < r. Relative to sigma_1
-// for the plain sweeps at every size: the scaled values keep the gap's ratio to sigma_1 exactly. (An
-// absolute floor of 1e-9 called every gap of a matrix of entries near 1e-60 a tie.) Values found
+// for the plain sweeps at every size: the scaled values keep the gap's ratio to sigma_1 exactly (an
+// absolute floor of 1e-9 would call every gap of a matrix of entries near 1e-60 a tie). Values found
 // with each column at its own scale are known relative to themselves, so there the gap is measured
-// against sigma_k: against sigma_1, every sigma_k below 1e-9 sigma_1 was a tie, which for columns
-// scaled 1e-100 apart is nearly every k.
+// against sigma_k: against sigma_1 every sigma_k below 1e-9 sigma_1 would be a tie, which for
+// columns scaled 1e-100 apart is nearly every k.
 PyResultOf<bool> values_tie(const TallSvd& svd, std::int64_t k) {
   const auto& upper = svd.sigma[static_cast<std::size_t>(k - 1)];
   const auto& lower = svd.sigma[static_cast<std::size_t>(k)];

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exact/exact_matrix.hpp"
+#include "exact/exact_definiteness.hpp"
 #include "exact/float_range.hpp"
 #include "exact/kernels_svd_exact.hpp"
 #include "exact/real_rooted_spectrum.hpp"
@@ -172,8 +173,8 @@ constexpr int kPolarMostBits = 8000;
 // The accuracy of U beyond which no float of the answer moves: P = U^T A rounds each entry to half
 // a unit of 2^-1074 or finer, and A's entries stay below 2^1024, ten to a column, so U known to
 // 2^-2300 moves an entry of P by 2^-1272 at most. The iterates of a matrix with sigma_1 / sigma_n
-// near 2^3700 (entries from 1e-300 to 1e300), which kept 7,500 bits each, then keep the 2,300 and
-// the binary orders of their own condition: some 4,200 in the first step, 2,300 near orthogonal.
+// near 2^3700 (entries from 1e-300 to 1e300) keep these 2,300 bits and the binary orders of their
+// own condition, some 4,200 in the first step and 2,300 near orthogonal, where `wanted` is 7,500.
 constexpr std::int64_t kPolarFloatsAccuracy = 2300;
 
 // The polar factors from the exact orthogonal factor: U = X rounded, P = X^T A made symmetric
@@ -182,9 +183,9 @@ constexpr std::int64_t kPolarFloatsAccuracy = 2300;
 // would move that eigenvalue by orders of magnitude.
 ExactAnswer polar_exact_answer(std::span<const Value> inputs) {
   QV_TRY(in, exact_input(py::py_arg(inputs, 0), true));
-  QV_TRY(exact, la_make_exact_matrix(in.A));
-  QV_TRY(det, la_compute_determinant(exact));
-  if (py::py_eq(det, Value::int64(0))) return refused(kPolarSingular);
+  // A reaches this route only past the compute's refusal of a singular A (by its remembered sign).
+  QV_TRY(sign, decomposition_support::determinant_sign(in.A));
+  if (sign == 0) return refused(kPolarSingular);
   // Only sigma_1 and sigma_n set the bits: found alone, each is the number la_exact_sigma finds.
   QV_TRY(gram, la_gram_spectrum_polynomial(in.E));
   std::vector<bool> ends(gram.coefficients.size() - 1, false);
@@ -195,8 +196,8 @@ ExactAnswer polar_exact_answer(std::span<const Value> inputs) {
   const std::int64_t wanted = 53 + 2 * spread + kPolarGuardBits;
   if (wanted > kPolarMostBits) return refused(kSvdBeyondScale);
   // Below kPolarFloatsAccuracy every iterate keeps `wanted` bits: a P whose entries lie far apart
-  // needs them (one of 8e-36 beside entries of 7e294 came out as -8e-14 with 1,008 bits where 1,305
-  // were wanted). Beyond it only the first iterates keep more than the floats can show.
+  // needs them (an entry of 8e-36 beside entries of 7e294 is -8e-14 from 1,008 bits, where 1,305
+  // are wanted). Beyond it only the first iterates keep more than the floats can show.
   const std::int64_t accuracy = std::min(wanted, kPolarFloatsAccuracy);
   QV_TRY(factor, la_exact_polar_factor(in.E.divided().entries(), static_cast<int>(accuracy), static_cast<int>(wanted)));
   if (!factor) return std::optional<Value>();

@@ -10,6 +10,7 @@
 
 #include "exact/answer_range.hpp"
 #include "procedures/common/check.hpp"
+#include "procedures/common/decomposition_support.hpp"
 #include "procedures/eigen/eigen_scaling.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"
@@ -45,11 +46,7 @@ PyResult la_positive_definiteness_compute(std::span<const Value> inputs) {
     QV_TRY(minor, la_compute_determinant(py::make_list(std::move(block))));
     minors.push_back(std::move(minor));
   }
-  bool positive = true;
-  for (const Value& d : minors) {
-    QV_TRY(above_zero, py::py_lt(Value::int64(0), d));
-    positive = positive && above_zero;
-  }
+  QV_TRY(positive, decomposition_support::leading_minors_positive(E));
   QV_TRY(leading, la_float_answers(minors, "leading_minors"));
   return py::make_dict({{py::make_str("positive_definite"), Value::boolean(positive)},
                         {py::make_str("leading_minors"), std::move(leading)}});

@@ -14,6 +14,7 @@
 #include "exact/answer_range.hpp"
 #include "reading/kernels_access.hpp"
 #include "exact/float_range.hpp"
+#include "procedures/common/decomposition_support.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
 #include "procedures/systems/linear_systems.hpp"
@@ -550,20 +551,7 @@ PyResult la_is_positive_definite(const Value& A) {
       symmetric = symmetric && py::py_eq(lower, upper);
     }
   if (!symmetric) return Value::boolean(false);
-  // Sylvester's criterion: every leading principal minor positive.
-  bool positive = true;
-  for (std::int64_t k = 1; k <= n; ++k) {
-    QV_TRY(leading_rows, py::py_slice(E, std::nullopt, k, std::nullopt));
-    QV_TRY(rows, py::py_iter_collect(leading_rows));
-    std::vector<Value> block;
-    for (const Value& row : rows) {
-      QV_TRY(leading, py::py_slice(row, std::nullopt, k, std::nullopt));
-      block.push_back(std::move(leading));
-    }
-    QV_TRY(minor, la_compute_determinant(py::make_list(std::move(block))));
-    QV_TRY(above_zero, py::py_lt(Value::int64(0), minor));
-    positive = positive && above_zero;
-  }
+  QV_TRY(positive, decomposition_support::leading_minors_positive(E));
   return Value::boolean(positive);
 }
 
