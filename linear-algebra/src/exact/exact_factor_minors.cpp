@@ -26,18 +26,18 @@ namespace {
 using py::Mpz;
 using py::Rational;
 
-using IntegerMatrix = std::vector<std::vector<Mpz>>;
+using MinorMatrix = std::vector<std::vector<Mpz>>;
 
 // The minors N (N[r][j] for r >= j) and the leading minors D of M after the elimination; nothing
 // where a leading minor is not positive.
 struct Minors {
-  IntegerMatrix N;
+  MinorMatrix N;
   std::vector<Mpz> D;
 };
 
-std::optional<Minors> fraction_free_minors(IntegerMatrix a, std::size_t n) {
+std::optional<Minors> fraction_free_minors(MinorMatrix a, std::size_t n) {
   const std::size_t rows = a.size();
-  Minors out{IntegerMatrix(rows, std::vector<Mpz>(n)), {}};
+  Minors out{MinorMatrix(rows, std::vector<Mpz>(n)), {}};
   Mpz previous(1), t;
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t r = k; r < rows; ++r) out.N[r][k] = a[r][k];
@@ -110,7 +110,7 @@ bool la_are_rounded_qr_factors(const RationalMatrix& A, const FloatRows& Q, cons
   const std::size_t m = A.size(), n = A.empty() ? 0 : A[0].size();
   if (!square_shape(Q, m, n) || !square_shape(R, n, n)) return false;
   IntegerRows B = la_on_common_denominator(A);
-  IntegerMatrix stacked(n + m, std::vector<Mpz>(n));
+  MinorMatrix stacked(n + m, std::vector<Mpz>(n));
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = i; j < n; ++j) {
       Mpz sum;

@@ -20,15 +20,15 @@ namespace {
 
 using py::Mpz;
 using py::Rational;
-using IntegerMatrix = std::vector<std::vector<Mpz>>;
+using BoundMatrix = std::vector<std::vector<Mpz>>;
 
 // The widening of each bound, 2^-kSlackBits of itself.
 constexpr unsigned kSlackBits = 20;
 
 // X^T Y (transpose_x) or X Y of square integer matrices.
-IntegerMatrix product(const IntegerMatrix& X, const IntegerMatrix& Y, bool transpose_x) {
+BoundMatrix product(const BoundMatrix& X, const BoundMatrix& Y, bool transpose_x) {
   const std::size_t n = X.size();
-  IntegerMatrix out(n, std::vector<Mpz>(n));
+  BoundMatrix out(n, std::vector<Mpz>(n));
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < n; ++j)
       for (std::size_t k = 0; k < n; ++k)
@@ -36,14 +36,14 @@ IntegerMatrix product(const IntegerMatrix& X, const IntegerMatrix& Y, bool trans
   return out;
 }
 
-IntegerMatrix magnitudes(IntegerMatrix X) {
+BoundMatrix magnitudes(BoundMatrix X) {
   for (auto& row : X)
     for (Mpz& x : row) mpz_abs(x.get(), x.get());
   return X;
 }
 
 // Whether |deviation| <= bound (1 + 2^-kSlackBits) in every entry.
-bool within(const IntegerMatrix& deviation, const IntegerMatrix& bound) {
+bool within(const BoundMatrix& deviation, const BoundMatrix& bound) {
   Mpz left, right;
   for (std::size_t i = 0; i < deviation.size(); ++i)
     for (std::size_t j = 0; j < deviation[i].size(); ++j) {
@@ -57,8 +57,8 @@ bool within(const IntegerMatrix& deviation, const IntegerMatrix& bound) {
 }
 
 // a + b + 3 c, entry by entry.
-IntegerMatrix bound_of(const IntegerMatrix& a, const IntegerMatrix& b, const IntegerMatrix& c) {
-  IntegerMatrix out = a;
+BoundMatrix bound_of(const BoundMatrix& a, const BoundMatrix& b, const BoundMatrix& c) {
+  BoundMatrix out = a;
   for (std::size_t i = 0; i < out.size(); ++i)
     for (std::size_t j = 0; j < out[i].size(); ++j) {
       mpz_add(out[i][j].get(), out[i][j].get(), b[i][j].get());
@@ -117,25 +117,25 @@ bool la_polar_factors_rounded_once(const RationalMatrix& A, const FloatRows& U, 
   }
   IntegerRows all = la_on_common_denominator(stacked);
   const auto block = [&](std::size_t b) {
-    return IntegerMatrix(all.num.begin() + static_cast<std::ptrdiff_t>(b * n),
+    return BoundMatrix(all.num.begin() + static_cast<std::ptrdiff_t>(b * n),
                          all.num.begin() + static_cast<std::ptrdiff_t>((b + 1) * n));
   };
-  const IntegerMatrix NU = block(0), NH = block(1), NP = block(2), NG = block(3);
-  const IntegerMatrix abs_U = magnitudes(NU), abs_P = magnitudes(NP);
+  const BoundMatrix NU = block(0), NH = block(1), NP = block(2), NG = block(3);
+  const BoundMatrix abs_U = magnitudes(NU), abs_P = magnitudes(NP);
   Mpz D2;
   mpz_mul(D2.get(), all.den.get(), all.den.get());
 
-  IntegerMatrix gram = product(NU, NU, true);
+  BoundMatrix gram = product(NU, NU, true);
   for (std::size_t i = 0; i < n; ++i) mpz_sub(gram[i][i].get(), gram[i][i].get(), D2.get());
-  const IntegerMatrix hU = product(NH, abs_U, true);
-  IntegerMatrix Uh(n, std::vector<Mpz>(n));
+  const BoundMatrix hU = product(NH, abs_U, true);
+  BoundMatrix Uh(n, std::vector<Mpz>(n));
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < n; ++j) Uh[i][j] = hU[j][i];
   if (!within(gram, bound_of(hU, Uh, product(NH, NH, true)))) return false;
 
   IntegerRows exact_A = la_on_common_denominator(A);
-  IntegerMatrix reconstruction = product(NU, NP, false);
-  IntegerMatrix bound = bound_of(product(abs_U, NG, false), product(NH, abs_P, false), product(NH, NG, false));
+  BoundMatrix reconstruction = product(NU, NP, false);
+  BoundMatrix bound = bound_of(product(abs_U, NG, false), product(NH, abs_P, false), product(NH, NG, false));
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < n; ++j) {
       mpz_mul(reconstruction[i][j].get(), reconstruction[i][j].get(), exact_A.den.get());

@@ -63,7 +63,7 @@ TEST(JacobiKernelTest, Results) {
   for (const auto& c : cases) {
     const Value before = deep_copy(c.A);
     EXPECT_TRUE(matches(la_diagonalize_symmetric(c.A), c.want)) << c.name;
-    EXPECT_TRUE(identical(c.A, before)) << c.name << " now " << describe(c.A);
+    EXPECT_TRUE(identical(c.A, before)) << c.name << " now " << qv::py::test::describe(c.A);
   }
 }
 
