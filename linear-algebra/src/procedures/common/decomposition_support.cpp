@@ -9,7 +9,7 @@
 
 #include "exact/exact_definiteness.hpp"
 #include "exact/exact_reading.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 #include "procedures/common/check.hpp"
 #include "exact/float_range.hpp"
 #include "reading/kernels_access.hpp"
@@ -53,7 +53,7 @@ PyResultOf<bool> leading_minors_positive(const Value& E) {
 
 PyResultOf<int> determinant_sign(const Value& A) {
   QV_TRY(E, la_exact_matrix_entries(A));
-  return la_remembered(&SpectrumMemo::determinant_signs, E,
+  return la_remembered(&RequestMemo::determinant_signs, E,
                        [&]() -> PyResultOf<int> { return la_exact_determinant_sign(E); });
 }
 

@@ -22,7 +22,7 @@
 #include "procedures/decompositions/decompositions.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
-#include "exact/spectrum_memo.hpp"
+#include "exact/request_memo.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
@@ -226,7 +226,7 @@ struct PolarSweeps {
 PyResultOf<PolarSweeps> polar_sweeps(const Value& A, bool want_svd = false) {
   QV_TRY(E, la_exact_matrix_entries(A));
   PolarSweeps out;
-  QV_TRY(judged, la_remembered(&SpectrumMemo::polar_judged_exactly, E, [&]() -> PyResultOf<bool> {
+  QV_TRY(judged, la_remembered(&RequestMemo::polar_judged_exactly, E, [&]() -> PyResultOf<bool> {
            QV_TRY(svd, la_jacobi_svd_scaled(A, true));
            const bool below = polar_gap_below(svd);
            out.svd = std::move(svd);
