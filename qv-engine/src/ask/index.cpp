@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "ask/own_writings.hpp"
-#include "ask/reading.hpp"
 #include "ask/words.hpp"
 #include "libm/libm.hpp"
 #include "platform/immortal.hpp"

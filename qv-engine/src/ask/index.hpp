@@ -73,6 +73,10 @@ QuestionIndex question_index_build(const pack::Pack& pack);
 
 InputSignature input_signature_build(const std::vector<pack::InputDecl>& inputs, bool required_only);
 
+// The words that name an output: its meaning's content words, its symbol and the symbol's pieces
+// (kept per output in the index, read again by the checks on what a question asks).
+WordSet output_cue_set(const pack::OutputDecl& output);
+
 // SipHash-1-3 with both keys zero, and the pack fingerprint made with it.
 std::uint64_t siphash13(std::string_view bytes);
 std::uint64_t pack_fingerprint(const pack::Pack& pack);

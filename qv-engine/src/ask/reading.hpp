@@ -54,9 +54,6 @@ bool inputs_keep_stated_conditions(const pack::Procedure& procedure, std::span<c
 bool asked_output_by_common_word(const QuestionIndex& index, const pack::Procedure& procedure,
                                  std::span<const Token> tokens);
 
-// The words that name an output: its meaning's content words, its symbol and the symbol's pieces.
-WordSet output_cue_set(const pack::OutputDecl& output);
-
 // The output symbol the question's own words ask for, or none when they do not single one out.
 // The general reader (reader) also takes the primary output among those they name equally well,
 // and reads an output's symbol by its pieces ("positive_definite").
