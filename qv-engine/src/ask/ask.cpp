@@ -303,7 +303,8 @@ bool writes_own_result(const pack::Procedure& procedure, const CapabilityEntry& 
 }
 
 json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::vector<Reading> readings,
-                       const std::vector<ScoredCapability>& candidates, const std::vector<std::string>& notes) {
+                       const std::vector<ScoredCapability>& candidates, const std::vector<std::string>& notes,
+                       const std::vector<std::string>& template_keys) {
   if (readings.empty()) {
     const std::string why = notes.empty() ? "" : fmt::format(" ({})", fmt::join(notes, "; "));
     json::JsonValue answer = answer_refusal(
@@ -332,9 +333,17 @@ json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::
   // matrix for the 3 x 3 determinant) gives way to the first that fits, and is offered as no rival.
   const auto fits = [](const Reading& r) { return r.complete() && r.inputs_fit; };
   if (const auto fitting = std::ranges::find_if(readings, fits); fitting != readings.end()) best = fitting;
+  // The capability whose own template the question writes is the one it asks for: another that
+  // reads it as well ("the determinant of the 2 x 2 matrix A" for the n x n determinant) is no rival.
+  const auto templated = [&](const Reading& r) { return std::ranges::count(template_keys, r.key) > 0; };
+  if (const auto owner = std::ranges::find_if(readings, [&](const Reading& r) { return fits(r) && templated(r); });
+      owner != readings.end())
+    best = owner;
   std::vector<std::string> rivals;
-  for (auto it = best + 1; it != readings.end(); ++it)
-    if (it->complete() && (it->inputs_fit || !best->inputs_fit) && close_rival(pack, *best, *it)) rivals.push_back(it->key);
+  for (auto it = readings.begin(); it != readings.end(); ++it)
+    if (it != best && it->complete() && (it->inputs_fit || !best->inputs_fit) && (templated(*it) || !templated(*best)) &&
+        close_rival(pack, *best, *it))
+      rivals.push_back(it->key);
   if (!rivals.empty()) {
     json::JsonValue answer = answer_build(pack, *best, "reader", rivals);
     std::vector<std::string> all = {best->key};
@@ -413,6 +422,14 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
     if (scored != candidates.end()) scored->score += kOwnWritingBonus;
     else candidates.push_back({e, kOwnWritingBonus});
   }
+  // So does a question that writes one of its own templates whole.
+  std::vector<std::string> template_keys;
+  for (const std::size_t e : template_owners(*index, general)) {
+    template_keys.push_back(index->entries[e].key);
+    const auto scored = std::ranges::find(candidates, e, &ScoredCapability::entry);
+    if (scored != candidates.end()) scored->score += kOwnWritingBonus;
+    else candidates.push_back({e, kOwnWritingBonus});
+  }
   sort_scored(candidates, *index);
   if (candidates.empty())
     return answer_refusal("UNRECOGNIZED_FORMAT",
@@ -456,7 +473,7 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
   if (std::ranges::any_of(readings, [&](const Reading& r) { return r.complete() && is_formula(r); }))
     std::erase_if(readings, [&](const Reading& r) { return !is_formula(r); });
   trace(readings);
-  return choose(model, *index, std::move(readings), candidates, notes);
+  return choose(model, *index, std::move(readings), candidates, notes, template_keys);
 }
 
 }  // namespace qv::ask

@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::size_t kMemoCapacity = 64;
 constexpr std::size_t kMostOpenedByVerb = 5;
+constexpr std::size_t kShortestTemplate = 3;  // tokens; "Transpose A" would be found in "transpose a matrix"
 
 std::string underscores_as_blanks(std::string_view text) {
   std::string out(text);
@@ -80,7 +81,29 @@ CapabilityEntry procedure_entry(const pack::Procedure& procedure) {
   entry.texts.push_back(procedure.method);
   entry.writings = own_writings(procedure);
   for (const pack::OutputDecl& output : procedure.outputs) entry.output_cues.push_back(output_cue_set(output));
+  for (const std::string& text : procedure.templates) {
+    OwnTemplate own{tokenize(text), {}};
+    while (!own.tokens.empty() && (own.tokens.back().is_symbol(".") || own.tokens.back().is_symbol("?")))
+      own.tokens.pop_back();
+    if (own.tokens.size() < kShortestTemplate) continue;
+    for (const Token& token : own.tokens)
+      own.symbol.push_back(token.is_word() && std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
+                             return in.symbol == token.text;
+                           }));
+    entry.templates.push_back(std::move(own));
+  }
   return entry;
+}
+
+bool template_at(const OwnTemplate& own, std::span<const Token> tokens, std::size_t at) {
+  if (at + own.tokens.size() > tokens.size()) return false;
+  for (std::size_t j = 0; j < own.tokens.size(); ++j) {
+    const Token& t = own.tokens[j];
+    const Token& q = tokens[at + j];
+    if (t.kind != q.kind) return false;
+    if (t.is_word() && !own.symbol[j] ? t.lower != q.lower : t.text != q.text) return false;
+  }
+  return true;
 }
 
 // The first word of each template and documented question, counted once per capability; a word
@@ -233,6 +256,22 @@ QuestionIndex question_index_build(const pack::Pack& pack) {
     index.signatures[all].push_back(procedure.key);
   }
   return index;
+}
+
+std::vector<std::size_t> template_owners(const QuestionIndex& index, std::span<const Token> tokens) {
+  std::vector<std::size_t> owners;
+  std::size_t longest = 0;
+  for (std::size_t e = 0; e < index.entries.size(); ++e)
+    for (const OwnTemplate& own : index.entries[e].templates) {
+      if (own.tokens.size() < longest) continue;
+      bool found = false;
+      for (std::size_t at = 0; at < tokens.size() && !found; ++at) found = template_at(own, tokens, at);
+      if (!found) continue;
+      if (own.tokens.size() > longest) owners.clear();
+      longest = own.tokens.size();
+      if (std::ranges::find(owners, e) == owners.end()) owners.push_back(e);
+    }
+  return owners;
 }
 
 std::shared_ptr<const QuestionIndex> question_index_get(const pack::Pack& pack) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -20,6 +21,13 @@ namespace qv::ask {
 struct WeightedWords {
   float weight = 0.0f;
   WordSet words;
+};
+
+// A question template of a capability as tokens, without its closing sign; `symbol` marks the
+// tokens that are input symbols, which a question must write as the template does ("A", not "a").
+struct OwnTemplate {
+  Tokens tokens;
+  std::vector<bool> symbol;
 };
 
 // One capability. profile has a fixed shape: seven sets for a procedure (name 4.0, key 3.5,
@@ -39,6 +47,7 @@ struct CapabilityEntry {
   // question that opens with one asks for this capability's result.
   WordSet verbs = {};
   std::vector<WordSet> output_cues = {};  // a procedure's output_cue_set of each output, in order
+  std::vector<OwnTemplate> templates = {};  // a procedure's question templates, as a question writes them
 };
 
 // The distinct content words of an entry's name, sorted, and the sum of their idf.
@@ -76,6 +85,12 @@ InputSignature input_signature_build(const std::vector<pack::InputDecl>& inputs,
 // The words that name an output: its meaning's content words, its symbol and the symbol's pieces
 // (kept per output in the index, read again by the checks on what a question asks).
 WordSet output_cue_set(const pack::OutputDecl& output);
+
+// The entries whose own question template stands whole in the question, in a run of its tokens
+// ("What is the determinant of the 2 x 2 matrix A for A = ...", "Let A = .... Row reduce the
+// matrix A."): those of the longest such template, or none. Such a question asks what that
+// capability's own template asks.
+std::vector<std::size_t> template_owners(const QuestionIndex& index, std::span<const Token> tokens);
 
 // SipHash-1-3 with both keys zero, and the pack fingerprint made with it.
 std::uint64_t siphash13(std::string_view bytes);

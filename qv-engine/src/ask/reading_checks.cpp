@@ -393,14 +393,26 @@ void reading_checks(const QuestionIndex& index, const pack::Pack& pack, const pa
                     std::span<const Token> tokens, Reading& reading) {
   Checks checks{index, pack, procedure, tokens, reading};
   string_set_extend(checks.stems, reading.said);
+  // A question that writes one of this capability's own templates whole asks what the template
+  // asks: its words need not name the result, its modifiers or what tells it from its siblings
+  // once more. Words it adds are still checked.
+  const auto entry = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
+  const auto position = static_cast<std::size_t>(entry - index.entries.begin());
+  const bool own_template = entry != index.entries.end() && !entry->templates.empty() &&
+                            std::ranges::count(template_owners(index, tokens), position) > 0;
   reading.target = choose_asked_output(procedure, tokens, true);
   if (reading.target && checks.reached_by_common_word()) reading.target.reset();
-  if (!reading.target && !procedure.primary.empty() && checks.opened_by_own_verb()) reading.target = procedure.primary;
+  if (!reading.target && !procedure.primary.empty() && (own_template || checks.opened_by_own_verb()))
+    reading.target = procedure.primary;
   if (!reading.target) checks.doubt("the question does not name a result this capability gives");
+  const std::size_t before = reading.doubts.size();
   checks.unsaid_result_word();
+  if (own_template) reading.doubts.resize(before);
   checks.unused_words();
+  const std::size_t wording = reading.doubts.size();
   checks.siblings();
   checks.asked_phrase();
+  if (own_template) reading.doubts.resize(wording);
 }
 
 std::optional<std::vector<std::string>> target_meaning_words(const pack::Pack& pack, const Reading& reading) {
