@@ -355,7 +355,8 @@ json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::
     return answer;
   }
   const Reading& top = readings.front();
-  if (top.key == best->key || kClearWinner * best->score > top.score) return answer_build(pack, *best, "reader", {});
+  if (top.key == best->key || kClearWinner * best->score > top.score || (templated(*best) && !templated(top)))
+    return answer_build(pack, *best, "reader", {});
   json::JsonValue answer = answer_build(pack, top, "reader", std::vector<std::string>{best->key});
   answer_set(answer, "outcome", json_text("AMBIGUOUS"));
   answer.remove_member("answer");

@@ -111,10 +111,12 @@ bool OperationScan::neutral_chain(std::size_t of) const {
     if (k == 0 || !tokens[k - 1].is_word() || is_stop_word(tokens[k - 1].lower) || is_stop_word(stem_of(tokens[k - 1])))
       return true;
     if (!capability_word(stem_of(tokens[k - 1]))) return false;
+    // A link of the chain names the result when its head, the word before "of", is a name word:
+    // "the adjugate of the adjoint of A" names it twice, "the eigenvalue of smallest magnitude of
+    // A" once.
     std::size_t j = k - 1;
-    bool name = false;
+    const bool name = vocabulary.in_name(stem_of(tokens[j]));
     while (true) {
-      name = name || vocabulary.in_name(stem_of(tokens[j]));
       if (j == 0 || !tokens[j - 1].is_word() || tokens[j - 1].lower == "of" ||
           !(between(tokens[j - 1]) || capability_word(stem_of(tokens[j - 1]))))
         break;

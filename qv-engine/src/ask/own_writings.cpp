@@ -59,6 +59,21 @@ void add_formula(const pack::Procedure& procedure, const Tokens& meaning, std::v
 std::vector<Tokens> own_writings(const pack::Procedure& procedure) {
   std::vector<Tokens> formulas;
   for (const pack::OutputDecl& output : procedure.outputs) add_formula(procedure, tokenize(output.meaning), formulas);
+  // A template writes the result too ("What is e^A?", "Compute cond(A) in the 2-norm ..."): a
+  // function or a sign on an input, not the side of an equation ("Solve Ax = b by ...") nor an
+  // input with its example value ("the vectors (3, 4) and (1, 0)").
+  const auto written_result = [](const Tokens& formula) {
+    return formula.front().is_word() && std::ranges::any_of(formula, [](const Token& t) { return t.kind == TokenKind::Symbol; }) &&
+           std::ranges::none_of(formula, [](const Token& t) { return t.is_symbol("=") || t.kind == TokenKind::Group; });
+  };
+  for (const std::string& text : procedure.templates) {
+    Tokens tokens = tokenize(text);
+    while (!tokens.empty() && (tokens.back().is_symbol(".") || tokens.back().is_symbol("?"))) tokens.pop_back();
+    std::vector<Tokens> found;
+    add_formula(procedure, tokens, found);
+    for (Tokens& formula : found)
+      if (written_result(formula)) formulas.push_back(std::move(formula));
+  }
   const std::vector<std::string> name = content_words(procedure.name);
   for (const OwnWriting& own : kOwnWritings)
     if (!name.empty() && name.front() == own.capability_head) formulas.push_back(tokenize(own.written));

@@ -199,6 +199,10 @@ struct Checks {
       if (index.idf_of(stem) != nullptr && !capability_word(position, stem)) return unmentioned(stem);
     }
     const float threshold = significance_threshold(index);
+    // An input's own symbol names that input ("diag = (4, 4, 4)"), a word of this capability.
+    const auto own_symbol = [&](std::string_view lower) {
+      return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return unicode::unicode_to_lower(in.symbol) == lower; });
+    };
     const auto [verb, end] = question_verb_at(tokens);
     for (std::size_t i = verb; i < end && i < tokens.size(); ++i) {
       const Token& token = tokens[i];
@@ -206,7 +210,7 @@ struct Checks {
         if (token.text == "/" || token.text == "+" || token.text == "*" || token.text == "|") return unmentioned(token.text);
         continue;
       }
-      if (!token.is_word()) continue;
+      if (!token.is_word() || own_symbol(token.lower)) continue;
       const bool abbreviation = is_abbreviation(token);
       for (std::string_view piece : split_at_char(token.lower, '-')) {
         const std::string stem = word_stem(without_apostrophes(piece));
