@@ -51,7 +51,8 @@ std::string lower_first(std::string q) {
 TEST(AskChatter, ContextTheTablesDoNotHoldKeepsEveryDocumentedAnswer) {
   const Model& model = la_get_model();
   // Before the question, before its closing mark, or as a sentence after it.
-  const char* const kBefore[] = {"Um, ", "Exam prep: ", "Homework 3: "};
+  const char* const kBefore[] = {"Um, ", "Exam prep: ", "Homework 3: ", "I'm stuck on this one. ", "My teacher gave us this: ",
+                                 "I'm not sure how to do this: "};
   const char* const kInside[] = {" for homework 5", " from chapter 3"};
   const char* const kAfter[] = {" I need it for tomorrow.", " Then I am done for today.", " This is for a test tomorrow."};
   std::size_t asked = 0;
@@ -61,9 +62,6 @@ TEST(AskChatter, ContextTheTablesDoNotHoldKeepsEveryDocumentedAnswer) {
     for (const char* inside : kInside) variants.push_back(closed_with(s.question, inside));
     for (const char* after : kAfter) variants.push_back(s.question + after);
     for (const std::string& q : variants) {
-      // Known gap: after a system written as equations the retry of its documented form does not
-      // yet take off this closing sentence.
-      if (q == "How many solutions does the system x + y = 2, 2x + 2y = 5 have? I need it for tomorrow.") continue;
       const json::JsonValue answer = ask::ask_question(model, q);
       ++asked;
       EXPECT_EQ(json::json_string_member(answer, "outcome"), "SOLVED") << q << "\n" << json::json_write(answer);
@@ -128,6 +126,24 @@ TEST(AskChatter, ChangesInWordsOfTheLexiconAreNeverAnswered) {
     }
 }
 
+// The harmless phrases above, each with a change or a negation written in its place: a narrated
+// verb done to the values instead of to the asker, a negation of the question instead of the
+// asker's knowing, a pointer at the answer with a change on it.
+TEST(AskChatter, ChangesWhereChatterStandsAreNeverAnswered) {
+  const Model& model = la_get_model();
+  const char* const kBefore[] = {"I doubled this one. ", "My teacher quadrupled this: ", "Not this one: ",
+                                 "I'm not sure, but not this one: ", "I'm sure it is not the matrix: "};
+  const char* const kAfter[] = {" I need it quadrupled.", " I need it negated for tomorrow.", " Then I am done with its square.",
+                                " I don't need this one."};
+  for (const Solved& s : solved_forms(model)) {
+    std::vector<std::string> variants;
+    for (const char* before : kBefore) variants.push_back(before + lower_first(s.question));
+    for (const char* after : kAfter) variants.push_back(s.question + after);
+    for (const std::string& q : variants)
+      EXPECT_NE(json::json_string_member(ask::ask_question(model, q), "outcome"), "SOLVED") << q;
+  }
+}
+
 // Where the question is otherwise read, the doubt quotes the change it did not read.
 TEST(AskChatter, TheDoubtQuotesTheChange) {
   const Model& model = la_get_model();
@@ -167,6 +183,10 @@ TEST(AskChatter, AskingWithoutAQuestionVerb) {
       {"Show me the trace of [[1, 2], [3, 5]].", "matrix_trace", "6.0"},
       {"I'd like to know the trace of [[1, 2], [3, 5]].", "matrix_trace", "6.0"},
       {"What's the trace of [[1, 2], [3, 5]]?", "matrix_trace", "6.0"},
+      {"Tell me what is the trace of [[1, 2], [3, 5]]?", "matrix_trace", "6.0"},
+      {"Could you tell me what the trace of [[1, 2], [3, 5]] is?", "matrix_trace", "6.0"},
+      {"Multiply [[1, 2], [3, 4]] and [[5, 6], [7, 8]]. I need it for tomorrow.", "matrix_multiplication",
+       "[[19.0,22.0],[43.0,50.0]]"},
       {"Exam prep: find the adjugate of [[1, 2], [3, 4]].", "adjugate", "[[4.0,-2.0],[-3.0,1.0]]"},
       {"Um, find the determinant of [[1, 2], [3, 4]].", "determinant", "-2.0"},
       {"Find the inverse of [[2, 7], [1, 3]] for a physics lab.", "matrix_inverse", "[[-3.0,7.0],[1.0,-2.0]]"},

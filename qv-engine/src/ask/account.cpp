@@ -1,6 +1,7 @@
 // The account of a question: every token gets one role, from the closed tables of the role table,
 // the reading's inputs and the capability's words; then the roles alone decide what is not read.
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "ask/account.hpp"
@@ -47,16 +48,32 @@ struct RolePass {
   // word asks ("Use the conjugate gradient method to solve ..."); the other sentences may be
   // chatter ("Could you help?", "This is for a test tomorrow.").
   void asking_sentence() {
-    const auto first = std::ranges::find(account, Capability);
-    if (first == account.end()) return;
-    const auto at = static_cast<std::size_t>(first - account.begin());
+    // A ":" that binds no value ends what opens the question too ("Exam prep: invert ...").
     const auto ends = [&](std::size_t k) {
-      return question[k].is_symbol(".") || question[k].is_symbol("?") || question[k].is_symbol("!") || question[k].is_symbol(";");
+      return question[k].is_symbol(".") || question[k].is_symbol("?") || question[k].is_symbol("!") ||
+             question[k].is_symbol(";") || (question[k].is_symbol(":") && !binds_at(question, k));
     };
-    ask_from = at;
-    while (ask_from > 0 && !ends(ask_from - 1)) --ask_from;
-    ask_to = at;
-    while (ask_to < question.size() && !ends(ask_to)) ++ask_to;
+    const auto sentence_of = [&](std::size_t at) {
+      std::size_t from = at, to = at;
+      while (from > 0 && !ends(from - 1)) --from;
+      while (to < question.size() && !ends(to)) ++to;
+      return std::pair{from, to};
+    };
+    // The first sentence with a capability word that also holds a value; a capability's word in
+    // a sentence of context ("For my linear algebra class: solve ...") does not ask.
+    std::optional<std::pair<std::size_t, std::size_t>> first;
+    for (std::size_t at = 0; at < question.size(); ++at) {
+      if (account[at] != Capability) continue;
+      const auto [from, to] = sentence_of(at);
+      if (!first) first = std::pair{from, to};
+      if (std::any_of(account.begin() + static_cast<std::ptrdiff_t>(from), account.begin() + static_cast<std::ptrdiff_t>(to),
+                      [](TokenAccount role) { return role == Value; })) {
+        first = std::pair{from, to};
+        break;
+      }
+      at = to;
+    }
+    if (first) std::tie(ask_from, ask_to) = *first;
   }
 
   bool has_class(std::size_t k, WordClass c) const { return question[k].is_word() && in_class(classes[k], c); }
@@ -97,6 +114,15 @@ struct RolePass {
         ask_to = k;
         break;
       }
+  }
+
+  // Whether the asking phrase that holds the token at k leads to the question verb with nothing
+  // but neutral words between ("Tell me what is", "Could you tell me, what is").
+  bool asking_phrase_before_verb(std::size_t k) const {
+    std::size_t n = k;
+    while (n < ask_from && has_class(n, WordClass::Asking)) ++n;
+    while (n < ask_from && (question[n].is_symbol(",") || (question[n].is_word() && is_stop_word(question[n].lower)))) ++n;
+    return n == ask_from;
   }
 
   // The token after `k` with the operand's lead words passed over ("square the matrix A").
@@ -184,6 +210,9 @@ struct RolePass {
     const bool size_sign = t.lower == "x" && i > 0 && i + 1 < question.size() &&
                            question[i - 1].kind == TokenKind::Number && question[i + 1].kind == TokenKind::Number;
     if (has_class(i, WordClass::Change)) return Change;
+    // A phrase that asks, before the question verb, asks with it ("Tell me what is ...", "Could
+    // you tell me what ...").
+    if (has_class(i, WordClass::Asking) && i < ask_from && asking_phrase_before_verb(i)) return Neutral;
     // "this:" and "these:" point at what follows them, the question itself.
     const bool points_ahead = i + 1 < question.size() && question[i + 1].is_symbol(":");
     if (is_stop_word(t.lower) || is_stop_word(stem) || is_neutral_word(t.lower) || is_kind_word(t.lower) ||

@@ -257,6 +257,9 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       if (drop[to]) continue;
       const Token& t = question[to];
       const bool signal = in_class(classes[to], WordClass::Change) && !in_class(classes[to], WordClass::Function);
+      // A negation negates what the run stands beside ("Not this one:"), unless it hedges the
+      // asker's knowing ("I'm not sure how to do this:").
+      if (in_class(classes[to], WordClass::Negation) && !hedge_negation(question, classes, to)) harmless = false;
       // A signal with a word that points back at a value writes a change ("then replaced it",
       // "Now if it"), however harmless each word is alone.
       signalled = signalled || in_class(classes[to], WordClass::Change);
@@ -264,12 +267,18 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       if (signalled && pointed) harmless = false;
       // A word of the tables is chatter here whatever capability holds it too ("stop", "need").
       const bool tabled = in_class(classes[to], WordClass::Function) || in_class(classes[to], WordClass::Helper) ||
-                          in_class(classes[to], WordClass::TimeManner) || in_class(classes[to], WordClass::Neutral);
-      if ((keep(t) && !tabled) || is_question_verb(t.lower) || (!signal && !harmless_word(question, classes, to)))
+                          in_class(classes[to], WordClass::TimeManner) || in_class(classes[to], WordClass::Neutral) ||
+                          harmless_by_place(question, classes, to);
+      // "how to do this" asks nothing: the question verb before an infinitive is a hedge's word.
+      const bool asks = is_question_verb(t.lower) && !(t.lower == "how" && to + 1 < question.size() && question[to + 1].lower == "to");
+      if ((keep(t) && !tabled) || asks || (!signal && !harmless_word(question, classes, to)))
         harmless = false;
       plain = plain || !signal;
     }
-    const bool opens = from == 0 || sentence_end(from - 1) || question[from - 1].is_symbol(":");
+    // The run opens where the tokens dropped before it open ("I need" of "I need it for tomorrow").
+    std::size_t start = from;
+    while (start > 0 && drop[start - 1] && question[start - 1].is_word()) --start;
+    const bool opens = start == 0 || sentence_end(start - 1) || question[start - 1].is_symbol(":");
     const bool closes = sentence_end(to) || question[to].is_symbol(",") || question[to].is_symbol(";");
     // Sentences only: a whole sentence, or an opening run before ":" ("Exam prep: ...").
     const bool edge = opens && (sentence_end(to) || question[to].is_symbol(":"));

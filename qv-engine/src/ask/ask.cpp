@@ -15,6 +15,7 @@
 
 #include "ask/accounting.hpp"
 #include "ask/answer.hpp"
+#include "ask/chatter.hpp"
 #include "ask/forms.hpp"
 #include "ask/index.hpp"
 #include "ask/method_phrase.hpp"
@@ -39,13 +40,6 @@ constexpr std::size_t kAlternatives = 4;
 constexpr std::size_t kTraceLines = 8;
 constexpr float kOwnWritingBonus = 4.0f;
 constexpr std::size_t kMeaningsSet = 4;  // a profile's set of its input and output meanings
-
-constexpr std::array<std::string_view, 27> kNegationWords = {
-    "no",     "not",     "nor",      "cant",     "dont",      "isnt",      "wont",      "omit",      "never",
-    "arent",  "except",  "ignore",   "rather",   "cannot",    "doesnt",    "without",   "neither",   "instead",
-    "neglect", "ignoring", "shouldnt", "omitting", "excluding", "clockwise", "neglecting", "anticlockwise",
-    "counterclockwise",
-};
 
 constexpr std::string_view kDocumentedNotAnswered =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
@@ -456,8 +450,13 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
   // A word of the meanings of a capability's inputs and outputs is no negation there: the angle of
   // a rotation is counterclockwise (its templates, which also rotate clockwise, do not count).
   std::vector<std::string> negations;
-  for (const std::string& word : question_words(general))
-    if (std::ranges::find(kNegationWords, word) != kNegationWords.end()) negations.push_back(word);
+  const std::vector<ClassBits> classes = token_classes(general);
+  for (std::size_t i = 0; i < general.size(); ++i) {
+    if (!general[i].is_word() || hedge_negation(general, classes, i)) continue;
+    for (std::string_view piece : split_at_char(general[i].lower, '-'))
+      if (std::string word = without_apostrophes(piece); word_in_class(word, WordClass::Negation))
+        negations.push_back(std::move(word));
+  }
   for (Reading& reading : readings) {
     const auto entry = std::ranges::find(index->entries, reading.key, &CapabilityEntry::key);
     const auto negation = std::ranges::find_if(negations, [&](const std::string& word) {

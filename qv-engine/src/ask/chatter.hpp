@@ -22,4 +22,12 @@ bool harmless_word(std::span<const Token> question, std::span<const ClassBits> c
 // stands before it ("the test", "for class", "a physics lab").
 bool harmless_noun(std::span<const Token> question, std::size_t i);
 
+// A word that its place shows to say nothing of the values, whatever else it may be: "one" after a
+// determiner ("this one"), a verb whose object is the asker ("My teacher gave us this").
+bool harmless_by_place(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i);
+
+// A negation of the asker's own knowing in a clause of nothing but harmless words ("I'm not sure
+// how to do this:", "I don't know how to start."): it negates nothing the question asks.
+bool hedge_negation(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i);
+
 }  // namespace qv::ask

@@ -204,7 +204,10 @@ struct Checks {
       return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return unicode::unicode_to_lower(in.symbol) == lower; });
     };
     const auto [verb, end] = question_verb_at(tokens);
-    for (std::size_t i = verb; i < end && i < tokens.size(); ++i) {
+    // The last word of a phrase that asks ("would you mind finding") asks, as a question verb does.
+    const bool phrase = verb < tokens.size() && tokens[verb].is_word() && !is_question_verb(tokens[verb].lower) &&
+                        asks_at(tokens, verb);
+    for (std::size_t i = phrase ? verb + 1 : verb; i < end && i < tokens.size(); ++i) {
       const Token& token = tokens[i];
       if (token.kind == TokenKind::Symbol) {
         if (token.text == "/" || token.text == "+" || token.text == "*" || token.text == "|") return unmentioned(token.text);

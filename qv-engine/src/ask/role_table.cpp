@@ -154,6 +154,18 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {NumberWord, "six"}, {NumberWord, "seven"}, {NumberWord, "eight"}, {NumberWord, "nine"}, {NumberWord, "ten"},
     {NumberWord, "hundred"}, {NumberWord, "thousand"}, {NumberWord, "half"}, {NumberWord, "third"},
     {NumberWord, "quarter"},
+    // The words that negate or exclude what they stand before, as typed and without their
+    // apostrophes ("don't", "dont"); a direction of turning excludes the other one.
+    {Negation, "no"}, {Negation, "not"}, {Negation, "nor"}, {Negation, "cant"}, {Negation, "dont"},
+    {Negation, "isnt"}, {Negation, "wont"}, {Negation, "omit"}, {Negation, "never"}, {Negation, "arent"},
+    {Negation, "except"}, {Negation, "ignore"}, {Negation, "rather"}, {Negation, "cannot"}, {Negation, "doesnt"},
+    {Negation, "without"}, {Negation, "neither"}, {Negation, "instead"}, {Negation, "neglect"},
+    {Negation, "ignoring"}, {Negation, "shouldnt"}, {Negation, "omitting"}, {Negation, "excluding"},
+    {Negation, "clockwise"}, {Negation, "neglecting"}, {Negation, "anticlockwise"}, {Negation, "counterclockwise"},
+    {Negation, "can't"}, {Negation, "don't"}, {Negation, "isn't"}, {Negation, "won't"}, {Negation, "aren't"},
+    {Negation, "doesn't"}, {Negation, "shouldn't"},
+    {Knowing, "sure"}, {Knowing, "certain"}, {Knowing, "know"}, {Knowing, "understand"}, {Knowing, "remember"},
+    {Knowing, "unsure"}, {Knowing, "confused"},
     // The verbs of asking, needing, helping and studying, in the forms a question writes them.
     {Helper, "need"}, {Helper, "needs"}, {Helper, "needed"}, {Helper, "want"}, {Helper, "wants"},
     {Helper, "wanted"}, {Helper, "help"}, {Helper, "helps"}, {Helper, "helping"}, {Helper, "like"},
@@ -164,7 +176,7 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Helper, "revising"}, {Helper, "wonder"}, {Helper, "wondering"}, {Helper, "think"}, {Helper, "try"},
     {Helper, "trying"}, {Helper, "hope"}, {Helper, "appreciate"}, {Helper, "mind"}, {Helper, "working"},
     {Helper, "doing"}, {Helper, "got"}, {Helper, "stuck"}, {Helper, "confused"}, {Helper, "curious"},
-    {Helper, "sure"}, {Helper, "unsure"}, {Helper, "ask"}, {Helper, "asking"}, {Helper, "asked"},
+    {Helper, "sure"}, {Helper, "unsure"}, {Helper, "certain"}, {Helper, "ask"}, {Helper, "asking"}, {Helper, "asked"},
     {Helper, "answered"}, {Helper, "thank"}, {Helper, "due"},
     // Time and manner.
     {TimeManner, "today"}, {TimeManner, "tonight"}, {TimeManner, "tomorrow"}, {TimeManner, "now"},
@@ -260,8 +272,16 @@ std::vector<ClassBits> token_classes(std::span<const Token> question) {
 }
 
 std::size_t asking_phrase_end(std::span<const Token> question, std::size_t at) {
-  for (const Tokens& phrase : class_phrases(WordClass::Asking))
-    if (phrase_matches(phrase, question, at)) return at + phrase.size();
+  for (const Tokens& phrase : class_phrases(WordClass::Asking)) {
+    if (!phrase_matches(phrase, question, at)) continue;
+    // "I need it for tomorrow", "I want this by Monday": a phrase whose object points back at the
+    // answer asks for nothing new.
+    const std::size_t end = at + phrase.size();
+    if (end < question.size() && question[end].is_word() && question[end].lower != "its" &&
+        word_in_class(question[end].lower, WordClass::Pointer) && word_in_class(question[end].lower, WordClass::Function))
+      return 0;
+    return end;
+  }
   return 0;
 }
 

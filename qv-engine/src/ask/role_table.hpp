@@ -34,6 +34,8 @@ enum class WordClass : std::uint8_t {
   Filler,     // a phrase taken off the start of a question before its form is matched: "what is", "find"
   NameLead,   // a word that leads names bound in order: "given", "let"
   NumberWord, // a number written as a word: "two", "half"
+  Knowing,    // a word of the asker's knowing, which a negation before it hedges: "sure", "know"
+  Negation,   // a word that negates or excludes, written without its apostrophe: "not", "dont", "instead"
   Count,
 };
 
