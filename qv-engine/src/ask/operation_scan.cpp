@@ -254,6 +254,16 @@ WrittenOnInputs OperationScan::written_on_inputs() {
     from -= marks;
     to += marks;
   }
+  for (auto& [from, to] : spans) {
+    if (const auto place = place_word(from)) {
+      result.unsaid[origin[*place]] = true;
+      from = *place;
+    }
+    if (const auto lead = stating_lead(from)) {
+      for (std::size_t k = *lead; k < from; ++k) result.unsaid[origin[k]] = true;
+      from = *lead;
+    }
+  }
   for (std::size_t n = 0; n < operands.size(); ++n) {
     const std::size_t i = operands[n];
     if (std::ranges::find(doubted, i) != doubted.end()) continue;
@@ -282,6 +292,29 @@ WrittenOnInputs OperationScan::written_on_inputs() {
   result.stated = std::ranges::any_of(operands, [&](std::size_t i) { return tokens[i].kind == TokenKind::Group; });
   for (const auto& [from, to] : spans) result.accounted.emplace_back(origin[from], origin[to - 1] + 1);
   return result;
+}
+
+std::optional<std::size_t> OperationScan::place_word(std::size_t from) const {
+  if (from < 3 || !tokens[from - 1].is_symbol(":") || !tokens[from - 2].is_word() || !is_kind_word(tokens[from - 3].lower))
+    return std::nullopt;
+  const std::string_view word = tokens[from - 2].lower;
+  const bool place = word_in_class(word, WordClass::Function) && !word_in_class(word, WordClass::Change) &&
+                     !word_in_class(word, WordClass::Pointer) && !word_in_class(word, WordClass::Method);
+  return place ? std::optional(from - 2) : std::nullopt;
+}
+
+std::optional<std::size_t> OperationScan::stating_lead(std::size_t from) const {
+  std::size_t k = from;
+  if (k > 0 && tokens[k - 1].is_symbol(":")) --k;  // "Here's a matrix: [[1, 2], [3, 4]]."
+  while (k > 0 && between(tokens[k - 1])) --k;
+  for (const Tokens& phrase : class_phrases(WordClass::NameLead)) {
+    if (phrase.size() > k) continue;
+    const std::size_t at = k - phrase.size();
+    const bool opens = at == 0 || tokens[at - 1].is_symbol(".") || tokens[at - 1].is_symbol("?") ||
+                       tokens[at - 1].is_symbol("!") || tokens[at - 1].is_symbol(";") || courtesy[origin[at - 1]];
+    if (opens && phrase_matches(phrase, tokens, at)) return at;
+  }
+  return std::nullopt;
 }
 
 bool OperationScan::named_before(std::size_t from, std::span<const std::pair<std::size_t,

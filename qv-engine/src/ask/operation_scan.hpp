@@ -193,6 +193,14 @@ struct OperationScan {
 
   bool neutral_after(std::size_t from, std::size_t to, std::size_t operand) const;
 
+  // A word of place between a kind word and the ":" before the input points at it ("the matrix
+  // below: [[1, 2], [3, 4]]"): its position, which the input's span then holds.
+  std::optional<std::size_t> place_word(std::size_t from) const;
+
+  // A sentence that opens with a word of the table that states an input, before the input's lead
+  // words ("Take the matrix [[1, 2], [3, 4]].", "Consider the matrix A = ..."): where it starts.
+  std::optional<std::size_t> stating_lead(std::size_t from) const;
+
   // The doubts and the own tokens: first the operations the table names, then every input with
   // something else written on it.
   WrittenOnInputs written_on_inputs();

@@ -116,7 +116,8 @@ constexpr auto kRows = std::to_array<RoleRow>({
     // ... and b = ..." is asked as well with "where", "with" or "given".
     {BindingLead, "for"}, {BindingLead, "where"}, {BindingLead, "with"}, {BindingLead, "given"},
     {BindingLead, "let"},
-    {NameLead, "given"}, {NameLead, "let"},
+    {NameLead, "given"}, {NameLead, "let"}, {NameLead, "take"}, {NameLead, "consider"}, {NameLead, "define"},
+    {NameLead, "look at"}, {NameLead, "start with"}, {NameLead, "here's"}, {NameLead, "here is"},
     // The function words: articles and determiners, pronouns, prepositions, conjunctions and
     // auxiliaries. The signals of a change among them ("if", "then", "when") are read first.
     {Function, "a"}, {Function, "an"}, {Function, "the"}, {Function, "some"}, {Function, "any"}, {Function, "each"},

@@ -32,7 +32,8 @@ enum class WordClass : std::uint8_t {
   TimeManner, // a word of time or manner that does nothing to the values: "today", "tomorrow", "quickly"
   Asking,     // a phrase that asks without a question verb: "show me", "would you mind computing"
   Filler,     // a phrase taken off the start of a question before its form is matched: "what is", "find"
-  NameLead,   // a word that leads names bound in order: "given", "let"
+  NameLead,   // a word that leads names bound in order or opens a sentence that states an input:
+              // "given", "let", "take", "consider"
   NumberWord, // a number written as a word: "two", "half"
   Knowing,    // a word of the asker's knowing, which a negation before it hedges: "sure", "know"
   Negation,   // a word that negates or excludes, written without its apostrophe: "not", "dont", "instead"

@@ -1,0 +1,92 @@
+// How a question states its inputs besides "A = ...": a sentence that only states an input ("Take
+// the matrix [...]."), a word of place before the value ("the matrix below: [...]"), a pronoun
+// that points back at the one stated input, and the result named by a chain of the capability's
+// words ("the eigenvalue of smallest magnitude of A"). Each reads the input as written; anything
+// done to the input around them is still a doubt.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ask/ask.hpp"
+#include "json/json.hpp"
+#include "lib/model.hpp"
+
+#include "ask_question_support.hpp"
+
+namespace qv::la {
+namespace ask_stated_inputs_test {
+namespace {
+
+using ask_question_support::first_value;
+
+// The first value of the solved answer, or, with kRefused, no solved answer and a message that
+// holds the doubt.
+constexpr const char* kRefused = nullptr;
+struct Case {
+  const char* question;
+  const char* first_value;
+  const char* doubt = "";
+};
+
+void check(const Case& c) {
+  SCOPED_TRACE(c.question);
+  const json::JsonValue answer = ask::ask_question(la_get_model(), c.question);
+  if (c.first_value == kRefused) {
+    EXPECT_NE(json::json_string_member(answer, "outcome"), "SOLVED") << json::json_write(answer);
+    EXPECT_NE(std::string(json::json_string_member(answer, "message")).find(c.doubt), std::string::npos)
+        << json::json_write(answer);
+    return;
+  }
+  const auto got = json::json_parse(first_value(answer));
+  const auto expected = json::json_parse(c.first_value);
+  ASSERT_TRUE(got.has_value()) << json::json_write(answer);
+  ASSERT_TRUE(expected.has_value());
+  EXPECT_EQ(json::json_write(*got), json::json_write(*expected)) << json::json_write(answer);
+}
+
+TEST(AskStatedInputs, ASentenceThatStatesTheInputIsItsBinding) {
+  const Case cases[] = {
+      {"Take the matrix [[1, 2], [3, 4]]. Find the adjugate of it.", "[[4.0, -2.0], [-3.0, 1.0]]"},
+      {"Look at the matrix [[1, 2], [3, 4]]. Find its trace.", "5.0"},
+      {"Take the matrix A = [[1, 2], [3, 5]]. Find the trace of A.", "6.0"},
+      {"Take A = [[1, 2], [3, 5]]. What is the trace of A?", "6.0"},
+      {"Here's a matrix: [[1, 2], [3, 4]]. What is its trace?", "5.0"},
+      {"Take the matrix [[4, 7], [2, 6]] and find its determinant.", "10.0"},
+      {"Take the matrix [[1, 2], [3, 4]]. Then find its trace.", "5.0"},
+      // What is done to the input around the sentence is read as before.
+      {"Take the matrix [[1, 2], [3, 4]]. Double it. Find its trace.", kRefused, "'Double it' is not read"},
+      {"Take twice the matrix [[1, 2], [3, 4]]. Find its trace.", kRefused, "a multiple of"},
+      {"Take the matrix [[1, 2], [3, 4]] squared. Find its trace.", kRefused, "a power of"},
+      {"Take the transpose of [[1, 2], [3, 4]]. Find its trace.", kRefused},
+      // The word opens the sentence, or it names no input.
+      {"Find the trace and take the matrix [[1, 2], [3, 4]].", kRefused},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(AskStatedInputs, AWordOfPlaceBeforeTheValuePointsAtIt) {
+  const Case cases[] = {
+      {"Find the trace of the square matrix below: [[1, 2], [3, 4]].", "5.0"},
+      {"What is the determinant of the matrix above: [[1, 2], [3, 4]]?", "-2.0"},
+      {"Find the adjugate of the square matrix below: [[1, 2], [3, 4]].", "[[4.0, -2.0], [-3.0, 1.0]]"},
+      {"Find the trace of the matrix below: [[1, 2], [3, 4]] after it is doubled.", kRefused},
+      {"Find the trace of the matrix below: 2[[1, 2], [3, 4]].", kRefused},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(AskStatedInputs, AChainOfTheCapabilitysWordsNamesItsResultOnce) {
+  const Case cases[] = {
+      {"Find the eigenvalue of smallest magnitude of [[4, 1], [2, 3]].", "2.0000000000000004"},
+      {"Let A = [[4, 1], [2, 3]]. Find the eigenvalue of smallest magnitude of A and its eigenvector.",
+       "2.0000000000000004"},
+      {"Find the eigenvalue of smallest magnitude of the inverse of [[4, 1], [2, 3]].", kRefused, "the inverse of"},
+      {"Find the inverse of the inverse matrix of [[1, 2], [3, 5]].", kRefused, "is not read"},
+      {"Find the trace of the trace of [[1, 2], [3, 5]].", kRefused, "is not read"},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+}  // namespace
+}  // namespace ask_stated_inputs_test
+}  // namespace qv::la
