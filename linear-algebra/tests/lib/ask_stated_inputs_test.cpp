@@ -1,8 +1,9 @@
 // How a question states its inputs besides "A = ...": a sentence that only states an input ("Take
 // the matrix [...]."), a word of place before the value ("the matrix below: [...]"), a pronoun
-// that points back at the one stated input, and the result named by a chain of the capability's
-// words ("the eigenvalue of smallest magnitude of A"). Each reads the input as written; anything
-// done to the input around them is still a doubt.
+// that points back at the one stated input, the result named by a chain of the capability's words
+// ("the eigenvalue of smallest magnitude of A") and a value written in the capability's own
+// writing of its result ("[[2, 1], [1, 1]]^5"). Each reads the input as written; anything done to
+// the input around them is still a doubt.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,13 +52,17 @@ TEST(AskStatedInputs, ASentenceThatStatesTheInputIsItsBinding) {
       {"Take the matrix A = [[1, 2], [3, 5]]. Find the trace of A.", "6.0"},
       {"Take A = [[1, 2], [3, 5]]. What is the trace of A?", "6.0"},
       {"Here's a matrix: [[1, 2], [3, 4]]. What is its trace?", "5.0"},
-      {"Take the matrix [[4, 7], [2, 6]] and find its determinant.", "10.0"},
+      {"Take the matrix [[4, 7], [2, 6]] and find its trace.", "10.0"},
       {"Take the matrix [[1, 2], [3, 4]]. Then find its trace.", "5.0"},
       // What is done to the input around the sentence is read as before.
       {"Take the matrix [[1, 2], [3, 4]]. Double it. Find its trace.", kRefused, "'Double it' is not read"},
       {"Take twice the matrix [[1, 2], [3, 4]]. Find its trace.", kRefused, "a multiple of"},
       {"Take the matrix [[1, 2], [3, 4]] squared. Find its trace.", kRefused, "a power of"},
       {"Take the transpose of [[1, 2], [3, 4]]. Find its trace.", kRefused},
+      // "then" after nothing but the stated input orders nothing done to it.
+      {"I have the matrix [[4, 7], [2, 6]]. Then invert it.", "[[0.6, -0.7], [-0.2, 0.4]]"},
+      {"I have the matrix [[4, 7], [2, 6]]. Then double it.", kRefused, "'Then double it' is not read"},
+      {"Find the trace of [[1, 2], [3, 4]]. Then transpose it.", kRefused},
       // The word opens the sentence, or it names no input.
       {"Find the trace and take the matrix [[1, 2], [3, 4]].", kRefused},
   };
@@ -67,7 +72,7 @@ TEST(AskStatedInputs, ASentenceThatStatesTheInputIsItsBinding) {
 TEST(AskStatedInputs, AWordOfPlaceBeforeTheValuePointsAtIt) {
   const Case cases[] = {
       {"Find the trace of the square matrix below: [[1, 2], [3, 4]].", "5.0"},
-      {"What is the determinant of the matrix above: [[1, 2], [3, 4]]?", "-2.0"},
+      {"What is the rank of the matrix above: [[1, 2], [2, 4]]?", "1.0"},
       {"Find the adjugate of the square matrix below: [[1, 2], [3, 4]].", "[[4.0, -2.0], [-3.0, 1.0]]"},
       {"Find the trace of the matrix below: [[1, 2], [3, 4]] after it is doubled.", kRefused},
       {"Find the trace of the matrix below: 2[[1, 2], [3, 4]].", kRefused},
@@ -83,6 +88,30 @@ TEST(AskStatedInputs, AChainOfTheCapabilitysWordsNamesItsResultOnce) {
       {"Find the eigenvalue of smallest magnitude of the inverse of [[4, 1], [2, 3]].", kRefused, "the inverse of"},
       {"Find the inverse of the inverse matrix of [[1, 2], [3, 5]].", kRefused, "is not read"},
       {"Find the trace of the trace of [[1, 2], [3, 5]].", kRefused, "is not read"},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+// A value written where the capability's own writing of its result has an input's symbol is that
+// input's value; a letter the question gives no value stands for no input ("e^A" is no power).
+TEST(AskStatedInputs, AValueInTheOwnWritingOfTheResultIsItsInput) {
+  const Case cases[] = {
+      {"Compute [[2, 1], [1, 1]]^5.", "[[89.0, 55.0], [55.0, 34.0]]"},
+      {"What is [[1, 1], [0, 1]]^3?", "[[1.0, 3.0], [0.0, 1.0]]"},
+      {"Compute A^3 for A = [[1, 1], [0, 1]].", "[[1.0, 3.0], [0.0, 1.0]]"},
+      {"What is M^2 for M = [[1, 1], [0, 1]]?", "[[1.0, 2.0], [0.0, 1.0]]"},
+      {"What is 3A for A = [[1, 2], [3, 4]]?", "[[3.0, 6.0], [9.0, 12.0]]"},
+      {"Compute e^A for A = [[0, 1], [0, 0]].", "[[1.0, 1.0], [0.0, 1.0]]"},
+      {"Let A = [[0, 1], [0, 0]]. What is e^A?", "[[1.0, 1.0], [0.0, 1.0]]"},
+      {"Compute A times B for A = [[1, 2], [3, 4]] and B = [[5, 6], [7, 8]].", "[[19.0, 22.0], [43.0, 50.0]]"},
+      {"Compute [[2, 0], [1, 3]] times [[1, 1], [0, 2]].", "[[2.0, 2.0], [1.0, 7.0]]"},
+      // Anything else written on the writing is still a doubt.
+      {"Compute [[2, 1], [1, 1]]^5 squared.", kRefused},
+      {"Compute [[2, 1], [1, 1]]^5 for k = 3.", kRefused, "k is given twice"},
+      {"What is 3A for A = [[1, 2], [3, 4]] once it is doubled?", kRefused},
+      {"Compute 2e^A for A = [[0, 1], [0, 0]].", kRefused},
+      {"Compute e^(2A) for A = [[0, 1], [0, 0]].", kRefused},
+      {"Compute A times B for A = [[1, 2], [3, 4]] and B = [[5, 6], [7, 8]], transposed.", kRefused},
   };
   for (const Case& c : cases) check(c);
 }

@@ -263,6 +263,12 @@ struct RolePass {
   // ("check if"), or opens a clause that only binds values ("If A = [[1, 2], [3, 4]], find ...",
   // "Suppose A = ...") changes nothing.
   bool harmless_signal(std::size_t i) const {
+    // After nothing but the inputs stated ("I have the matrix A = .... Then invert it."), "then"
+    // orders nothing done to them.
+    const auto stated = [&](TokenAccount role) { return role == Value || role == Neutral || role == Sign || role == Chatter; };
+    if (question[i].lower == "then" && std::ranges::all_of(std::span(account).first(i), stated) &&
+        std::ranges::any_of(std::span(account).first(i), [](TokenAccount role) { return role == Value; }))
+      return true;
     std::size_t n = i + 1;
     while (n < question.size() && (question[n].is_symbol(",") || (n < basis.courtesy.size() && basis.courtesy[n]))) ++n;
     if (n < question.size() && question[n].is_word() && is_question_verb(question[n].lower)) return true;

@@ -260,16 +260,35 @@ Tokens joined_split_words(const QuestionIndex& index, std::span<const Token> tok
 // any symbol or value, and the Unicode signs read as the writing's ASCII ones ("⊗" as "(x)", "×"
 // and "·" typed as "x" and ".", "⁺" as "+"), as the operation scan reads them; or none.
 std::optional<std::size_t> writing_at(const pack::Procedure& procedure, const Tokens& writing, std::span<const Token> tokens,
-                                      std::size_t at) {
-  const auto is_input = [&](const Token& t) {
-    return std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return in.symbol == t.text; });
+                                      std::size_t at, bool* valued = nullptr) {
+  const auto input_of = [&](const Token& t) { return std::ranges::find(procedure.inputs, t.text, &pack::InputDecl::symbol); };
+  // An input's symbol stands for its own symbol, a letter the question gives a value ("M^3 for
+  // M = ..."), or a value of its type ("[[2, 1], [1, 1]]^5", "3A"); not for another letter ("e^A"
+  // is no power A^k).
+  const auto fills = [&](const pack::InputDecl& input, const Token& q) {
+    switch (q.kind) {
+      case TokenKind::Group: return input.type == "vector" || input.type == "matrix";
+      case TokenKind::Number: return input.type == "number" || input.type == "integer";
+      case TokenKind::Word:
+        if (q.lower == unicode::unicode_to_lower(input.symbol)) return true;
+        for (std::size_t k = 0; k + 1 < tokens.size(); ++k)
+          if (tokens[k].text == q.text && (tokens[k + 1].is_symbol("=") || tokens[k + 1].is_symbol(":"))) return true;
+        return false;
+      case TokenKind::Symbol: return false;
+    }
+    return false;
   };
   std::size_t t = at;
   for (std::size_t j = 0; j < writing.size(); ++j, ++t) {
     if (t >= tokens.size()) return std::nullopt;
     const Token& w = writing[j];
     const Token& q = tokens[t];
-    if (is_input(w) ? q.kind != TokenKind::Symbol : q.lower == w.lower) continue;
+    if (const auto input = input_of(w); input != procedure.inputs.end()) {
+      if (!fills(*input, q)) return std::nullopt;
+      if (valued != nullptr && (q.kind == TokenKind::Group || q.kind == TokenKind::Number)) *valued = true;
+      continue;
+    }
+    if (q.lower == w.lower) continue;
     if (j + 2 < writing.size() && w.is_symbol("(") && writing[j + 1].lower == "x" && writing[j + 2].is_symbol(")") &&
         q.is_symbol("⊗")) {
       j += 2;
@@ -283,15 +302,17 @@ std::optional<std::size_t> writing_at(const pack::Procedure& procedure, const To
 
 // Whether the question writes one of the capability's own writings of its result ("A^-1 for
 // A = ...", "[[2, 1], [1, 1]]^5" for "A^k"). A writing of symbols alone ("k v") would be found
-// between any two words.
+// between any two words: it counts only with a value written for one of them ("3A").
 bool writes_own_result(const pack::Procedure& procedure, const CapabilityEntry& entry, std::span<const Token> tokens) {
   for (const Tokens& writing : entry.writings) {
     const bool signs = std::ranges::any_of(writing, [&](const Token& t) {
       return std::ranges::none_of(procedure.inputs, [&](const pack::InputDecl& in) { return in.symbol == t.text; });
     });
-    if (writing.size() < 2 || !signs) continue;
-    for (std::size_t at = 0; at < tokens.size(); ++at)
-      if (writing_at(procedure, writing, tokens, at)) return true;
+    if (writing.size() < 2) continue;
+    for (std::size_t at = 0; at < tokens.size(); ++at) {
+      bool valued = false;
+      if (writing_at(procedure, writing, tokens, at, &valued) && (signs || valued)) return true;
+    }
   }
   return false;
 }

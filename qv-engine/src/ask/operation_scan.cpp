@@ -46,25 +46,61 @@ void OperationScan::read_capability() {
   courtesy = courtesy_tokens(question, [&](const Token& t) { return capability_word(stem_of(t)); });
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> OperationScan::own_writing(std::size_t i) const {
+std::optional<OperationScan::OwnWriting> OperationScan::own_writing(std::size_t i) const {
   for (const Tokens& formula : *formulas)
     for (std::size_t p = 0; p < formula.size(); ++p) {
-      if (!formula[p].is_word() || formula[p].lower != tokens[i].lower) continue;
+      const pack::InputDecl* slot = slot_input(formula[p]);
+      const bool here = formula[p].is_word() &&
+                        (formula[p].lower == tokens[i].lower || (slot != nullptr && is_list_input(*slot) && fills_slot(*slot, tokens[i])));
+      if (!here) continue;
       // A sign written in Unicode is one token where the formula has three ("⊗" for "(x)"), so
       // the writing may start fewer tokens before the input than the formula does ("A ⊗ B" on B).
-      for (std::size_t from = i >= p ? i - p : 0; from <= i; ++from)
-        if (const auto end = writing_end(formula, from, p, i)) return std::pair{from, *end};
+      for (std::size_t from = i >= p ? i - p : 0; from <= i; ++from) {
+        OwnWriting writing{from, 0, {}};
+        if (const auto end = writing_end(formula, from, p, i, writing.values)) {
+          writing.to = *end;
+          return writing;
+        }
+      }
     }
   return std::nullopt;
 }
 
+const pack::InputDecl* OperationScan::slot_input(const Token& f) const {
+  if (!f.is_word()) return nullptr;
+  const auto input = std::ranges::find(procedure.inputs, f.text, &pack::InputDecl::symbol);
+  return input == procedure.inputs.end() ? nullptr : &*input;
+}
+
+bool OperationScan::fills_slot(const pack::InputDecl& input, const Token& w) const {
+  switch (w.kind) {
+    case TokenKind::Group: return is_list_input(input);
+    case TokenKind::Number: return input.type == "number" || input.type == "integer";
+    case TokenKind::Word:
+      if (w.lower == unicode::unicode_to_lower(input.symbol)) return true;
+      // Another letter stands for the input where the question gives it a value ("M^3 for M = ...").
+      for (std::size_t k = 0; k + 1 < question.size(); ++k)
+        if (question[k].is_word() && question[k].text == w.text &&
+            (question[k + 1].is_symbol("=") || question[k + 1].is_symbol(":")))
+          return true;
+      return false;
+    case TokenKind::Symbol: return false;
+  }
+  return false;
+}
+
 std::optional<std::size_t> OperationScan::writing_end(const Tokens& formula, std::size_t from, std::size_t p,
-                                                      std::size_t i) const {
+                                                      std::size_t i, std::vector<SlotValue>& values) const {
   std::size_t t = from;
+  values.clear();
   for (std::size_t q = 0; q < formula.size(); ++q, ++t) {
     if (t >= tokens.size() || (q == p) != (t == i)) return std::nullopt;
     const Token& f = formula[q];
     const Token& w = tokens[t];
+    if (const pack::InputDecl* slot = slot_input(f); slot != nullptr && fills_slot(*slot, w)) {
+      if (w.kind == TokenKind::Group || w.kind == TokenKind::Number) values.push_back({t, slot->symbol});
+      continue;
+    }
     if (w.kind == f.kind && w.lower == f.lower) continue;
     if (q + 2 < formula.size() && f.is_symbol("(") && formula[q + 1].lower == "x" && formula[q + 2].is_symbol(")") &&
         w.is_symbol("⊗")) {
@@ -204,20 +240,30 @@ WrittenOnInputs OperationScan::written_on_inputs() {
   std::optional<std::size_t> written_inside;               // an own writing inside its own operation
   for (std::size_t i : operands) {
     std::pair<std::size_t, std::size_t> span{i, i + 1};
-    if (const auto writing = own_writing(i)) {
-      span = *writing;
+    if (const auto own = own_writing(i)) {
+      const auto writing = std::pair{own->from, own->to};
+      span = writing;
       // A sign or a factor inside the writing is part of it ("λI - A", "k A"), and so is any
       // operation on one of its inputs where the writing holds more than that ("u v^T").
       std::erase_if(found, [&](const Found& f) {
-        const bool within = f.operand == i && f.from >= writing->first && f.to <= writing->second;
-        const bool more = writing->first < std::min(f.from, f.operand) || writing->second > std::max(f.to,
-                                                    f.operand + 1);
+        const bool within = f.operand == i && f.from >= writing.first && f.to <= writing.second;
+        const bool more = writing.first < std::min(f.from, f.operand) || writing.second > std::max(f.to,
+                                                   f.operand + 1);
         return within && (more || f.operation == Operation::Negative || f.operation == Operation::Multiple);
       });
-      for (std::size_t t = writing->first; t < writing->second; ++t)
-        if (tokens[t].kind == TokenKind::Number && !inside[t]) result.own.push_back(origin[t]);
-      result.writings.emplace_back(origin[writing->first], origin[writing->second - 1]);
-      if (!written_inside && named_before(writing->first, result.writings)) written_inside = i;
+      // A value written where the writing has the symbol of an input is that input's value
+      // ("[[2, 1], [1, 1]]^5" for A^k, "3A" for k A); any other number writes the result.
+      for (std::size_t t = writing.first; t < writing.second; ++t) {
+        const auto slot = std::ranges::find(own->values, t, &SlotValue::token);
+        if (slot != own->values.end()) {
+          if (std::ranges::find(result.slots, origin[t], &SlotValue::token) == result.slots.end())
+            result.slots.push_back({origin[t], slot->symbol});
+        } else if (tokens[t].kind == TokenKind::Number && !inside[t]) {
+          result.own.push_back(origin[t]);
+        }
+      }
+      result.writings.emplace_back(origin[writing.first], origin[writing.second - 1]);
+      if (!written_inside && named_before(writing.first, result.writings)) written_inside = i;
     }
     spans.push_back(span);
   }

@@ -154,13 +154,26 @@ struct OperationScan {
 
   bool capability_word(std::string_view stem) const { return vocabulary.has(stem); }
 
-  // The tokens [from, to) of an own writing of the result that holds the input at i, or none.
-  std::optional<std::pair<std::size_t, std::size_t>> own_writing(std::size_t i) const;
+  // The tokens [from, to) of an own writing of the result that holds the input at i, with the
+  // values written where the writing has an input's symbol; or none.
+  struct OwnWriting {
+    std::size_t from, to;
+    std::vector<SlotValue> values;  // by scan positions
+  };
+  std::optional<OwnWriting> own_writing(std::size_t i) const;
+
+  // The input whose symbol a formula's token is, if any; and whether the question's token stands
+  // for that input in the writing: its symbol, a letter the question gives a value, or a value of
+  // the input's type (a list for a list input, a number for a number).
+  const pack::InputDecl* slot_input(const Token& f) const;
+  bool fills_slot(const pack::InputDecl& input, const Token& w) const;
+  static bool is_list_input(const pack::InputDecl& input) { return input.type == "vector" || input.type == "matrix"; }
 
   // The end of the formula written from `from` on, with its token `p` on the input at `i`; the
   // Unicode signs read as the formula's ASCII ones: "⊗" as "(x)", "·" and "×" (which the
   // tokeniser writes as "*") as "." and "x", "⁺" as a "+" glued to the input.
-  std::optional<std::size_t> writing_end(const Tokens& formula, std::size_t from, std::size_t p, std::size_t i) const;
+  std::optional<std::size_t> writing_end(const Tokens& formula, std::size_t from, std::size_t p, std::size_t i,
+                                         std::vector<SlotValue>& values) const;
 
   static bool is_article(std::string_view word) { return word == "the" || word == "a" || word == "an"; }
   // Words that may stand between an input and what the question says of it: "the matrix A".

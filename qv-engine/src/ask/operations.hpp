@@ -68,17 +68,26 @@ struct WrittenOperation {
   std::string input = {};
 };
 
+// A value written in an own writing of the result where the writing has an input's symbol: the
+// question token and the input it gives ("[[2, 1], [1, 1]]^5" gives k = 5 to "A^k").
+struct SlotValue {
+  std::size_t token;
+  std::string symbol;
+};
+
 // What the question writes on the capability's inputs. An input is read as written only where all
 // that stands next to it is accounted for: neutral words and signs, the capability's own writing
 // of its result ("A^-1" for the inverse, "A + B" for the sum), or an operation the capability
 // reads as its question. Anything else is a doubt that names the input, in the table's words where
 // the table knows the operation. The operations come first, in the order found; `own` holds the
 // numbers of the capability's own operations, which are no values either, and `writings` the
-// first and last token of each own writing of the result with its input ("A^-1", "Aᵀ").
+// first and last token of each own writing of the result with its input ("A^-1", "Aᵀ"), and
+// `slots` the values such a writing gives its inputs.
 struct WrittenOnInputs {
   std::vector<WrittenOperation> operations;
   std::vector<std::size_t> own;
   std::vector<std::pair<std::size_t, std::size_t>> writings;
+  std::vector<SlotValue> slots = {};
   // Per question token, whether it says nothing of what is asked: a courtesy phrase, or a Markdown
   // mark around an input. The checks on what the question asks do not see these.
   std::vector<bool> unsaid = {};

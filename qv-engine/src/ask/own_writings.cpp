@@ -15,7 +15,8 @@ namespace {
 
 // Writings of a result on an input that a capability's meanings do not spell out: the
 // characteristic polynomial is det(λI - A), in λ or in x; the determinant det(A); the transpose
-// "A's transpose" (written as the question's reader splits the possessive off the symbol).
+// "A's transpose" (written as the question's reader splits the possessive off the symbol); the
+// product of two matrices "A times B".
 struct OwnWriting {
   std::string_view capability_head;
   std::string_view written;
@@ -27,6 +28,7 @@ constexpr auto kOwnWritings = std::to_array<OwnWriting>({
     {"characteristic", "det(A - xI)"},
     {"determinant", "det(A)"},
     {"transpose", "A 's transpose"},
+    {"product", "A times B"},
 });
 
 bool is_input_symbol(const pack::Procedure& procedure, const Token& token) {

@@ -17,6 +17,7 @@ void ValueReader::written_operations() {
   const auto entry = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
   WrittenOnInputs written = operations_on_inputs(procedure, tokens, entry == index.entries.end() ? nullptr : &*entry);
   for (std::size_t t : written.own) consumed[t] = true;
+  for (const SlotValue& slot : written.slots) slot_value(slot);
   writings = std::move(written.writings);
   unsaid = std::move(written.unsaid);
   // A number in a courtesy phrase ("Exercise 3.") is no stated value.
@@ -34,6 +35,21 @@ void ValueReader::written_operations() {
   const CapabilityEntry* profile = entry == index.entries.end() ? nullptr : &*entry;
   if (written.stated) account_for_the_rest(written, profile);
   else unstated = {std::move(written), profile};
+}
+
+void ValueReader::slot_value(const SlotValue& slot) {
+  const auto input = std::ranges::find(procedure.inputs, slot.symbol, &pack::InputDecl::symbol);
+  const Token& value = tokens[slot.token];
+  if (input == procedure.inputs.end() || consumed[slot.token]) return;
+  std::optional<engine::InputValue> made;
+  if (value.kind == TokenKind::Number && is_number_type(input->type) && !part_of_number(slot.token) && !dimension_of(*input))
+    made = number_value(*input, value, std::nullopt, false);
+  if (value.kind == TokenKind::Group)
+    if (auto list = read_group_value(value.text); list && shape_fits(*input, *list)) made = engine::InputValue(std::move(*list));
+  if (!made) return;
+  consumed[slot.token] = true;
+  placed[slot.token] = input->symbol;
+  store(*input, std::move(*made), true);
 }
 
 void ValueReader::account_for_a_read_question() {

@@ -217,7 +217,9 @@ struct Checks {
       const bool abbreviation = is_abbreviation(token);
       for (std::string_view piece : split_at_char(token.lower, '-')) {
         const std::string stem = word_stem(without_apostrophes(piece));
-        if (is_stop_word(stem) || unicode::unicode_length(stem) < 2 || capability_word(position, stem)) continue;
+        // An output's symbol is the capability's own word: an own writing of the result stands as it.
+        const bool output = std::ranges::any_of(procedure.outputs, [&](const pack::OutputDecl& o) { return o.symbol == stem; });
+        if (is_stop_word(stem) || unicode::unicode_length(stem) < 2 || capability_word(position, stem) || output) continue;
         const float* idf = index.idf_of(stem);
         if (abbreviation || is_arithmetic_word(stem) || (idf != nullptr && *idf >= threshold)) return unmentioned(stem);
       }

@@ -102,6 +102,8 @@ struct ValueReader {
   // question; the numbers that write an operation ("2A", "A^-1") are no values either, also where
   // the operation is the capability's own.
   void written_operations();
+  // A value written in an own writing of the result where the writing has an input's symbol.
+  void slot_value(const SlotValue& slot);
 
   // A question that states no list is accounted for once it is read whole and complete: a
   // question that gives no value (a template) needs its values first, and the checks on what is
