@@ -172,7 +172,7 @@ TEST(AskAccounting, OperandsInTheOrderTheAskingPhraseNames) {
       {"Find the Kronecker product of A and B: [[1, 2], [3, 4]] and [[0, 1], [1, 0]].",
        "[[0.0,1.0,0.0,2.0],[1.0,0.0,2.0,0.0],[0.0,3.0,0.0,4.0],[3.0,0.0,4.0,0.0]]", nullptr},
       {"Subtract [1, 1] from [5, 3].", "[4.0,2.0]", R"({"u": [5, 3], "v": [1, 1]})"},
-      {"Subtract the vector [1, 1] from the vector [5, 3].", nullptr, R"({"u": [5, 3], "v": [1, 1]})"},
+      {"Subtract the vector [1, 1] from the vector [5, 3].", "[4.0,2.0]", R"({"u": [5, 3], "v": [1, 1]})"},
       {"Subtract v from u for u = [5, 3] and v = [1, 1].", "[4.0,2.0]", R"({"u": [5, 3], "v": [1, 1]})"},
   };
   const Model& model = la_get_model();

@@ -108,6 +108,9 @@ TEST(AskStatedInputs, AValueInTheOwnWritingOfTheResultIsItsInput) {
       // Anything else written on the writing is still a doubt.
       {"Compute [[2, 1], [1, 1]]^5 squared.", kRefused},
       {"Compute [[2, 1], [1, 1]]^5 for k = 3.", kRefused, "k is given twice"},
+      {"Compute A^3 for A = [[1, 1], [0, 1]]².", kRefused, "a power of"},
+      {"Compute A^3 for A = the square of [[1, 1], [0, 1]].", kRefused, "a power of"},
+      {"What is 3v for v = 2[1, 2]?", kRefused, "is not a number"},
       {"What is 3A for A = [[1, 2], [3, 4]] once it is doubled?", kRefused},
       {"Compute 2e^A for A = [[0, 1], [0, 0]].", kRefused},
       {"Compute e^(2A) for A = [[0, 1], [0, 0]].", kRefused},

@@ -111,8 +111,8 @@ constexpr Case kCases[] = {
     {"Find the best rank-k approximation with k = 1 [[3, 0], [0, 1]].", "low_rank_approximation",
      "[[3.0, 0.0], [0.0, 0.0]]", R"({"k": 1})", nullptr, nullptr},
     {"Find the trace of A = [[3, 1], [1, 5]].", "matrix_trace", "8.0", R"({"A": [[3, 1], [1, 5]]})", nullptr, nullptr},
-    {"What is the scalar multiple 3v of v = (1, 2)?", "scalar_vector_multiplication", nullptr, R"({"k": 3, "v": [1, 2]})",
-     nullptr, nullptr},
+    {"What is the scalar multiple 3v of v = (1, 2)?", "scalar_vector_multiplication", "[3.0, 6.0]",
+     R"({"k": 3, "v": [1, 2]})", nullptr, nullptr},
     // The capability's own operation written on its input, in apposition or before its name, is
     // read once, and none of its numbers is a value; so is its own writing of the result.
     {"Find the inverse matrix A^-1 for A = [[2, 5], [1, 3]].", "matrix_inverse", "[[3.0, -5.0], [-1.0, 2.0]]", nullptr,

@@ -264,11 +264,19 @@ struct RolePass {
   // "Suppose A = ...") changes nothing.
   bool harmless_signal(std::size_t i) const {
     // After nothing but the inputs stated ("I have the matrix A = .... Then invert it."), "then"
-    // orders nothing done to them.
-    const auto stated = [&](TokenAccount role) { return role == Value || role == Neutral || role == Sign || role == Chatter; };
-    if (question[i].lower == "then" && std::ranges::all_of(std::span(account).first(i), stated) &&
-        std::ranges::any_of(std::span(account).first(i), [](TokenAccount role) { return role == Value; }))
-      return true;
+    // orders nothing done to them: before it stand no question verb and no word an input's reading
+    // takes but its kind, its symbol and the word that states it ("Take the matrix ...").
+    const auto stated = [&](std::size_t k) {
+      const Token& t = question[k];
+      if (t.is_word() && is_question_verb(t.lower)) return false;
+      if (account[k] != Value) return account[k] == Neutral || account[k] == Sign || account[k] == Chatter;
+      return !t.is_word() || is_operand_lead(t.lower) || has_class(k, WordClass::NameLead) || binds_at(question, k + 1);
+    };
+    if (question[i].lower == "then" && std::ranges::any_of(std::span(account).first(i), [](TokenAccount r) { return r == Value; })) {
+      std::size_t k = 0;
+      while (k < i && stated(k)) ++k;
+      if (k == i) return true;
+    }
     std::size_t n = i + 1;
     while (n < question.size() && (question[n].is_symbol(",") || (n < basis.courtesy.size() && basis.courtesy[n]))) ++n;
     if (n < question.size() && question[n].is_word() && is_question_verb(question[n].lower)) return true;

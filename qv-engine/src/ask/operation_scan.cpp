@@ -12,8 +12,11 @@ bool OperationScan::own(const Found& f) const {
   const std::string_view head = names_of(f.operation).capability_head;
   const std::vector<std::string> name = content_words(procedure.name);
   if (head.empty() || name.empty() || name.front() != head) return false;
+  // A power or a multiple on the symbol and another on its value ("A^3 for A = [[...]]²") is
+  // done twice as well: the capability takes one input of the kind.
+  const bool anywhere = f.operation == Operation::Power || f.operation == Operation::Multiple;
   const auto same = std::ranges::count_if(found, [&](const Found& other) {
-    return other.operand == f.operand && other.operation == f.operation;
+    return (anywhere || other.operand == f.operand) && other.operation == f.operation;
   });
   if (same > 1 || f.nested) return false;
   // "the transpose of A'": the name asks for the operation of what the mark already writes; so

@@ -289,13 +289,18 @@ void ValueReader::place_lists() {
   const std::vector<const pack::InputDecl*> open = open_inputs(is_list_type);
   if (candidates.size() >= 2 && open.size() >= 2) {
     ScoreMatrix scores(candidates.size(), std::vector<float>(open.size(), 0.0f));
+    // Words around a list tell the inputs apart only where they fit one input better than another
+    // that takes its shape ("the vectors [5, 3] and [2, 7]" fits both vectors alike); lists that
+    // no word tells apart are taken in the order written.
     bool any = false;
     for (std::size_t r = 0; r < candidates.size(); ++r) {
       const std::vector<ContextWord> context = context_words(tokens, candidates[r].position, 0);
+      std::optional<float> first;
       for (std::size_t c = 0; c < open.size(); ++c)
         if (shape_fits(*open[c], candidates[r].value)) {
           scores[r][c] = cue_score(context, cue_words(open[c]->meaning, open[c]->symbol), index);
-          any = any || scores[r][c] > 0.0f;
+          if (!first) first = scores[r][c];
+          any = any || scores[r][c] != *first;
         }
     }
     const MarginAssignment assignment = assign_by_margin(scores, 1.25f);

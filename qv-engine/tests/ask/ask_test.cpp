@@ -128,8 +128,9 @@ TEST(AskQuestion, TheReaderReadsValuesAndNamesItsDoubts) {
        "u is given twice"},
       {"Find the dot product of the first vector [1, 2] and the second vector [3, 4].", "vector_dot",
        R"({"u":[1,2],"v":[3,4]})", nullptr},
+      // Words that fit both inputs alike tell neither apart: the lists go in the order written.
       {"Find the dot product of the vector [1, 2] and the vector [3, 4].", "vector_dot", R"({"u":[1,2],"v":[3,4]})",
-       "which list is which is not clear from the words before them"},
+       nullptr},
       // Two vectors in parentheses for two vector inputs are the vectors; a third has no input to
       // take it, so the groups may be points: the reader says once what to write instead.
       {"Find the dot product of (1, 2) and (3, 4).", "vector_dot", R"({"u":[1,2],"v":[3,4]})", nullptr},
