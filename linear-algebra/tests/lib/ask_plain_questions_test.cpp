@@ -149,6 +149,9 @@ TEST(AskPlainQuestions, TemplatesAnswerOnlyAsTheirCapability) {
       if (text.find('=') != std::string::npos || std::regex_search(text, digits)) continue;
       const std::string question = "Let " + bindings + ". " + text;
       const json::JsonValue answer = ask::ask_question(model, question);
+      // Solved or not (a number input the form writes as a number is left out of the bindings), it
+      // reads as its own capability.
+      EXPECT_EQ(json::json_string_member(answer, "capability"), procedure.key) << question << ": " << json::json_write(answer);
       if (json::json_string_member(answer, "outcome") != "SOLVED") continue;
       ++solved;
       EXPECT_EQ(first_value(answer), first_value(expected)) << question << ": " << json::json_write(answer);

@@ -58,6 +58,21 @@ WordSet unit_phrase_stems(std::span<const Token> tokens) {
   return stems;
 }
 
+// Whether the word is the head of the capability's name, or for the general reader of the other
+// name in parentheses after it ("kernel" of "Null space (kernel) of a matrix").
+bool names_capability(std::string_view name, std::string_view word, bool reader) {
+  const Tokens tokens = tokenize(name);
+  const Phrase own = phrase_words(tokens, 0, tokens.size());
+  if (own.head.empty()) return false;
+  if (word_stem(own.head.back()) == word) return true;
+  if (!reader) return false;
+  const auto open = std::ranges::find_if(tokens, [](const Token& t) { return t.is_symbol("("); });
+  const auto at = static_cast<std::size_t>(open - tokens.begin());
+  if (open == tokens.end() || at == 0 || !tokens[at - 1].is_word() || phrase_words(tokens, 0, at).head != own.head) return false;
+  const Phrase other = phrase_words(tokens, at + 1, tokens.size());
+  return !other.head.empty() && word_stem(other.head.back()) == word;
+}
+
 std::optional<std::string> chosen_output(const pack::Procedure& procedure, std::span<const Token> tokens, bool reader) {
   const std::vector<std::string> w = asked_word_forms(asked_phrase_words(tokens));
   const std::optional<std::string> head = head_word(w);
@@ -90,8 +105,7 @@ std::optional<std::string> chosen_output(const pack::Procedure& procedure, std::
     const bool primary = std::ranges::any_of(best, [&](std::size_t i) { return outputs[i].symbol == procedure.primary; });
     return primary && reader ? std::optional(procedure.primary) : std::nullopt;
   }
-  const std::vector<std::string> name_head = text_phrase_head(procedure.name);
-  if (name_head.empty() || word_stem(name_head.back()) != *head || outputs.empty()) return std::nullopt;
+  if (!names_capability(procedure.name, *head, reader) || outputs.empty()) return std::nullopt;
   if (std::ranges::any_of(outputs, [&](const pack::OutputDecl& o) { return o.symbol == procedure.primary; }))
     return procedure.primary;
   if (outputs.size() == 1) return outputs[0].symbol;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "ask/reading.hpp"
+#include "ask/role_table.hpp"
 #include "ask/words.hpp"
 #include "libm/libm.hpp"
 #include "pack/lookup.hpp"
@@ -42,7 +43,25 @@ bool is_abbreviation(const Token& token) {
 
 void add_content_words(WordSet& set, std::string_view text) { string_set_extend(set, content_words(text)); }
 
+// The words that name a capability apart from others: its name's, and its keywords' (the everyday
+// name of its result, "eigenvalue of largest magnitude" for the dominant one).
+WordSet naming_words(const pack::Procedure& procedure) {
+  WordSet words = name_word_set(procedure.name);
+  for (const std::string& keyword : procedure.keywords) words.merge(name_word_set(keyword));
+  return words;
+}
+
 std::string lower_stem(std::string_view symbol) { return word_stem(unicode::unicode_to_lower(symbol)); }
+
+// Whether a verb and its participle name the same thing in the vocabulary: "reduce" of the
+// "reduced" row echelon form, "conditioned" of the condition number.
+bool participle_in(const WordSet& vocabulary, std::string_view word) {
+  if (unicode::unicode_length(word) < 4) return false;
+  const std::string text(word);
+  if (word_set_contains(vocabulary, text + "d") || word_set_contains(vocabulary, text + "ed")) return true;
+  if (text.ends_with("ed") && word_set_contains(vocabulary, text.substr(0, text.size() - 2))) return true;
+  return text.ends_with("d") && word_set_contains(vocabulary, text.substr(0, text.size() - 1));
+}
 
 struct Checks {
   const QuestionIndex& index;
@@ -151,6 +170,11 @@ struct Checks {
   // eigenvectors, "Euclidean" of the only length, "lower" of the only factor); nor when the
   // question opens with the first word of the capability's name ("Solve" for "the solution").
   bool needless_modifier(const pack::OutputDecl& output, const std::vector<std::string>& head, const std::string& word) const {
+    // The result named by its own symbol, a capital letter, needs no other name ("Factor A into L
+    // and U"); a symbol that is a word ("det") is said as that word.
+    if (std::ranges::any_of(output.symbol, [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+        std::ranges::any_of(tokens, [&](const Token& t) { return t.is_word() && t.text == output.symbol; }))
+      return true;
     if (output.symbol != procedure.primary) return false;
     // "the eigenvalues" asks for all the outputs of that head, the smaller and the larger one.
     const std::vector<std::string> asked = asked_phrase_words(tokens);
@@ -186,6 +210,14 @@ struct Checks {
     });
   }
 
+  // A function word between a kind word and the colon before its value points at the value: "the
+  // square matrix below: [[1, 2], [3, 4]]".
+  bool points_at_value(std::size_t i) const {
+    return i > 0 && i + 2 < tokens.size() && word_in_class(tokens[i].lower, WordClass::Function) &&
+           tokens[i - 1].is_word() && is_kind_word(tokens[i - 1].lower) && tokens[i + 1].is_symbol(":") &&
+           tokens[i + 2].kind == TokenKind::Group;
+  }
+
   void unused_words() {
     const auto entry = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
     if (entry == index.entries.end()) return;
@@ -213,7 +245,7 @@ struct Checks {
         if (token.text == "/" || token.text == "+" || token.text == "*" || token.text == "|") return unmentioned(token.text);
         continue;
       }
-      if (!token.is_word() || own_symbol(token.lower)) continue;
+      if (!token.is_word() || own_symbol(token.lower) || points_at_value(i)) continue;
       const bool abbreviation = is_abbreviation(token);
       for (std::string_view piece : split_at_char(token.lower, '-')) {
         const std::string stem = word_stem(without_apostrophes(piece));
@@ -242,7 +274,7 @@ struct Checks {
         for (const std::string& key : found->second)
           if (std::ranges::find(keys, key) == keys.end()) keys.push_back(key);
     if (keys.size() < 2) return;
-    const WordSet own = name_word_set(procedure.name);
+    const WordSet own = naming_words(procedure);
     // A value read as a matrix or a vector says the kind word itself.
     WordSet kinds;
     for (const engine::NamedInput& read : reading.inputs) {
@@ -260,7 +292,7 @@ struct Checks {
       if (++looked > kMostSiblings) break;
       const pack::Procedure* other = pack::lookup_named_record(pack.procedures, key);
       if (other == nullptr) continue;
-      const WordSet theirs = name_word_set(other->name);
+      const WordSet theirs = naming_words(*other);
       std::vector<std::string> distinguishing;
       for (const std::string& word : own)
         if (!word_set_contains(theirs, word)) distinguishing.push_back(word);
@@ -344,7 +376,7 @@ struct Checks {
       const std::string stem = word_stem(word);
       if (is_stop_word(stem) || is_dataset_noun(stem)) continue;
       // A symbol the capability's own name writes is its own writing ("the linear system Ax = b").
-      if (word_set_contains(vocabulary, stem)) continue;
+      if (word_set_contains(vocabulary, stem) || participle_in(vocabulary, stem)) continue;
       if (unicode::unicode_length(stem) < 3) {
         doubt("the asked quantity is written as the symbol '" + stem + "'");
         return;
