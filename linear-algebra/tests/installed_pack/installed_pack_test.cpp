@@ -285,7 +285,14 @@ TEST(InstalledPack, DeclaresEachCapabilitySignature) {
     EXPECT_EQ(procedure->topic, c.topic);
     EXPECT_EQ(procedure->primary, c.primary);
     EXPECT_TRUE(procedure->native);
-    EXPECT_TRUE(procedure->conditions.empty() && procedure->equations.empty() && procedure->keywords.empty());
+    EXPECT_TRUE(procedure->conditions.empty() && procedure->equations.empty());
+    // A keyword is an everyday name of the result in the capability's own words: its templates
+    // or its outputs' meanings say it ("eigenvalue of largest magnitude").
+    std::string own;
+    for (const std::string& text : procedure->templates) own += text + " ";
+    for (const auto& output : procedure->outputs) own += output.meaning + " ";
+    for (const std::string& keyword : procedure->keywords)
+      EXPECT_NE(own.find(keyword), std::string::npos) << keyword;
     EXPECT_FALSE(procedure->name.empty() || procedure->method.empty() || procedure->questions.empty() ||
                  procedure->templates.empty());
     ASSERT_EQ(procedure->inputs.size(), c.inputs.size());
