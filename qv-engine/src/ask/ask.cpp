@@ -22,6 +22,7 @@
 #include "ask/reading.hpp"
 #include "ask/role_table.hpp"
 #include "ask/scoring.hpp"
+#include "ask/spelling.hpp"
 #include "ask/text_ops.hpp"
 #include "ask/words.hpp"
 #include "pack/lookup.hpp"
@@ -380,15 +381,9 @@ json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::
   return answer;
 }
 
-}  // namespace
-
-json::JsonValue ask_question(const pack::Pack& model, std::string_view question) {
-  if (unicode::unicode_length(question) > kMaxQuestionCharacters)
-    return answer_refusal("INVALID_INPUT", fmt::format("The question is longer than {} characters.", kMaxQuestionCharacters));
-  const Tokens tokens = tokenize(question);
+json::JsonValue answer_tokens(const pack::Pack& model, const std::shared_ptr<const QuestionIndex>& index, const Tokens& tokens) {
   if (tokens.size() >= kMaxTokens) return answer_refusal("INVALID_INPUT", "The question is too long to read.");
   if (tokens.empty()) return answer_refusal("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples.");
-  const std::shared_ptr<const QuestionIndex> index = question_index_get(model);
   const auto [start, end] = question_trim_span(tokens);
   const std::span<const Token> span = std::span(tokens).subspan(start, end - start);
   if (auto answer = documented_answer(model, *index, tokens, span)) return std::move(*answer);
@@ -495,6 +490,19 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
     std::erase_if(readings, [&](const Reading& r) { return !is_formula(r); });
   trace(readings);
   return choose(model, *index, std::move(readings), candidates, notes, template_keys);
+}
+
+}  // namespace
+
+json::JsonValue ask_question(const pack::Pack& model, std::string_view question) {
+  if (unicode::unicode_length(question) > kMaxQuestionCharacters)
+    return answer_refusal("INVALID_INPUT", fmt::format("The question is longer than {} characters.", kMaxQuestionCharacters));
+  const std::shared_ptr<const QuestionIndex> index = question_index_get(model);
+  // A mistyped word is read as the word meant where that is certain, and the answer says so.
+  const auto [tokens, mended] = mend_spelling(*index, tokenize(question));
+  json::JsonValue answer = answer_tokens(model, index, tokens);
+  if (!mended.empty()) answer_set(answer, "spelling", json_text(mended_words_note(mended)));
+  return answer;
 }
 
 }  // namespace qv::ask

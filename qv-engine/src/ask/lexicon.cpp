@@ -79,6 +79,14 @@ LexiconEntry lexicon_exact(std::string_view lower) {
   return {};
 }
 
+void lexicon_each_word(const std::function<void(std::string_view, LexiconEntry)>& visit) {
+  // Every block opens with a whole word, so one walk reads the blocks one after another.
+  for (Cursor cursor{0}; cursor.at < data::kEntryBytes;) {
+    const std::uint32_t p = cursor.next();
+    visit(cursor.text(), {data::kPalette[p]});
+  }
+}
+
 namespace {
 
 constexpr std::uint32_t kNounFacts = LexiconEntry::kNoun | LexiconEntry::kQuantity | LexiconEntry::kRelation |

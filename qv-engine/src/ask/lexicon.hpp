@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace qv::ask {
@@ -43,5 +44,9 @@ LexiconEntry lexicon_exact(std::string_view lower);
 // "quadrupled", "bigger"): the facts of the word itself and of every base it may be a form of, each
 // base for the part of speech whose rule found it.
 LexiconEntry lexicon_word(std::string_view lower);
+
+// Every word of the table with its facts, in byte order (irregular forms included, no regular
+// inflection): the candidates of a mistyped word.
+void lexicon_each_word(const std::function<void(std::string_view, LexiconEntry)>& visit);
 
 }  // namespace qv::ask

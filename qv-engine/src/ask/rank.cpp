@@ -6,6 +6,7 @@
 
 #include "ask/ask.hpp"
 #include "ask/rank.hpp"
+#include "ask/spelling.hpp"
 #include "ask/text_ops.hpp"
 #include "unicode/unicode.hpp"
 
@@ -18,21 +19,6 @@ constexpr std::size_t kQueryWords = 12;
 constexpr std::size_t kGroupSize = 40;
 constexpr std::size_t kSnippetCharacters = 160;
 constexpr std::size_t kEditCharacters = 40;
-
-// The Levenshtein distance when it is at most d, else none; stops at the first row above d.
-std::optional<std::size_t> bounded_distance(const std::u32string& a, const std::u32string& b, std::size_t d) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::vector<std::size_t> next(b.size() + 1);
-    next[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j)
-      next[j] = std::min({next[j - 1] + 1, row[j] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-    if (*std::ranges::min_element(next) > d) return std::nullopt;
-    row = std::move(next);
-  }
-  return row.back() <= d ? std::optional(row.back()) : std::nullopt;
-}
 
 double round_three_decimals(float score) {
   return std::round(static_cast<double>(score) * 1000.0) / 1000.0;
@@ -73,7 +59,7 @@ TermGroup expand_query_word(std::span<const std::string> vocabulary, std::string
     } else if (n >= 4) {
       const std::u32string b = scalar_values(v, kEditCharacters);
       if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > d) continue;
-      if (const auto distance = bounded_distance(a, b, d)) group.push_back({v, *distance <= 1 ? 0.65f : 0.5f});
+      if (const auto distance = bounded_edit_distance(std::u32string_view(a), std::u32string_view(b), d, EditSwaps::TwoEdits)) group.push_back({v, *distance <= 1 ? 0.65f : 0.5f});
     }
   }
   std::ranges::stable_sort(group, [](const WeightedTerm& x, const WeightedTerm& y) {

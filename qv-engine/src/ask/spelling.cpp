@@ -1,0 +1,237 @@
+// Mending a mistyped word. The candidates are the lexicon's words (decoded once, on the first
+// unknown word, into lists by length with a bit set of their letters) and the model's vocabulary;
+// a word is mended only to the one nearest of them, so that a doubt stays a doubt where two words
+// are as near. The search runs only for a word that nothing knows, which a question rarely holds.
+#include "ask/spelling.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "ask/lexicon.hpp"
+
+namespace qv::ask {
+
+namespace spelling_search {
+namespace {
+
+// A word of four to six letters is mended within one edit, a longer one within two: the limits of
+// the search's ranking, where a word of three letters has too many neighbours to pick one.
+constexpr std::size_t kShortestMended = 4;
+constexpr std::size_t kTwoEditsFrom = 7;
+// The lexicon's words are at most 64 letters; nothing longer is compared.
+constexpr std::size_t kLongestMended = 64;
+
+std::uint32_t letters_of(std::string_view word) {
+  std::uint32_t letters = 0;
+  for (const char c : word) letters |= 1u << (c - 'a');
+  return letters;
+}
+
+bool plain_letters(std::string_view word) {
+  return !word.empty() && std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// The words of one length back to back, with the set of letters of each.
+struct WordList {
+  std::string letters;
+  std::vector<std::uint32_t> sets;
+};
+using WordsByLength = std::array<WordList, kLongestMended + 1>;
+
+void add_candidate(WordsByLength& lists, std::string_view word) {
+  if (word.size() > kLongestMended) return;
+  lists[word.size()].letters += word;
+  lists[word.size()].sets.push_back(letters_of(word));
+}
+
+bool consonant_y(std::string_view word) {
+  return word.size() >= 2 && word.back() == 'y' && std::string_view("aeiou").find(word[word.size() - 2]) == std::string_view::npos;
+}
+
+// The regular "-s" form of a noun or verb: "points", "matrixes", "entries".
+std::string s_form(std::string_view word) {
+  if (consonant_y(word)) return std::string(word.substr(0, word.size() - 1)) + "ies";
+  for (std::string_view end : {"s", "x", "z", "ch", "sh"})
+    if (word.ends_with(end)) return std::string(word) + "es";
+  return std::string(word) + "s";
+}
+
+// The lexicon's plain words with the regular forms of its nouns and verbs ("points", "doubled",
+// "multiplying"): a typed word is as often a form as a base, and a base alone would draw the form
+// to a wrong word of its own length ("entreis" to "entrees", not "entries").
+const WordsByLength& lexicon_candidates() {
+  static const WordsByLength by_length = [] {
+    WordsByLength lists;
+    lexicon_each_word([&](std::string_view word, LexiconEntry entry) {
+      if (!entry.known() || !plain_letters(word)) return;
+      add_candidate(lists, word);
+      if (entry.noun() || entry.verb()) add_candidate(lists, s_form(word));
+      if (!entry.verb()) return;
+      const std::string_view stem = word.ends_with('e') && word.size() > 2 && !word.ends_with("ee") ? word.substr(0, word.size() - 1) : word;
+      if (consonant_y(word)) add_candidate(lists, std::string(word.substr(0, word.size() - 1)) + "ied");
+      else add_candidate(lists, std::string(stem) + "ed");
+      add_candidate(lists, std::string(stem) + "ing");
+    });
+    return lists;
+  }();
+  return by_length;
+}
+
+struct Near {
+  std::string word;
+  std::size_t distance;
+};
+
+// Every candidate within the limit of the typed word: the lexicon's words and forms, and the
+// model's words with their "-s" forms.
+std::vector<Near> near_words(const QuestionIndex& index, std::string_view typed) {
+  const std::size_t limit = typed.size() >= kTwoEditsFrom ? 2 : 1;
+  const std::uint32_t letters = letters_of(typed);
+  std::vector<Near> near;
+  const auto consider = [&](std::string_view candidate, std::uint32_t candidate_letters) {
+    // An edit changes at most two letters of the set, a swap none.
+    if (static_cast<std::size_t>(std::popcount(letters ^ candidate_letters)) > 2 * limit) return;
+    const auto distance = bounded_edit_distance(typed, candidate, limit, EditSwaps::OneEdit);
+    if (distance && std::ranges::find(near, candidate, &Near::word) == near.end()) near.push_back({std::string(candidate), *distance});
+  };
+  const WordsByLength& lexicon = lexicon_candidates();
+  for (std::size_t length = typed.size() - limit; length <= typed.size() + limit && length <= kLongestMended; ++length) {
+    const WordList& list = lexicon[length];
+    for (std::size_t i = 0; i < list.sets.size(); ++i) consider(std::string_view(list.letters).substr(i * length, length), list.sets[i]);
+  }
+  for (const std::string& word : index.vocabulary) {
+    if (!plain_letters(word) || word.size() > typed.size() + limit || word.size() + limit + 3 < typed.size()) continue;
+    consider(word, letters_of(word));
+    const std::string plural = s_form(word);
+    consider(plural, letters_of(plural));
+  }
+  return near;
+}
+
+// The one nearest word, or none where words of more than one stem are as near. Forms of one word
+// ("eigenvalue", "eigenvalues") are one candidate: the one that ends as the typed word does wins,
+// else the shorter.
+std::optional<std::string> nearest_word(const QuestionIndex& index, std::string_view typed) {
+  std::vector<Near> near = near_words(index, typed);
+  if (near.empty()) return std::nullopt;
+  const std::size_t best = std::ranges::min(near, {}, &Near::distance).distance;
+  std::erase_if(near, [&](const Near& n) { return n.distance != best; });
+  const std::string stem = word_stem(near.front().word);
+  if (std::ranges::any_of(near, [&](const Near& n) { return word_stem(n.word) != stem; })) return std::nullopt;
+  std::ranges::sort(near, [&](const Near& a, const Near& b) {
+    const bool a_ends = a.word.back() == typed.back(), b_ends = b.word.back() == typed.back();
+    if (a_ends != b_ends) return a_ends;
+    return a.word.size() != b.word.size() ? a.word.size() < b.word.size() : a.word < b.word;
+  });
+  return near.front().word;
+}
+
+// A word of letters only, with at most its first one a capital: a word in capitals or with a
+// capital inside ("LDLt", "QR") is a symbol or an abbreviation.
+bool word_to_mend(const Token& token) {
+  if (!token.is_word() || token.text.size() < kShortestMended || token.text.size() > kLongestMended) return false;
+  if (!plain_letters(token.lower)) return false;
+  return std::ranges::all_of(std::string_view(token.text).substr(1), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// An ending taken off a word and what its base ended in before it: what English adds to any word,
+// whatever the lexicon says the base is ("decremented" of the noun "decrement").
+struct Ending {
+  std::string_view added, base_end;
+};
+constexpr std::array<Ending, 12> kEndings = {{{"s", ""}, {"es", ""}, {"ies", "y"}, {"ed", ""}, {"ed", "e"}, {"ied", "y"},
+                                              {"ing", ""}, {"ing", "e"}, {"er", ""}, {"est", ""}, {"ly", ""}, {"ness", ""}}};
+
+bool known_base(const QuestionIndex& index, std::string_view word) {
+  return lexicon_exact(word).known() || index.idf_of(word_stem(word)) != nullptr;
+}
+
+bool known_word(const QuestionIndex& index, std::string_view lower) {
+  if (is_stop_word(lower) || word_set_contains(index.symbols, lower) || known_base(index, lower) || lexicon_word(lower).known())
+    return true;
+  return std::ranges::any_of(kEndings, [&](const Ending& ending) {
+    if (lower.size() < ending.added.size() + 3 || !lower.ends_with(ending.added)) return false;
+    const std::string base = std::string(lower.substr(0, lower.size() - ending.added.size())) + std::string(ending.base_end);
+    return known_base(index, base);
+  });
+}
+
+bool is_value(const Token& token) { return token.kind == TokenKind::Group || token.kind == TokenKind::Number; }
+
+// The words that name a value: before "=", before ":" and a value, or between "let" and "be".
+WordSet bound_names(const Tokens& tokens) {
+  WordSet names;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!tokens[i].is_word()) continue;
+    const Token& next = tokens[i + 1];
+    const bool bound = next.is_symbol("=") ||
+                       (next.is_symbol(":") && i + 2 < tokens.size() && is_value(tokens[i + 2])) ||
+                       (i > 0 && tokens[i - 1].lower == "let" && next.lower == "be");
+    if (bound) names.insert(tokens[i].lower);
+  }
+  return names;
+}
+
+// Which tokens stand inside quotes or brackets: a name or a title there is as the question wants it.
+std::vector<bool> quoted_tokens(const Tokens& tokens) {
+  std::vector<bool> quoted(tokens.size(), false);
+  std::size_t depth = 0;
+  bool in_quotes = false;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.kind == TokenKind::Symbol) {
+      if (t.text == "\"" || t.text == "'" || t.text == "`") in_quotes = !in_quotes;
+      else if (t.text == "(" || t.text == "[" || t.text == "{") ++depth;
+      else if ((t.text == ")" || t.text == "]" || t.text == "}") && depth > 0) --depth;
+      continue;
+    }
+    quoted[i] = in_quotes || depth > 0;
+  }
+  return quoted;
+}
+
+std::string capitalised_as(std::string word, const Token& typed) {
+  if (!typed.text.empty() && typed.text.front() >= 'A' && typed.text.front() <= 'Z') word.front() = static_cast<char>(word.front() - 'a' + 'A');
+  return word;
+}
+
+}  // namespace
+}  // namespace spelling_search
+
+std::pair<Tokens, std::vector<MendedWord>> mend_spelling(const QuestionIndex& index, Tokens tokens) {
+  using namespace spelling_search;
+  std::vector<MendedWord> mended;
+  std::vector<bool> quoted;
+  WordSet bound;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    Token& token = tokens[i];
+    if (!word_to_mend(token) || known_word(index, token.lower)) continue;
+    if (quoted.empty()) {
+      quoted = quoted_tokens(tokens);
+      bound = bound_names(tokens);
+    }
+    if (quoted[i] || word_set_contains(bound, token.lower)) continue;
+    const std::optional<std::string> word = nearest_word(index, token.lower);
+    if (!word) continue;
+    MendedWord mend{token.text, capitalised_as(*word, token)};
+    token.lower = *word;
+    token.text = mend.read;
+    mended.push_back(std::move(mend));
+  }
+  return {std::move(tokens), std::move(mended)};
+}
+
+std::string mended_words_note(const std::vector<MendedWord>& mended) {
+  if (mended.empty()) return {};
+  std::string pairs;
+  for (std::size_t i = 0; i < mended.size(); ++i) {
+    if (i > 0) pairs += i + 1 == mended.size() ? " and " : ", ";
+    pairs += fmt::format("'{}' as '{}'", mended[i].typed, mended[i].read);
+  }
+  return fmt::format("Read {}.", pairs);
+}
+
+}  // namespace qv::ask
