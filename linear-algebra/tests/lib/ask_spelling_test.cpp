@@ -1,0 +1,98 @@
+// A mistyped word is read as the one word it is nearest to, and the answer says so: the question
+// then answers as the question typed rightly does, a mended change word is still doubted, and a
+// word that two words are as near to, a short word, a known word, a quoted word or a name stays as
+// typed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "ask/ask.hpp"
+#include "json/json.hpp"
+#include "lib/model.hpp"
+
+namespace qv::la {
+namespace ask_spelling_test {
+namespace {
+
+std::string answer_text(const json::JsonValue& answer) {
+  const json::JsonValue* result = answer.find("answer");
+  return result != nullptr ? json::json_write(*result) : std::string();
+}
+
+TEST(AskSpelling, AMendedQuestionAnswersAsTheQuestionTypedRightly) {
+  const Model& model = la_get_model();
+  const struct {
+    std::string_view typed, meant, note;
+  } kCases[] = {
+      {"Find the adjuagte of [[1, 2], [3, 4]].", "Find the adjugate of [[1, 2], [3, 4]].",
+       "Read 'adjuagte' as 'adjugate'."},
+      {"What is the angle bteween [1, 0, 0] and [0, 0, 2]?", "What is the angle between [1, 0, 0] and [0, 0, 2]?",
+       "Read 'bteween' as 'between'."},
+      {"Find the determinant of the sqaure matrix [[1, 2], [3, 4]].",
+       "Find the determinant of the square matrix [[1, 2], [3, 4]].", "Read 'sqaure' as 'square'."},
+      // A form of a word: the plural, and a capital kept.
+      {"What are the eiegnvalues of [[1, 2], [3, 4]]?", "What are the eigenvalues of [[1, 2], [3, 4]]?",
+       "Read 'eiegnvalues' as 'eigenvalues'."},
+      {"Normalzie [3, 4].", "Normalize [3, 4].", "Read 'Normalzie' as 'Normalize'."},
+      {"Use biesction to find the root of x^3 - x - 2 on [1, 2].",
+       "Use bisection to find the root of x^3 - x - 2 on [1, 2].", "Read 'biesction' as 'bisection'."},
+  };
+  for (const auto& c : kCases) {
+    const json::JsonValue typed = ask::ask_question(model, c.typed);
+    const json::JsonValue meant = ask::ask_question(model, c.meant);
+    ASSERT_EQ(json::json_string_member(meant, "outcome"), "SOLVED") << c.meant;
+    EXPECT_EQ(json::json_string_member(typed, "outcome"), "SOLVED") << c.typed;
+    EXPECT_EQ(json::json_string_member(typed, "capability"), json::json_string_member(meant, "capability")) << c.typed;
+    EXPECT_EQ(answer_text(typed), answer_text(meant)) << c.typed;
+    EXPECT_EQ(json::json_string_member(typed, "spelling"), c.note) << c.typed;
+    EXPECT_EQ(meant.find("spelling"), nullptr) << c.meant;
+  }
+}
+
+TEST(AskSpelling, AMendedChangeIsStillDoubtedAndQuotedAsRead) {
+  const Model& model = la_get_model();
+  const struct {
+    std::string_view question, note, quoted;
+  } kCases[] = {
+      {"Find the determinant of [[1, 2], [3, 4]] then qudaruple it.", "Read 'qudaruple' as 'quadruple'.", "quadruple"},
+      {"Find the determinant of [[1, 2], [3, 4]] and squrae it.", "Read 'squrae' as 'square'.", "square it"},
+      {"Find the trace of [[1, 2], [3, 5]] after it is qaudrupled.", "Read 'qaudrupled' as 'quadrupled'.", "quadrupled"},
+      {"Find the trace of [[1, 2], [3, 5]]. Report the recipocral of the outcome.", "Read 'recipocral' as 'reciprocal'.",
+       "reciprocal"},
+      {"Trpile the matrix [[1, 2], [3, 5]]. Then find its trace.", "Read 'Trpile' as 'Triple'.", "Triple"},
+      {"Find the determinant of [[1, 2], [3, 4]]. Multiplyign everything by two first.",
+       "Read 'Multiplyign' as 'Multiplying'.", "Multiplying everything"},
+  };
+  for (const auto& c : kCases) {
+    const json::JsonValue answer = ask::ask_question(model, c.question);
+    EXPECT_NE(json::json_string_member(answer, "outcome"), "SOLVED") << c.question;
+    EXPECT_EQ(json::json_string_member(answer, "spelling"), c.note) << c.question;
+    EXPECT_NE(json::json_string_member(answer, "message").find(c.quoted), std::string_view::npos) << c.question;
+  }
+}
+
+TEST(AskSpelling, AWordWithNoOneNearestWordOrThatIsNoTypoStaysAsTyped) {
+  const Model& model = la_get_model();
+  const char* const kQuestions[] = {
+      "What is the rank of the martix [1 2; 2 4]?",                  // "matrix", "martin" and "marti" as near
+      "Dobule the matrix [[1, 2], [3, 5]]. Then find its trace.",     // "double" and "lobule"
+      "Find the trace of [[1, 2], [3, 5]] when the matrix is halve d.",
+      "Find teh determinant of [[1, 2], [3, 4]].",                    // three letters
+      "Find the trace of [[1, 2], [3, 5]] when decremented.",         // a form of the noun "decrement"
+      "Find the determinant of [[1, 2], [3, 4]] without anything else.",  // function words
+      "Find the \"adjuagte\" of [[1, 2], [3, 4]].",                   // quoted
+      "Find the adjugate (adjuagte) of [[1, 2], [3, 4]].",            // in brackets
+      "Let adjuagte = [[1, 2], [3, 4]]. Find the determinant of adjuagte.",  // a name bound to a value
+      "Find the ADJUAGTE of [[1, 2], [3, 4]].",                       // capitals: an abbreviation
+  };
+  for (const char* question : kQuestions) {
+    const json::JsonValue answer = ask::ask_question(model, question);
+    EXPECT_EQ(answer.find("spelling"), nullptr) << question;
+    EXPECT_NE(json::json_string_member(answer, "outcome"), "SOLVED") << question;
+  }
+}
+
+}  // namespace
+}  // namespace ask_spelling_test
+}  // namespace qv::la
