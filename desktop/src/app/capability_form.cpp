@@ -209,6 +209,7 @@ void app_route_banner(const AppState& state, const CapabilityScreen& screen, con
     if (!own_reading) row.text("(your choice)", app_small_font(), palette.muted);
   }
   app_text_wrapped(app_your_question_text(route.question), app_italic_font(), palette.muted);
+  if (own_reading && !route.spelling.empty()) app_text_wrapped(route.spelling, app_body_font(), palette.muted);
   if (own_reading && !route.answered && !route.message.empty()) {
     app_text_wrapped(route.message, app_body_font(), palette.error);
   }

@@ -108,6 +108,7 @@ Route build_route(const json::JsonValue& answer, const std::string& key, std::st
   route.row = search::make_search_row(data::kInstalledModelId, key, std::string(json::json_string_member(answer, "name")),
                               ranking_score(ranking_text, key), "");
   route.message = std::string(json::json_string_member(answer, "message"));
+  route.spelling = std::string(json::json_string_member(answer, "spelling"));
   if (const json::JsonValue* needs = answer.find("needs"); needs != nullptr && needs->is_array())
     for (const json::JsonValue& item : needs->items())
       if (item.is_string()) route.needs.push_back(item.as_string());

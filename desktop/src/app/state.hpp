@@ -46,6 +46,8 @@ struct Route {
   bool answered = false;
   // The question this is the reading of, trimmed: the ask box may hold other text by now.
   std::string question = {};
+  // How the reader read a mistyped word ("Read 'sqaure' as 'square'."); empty when it mended none.
+  std::string spelling = {};
 };
 
 // A question that was not read: the message and at most 6 closest capabilities.

@@ -106,9 +106,10 @@ TEST(RouteFromAnswer, ReadsAnsweredFromTheOutcomeAndTheAnswerKey) {
   for (const Case& c : cases) EXPECT_EQ(route_of(c.answer).answered, c.answered) << c.name;
 }
 
-TEST(RouteFromAnswer, FillsTheRowTargetNeedsAndAlternatives) {
+TEST(RouteFromAnswer, FillsTheRowTargetNeedsSpellingAndAlternatives) {
   const Route route = route_of(
       R"({"capability": "adjugate", "name": "Adj", "outcome": "NEEDS_INPUT", "message": "Give A.",
+          "spelling": "Read 'adjuagte' as 'adjugate'.",
           "request": {"key": "adjugate", "inputs": {}, "target": "adjA"}, "needs": ["A", 3, "B"],
           "alternatives": [{"capability": "determinant", "name": "Det"}, {"capability": "adjugate"},
                            {"capability": "determinant"}, {"name": "no key"}, {"capability": "a1"},
@@ -119,6 +120,7 @@ TEST(RouteFromAnswer, FillsTheRowTargetNeedsAndAlternatives) {
                                   "Linear Algebra", "linear_algebra", 0.25f}));
   EXPECT_EQ(route.outcome, "NEEDS_INPUT");
   EXPECT_EQ(route.message, "Give A.");
+  EXPECT_EQ(route.spelling, "Read 'adjuagte' as 'adjugate'.");
   EXPECT_EQ(route.target, "adjA");
   EXPECT_EQ(route.needs, (std::vector<std::string>{"A", "B"}));
   // Never itself, no duplicate, at most six, in the reader's order, with score 0.
