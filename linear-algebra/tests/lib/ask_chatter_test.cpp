@@ -163,6 +163,12 @@ TEST(AskChatter, TheDoubtQuotesTheChange) {
       {"Find the determinant of [[1, 2], [3, 4]], tenfold.", "'tenfold'"},
       {"Find the determinant of [[1, 2], [3, 4]], sign-flipped.", "'sign-flipped'"},
       {"Find the determinant of [[1, 2], [3, 4]], cubed.", "'cubed'"},
+      // A verb that introduces a value, or "Then" before the capability's own verb, in the place
+      // of a change.
+      {"Quadruple the matrix [[1, 2], [3, 5]]. Find the trace of it.", "'Quadruple'"},
+      {"Take the matrix [[1, 2], [3, 5]]. Then quadruple it. Find the trace of it.", "'Then quadruple it'"},
+      {"I have the matrix [[1, 2], [3, 5]]. Then negate it and invert it.", "'Then negate it'"},
+      {"Invert [[1, 2], [3, 5]]. Then invert it.", "'Then invert it'"},
   };
   for (const Case& c : kCases) {
     const json::JsonValue answer = ask::ask_question(model, c.question);
@@ -187,6 +193,9 @@ TEST(AskChatter, AskingWithoutAQuestionVerb) {
       {"Could you tell me what the trace of [[1, 2], [3, 5]] is?", "matrix_trace", "6.0"},
       {"Multiply [[1, 2], [3, 4]] and [[5, 6], [7, 8]]. I need it for tomorrow.", "matrix_multiplication",
        "[[19.0,22.0],[43.0,50.0]]"},
+      {"I'd like to know the trace of the matrix [[1, 2], [3, 5]], please.", "matrix_trace", "6.0"},
+      {"Take the matrix [[1, 2], [3, 5]]. Find the trace of it.", "matrix_trace", "6.0"},
+      {"I have the matrix [[1, 2], [3, 5]]. Then invert it.", "matrix_inverse", "[[-5.0,2.0],[3.0,-1.0]]"},
       {"Exam prep: find the adjugate of [[1, 2], [3, 4]].", "adjugate", "[[4.0,-2.0],[-3.0,1.0]]"},
       {"Um, find the determinant of [[1, 2], [3, 4]].", "determinant", "-2.0"},
       {"Find the inverse of [[2, 7], [1, 3]] for a physics lab.", "matrix_inverse", "[[-3.0,7.0],[1.0,-2.0]]"},

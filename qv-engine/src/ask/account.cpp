@@ -125,6 +125,26 @@ struct RolePass {
     return n == ask_from;
   }
 
+  // A verb of the role table that introduces a value ("Take", "Consider", "Start with"), opening its
+  // sentence, with nothing but lead words between it and the value and the sentence ending, or
+  // "and" following, right after the value.
+  bool introduces_value(std::size_t k) const {
+    if (!has_class(k, WordClass::Introducing)) return false;
+    std::size_t from = k;
+    while (from > 0 && has_class(from - 1, WordClass::Introducing)) --from;
+    if (from > 0 && !question[from - 1].is_symbol(".") && !question[from - 1].is_symbol("?") &&
+        !question[from - 1].is_symbol("!") && !question[from - 1].is_symbol(":") &&
+        !(from - 1 < basis.courtesy.size() && basis.courtesy[from - 1]))
+      return false;
+    std::size_t n = k + 1;
+    while (n < question.size() && has_class(n, WordClass::Introducing)) ++n;
+    n = after_leads(n - 1);
+    if (n >= question.size() || question[n].kind != TokenKind::Group) return false;
+    const std::size_t after = n + 1;
+    return after == question.size() || question[after].is_symbol(".") || question[after].is_symbol(",") ||
+           question[after].is_symbol(";") || question[after].lower == "and";
+  }
+
   // The token after `k` with the operand's lead words passed over ("square the matrix A").
   std::size_t after_leads(std::size_t k) const {
     std::size_t n = k + 1;
@@ -213,6 +233,9 @@ struct RolePass {
     // A phrase that asks, before the question verb, asks with it ("Tell me what is ...", "Could
     // you tell me what ...").
     if (has_class(i, WordClass::Asking) && i < ask_from && asking_phrase_before_verb(i)) return Neutral;
+    // "Take the matrix [...].": a verb that introduces the value it stands before says nothing
+    // else.
+    if (introduces_value(i)) return Neutral;
     // "this:" and "these:" point at what follows them, the question itself.
     const bool points_ahead = i + 1 < question.size() && question[i + 1].is_symbol(":");
     if (is_stop_word(t.lower) || is_stop_word(stem) || is_neutral_word(t.lower) || is_kind_word(t.lower) ||
@@ -280,6 +303,10 @@ struct RolePass {
     std::size_t n = i + 1;
     while (n < question.size() && (question[n].is_symbol(",") || (n < basis.courtesy.size() && basis.courtesy[n]))) ++n;
     if (n < question.size() && question[n].is_word() && is_question_verb(question[n].lower)) return true;
+    // ... or to the capability's own verb that asks ("I have the matrix [...]. Then convert it to
+    // CSC format."), not to a second use of it.
+    if (n < question.size() && account[n] == Capability && points(after_leads(n)) && !capability_word_as_operation(n))
+      return true;
     if (i > 0 && question[i - 1].is_word() &&
         (is_neutral_word(question[i - 1].lower) || is_question_verb(question[i - 1].lower) || question[i - 1].lower == "see"))
       return true;

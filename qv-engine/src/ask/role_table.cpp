@@ -165,6 +165,10 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Negation, "clockwise"}, {Negation, "neglecting"}, {Negation, "anticlockwise"}, {Negation, "counterclockwise"},
     {Negation, "can't"}, {Negation, "don't"}, {Negation, "isn't"}, {Negation, "won't"}, {Negation, "aren't"},
     {Negation, "doesn't"}, {Negation, "shouldn't"},
+    // The verbs that introduce a value written right after them: "Take the matrix [...]."
+    {Introducing, "take"}, {Introducing, "consider"}, {Introducing, "start with"}, {Introducing, "look at"},
+    {Introducing, "here is"}, {Introducing, "here's"},
+    // The words of the asker's knowing that a negation before them hedges: "I'm not sure".
     {Knowing, "sure"}, {Knowing, "certain"}, {Knowing, "know"}, {Knowing, "understand"}, {Knowing, "remember"},
     {Knowing, "unsure"}, {Knowing, "confused"},
     // The verbs of asking, needing, helping and studying, in the forms a question writes them.

@@ -35,6 +35,7 @@ enum class WordClass : std::uint8_t {
   NameLead,   // a word that leads names bound in order or opens a sentence that states an input:
               // "given", "let", "take", "consider"
   NumberWord, // a number written as a word: "two", "half"
+  Introducing, // a verb or phrase that introduces a value before it: "take", "consider", "start with"
   Knowing,    // a word of the asker's knowing, which a negation before it hedges: "sure", "know"
   Negation,   // a word that negates or excludes, written without its apostrophe: "not", "dont", "instead"
   Count,

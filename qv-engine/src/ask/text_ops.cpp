@@ -138,6 +138,12 @@ std::pair<std::size_t, std::size_t> question_trim_span(std::span<const Token> to
         break;
       }
     }
+    // A phrase that asks without a question verb asks as "Find" does ("Show me", "I'd like to
+    // know", "Would you mind computing").
+    if (const std::size_t end = matched ? 0 : asking_phrase_end(tokens, start); end > start && end < tokens.size()) {
+      start = end;
+      matched = true;
+    }
   }
   std::size_t end = tokens.size();
   while (end > start && (tokens[end - 1].is_symbol(".") || tokens[end - 1].is_symbol("?") || tokens[end - 1].is_symbol("!")))
