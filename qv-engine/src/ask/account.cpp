@@ -307,6 +307,14 @@ struct RolePass {
     // CSC format."), not to a second use of it.
     if (n < question.size() && account[n] == Capability && points(after_leads(n)) && !capability_word_as_operation(n))
       return true;
+    // ... or to the capability's method that the question verb then uses ("Then use inverse
+    // iteration to find ...").
+    if (n < question.size() && has_class(n, WordClass::Method)) {
+      for (std::size_t k = n + 1; k < question.size() && question[k].is_word(); ++k) {
+        if (is_question_verb(question[k].lower)) return k > n + 1;
+        if (account[k] != Capability && account[k] != Neutral) break;
+      }
+    }
     if (i > 0 && question[i - 1].is_word() &&
         (is_neutral_word(question[i - 1].lower) || is_question_verb(question[i - 1].lower) || question[i - 1].lower == "see"))
       return true;

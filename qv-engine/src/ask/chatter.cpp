@@ -65,13 +65,6 @@ bool listed(std::span<const std::string_view> words, std::string_view w) {
   return false;
 }
 
-// The determiners and ordinals that "one" may follow as a pronoun.
-constexpr std::string_view kDeterminers[] = {"this", "that", "the", "a", "an", "another", "each", "which", "every",
-                                             "any", "no", "next", "last", "first", "second", "other", "same"};
-// The asker as the object of a verb, and the subjects of a sentence that tells what happened.
-constexpr std::string_view kPersons[] = {"me", "us"};
-constexpr std::string_view kSubjects[] = {"i", "we", "you", "he", "she", "they", "someone", "somebody"};
-
 // The words after which a word is read as a noun: articles, possessives, prepositions.
 constexpr std::string_view kBeforeNouns[] = {"the", "a", "an", "my", "your", "our", "his", "her", "their", "its",
                                              "this", "some", "any", "each", "every", "no", "for", "of", "in",
@@ -115,18 +108,17 @@ namespace {
 bool pronoun_one(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
   if (question[i].lower != "one" || i == 0 || !question[i - 1].is_word()) return false;
   if (i + 1 < question.size() && question[i + 1].is_word() && !in_class(classes[i + 1], WordClass::Function)) return false;
-  return listed(kDeterminers, question[i - 1].lower) || in_class(classes[i - 1], WordClass::TimeManner);
+  return in_class(classes[i - 1], WordClass::Determiner) || in_class(classes[i - 1], WordClass::TimeManner);
 }
 
 // A verb whose object is the asker ("My teacher gave us this", "he sent me these"): what it does
 // is done to a person, never to the values. Not a verb of the change lexicon, and after a subject.
 bool verb_on_person(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
-  if (i == 0 || i + 1 >= question.size() || !question[i + 1].is_word() || !listed(kPersons, question[i + 1].lower))
-    return false;
+  if (i == 0 || i + 1 >= question.size() || !in_class(classes[i + 1], WordClass::Asker)) return false;
   if (in_class(classes[i], WordClass::Operation) || !lexicon_word(question[i].lower).verb()) return false;
   const Token& subject = question[i - 1];
   if (!subject.is_word()) return false;
-  return listed(kSubjects, subject.lower) || harmless_noun(question, i - 1);
+  return in_class(classes[i - 1], WordClass::Subject) || harmless_noun(question, i - 1);
 }
 
 }  // namespace
@@ -151,8 +143,7 @@ bool harmless_word(std::span<const Token> question, std::span<const ClassBits> c
 bool hedge_negation(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
   std::size_t next = i + 1;
   while (next < question.size() && question[next].is_word() &&
-         (question[next].lower == "quite" || question[next].lower == "so" || question[next].lower == "too" ||
-          question[next].lower == "very" || in_class(classes[next], WordClass::TimeManner)))
+         (in_class(classes[next], WordClass::Degree) || in_class(classes[next], WordClass::TimeManner)))
     ++next;
   if (next >= question.size() || !question[next].is_word() || !in_class(classes[next], WordClass::Knowing)) return false;
   std::size_t from = i, to = i + 1;

@@ -245,7 +245,10 @@ struct Checks {
         if (token.text == "/" || token.text == "+" || token.text == "*" || token.text == "|") return unmentioned(token.text);
         continue;
       }
-      if (!token.is_word() || own_symbol(token.lower) || points_at_value(i)) continue;
+      // A verb that introduces a value ("Take the matrix [...].") asks about nothing.
+      if (!token.is_word() || own_symbol(token.lower) || points_at_value(i) ||
+          word_in_class(token.lower, WordClass::Introducing))
+        continue;
       const bool abbreviation = is_abbreviation(token);
       for (std::string_view piece : split_at_char(token.lower, '-')) {
         const std::string stem = word_stem(without_apostrophes(piece));

@@ -165,10 +165,22 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Negation, "clockwise"}, {Negation, "neglecting"}, {Negation, "anticlockwise"}, {Negation, "counterclockwise"},
     {Negation, "can't"}, {Negation, "don't"}, {Negation, "isn't"}, {Negation, "won't"}, {Negation, "aren't"},
     {Negation, "doesn't"}, {Negation, "shouldn't"},
+    // The determiners and ordinals that "one" may follow as a pronoun, the asker as an object and
+    // the subjects of a sentence that tells what happened ("My teacher gave us this:").
+    {Determiner, "this"}, {Determiner, "that"}, {Determiner, "the"}, {Determiner, "a"}, {Determiner, "an"},
+    {Determiner, "another"}, {Determiner, "each"}, {Determiner, "which"}, {Determiner, "every"},
+    {Determiner, "any"}, {Determiner, "no"}, {Determiner, "next"}, {Determiner, "last"}, {Determiner, "first"},
+    {Determiner, "second"}, {Determiner, "other"}, {Determiner, "same"},
+    {Asker, "me"}, {Asker, "us"},
+    {Subject, "i"}, {Subject, "we"}, {Subject, "you"}, {Subject, "he"}, {Subject, "she"}, {Subject, "they"},
+    {Subject, "someone"}, {Subject, "somebody"},
     // The verbs that introduce a value written right after them: "Take the matrix [...]."
     {Introducing, "take"}, {Introducing, "consider"}, {Introducing, "start with"}, {Introducing, "look at"},
     {Introducing, "here is"}, {Introducing, "here's"},
-    // The words of the asker's knowing that a negation before them hedges: "I'm not sure".
+    // The words of the asker's knowing that a negation before them hedges, with a word of degree
+    // between them or not: "I'm not sure", "I'm not quite sure".
+    {Degree, "quite"}, {Degree, "so"}, {Degree, "too"}, {Degree, "very"}, {Degree, "entirely"},
+    {Degree, "totally"}, {Degree, "completely"},
     {Knowing, "sure"}, {Knowing, "certain"}, {Knowing, "know"}, {Knowing, "understand"}, {Knowing, "remember"},
     {Knowing, "unsure"}, {Knowing, "confused"},
     // The verbs of asking, needing, helping and studying, in the forms a question writes them.

@@ -35,7 +35,11 @@ enum class WordClass : std::uint8_t {
   NameLead,   // a word that leads names bound in order or opens a sentence that states an input:
               // "given", "let", "take", "consider"
   NumberWord, // a number written as a word: "two", "half"
+  Determiner, // a determiner or ordinal that "one" may follow as a pronoun: "this one", "the next one"
+  Asker,      // the asker as the object of a verb: "me", "us"
+  Subject,    // a subject pronoun of a sentence that tells what happened: "I", "we", "he"
   Introducing, // a verb or phrase that introduces a value before it: "take", "consider", "start with"
+  Degree,     // a word of degree between a negation and what it hedges: "not quite sure"
   Knowing,    // a word of the asker's knowing, which a negation before it hedges: "sure", "know"
   Negation,   // a word that negates or excludes, written without its apostrophe: "not", "dont", "instead"
   Count,
