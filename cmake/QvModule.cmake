@@ -52,6 +52,11 @@ function(qv_test_executable target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_TEST_OUTPUT_DIRECTORY})
   target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  # In the release tree the tests' own code compiles without optimisation: the code under test is
+  # the libraries', built at the tree's level, while most of a test batch's compile time went to
+  # optimising the expanded test bodies and their tables (two thirds of a heavy batch's time at
+  # -O2, about half of it saved at -O0), and the tests spend their run time in the libraries.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   # A precompiled header costs about one parse of its own, so it pays from three batches on.
   list(LENGTH ARGN sources)
   math(EXPR batches "(${sources} + ${QV_TEST_BATCH_SIZE} - 1) / ${QV_TEST_BATCH_SIZE}")
