@@ -169,6 +169,7 @@ TEST(AskChatter, TheDoubtQuotesTheChange) {
       {"Take the matrix [[1, 2], [3, 5]]. Then quadruple it. Find the trace of it.", "'Then quadruple it'"},
       {"I have the matrix [[1, 2], [3, 5]]. Then negate it and invert it.", "'Then negate it'"},
       {"Invert [[1, 2], [3, 5]]. Then invert it.", "'Then invert it'"},
+      {"Exam prep: invert [[4, 7], [2, 6]] tenfold.", "'tenfold'"},
       {"I have the matrix [[4, 1], [2, 3]]. Then use twice it to find the smallest eigenvalue of it.", "'Then use twice it'"},
   };
   for (const Case& c : kCases) {
@@ -200,6 +201,7 @@ TEST(AskChatter, AskingWithoutAQuestionVerb) {
       {"I have the matrix [[4, 1], [2, 3]]. Then use inverse iteration to find the smallest eigenvalue of it.",
        "inverse_iteration", "2.0000000000000004"},
       {"Exam prep: find the adjugate of [[1, 2], [3, 4]].", "adjugate", "[[4.0,-2.0],[-3.0,1.0]]"},
+      {"Exam prep: invert [[4, 7], [2, 6]].", "matrix_inverse", "[[0.6,-0.7],[-0.2,0.4]]"},
       {"Um, find the determinant of [[1, 2], [3, 4]].", "determinant", "-2.0"},
       {"Find the inverse of [[2, 7], [1, 3]] for a physics lab.", "matrix_inverse", "[[-3.0,7.0],[1.0,-2.0]]"},
   };

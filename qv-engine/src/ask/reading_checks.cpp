@@ -86,7 +86,9 @@ struct Checks {
     if (verb < tokens.size() && tokens[verb].is_word() && is_question_verb(tokens[verb].lower)) return {};
     bool start = true;
     for (const Token& token : tokens) {
-      if (token.is_symbol(".") || token.is_symbol("?") || token.is_symbol("!") || token.is_symbol(";")) {
+      // A ":" opens what follows it too ("Exam prep: invert ...").
+      if (token.is_symbol(".") || token.is_symbol("?") || token.is_symbol("!") || token.is_symbol(";") ||
+          token.is_symbol(":")) {
         start = true;
         continue;
       }
