@@ -37,6 +37,11 @@ TEST(AskSpelling, AMendedQuestionAnswersAsTheQuestionTypedRightly) {
       {"Normalzie [3, 4].", "Normalize [3, 4].", "Read 'Normalzie' as 'Normalize'."},
       {"Use biesction to find the root of x^3 - x - 2 on [1, 2].",
        "Use bisection to find the root of x^3 - x - 2 on [1, 2].", "Read 'biesction' as 'bisection'."},
+      // A piece of a hyphenated word, and a word before a possessive "'s".
+      {"How ill-conditoined is A for A = [[2, 0], [0, 0.5]]?", "How ill-conditioned is A for A = [[2, 0], [0, 0.5]]?",
+       "Read 'ill-conditoined' as 'ill-conditioned'."},
+      {"Use Smipson's rule to integrate the data (0, 1), (1, 2), (2, 5).",
+       "Use Simpson's rule to integrate the data (0, 1), (1, 2), (2, 5).", "Read 'Smipson's' as 'Simpson's'."},
   };
   for (const auto& c : kCases) {
     const json::JsonValue typed = ask::ask_question(model, c.typed);

@@ -12,6 +12,7 @@
 
 #include "ask/lexicon.hpp"
 #include "ask/role_table.hpp"
+#include "unicode/unicode.hpp"
 
 namespace qv::ask {
 
@@ -130,12 +131,12 @@ std::optional<std::string> nearest_word(const QuestionIndex& index, std::string_
   return near.front().word;
 }
 
-// A word of letters only, with at most its first one a capital: a word in capitals or with a
-// capital inside ("LDLt", "QR") is a symbol or an abbreviation.
-bool word_to_mend(const Token& token) {
-  if (!token.is_word() || token.text.size() < kShortestMended || token.text.size() > kLongestMended) return false;
-  if (!plain_letters(token.lower)) return false;
-  return std::ranges::all_of(std::string_view(token.text).substr(1), [](char c) { return c >= 'a' && c <= 'z'; });
+// A piece of a word of letters only, with at most its first one a capital: a word in capitals or
+// with a capital inside ("LDLt", "QR") is a symbol or an abbreviation.
+bool piece_to_mend(std::string_view text) {
+  if (text.size() < kShortestMended || text.size() > kLongestMended) return false;
+  if (!(text.front() >= 'a' && text.front() <= 'z') && !(text.front() >= 'A' && text.front() <= 'Z')) return false;
+  return plain_letters(text.substr(1));
 }
 
 // An ending taken off a word and what its base ended in before it: what English adds to any word,
@@ -220,9 +221,28 @@ std::vector<bool> quoted_tokens(const Tokens& tokens) {
   return quoted;
 }
 
-std::string capitalised_as(std::string word, const Token& typed) {
-  if (!typed.text.empty() && typed.text.front() >= 'A' && typed.text.front() <= 'Z') word.front() = static_cast<char>(word.front() - 'a' + 'A');
+std::string capitalised_as(std::string word, std::string_view typed) {
+  if (!typed.empty() && typed.front() >= 'A' && typed.front() <= 'Z') word.front() = static_cast<char>(word.front() - 'a' + 'A');
   return word;
+}
+
+// The word as read: each piece between hyphens that nothing knows mended, a possessive "'s" kept
+// ("ill-conditoined", "Gauss-Seiedl", "Smipson's"); none when no piece is.
+std::optional<std::string> mended_text(const QuestionIndex& index, std::string_view text) {
+  std::string read;
+  bool mended = false;
+  for (std::string_view piece : split_at_char(text, '-')) {
+    if (!read.empty()) read += '-';
+    const std::string_view possessive = piece.ends_with("'s") ? "'s" : "";
+    piece.remove_suffix(possessive.size());
+    const std::string lower = unicode::unicode_to_lower(piece);
+    const std::optional<std::string> word =
+        piece_to_mend(piece) && !known_word(index, lower) ? nearest_word(index, lower) : std::nullopt;
+    read += word ? capitalised_as(*word, piece) : std::string(piece);
+    read += possessive;
+    mended = mended || word.has_value();
+  }
+  return mended ? std::optional(std::move(read)) : std::nullopt;
 }
 
 }  // namespace
@@ -235,16 +255,16 @@ std::pair<Tokens, std::vector<MendedWord>> mend_spelling(const QuestionIndex& in
   WordSet bound;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     Token& token = tokens[i];
-    if (!word_to_mend(token) || known_word(index, token.lower)) continue;
+    if (!token.is_word() || token.text.size() < kShortestMended || known_word(index, token.lower)) continue;
     if (quoted.empty()) {
       quoted = quoted_tokens(tokens);
       bound = bound_names(tokens);
     }
     if (quoted[i] || word_set_contains(bound, token.lower)) continue;
-    const std::optional<std::string> word = nearest_word(index, token.lower);
-    if (!word) continue;
-    MendedWord mend{token.text, capitalised_as(*word, token)};
-    token.lower = *word;
+    std::optional<std::string> read = mended_text(index, token.text);
+    if (!read) continue;
+    MendedWord mend{token.text, std::move(*read)};
+    token.lower = unicode::unicode_to_lower(mend.read);
     token.text = mend.read;
     mended.push_back(std::move(mend));
   }
