@@ -62,6 +62,13 @@ TEST(AskCapabilityChoice, OwnTemplatesReadAsTheirCapability) {
        "tridiagonal_solve", "[1.0,1.0,1.0]"},
       {"Let A = [[4, 1], [2, 3]]. Find the eigenvalue of smallest magnitude of A and its eigenvector.", "inverse_iteration",
        "2.0000000000000004"},
+      // The input named by "it", "that matrix", a value in place of its symbol or "below: ...".
+      {"I have the matrix [[1, 2], [3, 4]]. Then find the LU decomposition of it.", "lu_decomposition",
+       "[[0.0,1.0],[1.0,0.0]]"},
+      {"Consider the matrix A = [[1, 2], [3, 4]]. What is the determinant of that matrix?", "determinant_2x2", "-2.0"},
+      {"What is the determinant of the 2 x 2 matrix below: [[1, 2], [3, 4]]?", "determinant_2x2", "-2.0"},
+      {"I have the matrix [[2, 0, 1], [1, 3, 2], [1, 1, 2]]. Then use the rule of Sarrus on it.", "determinant_3x3", "6.0"},
+      {"Find the LU decomposition of the square matrix [[1, 2], [3, 4]].", "lu_decomposition", "[[0.0,1.0],[1.0,0.0]]"},
   };
   expect_answers(kCases);
 }
@@ -88,6 +95,12 @@ TEST(AskCapabilityChoice, TemplatesDoNotAnswerWhatElseIsAsked) {
       "Compute A times B for A = [[1, 2], [3, 4]] and B = [[5, 6], [7, 8]], using the transpose of B.",
       "Find the QR decomposition of the matrix A for A = [[3, 1], [4, 2]] and the inverse of R.",
       "Find the eigenvalue of largest magnitude of A and its eigenvector for A = [[4, 1], [2, 3]] using inverse iteration.",
+      // "it" that names another result than the input.
+      "Find the inverse of [[1, 2], [3, 5]]. Then find the trace of it.",
+      "Let A = [[1, 2], [3, 4]]. Double it. What is the determinant of it?",
+      "I have the matrix [[1, 2], [3, 4]]. Multiply it by 2. Then find the LU decomposition of it.",
+      "I have the matrix [[1, 2], [3, 4]]. What is the determinant of it when it is transposed and negated?",
+      "What is the determinant of the 2 x 2 matrix below: [[1, 2], [3, 4]] plus the identity?",
   };
   const Model& model = la_get_model();
   for (const char* question : kQuestions) {

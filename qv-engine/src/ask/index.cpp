@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <bit>
 #include <mutex>
+#include <optional>
 
 #include "ask/own_writings.hpp"
+#include "ask/role_table.hpp"
 #include "ask/words.hpp"
 #include "libm/libm.hpp"
 #include "platform/immortal.hpp"
@@ -61,6 +63,8 @@ CapabilityEntry relation_entry(const pack::Relation& relation) {
   return entry;
 }
 
+std::size_t naming_phrase_start(const Tokens& tokens, std::size_t s);
+
 CapabilityEntry procedure_entry(const pack::Procedure& procedure) {
   CapabilityEntry entry{procedure.key, procedure.name, topic_or(procedure.topic, "other"), {}, {}, procedure.method, "procedure"};
   std::vector<std::string> meanings;
@@ -82,7 +86,7 @@ CapabilityEntry procedure_entry(const pack::Procedure& procedure) {
   entry.writings = own_writings(procedure);
   for (const pack::OutputDecl& output : procedure.outputs) entry.output_cues.push_back(output_cue_set(output));
   for (const std::string& text : procedure.templates) {
-    OwnTemplate own{tokenize(text), {}};
+    OwnTemplate own{tokenize(text), {}, {}};
     while (!own.tokens.empty() && (own.tokens.back().is_symbol(".") || own.tokens.back().is_symbol("?")))
       own.tokens.pop_back();
     if (own.tokens.size() < kShortestTemplate) continue;
@@ -90,20 +94,64 @@ CapabilityEntry procedure_entry(const pack::Procedure& procedure) {
       own.symbol.push_back(token.is_word() && std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) {
                              return in.symbol == token.text;
                            }));
+    own.phrase.assign(own.tokens.size(), std::string::npos);
+    for (std::size_t s = 0; s < own.tokens.size(); ++s)
+      if (own.symbol[s]) own.phrase[naming_phrase_start(own.tokens, s)] = s;
     entry.templates.push_back(std::move(own));
   }
   return entry;
 }
 
-bool template_at(const OwnTemplate& own, std::span<const Token> tokens, std::size_t at) {
-  if (at + own.tokens.size() > tokens.size()) return false;
-  for (std::size_t j = 0; j < own.tokens.size(); ++j) {
-    const Token& t = own.tokens[j];
-    const Token& q = tokens[at + j];
-    if (t.kind != q.kind) return false;
-    if (t.is_word() && !own.symbol[j] ? t.lower != q.lower : t.text != q.text) return false;
+// Where the words that name the input at `s` begin: at the article before its kind word and the
+// words between ("the 2 x 2 matrix A", "the square matrix A"), else at the symbol itself.
+std::size_t naming_phrase_start(const Tokens& tokens, std::size_t s) {
+  if (s == 0 || !tokens[s - 1].is_word() || !is_kind_word(tokens[s - 1].lower)) return s;
+  for (std::size_t k = s - 1; k > 0; --k) {
+    const Token& t = tokens[k - 1];
+    if (t.is_word() && (t.lower == "the" || t.lower == "a")) return k - 1;
+    if (!(t.is_word() || t.kind == TokenKind::Number) || is_stop_word(t.lower)) return s;
   }
-  return true;
+  return s;
+}
+
+// The end of the template matched from the question's token `t` on, or none: its words by their
+// lower case, an input symbol as written or replaced by a value ("[[1, 2], [3, 4]]", "below:
+// [[1, 2], [3, 4]]"), the words that name an input replaced by "it" or "that matrix".
+std::optional<std::size_t> template_end(const OwnTemplate& own, std::span<const Token> tokens, std::size_t j, std::size_t t) {
+  if (j == own.tokens.size()) return t;
+  if (t >= tokens.size()) return std::nullopt;
+  const Token& q = tokens[t];
+  if (const std::size_t s = own.phrase[j]; s != std::string::npos && q.is_word()) {
+    if (q.lower == "it")
+      if (auto end = template_end(own, tokens, s + 1, t + 1)) return end;
+    if ((q.lower == "that" || q.lower == "this") && t + 1 < tokens.size() && tokens[t + 1].is_word() &&
+        is_kind_word(tokens[t + 1].lower))
+      if (auto end = template_end(own, tokens, s + 1, t + 2)) return end;
+  }
+  const Token& w = own.tokens[j];
+  if (own.symbol[j]) {
+    if (q.kind == TokenKind::Group) return template_end(own, tokens, j + 1, t + 1);
+    if (q.is_word() && q.lower == "below" && t + 2 < tokens.size() && tokens[t + 1].is_symbol(":") &&
+        tokens[t + 2].kind == TokenKind::Group)
+      return template_end(own, tokens, j + 1, t + 3);
+    return q.is_word() && q.text == w.text ? template_end(own, tokens, j + 1, t + 1) : std::nullopt;
+  }
+  if (w.kind != q.kind || (w.is_word() ? w.lower != q.lower : w.text != q.text)) return std::nullopt;
+  return template_end(own, tokens, j + 1, t + 1);
+}
+
+// A template found in the question ends before a word, a sentence sign or the end: a value or a
+// sign after it is written on what it names ("Invert this matrix [[1, 2], [3, 5]]^-1", "the
+// matrix A^T"), and "of" names something else of it ("the dominant eigenvalue of it of its
+// inverse"), which the template does not ask.
+bool template_at(const OwnTemplate& own, std::span<const Token> tokens, std::size_t at) {
+  const auto end = template_end(own, tokens, 0, at);
+  if (!end || *end - at < kShortestTemplate) return false;
+  if (*end == tokens.size()) return true;
+  const Token& next = tokens[*end];
+  if (next.is_word()) return next.lower != "of";
+  return next.is_symbol(".") || next.is_symbol("?") || next.is_symbol("!") || next.is_symbol(",") || next.is_symbol(";") ||
+         next.is_symbol(":");
 }
 
 // The first word of each template and documented question, counted once per capability; a word

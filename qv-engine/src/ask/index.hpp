@@ -24,10 +24,13 @@ struct WeightedWords {
 };
 
 // A question template of a capability as tokens, without its closing sign; `symbol` marks the
-// tokens that are input symbols, which a question must write as the template does ("A", not "a").
+// tokens that are input symbols, which a question must write as the template does ("A", not "a")
+// or replace by a value; `phrase` marks where the words that name such an input begin ("the square
+// matrix A", or the symbol alone), which a question may replace by "it" or "that matrix".
 struct OwnTemplate {
   Tokens tokens;
   std::vector<bool> symbol;
+  std::vector<std::size_t> phrase;  // the position of the symbol the phrase names, or npos
 };
 
 // One capability. profile has a fixed shape: seven sets for a procedure (name 4.0, key 3.5,

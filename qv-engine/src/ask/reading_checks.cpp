@@ -441,10 +441,11 @@ void reading_checks(const QuestionIndex& index, const pack::Pack& pack, const pa
   string_set_extend(checks.stems, reading.said);
   // A question that writes one of this capability's own templates whole asks what the template
   // asks: its words need not name the result, its modifiers or what tells it from its siblings
-  // once more. Words it adds are still checked.
+  // once more. Words it adds are still checked, and so is a result written on an input besides
+  // ("Invert this matrix [[1, 2], [3, 5]]^-1": the writing stands as the result's name here).
   const auto entry = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
   const auto position = static_cast<std::size_t>(entry - index.entries.begin());
-  const bool own_template = entry != index.entries.end() && !entry->templates.empty() &&
+  const bool own_template = entry != index.entries.end() && !entry->templates.empty() && reading.said.empty() &&
                             std::ranges::count(template_owners(index, tokens), position) > 0;
   reading.target = choose_asked_output(procedure, tokens, true);
   if (reading.target && checks.reached_by_common_word()) reading.target.reset();
