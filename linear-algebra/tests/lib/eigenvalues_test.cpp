@@ -291,6 +291,82 @@ TEST(EigenvalueCapabilities, PowerAndInverseIteration) {
   for (const Case& c : cases) run(c);
 }
 
+// Every number of a JSON value in order (a complex eigenvalue as its real and imaginary parts).
+void numbers_in(const json::JsonValue& v, std::vector<double>& out) {
+  if (v.is_number()) out.push_back(std::strtod(std::string(v.number_text()).c_str(), nullptr));
+  if (v.is_array())
+    for (const json::JsonValue& item : v.items()) numbers_in(item, out);
+  if (v.is_object())
+    for (const json::JsonMember& member : v.members()) numbers_in(member.value, out);
+}
+
+// A subnormal entry is the number typed (a typed 1e-320 is 10^-320, where its float holds
+// 9.99989e-321), in every eigen capability and its check: [[0, -1], [1e-320, 0]] has the
+// eigenvalues +-1e-160 i, which the float's matrix moves by 6e-6 of themselves, and its check once
+// withheld them. A subnormal claim is held to the rounding a subnormal float allows. Each value is
+// the matrix's own (60 digits) rounded once, to within three units of its last place.
+TEST(EigenvalueCapabilities, SubnormalEntriesReadByTheirTypedDigits) {
+  struct Row {
+    const char* name;
+    std::string_view key;
+    InputMatrix A;
+    std::string symbol;
+    std::vector<double> want;
+  };
+  const Row rows[] = {
+      {"a pair +-1e-160 i", "general_eigenvalues", {{0, -1}, {1e-320, 0}}, "eigenvalues", {0, 1e-160, 0, -1e-160}},
+      {"its spectral radius", "general_eigenvalues", {{0, -1}, {1e-320, 0}}, "spectral_radius", {1e-160}},
+      {"a pair +-sqrt(1.2e-329) i", "general_eigenvalues", {{0, -3e-10}, {4e-320, 0}}, "eigenvalues",
+       {0, 3.4641016151377545e-165, 0, -3.4641016151377545e-165}},
+      {"a real pair +-sqrt(2e-323)", "general_eigenvalues", {{-4e-320, 1e-323}, {2, -1e-320}}, "eigenvalues",
+       {-4.47213595499958e-162, 4.47213595499958e-162}},
+      {"subnormal eigenvalues beside a 4", "general_eigenvalues", {{7e-322, 4}, {0, 1.5e-323}}, "eigenvalues",
+       {1.5e-323, 7e-322}},
+      {"power iteration, the entry 2.5e-24", "power_iteration", {{3e-300, 0}, {5e-324, 1e-300}}, "eigenvector",
+       {1.0, 2.5e-24}},
+      {"inverse iteration, the entry -5e-24", "inverse_iteration", {{1e-300, 0}, {1e-323, 3e-300}}, "eigenvector",
+       {1.0, -5e-24}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const pack::NativeResult result = la_dispatch(row.key, pack::InputMap{{"A", row.A}});
+    const auto* solved = std::get_if<pack::Solved>(&result);
+    ASSERT_NE(solved, nullptr);
+    EXPECT_FALSE(la_check_withheld(result));
+    std::vector<double> got;
+    for (const auto& [symbol, value] : solved->outputs)
+      if (symbol == row.symbol) numbers_in(value, got);
+    ASSERT_EQ(got.size(), row.want.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], row.want[i], 6e-16 * std::fabs(row.want[i]) + 1e-323) << i;
+  }
+}
+
+// The words of each refusal are true of the matrix typed. The iterations' gap refusal says that the
+// two extreme moduli lie within a millionth of A's size and closer than the 20000 steps separate;
+// where the exact polynomial shows a single real extreme eigenvalue far from the next (a ratio of
+// 1e-41 to 1e-301) and yet no run found its pair, it is the run that failed, and the refusal says
+// that instead. The eigenvalues, at 60 digits: 4e-10 and 2e-50 (the second power); -1e-320 and 4;
+// 1.25e-319 and -2; 3.45e-320 beside -7.25e-20, 3 and 4 (inverse).
+TEST(EigenvalueCapabilities, RefusalTextsTrueOfTheirInputs) {
+  const std::string not_converged = "Refused the iteration did not converge to the extreme eigenvalue";
+  const Case cases[] = {
+      {"power, two moduli 1e-7 of themselves apart at 1e-200", "power_iteration", {{1e-200, 0}, {0, 1.0000001e-200}},
+       kCloseLargest},
+      {"inverse, two moduli 1e-10 of themselves apart beside 1", "inverse_iteration",
+       {{1e-300, 0, 0}, {0, 1.0000000001e-300, 0}, {0, 0, 1}}, kCloseSmallest},
+      {"power, 4e-10 beside 2e-50", "power_iteration", {{4e-10, -2}, {-4e-320, 2e-50}}, not_converged},
+      {"inverse, -1e-320 beside 4", "inverse_iteration", {{-1e-320, 5e-300}, {-1e-320, 4}}, not_converged},
+      {"inverse, a subnormal beside -2", "inverse_iteration", {{5e-324, 5e-160}, {5e-160, -2}}, not_converged},
+      {"inverse, 3.45e-320 beside -7.25e-20", "inverse_iteration",
+       {{3, -4e-320, -1e-323, 0}, {-4e-320, 4, 2e-10, 5e-10}, {-1e-323, 2e-10, 4e-320, 0}, {0, 5e-10, 0, 0}},
+       not_converged},
+      {"symmetric, two eigenvalues 5e-9 apart at 1e200", "symmetric_eigenvectors", {{1e200, 0}, {0, 1.000000005e200}},
+       kClose},
+  };
+  for (const Case& c : cases) run(c);
+}
+
 TEST(EigenvalueCapabilities, PositiveDefiniteness) {
   const Case cases[] = {
       {"worked example", "positive_definiteness", {{2, -1}, {-1, 2}},

@@ -222,7 +222,7 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
   QV_TRY(claimed, lookup(outputs, "eigenvalue"));
   QV_TRY(v, lookup(outputs, "eigenvector"));
   QV_TRY(e, eigen_scaling::largest_exponent(input));
-  QV_TRY(A, eigen_scaling::scaled_matrix(input, -e));
+  QV_TRY(A, eigen_scaling::as_read_scaled_matrix(input, -e));
   QV_TRY(lambda, eigen_scaling::times_power_of_two(claimed, -e));
   QV_TRY(n, length(A));
   QV_TRY(well_formed, is_unit_eigenvector(v, n));
@@ -288,7 +288,7 @@ PyResult la_check_eigenvalue_power_sums(const Value& input, const Value& claimed
   QV_TRY(count, length(claimed_input));
   if (count != n) return fail_residual();
   QV_TRY(e, eigen_scaling::largest_exponent(input));
-  QV_TRY(A, eigen_scaling::scaled_matrix(input, -e));
+  QV_TRY(A, eigen_scaling::as_read_scaled_matrix(input, -e));
   QV_TRY(claimed, eigen_scaling::scaled_list(claimed_input, -e));
   QV_TRY(E, la_make_exact_matrix(A));
   QV_TRY(traces, exact_power_traces(input, n, e));
@@ -316,7 +316,7 @@ PyResult la_check_orthonormal_eigenpairs(const Value& inputs, const Value& outpu
   QV_TRY(count, length(claimed));
   if (count != n) return fail_residual();
   QV_TRY(e, eigen_scaling::largest_exponent(input));
-  QV_TRY(A, eigen_scaling::scaled_matrix(input, -e));
+  QV_TRY(A, eigen_scaling::as_read_scaled_matrix(input, -e));
   QV_TRY(lambdas, eigen_scaling::scaled_list(claimed, -e));
   QV_TRY(shape, la_get_shape(V));
   if (!py::py_eq(shape, py::make_tuple({Value::int64(n), Value::int64(n)}))) return fail_residual();

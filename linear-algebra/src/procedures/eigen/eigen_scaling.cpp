@@ -103,6 +103,25 @@ PyResult scaled_matrix(const Value& M, int k) {
   return py::make_list(std::move(out));
 }
 
+PyResult as_read_scaled_matrix(const Value& M, int k) {
+  if (k == 0) return M;
+  QV_TRY(rows, py::py_iter_collect(M));
+  std::vector<Value> out;
+  out.reserve(rows.size());
+  for (const Value& row : rows) {
+    QV_TRY(entries, py::py_iter_collect(row));
+    std::vector<Value> scaled_row;
+    scaled_row.reserve(entries.size());
+    for (const Value& x : entries) {
+      QV_TRY(number, as_float_or_complex(x));
+      if (!number.is(py::ValueKind::Float)) return scaled_matrix(M, k);
+      scaled_row.push_back(Value::float64(la_as_read_times_power_of_two(number.float_value(), k)));
+    }
+    out.push_back(py::make_list(std::move(scaled_row)));
+  }
+  return py::make_list(std::move(out));
+}
+
 PyResult unscaled_answer(const Value& x, int k, std::string_view symbol) {
   QV_TRY(number, as_float_or_complex(x));
   QV_TRY_VOID(la_scaled_size_refusal(largest_part(number), k, symbol, BelowNormal::kRefusedOnFinestScale));

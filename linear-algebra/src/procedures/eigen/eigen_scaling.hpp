@@ -31,6 +31,10 @@ py::PyResult times_power_of_two(const py::Value& x, int k);
 // itself when k is 0.
 py::PyResult scaled_list(const py::Value& v, int k);
 py::PyResult scaled_matrix(const py::Value& M, int k);
+// A matrix as read scaled by 2^k, every entry a Float: la_as_read_times_power_of_two, so that a
+// subnormal entry scaled up keeps the digits it was typed with (a typed 4e-320 is 4 10^-320, where
+// its float holds 3.99999e-320) and is otherwise scaled_matrix's float.
+py::PyResult as_read_scaled_matrix(const py::Value& M, int k);
 
 // Entry i of the List or Tuple x times 2^-(e (i + first)), as a new List: the coefficients or minors
 // of A 2^-e from those of A, entry i being homogeneous of degree i + first in A. Anything else is

@@ -318,6 +318,25 @@ PyResult unscaled_eigenpair(const Value& pair, int e) {
 
 // ---- general_eigenvalues -------------------------------------------------------------------------
 
+namespace {
+
+// How many claims have a part that is not 0 but below the normal floats.
+py::PyResultOf<std::size_t> subnormal_count(const Value& claimed) {
+  QV_TRY(items, py::py_iter_collect(claimed));
+  std::size_t count = 0;
+  for (const Value& z : items) {
+    QV_TRY(c, complex_of(z));
+    for (const double part : {c.re(), c.im()})
+      if (part != 0.0 && std::fabs(part) < float_range::kSmallestNormal) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
+
+}  // namespace
+
 PyResult la_general_eigenvalues_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_square(py::py_arg(inputs, 0)));
   // Balanced before the QR: a row far below its column (or above it) would otherwise lose its part
@@ -389,7 +408,13 @@ pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::I
     QV_TRY(exact, la_exact_characteristic(input, e));
     QV_TRY(canonical, is_canonical(claimed, norm, exact));
     if (!canonical) return la_get_fail_residual();
-    QV_TRY(power_sums, la_check_eigenvalue_power_sums(A, claimed));
+    QV_TRY(measured_power_sums, la_check_eigenvalue_power_sums(A, claimed));
+    // A's subnormal entries are read by their typed digits, the balancing's too, and a subnormal
+    // claim holds such a value only to 2^-1075: each of the n power sums moves by at most n such
+    // roundings of each (k |l|^(k-1) of one, with |l| within the scale).
+    QV_TRY(subnormal_claims, subnormal_count(claimed_input));
+    QV_TRY(power_sums, la_beyond_subnormal_rounding(measured_power_sums, e,
+                                                    static_cast<double>(n) * static_cast<double>(subnormal_claims)));
     QV_TRY(claimed_spectral_radius, lookup(out, "spectral_radius"));
     QV_TRY(radius, eigen_scaling::times_power_of_two(claimed_spectral_radius, -e));
     QV_TRY(claimed_radius, largest_modulus(claimed));
@@ -409,7 +434,7 @@ pack::NativeResult la_general_eigenvalues_check(PyResult computed, const pack::I
 PyResult la_symmetric_eigenvalues_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
   QV_TRY(e, eigen_scaling::symmetric_exponent(A));
-  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+  QV_TRY(scaled, eigen_scaling::as_read_scaled_matrix(A, -e));
   QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   QV_TRY(ascending, py::py_sorted(py::tuple_items(diagonalised)[0], false));
   QV_TRY(eigenvalues, eigen_scaling::unscaled_answers(ascending, e, "eigenvalues"));
@@ -441,7 +466,7 @@ pack::NativeResult la_symmetric_eigenvalues_check(PyResult computed, const pack:
 PyResult la_symmetric_eigenvectors_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
   QV_TRY(e, eigen_scaling::symmetric_exponent(A));
-  QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+  QV_TRY(scaled, eigen_scaling::as_read_scaled_matrix(A, -e));
   QV_TRY(diagonalised, la_diagonalize_symmetric(scaled));
   const Value& w = py::tuple_items(diagonalised)[0];
   const Value& V = py::tuple_items(diagonalised)[1];

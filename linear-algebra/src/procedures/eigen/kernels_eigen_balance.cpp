@@ -47,6 +47,34 @@ double shifted(double x, std::int64_t k) {
   return la_times_power_of_two(x, static_cast<int>(std::clamp(k, -kSpan, kSpan)));
 }
 
+// x 2^k as read (la_as_read_times_power_of_two): a subnormal entry scaled up keeps the digits it
+// was typed with (a typed 1e-320 is 10^-320, where its float holds 9.99989e-321, which moved the
+// eigenvalues +-1e-160 i of [[0, -1], [1e-320, 0]] by 6e-6 of themselves); a normal one is the
+// same float as x scaled.
+double as_read_shifted(double x, std::int64_t k) {
+  constexpr std::int64_t kSpan = float_range::kWidestExponentSpan;
+  return la_as_read_times_power_of_two(x, static_cast<int>(std::clamp(k, -kSpan, kSpan)));
+}
+
+bool has_subnormal(std::span<const double> entries) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [](double x) { return x != 0.0 && std::fabs(x) < float_range::kSmallestNormal; });
+}
+
+// The balanced matrix: entry (i, j) is a_ij 2^(k_i - k_j - e), each rounded at most once.
+Value as_read_shifted(std::span<const double> entries, std::size_t n, const std::vector<int>& k, int e) {
+  std::vector<Value> rows;
+  rows.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<Value> row;
+    row.reserve(n);
+    for (std::size_t j = 0; j < n; ++j)
+      row.push_back(Value::float64(as_read_shifted(entries[i * n + j], std::int64_t{k[i]} - k[j] - e)));
+    rows.push_back(py::make_list(std::move(row)));
+  }
+  return py::make_list(std::move(rows));
+}
+
 Wide sum(Wide a, Wide b) {
   if (a.f == 0.0) return b;
   if (b.f == 0.0) return a;
@@ -169,8 +197,11 @@ PyResultOf<BalancedMatrix> la_balance_matrix(const Value& A) {
   std::vector<int> k = la_balance_exponents(entries, n);
   if (std::all_of(k.begin(), k.end(), [](int x) { return x == 0; })) {
     QV_TRY(e, eigen_scaling::largest_exponent(A));
-    QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
-    return BalancedMatrix{std::move(scaled), std::move(k), e};
+    if (!has_subnormal(entries)) {
+      QV_TRY(scaled, eigen_scaling::scaled_matrix(A, -e));
+      return BalancedMatrix{std::move(scaled), std::move(k), e};
+    }
+    return BalancedMatrix{as_read_shifted(entries, n, k, e), std::move(k), e};
   }
   // The binary exponent of the largest balanced entry, found from the exponents alone: the balanced
   // entries are formed only once e is known, so each is rounded at most once.
@@ -190,18 +221,8 @@ PyResultOf<BalancedMatrix> la_balance_matrix(const Value& A) {
     }
   // f in [1/2, 1): 2^(exponent - 1) <= |entry| < 2^exponent.
   const int e = eigen_scaling::scaling_exponent(static_cast<int>(largest_exponent - 1));
-  std::vector<Value> balanced_rows;
-  balanced_rows.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    std::vector<Value> row;
-    row.reserve(n);
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::int64_t shift = std::int64_t{k[i]} - k[j] - e;
-      row.push_back(Value::float64(shifted(entries[i * n + j], shift)));
-    }
-    balanced_rows.push_back(py::make_list(std::move(row)));
-  }
-  return BalancedMatrix{py::make_list(std::move(balanced_rows)), std::move(k), e};
+  Value balanced = as_read_shifted(entries, n, k, e);
+  return BalancedMatrix{std::move(balanced), std::move(k), e};
 }
 
 }  // namespace qv::la

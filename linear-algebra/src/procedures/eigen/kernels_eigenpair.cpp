@@ -97,6 +97,9 @@ constexpr int kIterationCap = 20000;
 // the floats no longer part the radius took thirty or more of them for two moduli 1e-300 of
 // themselves apart, which no float circle parts.
 constexpr int kCloseGapHalvings = 4;
+// Two extreme moduli within this of each other (relative) are closer than kIterationCap steps
+// separate: the other part shrinks by (1 - 1e-4)^20000, to some 13 % of itself.
+constexpr double kUnseparatedRatio = 1e-4;
 // Shifted inverse iteration converges in one or two steps from a good shift; four leave no doubt.
 constexpr int kPolishingSteps = 4;
 // Acceptance, relative to max(1, |A|_F): the polished eigenvalue against the QR one, and |A v - mu v|.
@@ -276,13 +279,33 @@ PyResultOf<std::optional<bool>> counted_apart(const std::vector<py::Rational>& c
   return std::optional<bool>(*inside == (is_max ? n - 1 : 1));
 }
 
-// The refusal of a spectrum without one real, strictly extreme eigenvalue. Where the gap tolerance
-// refused one that the exact polynomial c shows single and real (single_extreme_root about the
-// extreme and next of the ascending `moduli`, on c's scale), the words say what is true: the two
-// lie within the gap tolerance, and so close that the step budget does not separate them (a ratio
-// of moduli of 1 - 1e-6 shrinks the other eigenvector's part by 2 % in 20000 steps), not that the
-// floats cannot tell them apart.
-PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nullptr, const Value* moduli = nullptr) {
+// Whether the extreme root of c and the next one both lie within `reach` of the radius `rho`,
+// counted exactly: no root inside rho - reach and at least two inside rho + reach (the smallest), or
+// at most n - 2 inside rho - reach and all n inside rho + reach (the largest).
+bool extreme_two_within(const std::vector<py::Rational>& c, bool is_max, double rho, double reach) {
+  const int n = static_cast<int>(c.size()) - 1;
+  const double inner = rho - reach, outer = rho + reach;
+  if (!(inner > 0.0 && inner < rho && rho < outer && std::isfinite(outer))) return false;
+  auto inner_radius = counting_radius(c, inner);
+  auto outer_radius = counting_radius(c, outer);
+  if (!inner_radius || !outer_radius) return false;
+  const std::optional<int> within_inner = la_poly_count_roots_within(c, *inner_radius);
+  const std::optional<int> within_outer = la_poly_count_roots_within(c, *outer_radius);
+  if (!within_inner || !within_outer) return false;
+  return is_max ? *within_inner <= n - 2 && *within_outer == n : *within_inner == 0 && *within_outer >= 2;
+}
+
+// The refusal of a spectrum without one real, strictly extreme eigenvalue, in words true of A. Where
+// the exact polynomial c shows the extreme one single and real (single_extreme_root about the extreme
+// and next of the ascending `moduli`, on c's scale) and both lie within a ratio of 1 + 1e-4 of each
+// other and within a millionth of `size` (max(1, |A|_F) on that scale), the words say so: the two
+// are within the gap tolerance, and so close that the step budget does not separate them (at a ratio
+// of 1 - 1e-4 the other eigenvector keeps some 13 % of its part after 20000 steps). A single real
+// extreme root farther from the next (a graded matrix's smallest eigenvalue, 1e-170 of the next,
+// both far below |A|) is one the iteration would separate at once: no run found its pair, and that
+// is what is said. Elsewhere the floats do not show one single real extreme eigenvalue.
+PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nullptr, const Value* moduli = nullptr,
+                           double size = 1.0) {
   const std::string which = is_max ? "largest" : "smallest";
   if (c != nullptr && moduli != nullptr && c->size() >= 3) {
     const auto& m = py::seq_record(*moduli).items;
@@ -292,11 +315,16 @@ PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nul
       if (a && b && std::isfinite(*a) && std::isfinite(*b) && *a > 0.0 && *b > 0.0) {
         const double low = std::fmin(*a, *b) * (1 - 2 * kGapTolerance);
         const double high = std::fmax(*a, *b) * (1 + 2 * kGapTolerance);
-        if (single_extreme_root(*c, is_max, low, high))
+        if (single_extreme_root(*c, is_max, low, high)) {
+          const double rho = *a / 2 + *b / 2;
+          const double reach = std::fmin(kGapTolerance / 2 * size, kUnseparatedRatio / 2 * rho);
+          if (!extreme_two_within(*c, is_max, rho, reach))
+            return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
           return std::unexpected(py::value_error(
               "the eigenvalue of " + which + " magnitude and the next one differ in magnitude by less than a " +
               "millionth of the size of A, closer than the iteration separates within its " +
               std::to_string(kIterationCap) + " steps, so the iteration does not converge"));
+        }
       }
     }
   }
@@ -631,7 +659,9 @@ std::optional<PyResult> la_triangular_eigenpair_answer(const py::PyError& failur
       sizes.push_back(Value::float64(std::fabs((*rows)[i][i].to_double())));
     QV_TRY(moduli, py::py_sorted(py::make_list(std::move(sizes)), false));
     QV_TRY(exact, la_exact_characteristic(read, 0));
-    return no_single_extreme(is_max, &exact.p, &moduli);
+    QV_TRY(norm, la_compute_frobenius_norm(read));
+    QV_TRY(size, at_least_one(norm));
+    return no_single_extreme(is_max, &exact.p, &moduli, size.float_value());
   }
   std::vector<Value> direction;
   for (const double x : pair->direction) direction.push_back(Value::float64(x));
@@ -681,7 +711,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   QV_TRY(separated, is_separated(moduli, is_max));
   if (!separated) {
     QV_TRY(unseparated, la_exact_characteristic(read, e));
-    return no_single_extreme(is_max, &unseparated.p, &moduli);
+    return no_single_extreme(is_max, &unseparated.p, &moduli, scale.float_value());
   }
   QV_TRY(target, py::py_float(lambda));
   QV_TRY(eigenvalue_tolerance, py::py_mul(Value::float64(kEigenvalueTolerance), scale));
@@ -731,7 +761,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     const auto& pair = py::tuple_items(polished);
     QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
     QV_TRY(apart, counted_apart(polynomial, eigenvalue, is_max));
-    if (apart && !*apart) return no_single_extreme(is_max, &polynomial, &moduli);
+    if (apart && !*apart) return no_single_extreme(is_max, &polynomial, &moduli, scale.float_value());
     // A Rayleigh quotient kept at 2^-40 of itself can lie some units in its last place from the
     // root: beyond kKeptUnits of it, as answered on A's own scale, the root is answered, to its
     // last bit.
@@ -792,7 +822,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   // iterated. Where no pair is right, a gap within kGapTolerance of max(1, |A|_F) is what failed it
   // (two eigenvalues 1e-9 apart beside 1, with eigenvectors that the floats cannot tell apart).
   QV_TRY(separated_in_scale, is_separated(moduli, is_max, scale));
-  if (!separated_in_scale) return no_single_extreme(is_max, &polynomial, &moduli);
+  if (!separated_in_scale) return no_single_extreme(is_max, &polynomial, &moduli, scale.float_value());
   return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
 }
 
