@@ -410,8 +410,10 @@ TEST(EigenScale, SubnormalAnswersConfirmedOnTheScaledProblem) {
       {"symmetric_eigenvalues", "[[2e-320, 1e-320, 0], [1e-320, 2e-320, 1e-320], [0, 1e-320, 2e-320]]",
        "eigenvalues", {5.86e-321, 2e-320, 3.414e-320}},
       {"symmetric_eigenvectors", "[[2e-320, 1e-320], [1e-320, 2e-320]]", "eigenvalues", {1e-320, 3e-320}},
-      // Where the scaling stops at 2^-1022, leaving the matrix near 1e-13: answered, not refused.
-      {"symmetric_eigenvectors", "[[1e-320, 4e-321], [4e-321, 3e-321]]", "eigenvalues", {1.18e-321, 1.182e-320}},
+      // Where the scaling stops at 2^-1022, leaving the matrix near 1e-13: answered, not refused, and
+      // from the digits typed (6.5e-321 -+ 5.315e-321; the floats' matrix gave 1.18e-321 and
+      // 1.182e-320, a spacing off each).
+      {"symmetric_eigenvectors", "[[1e-320, 4e-321], [4e-321, 3e-321]]", "eigenvalues", {1.186e-321, 1.1813e-320}},
       // The iterations: the floats' matrix is 1e-5 off the one typed, and no run converged on it.
       {"power_iteration", "[[4e-320, 2e-320], [2e-320, 3e-320]]", "eigenvalue", {5.5617e-320}},
       {"inverse_iteration", "[[4e-320, 2e-320], [2e-320, 3e-320]]", "eigenvalue", {1.438e-320}},
