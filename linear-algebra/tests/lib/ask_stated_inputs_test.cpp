@@ -74,7 +74,9 @@ TEST(AskStatedInputs, AWordOfPlaceBeforeTheValuePointsAtIt) {
       {"Find the trace of the square matrix below: [[1, 2], [3, 4]].", "5.0"},
       {"What is the rank of the matrix above: [[1, 2], [2, 4]]?", "1.0"},
       {"Find the adjugate of the square matrix below: [[1, 2], [3, 4]].", "[[4.0, -2.0], [-3.0, 1.0]]"},
+      {"Is the symmetric matrix below positive definite: [[2, -1], [-1, 2]]?", "true"},
       {"Find the trace of the matrix below: [[1, 2], [3, 4]] after it is doubled.", kRefused},
+      {"Find the trace of the matrix below twice: [[1, 2], [3, 4]].", kRefused},
       {"Find the trace of the matrix below: 2[[1, 2], [3, 4]].", kRefused},
   };
   for (const Case& c : cases) check(c);
@@ -88,6 +90,23 @@ TEST(AskStatedInputs, AChainOfTheCapabilitysWordsNamesItsResultOnce) {
       {"Find the eigenvalue of smallest magnitude of the inverse of [[4, 1], [2, 3]].", kRefused, "the inverse of"},
       {"Find the inverse of the inverse matrix of [[1, 2], [3, 5]].", kRefused, "is not read"},
       {"Find the trace of the trace of [[1, 2], [3, 5]].", kRefused, "is not read"},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+// Points written as pairs are the columns x and y where they are introduced as points or are the
+// only lists the question states, in any number; lists that no word tells apart go in the order
+// written.
+TEST(AskStatedInputs, PairsAndListsInTheOrderWritten) {
+  const Case cases[] = {
+      {"Fit a line to (1, 2), (2, 3), (3, 5), (4, 4).", "0.8"},
+      {"Find the least squares line for the points (1, 2), (2, 3), (3, 5), (4, 4), (5, 6).", "0.9"},
+      {"For my linear algebra class: Find the difference of the vectors [5, 3] and [2, 7].", "[3.0, -4.0]"},
+      {"Subtract the vector [1, 1] from the vector [5, 3].", "[4.0, 2.0]"},
+      // A run broken by other words, a list of another kind, or a point that is no pair.
+      {"Fit a line to (1, 2), (2, 3) and then (3, 5), (4, 4).", kRefused},
+      {"Fit a line to (1, 2), (2, 3), (3, 5) with weights [1, 1, 2].", kRefused},
+      {"Fit a line to (1, 2), (2, 3), (3, 5, 1).", kRefused},
   };
   for (const Case& c : cases) check(c);
 }

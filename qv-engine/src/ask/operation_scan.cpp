@@ -303,10 +303,14 @@ WrittenOnInputs OperationScan::written_on_inputs() {
     from -= marks;
     to += marks;
   }
+  std::vector<std::size_t> places;  // words of place apart from the value they point at
   for (auto& [from, to] : spans) {
     if (const auto place = place_word(from)) {
       result.unsaid[origin[*place]] = true;
       from = *place;
+    } else if (const auto apart = place_word_apart(from)) {
+      result.unsaid[origin[*apart]] = true;
+      places.push_back(origin[*apart]);
     }
     if (const auto lead = stating_lead(from)) {
       for (std::size_t k = *lead; k < from; ++k) result.unsaid[origin[k]] = true;
@@ -340,16 +344,33 @@ WrittenOnInputs OperationScan::written_on_inputs() {
   // question; where the question states no list, the reading needs its inputs anyway.
   result.stated = std::ranges::any_of(operands, [&](std::size_t i) { return tokens[i].kind == TokenKind::Group; });
   for (const auto& [from, to] : spans) result.accounted.emplace_back(origin[from], origin[to - 1] + 1);
+  for (std::size_t k : places) result.accounted.emplace_back(k, k + 1);
   return result;
 }
 
+bool OperationScan::place_at(std::size_t k) const {
+  if (k == 0 || !tokens[k].is_word() || !tokens[k - 1].is_word() || !is_kind_word(tokens[k - 1].lower)) return false;
+  const std::string_view word = tokens[k].lower;
+  return word_in_class(word, WordClass::Function) && !word_in_class(word, WordClass::Change) &&
+         !word_in_class(word, WordClass::Pointer) && !word_in_class(word, WordClass::Method);
+}
+
 std::optional<std::size_t> OperationScan::place_word(std::size_t from) const {
-  if (from < 3 || !tokens[from - 1].is_symbol(":") || !tokens[from - 2].is_word() || !is_kind_word(tokens[from - 3].lower))
-    return std::nullopt;
-  const std::string_view word = tokens[from - 2].lower;
-  const bool place = word_in_class(word, WordClass::Function) && !word_in_class(word, WordClass::Change) &&
-                     !word_in_class(word, WordClass::Pointer) && !word_in_class(word, WordClass::Method);
-  return place ? std::optional(from - 2) : std::nullopt;
+  if (from < 3 || !tokens[from - 1].is_symbol(":") || !place_at(from - 2)) return std::nullopt;
+  return from - 2;
+}
+
+std::optional<std::size_t> OperationScan::place_word_apart(std::size_t from) const {
+  if (from < 2 || !tokens[from - 1].is_symbol(":") || tokens[from].kind != TokenKind::Group) return std::nullopt;
+  for (std::size_t k = from - 1; k-- > 1;) {
+    const Token& t = tokens[k];
+    if (t.is_symbol(".") || t.is_symbol("?") || t.is_symbol("!") || t.is_symbol(";") || t.kind == TokenKind::Group) break;
+    // The word has no object of its own: "the matrix below to CSC format", not "the matrix of
+    // the system".
+    const Token& next = tokens[k + 1];
+    if (place_at(k) && !(next.is_word() && is_operand_lead(next.lower)) && next.kind != TokenKind::Number) return k;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::size_t> OperationScan::stating_lead(std::size_t from) const {

@@ -209,6 +209,10 @@ struct OperationScan {
   // A word of place between a kind word and the ":" before the input points at it ("the matrix
   // below: [[1, 2], [3, 4]]"): its position, which the input's span then holds.
   std::optional<std::size_t> place_word(std::size_t from) const;
+  // ... or earlier in the sentence that closes with ":" and the input ("Convert the matrix below to
+  // CSR format: [[...]]"): the word's position.
+  std::optional<std::size_t> place_word_apart(std::size_t from) const;
+  bool place_at(std::size_t k) const;
 
   // A sentence that opens with a word of the table that states an input, before the input's lead
   // words ("Take the matrix [[1, 2], [3, 4]].", "Consider the matrix A = ..."): where it starts.

@@ -105,17 +105,24 @@ void ValueReader::points_by_coordinate() {
   if (x == nullptr || y == nullptr) return;
   std::vector<std::size_t> at;
   std::vector<json::JsonValue> xs, ys;
+  bool other_lists = false;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (consumed[i] || tokens[i].kind != TokenKind::Group || !tokens[i].text.starts_with("(")) continue;
-    // The points are one run, introduced as points: "the points (1, 2), (2, 3) and (3, 5)",
-    // "through (0, 1), (1, 3)", "data: (...)"; a word before a point may be done to it.
-    if (at.empty() ? !introduces_points(i) : !joined_to(at.back(), i)) return;
+    if (consumed[i] || tokens[i].kind != TokenKind::Group) continue;
+    if (!tokens[i].text.starts_with("(")) {
+      other_lists = true;
+      continue;
+    }
+    // The points are one run: "(1, 2), (2, 3) and (3, 5)"; a word before a point may be done to it.
+    if (!at.empty() && !joined_to(at.back(), i)) return;
     auto point = read_group_value(tokens[i].text);
     if (!point || list_depth(*point) != 1 || point->items().size() != 2) return;
     xs.push_back(point->items()[0]);
     ys.push_back(point->items()[1]);
     at.push_back(i);
   }
+  // Introduced as points ("the points (1, 2), ...", "through (0, 1), ...", "data: ..."), or the
+  // only lists the question states ("Fit a line to (1, 2), (2, 3), (3, 5).").
+  if (at.empty() || !(introduces_points(at.front()) || !other_lists)) return;
   for (std::size_t i : at) consumed[i] = true;
   store(*x, json::JsonValue::array(std::move(xs)), false);
   store(*y, json::JsonValue::array(std::move(ys)), false);

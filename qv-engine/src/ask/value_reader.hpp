@@ -202,9 +202,9 @@ struct ValueReader {
   // Vectors written in parentheses for as many vector inputs are the vectors themselves.
   bool points_written_as_pairs() const;
 
-  // Points written as pairs for the columns x and y of a table, in one run introduced as points,
-  // give x their first coordinates and y their second, whatever their number; a point that is no
-  // pair, or a run not introduced as points, leaves both unread.
+  // Points written as pairs for the columns x and y of a table, in one run introduced as points
+  // or stated as the question's only lists, give x their first coordinates and y their second,
+  // whatever their number; a point that is no pair, or a run that is neither, leaves both unread.
   void points_by_coordinate();
   // Whether the group at i follows the words that introduce points ("the points", "through",
   // "data", ":"), and whether only "," and "and" stand between the groups at last and i.
