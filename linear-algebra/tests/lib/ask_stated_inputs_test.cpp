@@ -62,6 +62,7 @@ TEST(AskStatedInputs, ASentenceThatStatesTheInputIsItsBinding) {
       // "then" after nothing but the stated input orders nothing done to it.
       {"I have the matrix [[4, 7], [2, 6]]. Then invert it.", "[[0.6, -0.7], [-0.2, 0.4]]"},
       {"I have the matrix [[4, 7], [2, 6]]. Then double it.", kRefused, "'Then double it' is not read"},
+      {"Imagine the matrix [[4, 7], [2, 6]]. Then invert it.", kRefused, "'Then' is not read"},
       {"Find the trace of [[1, 2], [3, 4]]. Then transpose it.", kRefused},
       // The word opens the sentence, or it names no input.
       {"Find the trace and take the matrix [[1, 2], [3, 4]].", kRefused},
@@ -77,6 +78,9 @@ TEST(AskStatedInputs, AWordOfPlaceBeforeTheValuePointsAtIt) {
       {"Is the symmetric matrix below positive definite: [[2, -1], [-1, 2]]?", "true"},
       {"Find the trace of the matrix below: [[1, 2], [3, 4]] after it is doubled.", kRefused},
       {"Find the trace of the matrix below twice: [[1, 2], [3, 4]].", kRefused},
+      // A change before the ":" is no name the value is bound to.
+      {"Find the trace of the square matrix below, doubled: [[1, 2], [3, 4]].", kRefused, "'doubled' is not read"},
+      {"Find the trace of the square matrix, quadrupled: [[1, 2], [3, 4]].", kRefused, "'quadrupled' is not read"},
       {"Find the trace of the matrix below: 2[[1, 2], [3, 4]].", kRefused},
   };
   for (const Case& c : cases) check(c);
@@ -100,6 +104,7 @@ TEST(AskStatedInputs, AChainOfTheCapabilitysWordsNamesItsResultOnce) {
 TEST(AskStatedInputs, PairsAndListsInTheOrderWritten) {
   const Case cases[] = {
       {"Fit a line to (1, 2), (2, 3), (3, 5), (4, 4).", "0.8"},
+      {"Fit a line to the data: (1, 2), (2, 3), (3, 5), (4, 4).", "0.8"},
       {"Find the least squares line for the points (1, 2), (2, 3), (3, 5), (4, 4), (5, 6).", "0.9"},
       {"For my linear algebra class: Find the difference of the vectors [5, 3] and [2, 7].", "[3.0, -4.0]"},
       {"Subtract the vector [1, 1] from the vector [5, 3].", "[4.0, 2.0]"},
@@ -124,7 +129,9 @@ TEST(AskStatedInputs, AValueInTheOwnWritingOfTheResultIsItsInput) {
       {"Let A = [[0, 1], [0, 0]]. What is e^A?", "[[1.0, 1.0], [0.0, 1.0]]"},
       {"Compute A times B for A = [[1, 2], [3, 4]] and B = [[5, 6], [7, 8]].", "[[19.0, 22.0], [43.0, 50.0]]"},
       {"Compute [[2, 0], [1, 3]] times [[1, 1], [0, 2]].", "[[2.0, 2.0], [1.0, 7.0]]"},
+      {"Would you mind computing [[1, 1], [0, 1]]^3?", "[[1.0, 3.0], [0.0, 1.0]]"},
       // Anything else written on the writing is still a doubt.
+      {"Would you mind computing twice [[1, 1], [0, 1]]?", kRefused},
       {"Compute [[2, 1], [1, 1]]^5 squared.", kRefused},
       {"Compute [[2, 1], [1, 1]]^5 for k = 3.", kRefused, "k is given twice"},
       {"Compute A^3 for A = [[1, 1], [0, 1]]².", kRefused, "a power of"},

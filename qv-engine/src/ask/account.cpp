@@ -7,6 +7,7 @@
 #include "ask/account.hpp"
 #include "ask/accounting.hpp"
 #include "ask/chatter.hpp"
+#include "ask/lexicon.hpp"
 #include "ask/role_table.hpp"
 #include "ask/text_ops.hpp"
 #include "ask/words.hpp"
@@ -249,7 +250,11 @@ struct RolePass {
     if (has_class(i, WordClass::NumberWord) && basis.capability_word(t) && i + 1 < question.size() &&
         is_kind_word(question[i + 1].lower))
       return Capability;
-    if (size_sign || binds_at(question, i + 1)) return Value;  // "3 x 3", the "k" of "k = 2"
+    // "3 x 3", the "k" of "k = 2"; not a change written before a value ("..., doubled: [[...]]").
+    const LexiconEntry lexicon = binds_at(question, i + 1) ? lexicon_word(t.lower) : LexiconEntry{};
+    if (size_sign || (binds_at(question, i + 1) && !has_class(i, WordClass::Operation) && !lexicon.participle() &&
+                      !lexicon.of_change()))
+      return Value;
     if (has_class(t, WordClass::Pointer)) return Pointer;
     if (has_class(t, WordClass::Operation)) return Operation;
     if (basis.method_word && basis.method_word(t) && after_method_word(i)) return Capability;
@@ -287,11 +292,12 @@ struct RolePass {
   // "Suppose A = ...") changes nothing.
   bool harmless_signal(std::size_t i) const {
     // After nothing but the inputs stated ("I have the matrix A = .... Then invert it."), "then"
-    // orders nothing done to them: before it stand no question verb and no word an input's reading
-    // takes but its kind, its symbol and the word that states it ("Take the matrix ...").
+    // orders nothing done to them: before it stand no question verb, no signal of a change or a
+    // condition ("Imagine ...") and no word an input's reading takes but its kind, its symbol and
+    // the word that states it ("Take the matrix ...").
     const auto stated = [&](std::size_t k) {
       const Token& t = question[k];
-      if (t.is_word() && is_question_verb(t.lower)) return false;
+      if (t.is_word() && (is_question_verb(t.lower) || has_class(k, WordClass::Change))) return false;
       if (account[k] != Value) return account[k] == Neutral || account[k] == Sign || account[k] == Chatter;
       return !t.is_word() || is_operand_lead(t.lower) || has_class(k, WordClass::NameLead) || binds_at(question, k + 1);
     };

@@ -47,6 +47,11 @@ void OperationScan::read_capability() {
     formulas = &computed_writings;
   }
   courtesy = courtesy_tokens(question, [&](const Token& t) { return capability_word(stem_of(t)); });
+  // A phrase that asks without a question verb says nothing done to the input after it ("Would you
+  // mind computing [[1, 1], [0, 1]]^3?").
+  asking.assign(question.size(), false);
+  for (std::size_t k = 0; k < question.size(); ++k)
+    for (std::size_t end = asking_phrase_end(question, k), j = k; j < end; ++j) asking[j] = true;
 }
 
 std::optional<OperationScan::OwnWriting> OperationScan::own_writing(std::size_t i) const {
@@ -125,7 +130,7 @@ bool OperationScan::neutral_word(std::size_t k) const {
   if (is_operand(k) || (unicode::unicode_length(t.text) == 1 && t.lower != "a")) return false;
   const std::string stem = stem_of(t);
   return is_stop_word(t.lower) || is_stop_word(stem) || capability_word(stem) ||
-         is_neutral_word(t.lower) || courtesy[origin[k]];
+         is_neutral_word(t.lower) || courtesy[origin[k]] || asking[origin[k]];
 }
 
 bool OperationScan::sentence_sign(const Token& t) {

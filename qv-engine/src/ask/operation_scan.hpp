@@ -151,6 +151,7 @@ struct OperationScan {
 
   void read_capability();
   std::vector<bool> courtesy = {};  // per question token
+  std::vector<bool> asking = {};    // per question token: in a phrase that asks without a verb
 
   bool capability_word(std::string_view stem) const { return vocabulary.has(stem); }
 

@@ -121,8 +121,12 @@ void ValueReader::points_by_coordinate() {
     at.push_back(i);
   }
   // Introduced as points ("the points (1, 2), ...", "through (0, 1), ...", "data: ..."), or the
-  // only lists the question states ("Fit a line to (1, 2), (2, 3), (3, 5).").
-  if (at.empty() || !(introduces_points(at.front()) || !other_lists)) return;
+  // only lists the question states, right after "to" or "for" ("Fit a line to (1, 2), (2, 3),
+  // (3, 5)."): a word of no such place may be done to them ("the points square of (1, 2), ...").
+  const auto after_to = [&](std::size_t i) {
+    return i > 0 && tokens[i - 1].is_word() && (tokens[i - 1].lower == "to" || tokens[i - 1].lower == "for");
+  };
+  if (at.empty() || !(introduces_points(at.front()) || (!other_lists && after_to(at.front())))) return;
   for (std::size_t i : at) consumed[i] = true;
   store(*x, json::JsonValue::array(std::move(xs)), false);
   store(*y, json::JsonValue::array(std::move(ys)), false);

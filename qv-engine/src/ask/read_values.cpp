@@ -120,7 +120,9 @@ void ValueReader::written_assignments() {
       return unicode::unicode_to_lower(in.symbol) == word.lower;
     });
     if (input == procedure.inputs.end()) {
-      if (word_set_contains(index.symbols, word.lower) &&
+      // "data: (1, 2), (2, 3)" introduces the values, though "data" is another capability's input.
+      const bool introduces = tokens[i + 1].is_symbol(":") && is_dataset_noun(word_stem(word.lower));
+      if (word_set_contains(index.symbols, word.lower) && !introduces &&
           (value.kind == TokenKind::Number || value.kind == TokenKind::Group)) {
         consumed[i + 2] = true;
         ++reading.unplaced;

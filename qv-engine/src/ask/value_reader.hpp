@@ -203,7 +203,7 @@ struct ValueReader {
   bool points_written_as_pairs() const;
 
   // Points written as pairs for the columns x and y of a table, in one run introduced as points
-  // or stated as the question's only lists, give x their first coordinates and y their second,
+  // or stated as the question's only lists after "to" or "for", give x their first coordinates and y their second,
   // whatever their number; a point that is no pair, or a run that is neither, leaves both unread.
   void points_by_coordinate();
   // Whether the group at i follows the words that introduce points ("the points", "through",
