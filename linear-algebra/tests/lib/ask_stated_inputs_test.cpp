@@ -62,7 +62,7 @@ TEST(AskStatedInputs, ASentenceThatStatesTheInputIsItsBinding) {
       // "then" after nothing but the stated input orders nothing done to it.
       {"I have the matrix [[4, 7], [2, 6]]. Then invert it.", "[[0.6, -0.7], [-0.2, 0.4]]"},
       {"I have the matrix [[4, 7], [2, 6]]. Then double it.", kRefused, "'Then double it' is not read"},
-      {"Imagine the matrix [[4, 7], [2, 6]]. Then invert it.", kRefused, "'Then' is not read"},
+      {"Imagine the matrix [[4, 7], [2, 6]] were doubled. Then invert it.", kRefused, "'were doubled' is not read"},
       {"Find the trace of [[1, 2], [3, 4]]. Then transpose it.", kRefused},
       // The word opens the sentence, or it names no input.
       {"Find the trace and take the matrix [[1, 2], [3, 4]].", kRefused},
