@@ -1,9 +1,16 @@
 // The entries of a symmetric matrix's eigenvector that are exactly 0: for a simple eigenvalue lambda
 // with unit eigenvector v, v_i^2 is det(lambda I - A_(i)) / p'(lambda), A_(i) being A without row and
-// column i, so v_i = 0 exactly where lambda is also a root of det(x I - A_(i)).
+// column i, so v_i = 0 exactly where lambda is also a root of det(x I - A_(i)). Where the two
+// polynomials are coprime modulo a prime (neither's denominators a multiple of it), they are coprime
+// over the rationals: their monic gcd has coefficients free of that prime's denominators and keeps
+// its degree modulo it. So an entry is screened in word arithmetic first, and the exact polynomials,
+// whose coefficients run to thousands of digits beside entries of 1e-300 and 1e300, are formed only
+// for an entry the screen leaves open (a true zero entry, or, rarely, primes that all divide the
+// resultant).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -25,11 +32,22 @@ class SymmetricEigenvectorZeros {
 
  private:
   using Sturm = std::vector<ExactPolynomial>;
+  // A modulo one screening prime and det(x I - A) modulo it.
+  struct Screen {
+    std::vector<std::vector<std::uint64_t>> matrix;
+    std::vector<std::uint64_t> polynomial;
+  };
+  void form_screens();
+  // Whether det(x I - A) and det(x I - A_(i)) are coprime modulo some screening prime.
+  bool coprime_with_minor(std::size_t i);
   // The Sturm sequence of the square-free part of p (degree 1 or more), or nothing for degree 0.
   static std::optional<Sturm> square_free_sturm(const ExactPolynomial& p);
   const std::optional<Sturm>& shared_with_minor(std::size_t i);
 
   RationalMatrix A_;
+  bool screened_ = false;
+  std::vector<std::optional<Screen>> screens_;  // one per screening prime
+  std::vector<std::optional<bool>> coprime_;
   bool formed_ = false;
   ExactPolynomial p_;
   std::optional<Sturm> p_sturm_, repeated_sturm_;

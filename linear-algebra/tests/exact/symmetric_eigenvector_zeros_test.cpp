@@ -1,6 +1,7 @@
 // The exactly zero entries of a simple eigenvalue's eigenvector, found from the characteristic
 // polynomials of the principal minors: found where they are 0, never where they are merely small,
-// and none claimed where the interval holds more than one eigenvalue or a repeated one.
+// and none claimed where the interval holds more than one eigenvalue or a repeated one; at every
+// scale alike, whether the screen modulo primes decides an entry or the exact polynomials do.
 #include "exact/symmetric_eigenvector_zeros.hpp"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,12 @@ TEST(SymmetricEigenvectorZeros, FoundOnlyWhereExactlyZero) {
   RationalMatrix perturbed = tridiagonal;
   perturbed[0][0] = Rational(6) + la_exact_power_of_ten(-30);
   const RationalMatrix repeated = integers({{2, 0, 0}, {0, 2, 0}, {0, 0, 5}});
+  // Entries of 1e300 and 1e-300, whose polynomials have coefficients of some thousand digits: a
+  // block whose eigenvector of 2 is e_3, and the same coupled by 1e-300 in the last row.
+  const Rational big = la_exact_power_of_ten(300), tiny = la_exact_power_of_ten(-300);
+  const RationalMatrix blocks = {{big, tiny, Rational(0)}, {tiny, Rational(1), Rational(0)}, {Rational(0), Rational(0), Rational(2)}};
+  RationalMatrix coupled = blocks;
+  coupled[0][2] = coupled[2][0] = tiny;
   struct Case {
     const char* name;
     RationalMatrix A;
@@ -48,6 +55,8 @@ TEST(SymmetricEigenvectorZeros, FoundOnlyWhereExactlyZero) {
       {"two eigenvalues in the interval", tridiagonal, Rational(4), Rational(7), {false, false, false}},
       {"a repeated eigenvalue", repeated, ratio(3, 2), ratio(5, 2), {false, false, false}},
       {"the simple eigenvalue beside a repeated one", repeated, Rational(4), Rational(6), {true, true, false}},
+      {"1e300 beside 1e-300 in blocks", blocks, ratio(3, 2), ratio(5, 2), {true, true, false}},
+      {"1e300 beside 1e-300 coupled", coupled, ratio(3, 2), ratio(5, 2), {false, false, false}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(la_eigenvector_zero_entries(c.A, c.lo, c.hi, {true, true, true}), c.zero) << c.name;

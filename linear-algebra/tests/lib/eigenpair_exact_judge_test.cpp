@@ -181,6 +181,21 @@ TEST(EigenpairExactJudge, RefusalsSayWhatIsTrue) {
   }
 }
 
+// An eigenvalue just beyond the largest float (1.7976931348623157e308 + 1.5e292, which the float
+// iteration holds as the largest float itself) is named by its own leading digits, not as 1e308.
+TEST(EigenpairExactJudge, AnEigenvalueBeyondTheFloatsIsRefusedWithItsSize) {
+  const std::string text =
+      "Dominant eigenvalue by power iteration: with these inputs, eigenvalue comes out at about 1.8e308, larger "
+      "than the largest number this program can represent (about 1.8e308).";
+  for (const char* A : {"[[1.7976931348623157e308, 1.64e300], [1.64e300, 1]]",
+                        "[[1.7976931348623157e308, 1.64e300, 0], [1.64e300, 1e-300, 5], [0, 5, 1]]"}) {
+    SCOPED_TRACE(A);
+    const json::JsonValue outcome = test::solve_matrix("power_iteration", A);
+    EXPECT_EQ(outcome.find("outcome")->as_string(), "INVALID_INPUT");
+    EXPECT_EQ(outcome.find("message")->as_string(), text);
+  }
+}
+
 TEST(EigenpairExactJudge, AnEigenvalueBelowTheFloatsIsRefusedWithItsSize) {
   // About 1e-450: a float on the scale the iteration works on, 0.0 once scaled back.
   const json::JsonValue outcome = test::solve_matrix("inverse_iteration", "[[0, -1e-300], [1e-300, 1e-150]]");

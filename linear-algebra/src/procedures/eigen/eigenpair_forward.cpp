@@ -125,11 +125,11 @@ PyResult la_forward_judged_eigenpair(const Value& A, PyResult answer, const std:
   if (*lambda != 0.0 && !la_eigenpair_needs_exact_judge(A, *lambda, *v)) return answer;
   QV_TRY(exact, la_exact_eigenpair_for(A, *near, *v));
   if (!exact) return answer;
-  // The root's nearest double is 0 below half the least subnormal, infinite beyond the floats.
-  if (exact->eigenvalue == 0.0 || !std::isfinite(exact->eigenvalue)) {
-    QV_TRY(order, la_decimal_order(py::make_fraction(exact->root)));
-    return la_refuse_out_of_range("eigenvalue", order);
-  }
+  // The root's nearest double is 0 below half the least subnormal, infinite beyond the floats; the
+  // refusal names the root by its own leading digits, so that one just past the largest float reads
+  // about 1.8e308, not 1e308, which would be below it.
+  if (exact->eigenvalue == 0.0 || !std::isfinite(exact->eigenvalue))
+    return la_refuse_out_of_range_of("eigenvalue", py::make_fraction(exact->root));
   // Held to the root itself, not to its rounding, so that a kept eigenvalue is within four units.
   bool kept = false;
   if (*lambda != 0.0) {
@@ -210,10 +210,8 @@ py::PyResultOf<std::optional<Value>> la_exact_extreme_eigenpair(const Value& A, 
     start.push_back(1.0 + static_cast<double>(i) / (2.0 * static_cast<double>(rows.size())));
   QV_TRY(pair, la_exact_eigenpair_for(A, exact_lambda, start));
   if (!pair) return Result();
-  if (pair->eigenvalue == 0.0 || !std::isfinite(pair->eigenvalue)) {
-    QV_TRY(order, la_decimal_order(py::make_fraction(pair->root)));
-    return std::unexpected(la_refuse_out_of_range("eigenvalue", order).error());
-  }
+  if (pair->eigenvalue == 0.0 || !std::isfinite(pair->eigenvalue))
+    return std::unexpected(la_refuse_out_of_range_of("eigenvalue", py::make_fraction(pair->root)).error());
   return Result(py::make_dict({{py::make_str("eigenvalue"), Value::float64(pair->eigenvalue)},
                                {py::make_str("eigenvector"), list_of(pair->eigenvector)}}));
 }
