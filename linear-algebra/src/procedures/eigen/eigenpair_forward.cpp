@@ -83,7 +83,15 @@ py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const Val
   using Result = std::optional<RoundedEigenpair>;
   QV_TRY(rows, la_exact_matrix_entries(A));
   if (rows.empty()) return Result();
-  const ExactPolynomial c = la_characteristic_polynomial_of(rows);
+  return la_exact_eigenpair_for(rows, la_characteristic_polynomial_of(rows), lambda, v);
+}
+
+py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const RationalMatrix& rows,
+                                                                      const ExactPolynomial& c,
+                                                                      const py::Rational& lambda,
+                                                                      const std::vector<double>& v) {
+  using Result = std::optional<RoundedEigenpair>;
+  if (rows.empty()) return Result();
   QV_TRY(pair, la_rounded_eigenpair(rows, c, lambda, v));
   if (!pair) return Result();
   QV_TRY(fixed, la_fix_vector_sign(list_of(pair->eigenvector), Value::float64(kSignTolerance)));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exact/exact_eigenvector.hpp"
+#include "exact/exact_polynomial_types.hpp"
 #include "py/error.hpp"
 #include "py/exact.hpp"
 #include "py/value.hpp"
@@ -33,6 +34,12 @@ bool la_eigenpair_needs_exact_judge(const py::Value& A, double lambda, const std
 // The exact eigenpair of A as read (its entries as typed) for the root near lambda, the eigenvector
 // in the sign convention; nothing where la_rounded_eigenpair proves none.
 py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const py::Value& A, const py::Rational& lambda,
+                                                                      const std::vector<double>& v);
+// The same on A's exact rows and their characteristic polynomial c, for a caller that asks for
+// several of A's pairs and forms c once.
+py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const RationalMatrix& rows,
+                                                                      const ExactPolynomial& c,
+                                                                      const py::Rational& lambda,
                                                                       const std::vector<double>& v);
 
 // The check's measure of a claimed pair of A as read: where the pair needs the exact judge and A

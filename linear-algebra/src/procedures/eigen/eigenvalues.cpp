@@ -32,6 +32,7 @@
 #include "procedures/eigen/kernels_lu_solver.hpp"
 #include "procedures/arithmetic/matrices.hpp"
 #include "reading/readers.hpp"
+#include "exact/exact_polynomial.hpp"
 #include "exact/real_rooted_spectrum.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/symmetric_eigenvector_zeros.hpp"
@@ -281,6 +282,10 @@ py::PyResultOf<std::optional<std::vector<Value>>> exact_eigenvectors(const Value
   using Result = std::optional<std::vector<Value>>;
   auto& lambda = py::seq_record(eigenvalues).items;
   if (lambda.size() != vectors.size()) return Result();
+  // A's polynomial, some thousand digits a coefficient beside entries of 1e+-300, serves every pair.
+  QV_TRY(rows, la_exact_matrix_entries(A));
+  if (rows.empty()) return Result();
+  const ExactPolynomial c = la_characteristic_polynomial_of(rows);
   for (std::size_t k = 0; k < vectors.size(); ++k) {
     QV_TRY(l, py::py_as_f64(lambda[k]));
     if (l == 0.0 || !std::isfinite(l)) return Result();
@@ -290,7 +295,7 @@ py::PyResultOf<std::optional<std::vector<Value>>> exact_eigenvectors(const Value
       v.push_back(d);
     }
     QV_TRY(exact_l, py::float_as_ratio(l));
-    QV_TRY(pair, la_exact_eigenpair_for(A, exact_l, v));
+    QV_TRY(pair, la_exact_eigenpair_for(rows, c, exact_l, v));
     if (!pair || pair->eigenvector.size() != v.size() || !std::isfinite(pair->eigenvalue) ||
         pair->eigenvalue == 0.0)
       return Result();
