@@ -10,10 +10,15 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "eigen_property_support.hpp"
 #include "json/json.hpp"
+#include "procedures/common/check_tolerance.hpp"
+#include "procedures/eigen/eigenpair_forward.hpp"
+#include "procedures/eigen/eigenvalues.hpp"
+#include "py/records.hpp"
 
 namespace qv::la {
 namespace eigenpair_exact_judge_test {
@@ -206,6 +211,65 @@ TEST(EigenpairExactJudge, AnEigenvalueBelowTheFloatsIsRefusedWithItsSize) {
   // Its largest eigenvalue, 1e-150, is answered.
   const json::JsonValue largest = test::solve_matrix("power_iteration", "[[0, -1e-300], [1e-300, 1e-150]]");
   EXPECT_EQ(largest.find("outcome")->as_string(), "SOLVED");
+}
+
+
+// A millionth in one eigenvector entry, one entry at a time, is withheld by the checks, the entry
+// the residual cannot see among them, on each matrix times 1e-200, 1 and 1e200; the answer itself
+// passes. Such an entry is judged against the check's own eigenvector, so that a fault the
+// compute's exact eigenpair shared would not pass.
+TEST(EigenpairExactJudge, AMillionthInAnyEntryIsWithheldAtEveryScale) {
+  struct Case {
+    const char* key;
+    std::vector<std::vector<double>> A;
+  };
+  const Case cases[] = {
+      {"inverse_iteration", {{1, 1e100, 1e100}, {1e100, 1e50, -1e100}, {1e100, -1, 1e100}}},
+      {"power_iteration", {{1e-100, 1e50, -1e50}, {-1, 1e-50, -1e50}, {0, -1e-100, -1e50}}},
+      {"inverse_iteration", {{0, 1e-50, -1e100}, {-1e100, 1, 0}, {-1, -1e-100, 1e-100}}},
+      {"power_iteration", {{1, 1e-40, 1e-80}, {1e-40, 2e-80, 3e-120}, {1e-80, 3e-120, 5e-160}}},
+  };
+  for (const Case& c : cases) {
+    for (const double scale : {1e-200, 1.0, 1e200}) {
+      std::vector<std::vector<double>> A = c.A;
+      std::vector<py::Value> rows;
+      for (auto& row : A) {
+        std::vector<py::Value> entries;
+        for (double& a : row) entries.push_back(py::Value::float64(a *= scale));
+        rows.push_back(py::make_list(std::move(entries)));
+      }
+      const py::Value matrix = py::make_list(std::move(rows));
+      const std::string text = test::text_of(A);
+      SCOPED_TRACE(std::string(c.key) + " " + text);
+      const json::JsonValue outcome = test::solve_matrix(c.key, text);
+      ASSERT_EQ(outcome.find("outcome")->as_string(), "SOLVED") << outcome.find("message")->as_string();
+      const auto& values = outcome.find("values")->items();
+      const double lambda = number_of(values[0].items()[1]);
+      std::vector<double> v;
+      for (const auto& x : values[1].items()[1].items()) v.push_back(number_of(x));
+      const auto check = std::string(c.key) == "power_iteration" ? la_power_iteration_check : la_inverse_iteration_check;
+      const auto residual = [&](const std::vector<double>& claimed) {
+        std::vector<py::Value> entries;
+        for (const double x : claimed) entries.push_back(py::Value::float64(x));
+        const py::Value claim = py::make_dict({{py::make_str("eigenvalue"), py::Value::float64(lambda)},
+                                               {py::make_str("eigenvector"), py::make_list(std::move(entries))}});
+        const pack::NativeResult result = check(claim, {{"A", A}});
+        const auto* solved = std::get_if<pack::Solved>(&result);
+        return solved == nullptr ? HUGE_VAL : solved->residual;
+      };
+      EXPECT_LE(residual(v), kCheckTolerance);
+      bool hidden = false;
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == 0.0) continue;
+        std::vector<double> faulty = v;
+        faulty[i] *= 1 + 1e-6;
+        hidden = hidden || la_eigenpair_needs_exact_judge(matrix, lambda, faulty);
+        EXPECT_GT(residual(faulty), kCheckTolerance) << "entry " << i << " of " << v[i];
+      }
+      // Some entry is one the residual cannot see.
+      EXPECT_TRUE(hidden);
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "reading/eigen_access.hpp"
 #include "procedures/eigen/eigen_graded_check.hpp"
 #include "procedures/eigen/eigenpair_forward.hpp"
+#include "procedures/eigen/eigenvector_adjugate_judge.hpp"
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_reading.hpp"
 #include "procedures/eigen/eigen_scaling.hpp"
@@ -258,7 +259,9 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
   QV_TRY(componentwise, la_measure_componentwise_eigenpair_error(input, claimed, v, FloatReading::kShortestDecimal));
   QV_TRY(own_size, own_size_eigenvalue_error(input, claimed, is_max));
   if (std::isnan(componentwise) || std::isnan(own_size)) return fail_residual();
-  // Where the residual leaves an entry free, the claim is held to A's exact pair entry by entry.
+  // Where the residual leaves an entry free, the vector is held entry by entry to the eigenvector
+  // that the check finds itself from A as read and the claimed eigenvalue, by no road the compute
+  // takes; the eigenvalue is held to its own digits by own_size above.
   QV_TRY(claimed_lambda, py::py_as_f64(claimed));
   QV_TRY(claimed_vector, py::py_iter_collect(v));
   std::vector<double> entries;
@@ -266,7 +269,12 @@ PyResult check_extreme_eigenpair(const Value& inputs, const Value& outputs, bool
     QV_TRY(d, py::py_as_f64(x));
     entries.push_back(d);
   }
-  QV_TRY(forward, la_eigenpair_exact_deviation(input, claimed_lambda, entries));
+  double forward = 0.0;
+  if (std::isfinite(claimed_lambda) && claimed_lambda != 0.0 &&
+      la_eigenpair_needs_exact_judge(input, claimed_lambda, entries)) {
+    QV_TRY(deviation, la_eigenvector_adjugate_deviation(input, claimed_lambda, entries));
+    forward = deviation;
+  }
   if (std::isnan(forward)) return fail_residual();
   const double worst = std::max({componentwise, own_size, forward});
   // The QR spectrum of a matrix far from normal can miss its small eigenvalues by far more than a

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -13,7 +12,6 @@
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
-#include "procedures/common/entrywise_deviation.hpp"
 #include "procedures/eigen/general_spectrum.hpp"
 #include "procedures/eigen/kernels_eigenpair.hpp"
 #include "procedures/arithmetic/matrices.hpp"
@@ -99,20 +97,6 @@ py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const Rat
   if (!entries) return Result();
   pair->eigenvector = *entries;
   return pair;
-}
-
-py::PyResultOf<double> la_eigenpair_exact_deviation(const Value& A, double lambda, const std::vector<double>& v) {
-  if (!std::isfinite(lambda) || lambda == 0.0 || !la_eigenpair_needs_exact_judge(A, lambda, v))
-    return 0.0;
-  QV_TRY(exact_lambda, py::float_as_ratio(lambda));
-  QV_TRY(exact, la_exact_eigenpair_for(A, exact_lambda, v));
-  if (!exact) return 0.0;
-  // A subnormal entry is held to the spacing below which a unit vector keeps no digits, and an
-  // entry that should be 0 to that spacing too.
-  const double vector = la_entrywise_deviation_up_to_sign(v, exact->eigenvector, EntryFloor::kSmallestNormal)
-                            .value_or(std::numeric_limits<double>::quiet_NaN());
-  const double value = std::fabs(((exact_lambda - exact->root) / exact->root).to_double());
-  return std::max(vector, value);
 }
 
 PyResult la_forward_judged_eigenpair(const Value& A, PyResult answer, const std::optional<py::Rational>& computed) {

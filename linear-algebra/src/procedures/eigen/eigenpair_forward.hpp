@@ -3,8 +3,9 @@
 // an entry of v only through the rows where that entry's term is not swamped by the rounding of the
 // others: beside entries of 1e300 an eigenvector entry of -7e-151 moves every row by less than the
 // rounding of the entries of 0.7 does, so 6e-17 in its place passes. Where some entry is hidden so,
-// or A's entries span so many orders that the terms can cancel unseen, the pair is measured against
-// la_rounded_eigenpair's.
+// or A's entries span so many orders that the terms can cancel unseen, the compute answers
+// la_rounded_eigenpair's pair where its own lies off it, and the check holds the answer to an
+// eigenvector it finds by a road of its own (eigenvector_adjugate_judge.hpp).
 #pragma once
 
 #include <optional>
@@ -20,9 +21,10 @@ namespace qv::la {
 
 // How much of its row's size |A| |v| + |lambda| |v| an entry of v must move some row of the residual
 // A v - lambda v by, for a change of itself, to be held by it: 2^-10, so that the residual's 1e-9
-// holds such an entry to a millionth of itself. Below, the entry is held to A's exact eigenpair, by
-// the compute (which answers that pair where its own lies more than four units off) and by the
-// check alike, so that no entry the check holds to the exact pair is left unjudged by the compute.
+// holds such an entry to a millionth of itself. Below, the compute holds the entry to A's exact
+// eigenpair (answering that pair where its own lies more than four units off) and the check holds
+// it to its own eigenvector, one threshold for both, so that no entry the check judges so is left
+// unjudged by the compute.
 inline constexpr double kResidualVisibility = 0x1p-10;
 
 // Whether the pair (lambda, v) of A as read needs the exact eigenpair to be judged: A's nonzero
@@ -41,12 +43,6 @@ py::PyResultOf<std::optional<RoundedEigenpair>> la_exact_eigenpair_for(const Rat
                                                                       const ExactPolynomial& c,
                                                                       const py::Rational& lambda,
                                                                       const std::vector<double>& v);
-
-// The check's measure of a claimed pair of A as read: where the pair needs the exact judge and A
-// has an exact pair there, the larger of the eigenvector's entrywise deviation from the exact unit
-// eigenvector (up to its sign, floored at 2^-1022) and the eigenvalue's distance from the exact one
-// relative to it; 0 otherwise, the residual alone judging the claim.
-py::PyResultOf<double> la_eigenpair_exact_deviation(const py::Value& A, double lambda, const std::vector<double>& v);
 
 // The compute's answer {"eigenvalue", "eigenvector"} for A as read, judged exactly where the
 // residual cannot judge it: an eigenvalue more than four units in its last place from the exact
