@@ -2,7 +2,8 @@
 // example, and the largest input each allows (10 x 10 matrices of 3-decimal entries; the 2 x 2
 // capability's largest is its own size), a badly scaled and a graded 10 x 10 general matrix, the
 // general and symmetric eigenvalues of one matrix unscaled and times 1e-300 or 1e300, the power and
-// inverse iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, a triangular
+// inverse iterations of one matrix unscaled, scaled by 1e-250 or 1e300 and graded, the symmetric
+// eigenvectors of a graded matrix and of one whose entries 1e-300 and 1e300 lie side by side, a triangular
 // matrix whose entries span 1e+-268, and the power and inverse iterations of matrices whose entries
 // 1e-300 and 1e300 lie side by side, compute and check included. Where the float values stay off
 // and the roots are found exactly: 10 x 10 nearly rank-deficient symmetric and near rank-one
@@ -235,6 +236,25 @@ std::string mixed_text(const Matrix& m, std::uint32_t seed) {
   return text + "]";
 }
 
+// mixed_text's scales drawn for the upper triangle and mirrored, for the symmetric capabilities.
+std::string mixed_symmetric_text(const Matrix& m, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  const char* scales[] = {"e-300", "", "e300"};
+  std::vector<std::vector<std::string>> entries(kSize, std::vector<std::string>(kSize));
+  for (int i = 0; i < kSize; ++i)
+    for (int j = i; j < kSize; ++j) {
+      const char* scale = scales[generator() % 3u];
+      entries[i][j] = entries[j][i] = m[i][j] == 0 ? "0" : decimal_text(m[i][j]) + scale;
+    }
+  std::string text = "[";
+  for (int i = 0; i < kSize; ++i) {
+    text += i == 0 ? "[" : ", [";
+    for (int j = 0; j < kSize; ++j) text += (j ? ", " : "") + entries[i][j];
+    text += "]";
+  }
+  return text + "]";
+}
+
 const Matrix kGeneral = random_thousandths(20240611u);
 const Matrix kSymmetric = symmetric_from(random_thousandths(20240612u), 0);
 const Matrix kDefinite = symmetric_from(random_thousandths(20240613u), 60000);
@@ -253,6 +273,9 @@ BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10_times_1e-300, "symmetric_ei
 BENCHMARK_CAPTURE(solve, symmetric_eigenvalues_10x10_times_1e300, "symmetric_eigenvalues", scaled_text(kSymmetric, 300));
 BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_example, "symmetric_eigenvectors", "[[2, 1], [1, 2]]");
 BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_10x10, "symmetric_eigenvectors", matrix_text(kSymmetric));
+BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_10x10_graded, "symmetric_eigenvectors", graded_text(kSymmetric));
+BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_10x10_1e-300_beside_1e300, "symmetric_eigenvectors",
+                  mixed_symmetric_text(kSymmetric, 20240662u));
 BENCHMARK_CAPTURE(solve, power_iteration_example, "power_iteration", "[[4, 1], [2, 3]]");
 BENCHMARK_CAPTURE(solve, power_iteration_10x10_positive, "power_iteration", matrix_text(positive_entries(20240614u)));
 BENCHMARK_CAPTURE(solve, power_iteration_10x10_slow, "power_iteration", matrix_text(second_difference()));

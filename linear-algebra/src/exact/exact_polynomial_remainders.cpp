@@ -12,6 +12,7 @@
 
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_polynomial_integer.hpp"
+#include "exact/prime_screen.hpp"
 
 namespace qv::la {
 namespace {
@@ -58,6 +59,13 @@ ExactPolynomial rational_of(const IntegerPolynomial& a) {
 }  // namespace
 
 ExactPolynomial la_poly_gcd(ExactPolynomial a, ExactPolynomial b) {
+  // The remainder sequence of two coprime polynomials ends in a constant, whose monic form is 1.
+  {
+    ExactPolynomial ta = a, tb = b;
+    la_poly_trim(ta);
+    la_poly_trim(tb);
+    if (la_poly_coprime_screened(ta, tb)) return ExactPolynomial{py::Rational(1)};
+  }
   IntegerPolynomial x = primitive_of(a), y = primitive_of(b);
   while (!y.empty()) {
     IntegerPolynomial r = positive_remainder(std::move(x), y);

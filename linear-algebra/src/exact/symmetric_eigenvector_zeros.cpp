@@ -2,103 +2,16 @@
 // (symmetric_eigenvector_zeros.hpp).
 #include "exact/symmetric_eigenvector_zeros.hpp"
 
-#include <gmp.h>
-
-#include <array>
 #include <cstdint>
 #include <utility>
 
 #include "exact/exact_polynomial.hpp"
+#include "exact/prime_screen.hpp"
 
 namespace qv::la {
 namespace {
 
 std::size_t degree(const ExactPolynomial& p) { return p.empty() ? 0 : p.size() - 1; }
-
-using u64 = std::uint64_t;
-using u128 = unsigned __int128;
-
-// Primes below 2^64 for the coprimality screen: 2^61 - 1, 2^63 - 25 and 2^64 - 59.
-constexpr std::array<u64, 3> kScreenPrimes = {0x1FFFFFFFFFFFFFFFULL, 0x7FFFFFFFFFFFFFE7ULL, 0xFFFFFFFFFFFFFFC5ULL};
-
-// Arithmetic in the integers modulo the prime q.
-struct PrimeField {
-  u64 q;
-  u64 add(u64 a, u64 b) const { return a >= q - b ? a - (q - b) : a + b; }
-  u64 sub(u64 a, u64 b) const { return a >= b ? a - b : a + (q - b); }
-  u64 mul(u64 a, u64 b) const { return static_cast<u64>(static_cast<u128>(a) * b % q); }
-  u64 inverse(u64 a) const {  // a nonzero: a^(q - 2)
-    u64 out = 1, base = a;
-    for (u64 e = q - 2; e > 0; e >>= 1) {
-      if (e & 1) out = mul(out, base);
-      base = mul(base, base);
-    }
-    return out;
-  }
-};
-
-// x modulo q, or nothing where its denominator is a multiple of q.
-std::optional<u64> residue_of(const py::Rational& x, const PrimeField& f) {
-  const Mpz num = x.numerator(), den = x.denominator();
-  const u64 d = mpz_fdiv_ui(den.get(), f.q);
-  if (d == 0) return std::nullopt;
-  return f.mul(mpz_fdiv_ui(num.get(), f.q), f.inverse(d));
-}
-
-using Residues = std::vector<std::vector<u64>>;
-
-// det(x I - M) modulo q by Berkowitz's division-free recurrence, the highest coefficient first:
-// each leading block's polynomial is the previous one times the Toeplitz column 1, -a, -R C,
-// -R M C, ... of the row R, column C and corner a that the block adds.
-std::vector<u64> characteristic_mod(const Residues& M, const PrimeField& f) {
-  const std::size_t m = M.size();
-  std::vector<u64> c = {1};
-  for (std::size_t r = 0; r < m; ++r) {
-    std::vector<u64> t(r + 2, 0);
-    t[0] = 1;
-    t[1] = f.sub(0, M[r][r]);
-    std::vector<u64> w(r);
-    for (std::size_t i = 0; i < r; ++i) w[i] = M[i][r];
-    for (std::size_t k = 0; k < r; ++k) {
-      u64 dot = 0;
-      for (std::size_t j = 0; j < r; ++j) dot = f.add(dot, f.mul(M[r][j], w[j]));
-      t[k + 2] = f.sub(0, dot);
-      std::vector<u64> next(r, 0);
-      for (std::size_t i = 0; i < r; ++i)
-        for (std::size_t j = 0; j < r; ++j) next[i] = f.add(next[i], f.mul(M[i][j], w[j]));
-      w = std::move(next);
-    }
-    std::vector<u64> grown(r + 2, 0);
-    for (std::size_t i = 0; i < r + 2; ++i)
-      for (std::size_t j = 0; j <= r && j <= i; ++j) grown[i] = f.add(grown[i], f.mul(t[i - j], c[j]));
-    c = std::move(grown);
-  }
-  return c;
-}
-
-// Whether a and b (highest coefficient first, leading 1) have a constant gcd modulo q.
-bool coprime_mod(std::vector<u64> a, std::vector<u64> b, const PrimeField& f) {
-  const auto trim = [](std::vector<u64>& p) {
-    std::size_t lead = 0;
-    while (lead < p.size() && p[lead] == 0) ++lead;
-    p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(lead));
-  };
-  trim(a);
-  trim(b);
-  while (!b.empty()) {
-    if (b.size() == 1) return true;
-    // a mod b, a's leading terms cancelled one at a time.
-    const u64 lead_inverse = f.inverse(b[0]);
-    while (a.size() >= b.size()) {
-      const u64 factor = f.mul(a[0], lead_inverse);
-      for (std::size_t i = 0; i < b.size(); ++i) a[i] = f.sub(a[i], f.mul(factor, b[i]));
-      a.erase(a.begin());
-      trim(a);
-    }
-    std::swap(a, b);
-  }
-  return a.size() <= 1;
-}
 
 }  // namespace
 
@@ -115,20 +28,20 @@ std::optional<SymmetricEigenvectorZeros::Sturm> SymmetricEigenvectorZeros::squar
 
 bool SymmetricEigenvectorZeros::coprime_with_minor(std::size_t i) {
   if (!coprime_[i]) {
+    const auto& fields = la_screen_fields();
     bool coprime = false;
-    for (std::size_t k = 0; k < kScreenPrimes.size() && !coprime; ++k) {
+    for (std::size_t k = 0; k < fields.size() && !coprime; ++k) {
       if (!screens_[k]) continue;
-      const PrimeField f{kScreenPrimes[k]};
-      const Residues& M = screens_[k]->matrix;
-      Residues minor;
+      const ResidueMatrix& M = screens_[k]->matrix;
+      ResidueMatrix minor;
       for (std::size_t r = 0; r < M.size(); ++r) {
         if (r == i) continue;
-        std::vector<u64> row;
+        std::vector<std::uint64_t> row;
         for (std::size_t c = 0; c < M.size(); ++c)
           if (c != i) row.push_back(M[r][c]);
         minor.push_back(std::move(row));
       }
-      coprime = coprime_mod(screens_[k]->polynomial, characteristic_mod(minor, f), f);
+      coprime = la_coprime_residues(screens_[k]->polynomial, la_characteristic_residues(minor, fields[k]), fields[k]);
     }
     coprime_[i] = coprime;
   }
@@ -137,15 +50,15 @@ bool SymmetricEigenvectorZeros::coprime_with_minor(std::size_t i) {
 
 void SymmetricEigenvectorZeros::form_screens() {
   screened_ = true;
-  screens_.resize(kScreenPrimes.size());
-  for (std::size_t k = 0; k < kScreenPrimes.size(); ++k) {
-    const PrimeField f{kScreenPrimes[k]};
+  const auto& fields = la_screen_fields();
+  screens_.resize(fields.size());
+  for (std::size_t k = 0; k < fields.size(); ++k) {
     Screen screen;
     bool usable = true;
     for (const auto& row : A_) {
-      std::vector<u64> residues;
+      std::vector<std::uint64_t> residues;
       for (const py::Rational& x : row) {
-        const auto r = residue_of(x, f);
+        const auto r = la_residue(x, fields[k]);
         if (!r) {
           usable = false;
           break;
@@ -156,7 +69,7 @@ void SymmetricEigenvectorZeros::form_screens() {
       screen.matrix.push_back(std::move(residues));
     }
     if (!usable) continue;
-    screen.polynomial = characteristic_mod(screen.matrix, f);
+    screen.polynomial = la_characteristic_residues(screen.matrix, fields[k]);
     screens_[k] = std::move(screen);
   }
 }

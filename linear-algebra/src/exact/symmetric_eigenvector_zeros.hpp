@@ -1,12 +1,10 @@
 // The entries of a symmetric matrix's eigenvector that are exactly 0: for a simple eigenvalue lambda
 // with unit eigenvector v, v_i^2 is det(lambda I - A_(i)) / p'(lambda), A_(i) being A without row and
-// column i, so v_i = 0 exactly where lambda is also a root of det(x I - A_(i)). Where the two
-// polynomials are coprime modulo a prime (neither's denominators a multiple of it), they are coprime
-// over the rationals: their monic gcd has coefficients free of that prime's denominators and keeps
-// its degree modulo it. So an entry is screened in word arithmetic first, and the exact polynomials,
-// whose coefficients run to thousands of digits beside entries of 1e-300 and 1e300, are formed only
-// for an entry the screen leaves open (a true zero entry, or, rarely, primes that all divide the
-// resultant).
+// column i, so v_i = 0 exactly where lambda is also a root of det(x I - A_(i)). An entry is screened
+// modulo primes first (prime_screen.hpp): where the two polynomials have no common factor there,
+// the entry is nonzero in every eigenvector, and the exact polynomials, whose coefficients run to
+// thousands of digits beside entries of 1e-300 and 1e300, are formed only for an entry the screen
+// leaves open (a true zero entry, or, rarely, primes that all divide the resultant).
 #pragma once
 
 #include <cstddef>
@@ -35,7 +33,7 @@ class SymmetricEigenvectorZeros {
   // A modulo one screening prime and det(x I - A) modulo it.
   struct Screen {
     std::vector<std::vector<std::uint64_t>> matrix;
-    std::vector<std::uint64_t> polynomial;
+    std::vector<std::uint64_t> polynomial;  // the highest coefficient first
   };
   void form_screens();
   // Whether det(x I - A) and det(x I - A_(i)) are coprime modulo some screening prime.
