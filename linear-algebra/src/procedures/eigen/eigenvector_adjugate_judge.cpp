@@ -33,6 +33,10 @@ constexpr std::int64_t kKeptBits = 1200;
 constexpr std::int64_t kDroppedBelow = 2;
 // Where l is an eigenvalue exactly, it is moved by this much of itself.
 constexpr int kExactShiftOffset = 60;
+// A settled vector is l's eigenvector where its eigenvalue lies within 2^-30 of l, or within
+// 2^-1072 (four units of the least subnormal) of a subnormal l.
+constexpr std::int64_t kNearShiftBits = 30;
+constexpr std::int64_t kSubnormalSlackBits = 1072;
 // Steps at most: the parts along the others shrink by 1e-6 a step or faster where l lies within a
 // millionth of the gap (as the iterations separate them), some 1300 bits in 64 steps.
 constexpr int kMostSteps = 240;
@@ -54,14 +58,19 @@ std::int64_t exponent_span(const ExactRows& rows) {
   return low ? *high - *low : 0;
 }
 
-// M = 2^b D (A - s 2^-b I) in integers, D the least common denominator of A's entries.
-IntegerMatrix shifted_integers(const ExactRows& rows, const Mpz& s, std::int64_t b) {
+// The least common denominator of A's entries.
+Mpz common_denominator(const ExactRows& rows) {
   Mpz D(1);
   for (const auto& row : rows)
     for (const Rational& a : row) {
       const Mpz den = a.denominator();
       mpz_lcm(D.get(), D.get(), den.get());
     }
+  return D;
+}
+
+// M = 2^b D (A - s 2^-b I) in integers, D the common denominator of A's entries.
+IntegerMatrix shifted_integers(const ExactRows& rows, const Mpz& D, const Mpz& s, std::int64_t b) {
   const std::size_t n = rows.size();
   IntegerMatrix M(n, std::vector<Mpz>(n));
   for (std::size_t i = 0; i < n; ++i)
@@ -77,11 +86,16 @@ IntegerMatrix shifted_integers(const ExactRows& rows, const Mpz& s, std::int64_t
   return M;
 }
 
-// det(M) M^-1 up to its sign, by fraction-free Gauss-Jordan elimination of [M | I]: every entry after
-// a pivot's step is a minor of [M | I], so each division by the previous pivot is exact, and the left
-// half ends as det(M) I. Nothing where M is singular.
-py::PyResultOf<std::optional<IntegerMatrix>> scaled_inverse(IntegerMatrix M) {
-  using Result = std::optional<IntegerMatrix>;
+// R = d M^-1 with d = +-det(M), by fraction-free Gauss-Jordan elimination of [M | I]: every entry
+// after a pivot's step is a minor of [M | I], so each division by the previous pivot is exact, and
+// the left half ends as d I. Nothing where M is singular.
+struct ScaledInverse {
+  IntegerMatrix R;
+  Mpz d;
+};
+
+py::PyResultOf<std::optional<ScaledInverse>> scaled_inverse(IntegerMatrix M) {
+  using Result = std::optional<ScaledInverse>;
   const std::size_t n = M.size();
   for (std::size_t i = 0; i < n; ++i) {
     M[i].resize(2 * n);
@@ -108,10 +122,13 @@ py::PyResultOf<std::optional<IntegerMatrix>> scaled_inverse(IntegerMatrix M) {
     }
     previous = M[k][k];
   }
-  IntegerMatrix R(n);
-  for (std::size_t i = 0; i < n; ++i) R[i].assign(std::make_move_iterator(M[i].begin() + static_cast<std::ptrdiff_t>(n)),
-                                                  std::make_move_iterator(M[i].end()));
-  return Result(std::move(R));
+  ScaledInverse out;
+  out.R.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    out.R[i].assign(std::make_move_iterator(M[i].begin() + static_cast<std::ptrdiff_t>(n)),
+                    std::make_move_iterator(M[i].end()));
+  out.d = std::move(previous);
+  return Result(std::move(out));
 }
 
 // An iterate: entry i is mantissa[i] 2^exponent[i], the mantissas of about kept bits.
@@ -134,8 +151,8 @@ std::optional<Iterate> iterate_of(const std::vector<double>& v) {
   return x;
 }
 
-// R x in integers, x brought to one binary exponent.
-std::vector<Mpz> applied(const IntegerMatrix& R, const Iterate& x) {
+// R x in integers, x brought to one binary exponent as X; `largest` is max |X_i|.
+std::vector<Mpz> applied(const IntegerMatrix& R, const Iterate& x, Mpz& largest) {
   std::int64_t least = 0;
   bool any = false;
   for (std::size_t i = 0; i < x.mantissa.size(); ++i) {
@@ -144,9 +161,12 @@ std::vector<Mpz> applied(const IntegerMatrix& R, const Iterate& x) {
     any = true;
   }
   std::vector<Mpz> X(x.mantissa.size());
-  for (std::size_t i = 0; i < X.size(); ++i)
+  mpz_set_ui(largest.get(), 0);
+  for (std::size_t i = 0; i < X.size(); ++i) {
     if (x.mantissa[i].sign() != 0)
       mpz_mul_2exp(X[i].get(), x.mantissa[i].get(), static_cast<mp_bitcnt_t>(x.exponent[i] - least));
+    if (mpz_cmpabs(X[i].get(), largest.get()) > 0) mpz_abs(largest.get(), X[i].get());
+  }
   std::vector<Mpz> y(R.size());
   for (std::size_t i = 0; i < R.size(); ++i)
     for (std::size_t j = 0; j < X.size(); ++j) mpz_addmul(y[i].get(), R[i][j].get(), X[j].get());
@@ -191,43 +211,75 @@ py::PyResultOf<double> la_eigenvector_adjugate_deviation(const py::Value& A, dou
   if (!start) return kNoVerdict;
   // l = s 2^-b, then l (1 + 2^-60) where l is an eigenvalue itself.
   QV_TRY(exact_lambda, py::float_as_ratio(lambda));
-  std::optional<IntegerMatrix> R;
-  for (int attempt = 0; attempt < 2 && !R; ++attempt) {
+  std::optional<ScaledInverse> inverse;
+  std::int64_t b_used = 0;
+  const Mpz D = common_denominator(*rows);
+  for (int attempt = 0; attempt < 2 && !inverse; ++attempt) {
     Rational shift = exact_lambda;
     if (attempt == 1) shift = shift + shift * la_exact_power_of_two(-kExactShiftOffset);
     const Mpz den = shift.denominator();
     const std::int64_t b = bits_of(den) - 1;
-    QV_TRY(inverse, scaled_inverse(shifted_integers(*rows, shift.numerator(), b)));
-    R = std::move(inverse);
+    QV_TRY(found, scaled_inverse(shifted_integers(*rows, D, shift.numerator(), b)));
+    inverse = std::move(found);
+    b_used = b;
   }
-  if (!R) return kNoVerdict;
+  if (!inverse) return kNoVerdict;
+  // A settled X grows by |d| / (2^b D |mu - l|) a step, mu its eigenvalue: it is l's own only where
+  // that puts mu within 2^-30 of l, or within four units of the least subnormal for a subnormal l
+  // (which holds its eigenvalue only to its spacing); the iterations keep every other eigenvalue a
+  // millionth of l away or more. A start with no part along l's eigenvector (a claim whose entries
+  // below the floats rounded to 0 can lie in another's invariant subspace) settles elsewhere, and
+  // the next start is taken: the claim, then 1 + i / (2n), then each unit vector.
+  const Rational allowed = exact_lambda.abs() * la_exact_power_of_two(-kNearShiftBits) +
+                           la_exact_power_of_two(-kSubnormalSlackBits);
+  const Rational scale_of_steps = Rational::from_mpz(D.get()) * la_exact_power_of_two(b_used);
+  const Rational det = Rational::from_mpz(inverse->d.get()).abs();
   const std::int64_t kept = kKeptBits + exponent_span(*rows);
-  Iterate x = std::move(*start);
-  std::optional<std::vector<double>> previous;
-  for (int step = 0; step < kMostSteps; ++step) {
-    const std::vector<Mpz> y = applied(*R, x);
-    std::uint64_t words = 0;
-    for (const Mpz& yi : y) words += mpz_size(yi.get());
-    if (!py::work_step_many(words)) return std::unexpected(py::work_limit_error());
-    auto next = normalised(y, kept);
-    if (!next) return kNoVerdict;
-    x = std::move(next->first);
-    const std::vector<double>& d = next->second;
-    // Up to its sign: two entries equal in size can take turns as the largest.
-    const auto opposite = [&] {
-      for (std::size_t i = 0; i < d.size(); ++i)
-        if (d[i] != -(*previous)[i]) return false;
-      return true;
-    };
-    if (previous && (*previous == d || opposite())) {
-      double square = 0.0;
-      for (const double e : d) square += e * e;
-      const double size = libm::libm_sqrt(square);
-      std::vector<double> unit;
-      for (const double e : d) unit.push_back(e / size);
-      return la_entrywise_deviation_up_to_sign(v, unit, EntryFloor::kSmallestNormal).value_or(kNoVerdict);
+  const std::size_t n = v.size();
+  for (std::size_t start_index = 0; start_index < n + 2; ++start_index) {
+    std::vector<double> first = v;
+    if (start_index == 1) {
+      for (std::size_t i = 0; i < n; ++i) first[i] = 1.0 + static_cast<double>(i) / (2.0 * static_cast<double>(n));
+    } else if (start_index > 1) {
+      first.assign(n, 0.0);
+      first[start_index - 2] = 1.0;
     }
-    previous = d;
+    auto begun = iterate_of(first);
+    if (!begun) return kNoVerdict;
+    Iterate x = std::move(*begun);
+    std::optional<std::vector<double>> previous;
+    Mpz largest;
+    for (int step = 0; step < kMostSteps; ++step) {
+      const std::vector<Mpz> y = applied(inverse->R, x, largest);
+      std::uint64_t words = 0;
+      for (const Mpz& yi : y) words += mpz_size(yi.get());
+      if (!py::work_step_many(words)) return std::unexpected(py::work_limit_error());
+      auto next = normalised(y, kept);
+      if (!next) break;
+      x = std::move(next->first);
+      const std::vector<double>& d = next->second;
+      // Up to its sign: two entries equal in size can take turns as the largest.
+      const auto opposite = [&] {
+        for (std::size_t i = 0; i < d.size(); ++i)
+          if (d[i] != -(*previous)[i]) return false;
+        return true;
+      };
+      if (previous && (*previous == d || opposite())) {
+        std::size_t m = 0;
+        for (std::size_t i = 1; i < y.size(); ++i)
+          if (mpz_cmpabs(y[i].get(), y[m].get()) > 0) m = i;
+        const Rational distance =
+            det * Rational::from_mpz(largest.get()) / (scale_of_steps * Rational::from_mpz(y[m].get()).abs());
+        if (compare(distance, allowed) > 0) break;
+        double square = 0.0;
+        for (const double e : d) square += e * e;
+        const double size = libm::libm_sqrt(square);
+        std::vector<double> unit;
+        for (const double e : d) unit.push_back(e / size);
+        return la_entrywise_deviation_up_to_sign(v, unit, EntryFloor::kSmallestNormal).value_or(kNoVerdict);
+      }
+      previous = d;
+    }
   }
   return kNoVerdict;
 }
