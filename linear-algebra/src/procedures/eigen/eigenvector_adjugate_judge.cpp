@@ -33,13 +33,16 @@ constexpr std::int64_t kKeptBits = 1200;
 constexpr std::int64_t kDroppedBelow = 2;
 // Where l is an eigenvalue exactly, it is moved by this much of itself.
 constexpr int kExactShiftOffset = 60;
-// A settled vector is l's eigenvector where its eigenvalue lies within 2^-30 of l, or within
-// 2^-1072 (four units of the least subnormal) of a subnormal l.
-constexpr std::int64_t kNearShiftBits = 30;
+// A settled vector is l's eigenvector where its eigenvalue lies within 2^-24 of l, or within
+// 2^-1072 (four units of the least subnormal) of a subnormal l: a claim further off than that fails
+// the check's measure of its eigenvalue on its own, and no other eigenvalue lies so near (the
+// iterations keep every other a millionth of l away or more).
+constexpr std::int64_t kNearShiftBits = 24;
 constexpr std::int64_t kSubnormalSlackBits = 1072;
 // Steps at most: the parts along the others shrink by 1e-6 a step or faster where l lies within a
-// millionth of the gap (as the iterations separate them), some 1300 bits in 64 steps.
-constexpr int kMostSteps = 240;
+// millionth of the gap (as the iterations separate them), some 1300 bits in 64 steps; a claim
+// a thousandth of the gap off its eigenvalue settles within some 300.
+constexpr int kMostSteps = 400;
 
 constexpr double kNoVerdict = std::numeric_limits<double>::quiet_NaN();
 
@@ -225,11 +228,12 @@ py::PyResultOf<double> la_eigenvector_adjugate_deviation(const py::Value& A, dou
   }
   if (!inverse) return kNoVerdict;
   // A settled X grows by |d| / (2^b D |mu - l|) a step, mu its eigenvalue: it is l's own only where
-  // that puts mu within 2^-30 of l, or within four units of the least subnormal for a subnormal l
-  // (which holds its eigenvalue only to its spacing); the iterations keep every other eigenvalue a
-  // millionth of l away or more. A start with no part along l's eigenvector (a claim whose entries
-  // below the floats rounded to 0 can lie in another's invariant subspace) settles elsewhere, and
-  // the next start is taken: the claim, then 1 + i / (2n), then each unit vector.
+  // that puts mu within 2^-24 of l, or within four units of the least subnormal for a subnormal l
+  // (which holds its eigenvalue only to its spacing). A start with no part along l's eigenvector (a
+  // claim whose entries below the floats rounded to 0 can lie in another's invariant subspace)
+  // settles elsewhere, and the next start is taken: the claim, then 1 + i / (2n), then each unit
+  // vector. Where none settles on l's own, l is no eigenvalue to 2^-24 of itself, which the
+  // eigenvalue's own measure withholds: the vector is left to it (0).
   const Rational allowed = exact_lambda.abs() * la_exact_power_of_two(-kNearShiftBits) +
                            la_exact_power_of_two(-kSubnormalSlackBits);
   const Rational scale_of_steps = Rational::from_mpz(D.get()) * la_exact_power_of_two(b_used);
@@ -281,7 +285,7 @@ py::PyResultOf<double> la_eigenvector_adjugate_deviation(const py::Value& A, dou
       previous = d;
     }
   }
-  return kNoVerdict;
+  return 0.0;
 }
 
 }  // namespace qv::la

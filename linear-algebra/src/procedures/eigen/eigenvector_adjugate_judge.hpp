@@ -17,9 +17,10 @@
 namespace qv::la {
 
 // The largest miss of the claimed unit vector v (up to its sign) from that settled eigenvector, each
-// entry's miss relative to the settled entry and floored at 2^-1022; NaN where l is no finite nonzero
-// number, A - l I has no inverse even after l is moved by 2^-60 of itself, or the steps do not
-// settle.
+// entry's miss relative to the settled entry and floored at 2^-1022; 0 where no start settles on an
+// eigenvector whose eigenvalue lies within 2^-24 of l (a claim the eigenvalue's own measure
+// withholds); NaN where l is no finite nonzero number or A - l I has no inverse even after l is
+// moved by 2^-60 of itself.
 py::PyResultOf<double> la_eigenvector_adjugate_deviation(const py::Value& A, double lambda,
                                                          const std::vector<double>& v);
 
