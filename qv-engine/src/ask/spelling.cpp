@@ -70,6 +70,8 @@ const WordsByLength& lexicon_candidates() {
     lexicon_each_word([&](std::string_view word, LexiconEntry entry) {
       if (!entry.known() || !plain_letters(word)) return;
       add_candidate(lists, word);
+      // An irregular form is a form already ("kept", "led"): no "kepting" beside "keeping".
+      if ((entry.bits & LexiconEntry::kIrregularVerb) != 0) return;
       if (entry.noun() || entry.verb()) add_candidate(lists, s_form(word));
       if (!entry.verb()) return;
       const std::string_view stem = word.ends_with('e') && word.size() > 2 && !word.ends_with("ee") ? word.substr(0, word.size() - 1) : word;
