@@ -289,6 +289,54 @@ TEST(AskAccounting, EverySolvedDocumentedQuestionKeepsItsReadingOrIsNotAnswered)
   EXPECT_GT(operated, 800u / kQuestionStride);
 }
 
+
+// A word of the capability's own name that is also a verb of change ("square" of "square matrix",
+// "power", "reduce", "factor") names a change done to the values when written on them or on what
+// points at them, before or after the question: the answer quotes it and solves nothing. The same
+// word as an adjective of the input, and the capability's own opening verb, still read.
+TEST(AskAccounting, CapabilityWordAsAVerbOfChangeIsQuoted) {
+  const struct {
+    const char* question;
+    const char* quoted;
+  } kDoubted[] = {
+      {"Square each entry. Find the trace of [[1, 2], [3, 5]].", "'Square"},
+      {"Square it, and find the trace of [[1, 2], [3, 5]].", "'Square it'"},
+      {"Find the trace of [[1, 2], [3, 5]]. Square each entry.", "'Square"},
+      {"Square the matrix, and find the trace of [[1, 2], [3, 5]].", "'Square"},
+      {"Square each entry, and find the determinant of [[1, 2], [3, 5]].", "'Square each entry'"},
+      {"Square each entry, and find the inverse of [[1, 2], [3, 5]].", "'Square each entry'"},
+      {"Square each entry, and find the adjugate of [[1, 2], [3, 5]].", "'Square each entry'"},
+      {"Square all entries. Find the rank of [[1, 2], [3, 5]].", "'Square"},
+      {"Square every entry of it, and find the norm of [3, 4].", "'Square"},
+      {"Power it, and find the trace of [[1, 2], [3, 5]].", "'Power it'"},
+      {"Reduce it, and find the determinant of [[1, 2], [3, 5]].", "'Reduce it'"},
+      {"Factor it, and find the determinant of [[1, 2], [3, 5]].", "'Factor it'"},
+      {"Invert it, and find the trace of [[1, 2], [3, 5]].", "'Invert it'"},
+      {"Normalize it, and find the trace of [[1, 2], [3, 5]].", "'Normalize it'"},
+      {"Cube each entry. Find the trace of [[1, 2], [3, 5]].", "'Cube"},
+  };
+  const Model& model = la_get_model();
+  for (const auto& c : kDoubted) {
+    const json::JsonValue answer = ask::ask_question(model, c.question);
+    EXPECT_NE(json::json_string_member(answer, "outcome"), "SOLVED") << c.question;
+    EXPECT_NE(json::json_string_member(answer, "message").find(c.quoted), std::string::npos)
+        << c.question << ": " << json::json_string_member(answer, "message");
+  }
+  const struct {
+    const char* question;
+    const char* value;
+  } kRead[] = {
+      {"Find the trace of the square matrix A for A = [[1, 2], [3, 5]].", "6.0"},
+      {"Find the trace of the square matrix [[1, 2], [3, 5]].", "6.0"},
+      {"What is the determinant of the square matrix [[1, 2], [3, 5]]?", "-1.0"},
+      {"Invert the matrix A = [[2, 0], [0, 4]]. What is the inverse?", "[[0.5,0.0],[0.0,0.25]]"},
+  };
+  for (const auto& c : kRead) EXPECT_EQ(first_value(ask::ask_question(model, c.question)), c.value) << c.question;
+  const json::JsonValue adjective = ask::ask_question(model, "Is [[1, 2], [3, 4]] a square matrix?");
+  const std::string message(json::json_string_member(adjective, "message"));
+  EXPECT_EQ(message.find("is not read"), std::string::npos) << message;
+}
+
 }  // namespace
 }  // namespace ask_accounting_test
 }  // namespace qv::la

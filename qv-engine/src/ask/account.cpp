@@ -158,14 +158,22 @@ struct RolePass {
   }
 
   // A word of the change lexicon written as a verb on an input or on what points at one: "square
-  // it", "transpose the matrix A", "and transpose it"; not "the square matrix", "a square matrix
-  // A", "square matrix A".
+  // it", "transpose the matrix A", "and transpose it", "square each entry", "square the matrix,
+  // and ..."; not "the square matrix", "a square matrix A", "square matrix A".
   bool verb_on_operand(std::size_t k) const {
     if (!has_class(question[k], WordClass::Operation)) return false;
     if (k > 0 && question[k - 1].is_word() && (is_operand_lead(question[k - 1].lower) || question[k - 1].lower == "of"))
       return false;
     if (k + 1 < question.size() && question[k + 1].is_word() && is_kind_word(question[k + 1].lower)) return false;
-    return points(after_leads(k));
+    const auto quantifier = [&](std::size_t n) {
+      return question[n].lower == "each" || question[n].lower == "every" || question[n].lower == "all";
+    };
+    std::size_t n = k + 1;
+    while (n < question.size() && question[n].is_word() && (is_operand_lead(question[n].lower) || quantifier(n))) ++n;
+    if (points(n)) return true;
+    // The kind word that ends its clause names the input itself ("Square the matrix, and find ...").
+    return n > k + 1 && question[n - 1].is_word() && is_kind_word(question[n - 1].lower) &&
+           (n == question.size() || clause_sign(question[n]) || question[n].lower == "and");
   }
 
   bool said_before(std::size_t k) const {
@@ -200,8 +208,12 @@ struct RolePass {
   }
 
   // Unless what is asked after it points back at what it makes ("Square the matrix A and find its
-  // trace", "... the trace of the result").
+  // trace", "... the trace of the result"). Only a verb that opens the capability's own questions
+  // asks so: a word it shares with a verb of change ("square" of "square matrix", "power" of
+  // "matrix power") names a change done before the question ("Square each entry. Find the trace
+  // of ...").
   bool opens_question(std::size_t k) const {
+    if (!basis.own_verb || !basis.own_verb(question[k])) return false;
     for (std::size_t j = 0; j < k; ++j)
       if (account[j] != Neutral && account[j] != Chatter) return false;
     for (std::size_t j = ask_from; j < ask_to; ++j) {

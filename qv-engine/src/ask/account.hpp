@@ -33,13 +33,15 @@ enum class TokenAccount : std::uint8_t {
 // What a reading explains of the question besides the neutral table: the tokens [from, to) of its
 // inputs with their bindings and its own writings of the result, and the words of its capability;
 // the words of its method, read after "using", "by", "with" or "via"; and the significant words of
-// any capability, which name another result where this one's words do not stand.
+// any capability, which name another result where this one's words do not stand; and the verbs
+// that open the capability's own questions ("Invert", "Transpose"), which ask for its result.
 struct AccountBasis {
   std::span<const std::pair<std::size_t, std::size_t>> values;
   std::function<bool(const Token&)> capability_word;
   const std::vector<bool>& courtesy;  // from courtesy_tokens
   std::function<bool(const Token&)> method_word = {};
   std::function<bool(const Token&)> other_word = {};
+  std::function<bool(const Token&)> own_verb = {};
 };
 std::vector<TokenAccount> account_tokens(std::span<const Token> question, const AccountBasis& basis);
 

@@ -92,7 +92,8 @@ void ValueReader::account_for_the_rest(const WrittenOnInputs& written, const Cap
       [&](const Token& t) {
         const float* idf = index.idf_of(stem_of(t));
         return idf != nullptr && *idf >= threshold;
-      }};
+      },
+      [&](const Token& t) { return entry != nullptr && word_set_contains(entry->verbs, stem_of(t)); }};
   const std::vector<TokenAccount> account = account_tokens(tokens, basis);
   if (auto leftover = leftover_doubt(tokens, account)) {
     doubt(std::move(*leftover));
