@@ -345,6 +345,7 @@ WrittenOnInputs OperationScan::written_on_inputs() {
                                  input == procedure.inputs.end() ? std::string() : input->symbol});
     doubted.push_back(i);
   }
+  for (WrittenOperation& operation : on_other_words(result.writings)) result.operations.push_back(std::move(operation));
   // What the inputs account for, by question tokens, for the account of the rest of the
   // question; where the question states no list, the reading needs its inputs anyway.
   result.stated = std::ranges::any_of(operands, [&](std::size_t i) { return tokens[i].kind == TokenKind::Group; });
@@ -416,6 +417,102 @@ bool OperationScan::named_before(std::size_t from, std::span<const std::pair<std
     skip_between();
   }
   return k > 0 && name_word(k - 1);
+}
+
+std::optional<std::size_t> OperationScan::call_before(std::size_t close) const {
+  if (!tokens[close].is_symbol(")")) return std::nullopt;
+  std::size_t open = close;
+  bool word = false;
+  while (open > 0 && !tokens[open - 1].is_symbol("(")) {
+    --open;
+    if (tokens[open].is_symbol(")")) return std::nullopt;
+    word = word || (tokens[open].is_word() && !is_operand(open) && unicode::unicode_length(tokens[open].text) > 1);
+  }
+  if (open < 2 || !word || !tokens[open - 2].is_word() || tokens[open - 1].after_space) return std::nullopt;
+  return open - 2;
+}
+
+bool OperationScan::number_symbol(std::string_view text) const {
+  for (std::size_t k = 0; k + 2 < question.size(); ++k)
+    if (question[k].is_word() && question[k].text == text && question[k + 1].is_symbol("=") &&
+        question[k + 2].kind == TokenKind::Number)
+      return true;
+  return false;
+}
+
+std::vector<WrittenOperation> OperationScan::on_other_words(std::span<const std::pair<std::size_t,
+                                                           std::size_t>> writings) const {
+  std::vector<WrittenOperation> doubts;
+  const auto in_writing = [&](std::size_t k) {
+    return std::ranges::any_of(writings, [&](const auto& w) { return w.first <= origin[k] && origin[k] <= w.second; });
+  };
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (inside[k] || in_writing(k)) continue;
+    if (const auto call = call_before(k)) {
+      if (const auto f = read_after(k, k + 1); f && f->place == After && !tokens[k + 1].after_space) {
+        std::vector<std::size_t> marked;
+        std::string text;
+        for (std::size_t t = *call; t < f->to; ++t) {
+          marked.push_back(origin[t]);
+          if (t <= k) text += (t > *call && tokens[t].after_space ? " " : "") + tokens[t].text;
+        }
+        doubts.push_back({std::string(names_of(f->operation).named) + " of '" + text + "' is not read", marked});
+      }
+      continue;
+    }
+    if (!tokens[k].is_word() || is_operand(k)) continue;
+    // A mark glued to a word of two letters or more ("it^2", "it²", "reflections^T") writes an
+    // operation on what the word names, which is no input the reading holds. One letter is a
+    // variable or a constant ("x^2", "e^A", "R^3"), which the question's own writing reads,
+    // unless the question gives it a number ("rank k^2" with "k = 1").
+    std::string word = tokens[k].text;
+    std::optional<Operation> operation;
+    std::vector<std::size_t> marked = {origin[k]};
+    if (const auto marks = split_trailing_marks(word, is_operation_mark)) {
+      word = marks->base;
+      const bool transpose = std::ranges::find(marks->marks, U'ᵀ') != marks->marks.end();
+      const bool inverse = marks->marks == std::u32string(U"⁻¹");
+      operation = transpose ? Operation::Transpose : inverse ? Operation::Inverse : Operation::Power;
+    } else if (k + 1 < tokens.size() && !tokens[k + 1].after_space && tokens[k + 1].kind == TokenKind::Symbol &&
+               !tokens[k + 1].is_symbol("'")) {
+      if (const auto f = read_after(k, k + 1); f && f->place == After) {
+        operation = f->operation;
+        for (std::size_t t = f->from; t < f->to; ++t) marked.push_back(origin[t]);
+      }
+    }
+    if (!operation || (unicode::unicode_length(word) < 2 && !number_symbol(word))) continue;
+    // "that matrix^2" names its input with both words.
+    if (k > 0 && is_kind_word(unicode::unicode_to_lower(word)) && tokens[k - 1].is_word() &&
+        word_in_class(tokens[k - 1].lower, WordClass::Pointer)) {
+      word = tokens[k - 1].text + " " + word;
+      marked.insert(marked.begin(), origin[k - 1]);
+    }
+    doubts.push_back({std::string(names_of(*operation).named) + " of '" + word + "' is not read", marked});
+  }
+  // "of its inverse" right after the input, or after a word that points at it ("of it of its
+  // inverse"), names a result of the input as what the question asks of: an operation on it.
+  for (std::size_t k = 1; k + 2 < tokens.size(); ++k) {
+    if (tokens[k].lower != "of" || (tokens[k + 1].lower != "its" && tokens[k + 1].lower != "their") ||
+        !tokens[k + 2].is_word())
+      continue;
+    const auto pointer = [&](std::size_t t) { return tokens[t].is_word() && word_in_class(tokens[t].lower, WordClass::Pointer); };
+    // "that matrix of its inverse"; "the matrix of its coefficients" names another matrix.
+    // So does a second result of it: "its eigenvector of its inverse".
+    const bool pointed = pointer(k - 1) || (k >= 2 && tokens[k - 1].is_word() &&
+                                            (is_kind_word(tokens[k - 1].lower) || tokens[k - 2].lower == "its") &&
+                                            pointer(k - 2));
+    if (!is_operand(k - 1) && !pointed) continue;
+    std::size_t end = k + 2;
+    while (end < tokens.size() && tokens[end].is_word() && !is_operand(end)) ++end;
+    std::string run;
+    std::vector<std::size_t> said;
+    for (std::size_t t = k; t < end; ++t) {
+      run += (t > k ? " " : "") + tokens[t].text;
+      said.push_back(origin[t]);
+    }
+    doubts.push_back({"'" + run + "' is not read", said});
+  }
+  return doubts;
 }
 
 WrittenOperation OperationScan::written(const Found& f) const {

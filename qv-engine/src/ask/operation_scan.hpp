@@ -230,6 +230,16 @@ struct OperationScan {
   // "the sum A + B of A + B and B".
   bool named_before(std::size_t from, std::span<const std::pair<std::size_t, std::size_t>> writings = {}) const;
 
+  // Operations written on words that are no input and lie in no own writing: a mark glued to a
+  // word ("it^2", "that matrix^T"), and a result of the input named after it ("[...] of its
+  // inverse"). Each is a doubt that stands whatever the reading.
+  // The function name before the parentheses that close at `close` around a word that is no
+  // input ("adj(it)"): its position.
+  std::optional<std::size_t> call_before(std::size_t close) const;
+  // Whether the question gives the symbol a number ("k = 3").
+  bool number_symbol(std::string_view text) const;
+  std::vector<WrittenOperation> on_other_words(std::span<const std::pair<std::size_t, std::size_t>> writings) const;
+
   WrittenOperation written(const Found& f) const;
 };
 
