@@ -17,22 +17,8 @@ namespace qv::la {
 namespace ask_capability_choice_test {
 namespace {
 
-using ask_question_support::first_value;
-
-struct Case {
-  const char* question;
-  const char* capability;
-  const char* first_value;  // the first output value, as JSON
-};
-
-void expect_answers(std::span<const Case> cases) {
-  const Model& model = la_get_model();
-  for (const Case& c : cases) {
-    const json::JsonValue answer = ask::ask_question(model, c.question);
-    EXPECT_EQ(json::json_string_member(answer, "capability"), c.capability) << c.question << ": " << json::json_write(answer);
-    EXPECT_EQ(first_value(answer), c.first_value) << c.question << ": " << json::json_write(answer);
-  }
-}
+using Case = ask_question_support::AnswerCase;
+using ask_question_support::expect_answers;
 
 // A template written whole, with its values bound before or after it, reads as its capability even
 // where its words are another capability's too or leave a modifier of the result unsaid.

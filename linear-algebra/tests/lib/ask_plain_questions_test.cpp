@@ -18,12 +18,7 @@ namespace ask_plain_questions_test {
 namespace {
 
 using ask_question_support::first_value;
-
-struct Case {
-  const char* question;
-  const char* capability;
-  const char* first_value;  // the first output value, as JSON
-};
+using Case = ask_question_support::AnswerCase;
 
 TEST(AskPlainQuestions, EverydayWordsOwnVerbsAndWritingsAnswer) {
   const Case kCases[] = {
@@ -66,12 +61,7 @@ TEST(AskPlainQuestions, EverydayWordsOwnVerbsAndWritingsAnswer) {
       {"Let A = [[2, 1], [1, 2]]. Find the eigenvalues of the 2 x 2 matrix A.", "eigenvalues_2x2", "1.0"},
       {"Let A = [[1, 2], [3, 4]]. Find the trace of the square matrix A.", "matrix_trace", "5.0"},
   };
-  const Model& model = la_get_model();
-  for (const Case& c : kCases) {
-    const json::JsonValue answer = ask::ask_question(model, c.question);
-    EXPECT_EQ(json::json_string_member(answer, "capability"), c.capability) << c.question << ": " << json::json_write(answer);
-    EXPECT_EQ(first_value(answer), c.first_value) << c.question << ": " << json::json_write(answer);
-  }
+  ask_question_support::expect_answers(kCases);
 }
 
 // What changes the question, or leaves the asked result open, is never answered.
