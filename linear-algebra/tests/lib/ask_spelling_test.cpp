@@ -1,7 +1,9 @@
-// A mistyped word is read as the one word it is nearest to, and the answer says so: the question
-// then answers as the question typed rightly does, a mended change word is still doubted, and a
-// word that two words are as near to, a short word, a known word, a quoted word or a name stays as
-// typed.
+// A mistyped word is read as the one word it is nearest to, or as the one of two as near that the
+// question holds evidence for, and the answer says so: the question then answers as the question
+// typed rightly does, a mended change word is still doubted, and a word that two words are as near
+// to with evidence for both or for neither, or beside a word that may change what is asked, a short
+// word, a known word, a quoted word or a name stays as typed. A question typed all in lower case
+// reads its symbols as the capabilities write them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,6 +44,13 @@ TEST(AskSpelling, AMendedQuestionAnswersAsTheQuestionTypedRightly) {
        "Read 'ill-conditoined' as 'ill-conditioned'."},
       {"Use Smipson's rule to integrate the data (0, 1), (1, 2), (2, 5).",
        "Use Simpson's rule to integrate the data (0, 1), (1, 2), (2, 5).", "Read 'Smipson's' as 'Simpson's'."},
+      // Two words as near, one of them a word of a capability that holds another word of the
+      // question ("matrix", not "martin", beside "rank"; "invert", not "inert", beside "matrix").
+      {"What is the rank of the martix [1 2; 2 4]?", "What is the rank of the matrix [1 2; 2 4]?",
+       "Read 'martix' as 'matrix'."},
+      {"Ivnert the matrix [[4, 7], [2, 6]].", "Invert the matrix [[4, 7], [2, 6]].", "Read 'Ivnert' as 'Invert'."},
+      {"Let A = [[3, 0], [4, 5]]. What are the singular vaules of A?", "Let A = [[3, 0], [4, 5]]. What are the singular values of A?",
+       "Read 'vaules' as 'values'."},
   };
   for (const auto& c : kCases) {
     const json::JsonValue typed = ask::ask_question(model, c.typed);
@@ -68,6 +77,8 @@ TEST(AskSpelling, AMendedChangeIsStillDoubtedAndQuotedAsRead) {
       {"Trpile the matrix [[1, 2], [3, 5]]. Then find its trace.", "Read 'Trpile' as 'Triple'.", "Triple"},
       {"Find the determinant of [[1, 2], [3, 4]]. Multiplyign everything by two first.",
        "Read 'Multiplyign' as 'Multiplying'.", "Multiplying everything"},
+      // "double" and "lobule" as near: the change is the reader's own word.
+      {"Dobule the matrix [[1, 2], [3, 5]]. Then find its trace.", "Read 'Dobule' as 'Double'.", "Double"},
   };
   for (const auto& c : kCases) {
     const json::JsonValue answer = ask::ask_question(model, c.question);
@@ -77,11 +88,43 @@ TEST(AskSpelling, AMendedChangeIsStillDoubtedAndQuotedAsRead) {
   }
 }
 
+// A question typed all in lower case: a name bound to a matrix is the capital symbol ("a" for A,
+// "b" for B), "a" before a noun stays the article, and the pack's capital abbreviations read as
+// such ("lu", "ax", "l l^t").
+TEST(AskSpelling, AQuestionInLowerCaseReadsAsTheQuestionWithItsCapitals) {
+  const Model& model = la_get_model();
+  const struct {
+    std::string_view typed, meant;
+  } kCases[] = {
+      {"factor a as l l^t for a = [[4, 2], [2, 3]]", "Factor A as L L^T for A = [[4, 2], [2, 3]]."},
+      {"approximate a by a matrix of rank k for a = [[3, 0], [0, 1]] and k = 1",
+       "Approximate A by a matrix of rank k for A = [[3, 0], [0, 1]] and k = 1."},
+      {"find the lu decomposition of [[1, 2], [3, 4]]", "Find the LU decomposition of [[1, 2], [3, 4]]."},
+      {"solve ax = b by conjugate gradients for a = [[4, 1], [1, 3]] and b = (1, 2)",
+       "Solve Ax = b by conjugate gradients for A = [[4, 1], [1, 3]] and b = (1, 2)."},
+      {"what is a + b for a = [[1, 2], [3, 4]] and b = [[5, 6], [7, 8]]",
+       "What is A + B for A = [[1, 2], [3, 4]] and B = [[5, 6], [7, 8]]?"},
+      {"let a = [[2, -1], [-1, 2]]. is the symmetric matrix a positive definite",
+       "Let A = [[2, -1], [-1, 2]]. Is the symmetric matrix A positive definite?"},
+      {"what is the determinant of the 2 x 2 matrix a for a = [[1, 2], [3, 4]]",
+       "What is the determinant of the 2 x 2 matrix A for A = [[1, 2], [3, 4]]?"},
+  };
+  for (const auto& c : kCases) {
+    const json::JsonValue typed = ask::ask_question(model, c.typed);
+    const json::JsonValue meant = ask::ask_question(model, c.meant);
+    ASSERT_EQ(json::json_string_member(meant, "outcome"), "SOLVED") << c.meant;
+    EXPECT_EQ(json::json_string_member(typed, "outcome"), "SOLVED") << c.typed << "\n" << json::json_write(typed);
+    EXPECT_EQ(json::json_string_member(typed, "capability"), json::json_string_member(meant, "capability")) << c.typed;
+    EXPECT_EQ(answer_text(typed), answer_text(meant)) << c.typed;
+  }
+}
+
 TEST(AskSpelling, AWordWithNoOneNearestWordOrThatIsNoTypoStaysAsTyped) {
   const Model& model = la_get_model();
   const char* const kQuestions[] = {
-      "What is the rank of the martix [1 2; 2 4]?",                  // "matrix", "martin" and "marti" as near
-      "Dobule the matrix [[1, 2], [3, 5]]. Then find its trace.",     // "double" and "lobule"
+      "Find the unitt vector in the direction of (3, 4).",             // "unit", and "unite" that may change
+      "Use a natural cubi spline through the points (0, 0), (1, 1), (2, 0) to estimate the value at x = 0.5.",
+      // "cubic" of the spline and the reader's own "cube": two words the question holds evidence for
       "Find the trace of [[1, 2], [3, 5]] when the matrix is halve d.",
       "Find teh determinant of [[1, 2], [3, 4]].",                    // three letters
       "Find the trace of [[1, 2], [3, 5]] when decremented.",         // a form of the noun "decrement"

@@ -10,6 +10,7 @@
 
 #include "ask/own_writings.hpp"
 #include "ask/role_table.hpp"
+#include "ask/spelling.hpp"
 #include "ask/words.hpp"
 #include "libm/libm.hpp"
 #include "platform/immortal.hpp"
@@ -285,6 +286,7 @@ QuestionIndex question_index_build(const pack::Pack& pack) {
     for (const pack::RelationSymbol& symbol : relation.symbols) index.symbols.insert(unicode::unicode_to_lower(symbol.name));
   for (const pack::Procedure& procedure : pack.procedures)
     for (const pack::InputDecl& input : procedure.inputs) index.symbols.insert(unicode::unicode_to_lower(input.symbol));
+  index.capitals = capital_words_build(pack, index.entries);
 
   for (const CapabilityEntry& entry : index.entries) {
     std::vector<std::string> words = content_words(entry.name);

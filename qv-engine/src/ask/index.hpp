@@ -62,6 +62,14 @@ struct NameWords {
 // (type, kind) pairs sorted; the signature of all inputs ends with ("*", "all").
 using InputSignature = std::vector<std::pair<std::string, std::string>>;
 
+// What a question typed all in lower case reads its capitals from (spelling.hpp): the words the
+// pack's texts write only in capitals, by their lower case ("lu": "LU", "ax": "Ax", "t": "T"),
+// and every input symbol by its lower case, with its type ("a": "A" a matrix, "a" a number).
+struct CapitalWords {
+  std::unordered_map<std::string, std::string, WordHash, std::equal_to<>> words;
+  std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>, WordHash, std::equal_to<>> symbols;
+};
+
 struct QuestionIndex {
   std::vector<CapabilityEntry> entries;
   std::vector<std::string> vocabulary;  // every profile word, sorted by bytes
@@ -69,6 +77,7 @@ struct QuestionIndex {
   std::vector<NameWords> name_words;  // one per entry
   std::unordered_map<std::string, float, WordHash, std::equal_to<>> idf;
   WordSet symbols;
+  CapitalWords capitals;
   std::map<InputSignature, std::vector<std::string>> signatures;
 
   // The idf of a word, or none when the word is in no profile.

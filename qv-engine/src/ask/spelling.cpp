@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
@@ -115,16 +116,64 @@ std::vector<Near> near_words(const QuestionIndex& index, std::string_view typed)
   return near;
 }
 
-// The one nearest word, or none where words of more than one stem are as near. Forms of one word
-// ("eigenvalue", "eigenvalues") are one candidate: the one that ends as the typed word does wins,
-// else the shorter.
-std::optional<std::string> nearest_word(const QuestionIndex& index, std::string_view typed) {
+// Every word of the role table's rows.
+const WordSet& role_words() {
+  static const WordSet words = [] {
+    WordSet set;
+    for (const RoleRow& row : role_rows())
+      for (const Token& token : tokenize(row.written))
+        if (token.is_word()) set.insert(token.lower);
+    return set;
+  }();
+  return words;
+}
+
+// Whether a word may change what is asked: a word of the change lexicon or a signal of a change,
+// a number word, a verb with a sense of change, a noun of quantity or relation.
+bool may_change(std::string_view word) {
+  if (word_in_class(word, WordClass::Operation) || word_in_class(word, WordClass::Change) ||
+      word_in_class(word, WordClass::NumberWord))
+    return true;
+  const LexiconEntry entry = lexicon_word(word);
+  return entry.of_change() || entry.noun_of_measure();
+}
+
+// Whether the question holds evidence for a candidate: it is one of the reader's own words (a
+// stop word or the form of one, "values"; a word of the role table), or a word of a capability that also holds a word the
+// question writes elsewhere ("matrix" for "martix" in "the rank of the martix", not "martin").
+bool evidenced(const QuestionIndex& index, std::string_view candidate, std::span<const std::string> around) {
+  const std::string stem = word_stem(candidate);
+  if (is_stop_word(candidate) || is_stop_word(stem) || word_set_contains(role_words(), candidate)) return true;
+  if (index.idf_of(stem) == nullptr) return false;
+  return std::ranges::any_of(index.entries, [&](const CapabilityEntry& entry) {
+    const auto holds = [&](std::string_view word) {
+      return std::ranges::any_of(entry.profile, [&](const WeightedWords& set) { return word_set_contains(set.words, word); });
+    };
+    return holds(stem) && std::ranges::any_of(around, [&](const std::string& word) { return word != stem && holds(word); });
+  });
+}
+
+// The one nearest word, or none where words of more than one stem are as near and the question
+// does not tell them apart. Forms of one word ("eigenvalue", "eigenvalues") are one candidate: the
+// one that ends as the typed word does wins, else the shorter. Of words of several stems, the one
+// stem that the question holds evidence for wins, and only where no other may change what is
+// asked: a slip in a change is never read as a harmless word.
+std::optional<std::string> nearest_word(const QuestionIndex& index, std::string_view typed, std::span<const std::string> around) {
   std::vector<Near> near = near_words(index, typed);
   if (near.empty()) return std::nullopt;
   const std::size_t best = std::ranges::min(near, {}, &Near::distance).distance;
   std::erase_if(near, [&](const Near& n) { return n.distance != best; });
   const std::string stem = word_stem(near.front().word);
-  if (std::ranges::any_of(near, [&](const Near& n) { return word_stem(n.word) != stem; })) return std::nullopt;
+  if (std::ranges::any_of(near, [&](const Near& n) { return word_stem(n.word) != stem; })) {
+    std::vector<std::string> held;
+    for (const Near& n : near)
+      if (std::ranges::find(held, word_stem(n.word)) == held.end() && evidenced(index, n.word, around))
+        held.push_back(word_stem(n.word));
+    if (held.size() != 1) return std::nullopt;
+    const auto other = [&](const Near& n) { return word_stem(n.word) != held.front(); };
+    if (std::ranges::any_of(near, [&](const Near& n) { return other(n) && may_change(n.word); })) return std::nullopt;
+    std::erase_if(near, other);
+  }
   std::ranges::sort(near, [&](const Near& a, const Near& b) {
     const bool a_ends = a.word.back() == typed.back(), b_ends = b.word.back() == typed.back();
     if (a_ends != b_ends) return a_ends;
@@ -160,18 +209,6 @@ constexpr auto kFunctionWords = std::to_array<std::string_view>({
     "didnt", "hasnt", "havent", "hadnt", "wouldnt", "shouldnt", "couldnt", "mustnt", "shant", "youre",
     "youve", "theyre", "theyve", "weve", "heres", "theres", "lets", "gonna", "wanna", "gotta",
 });
-
-// Every word of the role table's rows.
-const WordSet& role_words() {
-  static const WordSet words = [] {
-    WordSet set;
-    for (const RoleRow& row : role_rows())
-      for (const Token& token : tokenize(row.written))
-        if (token.is_word()) set.insert(token.lower);
-    return set;
-  }();
-  return words;
-}
 
 bool known_base(const QuestionIndex& index, std::string_view word) {
   return lexicon_exact(word).known() || index.idf_of(word_stem(word)) != nullptr;
@@ -223,6 +260,19 @@ std::vector<bool> quoted_tokens(const Tokens& tokens) {
   return quoted;
 }
 
+// The stems of the question's words that some capability holds, as typed: what tells two words
+// as near to a mistyped one apart.
+std::vector<std::string> capability_words(const QuestionIndex& index, const Tokens& tokens) {
+  std::vector<std::string> words;
+  for (const Token& token : tokens) {
+    if (!token.is_word()) continue;
+    std::string stem = word_stem(without_apostrophes(token.lower));
+    if (!is_stop_word(stem) && index.idf_of(stem) != nullptr && std::ranges::find(words, stem) == words.end())
+      words.push_back(std::move(stem));
+  }
+  return words;
+}
+
 std::string capitalised_as(std::string word, std::string_view typed) {
   if (!typed.empty() && typed.front() >= 'A' && typed.front() <= 'Z') word.front() = static_cast<char>(word.front() - 'a' + 'A');
   return word;
@@ -230,7 +280,7 @@ std::string capitalised_as(std::string word, std::string_view typed) {
 
 // The word as read: each piece between hyphens that nothing knows mended, a possessive "'s" kept
 // ("ill-conditoined", "Gauss-Seiedl", "Smipson's"); none when no piece is.
-std::optional<std::string> mended_text(const QuestionIndex& index, std::string_view text) {
+std::optional<std::string> mended_text(const QuestionIndex& index, std::string_view text, std::span<const std::string> around) {
   std::string read;
   bool mended = false;
   for (std::string_view piece : split_at_char(text, '-')) {
@@ -239,7 +289,7 @@ std::optional<std::string> mended_text(const QuestionIndex& index, std::string_v
     piece.remove_suffix(possessive.size());
     const std::string lower = unicode::unicode_to_lower(piece);
     const std::optional<std::string> word =
-        piece_to_mend(piece) && !known_word(index, lower) ? nearest_word(index, lower) : std::nullopt;
+        piece_to_mend(piece) && !known_word(index, lower) ? nearest_word(index, lower, around) : std::nullopt;
     read += word ? capitalised_as(*word, piece) : std::string(piece);
     read += possessive;
     mended = mended || word.has_value();
@@ -252,18 +302,21 @@ std::optional<std::string> mended_text(const QuestionIndex& index, std::string_v
 
 std::pair<Tokens, std::vector<MendedWord>> mend_spelling(const QuestionIndex& index, Tokens tokens) {
   using namespace spelling_search;
+  tokens = with_capitals(index, std::move(tokens));
   std::vector<MendedWord> mended;
   std::vector<bool> quoted;
   WordSet bound;
+  std::vector<std::string> around;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     Token& token = tokens[i];
     if (!token.is_word() || token.text.size() < kShortestMended || known_word(index, token.lower)) continue;
     if (quoted.empty()) {
       quoted = quoted_tokens(tokens);
       bound = bound_names(tokens);
+      around = capability_words(index, tokens);
     }
     if (quoted[i] || word_set_contains(bound, token.lower)) continue;
-    std::optional<std::string> read = mended_text(index, token.text);
+    std::optional<std::string> read = mended_text(index, token.text, around);
     if (!read) continue;
     MendedWord mend{token.text, std::move(*read)};
     token.lower = unicode::unicode_to_lower(mend.read);

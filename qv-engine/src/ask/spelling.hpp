@@ -7,12 +7,14 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ask/index.hpp"
 #include "ask/tokens.hpp"
+#include "pack/pack.hpp"
 
 namespace qv::ask {
 
@@ -47,6 +49,20 @@ struct MendedWord {
   std::string typed;
   std::string read;
 };
+
+// The pack's capital words (CapitalWords): of its capabilities' names, texts and own writings, the
+// words written with a capital and never in lower case, where a capital is no sentence's first
+// letter and the word is a symbol or an abbreviation (two letters at most, or two capitals:
+// "Ax", "L", "LU", "SVD"; not "Cholesky"); and its input symbols with their types.
+CapitalWords capital_words_build(const pack::Pack& pack, std::span<const CapabilityEntry> entries);
+
+// A question typed with no capital letter at all writes its symbols in lower case too: a name
+// bound to a value ("a = [[4, 2], [2, 3]]") is the input symbol of that type that differs from
+// it only in case, where no input of that type has the name as typed ("A" for a matrix, not for
+// the number "a" of an interval), wherever it stands, but "a" before a noun or an adjective stays
+// the article ("approximate a by a matrix of rank k"); and a word the pack writes only in capitals
+// is read so ("lu", "qr", "ax"). A question with a capital anywhere is left as typed.
+Tokens with_capitals(const QuestionIndex& index, Tokens tokens);
 
 // The tokens with every mistyped word mended that has exactly one nearest word in the lexicon and
 // the model's vocabulary, and the words mended, in question order. A word is left as typed when
