@@ -121,16 +121,62 @@ bool verb_on_person(std::span<const Token> question, std::span<const ClassBits> 
   return in_class(classes[i - 1], WordClass::Subject) || harmless_noun(question, i - 1);
 }
 
+// A noun of quantity or relation whose "of" names the asker's own noun that says nothing of the
+// values ("part of my assignment", "a piece of our homework"): it measures the asker's work, not a
+// value. Not a number word or a word of change ("half of", "the square of"), not of a kind word or
+// a pointer ("part of my matrix", "part of my answer"), and never of "the" ("the reciprocal of the
+// outcome" is of the result).
+bool measure_of_chatter(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
+  if (i + 2 >= question.size() || question[i + 1].lower != "of") return false;
+  for (const WordClass c : {WordClass::NumberWord, WordClass::Operation, WordClass::Change, WordClass::Pointer, WordClass::Kind})
+    if (in_class(classes[i], c)) return false;
+  const std::string_view word = without_possessive(question[i].lower);
+  const LexiconEntry entry = lexicon_word(word);
+  if (!entry.noun() || !entry.noun_of_measure() || entry.of_change()) return false;
+  const std::size_t n = i + 3;
+  const std::string_view owner = question[i + 2].lower;
+  if (n >= question.size() || !question[n].is_word() || (owner != "my" && owner != "our")) return false;
+  for (const WordClass c : {WordClass::Pointer, WordClass::Kind, WordClass::Lead, WordClass::Operation, WordClass::NumberWord})
+    if (in_class(classes[n], c)) return false;
+  return harmless_noun(question, n);
+}
+
 }  // namespace
 
 bool harmless_by_place(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
-  return pronoun_one(question, classes, i) || verb_on_person(question, classes, i);
+  return pronoun_one(question, classes, i) || verb_on_person(question, classes, i) || measure_of_chatter(question, classes, i);
 }
+
+namespace {
+
+// A regular form of a verb of asking, needing, helping or studying: "appreciated", "hoping",
+// "studied", "reviews", the base found as the table writes it ("hoping": "hope").
+bool helper_form(std::string_view w) {
+  struct Ending {
+    std::string_view added, base_end;
+  };
+  static constexpr Ending kEndings[] = {{"s", ""}, {"es", ""}, {"ies", "y"}, {"ed", ""}, {"ed", "e"}, {"ied", "y"},
+                                        {"ing", ""}, {"ing", "e"}};
+  for (const Ending& e : kEndings) {
+    if (w.size() < e.added.size() + 3 || !w.ends_with(e.added)) continue;
+    const std::string base = std::string(w.substr(0, w.size() - e.added.size())) + std::string(e.base_end);
+    if (word_in_class(base, WordClass::Helper)) return true;
+    // A doubled last consonant: "planned", "stopping".
+    if (e.base_end.empty() && base.size() >= 3 && base[base.size() - 1] == base[base.size() - 2] &&
+        word_in_class(std::string_view(base).substr(0, base.size() - 1), WordClass::Helper))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool harmless_word(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
   const Token& t = question[i];
   if (!t.is_word()) return false;
   if ((classes[i] & kHarmlessClasses) != 0) return true;
+  if (!in_class(classes[i], WordClass::Operation) && !in_class(classes[i], WordClass::Change) && helper_form(t.lower))
+    return true;
   if (harmless_by_place(question, classes, i)) return true;
   if (t.lower.find('-') != std::string::npos) {
     for (std::string_view piece : split_at_char(t.lower, '-'))

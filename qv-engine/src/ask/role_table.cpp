@@ -195,6 +195,11 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Helper, "doing"}, {Helper, "got"}, {Helper, "stuck"}, {Helper, "confused"}, {Helper, "curious"},
     {Helper, "sure"}, {Helper, "unsure"}, {Helper, "certain"}, {Helper, "ask"}, {Helper, "asking"}, {Helper, "asked"},
     {Helper, "answered"}, {Helper, "thank"}, {Helper, "due"},
+    // ... and of the asker's own thinking, saying and being told, which hedge what is asked: "I
+    // guess I should", "I was told to", "I'm supposed to", "The exercise says to".
+    {Helper, "guess"}, {Helper, "tell"}, {Helper, "told"}, {Helper, "say"}, {Helper, "says"}, {Helper, "said"},
+    {Helper, "supposed"}, {Helper, "require"}, {Helper, "expect"}, {Helper, "meant"}, {Helper, "plan"},
+    {Helper, "intend"},
     // Time and manner.
     {TimeManner, "today"}, {TimeManner, "tonight"}, {TimeManner, "tomorrow"}, {TimeManner, "now"},
     {TimeManner, "soon"}, {TimeManner, "later"}, {TimeManner, "asap"}, {TimeManner, "quickly"},
