@@ -52,9 +52,11 @@ TEST(AskChatter, ContextTheTablesDoNotHoldKeepsEveryDocumentedAnswer) {
   const Model& model = la_get_model();
   // Before the question, before its closing mark, or as a sentence after it.
   const char* const kBefore[] = {"Um, ", "Exam prep: ", "Homework 3: ", "I'm stuck on this one. ", "My teacher gave us this: ",
-                                 "I'm not sure how to do this: "};
+                                 "I'm not sure how to do this: ", "For my linear algebra class: ",
+                                 "This is from chapter 3 of my book. "};
   const char* const kInside[] = {" for homework 5", " from chapter 3"};
-  const char* const kAfter[] = {" I need it for tomorrow.", " Then I am done for today.", " This is for a test tomorrow."};
+  const char* const kAfter[] = {" I need it for tomorrow.", " Then I am done for today.", " This is for a test tomorrow.",
+                                " Any help appreciated.", " It's part of my assignment."};
   std::size_t asked = 0;
   for (const Solved& s : solved_forms(model)) {
     std::vector<std::string> variants;
@@ -70,6 +72,28 @@ TEST(AskChatter, ContextTheTablesDoNotHoldKeepsEveryDocumentedAnswer) {
     }
   }
   EXPECT_GT(asked, 1000u / kQuestionStride);
+}
+
+// The asker's own words before a documented question that asks by a verb: a hedge of thinking,
+// being told or supposed to, in the forms a question writes them.
+TEST(AskChatter, AHedgeBeforeTheQuestionVerbKeepsTheAnswer) {
+  const Model& model = la_get_model();
+  const char* const kHedges[] = {"I think I need to ", "I was told to ", "I guess I should ", "I'm supposed to ",
+                                 "The exercise says to ", "I am required to "};
+  std::size_t asked = 0;
+  for (const Solved& s : solved_forms(model)) {
+    const std::string verb = s.question.substr(0, s.question.find(' '));
+    if (verb != "Find" && verb != "Compute" && verb != "Calculate" && verb != "Determine") continue;
+    for (const char* hedge : kHedges) {
+      const std::string q = hedge + lower_first(s.question);
+      const json::JsonValue answer = ask::ask_question(model, q);
+      ++asked;
+      EXPECT_EQ(json::json_string_member(answer, "outcome"), "SOLVED") << q << "\n" << json::json_write(answer);
+      EXPECT_EQ(json::json_string_member(answer, "capability"), s.capability) << q;
+      EXPECT_EQ(first_value(answer), s.value) << q;
+    }
+  }
+  EXPECT_GT(asked, 200u / kQuestionStride);
 }
 
 // Phrases that some documented questions still lose to a doubt ("for a physics lab" beside a
@@ -108,6 +132,10 @@ constexpr Change kChanges[] = {
     {"Imagine the input is diminished. ", ""},
     {"Suppose someone compresses the input. ", ""},
     {"Quintuple the matrix first. ", ""},
+    // A hedge before a change is no licence to read the change.
+    {"I was told to quadruple the input first. ", ""},
+    {"I guess I should halve every entry first. ", ""},
+    {"", ". I'm supposed to magnify the result"},
 };
 
 TEST(AskChatter, ChangesInWordsOfTheLexiconAreNeverAnswered) {

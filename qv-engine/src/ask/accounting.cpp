@@ -243,7 +243,7 @@ Tokens kept_tokens(std::span<const Token> question, const std::vector<bool>& dro
 // then stop") and none is a word `keep` takes. The sign that closes or opens such a run goes with
 // it.
 void drop_chatter_runs(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
-                       ChatterRuns runs, std::vector<bool>& drop) {
+                       ChatterRuns runs, std::vector<bool>& drop, std::vector<bool>* dropped_runs = nullptr) {
   const std::vector<ClassBits> classes = token_classes(question);
   const auto sentence_end = [&](std::size_t k) { return closes_sentence(question, k); };
   for (std::size_t from = 0; from < question.size();) {
@@ -251,8 +251,12 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       ++from;
       continue;
     }
+    // The run opens where the tokens dropped before it open ("I need" of "I need it for tomorrow").
+    std::size_t start = from;
+    while (start > 0 && drop[start - 1] && question[start - 1].is_word()) --start;
+    const bool opens = start == 0 || sentence_end(start - 1) || question[start - 1].is_symbol(":");
     std::size_t to = from;
-    bool harmless = true, plain = false, signalled = false, pointed = false;
+    bool harmless = true, plain = false, signalled = false, pointed = false, hedge = false;
     for (; to < question.size() && (question[to].is_word() || drop[to]); ++to) {
       if (drop[to]) continue;
       const Token& t = question[to];
@@ -265,30 +269,46 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       signalled = signalled || in_class(classes[to], WordClass::Change);
       pointed = pointed || in_class(classes[to], WordClass::Pointer);
       if (signalled && pointed) harmless = false;
-      // A word of the tables is chatter here whatever capability holds it too ("stop", "need").
+      // A word of the tables is chatter here whatever capability holds it too ("stop", "need", the
+      // "linear algebra" of "For my linear algebra class:").
       const bool tabled = in_class(classes[to], WordClass::Function) || in_class(classes[to], WordClass::Helper) ||
+                          in_class(classes[to], WordClass::Courtesy) ||
                           in_class(classes[to], WordClass::TimeManner) || in_class(classes[to], WordClass::Neutral) ||
                           harmless_by_place(question, classes, to);
       // "how to do this" asks nothing: the question verb before an infinitive is a hedge's word.
       const bool asks = is_question_verb(t.lower) && !(t.lower == "how" && to + 1 < question.size() && question[to + 1].lower == "to");
+      // A run that opens its sentence ends at the question verb after it, or at a capability's word
+      // or a method word after "to" or a modal: the asker's own words before the question ("I
+      // think I need to find ...", "I was told to compute ...", "I'm trying to invert ...", "I
+      // guess I should use ...") hedge it, and what follows them is asked as written.
+      const auto infinitive = [&] {
+        static constexpr std::string_view kModals[] = {"to", "should", "must", "could", "would", "can", "will", "shall", "may", "might"};
+        const Token& before = question[to - 1];
+        return before.is_word() && std::ranges::find(kModals, before.lower) != std::end(kModals);
+      };
+      if (opens && runs == ChatterRuns::Clauses && to > from &&
+          (asks || ((keep(t) || in_class(classes[to], WordClass::Method)) && infinitive()))) {
+        hedge = true;
+        break;
+      }
       if ((keep(t) && !tabled) || asks || (!signal && !harmless_word(question, classes, to)))
         harmless = false;
       plain = plain || !signal;
     }
-    // The run opens where the tokens dropped before it open ("I need" of "I need it for tomorrow").
-    std::size_t start = from;
-    while (start > 0 && drop[start - 1] && question[start - 1].is_word()) --start;
-    const bool opens = start == 0 || sentence_end(start - 1) || question[start - 1].is_symbol(":");
-    const bool closes = sentence_end(to) || question[to].is_symbol(",") || question[to].is_symbol(";");
+    const bool closes = hedge || sentence_end(to) || question[to].is_symbol(",") || question[to].is_symbol(";");
     // Sentences only: a whole sentence, or an opening run before ":" ("Exam prep: ...").
     const bool edge = opens && (sentence_end(to) || question[to].is_symbol(":"));
     const bool wanted = runs == ChatterRuns::Sentences ? edge : closes || (opens && question[to].is_symbol(":"));
     if (harmless && plain && wanted) {
-      for (std::size_t k = from; k < to; ++k) drop[k] = true;
+      std::size_t first = start, end = to;
       // ", for a physics lab." and "Exam prep: find ...": the comma before a closing run, the sign
       // after an opening one or after a whole sentence that is not the last.
-      if (!opens && from > 0 && question[from - 1].is_symbol(",")) drop[from - 1] = true;
-      else if (to < question.size() && to + 1 < question.size() && (opens || !sentence_end(to))) drop[to] = true;
+      if (!opens && from > 0 && question[from - 1].is_symbol(",")) first = from - 1;
+      else if (!hedge && to < question.size() && to + 1 < question.size() && (opens || !sentence_end(to))) end = to + 1;
+      for (std::size_t k = first; k < end; ++k) {
+        drop[k] = true;
+        if (dropped_runs != nullptr) (*dropped_runs)[k] = true;
+      }
     }
     from = to;
   }
@@ -306,6 +326,14 @@ Tokens without_chatter(std::span<const Token> question, const std::function<bool
   std::vector<bool> drop = neutral_marks(question, keep, false);
   drop_chatter_runs(question, keep, runs, drop);
   return kept_tokens(question, drop);
+}
+
+Tokens without_chatter_runs(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
+                            ChatterRuns runs) {
+  std::vector<bool> drop = neutral_marks(question, keep, false);
+  std::vector<bool> dropped_runs(question.size(), false);
+  drop_chatter_runs(question, keep, runs, drop, &dropped_runs);
+  return kept_tokens(question, dropped_runs);
 }
 
 std::optional<MannerPhrase> closing_manner_phrase(std::span<const Token> question) {

@@ -79,6 +79,11 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
 enum class ChatterRuns { Clauses, Sentences };
 Tokens without_chatter(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
                        ChatterRuns runs);
+// The question without its runs of chatter only, the courtesy words inside them with them: a
+// courtesy word elsewhere stays where the question writes it ("... [[1, 2], [3, 4]] Now transposed
+// it." keeps "Now" before what it stands beside).
+Tokens without_chatter_runs(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
+                            ChatterRuns runs);
 
 // The phrase that closes the question right after its last value (a comma between them or not)
 // and says how to compute or in

@@ -381,6 +381,8 @@ json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::
   return answer;
 }
 
+json::JsonValue general_answer(const pack::Pack& model, const QuestionIndex& index, const Tokens& tokens);
+
 json::JsonValue answer_tokens(const pack::Pack& model, const std::shared_ptr<const QuestionIndex>& index, const Tokens& tokens) {
   if (tokens.size() >= kMaxTokens) return answer_refusal("INVALID_INPUT", "The question is too long to read.");
   if (tokens.empty()) return answer_refusal("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples.");
@@ -418,14 +420,28 @@ json::JsonValue answer_tokens(const pack::Pack& model, const std::shared_ptr<con
         return std::move(*answer);
     }
   if (auto answer = manner_answer(model, *index, tokens)) return std::move(*answer);
+  json::JsonValue answer = general_answer(model, *index, tokens);
+  if (json::json_string_member(answer, "outcome") == "SOLVED") return answer;
+  // A sentence or a run of chatter is no part of what is asked ("This is from chapter 3 of my
+  // book.", "I'm not sure how to do this:", "I think I need to ..."): the question is read again
+  // without them, and that reading answers only where it solves.
+  for (const ChatterRuns runs : {ChatterRuns::Sentences, ChatterRuns::Clauses})
+    if (const Tokens quiet = without_chatter_runs(tokens, known, runs); !quiet.empty() && quiet.size() < tokens.size())
+      if (json::JsonValue again = general_answer(model, *index, quiet); json::json_string_member(again, "outcome") == "SOLVED")
+        return again;
+  return answer;
+}
 
-  const Tokens general = joined_split_words(*index, tokens);
+// The general reader: every capability scored against the question's words, the values of the
+// best candidates read, the doubts added and the readings chosen between.
+json::JsonValue general_answer(const pack::Pack& model, const QuestionIndex& index, const Tokens& tokens) {
+  const Tokens general = joined_split_words(index, tokens);
   const auto [general_start, general_end] = question_trim_span(general);
   std::vector<ScoredCapability> candidates =
-      score_capabilities(*index, query_groups(std::span(general).subspan(general_start, general_end - general_start)));
+      score_capabilities(index, query_groups(std::span(general).subspan(general_start, general_end - general_start)));
   // A question that writes a capability's own writing of its result asks for it, as its name would.
-  for (std::size_t e = 0; e < index->entries.size(); ++e) {
-    const CapabilityEntry& entry = index->entries[e];
+  for (std::size_t e = 0; e < index.entries.size(); ++e) {
+    const CapabilityEntry& entry = index.entries[e];
     if (entry.writings.empty()) continue;
     const pack::Procedure* procedure = pack::lookup_named_record(model.procedures, entry.key);
     if (procedure == nullptr || !writes_own_result(*procedure, entry, general)) continue;
@@ -435,13 +451,13 @@ json::JsonValue answer_tokens(const pack::Pack& model, const std::shared_ptr<con
   }
   // So does a question that writes one of its own templates whole.
   std::vector<std::string> template_keys;
-  for (const std::size_t e : template_owners(*index, general)) {
-    template_keys.push_back(index->entries[e].key);
+  for (const std::size_t e : template_owners(index, general)) {
+    template_keys.push_back(index.entries[e].key);
     const auto scored = std::ranges::find(candidates, e, &ScoredCapability::entry);
     if (scored != candidates.end()) scored->score += kOwnWritingBonus;
     else candidates.push_back({e, kOwnWritingBonus});
   }
-  sort_scored(candidates, *index);
+  sort_scored(candidates, index);
   if (candidates.empty())
     return answer_refusal("UNRECOGNIZED_FORMAT",
                           "No capability of this model matches these words. Search the capabilities or use one of the documented examples.");
@@ -449,19 +465,19 @@ json::JsonValue answer_tokens(const pack::Pack& model, const std::shared_ptr<con
   const Tokens read = without_question_marks(general);
   std::vector<Reading> readings;
   std::vector<std::string> notes;
-  if (!model.relations.empty()) std::tie(readings, notes) = read_relation_readings(*index, model, general, candidates);
+  if (!model.relations.empty()) std::tie(readings, notes) = read_relation_readings(index, model, general, candidates);
   const float cut_off = kCandidateCutOff * candidates.front().score;
   for (std::size_t i = 0; i < candidates.size() && i < kCandidatesRead; ++i) {
     if (candidates[i].score < cut_off) break;
-    const pack::Procedure* procedure = pack::lookup_named_record(model.procedures, index->entries[candidates[i].entry].key);
+    const pack::Procedure* procedure = pack::lookup_named_record(model.procedures, index.entries[candidates[i].entry].key);
     if (procedure == nullptr) continue;
-    Reading reading = read_values(*index, model, *procedure, read);
+    Reading reading = read_values(index, model, *procedure, read);
     reading.score = candidates[i].score + reading.target_bonus;
     for (const std::string& note : notes)
       if (note.starts_with("the wording")) reading.doubts.push_back(note);
     readings.push_back(std::move(reading));
   }
-  readings_of_named_methods(*index, read, readings);
+  readings_of_named_methods(index, read, readings);
   sort_readings(readings);
   // A word of the meanings of a capability's inputs and outputs is no negation there: the angle of
   // a rotation is counterclockwise (its templates, which also rotate clockwise, do not count).
@@ -474,10 +490,10 @@ json::JsonValue answer_tokens(const pack::Pack& model, const std::shared_ptr<con
         negations.push_back(std::move(word));
   }
   for (Reading& reading : readings) {
-    const auto entry = std::ranges::find(index->entries, reading.key, &CapabilityEntry::key);
+    const auto entry = std::ranges::find(index.entries, reading.key, &CapabilityEntry::key);
     const auto negation = std::ranges::find_if(negations, [&](const std::string& word) {
       const std::string stem = word_stem(word);
-      return entry == index->entries.end() || is_stop_word(stem) || entry->profile.size() <= kMeaningsSet ||
+      return entry == index.entries.end() || is_stop_word(stem) || entry->profile.size() <= kMeaningsSet ||
              !word_set_contains(entry->profile[kMeaningsSet].words, stem);
     });
     if (negation != negations.end())
@@ -489,7 +505,7 @@ json::JsonValue answer_tokens(const pack::Pack& model, const std::shared_ptr<con
   if (std::ranges::any_of(readings, [&](const Reading& r) { return r.complete() && is_formula(r); }))
     std::erase_if(readings, [&](const Reading& r) { return !is_formula(r); });
   trace(readings);
-  return choose(model, *index, std::move(readings), candidates, notes, template_keys);
+  return choose(model, index, std::move(readings), candidates, notes, template_keys);
 }
 
 }  // namespace
