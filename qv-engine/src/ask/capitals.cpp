@@ -22,12 +22,16 @@ std::size_t capitals_in(std::string_view text) {
   return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return c >= 'A' && c <= 'Z'; }));
 }
 
-// A symbol or an abbreviation as a text writes it: "A", "Ax", "LU", "SVD"; a sentence's first word
-// only with two capitals ("LU decomposition ...", not the article "A").
+// A symbol, an abbreviation or a name of two as a text writes it: "A", "Ax", "LU", "SVD", "RREF",
+// "Gauss-Seidel"; not a name of one ("Cholesky") nor a word set in capitals for emphasis
+// ("ORIGINAL"); a sentence's first word only with two capitals ("LU decomposition ...", not the
+// article "A").
 bool capital_symbol(std::span<const Token> tokens, std::size_t i) {
+  constexpr std::size_t kLongestAbbreviation = 4;
   const std::string& text = tokens[i].text;
   const std::size_t capitals = capitals_in(text);
-  if (capitals == 0 || (text.size() > 2 && capitals < 2)) return false;
+  const bool joined = text.find('-') != std::string::npos;
+  if (capitals == 0 || (text.size() > 2 && capitals < 2) || (!joined && text.size() > kLongestAbbreviation)) return false;
   const bool opens = i == 0 || sentence_sign(tokens[i - 1]);
   return !opens || capitals >= 2;
 }

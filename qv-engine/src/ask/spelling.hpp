@@ -52,8 +52,9 @@ struct MendedWord {
 
 // The pack's capital words (CapitalWords): of its capabilities' names, texts and own writings, the
 // words written with a capital and never in lower case, where a capital is no sentence's first
-// letter and the word is a symbol or an abbreviation (two letters at most, or two capitals:
-// "Ax", "L", "LU", "SVD"; not "Cholesky"); and its input symbols with their types.
+// letter and the word is a symbol, an abbreviation or a name of two (at most four letters or
+// hyphenated, and two capitals beyond two letters: "Ax", "L", "LU", "SVD", "Gauss-Seidel"; not
+// "Cholesky", not "ORIGINAL"); and its input symbols with their types.
 CapitalWords capital_words_build(const pack::Pack& pack, std::span<const CapabilityEntry> entries);
 
 // A question typed with no capital letter at all writes its symbols in lower case too: a name
