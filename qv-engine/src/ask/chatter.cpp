@@ -49,26 +49,13 @@ bool harmless_piece(std::string_view piece) {
 
 }  // namespace
 
-// The words after which a word that may be a verb is one: an auxiliary, a modal, "to", a subject
-// pronoun ("is offset", "to compress", "someone bumps").
-constexpr std::string_view kBeforeVerbs[] = {"is", "are", "was", "were", "be", "been", "being", "am", "get", "gets",
-                                             "got", "to", "will", "would", "can", "could", "should", "must", "may",
-                                             "might", "i", "you", "we", "they", "he", "she", "it", "someone",
-                                             "somebody", "please", "then", "let's", "lets"};
-// The words that open the object of a verb right after it ("compress the outcome", "offset it").
-constexpr std::string_view kObjects[] = {"the", "a", "an", "it", "them", "this", "that", "these", "those", "its",
-                                         "my", "your", "our", "their", "each", "every", "all", "everything"};
+namespace {
 
-bool listed(std::span<const std::string_view> words, std::string_view w) {
-  for (std::string_view x : words)
-    if (x == w) return true;
-  return false;
+bool leads(std::span<const Token> question, std::size_t k, WordClass word_class) {
+  return question[k].is_word() && word_in_class(question[k].lower, word_class);
 }
 
-// The words after which a word is read as a noun: articles, possessives, prepositions.
-constexpr std::string_view kBeforeNouns[] = {"the", "a", "an", "my", "your", "our", "his", "her", "their", "its",
-                                             "this", "some", "any", "each", "every", "no", "for", "of", "in",
-                                             "on", "at", "from", "with", "about", "into", "during", "per"};
+}  // namespace
 
 // Where a clause ends: a sign of the sentence or a clause, or a list.
 bool edge(std::span<const Token> question, std::size_t k) {
@@ -81,11 +68,11 @@ bool edge(std::span<const Token> question, std::size_t k) {
 // Whether a word that the lexicon also has as a verb is written as one at i: after an auxiliary,
 // a modal, "to" or a subject, before an object, or alone in its clause (", offset.").
 bool verb_here(std::span<const Token> question, std::size_t i) {
-  if (i > 0 && question[i - 1].is_word() && listed(kBeforeVerbs, question[i - 1].lower)) return true;
+  if (i > 0 && leads(question, i - 1, WordClass::VerbLead)) return true;
   if ((i == 0 || edge(question, i - 1)) && edge(question, i + 1)) return true;
   if (i + 1 >= question.size()) return false;
   const Token& next = question[i + 1];
-  return (next.is_word() && listed(kObjects, next.lower)) || next.kind == TokenKind::Group;
+  return leads(question, i + 1, WordClass::ObjectLead) || next.kind == TokenKind::Group;
 }
 
 bool harmless_noun(std::span<const Token> question, std::size_t i) {
@@ -95,7 +82,7 @@ bool harmless_noun(std::span<const Token> question, std::size_t i) {
   if (entry.verb() && verb_here(question, i)) return false;
   if (noun_first(entry)) return true;
   if (i == 0 || !question[i - 1].is_word()) return false;
-  if (listed(kBeforeNouns, question[i - 1].lower) || question[i - 1].lower.ends_with("'s")) return true;
+  if (leads(question, i - 1, WordClass::NounLead) || question[i - 1].lower.ends_with("'s")) return true;
   const std::string_view before = without_possessive(question[i - 1].lower);
   const LexiconEntry previous = lexicon_word(before);
   return quiet_noun(previous, before) && noun_first(previous);

@@ -223,12 +223,31 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Filler, "tell me"}, {Filler, "work out"}, {Filler, "me"}, {Filler, "the"}, {Filler, "list"},
     {Filler, "test whether"}, {Filler, "check whether"}, {Filler, "decide whether"}, {Filler, "verify whether"},
     {Filler, "test if"}, {Filler, "check if"}, {Filler, "whether"},
+    // Where a word stands shows what it is: a word that may be a verb is one after an auxiliary, a
+    // modal, "to" or a subject ("is offset", "to compress", "someone bumps") and before the object
+    // it opens ("compress the outcome", "offset it"); a word that may be a noun is one after an
+    // article, a possessive or a preposition ("the test", "for class").
+    {VerbLead, "is"}, {VerbLead, "are"}, {VerbLead, "was"}, {VerbLead, "were"}, {VerbLead, "be"}, {VerbLead, "been"},
+    {VerbLead, "being"}, {VerbLead, "am"}, {VerbLead, "get"}, {VerbLead, "gets"}, {VerbLead, "got"}, {VerbLead, "to"},
+    {VerbLead, "will"}, {VerbLead, "would"}, {VerbLead, "can"}, {VerbLead, "could"}, {VerbLead, "should"},
+    {VerbLead, "must"}, {VerbLead, "may"}, {VerbLead, "might"}, {VerbLead, "i"}, {VerbLead, "you"}, {VerbLead, "we"},
+    {VerbLead, "they"}, {VerbLead, "he"}, {VerbLead, "she"}, {VerbLead, "it"}, {VerbLead, "someone"},
+    {VerbLead, "somebody"}, {VerbLead, "please"}, {VerbLead, "then"}, {VerbLead, "let's"}, {VerbLead, "lets"},
+    {ObjectLead, "the"}, {ObjectLead, "a"}, {ObjectLead, "an"}, {ObjectLead, "it"}, {ObjectLead, "them"},
+    {ObjectLead, "this"}, {ObjectLead, "that"}, {ObjectLead, "these"}, {ObjectLead, "those"}, {ObjectLead, "its"},
+    {ObjectLead, "my"}, {ObjectLead, "your"}, {ObjectLead, "our"}, {ObjectLead, "their"}, {ObjectLead, "each"},
+    {ObjectLead, "every"}, {ObjectLead, "all"}, {ObjectLead, "everything"},
+    {NounLead, "the"}, {NounLead, "a"}, {NounLead, "an"}, {NounLead, "my"}, {NounLead, "your"}, {NounLead, "our"},
+    {NounLead, "his"}, {NounLead, "her"}, {NounLead, "their"}, {NounLead, "its"}, {NounLead, "this"},
+    {NounLead, "some"}, {NounLead, "any"}, {NounLead, "each"}, {NounLead, "every"}, {NounLead, "no"},
+    {NounLead, "for"}, {NounLead, "of"}, {NounLead, "in"}, {NounLead, "on"}, {NounLead, "at"}, {NounLead, "from"},
+    {NounLead, "with"}, {NounLead, "about"}, {NounLead, "into"}, {NounLead, "during"}, {NounLead, "per"},
 });
 
 constexpr std::size_t kClasses = static_cast<std::size_t>(WordClass::Count);
 
 struct Tables {
-  std::unordered_map<std::string, std::uint32_t, WordHash, std::equal_to<>> words;  // one-word rows: a bit per class
+  std::unordered_map<std::string, ClassBits, WordHash, std::equal_to<>> words;  // one-word rows: a bit per class
   std::array<std::vector<Tokens>, kClasses> phrases;
 };
 
@@ -238,7 +257,7 @@ const Tables& tables() {
     for (const RoleRow& row : kRows) {
       Tokens phrase = tokenize(row.written);
       const auto c = static_cast<std::size_t>(row.word_class);
-      if (phrase.size() == 1 && phrase[0].is_word()) t.words[phrase[0].lower] |= 1u << c;
+      if (phrase.size() == 1 && phrase[0].is_word()) t.words[phrase[0].lower] |= ClassBits{1} << c;
       t.phrases[c].push_back(std::move(phrase));
     }
     for (std::vector<Tokens>& phrases : t.phrases)
@@ -255,7 +274,7 @@ std::span<const RoleRow> role_rows() { return kRows; }
 bool word_in_class(std::string_view lower, WordClass word_class) {
   const auto& words = tables().words;
   const auto found = words.find(lower);
-  return found != words.end() && (found->second & (1u << static_cast<std::size_t>(word_class))) != 0;
+  return found != words.end() && in_class(found->second, word_class);
 }
 
 const std::vector<Tokens>& class_phrases(WordClass word_class) {

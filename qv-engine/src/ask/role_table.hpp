@@ -42,6 +42,9 @@ enum class WordClass : std::uint8_t {
   Degree,     // a word of degree between a negation and what it hedges: "not quite sure"
   Knowing,    // a word of the asker's knowing, which a negation before it hedges: "sure", "know"
   Negation,   // a word that negates or excludes, written without its apostrophe: "not", "dont", "instead"
+  VerbLead,   // a word after which a word that may be a verb is one: an auxiliary, a modal, "to", a subject
+  ObjectLead, // a word that opens the object of a verb right after the verb: "the", "it", "each", "everything"
+  NounLead,   // a word after which a word that may be a noun is one: an article, a possessive, a preposition
   Count,
 };
 
@@ -69,7 +72,7 @@ bool phrase_matches(const Tokens& phrase, std::span<const Token> question, std::
 // Per token of the question, the classes it stands in, as bits (1 << class): a one-word row by the
 // token's lower case, a phrase row over every token of a phrase that stands there. The one pass
 // every step may read instead of asking the table word by word.
-using ClassBits = std::uint32_t;
+using ClassBits = std::uint64_t;
 std::vector<ClassBits> token_classes(std::span<const Token> question);
 inline bool in_class(ClassBits bits, WordClass word_class) {
   return (bits & (ClassBits{1} << static_cast<unsigned>(word_class))) != 0;
