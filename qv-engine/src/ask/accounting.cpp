@@ -56,10 +56,8 @@ void chatter_numbers(std::span<const Token> question, const std::function<bool(c
     courtesy[i] = courtesy[i + 1] = true;
     // The words that lead it go with it ("for my homework 5", "from chapter 3"), and so does the
     // sign after it where it opens the question or a sentence ("Homework 3: find ...").
-    constexpr std::string_view kLeads[] = {"for", "from", "in", "of", "on", "my", "our", "the", "a", "an", "this"};
     std::size_t from = i;
-    while (from > 0 && !courtesy[from - 1] && question[from - 1].is_word() &&
-           std::ranges::find(kLeads, question[from - 1].lower) != std::end(kLeads))
+    while (from > 0 && !courtesy[from - 1] && question[from - 1].is_word() && in_class(classes[from - 1], WordClass::ContextLead))
       courtesy[--from] = true;
     const bool opens = from == 0 || closes_sentence(question, from - 1) || courtesy[from - 1];
     if (opens && after + 1 < question.size() &&

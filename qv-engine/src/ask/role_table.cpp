@@ -242,6 +242,10 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {NounLead, "some"}, {NounLead, "any"}, {NounLead, "each"}, {NounLead, "every"}, {NounLead, "no"},
     {NounLead, "for"}, {NounLead, "of"}, {NounLead, "in"}, {NounLead, "on"}, {NounLead, "at"}, {NounLead, "from"},
     {NounLead, "with"}, {NounLead, "about"}, {NounLead, "into"}, {NounLead, "during"}, {NounLead, "per"},
+    // The words that go with a numbered noun of context before it.
+    {ContextLead, "for"}, {ContextLead, "from"}, {ContextLead, "in"}, {ContextLead, "of"}, {ContextLead, "on"},
+    {ContextLead, "my"}, {ContextLead, "our"}, {ContextLead, "the"}, {ContextLead, "a"}, {ContextLead, "an"},
+    {ContextLead, "this"},
 });
 
 constexpr std::size_t kClasses = static_cast<std::size_t>(WordClass::Count);

@@ -45,6 +45,7 @@ enum class WordClass : std::uint8_t {
   VerbLead,   // a word after which a word that may be a verb is one: an auxiliary, a modal, "to", a subject
   ObjectLead, // a word that opens the object of a verb right after the verb: "the", "it", "each", "everything"
   NounLead,   // a word after which a word that may be a noun is one: an article, a possessive, a preposition
+  ContextLead, // a word that leads a numbered noun of context: "for my homework 5", "from chapter 3"
   Count,
 };
 
