@@ -46,6 +46,13 @@ enum class WordClass : std::uint8_t {
   ObjectLead, // a word that opens the object of a verb right after the verb: "the", "it", "each", "everything"
   NounLead,   // a word after which a word that may be a noun is one: an article, a possessive, a preposition
   ContextLead, // a word that leads a numbered noun of context: "for my homework 5", "from chapter 3"
+  QuestionVerb,     // a word that introduces the asked quantity: "find", "what", "how"
+  SentenceOpener,   // as the first word of a question without a question verb, a word that names nothing
+                    // to compute: "verify", "is", "suppose"
+  PhraseFiller,     // a word passed over before the head of a noun phrase: "the", "value", "resulting"
+  PhraseBoundary,   // a word that ends the head of a noun phrase once it has begun: "of", "with", "using"
+  ComplementLead,   // a word that opens a phrase's complement right after its head: "of", "in", "for"
+  ComplementFiller, // a word passed over inside a complement: "the", "its", "each"
   Count,
 };
 

@@ -1,5 +1,5 @@
-// The reader's word tables and the noun-phrase reader. The tables are small fixed lists; a hashed
-// set of each is built once and only read afterwards.
+// The data-set nouns and the noun-phrase reader, which reads its words' classes from the role
+// table; the data-set nouns are a filter of content words, as the stop words are, no role.
 #include "ask/words.hpp"
 
 #include <algorithm>
@@ -25,47 +25,7 @@ constexpr std::array<std::string_view, 26> kDatasetNouns = {
     "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement",
 };
 
-// Skipped while no head word has been read yet.
-constexpr std::array<std::string_view, 29> kLeadFillers = {
-    "a",     "is",    "an",     "be",     "are",      "was",      "the",       "its",       "new",         "were",
-    "this",  "that",  "will",   "much",   "many",     "their",    "these",     "would",     "value",       "exact",
-    "total", "values", "needed", "required", "expected", "resulting", "numerical", "approximate", "corresponding",
-};
-
-// End the head of a phrase once it has begun.
-constexpr std::array<std::string_view, 55> kBoundaryWords = {
-    "given", "with",  "when",  "if",     "where",  "using", "that",   "which",  "whose",  "assuming", "for",
-    "from",  "of",    "in",    "at",     "to",     "by",    "on",     "after",  "before", "under",    "between",
-    "while", "as",    "than",  "and",    "or",     "is",    "are",    "was",    "were",   "be",       "will",
-    "does",  "do",    "would", "should", "can",    "could", "must",   "has",    "have",   "had",      "about",
-    "around", "over", "across", "among", "within", "per",   "versus", "vs",     "into",   "onto",     "through",
-};
-
-constexpr std::array<std::string_view, 5> kComplementConnectors = {"of", "in", "for", "about", "around"};
-constexpr std::array<std::string_view, 10> kComplementFillers = {"a",    "an",   "of",    "the",   "its",
-                                                                 "for",  "this", "each",  "these", "their"};
-
-constexpr std::array<std::string_view, 14> kQuestionVerbs = {
-    "how", "what", "find", "give", "which", "state", "obtain", "compute", "express", "predict",
-    "estimate", "evaluate", "calculate", "determine",
-};
-
-// As the first word of a question without a question verb: the question names nothing to compute.
-constexpr std::array<std::string_view, 50> kSentenceOpeners = {
-    "verify", "check", "show", "prove",   "decide",  "test",   "confirm", "is",     "are",  "does",
-    "do",     "can",   "will", "would",   "should",  "could",  "if",      "given",  "suppose", "assume",
-    "consider", "let", "use",  "using",   "with",    "for",    "in",      "a",      "an",   "there",
-    "we",     "i",     "you",  "they",    "it",      "here",   "this",    "that",   "these", "those",
-    "imagine", "assess", "tell", "say",   "on",      "at",     "after",   "when",   "two",  "three",
-};
-
 bool in(const WordSet& set, std::string_view word) { return word_set_contains(set, word); }
-
-const WordSet& lead_fillers() { static const WordSet s = table_set(kLeadFillers); return s; }
-const WordSet& boundary_words() { static const WordSet s = table_set(kBoundaryWords); return s; }
-const WordSet& connectors() { static const WordSet s = table_set(kComplementConnectors); return s; }
-const WordSet& complement_fillers() { static const WordSet s = table_set(kComplementFillers); return s; }
-const WordSet& sentence_openers() { static const WordSet s = table_set(kSentenceOpeners); return s; }
 
 bool is_sentence_end(const Token& token) {
   return token.kind == TokenKind::Symbol &&
@@ -79,10 +39,7 @@ bool is_dataset_noun(std::string_view word) {
   return in(set, word);
 }
 
-bool is_question_verb(std::string_view word) {
-  static const WordSet set = table_set(kQuestionVerbs);
-  return in(set, word);
-}
+bool is_question_verb(std::string_view word) { return word_in_class(word, WordClass::QuestionVerb); }
 
 std::vector<std::string> question_words(std::span<const Token> tokens) {
   std::vector<std::string> words;
@@ -123,21 +80,21 @@ Phrase phrase_words(std::span<const Token> tokens, std::size_t start, std::size_
       break;
     }
     std::string word = without_apostrophes(token.lower);
-    if (phrase.head.empty() && in(lead_fillers(), word)) {
+    if (phrase.head.empty() && word_in_class(word, WordClass::PhraseFiller)) {
       ++i;
       continue;
     }
-    if (!phrase.head.empty() && in(boundary_words(), word)) break;
+    if (!phrase.head.empty() && word_in_class(word, WordClass::PhraseBoundary)) break;
     phrase.head.push_back(std::move(word));
     ++i;
     if (phrase.head.size() == 8) break;
   }
-  if (i < last && tokens[i].is_word() && in(connectors(), tokens[i].lower)) {
+  if (i < last && tokens[i].is_word() && word_in_class(tokens[i].lower, WordClass::ComplementLead)) {
     for (std::size_t k = i + 1; k < last && phrase.qualifiers.size() < 6; ++k) {
       if (!tokens[k].is_word()) break;
       std::string word = without_apostrophes(tokens[k].lower);
-      if (in(complement_fillers(), word)) continue;
-      if (in(boundary_words(), word)) break;
+      if (word_in_class(word, WordClass::ComplementFiller)) continue;
+      if (word_in_class(word, WordClass::PhraseBoundary)) break;
       phrase.qualifiers.push_back(std::move(word));
     }
   }
@@ -189,7 +146,7 @@ std::vector<std::string> asked_phrase_words(std::span<const Token> tokens) {
   if (tokens.empty()) return {};
   const auto [verb, end] = question_verb_at(tokens);
   if (asks_at(tokens, verb)) return phrase_words(tokens, verb + 1, end).head;
-  if (!tokens[0].is_word() || in(sentence_openers(), tokens[0].lower)) return {};
+  if (!tokens[0].is_word() || word_in_class(tokens[0].lower, WordClass::SentenceOpener)) return {};
   return phrase_words(tokens, 0, end).head;
 }
 
