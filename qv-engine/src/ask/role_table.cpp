@@ -294,6 +294,23 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {ComplementFiller, "a"}, {ComplementFiller, "an"}, {ComplementFiller, "of"}, {ComplementFiller, "the"},
     {ComplementFiller, "its"}, {ComplementFiller, "for"}, {ComplementFiller, "this"}, {ComplementFiller, "each"},
     {ComplementFiller, "these"}, {ComplementFiller, "their"},
+    // The function words the lexical database lacks: typed rightly, each is still near some other
+    // word ("everything" to "everting"), and none is mended.
+    {LexiconGap, "against"}, {LexiconGap, "albeit"}, {LexiconGap, "amid"}, {LexiconGap, "amidst"},
+    {LexiconGap, "amongst"}, {LexiconGap, "anything"}, {LexiconGap, "beside"}, {LexiconGap, "cannot"},
+    {LexiconGap, "everybody"}, {LexiconGap, "everything"}, {LexiconGap, "hers"}, {LexiconGap, "herself"},
+    {LexiconGap, "himself"}, {LexiconGap, "itself"}, {LexiconGap, "lest"}, {LexiconGap, "oneself"},
+    {LexiconGap, "others"}, {LexiconGap, "ought"}, {LexiconGap, "ourselves"}, {LexiconGap, "something"},
+    {LexiconGap, "theirs"}, {LexiconGap, "themselves"}, {LexiconGap, "thru"}, {LexiconGap, "toward"},
+    {LexiconGap, "towards"}, {LexiconGap, "until"}, {LexiconGap, "unto"}, {LexiconGap, "whereas"},
+    {LexiconGap, "whereby"}, {LexiconGap, "wherein"}, {LexiconGap, "whichever"}, {LexiconGap, "whilst"},
+    {LexiconGap, "whoever"}, {LexiconGap, "whomever"}, {LexiconGap, "without"}, {LexiconGap, "isnt"},
+    {LexiconGap, "arent"}, {LexiconGap, "wasnt"}, {LexiconGap, "werent"}, {LexiconGap, "doesnt"},
+    {LexiconGap, "didnt"}, {LexiconGap, "hasnt"}, {LexiconGap, "havent"}, {LexiconGap, "hadnt"},
+    {LexiconGap, "wouldnt"}, {LexiconGap, "shouldnt"}, {LexiconGap, "couldnt"}, {LexiconGap, "mustnt"},
+    {LexiconGap, "shant"}, {LexiconGap, "youre"}, {LexiconGap, "youve"}, {LexiconGap, "theyre"},
+    {LexiconGap, "theyve"}, {LexiconGap, "weve"}, {LexiconGap, "heres"}, {LexiconGap, "theres"}, {LexiconGap, "lets"},
+    {LexiconGap, "gonna"}, {LexiconGap, "wanna"}, {LexiconGap, "gotta"},
 });
 
 constexpr std::size_t kClasses = static_cast<std::size_t>(WordClass::Count);

@@ -53,6 +53,8 @@ enum class WordClass : std::uint8_t {
   PhraseBoundary,   // a word that ends the head of a noun phrase once it has begun: "of", "with", "using"
   ComplementLead,   // a word that opens a phrase's complement right after its head: "of", "in", "for"
   ComplementFiller, // a word passed over inside a complement: "the", "its", "each"
+  LexiconGap,       // a function word the English lexicon lacks, which lists only nouns, verbs, adjectives
+                    // and adverbs: "without", "everything", "doesnt"
   Count,
 };
 

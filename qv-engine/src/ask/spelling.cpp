@@ -116,7 +116,7 @@ std::vector<Near> near_words(const QuestionIndex& index, std::string_view typed)
   return near;
 }
 
-// Every word of the role table's rows.
+// Every word of the role table's rows, the function words the lexicon lacks among them.
 const WordSet& role_words() {
   static const WordSet words = [] {
     WordSet set;
@@ -198,26 +198,13 @@ struct Ending {
 constexpr std::array<Ending, 12> kEndings = {{{"s", ""}, {"es", ""}, {"ies", "y"}, {"ed", ""}, {"ed", "e"}, {"ied", "y"},
                                               {"ing", ""}, {"ing", "e"}, {"er", ""}, {"est", ""}, {"ly", ""}, {"ness", ""}}};
 
-// The function words that the lexical database, which lists only nouns, verbs, adjectives and
-// adverbs, does not hold (nor the role table or the stop words): typed rightly, each is still
-// near some other word ("everything" to "everting").
-constexpr auto kFunctionWords = std::to_array<std::string_view>({
-    "against", "albeit", "amid", "amidst", "amongst", "anything", "beside", "cannot", "everybody", "everything",
-    "hers", "herself", "himself", "itself", "lest", "oneself", "others", "ought", "ourselves", "something",
-    "theirs", "themselves", "thru", "toward", "towards", "until", "unto", "whereas", "whereby", "wherein",
-    "whichever", "whilst", "whoever", "whomever", "without", "isnt", "arent", "wasnt", "werent", "doesnt",
-    "didnt", "hasnt", "havent", "hadnt", "wouldnt", "shouldnt", "couldnt", "mustnt", "shant", "youre",
-    "youve", "theyre", "theyve", "weve", "heres", "theres", "lets", "gonna", "wanna", "gotta",
-});
-
 bool known_base(const QuestionIndex& index, std::string_view word) {
   return lexicon_exact(word).known() || index.idf_of(word_stem(word)) != nullptr;
 }
 
 bool known_word(const QuestionIndex& index, std::string_view lower) {
   if (is_stop_word(lower) || word_set_contains(index.symbols, lower) || known_base(index, lower) ||
-      lexicon_word(lower).known() || word_set_contains(role_words(), lower) ||
-      std::ranges::find(kFunctionWords, lower) != kFunctionWords.end())
+      lexicon_word(lower).known() || word_set_contains(role_words(), lower))
     return true;
   return std::ranges::any_of(kEndings, [&](const Ending& ending) {
     if (lower.size() < ending.added.size() + 3 || !lower.ends_with(ending.added)) return false;
