@@ -165,11 +165,9 @@ struct RolePass {
     if (k > 0 && question[k - 1].is_word() && (is_operand_lead(question[k - 1].lower) || question[k - 1].lower == "of"))
       return false;
     if (k + 1 < question.size() && question[k + 1].is_word() && is_kind_word(question[k + 1].lower)) return false;
-    const auto quantifier = [&](std::size_t n) {
-      return question[n].lower == "each" || question[n].lower == "every" || question[n].lower == "all";
-    };
     std::size_t n = k + 1;
-    while (n < question.size() && question[n].is_word() && (is_operand_lead(question[n].lower) || quantifier(n))) ++n;
+    while (n < question.size() && question[n].is_word() && (is_operand_lead(question[n].lower) || has_class(n, WordClass::Quantifier)))
+      ++n;
     if (points(n)) return true;
     // The kind word that ends its clause names the input itself ("Square the matrix, and find ...").
     return n > k + 1 && question[n - 1].is_word() && is_kind_word(question[n - 1].lower) &&

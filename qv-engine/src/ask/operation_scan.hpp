@@ -176,7 +176,7 @@ struct OperationScan {
   std::optional<std::size_t> writing_end(const Tokens& formula, std::size_t from, std::size_t p, std::size_t i,
                                          std::vector<SlotValue>& values) const;
 
-  static bool is_article(std::string_view word) { return word == "the" || word == "a" || word == "an"; }
+  static bool is_article(std::string_view word) { return word_in_class(word, WordClass::Article); }
   // Words that may stand between an input and what the question says of it: "the matrix A".
   static bool between(const Token& token) { return token.is_word() && is_operand_lead(token.lower); }
 

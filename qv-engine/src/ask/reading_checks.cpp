@@ -122,7 +122,7 @@ struct Checks {
     };
     for (std::size_t k = 0; k < tokens.size(); ++k) {
       const std::string& word = tokens[k].lower;
-      if (!tokens[k].is_word() || word == "matrix" || word == "matrices" || word == "vector" || word == "vectors" ||
+      if (!tokens[k].is_word() || is_kind_word(word) ||
           !word_set_contains(name, word_stem(word)) || word_stem(word) == verb)
         continue;
       const bool of = k + 1 < tokens.size() && tokens[k + 1].lower == "of";

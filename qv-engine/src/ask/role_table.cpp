@@ -69,6 +69,8 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Kind, "matrix"}, {Kind, "matrices"}, {Kind, "vector"}, {Kind, "vectors"},
     {Lead, "the"}, {Lead, "a"}, {Lead, "an"}, {Lead, "this"}, {Lead, "matrix"}, {Lead, "matrices"},
     {Lead, "vector"}, {Lead, "vectors"},
+    {Article, "the"}, {Article, "a"}, {Article, "an"},
+    {Quantifier, "each"}, {Quantifier, "every"}, {Quantifier, "all"},
     // The lexicon of changes done to a value, in their forms as verbs, nouns and adjectives.
     {Operation, "square"}, {Operation, "squared"}, {Operation, "squaring"}, {Operation, "cube"},
     {Operation, "cubed"}, {Operation, "cubing"}, {Operation, "double"}, {Operation, "doubled"},

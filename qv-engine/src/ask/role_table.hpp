@@ -55,6 +55,8 @@ enum class WordClass : std::uint8_t {
   ComplementFiller, // a word passed over inside a complement: "the", "its", "each"
   LexiconGap,       // a function word the English lexicon lacks, which lists only nouns, verbs, adjectives
                     // and adverbs: "without", "everything", "doesnt"
+  Article,          // an article: "the", "a", "an"
+  Quantifier,       // a word that takes every part of what follows it: "each", "every", "all"
   Count,
 };
 
