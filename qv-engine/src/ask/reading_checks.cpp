@@ -17,16 +17,7 @@ namespace {
 
 constexpr std::size_t kMostSiblings = 64;
 
-constexpr std::array<std::string_view, 30> kArithmeticWords = {
-    "divided",  "divide",  "ratio",      "times",      "plus",    "minus",   "multiplied", "multiply",
-    "product",  "squared", "square",     "root",       "twice",   "double",  "triple",     "half",
-    "adding",   "add",     "subtract",   "subtracting", "difference", "quotient", "reciprocal", "inverse",
-    "percent",  "percentage", "fraction", "proportion", "total",  "combined",
-};
-
-bool is_arithmetic_word(std::string_view word) {
-  return std::ranges::find(kArithmeticWords, word) != kArithmeticWords.end();
-}
+bool is_arithmetic_word(std::string_view word) { return word_in_class(word, WordClass::Arithmetic); }
 
 bool is_abbreviation(const Token& token) {
   if (!token.is_word() || unicode::unicode_length(token.text) < 2) return false;

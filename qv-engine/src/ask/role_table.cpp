@@ -296,6 +296,16 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {ComplementFiller, "a"}, {ComplementFiller, "an"}, {ComplementFiller, "of"}, {ComplementFiller, "the"},
     {ComplementFiller, "its"}, {ComplementFiller, "for"}, {ComplementFiller, "this"}, {ComplementFiller, "each"},
     {ComplementFiller, "these"}, {ComplementFiller, "their"},
+    // The words of arithmetic: a reading whose capability lacks one of them asks for something
+    // else, however common the word is.
+    {Arithmetic, "divided"}, {Arithmetic, "divide"}, {Arithmetic, "ratio"}, {Arithmetic, "times"},
+    {Arithmetic, "plus"}, {Arithmetic, "minus"}, {Arithmetic, "multiplied"}, {Arithmetic, "multiply"},
+    {Arithmetic, "product"}, {Arithmetic, "squared"}, {Arithmetic, "square"}, {Arithmetic, "root"},
+    {Arithmetic, "twice"}, {Arithmetic, "double"}, {Arithmetic, "triple"}, {Arithmetic, "half"},
+    {Arithmetic, "adding"}, {Arithmetic, "add"}, {Arithmetic, "subtract"}, {Arithmetic, "subtracting"},
+    {Arithmetic, "difference"}, {Arithmetic, "quotient"}, {Arithmetic, "reciprocal"}, {Arithmetic, "inverse"},
+    {Arithmetic, "percent"}, {Arithmetic, "percentage"}, {Arithmetic, "fraction"}, {Arithmetic, "proportion"},
+    {Arithmetic, "total"}, {Arithmetic, "combined"},
     // The function words the lexical database lacks: typed rightly, each is still near some other
     // word ("everything" to "everting"), and none is mended.
     {LexiconGap, "against"}, {LexiconGap, "albeit"}, {LexiconGap, "amid"}, {LexiconGap, "amidst"},

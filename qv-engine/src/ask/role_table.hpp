@@ -57,6 +57,7 @@ enum class WordClass : std::uint8_t {
                     // and adverbs: "without", "everything", "doesnt"
   Article,          // an article: "the", "a", "an"
   Quantifier,       // a word that takes every part of what follows it: "each", "every", "all"
+  Arithmetic,       // a word of arithmetic that a capability's reading must hold itself: "ratio", "twice"
   Count,
 };
 
