@@ -319,11 +319,60 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
   return kept_tokens(question, neutral_marks(question, keep, keep_opener));
 }
 
-Tokens without_chatter(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
-                       ChatterRuns runs) {
-  std::vector<bool> drop = neutral_marks(question, keep, false);
-  drop_chatter_runs(question, keep, runs, drop);
-  return kept_tokens(question, drop);
+void try_plainer_questions(std::span<const Token> question, const std::function<bool(std::string_view)>& capability_stem,
+                           const std::function<bool(const Tokens& asked, const Tokens& plain)>& matched) {
+  const auto without_neutral = [&](const std::function<bool(const Token&)>& keep) {
+    const Tokens plain = without_neutral_marks(question, keep);
+    if (plain.size() == question.size() || plain.empty()) return false;
+    return matched(without_neutral_marks(question, keep, true), plain);
+  };
+  if (without_neutral([](const Token&) { return false; })) return;
+  std::vector<std::string> own_words;  // courtesy words that some capability's words hold, each tried kept
+  const std::vector<bool> courtesy = courtesy_tokens(question, [](const Token&) { return false; });
+  for (std::size_t i = 0; i < question.size(); ++i)
+    if (courtesy[i] && question[i].is_word() && capability_stem(word_stem(question[i].lower)) &&
+        std::ranges::find(own_words, question[i].lower) == own_words.end())
+      own_words.push_back(question[i].lower);
+  for (const std::string& word : own_words)
+    if (without_neutral([&](const Token& t) { return t.lower == word; })) return;
+  const auto known = [&](const Token& t) { return capability_stem(word_stem(without_apostrophes(t.lower))); };
+  for (const ChatterRuns runs : {ChatterRuns::Clauses, ChatterRuns::Sentences}) {
+    std::vector<bool> drop = neutral_marks(question, known, false);
+    drop_chatter_runs(question, known, runs, drop);
+    if (const Tokens quiet = kept_tokens(question, drop); !quiet.empty() && quiet.size() < question.size() && matched(quiet, quiet))
+      return;
+  }
+}
+
+namespace {
+
+// The question without the tokens [from, to) of its closing phrase, and the comma before it.
+Tokens cut_phrase(std::span<const Token> question, const MannerPhrase& phrase) {
+  const std::size_t start = question[phrase.from - 1].is_symbol(",") ? phrase.from - 1 : phrase.from;  // ", using ..."
+  Tokens kept(question.begin(), question.begin() + static_cast<std::ptrdiff_t>(start));
+  kept.insert(kept.end(), question.begin() + static_cast<std::ptrdiff_t>(phrase.to), question.end());
+  return kept;
+}
+
+}  // namespace
+
+std::optional<WithoutManner> without_manner(std::span<const Token> question) {
+  // Most questions close with no such phrase: their lead word is looked for before anything is cut.
+  if (std::ranges::none_of(question, [](const Token& t) {
+        return t.is_word() && (t.lower == "in" || word_in_class(t.lower, WordClass::Method));
+      }))
+    return std::nullopt;
+  const auto none = [](const Token&) { return false; };
+  const Tokens plain = without_neutral_marks(question, none);
+  const auto phrase = closing_manner_phrase(plain);
+  if (!phrase) return std::nullopt;
+  WithoutManner cut{cut_phrase(plain, *phrase), without_neutral_marks(question, none, true),
+                    Tokens(plain.begin() + static_cast<std::ptrdiff_t>(phrase->from),
+                           plain.begin() + static_cast<std::ptrdiff_t>(phrase->to)),
+                    phrase->unit};
+  if (!phrase->unit)
+    if (const auto again = closing_manner_phrase(cut.asked)) cut.asked = cut_phrase(cut.asked, *again);
+  return cut;
 }
 
 Tokens without_chatter_runs(std::span<const Token> question, const std::function<bool(const Token&)>& keep,

@@ -71,19 +71,26 @@ Tokens without_question_marks(std::span<const Token> question);
 Tokens without_neutral_marks(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
                              bool keep_opener = false);
 
-// The question without its courtesy phrases, its Markdown marks and its runs of chatter at the edge
-// of a clause ("for a physics lab", "I need it for tomorrow.", "Exam prep:"), words that `keep`
-// takes left in: the documented questions are tried against it as well.
 // Which runs of chatter are taken off: every run at the edge of a clause, or whole sentences and
 // opening runs only (a run after a written equation may be a word of its form: "... = 5 have?").
 enum class ChatterRuns { Clauses, Sentences };
-Tokens without_chatter(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
-                       ChatterRuns runs);
 // The question without its runs of chatter only, the courtesy words inside them with them: a
 // courtesy word elsewhere stays where the question writes it ("... [[1, 2], [3, 4]] Now transposed
 // it." keeps "Now" before what it stands beside).
 Tokens without_chatter_runs(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
                             ChatterRuns runs);
+
+// The question said more plainly, in the order the documented questions are tried against it,
+// until `matched` takes one: without its courtesy phrases and Markdown marks (`plain`, what the
+// forms match; `asked`, what the asked result is read from, keeps a yes/no opener that opens the
+// question), then so with each courtesy word that some capability's words hold kept in its place
+// ("numerically"), then without every run of chatter at the edge of a clause ("for a physics
+// lab", "I need it for tomorrow.", "Exam prep:") and without whole sentences of chatter only (a
+// run after a written equation may be a word of its form: "... = 5 have?"), words some
+// capability holds left in. `capability_stem` says whether a word's stem is one of a
+// capability's words. A form the same as the question is not tried.
+void try_plainer_questions(std::span<const Token> question, const std::function<bool(std::string_view)>& capability_stem,
+                           const std::function<bool(const Tokens& asked, const Tokens& plain)>& matched);
 
 // The phrase that closes the question right after its last value (a comma between them or not)
 // and says how to compute or in
@@ -95,5 +102,15 @@ struct MannerPhrase {
   bool unit = false;  // "in degrees"
 };
 std::optional<MannerPhrase> closing_manner_phrase(std::span<const Token> question);
+
+// The question without its courtesy phrases, its Markdown marks and the phrase that closes it with
+// its manner, which the documented questions are tried against: `plain` what the forms match,
+// `asked` what the asked result is read from (a yes/no opener kept), and the phrase itself as it
+// stands in the plain question.
+struct WithoutManner {
+  Tokens plain, asked, said;
+  bool unit = false;
+};
+std::optional<WithoutManner> without_manner(std::span<const Token> question);
 
 }  // namespace qv::ask

@@ -205,36 +205,17 @@ bool manner_of(const QuestionIndex& index, const pack::Procedure& procedure, std
 // capability: "Find the rank of [[...]] using Gaussian elimination.", "... in degrees." (where the
 // unit also names the output).
 std::optional<json::JsonValue> manner_answer(const pack::Pack& pack, const QuestionIndex& index, std::span<const Token> tokens) {
-  // Most questions close with no such phrase: their lead word is looked for before anything is cut.
-  if (std::ranges::none_of(tokens, [](const Token& t) {
-        return t.is_word() && (t.lower == "in" || word_in_class(t.lower, WordClass::Method));
-      }))
-    return std::nullopt;
-  const auto none = [](const Token&) { return false; };
-  const Tokens plain = without_neutral_marks(tokens, none);
-  const auto phrase = closing_manner_phrase(plain);
-  if (!phrase) return std::nullopt;
-  const auto cut = [](std::span<const Token> from, const MannerPhrase& p) {
-    const std::size_t start = from[p.from - 1].is_symbol(",") ? p.from - 1 : p.from;  // ", using ..."
-    Tokens kept(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(start));
-    kept.insert(kept.end(), from.begin() + static_cast<std::ptrdiff_t>(p.to), from.end());
-    return kept;
-  };
-  const Tokens stripped = cut(plain, *phrase);
-  Tokens asked = without_neutral_marks(tokens, none, true);
-  if (!phrase->unit)
-    if (const auto again = closing_manner_phrase(asked)) asked = cut(asked, *again);
-  const auto [from, to] = question_trim_span(stripped);
-  auto answer = documented_answer(pack, index, asked, std::span(stripped).subspan(from, to - from));
+  const auto cut = without_manner(tokens);
+  if (!cut) return std::nullopt;
+  const auto [from, to] = question_trim_span(cut->plain);
+  auto answer = documented_answer(pack, index, cut->asked, std::span(cut->plain).subspan(from, to - from));
   if (!answer) return std::nullopt;
   const json::JsonValue* key = answer->find("capability");
   const pack::Procedure* procedure =
       key != nullptr && key->is_string() ? pack::lookup_named_record(pack.procedures, key->as_string()) : nullptr;
-  const std::span<const Token> said = std::span(plain).subspan(phrase->from, phrase->to - phrase->from);
-  if (procedure == nullptr || !manner_of(index, *procedure, said, phrase->unit)) return std::nullopt;
+  if (procedure == nullptr || !manner_of(index, *procedure, cut->said, cut->unit)) return std::nullopt;
   return answer;
 }
-
 
 // A word typed in two pieces ("eigen values", "eigen vectors") is the capability's word when the
 // first piece alone is no word of any capability and the two together are.
@@ -389,37 +370,20 @@ json::JsonValue answer_tokens(const pack::Pack& model, const std::shared_ptr<con
   const auto [start, end] = question_trim_span(tokens);
   const std::span<const Token> span = std::span(tokens).subspan(start, end - start);
   if (auto answer = documented_answer(model, *index, tokens, span)) return std::move(*answer);
-  // A documented question asked with a courtesy word or with Markdown around its values is the
-  // documented question; a courtesy word that some capability's words hold may be that
-  // question's own ("Differentiate the data [...] numerically ... now.").
-  // The asked result is read from the question without them, but a yes/no opener that opens it
-  // ("Could you ...", "Can you ...") opens it still, as it does the documented question.
-  const auto plain_answer = [&](const std::function<bool(const Token&)>& keep) -> std::optional<json::JsonValue> {
-    const Tokens plain = without_neutral_marks(tokens, keep);
-    if (plain.size() == tokens.size() || plain.empty()) return std::nullopt;
-    const auto [from, to] = question_trim_span(plain);
-    const Tokens asked = without_neutral_marks(tokens, keep, true);
-    return documented_answer(model, *index, asked, std::span(plain).subspan(from, to - from));
-  };
-  if (auto answer = plain_answer([](const Token&) { return false; })) return std::move(*answer);
-  std::vector<std::string> own_words;  // courtesy words that some capability's words hold, each tried kept
-  const std::vector<bool> courtesy = courtesy_tokens(tokens, [](const Token&) { return false; });
-  for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (courtesy[i] && tokens[i].is_word() && index->idf_of(word_stem(tokens[i].lower)) != nullptr &&
-        std::ranges::find(own_words, tokens[i].lower) == own_words.end())
-      own_words.push_back(tokens[i].lower);
-  for (const std::string& word : own_words)
-    if (auto answer = plain_answer([&](const Token& t) { return t.lower == word; })) return std::move(*answer);
-  // And once more with every run of chatter removed ("... for a physics lab.", "Exam prep: ..."),
-  // the words that some capability's words hold left in.
-  const auto known = [&](const Token& t) { return index->idf_of(word_stem(without_apostrophes(t.lower))) != nullptr; };
-  for (const ChatterRuns runs : {ChatterRuns::Clauses, ChatterRuns::Sentences})
-    if (const Tokens quiet = without_chatter(tokens, known, runs); !quiet.empty() && quiet.size() < tokens.size()) {
-      const auto [from, to] = question_trim_span(quiet);
-      if (auto answer = documented_answer(model, *index, quiet, std::span(quiet).subspan(from, to - from)))
-        return std::move(*answer);
-    }
+  // A documented question asked with a courtesy word, Markdown around its values or chatter is the
+  // documented question; a courtesy word that some capability's words hold may be that question's
+  // own ("Differentiate the data [...] numerically ... now.").
+  std::optional<json::JsonValue> plainer;
+  try_plainer_questions(
+      tokens, [&](std::string_view stem) { return index->idf_of(stem) != nullptr; },
+      [&](const Tokens& asked, const Tokens& plain) {
+        const auto [from, to] = question_trim_span(plain);
+        plainer = documented_answer(model, *index, asked, std::span(plain).subspan(from, to - from));
+        return plainer.has_value();
+      });
+  if (plainer) return std::move(*plainer);
   if (auto answer = manner_answer(model, *index, tokens)) return std::move(*answer);
+  const auto known = [&](const Token& t) { return index->idf_of(word_stem(without_apostrophes(t.lower))) != nullptr; };
   json::JsonValue answer = general_answer(model, *index, tokens);
   if (json::json_string_member(answer, "outcome") == "SOLVED") return answer;
   // A sentence or a run of chatter is no part of what is asked ("This is from chapter 3 of my
