@@ -38,8 +38,9 @@ struct RolePass {
   std::span<const Token> question;
   const AccountBasis& basis;
   std::vector<TokenAccount> account = std::vector<TokenAccount>(question.size(), Leftover);
-  // The classes of every token, phrases included, read once.
-  std::vector<ClassBits> classes = token_classes(question);
+  // The classes of every token, phrases included: the role pass's, or read here once.
+  std::vector<ClassBits> own_classes = basis.classes.empty() ? token_classes(question) : std::vector<ClassBits>{};
+  std::span<const ClassBits> classes = basis.classes.empty() ? std::span<const ClassBits>(own_classes) : basis.classes;
   // The phrase that asks for the result: from the question verb to the first value after it, or
   // without a question verb the whole question.
   std::size_t ask_from = 0, ask_to = question.size();

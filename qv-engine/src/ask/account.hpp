@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ask/role_table.hpp"
 #include "ask/tokens.hpp"
 
 namespace qv::ask {
@@ -42,6 +43,8 @@ struct AccountBasis {
   std::function<bool(const Token&)> method_word = {};
   std::function<bool(const Token&)> other_word = {};
   std::function<bool(const Token&)> own_verb = {};
+  // The classes of the question's tokens from its role pass, or none: then read here.
+  std::span<const ClassBits> classes = {};
 };
 std::vector<TokenAccount> account_tokens(std::span<const Token> question, const AccountBasis& basis);
 

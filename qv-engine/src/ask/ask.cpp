@@ -430,12 +430,14 @@ json::JsonValue general_answer(const pack::Pack& model, const QuestionIndex& ind
   std::vector<Reading> readings;
   std::vector<std::string> notes;
   if (!model.relations.empty()) std::tie(readings, notes) = read_relation_readings(index, model, general, candidates);
+  // The role pass: what every token is by the table alone, read by every capability's reading.
+  const QuestionRoles roles = question_roles(read);
   const float cut_off = kCandidateCutOff * candidates.front().score;
   for (std::size_t i = 0; i < candidates.size() && i < kCandidatesRead; ++i) {
     if (candidates[i].score < cut_off) break;
     const pack::Procedure* procedure = pack::lookup_named_record(model.procedures, index.entries[candidates[i].entry].key);
     if (procedure == nullptr) continue;
-    Reading reading = read_values(index, model, *procedure, read);
+    Reading reading = read_values(index, model, *procedure, read, roles);
     reading.score = candidates[i].score + reading.target_bonus;
     for (const std::string& note : notes)
       if (note.starts_with("the wording")) reading.doubts.push_back(note);

@@ -49,9 +49,7 @@ void OperationScan::read_capability() {
   courtesy = courtesy_tokens(question, [&](const Token& t) { return capability_word(stem_of(t)); });
   // A phrase that asks without a question verb says nothing done to the input after it ("Would you
   // mind computing [[1, 1], [0, 1]]^3?").
-  asking.assign(question.size(), false);
-  for (std::size_t k = 0; k < question.size(); ++k)
-    for (std::size_t end = asking_phrase_end(question, k), j = k; j < end; ++j) asking[j] = true;
+  asking = roles != nullptr ? roles->asking : question_roles(question).asking;
 }
 
 std::optional<OperationScan::OwnWriting> OperationScan::own_writing(std::size_t i) const {
@@ -526,8 +524,8 @@ WrittenOperation OperationScan::written(const Found& f) const {
 }  // namespace operation_scan
 
 WrittenOnInputs operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens,
-                                     const CapabilityEntry* entry) {
-  operation_scan::OperationScan scan{procedure, tokens, entry};
+                                     const CapabilityEntry* entry, const QuestionRoles* roles) {
+  operation_scan::OperationScan scan{procedure, tokens, entry, roles};
   scan.split_words();
   scan.scan();
   return scan.written_on_inputs();

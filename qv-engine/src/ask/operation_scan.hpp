@@ -68,6 +68,7 @@ struct OperationScan {
   const pack::Procedure& procedure;
   std::span<const Token> question;
   const CapabilityEntry* entry;
+  const QuestionRoles* roles;  // the question's role pass, or none: then made here
   // The question's tokens, with a word that takes marks as its own characters written as its
   // symbol and the marks ("A²" as "A" and "²", "Aᵀ" as "A" and "ᵀ", "A-inverse" as "A", "-" and
   // "inverse"), so that one table reads a mark on a symbol as it reads one on a list. A word is

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ask/index.hpp"
+#include "ask/role_table.hpp"
 #include "ask/tokens.hpp"
 #include "pack/pack.hpp"
 
@@ -98,8 +99,9 @@ struct WrittenOnInputs {
   // Per question token, whether it is a courtesy phrase of the closed table.
   std::vector<bool> courtesy = {};
 };
-// The capability's words are its profile in the index, or without one its own texts.
+// The capability's words are its profile in the index, or without one its own texts; the roles are
+// the question's role pass, or none to make it here.
 WrittenOnInputs operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens,
-                                     const CapabilityEntry* entry = nullptr);
+                                     const CapabilityEntry* entry = nullptr, const QuestionRoles* roles = nullptr);
 
 }  // namespace qv::ask

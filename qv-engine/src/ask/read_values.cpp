@@ -15,7 +15,8 @@ std::optional<units::Dimension> ValueReader::dimension_of(const pack::InputDecl&
 
 void ValueReader::written_operations() {
   const auto entry = std::ranges::find(index.entries, procedure.key, &CapabilityEntry::key);
-  WrittenOnInputs written = operations_on_inputs(procedure, tokens, entry == index.entries.end() ? nullptr : &*entry);
+  WrittenOnInputs written =
+      operations_on_inputs(procedure, tokens, entry == index.entries.end() ? nullptr : &*entry, &roles);
   for (std::size_t t : written.own) consumed[t] = true;
   for (const SlotValue& slot : written.slots) slot_value(slot);
   writings = std::move(written.writings);
@@ -93,7 +94,8 @@ void ValueReader::account_for_the_rest(const WrittenOnInputs& written, const Cap
         const float* idf = index.idf_of(stem_of(t));
         return idf != nullptr && *idf >= threshold;
       },
-      [&](const Token& t) { return entry != nullptr && word_set_contains(entry->verbs, stem_of(t)); }};
+      [&](const Token& t) { return entry != nullptr && word_set_contains(entry->verbs, stem_of(t)); },
+      roles.classes};
   const std::vector<TokenAccount> account = account_tokens(tokens, basis);
   if (auto leftover = leftover_doubt(tokens, account)) {
     doubt(std::move(*leftover));
@@ -210,10 +212,10 @@ void ValueReader::collect() {
 }
 
 Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pack::Procedure& procedure,
-                    std::span<const Token> tokens) {
+                    std::span<const Token> tokens, const QuestionRoles& roles) {
   Reading reading;
   reading.key = procedure.key;
-  ValueReader reader{index, pack, procedure, tokens, reading, {}, std::vector<bool>(tokens.size(), false)};
+  ValueReader reader{index, pack, procedure, tokens, roles, reading, {}, std::vector<bool>(tokens.size(), false)};
   reader.written_operations();
   reader.numbers_read_in_part();
   reader.written_assignments();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ask/index.hpp"
+#include "ask/role_table.hpp"
 #include "ask/scoring.hpp"
 #include "ask/tokens.hpp"
 #include "engine/outcome.hpp"
@@ -38,10 +39,10 @@ struct Reading {
 };
 
 // The values of one procedure read out of the whole question, with the checks on what the question
-// asks for (target, target bonus and doubts). Never fails: every problem is a need, an unplaced
-// value or a doubt.
+// asks for (target, target bonus and doubts), from the question's role pass (question_roles of the
+// same tokens). Never fails: every problem is a need, an unplaced value or a doubt.
 Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pack::Procedure& procedure,
-                    std::span<const Token> tokens);
+                    std::span<const Token> tokens, const QuestionRoles& roles);
 
 // Whether every read list keeps what its input states: a vector's declared lengths, the shape a
 // matrix input's meaning gives ("a 2 x 2 matrix", "(up to 10 x 10)", "square", "symmetric").

@@ -407,4 +407,11 @@ std::size_t asking_phrase_end(std::span<const Token> question, std::size_t at) {
   return 0;
 }
 
+QuestionRoles question_roles(std::span<const Token> question) {
+  QuestionRoles roles{token_classes(question), std::vector<bool>(question.size(), false)};
+  for (std::size_t k = 0; k < question.size(); ++k)
+    for (std::size_t end = asking_phrase_end(question, k), j = k; j < end; ++j) roles.asking[j] = true;
+  return roles;
+}
+
 }  // namespace qv::ask

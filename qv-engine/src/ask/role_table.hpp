@@ -94,6 +94,16 @@ inline bool in_class(ClassBits bits, WordClass word_class) {
 // Where an asking phrase of the table stands: the token after it, or 0 when none stands at `at`.
 std::size_t asking_phrase_end(std::span<const Token> question, std::size_t at);
 
+// The role pass, the reader's first step: what the table alone says of every token of the
+// question, before any capability's words are read: its classes, phrases included, and whether it
+// stands in a phrase that asks without a question verb ("Show me", "Would you mind computing").
+// It is made once a question; the readings of every capability read it.
+struct QuestionRoles {
+  std::vector<ClassBits> classes;
+  std::vector<bool> asking;
+};
+QuestionRoles question_roles(std::span<const Token> question);
+
 inline bool is_operand_lead(std::string_view lower) { return word_in_class(lower, WordClass::Lead); }
 inline bool is_kind_word(std::string_view lower) { return word_in_class(lower, WordClass::Kind); }
 

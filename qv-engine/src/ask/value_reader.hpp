@@ -54,6 +54,7 @@ struct ValueReader {
   const pack::Pack& pack;
   const pack::Procedure& procedure;
   std::span<const Token> tokens;
+  const QuestionRoles& roles;  // the role pass over the tokens
   Reading& reading;
   std::map<std::string, engine::InputValue> read;  // by symbol
   std::vector<bool> consumed;
