@@ -250,8 +250,8 @@ struct RolePass {
     if (introduces_value(i)) return Neutral;
     // "this:" and "these:" point at what follows them, the question itself.
     const bool points_ahead = i + 1 < question.size() && question[i + 1].is_symbol(":");
-    if (is_stop_word(t.lower) || is_stop_word(stem) || is_neutral_word(t.lower) || is_kind_word(t.lower) ||
-        is_question_verb(t.lower))
+    if (has_class(i, WordClass::StopWord) || word_in_class(stem, WordClass::StopWord) || has_class(i, WordClass::Neutral) ||
+        has_class(i, WordClass::Kind) || has_class(i, WordClass::QuestionVerb))
       return has_class(t, WordClass::Pointer) && !points_ahead ? Pointer : Neutral;
     // A number word of the capability's own words ("two" of "Dot product of two vectors") names the
     // capability only where it asks; elsewhere it may say what to do to the result ("over two").

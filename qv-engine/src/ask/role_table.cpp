@@ -341,6 +341,11 @@ const Tables& tables() {
       if (phrase.size() == 1 && phrase[0].is_word()) t.words[phrase[0].lower] |= ClassBits{1} << c;
       t.phrases[c].push_back(std::move(phrase));
     }
+    // The stop words are the scoring's own table, read here as they are; one that the tokeniser
+    // reads as more than one token is never the word of a token.
+    for (std::string_view word : stop_words())
+      if (const Tokens stop = tokenize(word); stop.size() == 1 && stop[0].is_word())
+        t.words[stop[0].lower] |= ClassBits{1} << static_cast<std::size_t>(StopWord);
     for (std::vector<Tokens>& phrases : t.phrases)
       std::ranges::stable_sort(phrases, [](const Tokens& a, const Tokens& b) { return a.size() > b.size(); });
     return t;

@@ -58,6 +58,7 @@ enum class WordClass : std::uint8_t {
   Article,          // an article: "the", "a", "an"
   Quantifier,       // a word that takes every part of what follows it: "each", "every", "all"
   Arithmetic,       // a word of arithmetic that a capability's reading must hold itself: "ratio", "twice"
+  StopWord,         // a word that never counts as content, the scoring's stop words: "the", "find", "value"
   Count,
 };
 

@@ -244,6 +244,8 @@ Tokens tokenize(std::string_view text) {
 
 bool is_stop_word(std::string_view word) { return word_set_contains(stop_word_set(), word); }
 
+std::span<const std::string_view> stop_words() { return kStopWords; }
+
 std::string word_stem(std::string_view word) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kGreek = {{
       {"σ", "sigma"}, {"μ", "mu"}, {"µ", "mu"}, {"λ", "lambda"}, {"α", "alpha"}, {"β", "beta"},

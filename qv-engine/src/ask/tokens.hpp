@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -51,6 +52,7 @@ Tokens tokenize(std::string_view text);
 
 // The 110 words that never count as content.
 bool is_stop_word(std::string_view word);
+std::span<const std::string_view> stop_words();
 
 // The canonical form of one lower-case word: Greek letters by name, a plural "s" or "ies" undone.
 std::string word_stem(std::string_view word);
