@@ -21,7 +21,7 @@ using enum TokenAccount;
 bool binding_sign(const Token& t) { return t.is_symbol("=") || t.is_symbol(":"); }
 
 bool clause_sign(const Token& t) {
-  return t.is_symbol(",") || t.is_symbol(";") || t.is_symbol(".") || t.is_symbol("?") || t.is_symbol("!");
+  return is_clause_sign(t);
 }
 
 // A ":" binds only a value written right after it ("S: [1, 2]", "k: 5"); after an opener it only
@@ -52,8 +52,7 @@ struct RolePass {
   void asking_sentence() {
     // A ":" that binds no value ends what opens the question too ("Exam prep: invert ...").
     const auto ends = [&](std::size_t k) {
-      return question[k].is_symbol(".") || question[k].is_symbol("?") || question[k].is_symbol("!") ||
-             question[k].is_symbol(";") || (question[k].is_symbol(":") && !binds_at(question, k));
+      return ends_sentence(question[k]) || (question[k].is_symbol(":") && !binds_at(question, k));
     };
     const auto sentence_of = [&](std::size_t at) {
       std::size_t from = at, to = at;
@@ -89,9 +88,7 @@ struct RolePass {
       if (after == 0) continue;
       for (std::size_t j = k; j < after; ++j) account[j] = Neutral;
       std::size_t end = after;
-      while (end < question.size() && !question[end].is_symbol(".") && !question[end].is_symbol("?") &&
-             !question[end].is_symbol("!") && !question[end].is_symbol(";"))
-        ++end;
+      while (end < question.size() && !ends_sentence(question[end])) ++end;
       return {k, end};
     }
     return {question.size(), question.size()};
@@ -134,8 +131,7 @@ struct RolePass {
     if (!has_class(k, WordClass::Introducing)) return false;
     std::size_t from = k;
     while (from > 0 && has_class(from - 1, WordClass::Introducing)) --from;
-    if (from > 0 && !question[from - 1].is_symbol(".") && !question[from - 1].is_symbol("?") &&
-        !question[from - 1].is_symbol("!") && !question[from - 1].is_symbol(":") &&
+    if (from > 0 && !is_sentence_sign(question[from - 1]) && !question[from - 1].is_symbol(":") &&
         !(from - 1 < basis.courtesy.size() && basis.courtesy[from - 1]))
       return false;
     std::size_t n = k + 1;

@@ -27,8 +27,7 @@ bool symbol_like(const Token& t) {
 
 // Whether the question ends at `at`, or a sentence sign stands there.
 bool closes_sentence(std::span<const Token> question, std::size_t at) {
-  return at == question.size() || question[at].is_symbol(".") || question[at].is_symbol("?") ||
-         question[at].is_symbol("!");
+  return at == question.size() || is_sentence_sign(question[at]);
 }
 
 bool mark_of_markdown(const Token& t) { return t.is_symbol("`") || t.is_symbol("*"); }

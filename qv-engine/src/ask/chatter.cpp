@@ -61,8 +61,7 @@ bool leads(std::span<const Token> question, std::size_t k, WordClass word_class)
 bool edge(std::span<const Token> question, std::size_t k) {
   if (k >= question.size()) return true;
   const Token& t = question[k];
-  return t.kind == TokenKind::Group || t.is_symbol(",") || t.is_symbol(";") || t.is_symbol(":") || t.is_symbol(".") ||
-         t.is_symbol("?") || t.is_symbol("!");
+  return t.kind == TokenKind::Group || is_clause_sign(t) || t.is_symbol(":");
 }
 
 // Whether a word that the lexicon also has as a verb is written as one at i: after an auxiliary,

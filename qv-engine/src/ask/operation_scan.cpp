@@ -132,8 +132,7 @@ bool OperationScan::neutral_word(std::size_t k) const {
 }
 
 bool OperationScan::sentence_sign(const Token& t) {
-  return t.is_symbol(",") || t.is_symbol(";") || t.is_symbol(":") || t.is_symbol("=") || t.is_symbol("?") ||
-         t.is_symbol("!") || t.is_symbol(".");
+  return is_clause_sign(t) || t.is_symbol(":") || t.is_symbol("=");
 }
 
 bool OperationScan::chatter_at(std::size_t k) const {
@@ -368,7 +367,7 @@ std::optional<std::size_t> OperationScan::place_word_apart(std::size_t from) con
   if (from < 2 || !tokens[from - 1].is_symbol(":") || tokens[from].kind != TokenKind::Group) return std::nullopt;
   for (std::size_t k = from - 1; k-- > 1;) {
     const Token& t = tokens[k];
-    if (t.is_symbol(".") || t.is_symbol("?") || t.is_symbol("!") || t.is_symbol(";") || t.kind == TokenKind::Group) break;
+    if (ends_sentence(t) || t.kind == TokenKind::Group) break;
     // The word has no object of its own: "the matrix below to CSC format", not "the matrix of
     // the system".
     const Token& next = tokens[k + 1];
@@ -384,8 +383,7 @@ std::optional<std::size_t> OperationScan::stating_lead(std::size_t from) const {
   for (const Tokens& phrase : class_phrases(WordClass::NameLead)) {
     if (phrase.size() > k) continue;
     const std::size_t at = k - phrase.size();
-    const bool opens = at == 0 || tokens[at - 1].is_symbol(".") || tokens[at - 1].is_symbol("?") ||
-                       tokens[at - 1].is_symbol("!") || tokens[at - 1].is_symbol(";") || courtesy[origin[at - 1]];
+    const bool opens = at == 0 || ends_sentence(tokens[at - 1]) || courtesy[origin[at - 1]];
     if (opens && phrase_matches(phrase, tokens, at)) return at;
   }
   return std::nullopt;

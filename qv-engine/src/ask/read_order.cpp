@@ -188,8 +188,7 @@ std::optional<ValueReader::NamedRun> ValueReader::named_run(std::size_t i) const
   std::size_t k = run.names.front();
   bool kind = false;
   while (k > 0 && leads_operand(k - 1)) kind = is_kind_word(tokens[--k].lower) || kind;
-  const bool opens = k == 0 || tokens[k - 1].is_symbol(".") || tokens[k - 1].is_symbol("?") ||
-                     tokens[k - 1].is_symbol("!") || tokens[k - 1].is_symbol(";");
+  const bool opens = k == 0 || ends_sentence(tokens[k - 1]);
   const bool led = k > 0 && tokens[k - 1].is_word() && leads_bindings(tokens[k - 1].lower);
   // A comma ends the names only after such a lead ("Given v and u, [1, 2] and [3, 4], ...").
   if (comma && !kind && !led) return std::nullopt;

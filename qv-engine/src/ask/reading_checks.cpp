@@ -78,8 +78,7 @@ struct Checks {
     bool start = true;
     for (const Token& token : tokens) {
       // A ":" opens what follows it too ("Exam prep: invert ...").
-      if (token.is_symbol(".") || token.is_symbol("?") || token.is_symbol("!") || token.is_symbol(";") ||
-          token.is_symbol(":")) {
+      if (ends_sentence(token) || token.is_symbol(":")) {
         start = true;
         continue;
       }

@@ -146,8 +146,7 @@ std::pair<std::size_t, std::size_t> question_trim_span(std::span<const Token> to
     }
   }
   std::size_t end = tokens.size();
-  while (end > start && (tokens[end - 1].is_symbol(".") || tokens[end - 1].is_symbol("?") || tokens[end - 1].is_symbol("!")))
-    --end;
+  while (end > start && is_sentence_sign(tokens[end - 1])) --end;
   return {start, end};
 }
 
@@ -248,10 +247,6 @@ bool is_separator(const Token& token) {
          token.is_symbol("}");
 }
 
-bool is_sentence_punctuation(const Token& token) {
-  return token.is_symbol(".") || token.is_symbol("?") || token.is_symbol("!");
-}
-
 // Marks that close what a number stands in, whatever follows them: an angle bracket ("<t, 2>",
 // which is no list of numbers), the colon of "y = 1, 0, 1: what ...", and closing quotation marks.
 bool is_closing_mark(const Token& token) {
@@ -288,7 +283,7 @@ std::optional<MarkedWord> split_trailing_marks(std::string_view word, bool (*is_
 bool ends_number(std::span<const Token> tokens, std::size_t j) {
   if (j >= tokens.size() || tokens[j].after_space || is_separator(tokens[j]) || is_closing_mark(tokens[j])) return true;
   std::size_t k = j;
-  while (k < tokens.size() && is_sentence_punctuation(tokens[k]) && (k == j || !tokens[k].after_space)) ++k;
+  while (k < tokens.size() && is_sentence_sign(tokens[k]) && (k == j || !tokens[k].after_space)) ++k;
   // A quotation closed after the sentence ("... at 0.5?\"") still closes it.
   std::size_t quoted = k;
   while (quoted < tokens.size() && k > j && !tokens[quoted].after_space && is_closing_mark(tokens[quoted])) ++quoted;
@@ -299,8 +294,8 @@ bool ends_number(std::span<const Token> tokens, std::size_t j) {
 std::size_t glued_end(std::span<const Token> tokens, std::size_t i) {
   // A run of marks glued to the number is its tail whole ("6.." of "6.. of", not "6.").
   const auto inside_run = [&](std::size_t k) {
-    return k < tokens.size() && !tokens[k].after_space && is_sentence_punctuation(tokens[k]) &&
-           is_sentence_punctuation(tokens[k - 1]);
+    return k < tokens.size() && !tokens[k].after_space && is_sentence_sign(tokens[k]) &&
+           is_sentence_sign(tokens[k - 1]);
   };
   std::size_t k = i + 1;
   if (ends_number(tokens, k)) return k;

@@ -33,6 +33,13 @@ struct Token {
   bool is_symbol(std::string_view s) const { return kind == TokenKind::Symbol && text == s; }
 };
 
+// The signs of a question's sentences, one set each for every step: those that close a sentence
+// (".", "?", "!"); those that end a sentence or a statement in it, where a question verb's phrase
+// ends too (and ";"); those that end a clause (and "," and ";").
+inline bool is_sentence_sign(const Token& t) { return t.is_symbol(".") || t.is_symbol("?") || t.is_symbol("!"); }
+inline bool ends_sentence(const Token& t) { return is_sentence_sign(t) || t.is_symbol(";"); }
+inline bool is_clause_sign(const Token& t) { return ends_sentence(t) || t.is_symbol(","); }
+
 using Tokens = std::vector<Token>;
 
 inline constexpr std::size_t kMaxQuestionCharacters = 2000;

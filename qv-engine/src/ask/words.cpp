@@ -27,11 +27,6 @@ constexpr std::array<std::string_view, 26> kDatasetNouns = {
 
 bool in(const WordSet& set, std::string_view word) { return word_set_contains(set, word); }
 
-bool is_sentence_end(const Token& token) {
-  return token.kind == TokenKind::Symbol &&
-         (token.text == "." || token.text == "?" || token.text == "!" || token.text == ";");
-}
-
 }  // namespace
 
 bool is_dataset_noun(std::string_view word) {
@@ -128,7 +123,7 @@ std::pair<std::size_t, std::size_t> question_verb_at(std::span<const Token> toke
     if (const auto last = asking_phrase_last(tokens)) verb = *last;
   std::size_t end = tokens.size();
   for (std::size_t i = verb + 1; i < tokens.size(); ++i)
-    if (is_sentence_end(tokens[i])) {
+    if (ends_sentence(tokens[i])) {
       end = i;
       break;
     }
