@@ -61,6 +61,57 @@ TEST(RoleTable, PhrasesAreReadLongestFirstAndNumbersStandForHash) {
   }
 }
 
+// The word tables that other steps read in their fixed order keep every word, and each row of a
+// class compared word by word is read by the tokeniser as one word: a row read as several tokens
+// would be a phrase, which no word of a question equals.
+TEST(RoleTable, WordTablesKeepTheirWordsAsSingleWords) {
+  const struct {
+    WordClass word_class;
+    std::size_t rows;
+  } kCases[] = {
+      {WordClass::QuestionVerb, 14},   {WordClass::SentenceOpener, 50}, {WordClass::PhraseFiller, 29},
+      {WordClass::PhraseBoundary, 55}, {WordClass::ComplementLead, 5},  {WordClass::ComplementFiller, 10},
+      {WordClass::Arithmetic, 30},     {WordClass::VerbLead, 33},       {WordClass::ObjectLead, 18},
+      {WordClass::NounLead, 27},       {WordClass::ContextLead, 11},    {WordClass::LexiconGap, 60},
+      {WordClass::Article, 3},         {WordClass::Quantifier, 3},
+  };
+  for (const auto& c : kCases) {
+    std::size_t rows = 0;
+    for (const RoleRow& row : role_rows()) {
+      if (row.word_class != c.word_class) continue;
+      ++rows;
+      const Tokens tokens = tokenize(row.written);
+      ASSERT_EQ(tokens.size(), 1u) << row.written;
+      EXPECT_TRUE(word_in_class(tokens[0].lower, c.word_class)) << row.written;
+    }
+    EXPECT_EQ(rows, c.rows) << static_cast<int>(c.word_class);
+  }
+  // The stop words are the scoring's own table: every one a question can hold as a word is a
+  // stop word of the role pass.
+  for (std::string_view word : stop_words()) {
+    if (const Tokens tokens = tokenize(word); tokens.size() == 1) {
+      EXPECT_TRUE(word_in_class(tokens[0].lower, WordClass::StopWord)) << word;
+    }
+  }
+  EXPECT_FALSE(word_in_class("matrix", WordClass::StopWord));
+}
+
+// The role pass reads every token once: a one-word class by the word, a phrase over all its tokens,
+// and the phrases that ask without a question verb are marked where they stand.
+TEST(RoleTable, TheRolePassMarksClassesAndAskingPhrases) {
+  const Tokens tokens = tokenize("Hi there, show me the trace of it.");
+  const QuestionRoles roles = question_roles(tokens);
+  ASSERT_EQ(roles.classes.size(), tokens.size());
+  const std::vector<bool> asking = {false, false, false, true, true, false, false, false, false, false};
+  EXPECT_EQ(roles.asking, asking);
+  EXPECT_TRUE(in_class(roles.classes[0], WordClass::Courtesy));
+  EXPECT_TRUE(in_class(roles.classes[1], WordClass::Courtesy));  // "there" of "hi there"
+  EXPECT_TRUE(in_class(roles.classes[5], WordClass::Article));
+  EXPECT_TRUE(in_class(roles.classes[5], WordClass::StopWord));
+  EXPECT_TRUE(in_class(roles.classes[8], WordClass::Pointer));
+  EXPECT_FALSE(in_class(roles.classes[6], WordClass::StopWord));  // "trace"
+}
+
 }  // namespace
 }  // namespace role_table_test
 }  // namespace qv::ask
