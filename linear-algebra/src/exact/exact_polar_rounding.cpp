@@ -70,18 +70,6 @@ BoundMatrix bound_of(const BoundMatrix& a, const BoundMatrix& b, const BoundMatr
   return out;
 }
 
-// The binary exponent of 2^-kIterateBits sqrt(|p_ii p_jj|) rounded up: P = X^T A is formed from an
-// iterate X a few hundred bits or more from the exact factor, so an entry the exact P has as 0 (or
-// far below its row and column) holds that iterate's residue, some 2^-160 of sqrt(p_ii p_jj) or
-// less; a float measure sees nothing of the size of this allowance.
-constexpr int kIterateBits = 100;
-int iterate_floor_exponent(const FloatRows& P, std::size_t i, std::size_t j) {
-  int e_i = 0, e_j = 0;
-  std::frexp(P[i][i], &e_i);
-  std::frexp(P[j][j], &e_j);
-  return (e_i + e_j + 1) / 2 - kIterateBits;
-}
-
 bool square(const FloatRows& X, std::size_t n) {
   if (X.size() != n) return false;
   for (const auto& row : X)
@@ -218,11 +206,6 @@ bool solve_skew_lyapunov(MpMatrix& W, const MpMatrix& P, const MpMatrix& C, std:
 // Corrections at most this many; each squares K, so from the claim's 2^-50 they reach any
 // precision used here in six or seven.
 constexpr int kPolarCorrections = 12;
-// U is formed from an iterate that knows each entry to some 2^-150 or better of |U| = 1 (the exact
-// route keeps 53 + 2 log2(sigma_1 / sigma_n) + 64 bits, and sigma_n lies below 1e-6 sigma_1 there):
-// an entry below that, such as 5.1e-44 answered 5e-12 of itself off, is allowed this much beside its
-// rounding, so that a millionth off is withheld in every entry above about 1e-36.
-constexpr std::int64_t kUIterateBits = 140;
 // Bits of precision beyond the smallest half spacing judged: the first correction's conditioning
 // (the sums of P's eigenvalue pairs against P's size) and the cancellation in U K are met from them,
 // and where they do not suffice the corrections stall and nothing is judged. Once more with
@@ -334,17 +317,22 @@ EntryVerdict entrywise_at(const RationalMatrix& A, const FloatRows& U, const Flo
 
 // The claim entry by entry: broken only where the corrections settle on a factor that some entry
 // of U or P lies beyond its allowance from (h and g, the halves of exact_polar_rounding.hpp).
-bool entries_hold(const RationalMatrix& A, const FloatRows& U, const FloatRows& P, RationalMatrix h,
+bool entries_hold(const RationalMatrix& A, const FloatRows& U, const FloatRows& P, const RationalMatrix& h,
                   const RationalMatrix& g) {
   const std::size_t n = A.size();
   if (n < 2) return true;
-  const py::Rational iterate_floor = la_exact_power_of_two(-kUIterateBits);
-  for (auto& row : h)
-    for (py::Rational& x : row) x = x + iterate_floor;
-  // The precision that holds the smallest allowance of U kPolarMarginBits below 1.
+  // The precision that holds the smallest allowance of U kPolarMarginBits below 1, and the smallest
+  // of P as far below A's largest entry: P = sym(X^T A) moves by X's error times |A|.
   long least = 0;
   for (const auto& row : h)
     for (const py::Rational& x : row) least = std::min(least, static_cast<long>(la_rough_binary_exponent(x)));
+  long largest_A = 0;
+  for (const auto& row : A)
+    for (const py::Rational& x : row)
+      if (!x.is_zero()) largest_A = std::max(largest_A, static_cast<long>(la_rough_binary_exponent(x)));
+  for (const auto& row : g)
+    for (const py::Rational& x : row)
+      least = std::min(least, static_cast<long>(la_rough_binary_exponent(x)) - largest_A);
   mpfr_prec_t precision = static_cast<mpfr_prec_t>(-least) + kPolarMarginBits;
   for (int attempt = 0; attempt < 2 && precision <= kPolarMostBits; ++attempt, precision += kPolarRetryBits) {
     const EntryVerdict verdict = entrywise_at(A, U, P, h, g, precision);
@@ -371,7 +359,6 @@ bool la_polar_factors_rounded_once(const RationalMatrix& A, const FloatRows& U, 
         auto spacing = py::float_as_ratio(std::nextafter(magnitude, HUGE_VAL) - magnitude);
         if (!value || !spacing) return false;
         Rational allowance = *spacing * half;
-        if (X == &P) allowance = allowance + la_exact_power_of_two(iterate_floor_exponent(P, i, j));
         value_row.push_back(std::move(*value));
         half_row.push_back(std::move(allowance));
       }

@@ -96,10 +96,8 @@ struct RequestMemo {
   RecentResults<std::tuple<RationalMatrix, py::Rational, std::vector<double>>, std::optional<RoundedEigenpair>>
       rounded_eigenpairs;
 
-  // The sign of det A by A's exact rows, and whether its polar factor U is judged on the exact route
-  // (found with the Jacobi sweeps): the polar compute decides both and its check asks them again.
+  // The sign of det A by A's exact rows: the polar compute decides it and its check asks it again.
   RecentResults<RationalMatrix, int> determinant_signs;
-  RecentResults<RationalMatrix, bool> polar_judged_exactly;
 };
 
 // make() for `key`: from `table` of the memo in use where it holds the result, else made and, where

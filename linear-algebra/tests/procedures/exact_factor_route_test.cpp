@@ -126,6 +126,12 @@ const Family kFamilies[] = {
       {-4.4147496930043248e-11, -3.1970025214588491e-08, 2.7870638965146154e-09, 7.5175244846808798e-20,
        9.0560173207945294e-11}},
      {"U", "P"}},
+    // A coupling of 1e-50 or 1e-100 between the first row and a 2 x 2 block of values near 1e-7 and
+    // 4e-9: U has entries near 1e-50 and 3e-58 (1e-100 and 2e-108) beside entries near 1, and P
+    // entries near 1e-57 (2e-108) beside its diagonal of 1; an iterate known to 2^-150 of |U| knew
+    // none of their digits.
+    {"polar, U entries of 3e-58", &kPolar, {{1, 0, 0}, {1e-50, 1e-7, 2e-8}, {0, 3e-8, 1e-8}}, {"U", "P"}},
+    {"polar, U entries of 2e-108", &kPolar, {{1, 1e-100, 0}, {0, 1e-7, 2e-8}, {0, 3e-8, 1e-8}}, {"U", "P"}},
 };
 
 TEST(ExactFactorRoute, AMillionthOffInAnyEntryIsWithheldAtEveryScale) {

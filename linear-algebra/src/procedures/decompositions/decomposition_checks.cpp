@@ -31,6 +31,7 @@
 #include "procedures/decompositions/decompositions.hpp"
 #include "procedures/decompositions/kernels_expm.hpp"
 #include "procedures/decompositions/kernels_svd.hpp"
+#include "procedures/eigen/kernels_jacobi.hpp"
 #include "reading/kernels_access.hpp"
 #include "reading/readers.hpp"
 #include "py/arith.hpp"
@@ -254,6 +255,26 @@ PyResultOf<bool> polar_factors_exactly_right(const Value& A, const Value& U, con
   return det_A == 0 || la_exact_determinant_sign(std::move(*exact_U)) == det_A;
 }
 
+// Whether claimed polar factors are held exactly, decided on the claim alone: n >= 3 and the two
+// smallest eigenvalues of the claimed P in magnitude (sigma_(n-1) and sigma_n), found by the
+// symmetric rotations, below twice kPolarExactGap of its largest. The compute decides on its own
+// sweeps of A with kPolarExactGap: the margin takes in every answer of its exact route, whose P
+// holds A's singular values to its rounding, and a float answer within the margin is withheld and
+// answered by the exact route. A P the rotations do not diagonalise is held exactly too.
+PyResultOf<bool> polar_judged_exactly(const Value& P_scaled, std::int64_t n) {
+  if (n < 3) return false;
+  PyResult diagonalized = la_diagonalize_symmetric(P_scaled);
+  if (!diagonalized) {
+    if (diagonalized.error().kind == py::PyErrorKind::Value) return true;
+    return std::unexpected(std::move(diagonalized.error()));
+  }
+  QV_TRY(values, la_doubles_of(py::tuple_items(*diagonalized)[0]));
+  std::vector<double> sizes;
+  for (double x : values) sizes.push_back(std::fabs(x));
+  std::sort(sizes.begin(), sizes.end());
+  return sizes[0] + sizes[1] < 2 * kPolarExactGap * sizes.back();
+}
+
 }  // namespace
 
 // ---- LU: P a permutation, L unit lower triangular with |l_ij| <= 1 + 1e-12, U upper triangular -----
@@ -391,8 +412,8 @@ PyResult la_check_polar_factors(const Value& inputs, const Value& outputs) {
   QV_TRY(measured, larger(e_orth, e_rec));
   // Where sigma_(n-1) + sigma_n is small, a wrong U still reproduces A and stays orthogonal to the
   // rounding of floats: there U and P are held, exactly, to what one rounding of each entry allows.
-  const PyResultOf<bool> exactly = la_polar_judged_exactly(A);
-  if (!exactly || !*exactly) return measured;
+  QV_TRY(exactly, polar_judged_exactly(P_scaled, n));
+  if (!exactly) return measured;
   QV_TRY(E, la_exact_matrix_entries(A));
   QV_TRY(U_floats, exact_factor_route::float_rows(U));
   QV_TRY(P_floats, exact_factor_route::float_rows(P));

@@ -82,14 +82,13 @@ pack::NativeResult la_polar_decomposition_check(py::PyResult computed, const pac
 // {"U", "P"} from the exact orthogonal factor of A, rounded; its refusal (a Value error) where the
 // rounded P is not positive definite or A lies beyond its reach; nothing where the factor is not found.
 py::PyResultOf<std::optional<py::Value>> la_polar_exact_factors(const py::Value& A);
-// Whether the polar factor U of A is judged on the exact route: sigma_(n-1) + sigma_n, which bounds
-// how far U moves for a change of A, lies below kPolarExactGap sigma_1, so that the plain sweeps'
-// rounding of sigma_1's size may move U beyond 1e-10 (false for a 1 x 1 or 2 x 2, whose U moves by
-// at most the rounding over sigma_1, and for entries far apart in size, whose sweeps keep each column
-// at its own scale). The verdict is kept in the request's memo: the compute decides it on its own
-// sweeps, and the check asks it again without decomposing A.
+// The polar factor U of A is formed on the exact route where sigma_(n-1) + sigma_n, which bounds how
+// far U moves for a change of A, lies below kPolarExactGap sigma_1, so that the plain sweeps'
+// rounding of sigma_1's size may move U beyond 1e-10, and its entries far below 1 by far more of
+// themselves (never for a 1 x 1 or 2 x 2, whose U moves by at most the rounding over sigma_1). The
+// compute decides it on its own sweeps of A; the check decides on the claimed P, with a margin
+// (la_check_polar_factors).
 inline constexpr double kPolarExactGap = 1e-6;
-py::PyResultOf<bool> la_polar_judged_exactly(const py::Value& A);
 // Where the sweeps' answer is withheld by its check or refused by the sweeps (values lost to scale,
 // no convergence): the answer of the exact route (exact singular values and vectors), checked, or
 // its refusal; nothing otherwise. The dispatcher asks it after the check.

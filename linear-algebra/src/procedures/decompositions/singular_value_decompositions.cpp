@@ -22,7 +22,6 @@
 #include "procedures/decompositions/decompositions.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
-#include "exact/request_memo.hpp"
 #include "reading/kernels_access.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/kernels_float.hpp"
@@ -191,12 +190,14 @@ pack::NativeResult la_singular_values_check(PyResult computed, const pack::Input
 
 namespace {
 
-// Whether sigma_(n-1) + sigma_n < kPolarExactGap sigma_1 for the values of the plain sweeps (n >= 3).
-// The sweeps with each column at its own scale (entries far apart in size) know their small values
-// and vectors relative to themselves, and keep their answer and its check.
+// Whether sigma_(n-1) + sigma_n < kPolarExactGap sigma_1 for the values of the sweeps (n >= 3). The
+// sweeps with each column at its own scale (entries far apart in size) know their small values
+// relative to themselves, but not the small entries of U that W V^T forms from them: of a graded
+// matrix they answered entries some 1e60 to 1e150 times their own size, within the rounding of the
+// large ones.
 bool polar_gap_below(const ScaledSvd& svd) {
   const std::size_t n = svd.sigma.size();
-  if (n < 3 || svd.column_scales) return false;
+  if (n < 3) return false;
   const ScaledDouble& top = svd.sigma[0];
   if (top.fraction == 0.0) return false;
   const auto relative = [&](const ScaledDouble& x) { return la_times_power_of_two(x.fraction, x.exponent - top.exponent); };
@@ -216,36 +217,7 @@ PyResultOf<std::optional<Value>> positive_definite_factors(const Value& A, const
   return std::optional<Value>(py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P}}));
 }
 
-// The plain sweeps' SVD of A and whether U is judged exactly, the verdict kept for the request, so
-// that the check asks it without decomposing A again (the SVD is made only where it is not kept).
-struct PolarSweeps {
-  std::optional<ScaledSvd> svd;
-  bool judged_exactly = false;
-};
-
-PyResultOf<PolarSweeps> polar_sweeps(const Value& A, bool want_svd = false) {
-  QV_TRY(E, la_exact_matrix_entries(A));
-  PolarSweeps out;
-  QV_TRY(judged, la_remembered(&RequestMemo::polar_judged_exactly, E, [&]() -> PyResultOf<bool> {
-           QV_TRY(svd, la_jacobi_svd_scaled(A, true));
-           const bool below = polar_gap_below(svd);
-           out.svd = std::move(svd);
-           return below;
-         }));
-  out.judged_exactly = judged;
-  if (want_svd && !out.svd) {
-    QV_TRY(svd, la_jacobi_svd_scaled(A, true));
-    out.svd = std::move(svd);
-  }
-  return out;
-}
-
 }  // namespace
-
-PyResultOf<bool> la_polar_judged_exactly(const Value& A) {
-  QV_TRY(svd, polar_sweeps(A));
-  return svd.judged_exactly;
-}
 
 PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), true));
@@ -255,9 +227,8 @@ PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
   QV_TRY(n_rows, length(A));
   QV_TRY(definite, positive_definite_factors(A, exact, n_rows));
   if (definite) return *definite;
-  QV_TRY(sweeps, polar_sweeps(A, true));
-  const ScaledSvd& svd = *sweeps.svd;
-  if (sweeps.judged_exactly) {
+  QV_TRY(svd, la_jacobi_svd_scaled(A, true));
+  if (polar_gap_below(svd)) {
     // U moves by the sweeps' rounding over sigma_(n-1) + sigma_n: it is formed exactly instead.
     QV_TRY(factors, la_polar_exact_factors(A));
     if (factors) return *factors;

@@ -2,6 +2,7 @@
 // from the exact singular values and exact vectors (or polar factor), on the matrix read exactly
 // once with its power of ten, where the sweeps refuse a matrix or their answer fails its check.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -176,6 +177,17 @@ constexpr int kPolarMostBits = 8000;
 // near 2^3700 (entries from 1e-300 to 1e300) keep these 2,300 bits and the binary orders of their
 // own condition, some 4,200 in the first step and 2,300 near orthogonal, where `wanted` is 7,500.
 constexpr std::int64_t kPolarFloatsAccuracy = 2300;
+// Bits of U below 1 beyond the half spacing of the least subnormal, 2^-1075, and, for P = U^T A,
+// beyond the binary orders of A's largest entry and of n: an iterate that close to the factor rounds
+// every entry of U and P as the exact factors round (a tie aside), however far below the largest it
+// lies, so that each entry is its own exact value rounded once (an entry of 1e-58 beside 1 too,
+// which an iterate known to 2^-150 of |U| gave in none of its digits).
+constexpr std::int64_t kPolarEntryGuardBits = 40;
+std::int64_t every_entry_accuracy(const Value& A, std::size_t n) {
+  const std::int64_t spacing_bits = 1 - float_range::kLowestSubnormal;
+  const std::int64_t largest = std::max(0, la_largest_exponent(A));
+  return spacing_bits + kPolarEntryGuardBits + largest + std::bit_width(n);
+}
 
 // The polar factors from the exact orthogonal factor: U = X rounded, P = X^T A made symmetric
 // exactly and rounded; refused with kPolarSingularInFloats where that P fails the check's Cholesky
@@ -197,9 +209,12 @@ ExactAnswer polar_exact_answer(std::span<const Value> inputs) {
   if (wanted > kPolarMostBits) return refused(kSvdBeyondScale);
   // Below kPolarFloatsAccuracy every iterate keeps `wanted` bits: a P whose entries lie far apart
   // needs them (an entry of 8e-36 beside entries of 7e294 is -8e-14 from 1,008 bits, where 1,305
-  // are wanted). Beyond it only the first iterates keep more than the floats can show.
-  const std::int64_t accuracy = std::min(wanted, kPolarFloatsAccuracy);
-  QV_TRY(factor, la_exact_polar_factor(in.E.divided().entries(), static_cast<int>(accuracy), static_cast<int>(wanted)));
+  // are wanted). Beyond it only the first iterates keep more than the floats can show. Never fewer
+  // than every entry of the answer needs to be rounded from its exact value.
+  const std::int64_t accuracy =
+      std::max(std::min(wanted, kPolarFloatsAccuracy), every_entry_accuracy(in.A, in.E.entries().rows()));
+  QV_TRY(factor, la_exact_polar_factor(in.E.divided().entries(), static_cast<int>(accuracy),
+                                       static_cast<int>(std::max(wanted, accuracy))));
   if (!factor) return std::optional<Value>();
   const ExactMatrix X(std::move(*factor));
   const ExactMatrix P = X.transposed().times(in.E.entries()).symmetric_part();
