@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "check_case_support.hpp"
+#include "procedures/common/check.hpp"
 #include "exact/exact_polynomial.hpp"
 #include "procedures/common/kernels_exact.hpp"
 #include "procedures/common/procedure_values.hpp"
 #include "reading/readers.hpp"
 #include "py/arith.hpp"
 #include "py/exact.hpp"
+#include "py/json_bridge.hpp"
 #include "py/pow.hpp"
 #include "py/records.hpp"
 #include "py/repr.hpp"
@@ -132,6 +134,45 @@ TEST(InterpolatingPolynomial, TablesScaledByPowersOfTenGiveTheScaledCoefficients
         EXPECT_EQ(scaled.error().message, expected.error().message) << label;
       }
       EXPECT_EQ(scaled_steps, steps) << label;
+    }
+  }
+}
+
+
+// The compute's own coefficients pass their check, and each of them moved by a millionth of itself
+// is withheld: for ordinates at 1e-200, 1 and 1e200, for abscissas at 1e-200 and 1e200 (a
+// coefficient near 1e200 or 1e-200 beside 1), and where the quadratic coefficient is subnormal
+// (-1.5e-314 for abscissas near 1e157: a millionth moves it by some 3,000 of the subnormals'
+// spacings, which a floor of the smallest normal float measured as 7e-13).
+TEST(InterpolatingPolynomial, AMillionthOffInAnyCoefficientIsWithheld) {
+  const struct {
+    const char* name;
+    InputVector x, y;
+  } tables[] = {
+      {"ordinates at 1e-200", {0, 1, 2}, {1e-200, 3e-200, 2e-200}},
+      {"ordinates at 1", {0, 1, 2, 4}, {1, 3, 2, -0.5}},
+      {"ordinates at 1e200", {0, 1, 2}, {1e200, 3e200, 2e200}},
+      {"abscissas at 1e-200", {1e-200, 2e-200}, {1, 3}},
+      {"abscissas at 1e200", {1e200, 2e200, 3e200}, {1, 3, 2}},
+      {"a subnormal coefficient", {1e157, 2e157, 3e157}, {1, 3, 2}},
+  };
+  for (const auto& t : tables) {
+    const pack::InputMap inputs{{"x", t.x}, {"y", t.y}};
+    const py::PyResult computed = la_interpolating_polynomial_compute(
+        std::vector<Value>{py::py_from_input(inputs.at("x")), py::py_from_input(inputs.at("y"))});
+    ASSERT_TRUE(computed.has_value()) << t.name << ": " << computed.error().message;
+    const Value coefficients = *py::py_getitem(*computed, py::make_str("coefficients"));
+    EXPECT_FALSE(la_check_withheld(la_interpolating_polynomial_check(*computed, inputs))) << t.name;
+    const std::vector<Value>& items = py::seq_record(coefficients).items;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const double c = items[k].float_value();
+      const double moved = c * (1 + 1e-6);
+      if (moved == c) continue;  // 0, or a subnormal too small to carry a millionth
+      std::vector<Value> faulty = items;
+      faulty[k] = Value::float64(moved);
+      const pack::NativeResult judged =
+          la_interpolating_polynomial_check(dict({{"coefficients", py::make_list(std::move(faulty))}}), inputs);
+      EXPECT_TRUE(la_check_withheld(judged)) << t.name << ": coefficient " << k << " (" << c << ") a millionth off";
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "exact/float_range.hpp"
@@ -22,9 +23,27 @@ bool below(double a, double b) { return a < b; }
 bool below(const py::Rational& a, const py::Rational& b) { return compare(a, b) < 0; }
 double rounded(double x) { return x; }
 double rounded(const py::Rational& x) { return x.to_double(); }
-double least(EntryFloor floor, double) { return floor == EntryFloor::kNone ? 0.0 : float_range::kSmallestNormal; }
+double least(EntryFloor floor, double) {
+  switch (floor) {
+    case EntryFloor::kNone: return 0.0;
+    case EntryFloor::kSmallestNormal: return float_range::kSmallestNormal;
+    case EntryFloor::kRoundedOnce: return std::numeric_limits<double>::denorm_min();
+  }
+  return 0.0;
+}
 py::Rational least(EntryFloor floor, const py::Rational&) {
-  return floor == EntryFloor::kNone ? py::Rational() : la_exact_power_of_two(-1022);
+  switch (floor) {
+    case EntryFloor::kNone: return py::Rational();
+    case EntryFloor::kSmallestNormal: return la_exact_power_of_two(-1022);
+    case EntryFloor::kRoundedOnce: return la_exact_power_of_two(float_range::kLowestSubnormal);
+  }
+  return py::Rational();
+}
+// The miss that a rounding once may leave, 2^-1075 for an exact entry; none between doubles, where
+// the exact entry is a float that the rounding meets.
+double rounding_allowance(EntryFloor, double) { return 0.0; }
+py::Rational rounding_allowance(EntryFloor floor, const py::Rational&) {
+  return floor == EntryFloor::kRoundedOnce ? la_exact_power_of_two(float_range::kLowestSubnormal - 1) : py::Rational();
 }
 
 template <class Number>
@@ -32,10 +51,12 @@ std::optional<double> largest_deviation(std::span<const Number> claimed, std::sp
                                         EntryFloor floor) {
   if (claimed.size() != exact.size()) return std::nullopt;
   const Number floor_size = least(floor, Number());
+  const Number allowance = rounding_allowance(floor, Number());
   double largest = 0.0;
   for (std::size_t i = 0; i < claimed.size(); ++i) {
-    const Number miss = magnitude(claimed[i] - exact[i]);
-    if (is_zero(miss)) continue;
+    Number miss = magnitude(claimed[i] - exact[i]);
+    if (is_finite(miss) && !below(allowance, miss)) continue;
+    miss = miss - allowance;
     const Number own = magnitude(exact[i]);
     const Number& size = below(own, floor_size) ? floor_size : own;
     if (!is_finite(miss) || is_zero(size)) return std::nullopt;

@@ -20,6 +20,11 @@ enum class EntryFloor {
   // The spacing of the subnormals, 2^-1022, which no rounded answer beats: a subnormal entry, or
   // one that should be 0, is held to it.
   kSmallestNormal,
+  // An answer rounded once from the exact entry: a miss within half the subnormals' spacing,
+  // 2^-1075, is none (a rounding below the normal floats may miss by that much), and beyond it the
+  // miss counts against the entry itself, floored at the least subnormal, so that a subnormal entry
+  // a millionth off measures a millionth, as a normal one does.
+  kRoundedOnce,
 };
 
 // The largest |c - x| / max(|x|, floor) over the entries c claimed and x exact, 0 where every

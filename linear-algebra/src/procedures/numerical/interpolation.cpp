@@ -275,7 +275,8 @@ PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& 
   QV_TRY(claims, py::py_iter_collect(coefficients));
   // Each claim held to its own size against the exact coefficient, which the residual at the points
   // cannot do where abscissas of 1e200 let the rounding of a coefficient below the floats,
-  // 2^-1075 |x|^k, outweigh the data. A correctly rounded answer lies within 2^-53.
+  // 2^-1075 |x|^k, outweigh the data. A correctly rounded answer lies within 2^-53, a subnormal one
+  // within half the subnormals' spacing.
   const auto exact = exact_power_coefficients(xs, ys);
   if (!exact) return la_get_fail_residual();
   std::vector<py::Rational> claimed;
@@ -286,7 +287,7 @@ PyResult la_interpolating_polynomial_residual(const Value& inputs, const Value& 
     if (!ratio) return la_get_fail_residual();
     claimed.push_back(std::move(*ratio));
   }
-  const auto deviation = la_entrywise_deviation(ExactRows{claimed}, ExactRows{*exact}, EntryFloor::kSmallestNormal);
+  const auto deviation = la_entrywise_deviation(ExactRows{claimed}, ExactRows{*exact}, EntryFloor::kRoundedOnce);
   if (!deviation) return la_get_fail_residual();
   QV_TRY(measured, py::py_as_f64(residual));
   return Value::float64(std::max(measured, *deviation));
