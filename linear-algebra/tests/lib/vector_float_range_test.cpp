@@ -92,6 +92,20 @@ TEST(VectorFloatRange, RequestsAtTheEndsOfTheRange) {
        R"([["solution",[0.0]],["residual_norm",1.4142135623730951e+308]])", 1e-15},
       {"area beyond the floats", "parallelogram_area", R"({"u": [1e160, 0.0], "v": [0.0, 1e160]})",
        "refused: with these inputs, area" + kBeyond},
+      // An area below the normal floats is answered as every such answer is; one whose nearest float
+      // is 0 is refused with its size, and so is a triangle half the least subnormal.
+      {"a subnormal area", "parallelogram_area", R"({"u": [1e-160, 0.0], "v": [0.0, 1e-160]})",
+       R"([["area",1e-320],["triangle_area",5e-321]])"},
+      {"area below the floats", "parallelogram_area", R"({"u": [1e-163, 0.0], "v": [0.0, 1e-162]})",
+       "refused: with these inputs, area comes out at about 1e-325, smaller than the smallest number this program "
+       "can represent (about 5e-324): it is effectively zero"},
+      {"area an exact power of ten below the floats", "parallelogram_area",
+       R"({"u": [5e-150, -5e-150], "v": [-9e-200, 7e-200]})",
+       "refused: with these inputs, area comes out at about 1e-349, smaller than the smallest number this program "
+       "can represent (about 5e-324): it is effectively zero"},
+      {"triangle below the floats", "parallelogram_area", R"({"u": [1e-162, 0.0], "v": [0.0, 4e-162]})",
+       "refused: with these inputs, triangle_area comes out at about 1e-324, smaller than the smallest number this "
+       "program can represent (about 5e-324): it is effectively zero"},
   };
   run_capability_cases(cases);
 }

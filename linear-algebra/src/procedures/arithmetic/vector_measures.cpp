@@ -281,7 +281,10 @@ py::PyResultOf<void> la_sqrt_size_refusal(const Value& S, std::string_view symbo
   QV_TRY(root, scaled_root(*exact));
   QV_TRY(back, scaled_back(root));
   if (back != 0.0) return {};
-  return la_scaled_size_refusal(root.root, static_cast<int>(-root.k), symbol, BelowNormal::kRefused);
+  // floor(log10 sqrt(S)) = floor(floor(log10 S) / 2), found exactly: the root's float puts the root
+  // of an exact power of ten (1e-698) just below it, an order too low.
+  QV_TRY(order, la_decimal_order(S));
+  return std::unexpected(la_refuse_out_of_range(symbol, order >= 0 ? order / 2 : -((1 - order) / 2)).error());
 }
 
 // ---- vector_norm ------------------------------------------------------------------------------------
@@ -693,13 +696,14 @@ PyResult la_parallelogram_area_compute(std::span<const Value> inputs) {
   QV_TRY(uv2, py::py_mul(uv, uv));
   // Never negative (Cauchy-Schwarz, exactly); 0 exactly for parallel sides or a zero side.
   QV_TRY(s, py::py_sub(uuvv, uv2));
+  // An area whose nearest float is 0 is refused with its size; a subnormal one is answered, as every
+  // answer below the normal floats is. The triangle is the root of its own exact square: half of a
+  // subnormal area's float is rounded again, to 0 for the least subnormal.
+  QV_TRY_VOID(la_sqrt_size_refusal(s, "area"));
   QV_TRY(area, la_sqrt_exact(s));
-  // An area of nonzero sides that no normal float holds is refused with its size, half the order of s.
-  if (py::py_truthy(s) && !(std::fabs(area.float_value()) >= kSmallestNormal)) {
-    QV_TRY(order, la_decimal_order(s));
-    return la_refuse_out_of_range("area", order >= 0 ? order / 2 : -((1 - order) / 2));
-  }
-  QV_TRY(triangle, py::py_truediv(area, Value::int64(2)));
+  QV_TRY(s_quarter, py::py_truediv(s, Value::int64(4)));
+  QV_TRY_VOID(la_sqrt_size_refusal(s_quarter, "triangle_area"));
+  QV_TRY(triangle, la_sqrt_exact(s_quarter));
   return py::make_dict({{py::make_str("area"), std::move(area)}, {py::make_str("triangle_area"), std::move(triangle)}});
 }
 
@@ -720,7 +724,11 @@ PyResult la_measure_parallelogram_residual(const Value& result, const Value& ref
   QV_TRY(denominator, la_residual_scale(reference_square));
   QV_TRY(r1, magnitude_over(gap, denominator));
   QV_TRY(half, py::py_truediv(area, two));
-  QV_TRY(r2, la_measure_scalar_residual(triangle, half));
+  // Below the normal floats the triangle and the area are each rounded once to the subnormals'
+  // spacing, so the triangle may lie that far from half the area.
+  QV_TRY(triangle_gap, py::py_sub(triangle, half));
+  QV_TRY(beyond_rounding, la_beyond_subnormal_rounding(triangle_gap, k, 2.0));
+  QV_TRY(r2, py::py_truthy(beyond_rounding) ? la_measure_scalar_residual(triangle, half) : PyResult(Value::float64(0.0)));
   QV_TRY(r3, sign_penalty(area));
   const Value residuals[] = {r1, r2, r3};
   return la_max_residual(residuals);

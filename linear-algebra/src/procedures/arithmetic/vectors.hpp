@@ -87,8 +87,9 @@ py::PyResult la_measure_parallelogram_residual(const py::Value& result, const py
 // power of 4 into the normal range and scaled back by the matching power of 2 (one more rounding),
 // so a tiny nonzero length stays nonzero; every other S gives exactly sqrt(float(S)).
 py::PyResult la_sqrt_exact(const py::Value& S);
-// The size refusal of sqrt(S) for the output `symbol` (la_scaled_size_refusal) where S > 0 but its
-// root lies below every float, so that la_sqrt_exact gives 0.0; nothing otherwise.
+// The size refusal of sqrt(S) for the output `symbol`, worded as every answer out of range is, with
+// the root's exact decimal order, where S > 0 but its root lies below every float, so that
+// la_sqrt_exact gives 0.0; nothing otherwise.
 py::PyResultOf<void> la_sqrt_size_refusal(const py::Value& S, std::string_view symbol);
 
 }  // namespace qv::la

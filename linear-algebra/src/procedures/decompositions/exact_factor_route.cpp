@@ -7,9 +7,9 @@
 
 #include "exact/exact_factor_minors.hpp"
 #include "exact/exact_factors.hpp"
-#include "exact/answer_range.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
+#include "procedures/arithmetic/vectors.hpp"
 #include "py/convert.hpp"
 #include "reading/readers.hpp"
 #include "py/records.hpp"
@@ -106,12 +106,9 @@ PyResultOf<std::optional<Value>> exact_qr(const Value& A) {
   auto qr = la_exact_qr_factors(E);
   if (!qr) return std::optional<Value>();
   // A diagonal entry of R that is not 0 but rounds to 0 cannot be shown (R's diagonal is positive):
-  // refused with its size, floor(log10 r_jj) = floor(floor(log10 r_jj^2) / 2).
-  for (std::size_t j = 0; j < qr->R.size(); ++j) {
-    if (qr->R[j][j] != 0.0) continue;
-    QV_TRY(order, la_decimal_order(py::make_fraction(qr->diagonal_squares[j])));
-    return std::unexpected(la_refuse_out_of_range("R", order >= 0 ? order / 2 : -((1 - order) / 2)).error());
-  }
+  // refused with its size, the root of the exact r_jj^2.
+  for (std::size_t j = 0; j < qr->R.size(); ++j)
+    if (qr->R[j][j] == 0.0) QV_TRY_VOID(la_sqrt_size_refusal(py::make_fraction(qr->diagonal_squares[j]), "R"));
   return std::optional<Value>(py::make_dict({{py::make_str("Q"), list_of(qr->Q)}, {py::make_str("R"), list_of(qr->R)}}));
 }
 
