@@ -37,6 +37,21 @@ function(qv_module name)
   endif()
 endfunction()
 
+# qv_string_false_alarms_as_warnings(<target>): GCC before 13 raises two false alarms in the tests
+# and in the benchmarks over their precompiled header, which stay warnings there. Over a
+# precompiled header and in batches it inlines the string concatenations further and reports the
+# false alarm of `"literal" + std::string` (see -Wrestrict in the top CMakeLists.txt) also as a
+# write or read past the buffer (-Wstringop-overflow, -Warray-bounds), which neither is. And at
+# -O3 it inlines the destructor of an Int temporary handed to a std::function (the value tests'
+# table of mutations) and, unable to rule out that the callee changed the Value's kind, follows
+# the reference-count release of a shared kind with the Int's payload taken as a record pointer
+# (-Warray-bounds "outside array bounds of RecordHeader[0]"): a path no Int takes.
+function(qv_string_false_alarms_as_warnings target)
+  if(QV_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-error=stringop-overflow -Wno-error=array-bounds)
+  endif()
+endfunction()
+
 # qv_test_executable(<target> <sources>...): a GoogleTest executable, its tests registered with ctest.
 # Most of a test file's compile time goes to parsing headers (the test framework's above all) and to
 # writing debug information, so: the sources are compiled QV_TEST_BATCH_SIZE at a time as one
@@ -63,17 +78,7 @@ function(qv_test_executable target)
   if(batches GREATER 2)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   endif()
-  # GCC before 13 raises two false alarms in the tests, which stay warnings there. Over the
-  # precompiled header and in batches it inlines the string concatenations further and reports the
-  # false alarm of `"literal" + std::string` (see -Wrestrict in the top CMakeLists.txt) also as a
-  # write or read past the buffer (-Wstringop-overflow, -Warray-bounds), which neither is. And at
-  # -O3 it inlines the destructor of an Int temporary handed to a std::function (the value tests'
-  # table of mutations) and, unable to rule out that the callee changed the Value's kind, follows
-  # the reference-count release of a shared kind with the Int's payload taken as a record pointer
-  # (-Warray-bounds "outside array bounds of RecordHeader[0]"): a path no Int takes.
-  if(QV_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-error=stringop-overflow -Wno-error=array-bounds)
-  endif()
+  qv_string_false_alarms_as_warnings(${target})
   if(QV_TEST_BATCH_SIZE GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_TEST_BATCH_SIZE})
   endif()
