@@ -51,6 +51,9 @@ TEST(AskSpelling, AMendedQuestionAnswersAsTheQuestionTypedRightly) {
       {"Ivnert the matrix [[4, 7], [2, 6]].", "Invert the matrix [[4, 7], [2, 6]].", "Read 'Ivnert' as 'Invert'."},
       {"Let A = [[3, 0], [4, 5]]. What are the singular vaules of A?", "Let A = [[3, 0], [4, 5]]. What are the singular values of A?",
        "Read 'vaules' as 'values'."},
+      // Of the forms of one word, the one with the typed letters, and a word over a stem.
+      {"Add the matricse [[1, 2], [3, 4]] and [[5, 6], [7, 8]].", "Add the matrices [[1, 2], [3, 4]] and [[5, 6], [7, 8]].",
+       "Read 'matricse' as 'matrices'."},
   };
   for (const auto& c : kCases) {
     const json::JsonValue typed = ask::ask_question(model, c.typed);

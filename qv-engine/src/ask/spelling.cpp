@@ -145,6 +145,9 @@ bool evidenced(const QuestionIndex& index, std::string_view candidate, std::span
   const std::string stem = word_stem(candidate);
   if (is_stop_word(candidate) || is_stop_word(stem) || word_set_contains(role_words(), candidate)) return true;
   if (index.idf_of(stem) == nullptr) return false;
+  // A question of no other capability's word names none but the one mended ("What is the tarce of
+  // [...]?"): a capability's word is the question's then.
+  if (std::ranges::none_of(around, [&](const std::string& word) { return word != stem; })) return true;
   return std::ranges::any_of(index.entries, [&](const CapabilityEntry& entry) {
     const auto holds = [&](std::string_view word) {
       return std::ranges::any_of(entry.profile, [&](const WeightedWords& set) { return word_set_contains(set.words, word); });
@@ -153,9 +156,19 @@ bool evidenced(const QuestionIndex& index, std::string_view candidate, std::span
   });
 }
 
+// Whether a candidate has the typed word's letters, as two neighbours typed in the other order do.
+bool same_letters(std::string_view typed, std::string_view candidate) {
+  std::string a(typed), b(candidate);
+  std::ranges::sort(a);
+  std::ranges::sort(b);
+  return a == b;
+}
+
 // The one nearest word, or none where words of more than one stem are as near and the question
 // does not tell them apart. Forms of one word ("eigenvalue", "eigenvalues") are one candidate: the
-// one that ends as the typed word does wins, else the shorter. Of words of several stems, the one
+// one with the typed word's letters wins ("valuse": "values"), then a word of the lexicon over a
+// stem of the model's ("matricse": "matrices", not "matrice"), then the one that ends as the typed
+// word does, else the shorter. Of words of several stems, the one
 // stem that the question holds evidence for wins, and only where no other may change what is
 // asked: a slip in a change is never read as a harmless word.
 std::optional<std::string> nearest_word(const QuestionIndex& index, std::string_view typed, std::span<const std::string> around) {
@@ -175,6 +188,10 @@ std::optional<std::string> nearest_word(const QuestionIndex& index, std::string_
     std::erase_if(near, other);
   }
   std::ranges::sort(near, [&](const Near& a, const Near& b) {
+    const bool a_swapped = same_letters(typed, a.word), b_swapped = same_letters(typed, b.word);
+    if (a_swapped != b_swapped) return a_swapped;
+    const bool a_known = lexicon_word(a.word).known(), b_known = lexicon_word(b.word).known();
+    if (a_known != b_known) return a_known;
     const bool a_ends = a.word.back() == typed.back(), b_ends = b.word.back() == typed.back();
     if (a_ends != b_ends) return a_ends;
     return a.word.size() != b.word.size() ? a.word.size() < b.word.size() : a.word < b.word;
