@@ -53,10 +53,10 @@ TEST(AskChatter, ContextTheTablesDoNotHoldKeepsEveryDocumentedAnswer) {
   // Before the question, before its closing mark, or as a sentence after it.
   const char* const kBefore[] = {"Um, ", "Exam prep: ", "Homework 3: ", "I'm stuck on this one. ", "My teacher gave us this: ",
                                  "I'm not sure how to do this: ", "For my linear algebra class: ",
-                                 "This is from chapter 3 of my book. "};
+                                 "This is from chapter 3 of my book. ", "From my problem set: ", "Hi, hope you're well. "};
   const char* const kInside[] = {" for homework 5", " from chapter 3"};
   const char* const kAfter[] = {" I need it for tomorrow.", " Then I am done for today.", " This is for a test tomorrow.",
-                                " Any help appreciated.", " It's part of my assignment."};
+                                " Any help appreciated.", " It's part of my assignment.", " We covered this in class today."};
   std::size_t asked = 0;
   for (const Solved& s : solved_forms(model)) {
     std::vector<std::string> variants;
@@ -79,7 +79,7 @@ TEST(AskChatter, ContextTheTablesDoNotHoldKeepsEveryDocumentedAnswer) {
 TEST(AskChatter, AHedgeBeforeTheQuestionVerbKeepsTheAnswer) {
   const Model& model = la_get_model();
   const char* const kHedges[] = {"I think I need to ", "I was told to ", "I guess I should ", "I'm supposed to ",
-                                 "The exercise says to ", "I am required to "};
+                                 "The exercise says to ", "I am required to ", "Would you mind helping me "};
   std::size_t asked = 0;
   for (const Solved& s : solved_forms(model)) {
     const std::string verb = s.question.substr(0, s.question.find(' '));

@@ -281,7 +281,10 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       const auto infinitive = [&] {
         static constexpr std::string_view kModals[] = {"to", "should", "must", "could", "would", "can", "will", "shall", "may", "might"};
         const Token& before = question[to - 1];
-        return before.is_word() && std::ranges::find(kModals, before.lower) != std::end(kModals);
+        if (!before.is_word()) return false;
+        if (std::ranges::find(kModals, before.lower) != std::end(kModals)) return true;
+        // "help me convert", "helping us find": a verb of helping before the asker.
+        return in_class(classes[to - 1], WordClass::Asker) && to >= from + 2 && helper_verb(question[to - 2].lower);
       };
       if (opens && runs == ChatterRuns::Clauses && to > from &&
           (asks || ((keep(t) || in_class(classes[to], WordClass::Method)) && infinitive()))) {
@@ -302,6 +305,8 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       // after an opening one or after a whole sentence that is not the last.
       if (!opens && from > 0 && question[from - 1].is_symbol(",")) first = from - 1;
       else if (!hedge && to < question.size() && to + 1 < question.size() && (opens || !sentence_end(to))) end = to + 1;
+      // The last sentence goes with its closing sign: the sentence before it keeps its own.
+      else if (opens && start > 0 && sentence_end(start - 1) && to + 1 == question.size() && sentence_end(to)) end = to + 1;
       for (std::size_t k = first; k < end; ++k) {
         drop[k] = true;
         if (dropped_runs != nullptr) (*dropped_runs)[k] = true;

@@ -127,10 +127,56 @@ bool measure_of_chatter(std::span<const Token> question, std::span<const ClassBi
   return harmless_noun(question, n);
 }
 
+// The head of the asker's own noun phrase after a noun that says nothing of the values ("my
+// problem set", "our homework sheet"): it names the asker's work, whatever else the word may be. A
+// noun of the lexicon at the phrase's end, not of quantity or relation, not a signal, a number
+// word, a kind word or a pointer.
+bool own_compound_head(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
+  if (i < 2 || !question[i - 1].is_word() || !question[i - 2].is_word() || !edge(question, i + 1)) return false;
+  const std::string_view owner = question[i - 2].lower;
+  if (owner != "my" && owner != "our" && owner != "your") return false;
+  for (const WordClass c : {WordClass::Change, WordClass::NumberWord, WordClass::Pointer, WordClass::Kind})
+    if (in_class(classes[i], c)) return false;
+  for (const WordClass c : {WordClass::Operation, WordClass::NumberWord, WordClass::Pointer, WordClass::Kind, WordClass::Lead})
+    if (in_class(classes[i - 1], c)) return false;
+  const LexiconEntry entry = lexicon_word(question[i].lower);
+  if (!entry.noun() || entry.noun_of_measure() || (entry.participle() && !lexicon_exact(question[i].lower).noun())) return false;
+  return harmless_noun(question, i - 1);
+}
+
+// A word inside the asker's own noun phrase that ends in a noun saying nothing of the values ("my
+// problem set", "our numerical methods homework"): it says what the asker's work is, whatever
+// capability holds the word. Its words are nouns or adjectives of the lexicon, none a kind word, a
+// pointer, a signal, a number word or a change.
+bool in_own_noun_phrase(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
+  constexpr std::size_t kLongestPhrase = 4;
+  const auto modifier = [&](std::size_t k) {
+    if (!question[k].is_word()) return false;
+    for (const WordClass c : {WordClass::Kind, WordClass::Pointer, WordClass::Change, WordClass::NumberWord,
+                              WordClass::Operation, WordClass::Function})
+      if (in_class(classes[k], c)) return false;
+    const LexiconEntry entry = lexicon_word(question[k].lower);
+    return (entry.noun() || entry.adjective()) && !entry.noun_of_measure() && !entry.participle();
+  };
+  if (!modifier(i)) return false;
+  std::size_t from = i;
+  while (from > 0 && i - from < kLongestPhrase && modifier(from - 1)) --from;
+  if (from == 0 || !question[from - 1].is_word()) return false;
+  const std::string_view owner = question[from - 1].lower;
+  if (owner != "my" && owner != "our" && owner != "your") return false;
+  std::size_t head = i;
+  while (head + 1 < question.size() && head - from < kLongestPhrase && !edge(question, head + 1) &&
+         (modifier(head + 1) || own_compound_head(question, classes, head + 1)))
+    ++head;
+  if (head == i || !edge(question, head + 1)) return false;
+  return harmless_noun(question, head) || own_compound_head(question, classes, head);
+}
+
 }  // namespace
 
 bool harmless_by_place(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
-  return pronoun_one(question, classes, i) || verb_on_person(question, classes, i) || measure_of_chatter(question, classes, i);
+  return pronoun_one(question, classes, i) || verb_on_person(question, classes, i) || measure_of_chatter(question, classes, i) ||
+         own_compound_head(question, classes, i) || in_own_noun_phrase(question, classes, i);
 }
 
 namespace {
@@ -156,6 +202,8 @@ bool helper_form(std::string_view w) {
 }
 
 }  // namespace
+
+bool helper_verb(std::string_view lower) { return word_in_class(lower, WordClass::Helper) || helper_form(lower); }
 
 bool harmless_word(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i) {
   const Token& t = question[i];

@@ -8,11 +8,16 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "ask/role_table.hpp"
 #include "ask/tokens.hpp"
 
 namespace qv::ask {
+
+// A verb of asking, needing, helping or studying of the role table, as written there or in a
+// regular form of it ("appreciated", "hoping", "studied").
+bool helper_verb(std::string_view lower);
 
 // The token at i, with the classes of the question's tokens (token_classes).
 bool harmless_word(std::span<const Token> question, std::span<const ClassBits> classes, std::size_t i);

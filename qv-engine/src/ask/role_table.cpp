@@ -26,7 +26,8 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Courtesy, "could somebody"}, {Courtesy, "could someone"}, {Courtesy, "can anyone"}, {Courtesy, "can anybody"},
     {Courtesy, "hi"}, {Courtesy, "hello"}, {Courtesy, "hey"}, {Courtesy, "hiya"}, {Courtesy, "yo"},
     {Courtesy, "hi there"}, {Courtesy, "hello there"}, {Courtesy, "hey there"}, {Courtesy, "greetings"},
-    {Courtesy, "good morning"}, {Courtesy, "good afternoon"}, {Courtesy, "good evening"}, {Courtesy, "good day"},
+    {Courtesy, "hope you're well"}, {Courtesy, "hope you are well"}, {Courtesy, "hope you're doing well"},
+    {Courtesy, "hope you are doing well"}, {Courtesy, "good morning"}, {Courtesy, "good afternoon"}, {Courtesy, "good evening"}, {Courtesy, "good day"},
     {Courtesy, "dear tutor"}, {Courtesy, "dear teacher"}, {Courtesy, "dear professor"}, {Courtesy, "dear sir"},
     {Courtesy, "ok"}, {Courtesy, "okay"}, {Courtesy, "alright"}, {Courtesy, "hmm"},
     {Courtesy, "thanks"}, {Courtesy, "thank you"}, {Courtesy, "thanks a lot"}, {Courtesy, "thanks so much"},
@@ -201,7 +202,7 @@ constexpr auto kRows = std::to_array<RoleRow>({
     // guess I should", "I was told to", "I'm supposed to", "The exercise says to".
     {Helper, "guess"}, {Helper, "tell"}, {Helper, "told"}, {Helper, "say"}, {Helper, "says"}, {Helper, "said"},
     {Helper, "supposed"}, {Helper, "require"}, {Helper, "expect"}, {Helper, "meant"}, {Helper, "plan"},
-    {Helper, "intend"},
+    {Helper, "intend"}, {Helper, "cover"}, {Helper, "discuss"},
     // Time and manner.
     {TimeManner, "today"}, {TimeManner, "tonight"}, {TimeManner, "tomorrow"}, {TimeManner, "now"},
     {TimeManner, "soon"}, {TimeManner, "later"}, {TimeManner, "asap"}, {TimeManner, "quickly"},
@@ -214,7 +215,8 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Asking, "show me"}, {Asking, "tell me"}, {Asking, "give me"}, {Asking, "would you mind computing"},
     {Asking, "would you mind finding"}, {Asking, "would you mind calculating"}, {Asking, "do you mind computing"},
     {Asking, "i'd like to know"}, {Asking, "i would like to know"}, {Asking, "i want to know"},
-    {Asking, "i need to know"}, {Asking, "let me know"}, {Asking, "i'd like"}, {Asking, "what's"},
+    {Asking, "i need to know"}, {Asking, "let me know"}, {Asking, "i want to see"}, {Asking, "i'd like to see"},
+    {Asking, "i would like to see"}, {Asking, "i'd like"}, {Asking, "what's"},
     {Asking, "whats"}, {Asking, "work out"}, {Asking, "figure out"}, {Asking, "i need"}, {Asking, "i want"},
     // The same once a courtesy phrase before them is taken off ("would you", "I'd like to").
     {Asking, "mind computing"}, {Asking, "mind finding"}, {Asking, "mind calculating"}, {Asking, "know"},
