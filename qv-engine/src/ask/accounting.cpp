@@ -243,6 +243,13 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
                        ChatterRuns runs, std::vector<bool>& drop, std::vector<bool>* dropped_runs = nullptr) {
   const std::vector<ClassBits> classes = token_classes(question);
   const auto sentence_end = [&](std::size_t k) { return closes_sentence(question, k); };
+  // A name the question binds to a value names that value wherever it stands ("Then if A."), even
+  // where it reads as a word ("a" the article): a run that holds it is no chatter.
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i + 2 < question.size(); ++i)
+    if (question[i].is_word() && (question[i + 1].is_symbol("=") || question[i + 1].is_symbol(":")) &&
+        (question[i + 2].kind == TokenKind::Group || question[i + 2].kind == TokenKind::Number || question[i + 1].is_symbol("=")))
+      names.push_back(question[i].text);
   for (std::size_t from = 0; from < question.size();) {
     if (!question[from].is_word() || drop[from]) {
       ++from;
@@ -265,7 +272,7 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       // "Now if it"), however harmless each word is alone.
       signalled = signalled || in_class(classes[to], WordClass::Change);
       pointed = pointed || in_class(classes[to], WordClass::Pointer);
-      if (signalled && pointed) harmless = false;
+      if ((signalled && pointed) || std::ranges::find(names, t.text) != names.end()) harmless = false;
       // A word of the tables is chatter here whatever capability holds it too ("stop", "need", the
       // "linear algebra" of "For my linear algebra class:").
       const bool tabled = in_class(classes[to], WordClass::Function) || in_class(classes[to], WordClass::Helper) ||
