@@ -149,6 +149,17 @@ constexpr Case kCases[] = {
      "the inverse of 'adj(it)' is not read"},
     {"Let A = [[1, 1], [0, 1]] and k = 3. What is A to the power k^2.", nullptr, nullptr, nullptr, nullptr,
      "a power of 'k' is not read"},
+    // The letter of one of the capability's results with a mark its templates do not write on it
+    // names another factor; the template's own "L L^T" still reads.
+    {"Let A = [[3, 1], [4, 2]]. Factor A as Q R with orthonormal Q^2.", "qr_decomposition", nullptr, nullptr, nullptr,
+     "a power of 'Q' is not read"},
+    {"Consider the matrix A = [[3, 1], [4, 2]]. Factor that matrix as Q R with orthonormal Q^2.", "qr_decomposition",
+     nullptr, nullptr, nullptr, "a power of 'Q' is not read"},
+    {"Let A = [[3, 1], [4, 2]]. Factor A as Q R with orthonormal Qᵀ.", "qr_decomposition", nullptr, nullptr, nullptr,
+     "the transpose of 'Q' is not read"},
+    {"Let A = [[1, 2], [3, 4]]. Factor A into L and U^-1.", "lu_decomposition", nullptr, nullptr, nullptr,
+     "the inverse of 'U' is not read"},
+    {"Factor A as L L^T for A = [[4, 2], [2, 3]].", "cholesky", "[[2.0, 0.0], [1.0, 1.4142135623730951]]", nullptr, nullptr, nullptr},
     {"Find the inverse of [[4, 7], [2, 6]] of its inverse.", "matrix_inverse", nullptr, nullptr, nullptr,
      "'of its inverse' is not read"},
     {"Take the matrix [[1, 2], [3, 4]]. Find the adjugate of it of its inverse.", "adjugate", nullptr, nullptr, nullptr,

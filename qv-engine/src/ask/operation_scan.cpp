@@ -436,6 +436,19 @@ bool OperationScan::number_symbol(std::string_view text) const {
   return false;
 }
 
+bool OperationScan::marked_result(std::string_view letter, std::size_t from, std::size_t to) const {
+  if (std::ranges::none_of(procedure.outputs, [&](const pack::OutputDecl& o) { return o.symbol == letter; })) return false;
+  if (entry == nullptr) return true;
+  const std::size_t n = to - from;
+  return std::ranges::none_of(entry->templates, [&](const OwnTemplate& own) {
+    for (std::size_t j = 0; j + n <= own.tokens.size(); ++j)
+      if (std::ranges::equal(std::span(own.tokens).subspan(j, n), std::span(tokens).subspan(from, n),
+                             [](const Token& a, const Token& b) { return a.text == b.text; }))
+        return true;
+    return false;
+  });
+}
+
 std::vector<WrittenOperation> OperationScan::on_other_words(std::span<const std::pair<std::size_t,
                                                            std::size_t>> writings) const {
   std::vector<WrittenOperation> doubts;
@@ -460,10 +473,13 @@ std::vector<WrittenOperation> OperationScan::on_other_words(std::span<const std:
     // A mark glued to a word of two letters or more ("it^2", "it²", "reflections^T") writes an
     // operation on what the word names, which is no input the reading holds. One letter is a
     // variable or a constant ("x^2", "e^A", "R^3"), which the question's own writing reads,
-    // unless the question gives it a number ("rank k^2" with "k = 1").
+    // unless the question gives it a number ("rank k^2" with "k = 1") or it is the letter of one
+    // of the capability's results written otherwise than its templates write it ("with
+    // orthonormal Q^2" asks for another factor; "Factor A as L L^T" is the template's own).
     std::string word = tokens[k].text;
     std::optional<Operation> operation;
     std::vector<std::size_t> marked = {origin[k]};
+    std::size_t end = k + 1;
     if (const auto marks = split_trailing_marks(word, is_operation_mark)) {
       word = marks->base;
       const bool transpose = std::ranges::find(marks->marks, U'ᵀ') != marks->marks.end();
@@ -473,10 +489,11 @@ std::vector<WrittenOperation> OperationScan::on_other_words(std::span<const std:
                !tokens[k + 1].is_symbol("'")) {
       if (const auto f = read_after(k, k + 1); f && f->place == After) {
         operation = f->operation;
+        end = f->to;
         for (std::size_t t = f->from; t < f->to; ++t) marked.push_back(origin[t]);
       }
     }
-    if (!operation || (unicode::unicode_length(word) < 2 && !number_symbol(word))) continue;
+    if (!operation || (unicode::unicode_length(word) < 2 && !number_symbol(word) && !marked_result(word, k, end))) continue;
     // "that matrix^2" names its input with both words.
     if (k > 0 && is_kind_word(unicode::unicode_to_lower(word)) && tokens[k - 1].is_word() &&
         word_in_class(tokens[k - 1].lower, WordClass::Pointer)) {
