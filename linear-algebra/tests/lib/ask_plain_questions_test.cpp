@@ -57,6 +57,14 @@ TEST(AskPlainQuestions, EverydayWordsOwnVerbsAndWritingsAnswer) {
       {"Find the Newton divided differences for the points (1, 1), (2, 4), (4, 16), (5, 25).",
        "newton_divided_differences", "[1.0,3.0,1.0,0.0]"},
       {"Compute the coordinates of (4, 4) in the basis (3, 2) and (2, 2).", "change_of_basis", "[0.0,2.0]"},
+      // A documented question with another number of points is the same question.
+      {"Use Lagrange interpolation through the points (0, 1), (1, 3), (2, 2), (3, 5) to estimate the value at x = 1.5.",
+       "lagrange_interpolation", "2.4375"},
+      {"Use a natural cubic spline through the points (0, 0), (1, 1), (2, 0), (3, 1) to estimate the value at x = 0.5.",
+       "natural_cubic_spline", "0.75"},
+      {"Find the interpolating polynomial through the points (0, 1) and (1, 3).", "interpolating_polynomial", "[1.0,2.0]"},
+      // A documented value bound to its own symbol is read where the question writes it.
+      {"Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at x = 4.", "polynomial_evaluation", "39.0"},
       // A stated shape is no value.
       {"Let A = [[2, 1], [1, 2]]. Find the eigenvalues of the 2 x 2 matrix A.", "eigenvalues_2x2", "1.0"},
       {"Let A = [[1, 2], [3, 4]]. Find the trace of the square matrix A.", "matrix_trace", "5.0"},
@@ -73,6 +81,10 @@ TEST(AskPlainQuestions, WhatChangesTheQuestionStaysUnanswered) {
       "Find the least squares line for the points square of (1, 2), (2, 3), (3, 5).",
       "Find the dot product of (1, 2), (3, 4) and (5, 6).",       // three lists for two vectors
       "Find the determinant of the 3 x 3 matrix [[1, 2], [3, 4]].",  // a shape the matrix does not have
+      // A point that is no pair, or one with a word on it, among more points than documented.
+      "Use a natural cubic spline through the points (0, 0), (1, 1), (2, 0), (3, 1, 2) to estimate the value at x = 0.5.",
+      "Use Lagrange interpolation through the points (0, 1), (1, 3), (2, 2), twice (3, 5) to estimate the value at x = 1.5.",
+      "Use Lagrange interpolation through the points (0, 1), (1, 3), (2, 2), (3, 5)^2 to estimate the value at x = 1.5.",
   };
   const Model& model = la_get_model();
   for (const char* question : kQuestions) {

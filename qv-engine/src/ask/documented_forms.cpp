@@ -522,7 +522,15 @@ std::optional<DocumentedForm> documented_form_read(const json::JsonValue& entry,
       }
       for (const ValueSlot* slot : here) (passes ? confirmed : refuted).insert(slot->symbol);
     }
-    std::erase_if(slots, [&](const auto& entry) { return !confirmed.contains(entry.first) || refuted.contains(entry.first); });
+    // A value bound to its own input's symbol ("at x = 3") is that input's by its writing, where
+    // no variant happens to change it.
+    const auto bound = [&](const ValueSlot& slot) {
+      return slot.spread.empty() && slot.element == kWholeToken && slot.token >= 2 && form.tokens[slot.token - 1].is_symbol("=") &&
+             form.tokens[slot.token - 2].is_word() && form.tokens[slot.token - 2].text == slot.symbol;
+    };
+    std::erase_if(slots, [&](const auto& entry) {
+      return (!confirmed.contains(entry.first) && !bound(entry.second)) || refuted.contains(entry.first);
+    });
   }
 
   for (const json::JsonMember& input : inputs->members()) {

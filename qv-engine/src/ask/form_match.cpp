@@ -98,13 +98,11 @@ std::optional<engine::InputValue> polynomial_value(const SlotReference& slot, co
   return engine::InputValue(joined(parts, ", "));
 }
 
-std::optional<engine::InputValue> slot_value(const SlotReference& slot, std::span<const Token> tokens,
-                                             std::span<const Token> form_tokens) {
+std::optional<engine::InputValue> slot_value(const SlotReference& slot, std::span<const Token> tokens, const Token& f) {
   if (std::holds_alternative<SpreadRows>(slot.reading) || std::holds_alternative<SpreadColumn>(slot.reading))
     return spread_value(slot, tokens);
   if (const auto* polynomial = std::get_if<Polynomial>(&slot.reading)) return polynomial_value(slot, *polynomial, tokens);
   const Token& q = tokens[slot.token];
-  const Token& f = form_tokens[slot.token];
   return std::visit(
       [&](const auto& reading) -> std::optional<engine::InputValue> {
         using R = std::decay_t<decltype(reading)>;
@@ -195,10 +193,102 @@ bool binding_after(std::span<const Token> tokens, std::size_t at) {
 
 // The form's word that leads its bindings ("for A = ...") and the question's ("where A = ...")
 // are one another's: which of them a question writes says nothing of the values.
-bool binding_leads_alike(std::span<const Token> form, std::span<const Token> question, std::size_t at) {
-  return form[at].is_word() && question[at].is_word() && word_in_class(form[at].lower, WordClass::BindingLead) &&
-         word_in_class(question[at].lower, WordClass::BindingLead) && binding_after(form, at) &&
-         binding_after(question, at) && form[at + 1].text == question[at + 1].text;
+bool binding_leads_alike(std::span<const Token> form, std::span<const Token> question, std::size_t at, std::size_t q) {
+  return form[at].is_word() && question[q].is_word() && word_in_class(form[at].lower, WordClass::BindingLead) &&
+         word_in_class(question[q].lower, WordClass::BindingLead) && binding_after(form, at) &&
+         binding_after(question, q) && form[at + 1].text == question[q + 1].text;
+}
+
+constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+
+// Where the form's tokens stand in the question. Each stands at its own place, except a run of
+// groups that a spread slot reads ("the points (0, 0), (1, 1), (2, 0)"): the question may write
+// it with another number of groups, which asks the same about other points, and the form's tokens
+// past the run stand shifted by the difference.
+struct Placement {
+  std::size_t run_from = kNoRun, run_to = kNoRun;  // the form's run [run_from, run_to)
+  std::vector<std::size_t> groups = {};           // the question's groups in its place
+  std::ptrdiff_t shift = 0;
+
+  bool in_run(std::size_t i) const { return run_from != kNoRun && i >= run_from && i < run_to; }
+  // The form's own groups of the run, as its spread slots hold them.
+  static std::vector<std::size_t> form_groups(std::span<const SlotReference* const> run_slots) {
+    std::vector<std::size_t> own = {run_slots.front()->token};
+    own.insert(own.end(), run_slots.front()->spread.begin(), run_slots.front()->spread.end());
+    return own;
+  }
+  std::size_t at(std::size_t i) const { return i < run_from ? i : static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + shift); }
+
+  // The slot as it reads the question: a spread slot on the question's groups.
+  SlotReference on_question(const SlotReference& slot) const {
+    if (in_run(slot.token))
+      return {slot.reading, groups.front(), std::vector<std::size_t>(groups.begin() + 1, groups.end())};
+    SlotReference placed = slot;
+    placed.token = at(slot.token);
+    for (std::size_t& t : placed.spread) t = at(t);
+    return placed;
+  }
+};
+
+// The groups of a run that starts at `from`, each joined to the next by one or two commas or
+// "and"s, as the form's own run was found.
+std::vector<std::size_t> group_run(std::span<const Token> tokens, std::size_t from) {
+  std::vector<std::size_t> run;
+  for (std::size_t at = from; at < tokens.size() && tokens[at].kind == TokenKind::Group;) {
+    run.push_back(at);
+    std::size_t next = at + 1;
+    while (next < tokens.size() && next - at <= 2 && (tokens[next].is_symbol(",") || tokens[next].lower == "and")) ++next;
+    if (next == at + 1) break;
+    at = next;
+  }
+  return run;
+}
+
+// Whether the slots on a run read every element of each of its groups: whole rows, or one column
+// for each element of the form's group.
+bool reads_whole_groups(std::span<const SlotReference* const> run_slots, const Token& group) {
+  std::vector<std::size_t> columns;
+  for (const SlotReference* slot : run_slots) {
+    const std::optional<std::size_t> element = reading_element(slot->reading);
+    if (!element) return std::holds_alternative<SpreadRows>(slot->reading);
+    if (std::ranges::find(columns, *element) == columns.end()) columns.push_back(*element);
+  }
+  const auto list = read_group_value(group.text);
+  return list && list->items().size() == columns.size();
+}
+
+std::optional<Placement> placement_of(const DocumentedForm& form, std::span<const Token> tokens) {
+  Placement placement;
+  for (const DocumentedInput& input : form.inputs) {
+    const auto* slot = std::get_if<SlotReference>(&input.expected);
+    // A polynomial's slot spans its tokens, no run of groups.
+    if (slot == nullptr || slot->spread.empty() || std::holds_alternative<Polynomial>(slot->reading)) continue;
+    const std::size_t to = slot->spread.back() + 1;
+    // Two runs, or one run read otherwise by two slots, keep every token at its place.
+    if (placement.run_from != kNoRun && (placement.run_from != slot->token || placement.run_to != to)) {
+      placement = Placement{};
+      break;
+    }
+    placement.run_from = slot->token;
+    placement.run_to = to;
+  }
+  // So does a slot of one group inside the run.
+  for (const DocumentedInput& input : form.inputs)
+    if (const auto* slot = std::get_if<SlotReference>(&input.expected);
+        slot != nullptr && (slot->spread.empty() || std::holds_alternative<Polynomial>(slot->reading)) &&
+        placement.in_run(slot->token))
+      placement = Placement{};
+  if (placement.run_from == kNoRun || placement.run_from >= tokens.size() ||
+      (placement.run_from > 0 && tokens[placement.run_from - 1].is_symbol("^"))) {
+    if (tokens.size() != form.tokens.size()) return std::nullopt;
+    return Placement{};
+  }
+  placement.groups = group_run(tokens, placement.run_from);
+  if (placement.groups.size() < 2) return std::nullopt;
+  placement.shift = static_cast<std::ptrdiff_t>(placement.groups.back() + 1) - static_cast<std::ptrdiff_t>(placement.run_to);
+  if (static_cast<std::ptrdiff_t>(tokens.size()) != static_cast<std::ptrdiff_t>(form.tokens.size()) + placement.shift)
+    return std::nullopt;
+  return placement;
 }
 
 double json_float_or_nan(const json::JsonValue& value) {
@@ -241,10 +331,12 @@ bool same_shape(const json::JsonValue& a, const json::JsonValue& b) {
 }  // namespace
 
 bool form_slot_shapes_match(const DocumentedForm& form, std::span<const Token> tokens) {
+  const auto placement = placement_of(form, tokens);
+  if (!placement) return false;
   for (const DocumentedInput& input : form.inputs) {
     const auto* slot = std::get_if<SlotReference>(&input.expected);
-    if (slot == nullptr || slot->token >= tokens.size()) continue;
-    const auto question = read_group_value(tokens[slot->token].text);
+    if (slot == nullptr || placement->at(slot->token) >= tokens.size()) continue;
+    const auto question = read_group_value(tokens[placement->on_question(*slot).token].text);
     const auto documented = read_group_value(form.tokens[slot->token].text);
     if (question && documented && !same_shape(*question, *documented)) return false;
   }
@@ -254,28 +346,46 @@ bool form_slot_shapes_match(const DocumentedForm& form, std::span<const Token> t
 bool form_matches_literally(const DocumentedForm& form, std::span<const Token> tokens) {
   if (tokens.size() != form.tokens.size()) return false;
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (!plain_position_matches(form, i, form.tokens[i], tokens[i]) && !binding_leads_alike(form.tokens, tokens, i))
+    if (!plain_position_matches(form, i, form.tokens[i], tokens[i]) && !binding_leads_alike(form.tokens, tokens, i, i))
       return false;
   return true;
 }
 
 std::optional<std::vector<engine::NamedInput>> form_match(const DocumentedForm& form, std::span<const Token> tokens) {
-  if (tokens.size() != form.tokens.size()) return std::nullopt;
+  const auto placement = placement_of(form, tokens);
+  if (!placement) return std::nullopt;
   std::multimap<std::size_t, const SlotReference*> slots;
+  std::vector<const SlotReference*> run_slots;
   for (const DocumentedInput& input : form.inputs)
     if (const auto* slot = std::get_if<SlotReference>(&input.expected)) {
+      if (placement->in_run(slot->token)) {  // only the run's own slots start there
+        run_slots.push_back(slot);
+        continue;
+      }
       slots.emplace(slot->token, slot);
       for (std::size_t t : slot->spread) slots.emplace(t, slot);
     }
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
+  // The question's run is read group by group as the form's own; with another number of groups,
+  // only where the slots read every element of each (x and y of every point, or whole rows), each
+  // group as the form's first.
+  if (!placement->groups.empty()) {
+    const std::vector<std::size_t> own = placement->form_groups(run_slots);
+    const bool same_count = own.size() == placement->groups.size();
+    if (!same_count && !reads_whole_groups(run_slots, form.tokens[placement->run_from])) return std::nullopt;
+    for (std::size_t g = 0; g < placement->groups.size(); ++g)
+      if (!slot_position_matches(run_slots, form.tokens[same_count ? own[g] : placement->run_from], tokens[placement->groups[g]]))
+        return std::nullopt;
+  }
+  for (std::size_t i = 0; i < form.tokens.size(); ++i) {
+    if (placement->in_run(i)) continue;
     const Token& f = form.tokens[i];
-    const Token& q = tokens[i];
+    const Token& q = tokens[placement->at(i)];
     const auto [first, last] = slots.equal_range(i);
     if (first != last) {
       std::vector<const SlotReference*> here;
       for (auto it = first; it != last; ++it) here.push_back(it->second);
       if (!slot_position_matches(here, f, q)) return std::nullopt;
-    } else if (!plain_position_matches(form, i, f, q) && !binding_leads_alike(form.tokens, tokens, i)) {
+    } else if (!plain_position_matches(form, i, f, q) && !binding_leads_alike(form.tokens, tokens, i, placement->at(i))) {
       return std::nullopt;
     }
   }
@@ -286,7 +396,7 @@ std::optional<std::vector<engine::NamedInput>> form_match(const DocumentedForm& 
       continue;
     }
     const auto& slot = std::get<SlotReference>(input.expected);
-    auto value = slot_value(slot, tokens, form.tokens);
+    auto value = slot_value(placement->on_question(slot), tokens, form.tokens[slot.token]);
     if (!value) return std::nullopt;
     inputs.push_back({input.symbol, std::move(*value)});
   }
