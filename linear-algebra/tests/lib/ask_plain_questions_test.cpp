@@ -65,6 +65,11 @@ TEST(AskPlainQuestions, EverydayWordsOwnVerbsAndWritingsAnswer) {
       {"Find the interpolating polynomial through the points (0, 1) and (1, 3).", "interpolating_polynomial", "[1.0,2.0]"},
       // A documented value bound to its own symbol is read where the question writes it.
       {"Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at x = 4.", "polynomial_evaluation", "39.0"},
+      // The values say the condition that tells the symmetric eigenvalues from the general ones;
+      // where both the 2 x 2 and the symmetric ones fit, the question does not say which.
+      {"What are the eigenvalues of [[2, 1, 0], [1, 2, 1], [0, 1, 2]]?", "symmetric_eigenvalues", "[0.585786437626905,2.0,3.4142135623730936]"},
+      {"What are the eigenvalues of [[1, 2, 0], [0, 3, 0], [2, -4, 2]]?", "general_eigenvalues", "[0.999999999999998,1.9999999999999991,3.0000000000000018]"},
+      {"What are the eigenvalues of [[2, 1], [1, 2]]?", "eigenvalues_2x2", "1.0"},
       // A stated shape is no value.
       {"Let A = [[2, 1], [1, 2]]. Find the eigenvalues of the 2 x 2 matrix A.", "eigenvalues_2x2", "1.0"},
       {"Let A = [[1, 2], [3, 4]]. Find the trace of the square matrix A.", "matrix_trace", "5.0"},

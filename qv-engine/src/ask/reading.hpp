@@ -48,6 +48,13 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
 // matrix input's meaning gives ("a 2 x 2 matrix", "(up to 10 x 10)", "square", "symmetric").
 bool inputs_keep_stated_conditions(const pack::Procedure& procedure, std::span<const engine::NamedInput> inputs);
 
+// Whether the values read say `word` of this capability's name where another capability with the
+// same inputs lacks it: the word is a condition this capability states on a matrix input
+// ("symmetric"), the other states no condition this one does not, and the values keep them all.
+// "the eigenvalues of" a symmetric 3 x 3 matrix then asks for those of a symmetric matrix.
+bool values_say_condition(const pack::Procedure& procedure, const pack::Procedure& other, std::string_view word,
+                          std::span<const engine::NamedInput> inputs);
+
 // Whether the head word of the asked phrase names no output of the procedure and is a common word
 // (below the significance threshold), so that only the words of a meaning or of the name can have
 // chosen the output ("the vector between ..." for "true when no vector is a combination of the

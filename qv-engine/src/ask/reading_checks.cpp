@@ -291,8 +291,10 @@ struct Checks {
       std::vector<std::string> distinguishing;
       for (const std::string& word : own)
         if (!word_set_contains(theirs, word)) distinguishing.push_back(word);
-      if (distinguishing.empty() ||
-          std::ranges::any_of(distinguishing, [&](const std::string& w) { return word_set_contains(stems, w) || word_set_contains(kinds, w); }))
+      if (distinguishing.empty() || std::ranges::any_of(distinguishing, [&](const std::string& w) {
+            return word_set_contains(stems, w) || word_set_contains(kinds, w) ||
+                   values_say_condition(procedure, *other, w, reading.inputs);
+          }))
         continue;
       const auto entry_of_other = std::ranges::find(index.entries, key, &CapabilityEntry::key);
       if (entry_of_other == index.entries.end()) continue;

@@ -2,8 +2,10 @@
 // declared lengths of a vector, and what a matrix input's meaning says of its shape ("a 2 x 2
 // matrix", "a square matrix (up to 10 x 10)", "a symmetric matrix"). The capability's readers
 // refuse a value that breaks one, so a reading holding such a value is no reading of the question.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "ask/reading.hpp"
 #include "ask/text_ops.hpp"
@@ -85,6 +87,27 @@ bool inputs_keep_stated_conditions(const pack::Procedure& procedure, std::span<c
     }
   }
   return true;
+}
+
+bool values_say_condition(const pack::Procedure& procedure, const pack::Procedure& other, std::string_view word,
+                          std::span<const engine::NamedInput> inputs) {
+  if (word != "symmetric" || inputs.empty() || !inputs_keep_stated_conditions(procedure, inputs)) return false;
+  bool said = false;
+  for (const engine::NamedInput& read : inputs) {
+    const auto own = std::ranges::find(procedure.inputs, read.name, &pack::InputDecl::symbol);
+    const auto theirs = std::ranges::find(other.inputs, read.name, &pack::InputDecl::symbol);
+    if (own == procedure.inputs.end() || own->type != "matrix") continue;
+    if (theirs == other.inputs.end() || theirs->type != "matrix") return false;
+    const StatedShape narrow = stated_shape(own->meaning), wide = stated_shape(theirs->meaning);
+    // Every condition of the other capability is one of this one's: a symmetric matrix is square.
+    const bool within = (!wide.symmetric || narrow.symmetric) && (!wide.square || narrow.square || narrow.symmetric) &&
+                        (wide.rows == 0 || wide.rows == narrow.rows) && (wide.cols == 0 || wide.cols == narrow.cols) &&
+                        (wide.most_rows == 0 || (narrow.most_rows != 0 && narrow.most_rows <= wide.most_rows)) &&
+                        (wide.most_cols == 0 || (narrow.most_cols != 0 && narrow.most_cols <= wide.most_cols));
+    if (!within) return false;
+    said = said || (narrow.symmetric && !wide.symmetric);
+  }
+  return said;
 }
 
 }  // namespace qv::ask
