@@ -55,6 +55,11 @@ TEST(AskCapabilityChoice, OwnTemplatesReadAsTheirCapability) {
       {"What is the determinant of the 2 x 2 matrix below: [[1, 2], [3, 4]]?", "determinant_2x2", "-2.0"},
       {"I have the matrix [[2, 0, 1], [1, 3, 2], [1, 1, 2]]. Then use the rule of Sarrus on it.", "determinant_3x3", "6.0"},
       {"Find the LU decomposition of the square matrix [[1, 2], [3, 4]].", "lu_decomposition", "[[0.0,1.0],[1.0,0.0]]"},
+      // "below" in mid-template, its value after the colon that closes the template.
+      {"Convert the matrix below to CSR format: [[1, 0, 2], [0, 0, 3], [4, 5, 0]].", "csr_format", "[1.0,2.0,3.0,4.0,5.0]"},
+      {"Is the symmetric matrix below positive definite: [[2, -1], [-1, 2]]?", "positive_definiteness", "true"},
+      {"What are the eigenvalues of the real symmetric matrix below in ascending order: [[2, 1], [1, 2]]?",
+       "symmetric_eigenvalues", "[0.9999999999999998,2.9999999999999996]"},
   };
   expect_answers(kCases);
 }
@@ -87,6 +92,8 @@ TEST(AskCapabilityChoice, TemplatesDoNotAnswerWhatElseIsAsked) {
       "I have the matrix [[1, 2], [3, 4]]. Multiply it by 2. Then find the LU decomposition of it.",
       "I have the matrix [[1, 2], [3, 4]]. What is the determinant of it when it is transposed and negated?",
       "What is the determinant of the 2 x 2 matrix below: [[1, 2], [3, 4]] plus the identity?",
+      "Convert the matrix below to CSR format: [[1, 0, 2], [0, 0, 3], [4, 5, 0]]^T.",
+      "Convert the matrix below to CSR format after squaring it: [[1, 0, 2], [0, 0, 3], [4, 5, 0]].",
   };
   const Model& model = la_get_model();
   for (const char* question : kQuestions) {

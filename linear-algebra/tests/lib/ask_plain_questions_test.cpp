@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "ask/ask.hpp"
 #include "json/json.hpp"
@@ -125,25 +127,44 @@ std::string written(const std::string& value, const std::string& type) {
   return out + "]]";
 }
 
-// Every question template of every capability that names its inputs by symbol, filled with the
-// values of the capability's first documented question, is answered by nothing but the value its
-// own capability gives for them.
+// Whether the template names the input's symbol as a word of its own, and whether it binds it
+// there ("x0 = 2").
+bool names_symbol(const std::string& text, const std::string& symbol, bool bound) {
+  std::string escaped;
+  for (char c : symbol) escaped += std::string(std::isalnum(static_cast<unsigned char>(c)) || c == '_' ? "" : "\\") + c;
+  const std::regex named("(^|[^\\w'])" + escaped + (bound ? "\\s*=" : "(?![\\w'])(?!\\s*=)"));
+  return std::regex_search(text, named);
+}
+
+// Every question template of every capability reads as that capability. One that writes its own
+// values is answered by it; one that names its inputs by symbol and writes none of their values,
+// asked with the values of the capability's first documented question bound before it ("Let A =
+// .... T") or after it ("T for A = ..."), is answered with the value its own capability gives
+// for them; one that names no input asks for that capability's form.
 TEST(AskPlainQuestions, TemplatesAnswerOnlyAsTheirCapability) {
   const Model& model = la_get_model();
-  const std::regex digits("[0-9]");
+  // A template writes values where a digit stands outside a shape ("2 x 2", "1-D"), a norm's
+  // name ("the 2-norm", "the 1-, infinity- and 2-norms") and a power of the result ("A^-1").
+  const std::regex shapes("[0-9]+ x [0-9]+|[0-9]+-(norms?|D)\\b|[0-9]+-,|\\^-1|\\^\\(1/2\\)");
+  const std::regex digit("[0-9]");
+  // Equations written in letters ("a x + b y = e") name coefficients, no input.
+  const std::regex letter_equation(" x \\+ ");
   std::size_t solved = 0;
   for (const pack::Procedure& procedure : model.procedures) {
     const auto form = std::ranges::find_if(model.forms, [&](const json::JsonValue& f) {
       return json::json_string_member(f, "key") == procedure.key && json::json_string_member(f, "outcome") == "SOLVED";
     });
     if (form == model.forms.end() || form->find("inputs") == nullptr) continue;
-    std::string bindings;
+    std::vector<std::string> bound;
     for (const json::JsonMember& input : form->find("inputs")->members()) {
       if (!input.value.is_string()) continue;
       const auto declared = std::ranges::find(procedure.inputs, input.key, &pack::InputDecl::symbol);
       const std::string type = declared == procedure.inputs.end() ? "" : declared->type;
-      bindings += (bindings.empty() ? "" : " and ") + input.key + " = " + written(input.value.as_string(), type);
+      bound.push_back(input.key + " = " + written(input.value.as_string(), type));
     }
+    std::string bindings;
+    for (std::size_t i = 0; i < bound.size(); ++i)
+      bindings += (i == 0 ? "" : i + 1 == bound.size() ? " and " : ", ") + bound[i];
     json::JsonValue request = json::JsonValue::object();
     request.append_member("key", json::JsonValue::string(procedure.key));
     request.append_member("inputs", *form->find("inputs"));
@@ -153,15 +174,26 @@ TEST(AskPlainQuestions, TemplatesAnswerOnlyAsTheirCapability) {
     expected.append_member("outcome", json::JsonValue::string("SOLVED"));
     expected.append_member("answer", *solution);
     for (const std::string& text : procedure.templates) {
-      if (text.find('=') != std::string::npos || std::regex_search(text, digits)) continue;
-      const std::string question = "Let " + bindings + ". " + text;
-      const json::JsonValue answer = ask::ask_question(model, question);
-      // Solved or not (a number input the form writes as a number is left out of the bindings), it
-      // reads as its own capability.
-      EXPECT_EQ(json::json_string_member(answer, "capability"), procedure.key) << question << ": " << json::json_write(answer);
-      if (json::json_string_member(answer, "outcome") != "SOLVED") continue;
-      ++solved;
-      EXPECT_EQ(first_value(answer), first_value(expected)) << question << ": " << json::json_write(answer);
+      const json::JsonValue alone = ask::ask_question(model, text);
+      EXPECT_EQ(json::json_string_member(alone, "capability"), procedure.key) << text << ": " << json::json_write(alone);
+      const bool values = std::regex_search(std::regex_replace(text, shapes, ""), digit);
+      if (values) {
+        EXPECT_EQ(json::json_string_member(alone, "outcome"), "SOLVED") << text << ": " << json::json_write(alone);
+        continue;
+      }
+      const bool named = std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return names_symbol(text, in.symbol, false); });
+      const bool binds = std::ranges::any_of(procedure.inputs, [&](const pack::InputDecl& in) { return names_symbol(text, in.symbol, true); });
+      if (!named || binds || std::regex_search(text, letter_equation)) continue;
+      const std::string open = text.substr(0, text.find_last_not_of(".?!") + 1);
+      for (const std::string& question : {"Let " + bindings + ". " + text, open + " for " + bindings + (text.back() == '?' ? "?" : ".")}) {
+        const json::JsonValue answer = ask::ask_question(model, question);
+        EXPECT_EQ(json::json_string_member(answer, "capability"), procedure.key) << question << ": " << json::json_write(answer);
+        // A number input the form writes as a number is left out of the bindings: such a question
+        // reads as its capability, unsolved.
+        if (bound.size() < form->find("inputs")->members().size()) continue;
+        EXPECT_EQ(first_value(answer), first_value(expected)) << question << ": " << json::json_write(answer);
+        solved += json::json_string_member(answer, "outcome") == "SOLVED" ? 1 : 0;
+      }
     }
   }
   EXPECT_GT(solved, 0u);

@@ -312,15 +312,21 @@ json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::
     answer.append_member("alternatives", alternatives_build(pack, keys));
     return answer;
   }
+  const auto templated = [&](const Reading& r) { return std::ranges::count(template_keys, r.key) > 0; };
   auto best = std::ranges::find_if(readings, &Reading::complete);
   if (best == readings.end()) {
     // A reading whose values its capability's readers would refuse (a matrix that is not
     // symmetric for the symmetric eigenvalues, a 3 x 3 matrix for the 2 x 2 determinant, a vector
     // for the matrix norms) gives way to the first that fits and reads some value; when none does,
-    // the first is offered (a reading of nothing tells the user no more than the first).
+    // the first is offered (a reading of nothing tells the user no more than the first), unless
+    // the question writes a capability's own template ("Is the system Ax = b consistent?"): that
+    // capability's form is the one to fill.
     const auto fitting = std::ranges::find_if(readings, [](const Reading& r) { return r.inputs_fit && !r.inputs.empty(); });
-    const std::size_t offered =
+    std::size_t offered =
         fitting == readings.end() || readings[0].inputs_fit ? 0 : static_cast<std::size_t>(fitting - readings.begin());
+    if (const auto owner = std::ranges::find_if(readings, [&](const Reading& r) { return templated(r) && r.inputs_fit; });
+        owner != readings.end() && !templated(readings[offered]) && (owner->inputs.size() >= readings[offered].inputs.size()))
+      offered = static_cast<std::size_t>(owner - readings.begin());
     std::vector<std::string> keys;
     for (std::size_t i = offered + 1; i < readings.size() && keys.size() < kAlternatives; ++i)
       if (readings[i].key != readings[offered].key) keys.push_back(readings[i].key);
@@ -332,7 +338,6 @@ json::JsonValue choose(const pack::Pack& pack, const QuestionIndex& index, std::
   if (const auto fitting = std::ranges::find_if(readings, fits); fitting != readings.end()) best = fitting;
   // The capability whose own template the question writes is the one it asks for: another that
   // reads it as well ("the determinant of the 2 x 2 matrix A" for the n x n determinant) is no rival.
-  const auto templated = [&](const Reading& r) { return std::ranges::count(template_keys, r.key) > 0; };
   if (const auto owner = std::ranges::find_if(readings, [&](const Reading& r) { return fits(r) && templated(r); });
       owner != readings.end())
     best = owner;

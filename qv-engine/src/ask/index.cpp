@@ -117,28 +117,42 @@ std::size_t naming_phrase_start(const Tokens& tokens, std::size_t s) {
 
 // The end of the template matched from the question's token `t` on, or none: its words by their
 // lower case, an input symbol as written or replaced by a value ("[[1, 2], [3, 4]]", "below:
-// [[1, 2], [3, 4]]"), the words that name an input replaced by "it" or "that matrix".
-std::optional<std::size_t> template_end(const OwnTemplate& own, std::span<const Token> tokens, std::size_t j, std::size_t t) {
-  if (j == own.tokens.size()) return t;
+// [[1, 2], [3, 4]]", or "below" or nothing after its kind word with its value after a colon that
+// closes the template: "Convert the matrix below to CSR format: [[...]]"), the words that name an
+// input replaced by "it" or "that matrix".
+std::optional<std::size_t> template_end(const OwnTemplate& own, std::span<const Token> tokens, std::size_t j, std::size_t t,
+                                        bool below = false) {
+  if (j == own.tokens.size()) {
+    if (!below) return t;
+    if (t + 1 < tokens.size() && tokens[t].is_symbol(":") && tokens[t + 1].kind == TokenKind::Group) return t + 2;
+    return std::nullopt;
+  }
   if (t >= tokens.size()) return std::nullopt;
   const Token& q = tokens[t];
   if (const std::size_t s = own.phrase[j]; s != std::string::npos && q.is_word()) {
     if (q.lower == "it")
-      if (auto end = template_end(own, tokens, s + 1, t + 1)) return end;
+      if (auto end = template_end(own, tokens, s + 1, t + 1, below)) return end;
     if ((q.lower == "that" || q.lower == "this") && t + 1 < tokens.size() && tokens[t + 1].is_word() &&
         is_kind_word(tokens[t + 1].lower))
-      if (auto end = template_end(own, tokens, s + 1, t + 2)) return end;
+      if (auto end = template_end(own, tokens, s + 1, t + 2, below)) return end;
   }
   const Token& w = own.tokens[j];
   if (own.symbol[j]) {
-    if (q.kind == TokenKind::Group) return template_end(own, tokens, j + 1, t + 1);
+    if (q.kind == TokenKind::Group) return template_end(own, tokens, j + 1, t + 1, below);
     if (q.is_word() && q.lower == "below" && t + 2 < tokens.size() && tokens[t + 1].is_symbol(":") &&
         tokens[t + 2].kind == TokenKind::Group)
-      return template_end(own, tokens, j + 1, t + 3);
-    return q.is_word() && q.text == w.text ? template_end(own, tokens, j + 1, t + 1) : std::nullopt;
+      return template_end(own, tokens, j + 1, t + 3, below);
+    // An input named by its kind word alone, or with "below" in its symbol's place, its value
+    // after a colon that closes the template; the checks on a reading see the question without
+    // its word of place ("Convert the matrix to CSR format: [[...]]").
+    if (!below && j > 0 && own.tokens[j - 1].is_word() && is_kind_word(own.tokens[j - 1].lower)) {
+      const std::size_t place = q.is_word() && q.lower == "below" ? 1 : 0;
+      if (auto end = template_end(own, tokens, j + 1, t + place, true)) return end;
+    }
+    return q.is_word() && q.text == w.text ? template_end(own, tokens, j + 1, t + 1, below) : std::nullopt;
   }
   if (w.kind != q.kind || (w.is_word() ? w.lower != q.lower : w.text != q.text)) return std::nullopt;
-  return template_end(own, tokens, j + 1, t + 1);
+  return template_end(own, tokens, j + 1, t + 1, below);
 }
 
 // A template found in the question ends before a word, a sentence sign or the end: a value or a

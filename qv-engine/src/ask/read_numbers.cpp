@@ -49,6 +49,37 @@ void ValueReader::numbers_read_in_part() {
   }
 }
 
+void ValueReader::own_compound_numbers() {
+  std::vector<std::string> own;  // the numbers the capability's texts write before a hyphen
+  const auto collect = [&](std::string_view text) {
+    const Tokens written = tokenize(text);
+    for (std::size_t k = 0; k + 1 < written.size(); ++k)
+      if (written[k].kind == TokenKind::Number && written[k + 1].is_symbol("-") && !written[k + 1].after_space)
+        own.push_back(written[k].text);
+  };
+  collect(procedure.name);
+  collect(procedure.method);
+  for (const pack::InputDecl& input : procedure.inputs) collect(input.meaning);
+  for (const pack::OutputDecl& output : procedure.outputs) collect(output.meaning);
+  if (own.empty()) return;
+  for (std::size_t i = 1; i + 2 < tokens.size(); ++i) {
+    // Among words, as a word is: a number inside a list ("(1-, -1, 1)") is a value mistyped.
+    if (consumed[i] || tokens[i].kind != TokenKind::Number || !tokens[i - 1].is_word() || !tokens[i + 1].is_symbol("-") ||
+        tokens[i + 1].after_space || std::ranges::find(own, tokens[i].text) == own.end())
+      continue;
+    const Token& next = tokens[i + 2];
+    const bool glued = next.is_word() && !next.after_space;
+    // Left open before another of the list: "1-, infinity- and 2-norms", "1- and 2-norms".
+    const auto compound_at = [&](std::size_t k) {
+      return k < tokens.size() && tokens[k].after_space &&
+             (tokens[k].is_word() || (tokens[k].kind == TokenKind::Number && k + 1 < tokens.size() &&
+                                      tokens[k + 1].is_symbol("-") && !tokens[k + 1].after_space));
+    };
+    const bool open = (next.is_symbol(",") || next.lower == "and" || next.lower == "or") && compound_at(i + 3);
+    if (glued || open) consumed[i] = consumed[i + 1] = true;
+  }
+}
+
 bool ValueReader::number_fits(const pack::InputDecl& input, const Token& number,
                               const std::optional<UnitReading>& unit, bool percent) const {
   const std::optional<units::Dimension> dim = dimension_of(input);

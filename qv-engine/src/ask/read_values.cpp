@@ -217,6 +217,7 @@ Reading read_values(const QuestionIndex& index, const pack::Pack& pack, const pa
   reading.key = procedure.key;
   ValueReader reader{index, pack, procedure, tokens, roles, reading, {}, std::vector<bool>(tokens.size(), false)};
   reader.written_operations();
+  reader.own_compound_numbers();
   reader.numbers_read_in_part();
   reader.written_assignments();
   reader.labelled_coefficients();

@@ -99,6 +99,12 @@ struct ValueReader {
   // A glued text is one stated value, consumed whole: the "2" of "1/2" is not placed after it.
   void numbers_read_in_part();
 
+  // A number glued by a hyphen to the word after it, or left open before the word a list of them
+  // shares ("the 1-, infinity- and 2-norms"), where the capability's own name, method or meanings
+  // write that number so ("2-norm condition number", "1- and infinity-norms"): a word of the
+  // capability, no value.
+  void own_compound_numbers();
+
   // Anything written on an input that is not read makes the input's value no answer to the
   // question; the numbers that write an operation ("2A", "A^-1") are no values either, also where
   // the operation is the capability's own.
