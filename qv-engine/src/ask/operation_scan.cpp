@@ -436,15 +436,30 @@ bool OperationScan::number_symbol(std::string_view text) const {
   return false;
 }
 
-bool OperationScan::marked_result(std::string_view letter, std::size_t from, std::size_t to) const {
+// The operation a template writes with a mark on `letter` there, if any: "L^T", "Lᵀ" or "L'" a
+// transpose, "U^-1" or "U⁻¹" an inverse, another superscript or "^" a power.
+std::optional<Operation> template_mark(const Tokens& own, std::size_t j, std::string_view letter) {
+  if (const auto marks = split_trailing_marks(own[j].text, is_operation_mark); marks && marks->base == letter) {
+    if (std::ranges::find(marks->marks, U'ᵀ') != marks->marks.end()) return Operation::Transpose;
+    return marks->marks == std::u32string(U"⁻¹") ? Operation::Inverse : Operation::Power;
+  }
+  if (own[j].text != letter || j + 1 >= own.size() || own[j + 1].after_space) return std::nullopt;
+  if (own[j + 1].is_symbol("'")) return Operation::Transpose;
+  if (!own[j + 1].is_symbol("^") || j + 2 >= own.size()) return std::nullopt;
+  const Token& power = own[j + 2];
+  if (power.lower == "t") return Operation::Transpose;
+  if ((power.kind == TokenKind::Number && power.number == -1.0) ||
+      (power.is_symbol("-") && j + 3 < own.size() && own[j + 3].text == "1"))
+    return Operation::Inverse;
+  return Operation::Power;
+}
+
+bool OperationScan::marked_result(std::string_view letter, Operation operation) const {
   if (std::ranges::none_of(procedure.outputs, [&](const pack::OutputDecl& o) { return o.symbol == letter; })) return false;
   if (entry == nullptr) return true;
-  const std::size_t n = to - from;
   return std::ranges::none_of(entry->templates, [&](const OwnTemplate& own) {
-    for (std::size_t j = 0; j + n <= own.tokens.size(); ++j)
-      if (std::ranges::equal(std::span(own.tokens).subspan(j, n), std::span(tokens).subspan(from, n),
-                             [](const Token& a, const Token& b) { return a.text == b.text; }))
-        return true;
+    for (std::size_t j = 0; j < own.tokens.size(); ++j)
+      if (template_mark(own.tokens, j, letter) == operation) return true;
     return false;
   });
 }
@@ -479,7 +494,6 @@ std::vector<WrittenOperation> OperationScan::on_other_words(std::span<const std:
     std::string word = tokens[k].text;
     std::optional<Operation> operation;
     std::vector<std::size_t> marked = {origin[k]};
-    std::size_t end = k + 1;
     if (const auto marks = split_trailing_marks(word, is_operation_mark)) {
       word = marks->base;
       const bool transpose = std::ranges::find(marks->marks, U'ᵀ') != marks->marks.end();
@@ -489,11 +503,10 @@ std::vector<WrittenOperation> OperationScan::on_other_words(std::span<const std:
                !tokens[k + 1].is_symbol("'")) {
       if (const auto f = read_after(k, k + 1); f && f->place == After) {
         operation = f->operation;
-        end = f->to;
         for (std::size_t t = f->from; t < f->to; ++t) marked.push_back(origin[t]);
       }
     }
-    if (!operation || (unicode::unicode_length(word) < 2 && !number_symbol(word) && !marked_result(word, k, end))) continue;
+    if (!operation || (unicode::unicode_length(word) < 2 && !number_symbol(word) && !marked_result(word, *operation))) continue;
     // "that matrix^2" names its input with both words.
     if (k > 0 && is_kind_word(unicode::unicode_to_lower(word)) && tokens[k - 1].is_word() &&
         word_in_class(tokens[k - 1].lower, WordClass::Pointer)) {

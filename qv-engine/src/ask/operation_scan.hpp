@@ -239,9 +239,9 @@ struct OperationScan {
   std::optional<std::size_t> call_before(std::size_t close) const;
   // Whether the question gives the symbol a number ("k = 3").
   bool number_symbol(std::string_view text) const;
-  // Whether `letter`, written with the marks of tokens [from, to), is the symbol of one of the
-  // capability's results that none of its templates writes so.
-  bool marked_result(std::string_view letter, std::size_t from, std::size_t to) const;
+  // Whether `letter` is the symbol of one of the capability's results on which none of its
+  // templates writes the operation.
+  bool marked_result(std::string_view letter, Operation operation) const;
   std::vector<WrittenOperation> on_other_words(std::span<const std::pair<std::size_t, std::size_t>> writings) const;
 
   WrittenOperation written(const Found& f) const;
