@@ -243,8 +243,8 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
                        ChatterRuns runs, std::vector<bool>& drop, std::vector<bool>* dropped_runs = nullptr) {
   const std::vector<ClassBits> classes = token_classes(question);
   const auto sentence_end = [&](std::size_t k) { return closes_sentence(question, k); };
-  // A name the question binds to a value names that value wherever it stands ("Then if A."), even
-  // where it reads as a word ("a" the article): a run that holds it is no chatter.
+  // A name the question binds to a value points back at that value as "it" does ("Then if A."),
+  // even where it reads as a word ("a" the article).
   std::vector<std::string_view> names;
   for (std::size_t i = 0; i + 2 < question.size(); ++i)
     if (question[i].is_word() && (question[i + 1].is_symbol("=") || question[i + 1].is_symbol(":")) &&
@@ -271,8 +271,8 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       // A signal with a word that points back at a value writes a change ("then replaced it",
       // "Now if it"), however harmless each word is alone.
       signalled = signalled || in_class(classes[to], WordClass::Change);
-      pointed = pointed || in_class(classes[to], WordClass::Pointer);
-      if ((signalled && pointed) || std::ranges::find(names, t.text) != names.end()) harmless = false;
+      pointed = pointed || in_class(classes[to], WordClass::Pointer) || std::ranges::find(names, t.text) != names.end();
+      if (signalled && pointed) harmless = false;
       // A word of the tables is chatter here whatever capability holds it too ("stop", "need", the
       // "linear algebra" of "For my linear algebra class:").
       const bool tabled = in_class(classes[to], WordClass::Function) || in_class(classes[to], WordClass::Helper) ||
