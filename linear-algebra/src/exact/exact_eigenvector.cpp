@@ -19,6 +19,7 @@
 #include "exact/float_range.hpp"
 #include "exact/kernels_exact_inverse_iteration.hpp"
 #include "exact/request_memo.hpp"
+#include "py/work.hpp"
 
 namespace qv::la {
 namespace {
@@ -100,19 +101,27 @@ std::optional<std::vector<Rational>> exact_of(const std::vector<double>& x) {
   return out;
 }
 
-// The settled direction from `x` (its entries over the largest, rounded), or nothing where the
-// steps do not settle or settle with no more growth than another eigenvector's.
-py::PyResultOf<std::optional<std::vector<double>>> settled_from(const ExactShiftedFactors& factors,
-                                                               std::vector<double> x, std::int64_t least_growth) {
-  using Result = std::optional<std::vector<double>>;
+// The settled direction from `x` (its entries over the largest, rounded) and the solve that
+// settled it, whose right-hand side is that direction itself; nothing where the steps do not settle
+// or settle with no more growth than another eigenvector's.
+struct SettledDirection {
+  std::vector<double> direction;
+  ExactShiftedSolution last;
+};
+
+py::PyResultOf<std::optional<SettledDirection>> settled_from(const ExactShiftedFactors& factors,
+                                                            std::vector<double> x, std::int64_t least_growth) {
+  using Result = std::optional<SettledDirection>;
   for (int step = 0; step < kMostSteps; ++step) {
     const auto b = exact_of(x);
     if (!b) return Result();
-    QV_TRY(y, la_solve_shifted_exactly_sized(factors, *b));
+    QV_TRY(solution, la_shifted_solution_exactly(factors, *b));
+    auto y = la_sized_direction_of(factors, solution);
     if (!y) return Result();
     const bool settled = step > 0 && y->direction == x;
     x = std::move(y->direction);
-    if (settled) return y->exponent >= least_growth ? Result(std::move(x)) : Result();
+    if (settled)
+      return y->exponent >= least_growth ? Result(SettledDirection{std::move(x), std::move(solution)}) : Result();
   }
   return Result();
 }
@@ -141,11 +150,12 @@ py::PyResultOf<std::optional<RoundedEigenpair>> pair_at(const ExactRows& A, cons
       x.assign(n, 0.0);
       x[k - 1] = 1.0;
     }
-    QV_TRY(direction, settled_from(*factors, std::move(x), least_growth));
-    if (!direction) continue;
-    const auto b = exact_of(*direction);
-    if (!b) return Result();
-    QV_TRY(unit, la_solve_shifted_exactly_unit(*factors, *b));
+    QV_TRY(settled, settled_from(*factors, std::move(x), least_growth));
+    if (!settled) continue;
+    // The unit vector of the settled direction is that of the solve which settled it, whose
+    // right-hand side was the same direction: read off it, with that solve's work charged again.
+    if (!py::work_step_many(settled->last.steps)) return std::unexpected(py::work_limit_error());
+    auto unit = la_unit_vector_of(*factors, settled->last);
     if (!unit) return Result();
     RoundedEigenpair pair;
     pair.root = Rational::from_mpz(root->X.get()) * la_exact_power_of_two(-root->S);

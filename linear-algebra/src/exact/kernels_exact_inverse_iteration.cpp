@@ -90,14 +90,12 @@ py::PyResultOf<std::vector<Mpz>> integer_solution_of(const ExactShiftedFactors& 
   return x;
 }
 
-// det (A - shift I)^-1 b' as integers, b' = c b with c > 0 the common denominator of b, and c.
-struct IntegerSolution {
-  std::vector<Mpz> x;
-  Mpz c;
-};
+}  // namespace
 
-py::PyResultOf<IntegerSolution> integer_solution(const ExactShiftedFactors& f, const std::vector<py::Rational>& b) {
+py::PyResultOf<ExactShiftedSolution> la_shifted_solution_exactly(const ExactShiftedFactors& f,
+                                                                 const std::vector<py::Rational>& b) {
   const std::size_t n = f.rows.size();
+  const std::uint64_t before = py::work_steps();
   // b times a positive common denominator: the direction of the solution is unchanged.
   ExactRows column(n, std::vector<py::Rational>(1));
   for (std::size_t i = 0; i < n; ++i) column[i][0] = b[f.perm[i]];
@@ -105,58 +103,46 @@ py::PyResultOf<IntegerSolution> integer_solution(const ExactShiftedFactors& f, c
   std::vector<Mpz> y(n);
   for (std::size_t i = 0; i < n; ++i) y[i] = std::move(c.num[i][0]);
   QV_TRY(x, integer_solution_of(f, std::move(y)));
-  return IntegerSolution{std::move(x), std::move(c.den)};
+  return ExactShiftedSolution{std::move(x), std::move(c.den), py::work_steps() - before};
 }
 
-}  // namespace
-
-py::PyResultOf<std::optional<ShiftedSolution>> la_solve_shifted_exactly_sized(const ExactShiftedFactors& f,
-                                                                             const std::vector<py::Rational>& b) {
-  using Result = std::optional<ShiftedSolution>;
+std::optional<ShiftedSolution> la_sized_direction_of(const ExactShiftedFactors& f, const ExactShiftedSolution& solution) {
   const std::size_t n = f.rows.size();
   const Mpz& det = f.rows[n - 1][n - 1];
-  QV_TRY(solution, integer_solution(f, b));
-  std::vector<Mpz>& x = solution.x;
+  const std::vector<Mpz>& x = solution.x;
   // x = det y: divided by its largest magnitude, with det's sign, each entry is y_i / max |y|.
   std::size_t largest = 0;
   for (std::size_t i = 1; i < n; ++i)
     if (mpz_cmpabs(x[i].get(), x[largest].get()) > 0) largest = i;
-  if (x[largest].sign() == 0) return Result();
-  Mpz size;
+  if (x[largest].sign() == 0) return std::nullopt;
+  Mpz size, entry;
   mpz_abs(size.get(), x[largest].get());
   std::vector<double> out(n);
   for (std::size_t i = 0; i < n; ++i) {
-    if (det.sign() < 0) mpz_neg(x[i].get(), x[i].get());
-    out[i] = py::ratio_to_double(x[i].get(), size.get());
+    if (det.sign() < 0) {
+      mpz_neg(entry.get(), x[i].get());
+      out[i] = py::ratio_to_double(entry.get(), size.get());
+    } else {
+      out[i] = py::ratio_to_double(x[i].get(), size.get());
+    }
   }
   // max |y| = max |x| D / (|det| c), each length within one bit of its logarithm.
   const auto length = [](const Mpz& z) { return static_cast<std::int64_t>(z.bit_length()); };
   const std::int64_t exponent = length(size) + length(f.den) - length(det) - length(solution.c);
-  return Result(ShiftedSolution{std::move(out), exponent});
+  return ShiftedSolution{std::move(out), exponent};
 }
 
-py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(const ExactShiftedFactors& f,
-                                                                          const std::vector<py::Rational>& b) {
-  using Result = std::optional<std::vector<double>>;
-  QV_TRY(solution, la_solve_shifted_exactly_sized(f, b));
-  if (!solution) return Result();
-  return Result(std::move(solution->direction));
-}
-
-py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly_unit(const ExactShiftedFactors& f,
-                                                                               const std::vector<py::Rational>& b) {
-  using Result = std::optional<std::vector<double>>;
+std::optional<std::vector<double>> la_unit_vector_of(const ExactShiftedFactors& f, const ExactShiftedSolution& solution) {
   // 128 bits leave each quotient within 2^-120 of itself, so its rounding to 53 bits is the exact
   // value's but at a tie closer than that, which no entry of a unit vector from decimals meets.
   constexpr mpfr_prec_t kBits = 128;
   const std::size_t n = f.rows.size();
-  QV_TRY(solution, integer_solution(f, b));
-  std::vector<Mpz>& x = solution.x;
+  const std::vector<Mpz>& x = solution.x;
   // x = det y up to a positive factor: with det's sign, the direction of y.
   const bool negate = f.rows[n - 1][n - 1].sign() < 0;
   bool any = false;
   for (const Mpz& xi : x) any = any || xi.sign() != 0;
-  if (!any) return Result();
+  if (!any) return std::nullopt;
   mpfr_t sum, term, size;
   mpfr_inits2(kBits, sum, term, size, static_cast<mpfr_ptr>(nullptr));
   mpfr_set_ui(sum, 0, MPFR_RNDN);
@@ -174,7 +160,27 @@ py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly_unit
     out[i] = mpfr_get_d(term, MPFR_RNDN);
   }
   mpfr_clears(sum, term, size, static_cast<mpfr_ptr>(nullptr));
-  return Result(std::move(out));
+  return out;
+}
+
+py::PyResultOf<std::optional<ShiftedSolution>> la_solve_shifted_exactly_sized(const ExactShiftedFactors& f,
+                                                                             const std::vector<py::Rational>& b) {
+  QV_TRY(solution, la_shifted_solution_exactly(f, b));
+  return la_sized_direction_of(f, solution);
+}
+
+py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly(const ExactShiftedFactors& f,
+                                                                          const std::vector<py::Rational>& b) {
+  using Result = std::optional<std::vector<double>>;
+  QV_TRY(solution, la_solve_shifted_exactly_sized(f, b));
+  if (!solution) return Result();
+  return Result(std::move(solution->direction));
+}
+
+py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly_unit(const ExactShiftedFactors& f,
+                                                                               const std::vector<py::Rational>& b) {
+  QV_TRY(solution, la_shifted_solution_exactly(f, b));
+  return la_unit_vector_of(f, solution);
 }
 
 py::PyResultOf<IntegerRows> la_inverse_shifted_exactly(const ExactShiftedFactors& f) {

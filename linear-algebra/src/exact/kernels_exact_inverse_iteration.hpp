@@ -46,6 +46,23 @@ py::PyResultOf<std::optional<ShiftedSolution>> la_solve_shifted_exactly_sized(co
 py::PyResultOf<std::optional<std::vector<double>>> la_solve_shifted_exactly_unit(const ExactShiftedFactors& factors,
                                                                                const std::vector<py::Rational>& b);
 
+// One exact solve kept as the integers it forms, det (A - shift I)^-1 b' with b' = c b (c > 0), and
+// the work it charged: a caller that wants both the direction and the unit vector of one y reads
+// them off one solve, and charges `steps` again for the second reading, so that the work counter
+// counts what two solves would.
+struct ExactShiftedSolution {
+  std::vector<py::Mpz> x;
+  py::Mpz c;
+  std::uint64_t steps = 0;
+};
+py::PyResultOf<ExactShiftedSolution> la_shifted_solution_exactly(const ExactShiftedFactors& factors,
+                                                                 const std::vector<py::Rational>& b);
+// la_solve_shifted_exactly_sized and la_solve_shifted_exactly_unit of the b that `solution` solved.
+std::optional<ShiftedSolution> la_sized_direction_of(const ExactShiftedFactors& factors,
+                                                     const ExactShiftedSolution& solution);
+std::optional<std::vector<double>> la_unit_vector_of(const ExactShiftedFactors& factors,
+                                                     const ExactShiftedSolution& solution);
+
 // (A - shift I)^-1 exactly, as integers over one positive denominator (|det|), not in lowest terms:
 // a caller that rounds or measures the entries needs no gcd of each. Charged as the factoring is.
 py::PyResultOf<IntegerRows> la_inverse_shifted_exactly(const ExactShiftedFactors& factors);
