@@ -9,6 +9,7 @@
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
+#include "exact/request_memo.hpp"
 
 namespace qv::la {
 
@@ -16,9 +17,12 @@ using py::PyResultOf;
 using py::Rational;
 using py::Value;
 
+namespace {
+
 // M_k = A M_(k-1) + c[n-k+1] I, c[n-k] = -tr(A M_k)/k, on B = (L / g) A, whose coefficients are
 // integers and each division by k exact. The coefficients of A are c_k(B) (g / L)^(n-k).
-ExactPolynomial la_characteristic_polynomial_of(const RationalMatrix& A) {
+
+ExactPolynomial faddeev_leverrier(const RationalMatrix& A) {
   const std::size_t n = A.size();
   using IntegerMatrix = std::vector<std::vector<py::Mpz>>;
   const auto [B, L, g] = la_primitive_integer_matrix(A);
@@ -51,6 +55,16 @@ ExactPolynomial la_characteristic_polynomial_of(const RationalMatrix& A) {
     mpz_mul(content.get(), content.get(), g.get());
   }
   return coefficients;
+}
+
+}  // namespace
+
+ExactPolynomial la_characteristic_polynomial_of(const RationalMatrix& A) {
+  // Kept for the request: forming it charges nothing, so neither does a kept one, and the memo's
+  // answer stands wherever it is asked.
+  auto made = la_remembered(&RequestMemo::characteristic_polynomials, A,
+                            [&]() -> PyResultOf<ExactPolynomial> { return faddeev_leverrier(A); });
+  return made ? std::move(*made) : faddeev_leverrier(A);
 }
 
 PyResultOf<ExactPolynomial> la_exact_characteristic_polynomial(const Value& A) {

@@ -96,6 +96,11 @@ struct RequestMemo {
   RecentResults<std::tuple<RationalMatrix, py::Rational, std::vector<double>>, std::optional<RoundedEigenpair>>
       rounded_eigenpairs;
 
+  // Characteristic polynomials by A's exact rows: a request's compute and check form A's again and
+  // again (the spectrum, its refinement, the exact eigenpairs, the check's own measures), and beside
+  // entries of 1e+-300 each costs some hundredths of a second. Forming one charges no work.
+  RecentResults<RationalMatrix, ExactPolynomial> characteristic_polynomials;
+
   // The sign of det A by A's exact rows: the polar compute decides it and its check asks it again.
   RecentResults<RationalMatrix, int> determinant_signs;
 };
