@@ -39,7 +39,8 @@ std::uint64_t transform_charge(const IntegerPolynomial& f, std::size_t i) {
 std::optional<int> count_roots_within(IntegerPolynomial f, bool& stopped) {
   int inside = 0;
   int sign = 1;
-  py::Mpz content;
+  // |f(0)| of the polynomial before f; 0 before the first transform.
+  py::Mpz earlier;
   // T f = f(0) f - (leading) f*, f* the reversed coefficients: its leading term cancels, and the
   // degree drops by one each time. Each T f is divided by the gcd of its coefficients, a positive
   // factor that changes no sign of a later f(0) (T (s f) = s^2 T f) and keeps the integers from
@@ -47,7 +48,6 @@ std::optional<int> count_roots_within(IntegerPolynomial f, bool& stopped) {
   while (f.size() > 1) {
     const std::size_t n = f.size() - 1;
     IntegerPolynomial g(n);
-    mpz_set_ui(content.get(), 0);
     for (std::size_t i = 0; i < n; ++i) {
       // Past the limit the count stands refused, and the caller's next counted step fails.
       if (!py::work_step_many(transform_charge(f, i))) {
@@ -56,13 +56,15 @@ std::optional<int> count_roots_within(IntegerPolynomial f, bool& stopped) {
       }
       mpz_mul(g[i].get(), f.front().get(), f[i].get());
       mpz_submul(g[i].get(), f.back().get(), f[n - i].get());
-      mpz_gcd(content.get(), content.get(), g[i].get());
     }
     if (g.front().sign() == 0) return std::nullopt;
     sign *= g.front().sign();
     if (sign < 0) ++inside;
-    for (py::Mpz& x : g) mpz_divexact(x.get(), x.get(), content.get());
-    f = std::move(g);
+    // Its content is most often |f(0)| of the polynomial two transforms back times a small factor
+    // (the transforms' integers share it as the minors of an elimination share its earlier pivots).
+    IntegerPolynomial next = la_poly_primitive_part_trying(std::move(g), earlier);
+    mpz_abs(earlier.get(), f.front().get());
+    f = std::move(next);
   }
   return inside;
 }
@@ -114,13 +116,14 @@ std::optional<int> la_poly_count_roots_within(const ExactPolynomial& p, const Ra
   }
   IntegerPolynomial f = la_poly_integer_form(scaled);
   bool stopped = false;
-  if (RequestMemo::in_use() == nullptr || f.size() < 2 || la_poly_content(f).sign() == 0)
-    return count_roots_within(std::move(f), stopped);
+  if (RequestMemo::in_use() == nullptr || f.size() < 2) return count_roots_within(std::move(f), stopped);
+  const py::Mpz content = la_poly_content(f);
+  if (content.sign() == 0) return count_roots_within(std::move(f), stopped);
   // The first transform's charges depend on this f itself; from there a count of the same primitive
   // part makes the same integers and charges the same work.
   std::uint64_t first_transform = 0;
   for (std::size_t i = 0; i + 1 < f.size(); ++i) first_transform += transform_charge(f, i);
-  const IntegerPolynomial primitive = la_poly_primitive_part(f);
+  const IntegerPolynomial primitive = la_poly_divided_by_content(f, content);
   const py::PyResultOf<std::optional<int>> inside = la_remembered(
       &RequestMemo::root_counts, primitive,
       [&]() -> py::PyResultOf<std::optional<int>> {

@@ -99,15 +99,42 @@ IntegerPolynomial la_poly_integer_form(std::span<const Rational> p) {
 }
 
 py::Mpz la_poly_content(std::span<const py::Mpz> a) {
+  // The gcd is the same in any order. Taken from the shortest entry up, every gcd after the first
+  // pairs a long entry with a gcd no longer than the shortest, which GMP reduces by one division
+  // before it runs the gcd proper; two long entries of one length would cost that gcd at their full
+  // length. A gcd of 1 is final.
+  std::vector<const py::Mpz*> order;
+  order.reserve(a.size());
+  for (const py::Mpz& c : a)
+    if (c.sign() != 0) order.push_back(&c);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const py::Mpz* x, const py::Mpz* y) { return mpz_size(x->get()) < mpz_size(y->get()); });
   py::Mpz g;
-  for (const py::Mpz& c : a) mpz_gcd(g.get(), g.get(), c.get());
+  for (const py::Mpz* c : order) {
+    mpz_gcd(g.get(), g.get(), c->get());
+    if (mpz_cmp_ui(g.get(), 1) == 0) break;
+  }
   return g;
 }
 
 IntegerPolynomial la_poly_primitive_part(IntegerPolynomial a) {
-  const py::Mpz g = la_poly_content(a);
-  if (g.sign() == 0 || mpz_cmp_ui(g.get(), 1) == 0) return a;
-  for (py::Mpz& c : a) mpz_divexact(c.get(), c.get(), g.get());
+  const py::Mpz content = la_poly_content(a);
+  return la_poly_divided_by_content(std::move(a), content);
+}
+
+IntegerPolynomial la_poly_primitive_part_trying(IntegerPolynomial a, const py::Mpz& likely) {
+  // The divisibility test and the exact division each cost a fraction of a division with remainder.
+  const bool divides = mpz_cmp_ui(likely.get(), 1) > 0 && std::all_of(a.begin(), a.end(), [&](const py::Mpz& c) {
+                         return mpz_divisible_p(c.get(), likely.get()) != 0;
+                       });
+  if (divides)
+    for (py::Mpz& c : a) mpz_divexact(c.get(), c.get(), likely.get());
+  return la_poly_primitive_part(std::move(a));
+}
+
+IntegerPolynomial la_poly_divided_by_content(IntegerPolynomial a, const py::Mpz& content) {
+  if (content.sign() == 0 || mpz_cmp_ui(content.get(), 1) == 0) return a;
+  for (py::Mpz& c : a) mpz_divexact(c.get(), c.get(), content.get());
   return a;
 }
 

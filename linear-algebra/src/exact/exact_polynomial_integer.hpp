@@ -35,6 +35,13 @@ IntegerPolynomial la_poly_integer_form(std::span<const py::Rational> p);
 py::Mpz la_poly_content(std::span<const py::Mpz> a);
 // a over its content, a positive factor, so that its signs and roots are a's; a zero a as it is.
 IntegerPolynomial la_poly_primitive_part(IntegerPolynomial a);
+// The same for a content already found (la_poly_content of a).
+IntegerPolynomial la_poly_divided_by_content(IntegerPolynomial a, const py::Mpz& content);
+// The same primitive part, for an a whose content is likely a multiple of `likely` (> 0): where it
+// divides every coefficient, the gcd is taken of the quotients, shorter by its length, and the gcd
+// of two long integers of one length costs many times their product. A `likely` of 0 or 1, or one
+// that does not divide a, leaves the plain primitive part.
+IntegerPolynomial la_poly_primitive_part_trying(IntegerPolynomial a, const py::Mpz& likely);
 // The same coefficients, one by one.
 bool la_poly_equal(std::span<const py::Mpz> a, std::span<const py::Mpz> b);
 
