@@ -156,6 +156,30 @@ void BM_MixedScalesLowRank(benchmark::State& state, int k) {
 
 void BM_MixedScalesPolar(benchmark::State& state) { run(state, "polar_decomposition", matrix_input(mixed_scales(5))); }
 
+// The matrix of the ten rows given, each a text of entries.
+std::string rows_text(const char* const (&rows)[kSize]) {
+  std::string A = "[";
+  for (const char* row : rows) A += std::string(A.size() > 1 ? ", [" : "[") + row + "]";
+  return A + "]";
+}
+
+// The slowest QR of 40 generated 10 x 10s of small integers, some times 1e-300 and some times
+// 1e300: the exact route, Gram-Schmidt in rationals.
+void BM_MixedSmallIntegersQr(benchmark::State& state) {
+  static const char* const kRows[] = {
+      "-4e300, 9e300, -1, -8, 2e300, 8e-300, 6, 2, -3e300, 7",
+      "9e300, 2e-300, -7e300, -6e300, -7, -9e-300, 9e-300, -3, 0, -5e-300",
+      "-7e-300, -9, 9e-300, 7e300, -7, 7e300, -4e-300, 7e300, 2e300, 6e-300",
+      "-6, -5, -3e-300, 6e-300, 8e300, -7e-300, 0, 1e-300, -1e-300, 8e-300",
+      "4e-300, 6e300, 9e300, 1e-300, -7e300, -4e-300, -6e-300, 0, -9, -8e-300",
+      "-4e300, 7e300, -7e-300, 2e-300, -3, -2, 2, -2, 3e-300, -2",
+      "-8e300, 2e300, 1e300, 2, -2, -4e-300, -5e-300, -1, 6e-300, 1e-300",
+      "-2e300, -1e300, 7e300, -1e300, -9e-300, 0, -7, 7, -3e300, -8e-300",
+      "8e-300, -7e300, 7e-300, 5e-300, -8, 8e-300, 2e300, 2e-300, -7, -5",
+      "-2, -3, 0, 9e300, -7, -9e-300, 6e-300, 3e-300, 4e-300, -5e-300"};
+  run(state, "qr_decomposition", matrix_input(rows_text(kRows)));
+}
+
 // An upper triangular 10 x 10 whose entries run from 1e-296 to 1e277: sigma_1 / sigma_n near
 // 2^3700, the polar iteration's first iterates at their longest; its factor P is refused in the
 // end as singular to working precision, after the whole iteration.
@@ -171,9 +195,7 @@ void BM_TriangularMixedScalesPolar(benchmark::State& state) {
       "0, 0, 0, 0, 0, 0, 0, -8e80, 7e-169, 6e-140",
       "0, 0, 0, 0, 0, 0, 0, 0, 3e9, -6e113",
       "0, 0, 0, 0, 0, 0, 0, 0, 0, -2e194"};
-  std::string A = "[";
-  for (const char* row : kRows) A += std::string(A.size() > 1 ? ", [" : "[") + row + "]";
-  run(state, "polar_decomposition", matrix_input(A + "]"), "INVALID_INPUT");
+  run(state, "polar_decomposition", matrix_input(rows_text(kRows)), "INVALID_INPUT");
 }
 
 #define QV_WORKED(key, inputs) BENCHMARK_CAPTURE(BM_WorkedExample, key, #key, inputs)->Unit(benchmark::kMicrosecond)
@@ -238,6 +260,7 @@ BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k5, 5)->Unit(benc
 BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k8, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MixedScalesLowRank, low_rank_mixed_scales_k9, 9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedScalesPolar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedSmallIntegersQr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangularMixedScalesPolar)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PositiveDefinite, matrix_square_root, "matrix_square_root")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_General, matrix_exponential, "matrix_exponential")->Unit(benchmark::kMillisecond);

@@ -8,8 +8,12 @@
 // 1e-300 and 1e300 lie side by side, compute and check included. Where the float values stay off
 // and the roots are found exactly: 10 x 10 nearly rank-deficient symmetric and near rank-one
 // matrices typed with 17 digits, unscaled and times 1e-200 or 1e200 (their symmetric eigenvalues
-// and eigenvectors, singular values, 2-norm and cond2), and a 10 x 10 with double eigenvalues.
+// and eigenvectors, singular values, 2-norm and cond2), and a 10 x 10 with double eigenvalues. And
+// the slowest requests of generated families of 10 x 10s mixing 1e-300 and 1e300 beside small
+// integers (the symmetric eigenvectors' exact route, a power iteration answered and an inverse
+// iteration refused), and the symmetric eigenvectors of one matrix times 1e-250 and 1e250.
 #include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -137,15 +141,21 @@ std::string double_eigenvalues_text() {
   return text + "]";
 }
 
-void solve(benchmark::State& state, const std::string& key, const std::string& matrix) {
+// The request timed where its first answer has the outcome expected, else skipped with that answer.
+void solve_expecting(benchmark::State& state, const std::string& key, const std::string& matrix,
+                     const std::string& outcome) {
   const qv::la::Model& model = qv::la::la_get_model();
   const std::string request = R"({"key": ")" + key + R"(", "inputs": {"A": ")" + matrix + R"("}})";
   const std::string first = qv::la::engine_solve_json(model, request);
-  if (first.find("\"SOLVED\"") == std::string::npos) {
+  if (first.find('"' + outcome + '"') == std::string::npos) {
     state.SkipWithError(first.c_str());
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(qv::la::engine_solve_json(model, request));
+}
+
+void solve(benchmark::State& state, const std::string& key, const std::string& matrix) {
+  solve_expecting(state, key, matrix, "SOLVED");
 }
 
 // The longest accepted run: diag(1, 0.99999, 0.5, ..., 0.5). The first two start vectors use up their
@@ -255,6 +265,63 @@ std::string mixed_symmetric_text(const Matrix& m, std::uint32_t seed) {
   return text + "]";
 }
 
+// The matrix of the rows given, each a text of entries.
+std::string rows_text(std::initializer_list<const char*> rows) {
+  std::string text = "[";
+  for (const char* row : rows) text += std::string(text.size() > 1 ? ", [" : "[") + row + "]";
+  return text + "]";
+}
+
+// Requests whose answer is a refusal: the refusal is what is timed.
+void solve_refused(benchmark::State& state, const std::string& key, const std::string& matrix) {
+  solve_expecting(state, key, matrix, "INVALID_INPUT");
+}
+
+// The slowest of 70 symmetric 10 x 10s of small integers, some times 1e-300 and some times 1e300
+// (a generated family): its eigenvalues lie too close for the rotations' eigenvectors, which the
+// exact eigenpairs replace, one root sharpened and one shifted matrix factored exactly per pair.
+const std::string kExactRouteEigenvectors = rows_text({
+    "7e300, -7e-300, -2e-300, -7e300, 7, -4e300, 9e-300, 0, 5e300, 6",
+    "-7e-300, -8, -5, -9, 9, 8e-300, 0, -8, 3, -9e-300",
+    "-2e-300, -5, -2, 6e-300, 5e-300, -4e300, -9, 0, 1e300, 8e300",
+    "-7e300, -9, 6e-300, 6e300, 1, 2, 9, 4, -1e300, 6",
+    "7, 9, 5e-300, 1, -4, 7e300, -4e300, -2, -4e300, 0",
+    "-4e300, 8e-300, -4e300, 2, 7e300, -9e300, 6e-300, 6, -9, 3e300",
+    "9e-300, 0, -9, 9, -4e300, 6e-300, 6, -8e-300, 1, 6e-300",
+    "0, -8, 0, 4, -2, 6, -8e-300, -5e-300, -1, -8e-300",
+    "5e300, 3, 1e300, -1e300, -4e300, -9, 1, -1, -1e-300, -2",
+    "6, -9e-300, 8e300, 6, 0, 3e300, 6e-300, -8e-300, -2, -8e300",
+});
+
+// The slowest answered power iteration and the slowest refused inverse iteration of 240 general
+// 10 x 10s of small integers, some times 1e-300 and some times 1e300: their time goes to the exact
+// root counts inside circles (Schur-Cohn, on a polynomial of thousands of digits) and the Sturm
+// sequence of the real-root count.
+const std::string kMixedPowerIteration = rows_text({
+    "7, 6e300, -8e-300, -9, 4e-300, 8e300, -6e-300, -7, 3e300, -3e300",
+    "9e-300, 6, -5e300, 3e-300, -7e-300, -4e300, -1e300, 6e-300, 4, -5e-300",
+    "2, -9e-300, 2, 8e300, 8e-300, -6, 7e300, -6e-300, 9e-300, -5e300",
+    "-7e300, 7, 0, -2e-300, 9, 5e-300, -3e300, 5e-300, 8e-300, 5e-300",
+    "-6e300, -5e-300, 9e300, -4, -6, -9e-300, -5e-300, 3e-300, 0, -9",
+    "-6, 0, -8, 4, -7e-300, -1e300, -6e300, 4, 6e-300, 8e-300",
+    "9e300, -6, 0, -1e-300, 2e-300, 4, 3, 4, 5e-300, -8",
+    "7e-300, -4e300, 3e300, 1, -2e300, -6e300, 2e-300, 1, 6e-300, 7e300",
+    "7, -9, 4e300, -6e-300, 9, -2, 2, -3e300, 9e-300, 1e-300",
+    "6e-300, 7, -8e-300, -3, 9, 4e300, 2, -7, 9e300, -6e-300",
+});
+const std::string kMixedInverseIterationRefused = rows_text({
+    "4e-300, 9e-300, 1, 6e300, 1, 7e-300, -1, 3, -7, -3e-300",
+    "3e300, -5, -8e-300, 5e300, 6e300, 3, -3e-300, -3e-300, -9e300, -1e-300",
+    "3, -2e300, -8e-300, -4e300, 1e300, 6e300, 5e-300, -7e-300, -6, 8",
+    "-5e-300, 2e-300, 7e-300, 0, -7e-300, 8, 3e-300, 0, -2, 3e-300",
+    "-7e-300, 2e300, 4, 5e-300, -3e300, 0, 4e-300, 8e-300, 2e-300, -4e300",
+    "-5, 6, -1e300, -9e300, -4e-300, 0, 8e-300, 6e300, 6e300, -7e300",
+    "-2, 0, -2e-300, -9e300, -8e300, 1e300, 5e300, 0, 5e300, 5",
+    "-5, 2e300, 1e-300, 4e-300, -5e300, -4, 2e-300, 9, -7e-300, 3e300",
+    "-4, 2, -4, -9e300, -9e300, -7, -6e-300, -4e300, 6e300, 9e-300",
+    "-6e-300, 6e300, -2e300, 0, 3e300, -2, -2, 2e-300, 1e300, 7",
+});
+
 const Matrix kGeneral = random_thousandths(20240611u);
 const Matrix kSymmetric = symmetric_from(random_thousandths(20240612u), 0);
 const Matrix kDefinite = symmetric_from(random_thousandths(20240613u), 60000);
@@ -297,6 +364,13 @@ BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_times_1e300, "inverse_iteration
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_graded, "inverse_iteration", graded_text(positive_entries(20240614u)));
 BENCHMARK_CAPTURE(solve, inverse_iteration_10x10_1e-300_beside_1e300, "inverse_iteration",
                   mixed_text(random_thousandths(20240623u), 20240643u));
+BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_10x10_exact_route_1e-300_beside_1e300, "symmetric_eigenvectors",
+                  kExactRouteEigenvectors);
+BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_10x10_times_1e-250, "symmetric_eigenvectors", scaled_text(kSymmetric, -250));
+BENCHMARK_CAPTURE(solve, symmetric_eigenvectors_10x10_times_1e250, "symmetric_eigenvectors", scaled_text(kSymmetric, 250));
+BENCHMARK_CAPTURE(solve, power_iteration_10x10_slowest_1e-300_beside_1e300, "power_iteration", kMixedPowerIteration);
+BENCHMARK_CAPTURE(solve_refused, inverse_iteration_10x10_refused_1e-300_beside_1e300, "inverse_iteration",
+                  kMixedInverseIterationRefused);
 BENCHMARK_CAPTURE(solve, positive_definiteness_example, "positive_definiteness", "[[2, -1], [-1, 2]]");
 BENCHMARK_CAPTURE(solve, positive_definiteness_10x10, "positive_definiteness", matrix_text(kDefinite));
 BENCHMARK_CAPTURE(solve, eigenvalues_2x2_example, "eigenvalues_2x2", "[[2, 1], [1, 2]]");
