@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -119,6 +120,15 @@ double la_counted_root_deviation(const ExactPolynomial& p, std::span<const Compl
 // iterate repeats: a simple root near x to its last bit. Nothing where a step is undefined or leaves
 // the floats, or the iterates have not settled after 64 steps (a start far from every root).
 std::optional<double> la_newton_refined_root(const ExactPolynomial& p, double x);
+
+// The moduli of the roots of p (degree at least 1), ascending and repeated as found, as Aberth's
+// iteration finds them at each working precision in turn from 128 bits to 4096, handed to `visit`
+// until it returns true; whether it did. Roots at 0 are counted out exactly first and handed on as
+// zeros. Estimates, proved by nothing here: a caller that needs two moduli told apart places an exact
+// count between them. Two moduli that only such precision parts (a pair of roots +-x moved apart by
+// 1e-300 of themselves) are apart in the estimates once the precision passes their gap.
+bool la_poly_visit_root_moduli(const ExactPolynomial& p,
+                               const std::function<bool(const std::vector<py::Rational>&)>& visit);
 
 // Every root of the square-free q (degree at least 2, no root at 0), `real` of them real, found by
 // Aberth's iteration in MPFR and proved by the Weierstrass inclusion: each the nearest double of the

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -318,6 +319,46 @@ std::optional<std::vector<std::pair<double, double>>> la_poly_included_roots(con
     return roots;
   }
   return std::nullopt;
+}
+
+bool la_poly_visit_root_moduli(const ExactPolynomial& exact,
+                               const std::function<bool(const std::vector<Rational>&)>& visit) {
+  std::size_t zeros = 0;
+  while (zeros < exact.size() && exact[zeros].is_zero()) ++zeros;
+  if (zeros + 1 >= exact.size()) return visit(std::vector<Rational>(zeros, Rational(0)));
+  const ExactPolynomial nonzero(exact.begin() + static_cast<std::ptrdiff_t>(zeros), exact.end());
+  std::vector<BigComplex> z;
+  for (mpfr_prec_t p = kFirstPrecision; p <= kLastPrecision; p *= 2) {
+    std::vector<Big> q;
+    for (const Rational& c : nonzero) {
+      Big coefficient(p);
+      py::Mpq value;
+      c.to_mpq(value.get());
+      mpfr_set_q(coefficient.get(), value.get(), MPFR_RNDN);
+      q.push_back(std::move(coefficient));
+    }
+    if (z.empty()) {
+      z = starting_points(q, p);
+    } else {
+      for (BigComplex& point : z) {
+        mpfr_prec_round(point.re.get(), p, MPFR_RNDN);
+        mpfr_prec_round(point.im.get(), p, MPFR_RNDN);
+      }
+    }
+    if (z.size() + 1 != q.size()) return false;
+    aberth(q, z);
+    std::vector<Rational> moduli(zeros, Rational(0));
+    for (const BigComplex& point : z) {
+      const Big size = modulus(point);
+      if (!mpfr_number_p(size.get())) return false;
+      py::Mpq value;
+      mpfr_get_q(value.get(), size.get());
+      moduli.push_back(Rational::from_mpq(value.get()));
+    }
+    std::sort(moduli.begin(), moduli.end(), [](const Rational& a, const Rational& b) { return compare(a, b) < 0; });
+    if (visit(moduli)) return true;
+  }
+  return false;
 }
 
 std::optional<double> la_newton_refined_root(const ExactPolynomial& p, double x) {

@@ -150,13 +150,23 @@ TEST(EigenpairExactJudge, SubnormalAndMixedScalePairs) {
        {0.0, 1.0, -2e-300}},
       // The smallest, 6.1e-222, is 1e-1570 of the largest entry once scaled to it.
       {"inverse_iteration", "[[3e-222, 7e11], [4e11, -9e244]]", 6.111111111111112e-222, {1.0, 4.4444444444444444e-234}},
+      // A subnormal entry whose float is 1e-5 of itself off its digits, and a subnormal eigenvalue
+      // held to its root only to its spacing: "did not converge" before.
+      {"power_iteration", "[[4e-10, -2], [-4e-320, 2e-50]]", 4e-10, {1.0, -1e-310}},
+      {"inverse_iteration", "[[-1e-320, 5e-300], [-1e-320, 4]]", -1e-320, {1.0, 2.5e-321}},
+      // The eigenvalue rounds to the largest float itself: withheld before, the circle about it past
+      // the floats.
+      {"power_iteration", "[[1.7976931348623157e308, 1e300, 0], [1e300, 1e-300, 5], [0, 5, 1]]",
+       1.7976931348623157e308, {1.0, 5.562684646268004e-09, 1.54717304e-316}},
   };
   for (const Case& c : cases) expect_pair(c.key, c.A, c.eigenvalue, c.eigenvector);
 }
 
 // Each refusal against what is true of its matrix: two moduli a ten-millionth apart are single and
-// real but closer than the 20000 steps separate; equal moduli and a complex pair have no single
-// real extreme eigenvalue.
+// real but closer than the 20000 steps separate, and so are two that only a tiny entry parts (a pair
+// +-2 moved by 5e-50, a real root of x^3 - 8 - 1e-50 x^2 beside its complex pair, moduli 1e-50 to
+// 1e-246 of themselves apart, which no float circle parts); equal moduli, exactly (+-2, the three
+// cube roots of 8) or as a complex pair, have no single real extreme eigenvalue.
 TEST(EigenpairExactJudge, RefusalsSayWhatIsTrue) {
   const std::string close =
       " magnitude and the next one differ in magnitude by less than a millionth of the size of A, closer than the "
@@ -176,6 +186,18 @@ TEST(EigenpairExactJudge, RefusalsSayWhatIsTrue) {
        "iteration does not converge."},
       {"inverse_iteration", "[[1, 0, 0], [0, 1e-300, -1e-300], [0, 1e-300, 1e-300]]",
        "Smallest eigenvalue by inverse iteration: there is no single real eigenvalue of smallest magnitude, so the "
+       "iteration does not converge."},
+      {"power_iteration", "[[0, 0, 0], [0, 0, -2], [0, -2, 5e-50]]",
+       "Dominant eigenvalue by power iteration: the eigenvalue of largest" + close},
+      {"inverse_iteration", "[[0, 4, 6e-50], [-1e-323, -1, 6e-300], [6e-100, 1e-300, -1e-320]]",
+       "Smallest eigenvalue by inverse iteration: the eigenvalue of smallest" + close},
+      {"power_iteration", "[[0, 0, 8], [1, 0, 0], [0, 1, 1e-50]]",
+       "Dominant eigenvalue by power iteration: the eigenvalue of largest" + close},
+      {"power_iteration", "[[0, 2], [2, 0]]",
+       "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the "
+       "iteration does not converge."},
+      {"power_iteration", "[[0, 0, 8], [1, 0, 0], [0, 1, 0]]",
+       "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the "
        "iteration does not converge."},
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "procedures/eigen/kernels_eigenpair.hpp"
 
 #include <gmp.h>
+#include <mpfr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
 #include "py/records.hpp"
+#include "pympf/mpf.hpp"
 
 namespace qv::la {
 namespace {
@@ -97,6 +99,9 @@ constexpr int kIterationCap = 20000;
 // the floats no longer part the radius took thirty or more of them for two moduli 1e-300 of
 // themselves apart, which no float circle parts.
 constexpr int kCloseGapHalvings = 4;
+// The size of an exact polynomial, in bits of its coefficients, beyond which two moduli closer than
+// the floats part are not told apart at high precision (parted_extreme_moduli).
+constexpr std::size_t kPartedBits = 65536;
 // Two extreme moduli within this of each other (relative) are closer than kIterationCap steps
 // separate: the other part shrinks by (1 - 1e-4)^20000, to some 13 % of itself.
 constexpr double kUnseparatedRatio = 1e-4;
@@ -210,15 +215,9 @@ PyResult length_without_overflow(const Value& v) {
   return eigen_scaling::times_power_of_two(size, e);
 }
 
-// A circle for the exact root count of the monic c, within a unit in the last place of r: S rho with
-// rho a float and S = 2^a 5^b the scale of c's roots that its coefficients show (c_k carries S^(n-k)
-// where c is the polynomial of a matrix of decimals times S). The count's integers are then those
-// of the unscaled matrix, where a circle of r itself carries the powers of 5 of a decimal scale such
-// as 1e-250 into every coefficient. Any circle this close counts the same roots but those within
-// 2^-52 of r, which no tolerance of the iteration tells apart; where S is 1 (a matrix of ordinary
-// decimals) or rho is no normal float, the circle is r.
-PyResultOf<py::Rational> counting_radius(const std::vector<py::Rational>& c, double r) {
-  QV_TRY(exact_r, py::float_as_ratio(r));
+// S = 2^a 5^b, the scale of c's roots that its coefficients show (c_k carries S^(n-k) where c is the
+// polynomial of a matrix of decimals times S); nothing where it holds no power of 5.
+std::optional<py::Rational> root_scale(const std::vector<py::Rational>& c) {
   const std::int64_t n = static_cast<std::int64_t>(c.size()) - 1;
   std::int64_t scale[2] = {0, 0};
   for (int p = 0; p < 2; ++p) {
@@ -233,15 +232,103 @@ PyResultOf<py::Rational> counting_radius(const std::vector<py::Rational>& c, dou
     }
     scale[p] = least.value_or(0);
   }
-  if (scale[1] == 0) return exact_r;
+  if (scale[1] == 0) return std::nullopt;
   py::Mpz five_power;
   mpz_ui_pow_ui(five_power.get(), 5, static_cast<unsigned long>(scale[1] < 0 ? -scale[1] : scale[1]));
   const py::Rational five = py::Rational::from_mpz(five_power.get());
-  const py::Rational S = la_exact_power_of_two(scale[0]) * (scale[1] < 0 ? py::Rational(1) / five : five);
-  const double rho = (exact_r / S).to_double();
+  return la_exact_power_of_two(scale[0]) * (scale[1] < 0 ? py::Rational(1) / five : five);
+}
+
+// A circle for the exact root count of the monic c, within a unit in the last place of r: S rho with
+// rho a float and S the scale of c's roots (root_scale). The count's integers are then those of the
+// unscaled matrix, where a circle of r itself carries the powers of 5 of a decimal scale such as
+// 1e-250 into every coefficient. Any circle this close counts the same roots but those within 2^-52
+// of r, which no tolerance of the iteration tells apart; where S is 1 (a matrix of ordinary
+// decimals) or rho is no normal float, the circle is r.
+PyResultOf<py::Rational> counting_radius(const std::vector<py::Rational>& c, double r) {
+  QV_TRY(exact_r, py::float_as_ratio(r));
+  const std::optional<py::Rational> S = root_scale(c);
+  if (!S) return exact_r;
+  const double rho = (exact_r / *S).to_double();
   if (!std::isfinite(rho) || std::fabs(rho) < float_range::kSmallestNormal) return exact_r;
   QV_TRY(exact_rho, py::float_as_ratio(rho));
-  return exact_rho * S;
+  return exact_rho * *S;
+}
+
+// A circle strictly between the radii low < high, at the fraction `at` of the way from low, as short
+// in digits as that allows: S t with t rounded to the fewest bits that keep it within a sixteenth of
+// the quarter gap, so that a count between two moduli 1e-300 of themselves apart works on integers
+// some thousand bits longer than a float circle's, not on the full length of the moduli found.
+py::Rational counting_radius_between(const std::vector<py::Rational>& c, const py::Rational& low,
+                                     const py::Rational& high, const py::Rational& at) {
+  const py::Rational S = root_scale(c).value_or(py::Rational(1));
+  const py::Rational t = (low + (high - low) * at) / S;
+  const py::Rational quarter_gap = (high - low) / (py::Rational(4) * S);
+  py::Mpq ratio;
+  (t / quarter_gap).to_mpq(ratio.get());
+  const long bits = static_cast<long>(mpz_sizeinbase(mpq_numref(ratio.get()), 2)) -
+                    static_cast<long>(mpz_sizeinbase(mpq_denref(ratio.get()), 2)) + 6;
+  pympf::BigFloat rounded(static_cast<mpfr_prec_t>(std::max(bits, 53L)));
+  py::Mpq exact_t;
+  t.to_mpq(exact_t.get());
+  mpfr_set_q(rounded.get(), exact_t.get(), MPFR_RNDN);
+  py::Mpq short_t;
+  mpfr_get_q(short_t.get(), rounded.get());
+  return py::Rational::from_mpq(short_t.get()) * S;
+}
+
+// The extreme modulus of c's roots and the next, where an exact count proves the extreme root single
+// (and so real: a conjugate pair would put two beyond the circle): one root outside (is_max) or
+// inside a circle that the moduli found at high precision place between the two. For two moduli
+// closer than the floats part (a pair +-x and a tiny entry beside, their moduli 1e-50 to 1e-300 of
+// themselves apart); a tie, exact or closer than 4096 bits resolve, leaves nothing. A precision
+// whose two moduli lie within 2^-32 of its own rounding counts nothing, so that a tie costs only the
+// roots.
+std::optional<std::pair<double, double>> parted_extreme_moduli(const std::vector<py::Rational>& c, bool is_max) {
+  const std::size_t n = c.size() - 1;
+  if (c.size() < 3) return std::nullopt;
+  // Past some 64k bits of coefficients (a 10 x 10 mixing 1e-300 and 1e300, whose float refusal
+  // already takes most of a second) the counts at long circles cost up to a second more: such a
+  // polynomial keeps the float refusal. So does one with a repeated root, about which Aberth's
+  // iteration converges only linearly at every precision.
+  std::size_t bits = 0;
+  for (const py::Rational& ck : c) {
+    py::Mpq q;
+    ck.to_mpq(q.get());
+    bits += mpz_sizeinbase(mpq_numref(q.get()), 2) + mpz_sizeinbase(mpq_denref(q.get()), 2);
+  }
+  if (bits > kPartedBits) return std::nullopt;
+  ExactPolynomial common = la_poly_gcd(c, la_poly_derivative(c));
+  la_poly_trim(common);
+  if (common.size() > 1) return std::nullopt;
+  std::optional<std::pair<double, double>> parted;
+  long precision = 64;
+  la_poly_visit_root_moduli(c, [&](const std::vector<py::Rational>& m) {
+    precision *= 2;
+    if (m.size() != n) return true;
+    const py::Rational& top = is_max ? m[n - 1] : m[0];
+    const py::Rational& next = is_max ? m[n - 2] : m[1];
+    const py::Rational& low = is_max ? next : top;
+    const py::Rational& high = is_max ? top : next;
+    if (high.is_zero()) return false;
+    py::Mpq gap;
+    ((high - low) / high).to_mpq(gap.get());
+    if (mpq_sgn(gap.get()) <= 0) return false;
+    const long gap_bits = static_cast<long>(mpz_sizeinbase(mpq_denref(gap.get()), 2)) -
+                          static_cast<long>(mpz_sizeinbase(mpq_numref(gap.get()), 2));
+    if (gap_bits > precision - 32) return false;
+    // Not midway: a circle of the two moduli's geometric mean (a pair +-x moved apart, whose product of
+    // moduli is that of the circle's) leaves the Schur-Cohn count undecided.
+    for (const py::Rational& at : {py::Rational::from_small_canonical(1, 4), py::Rational::from_small_canonical(3, 4)}) {
+      const std::optional<int> inside = la_poly_count_roots_within(c, counting_radius_between(c, low, high, at));
+      if (!inside) continue;
+      if (*inside != static_cast<int>(is_max ? n - 1 : 1)) return false;
+      parted = std::pair<double, double>(top.to_double(), next.to_double());
+      return true;
+    }
+    return false;
+  });
+  return parted;
 }
 
 // Whether exactly one root of c (monic, degree n >= 2) lies beyond a circle (is_max) or within one
@@ -272,7 +359,10 @@ bool single_extreme_root(const std::vector<py::Rational>& c, bool is_max, double
 // (is_max) or outside a circle of |lambda|, counted exactly; nothing where the count cannot be made.
 PyResultOf<std::optional<bool>> counted_apart(const std::vector<py::Rational>& c, double lambda, bool is_max) {
   const std::int64_t n = static_cast<std::int64_t>(c.size()) - 1;
-  const double radius = std::fabs(lambda) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance);
+  // A subnormal lambda holds its root only to its spacing (-1e-320's float is 1.1e-5 of it off), so
+  // its circle is wider (narrower) by the units it is kept in.
+  const double slack = std::fabs(lambda) < float_range::kSmallestNormal ? kSubnormalEigenvalueSlack : 0.0;
+  const double radius = std::fabs(lambda) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance) + (is_max ? -slack : slack);
   QV_TRY(exact_radius, counting_radius(c, radius));
   const std::optional<int> inside = la_poly_count_roots_within(c, exact_radius);
   if (!inside) return std::optional<bool>();
@@ -307,25 +397,41 @@ bool extreme_two_within(const std::vector<py::Rational>& c, bool is_max, double 
 PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nullptr, const Value* moduli = nullptr,
                            double size = 1.0) {
   const std::string which = is_max ? "largest" : "smallest";
-  if (c != nullptr && moduli != nullptr && c->size() >= 3) {
-    const auto& m = py::seq_record(*moduli).items;
+  // A root at 0 is none of the largest two (where A has two nonzero roots) and leaves the circle
+  // counts undecided: they are made on the polynomial of the nonzero roots.
+  std::vector<py::Rational> nonzero;
+  if (c != nullptr && is_max && !c->empty() && c->front().is_zero()) {
+    std::size_t zeros = 0;
+    while (zeros < c->size() && (*c)[zeros].is_zero()) ++zeros;
+    nonzero.assign(c->begin() + static_cast<std::ptrdiff_t>(zeros), c->end());
+    c = &nonzero;
+  }
+  if (c != nullptr && c->size() >= 3) {
+    // The extreme and next modulus, where the exact polynomial proves the extreme root single: parted
+    // first at float circles about the float moduli, else at circles the roots found at high
+    // precision place, for moduli closer than the floats part or a float spectrum that misplaced them.
+    std::optional<std::pair<double, double>> pair;
+    static const std::vector<Value> kNoModuli;
+    const std::vector<Value>& m = moduli != nullptr ? py::seq_record(*moduli).items : kNoModuli;
     if (m.size() >= 2) {
       auto a = py::py_as_f64(is_max ? m[m.size() - 1] : m[0]);
       auto b = py::py_as_f64(is_max ? m[m.size() - 2] : m[1]);
       if (a && b && std::isfinite(*a) && std::isfinite(*b) && *a > 0.0 && *b > 0.0) {
         const double low = std::fmin(*a, *b) * (1 - 2 * kGapTolerance);
         const double high = std::fmax(*a, *b) * (1 + 2 * kGapTolerance);
-        if (single_extreme_root(*c, is_max, low, high)) {
-          const double rho = *a / 2 + *b / 2;
-          const double reach = std::fmin(kGapTolerance / 2 * size, kUnseparatedRatio / 2 * rho);
-          if (!extreme_two_within(*c, is_max, rho, reach))
-            return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
-          return std::unexpected(py::value_error(
-              "the eigenvalue of " + which + " magnitude and the next one differ in magnitude by less than a " +
-              "millionth of the size of A, closer than the iteration separates within its " +
-              std::to_string(kIterationCap) + " steps, so the iteration does not converge"));
-        }
+        if (single_extreme_root(*c, is_max, low, high)) pair = std::pair<double, double>(*a, *b);
       }
+    }
+    if (!pair) pair = parted_extreme_moduli(*c, is_max);
+    if (pair && pair->first > 0.0 && pair->second > 0.0) {
+      const double rho = pair->first / 2 + pair->second / 2;
+      const double reach = std::fmin(kGapTolerance / 2 * size, kUnseparatedRatio / 2 * rho);
+      if (!extreme_two_within(*c, is_max, rho, reach))
+        return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
+      return std::unexpected(py::value_error(
+          "the eigenvalue of " + which + " magnitude and the next one differ in magnitude by less than a " +
+          "millionth of the size of A, closer than the iteration separates within its " +
+          std::to_string(kIterationCap) + " steps, so the iteration does not converge"));
     }
   }
   return std::unexpected(py::value_error("there is no single real eigenvalue of " + which +
@@ -550,7 +656,14 @@ bool la_is_extreme_root(const std::vector<py::Rational>& c, double lambda, bool 
     const double radius = std::fabs(lambda) * (is_max ? 1 + t : 1 - t) + (is_max ? slack : -slack);
     // No root lies strictly inside a circle of no size.
     if (!is_max && radius <= 0.0) return true;
+    // Beyond the floats (a claim of the largest float itself) the circle is formed exactly.
     auto exact_radius = counting_radius(c, radius);
+    if (!std::isfinite(radius)) {
+      auto size = py::float_as_ratio(std::fabs(lambda));
+      auto relative = py::float_as_ratio(t);
+      if (!size || !relative) return false;
+      exact_radius = *size * (py::Rational(1) + *relative);
+    }
     if (!exact_radius) return false;
     const std::optional<int> inside = la_poly_count_roots_within(c, *exact_radius);
     if (inside) return is_max ? *inside == degree : *inside == 0;
@@ -707,7 +820,12 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   if (n == 1) return eigenpair_dict(lambda, py::make_list({Value::float64(1.0)}));
   QV_TRY(norm, la_compute_frobenius_norm(A));
   QV_TRY(scale, at_least_one(norm));
-  if (lambda.is(py::ValueKind::Complex)) return no_single_extreme(is_max);
+  // A complex extreme eigenvalue ties with its conjugate; the float spectrum can also put a pair
+  // about a real one's modulus beyond it, which the refusal puts to A's exact polynomial.
+  if (lambda.is(py::ValueKind::Complex)) {
+    QV_TRY(complex_extreme, la_exact_characteristic(read, e));
+    return no_single_extreme(is_max, &complex_extreme.p, &moduli, scale.float_value());
+  }
   QV_TRY(separated, is_separated(moduli, is_max));
   if (!separated) {
     QV_TRY(unseparated, la_exact_characteristic(read, e));
@@ -746,9 +864,11 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
     if (componentwise <= kComponentwiseAcceptance) return true;
     // Scaled by 2^-e, an entry far below the largest can round to 0 ([[0, 1e300], [1e-300, 1]]
     // loses its 1e-300), and the pair is then held to another matrix: it is measured again on the
-    // matrix as read, with the eigenvalue scaled back exactly.
+    // matrix as read, with the eigenvalue scaled back exactly. Unscaled too, where a subnormal entry's
+    // float is not its typed digits (4e-320 is 1e-5 of itself from its float), and the pair polished on
+    // those digits is held to them.
     const double read_eigenvalue = la_times_power_of_two(eigenvalue, e);
-    if (e == 0 || !std::isfinite(read_eigenvalue) || la_times_power_of_two(read_eigenvalue, -e) != eigenvalue)
+    if (!std::isfinite(read_eigenvalue) || la_times_power_of_two(read_eigenvalue, -e) != eigenvalue)
       return false;
     QV_TRY(on_read, la_measure_componentwise_eigenpair_error(read, Value::float64(read_eigenvalue), pair[1],
                                                              FloatReading::kShortestDecimal));
