@@ -231,6 +231,7 @@ TEST(EigenvalueCapabilities, EigenvalueBelowTheFloatsRefusedWithItsSize) {
       {"general, 3 x 3", "general_eigenvalues", symmetric, below("eigenvalues", -451)},
       {"symmetric eigenvalues", "symmetric_eigenvalues", symmetric, below("eigenvalues", -451)},
       {"symmetric eigenvectors", "symmetric_eigenvectors", symmetric, below("eigenvalues", -451)},
+      {"inverse iteration, 3 x 3", "inverse_iteration", symmetric, below("eigenvalue", -451)},
   };
   for (const Case& c : cases) run(c);
 }

@@ -12,6 +12,7 @@
 #include "exact/exact_polynomial.hpp"
 #include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
+#include "procedures/eigen/eigen_exact_spectrum.hpp"
 #include "procedures/eigen/general_spectrum.hpp"
 #include "procedures/eigen/kernels_eigenpair.hpp"
 #include "procedures/arithmetic/matrices.hpp"
@@ -138,6 +139,10 @@ PyResult la_forward_judged_eigenpair(const Value& A, PyResult answer, const std:
 
 namespace {
 
+// floor(log10) of the least subnormal, 4.9e-324: a number of a lower decimal order is below half of
+// it, and rounds to 0.
+constexpr long kLeastSubnormalOrder = -324;
+
 // The extreme root of c to try first: Newton's method on c from the root that its two lowest
 // coefficients show (-c_0 / c_1, the smallest where it lies far below the others, as a graded
 // matrix's does) or its two highest (-c_(n-1), the largest where it lies far above); nothing where
@@ -189,6 +194,14 @@ py::PyResultOf<std::optional<Value>> la_exact_extreme_eigenpair(const Value& A, 
   // proved spectrum, which costs some tenths of a second on a 10 x 10 mixing 1e-300 and 1e300,
   // only where that start is not the one.
   std::optional<double> root = end_root(c, is_max);
+  // A smallest root whose nearest double is 0 (-1e-451 of a 3 x 3 of 1e300, 1 and 1e-300 entries)
+  // is refused with its size, as the eigenvalue capabilities refuse it: no float holds it, whichever
+  // roots share its modulus.
+  if (!is_max && !root && !c.front().is_zero()) {
+    const std::optional<long> order = la_smallest_root_order(c);
+    if (order && *order < kLeastSubnormalOrder)
+      return std::unexpected(la_refuse_out_of_range("eigenvalue", *order).error());
+  }
   if (!single(root)) {
     QV_TRY(proved, proved_extreme_value(A, is_max));
     if (!single(proved)) return Result();
