@@ -242,29 +242,36 @@ bool proves_inclusion(const std::vector<BigComplex>& z, const std::vector<Big>& 
   return true;
 }
 
+// The coefficients of `exact` at precision p, and Aberth's sweeps on them from z: the starting
+// points where z is empty, else z's centres of the precision before, rounded to p.
+std::vector<Big> sweep_at_precision(const ExactPolynomial& exact, mpfr_prec_t p, std::vector<BigComplex>& z) {
+  std::vector<Big> q;
+  for (const Rational& c : exact) {
+    Big coefficient(p);
+    py::Mpq value;
+    c.to_mpq(value.get());
+    mpfr_set_q(coefficient.get(), value.get(), MPFR_RNDN);
+    q.push_back(std::move(coefficient));
+  }
+  if (z.empty()) {
+    z = starting_points(q, p);
+  } else {
+    for (BigComplex& point : z) {
+      mpfr_prec_round(point.re.get(), p, MPFR_RNDN);
+      mpfr_prec_round(point.im.get(), p, MPFR_RNDN);
+    }
+  }
+  if (z.size() + 1 == q.size()) aberth(q, z);
+  return q;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::pair<double, double>>> la_poly_included_roots(const ExactPolynomial& exact,
                                                                          std::int64_t real) {
   std::vector<BigComplex> z;
   for (mpfr_prec_t p = kFirstPrecision; p <= kLastPrecision; p *= 2) {
-    std::vector<Big> q;
-    for (const Rational& c : exact) {
-      Big coefficient(p);
-      py::Mpq value;
-      c.to_mpq(value.get());
-      mpfr_set_q(coefficient.get(), value.get(), MPFR_RNDN);
-      q.push_back(std::move(coefficient));
-    }
-    if (z.empty()) {
-      z = starting_points(q, p);
-    } else {
-      for (BigComplex& point : z) {
-        mpfr_prec_round(point.re.get(), p, MPFR_RNDN);
-        mpfr_prec_round(point.im.get(), p, MPFR_RNDN);
-      }
-    }
-    aberth(q, z);
+    const std::vector<Big> q = sweep_at_precision(exact, p, z);
     // The real roots are the `real` centres of least imaginary part relative to their modulus; each
     // is moved onto the axis, where a disk apart from the others holds exactly one root, which its
     // mirror image must then be: a real one.
@@ -329,24 +336,8 @@ bool la_poly_visit_root_moduli(const ExactPolynomial& exact,
   const ExactPolynomial nonzero(exact.begin() + static_cast<std::ptrdiff_t>(zeros), exact.end());
   std::vector<BigComplex> z;
   for (mpfr_prec_t p = kFirstPrecision; p <= kLastPrecision; p *= 2) {
-    std::vector<Big> q;
-    for (const Rational& c : nonzero) {
-      Big coefficient(p);
-      py::Mpq value;
-      c.to_mpq(value.get());
-      mpfr_set_q(coefficient.get(), value.get(), MPFR_RNDN);
-      q.push_back(std::move(coefficient));
-    }
-    if (z.empty()) {
-      z = starting_points(q, p);
-    } else {
-      for (BigComplex& point : z) {
-        mpfr_prec_round(point.re.get(), p, MPFR_RNDN);
-        mpfr_prec_round(point.im.get(), p, MPFR_RNDN);
-      }
-    }
-    if (z.size() + 1 != q.size()) return false;
-    aberth(q, z);
+    sweep_at_precision(nonzero, p, z);
+    if (z.size() + 1 != nonzero.size()) return false;
     std::vector<Rational> moduli(zeros, Rational(0));
     for (const BigComplex& point : z) {
       const Big size = modulus(point);
