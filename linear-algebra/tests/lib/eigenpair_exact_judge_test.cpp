@@ -154,6 +154,9 @@ TEST(EigenpairExactJudge, SubnormalAndMixedScalePairs) {
       // held to its root only to its spacing: "did not converge" before.
       {"power_iteration", "[[4e-10, -2], [-4e-320, 2e-50]]", 4e-10, {1.0, -1e-310}},
       {"inverse_iteration", "[[-1e-320, 5e-300], [-1e-320, 4]]", -1e-320, {1.0, 2.5e-321}},
+      {"inverse_iteration", "[[5e-324, 5e-160], [5e-160, -2]]", 1.25004e-319, {1.0, 2.5e-160}},
+      {"inverse_iteration", "[[3, -4e-320, -1e-323, 0], [-4e-320, 4, 2e-10, 5e-10], [-1e-323, 2e-10, 4e-320, 0], [0, 5e-10, 0, 0]]",
+       3.448e-320, {5e-324, -2.561315009339e-311, 0.9284766908852593, -0.3713906763541037}},
       // The eigenvalue rounds to the largest float itself: withheld before, the circle about it past
       // the floats.
       {"power_iteration", "[[1.7976931348623157e308, 1e300, 0], [1e300, 1e-300, 5], [0, 5, 1]]",

@@ -344,24 +344,16 @@ TEST(EigenvalueCapabilities, SubnormalEntriesReadByTheirTypedDigits) {
 }
 
 // The words of each refusal are true of the matrix typed. The iterations' gap refusal says that the
-// two extreme moduli lie within a millionth of A's size and closer than the 20000 steps separate;
-// where the exact polynomial shows a single real extreme eigenvalue far from the next (a ratio of
-// 1e-41 to 1e-301) and yet no run found its pair, it is the run that failed, and the refusal says
-// that instead. The eigenvalues, at 60 digits: 4e-10 and 2e-50 (the second power); -1e-320 and 4;
-// 1.25e-319 and -2; 3.45e-320 beside -7.25e-20, 3 and 4 (inverse).
+// two extreme moduli lie within a millionth of A's size and closer than the 20000 steps separate.
+// (The single real extreme eigenvalues far from the next that no run found, 4e-10 beside 2e-50,
+// -1e-320 beside 4, 1.25e-319 beside -2 and 3.45e-320 beside -7.25e-20, are answered now: their
+// pairs are in the exact judge's table.)
 TEST(EigenvalueCapabilities, RefusalTextsTrueOfTheirInputs) {
-  const std::string not_converged = "Refused the iteration did not converge to the extreme eigenvalue";
   const Case cases[] = {
       {"power, two moduli 1e-7 of themselves apart at 1e-200", "power_iteration", {{1e-200, 0}, {0, 1.0000001e-200}},
        kCloseLargest},
       {"inverse, two moduli 1e-10 of themselves apart beside 1", "inverse_iteration",
        {{1e-300, 0, 0}, {0, 1.0000000001e-300, 0}, {0, 0, 1}}, kCloseSmallest},
-      {"power, 4e-10 beside 2e-50", "power_iteration", {{4e-10, -2}, {-4e-320, 2e-50}}, not_converged},
-      {"inverse, -1e-320 beside 4", "inverse_iteration", {{-1e-320, 5e-300}, {-1e-320, 4}}, not_converged},
-      {"inverse, a subnormal beside -2", "inverse_iteration", {{5e-324, 5e-160}, {5e-160, -2}}, not_converged},
-      {"inverse, 3.45e-320 beside -7.25e-20", "inverse_iteration",
-       {{3, -4e-320, -1e-323, 0}, {-4e-320, 4, 2e-10, 5e-10}, {-1e-323, 2e-10, 4e-320, 0}, {0, 5e-10, 0, 0}},
-       not_converged},
       {"symmetric, two eigenvalues 5e-9 apart at 1e200", "symmetric_eigenvectors", {{1e200, 0}, {0, 1.000000005e200}},
        kClose},
   };
