@@ -357,11 +357,18 @@ bool single_extreme_root(const std::vector<py::Rational>& c, bool is_max, double
 
 // Whether the other roots of c (monic, degree n) lie more than kGapTolerance of |lambda| inside
 // (is_max) or outside a circle of |lambda|, counted exactly; nothing where the count cannot be made.
-PyResultOf<std::optional<bool>> counted_apart(const std::vector<py::Rational>& c, double lambda, bool is_max) {
+PyResultOf<std::optional<bool>> counted_apart(const std::vector<py::Rational>& c, double lambda, bool is_max,
+                                               int e = 0) {
   const std::int64_t n = static_cast<std::int64_t>(c.size()) - 1;
-  // A subnormal lambda holds its root only to its spacing (-1e-320's float is 1.1e-5 of it off), so
-  // its circle is wider (narrower) by the units it is kept in.
-  const double slack = std::fabs(lambda) < float_range::kSmallestNormal ? kSubnormalEigenvalueSlack : 0.0;
+  // A lambda subnormal as answered (lambda 2^e, c being the polynomial of A 2^-e) holds its root only
+  // to its spacing (-1e-320's float is 1.1e-5 of it off), so its circle is wider (narrower) by the
+  // units it is kept in. One subnormal only on the scale the iteration works on (-2.5e-321 of
+  // [[6e-150, -2.5e-310], [-2.5e-310, 0]] scaled up by 2^497, -1e-471 as answered) gets none.
+  const double answered = la_times_power_of_two(lambda, e);
+  const double slack =
+      answered != 0.0 && std::fabs(answered) < float_range::kSmallestNormal && std::fabs(lambda) < float_range::kSmallestNormal
+          ? kSubnormalEigenvalueSlack
+          : 0.0;
   const double radius = std::fabs(lambda) * (is_max ? 1 - kGapTolerance : 1 + kGapTolerance) + (is_max ? -slack : slack);
   QV_TRY(exact_radius, counting_radius(c, radius));
   const std::optional<int> inside = la_poly_count_roots_within(c, exact_radius);
@@ -820,9 +827,19 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   if (n == 1) return eigenpair_dict(lambda, py::make_list({Value::float64(1.0)}));
   QV_TRY(norm, la_compute_frobenius_norm(A));
   QV_TRY(scale, at_least_one(norm));
-  // A complex extreme eigenvalue ties with its conjugate; the float spectrum can also put a pair
-  // about a real one's modulus beyond it, which the refusal puts to A's exact polynomial.
+  // A complex extreme eigenvalue ties with its conjugate. Where the float spectrum has a real
+  // eigenvalue within the gap tolerance of the pair's modulus, the real one may be the extreme (the
+  // real root of x^3 - 8 - 1e-50 x^2 beside its pair), and the refusal is put to A's exact
+  // polynomial; elsewhere the floats' pair stands, and no exact polynomial is formed for it (on a
+  // 10 x 10 mixing 1e-300 and 1e300 that costs most of a second).
   if (lambda.is(py::ValueKind::Complex)) {
+    QV_TRY(pair_size, modulus(lambda));
+    const double size = pair_size.float_value();
+    bool real_beside = false;
+    for (const Value& z : py::seq_record(spectrum).items)
+      real_beside = real_beside || (z.is(py::ValueKind::Float) &&
+                                    std::fabs(std::fabs(z.float_value()) - size) <= kGapTolerance * size);
+    if (!real_beside) return no_single_extreme(is_max);
     QV_TRY(complex_extreme, la_exact_characteristic(read, e));
     return no_single_extreme(is_max, &complex_extreme.p, &moduli, scale.float_value());
   }
@@ -880,7 +897,7 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   const auto separated_answer = [&](const Value& polished) -> PyResult {
     const auto& pair = py::tuple_items(polished);
     QV_TRY(eigenvalue, py::py_as_f64(pair[0]));
-    QV_TRY(apart, counted_apart(polynomial, eigenvalue, is_max));
+    QV_TRY(apart, counted_apart(polynomial, eigenvalue, is_max, e));
     if (apart && !*apart) return no_single_extreme(is_max, &polynomial, &moduli, scale.float_value());
     // A Rayleigh quotient kept at 2^-40 of itself can lie some units in its last place from the
     // root: beyond kKeptUnits of it, as answered on A's own scale, the root is answered, to its
