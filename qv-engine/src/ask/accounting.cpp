@@ -286,10 +286,8 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       // think I need to find ...", "I was told to compute ...", "I'm trying to invert ...", "I
       // guess I should use ...") hedge it, and what follows them is asked as written.
       const auto infinitive = [&] {
-        static constexpr std::string_view kModals[] = {"to", "should", "must", "could", "would", "can", "will", "shall", "may", "might"};
-        const Token& before = question[to - 1];
-        if (!before.is_word()) return false;
-        if (std::ranges::find(kModals, before.lower) != std::end(kModals)) return true;
+        if (!question[to - 1].is_word()) return false;
+        if (in_class(classes[to - 1], WordClass::Modal)) return true;
         // "help me convert", "helping us find": a verb of helping before the asker.
         return in_class(classes[to - 1], WordClass::Asker) && to >= from + 2 && helper_verb(question[to - 2].lower);
       };

@@ -250,6 +250,10 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {ContextLead, "for"}, {ContextLead, "from"}, {ContextLead, "in"}, {ContextLead, "of"}, {ContextLead, "on"},
     {ContextLead, "my"}, {ContextLead, "our"}, {ContextLead, "the"}, {ContextLead, "a"}, {ContextLead, "an"},
     {ContextLead, "this"},
+    // The words after which a verb stands as an infinitive: the asker's own words before it ("I
+    // think I need to find ...", "I guess I should use ...") hedge what it asks.
+    {Modal, "to"}, {Modal, "should"}, {Modal, "must"}, {Modal, "could"}, {Modal, "would"}, {Modal, "can"},
+    {Modal, "will"}, {Modal, "shall"}, {Modal, "may"}, {Modal, "might"},
     // The noun-phrase reader's words, each table in its fixed order: the question verbs that
     // introduce the asked quantity; the words that, opening a question without one, mean it names
     // nothing to compute; the words passed over before a phrase's head, those that end the head, and

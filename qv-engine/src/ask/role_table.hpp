@@ -59,6 +59,7 @@ enum class WordClass : std::uint8_t {
   Quantifier,       // a word that takes every part of what follows it: "each", "every", "all"
   Arithmetic,       // a word of arithmetic that a capability's reading must hold itself: "ratio", "twice"
   StopWord,         // a word that never counts as content, the scoring's stop words: "the", "find", "value"
+  Modal,            // "to" or a modal, after which a word is an infinitive: "to find", "should use"
   Count,
 };
 
