@@ -14,16 +14,6 @@ namespace qv::ask {
 
 namespace {
 
-// Methods a question may name for a result that many capabilities share; none of them changes a
-// value. A capability's own method text gives the rest ("Faddeev-LeVerrier", "Jacobi rotations").
-constexpr auto kNamedMethods = std::to_array<std::string_view>({
-    "Gaussian elimination", "Gauss elimination", "Gauss-Jordan elimination", "Gauss Jordan elimination",
-    "elimination", "row reduction", "row operations", "elementary row operations", "row echelon form",
-    "cofactor expansion", "cofactors", "Laplace expansion", "expansion by minors", "LU decomposition",
-    "LU factorization", "rule of Sarrus", "Sarrus rule", "Sarrus's rule", "characteristic polynomial",
-    "Cramer's rule", "back substitution",
-});
-
 // The words of a method that say it: the content words of the text, a hyphenated word by its
 // pieces alone ("Gauss-Jordan" is "gauss" and "jordan").
 std::vector<std::string> method_words(std::string_view text) {
@@ -36,7 +26,8 @@ std::vector<std::string> method_words(std::string_view text) {
 const std::vector<std::vector<std::string>>& named_methods() {
   static const std::vector<std::vector<std::string>> built = [] {
     std::vector<std::vector<std::string>> phrases;
-    for (std::string_view method : kNamedMethods) phrases.push_back(method_words(method));
+    for (const RoleRow& row : role_rows())
+      if (row.word_class == WordClass::NamedMethod) phrases.push_back(method_words(row.written));
     return phrases;
   }();
   return built;

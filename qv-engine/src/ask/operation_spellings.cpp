@@ -91,12 +91,7 @@ bool begins_a_spelling_after(std::string_view word) {
   return false;
 }
 
-constexpr auto kNumberWords = std::to_array<std::string_view>(
-    {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"});
-
-bool is_number_word(const Token& token) {
-  return token.is_word() && std::ranges::find(kNumberWords, token.lower) != kNumberWords.end();
-}
+bool is_number_word(const Token& token) { return token.is_word() && word_in_class(token.lower, WordClass::SmallNumber); }
 
 std::optional<std::pair<double, std::size_t>> number_at(std::span<const Token> tokens, std::size_t at) {
   if (at >= tokens.size()) return std::nullopt;

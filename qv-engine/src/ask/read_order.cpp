@@ -65,8 +65,9 @@ void ValueReader::named_order() {
   std::ranges::sort(taken);  // the capability's order: the inputs lie in one vector
   if (taken == named) return;
   const auto joins = [&](const Token& t) {
-    return t.is_symbol(",") || std::ranges::find(kJoiningWords, t.lower) != kJoiningWords.end() ||
-           (t.is_word() && is_operand_lead(t.lower));
+    // The words that join the symbols of inputs named in order; the operand's lead words may
+    // stand with them.
+    return t.is_symbol(",") || (t.is_word() && (word_in_class(t.lower, WordClass::JoiningWord) || is_operand_lead(t.lower)));
   };
   bool joined = true;
   for (std::size_t k = 0; k + 1 < at.size() && !from; ++k)

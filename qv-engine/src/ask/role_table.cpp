@@ -115,6 +115,20 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Method, "using"}, {Method, "use"}, {Method, "by"}, {Method, "with"}, {Method, "via"}, {Method, "through"},
     {MethodNoun, "method"}, {MethodNoun, "methods"}, {MethodNoun, "algorithm"}, {MethodNoun, "technique"},
     {MethodNoun, "approach"},
+    // Methods a question may name for a result that many capabilities share; none of them changes a
+    // value. A capability's own method text gives the rest ("Faddeev-LeVerrier", "Jacobi rotations").
+    {NamedMethod, "Gaussian elimination"}, {NamedMethod, "Gauss elimination"},
+    {NamedMethod, "Gauss-Jordan elimination"}, {NamedMethod, "Gauss Jordan elimination"},
+    {NamedMethod, "elimination"}, {NamedMethod, "row reduction"}, {NamedMethod, "row operations"},
+    {NamedMethod, "elementary row operations"}, {NamedMethod, "row echelon form"},
+    {NamedMethod, "cofactor expansion"}, {NamedMethod, "cofactors"}, {NamedMethod, "Laplace expansion"},
+    {NamedMethod, "expansion by minors"}, {NamedMethod, "LU decomposition"}, {NamedMethod, "LU factorization"},
+    {NamedMethod, "rule of Sarrus"}, {NamedMethod, "Sarrus rule"}, {NamedMethod, "Sarrus's rule"},
+    {NamedMethod, "characteristic polynomial"}, {NamedMethod, "Cramer's rule"}, {NamedMethod, "back substitution"},
+    // The words that join the inputs a run names, and the counts an operation may be written with.
+    {JoiningWord, "and"}, {JoiningWord, "with"}, {JoiningWord, "onto"},
+    {SmallNumber, "one"}, {SmallNumber, "two"}, {SmallNumber, "three"}, {SmallNumber, "four"}, {SmallNumber, "five"},
+    {SmallNumber, "six"}, {SmallNumber, "seven"}, {SmallNumber, "eight"}, {SmallNumber, "nine"}, {SmallNumber, "ten"},
     // The words that may lead the bindings of the values, one for another: "Solve Ax = b for A =
     // ... and b = ..." is asked as well with "where", "with" or "given".
     {BindingLead, "for"}, {BindingLead, "where"}, {BindingLead, "with"}, {BindingLead, "given"},

@@ -60,6 +60,9 @@ enum class WordClass : std::uint8_t {
   Arithmetic,       // a word of arithmetic that a capability's reading must hold itself: "ratio", "twice"
   StopWord,         // a word that never counts as content, the scoring's stop words: "the", "find", "value"
   Modal,            // "to" or a modal, after which a word is an infinitive: "to find", "should use"
+  NamedMethod,      // a method a question may name for a result many capabilities share: "row reduction"
+  JoiningWord,      // a word that joins the inputs a run names: "u and v", "A with B", "u onto v"
+  SmallNumber,      // a count an operation may be written with in words: "one" to "ten"
   Count,
 };
 

@@ -31,10 +31,6 @@ namespace qv::ask {
 
 inline constexpr std::size_t kMaxWrittenList = 2000;
 
-// The words that join the symbols of inputs named in order; the operand's lead words may stand
-// with them.
-inline constexpr auto kJoiningWords = std::to_array<std::string_view>({"and", "with", "onto"});
-
 // A matrix input whose rows are the vectors a question lists ("the vectors, one per row").
 inline constexpr std::string_view kRowsMeaning = "one per row";
 
