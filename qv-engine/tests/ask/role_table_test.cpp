@@ -73,7 +73,8 @@ TEST(RoleTable, WordTablesKeepTheirWordsAsSingleWords) {
       {WordClass::PhraseBoundary, 55}, {WordClass::ComplementLead, 5},  {WordClass::ComplementFiller, 10},
       {WordClass::Arithmetic, 30},     {WordClass::VerbLead, 33},       {WordClass::ObjectLead, 18},
       {WordClass::NounLead, 27},       {WordClass::ContextLead, 11},    {WordClass::LexiconGap, 60},
-      {WordClass::Article, 3},         {WordClass::Quantifier, 3},
+      {WordClass::Article, 3},         {WordClass::Quantifier, 3},      {WordClass::Modal, 10},
+      {WordClass::JoiningWord, 3},     {WordClass::SmallNumber, 10},
   };
   for (const auto& c : kCases) {
     std::size_t rows = 0;
