@@ -172,7 +172,8 @@ TEST_P(ProbeTable, EveryProbeGivesWhatItMust) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AskProbes, ProbeTable,
-                         ::testing::Values("named_order.tsv", "method_phrases.tsv", "own_writings.tsv", "opening_verbs.tsv"));
+                         ::testing::Values("named_order.tsv", "method_phrases.tsv", "own_writings.tsv", "opening_verbs.tsv",
+                                           "signals.tsv"));
 
 }  // namespace
 }  // namespace ask_reading_order_test

@@ -190,6 +190,34 @@ TEST(AskRoles, EveryChangeInALaterClauseIsNeverAnsweredWithTheValues) {
   EXPECT_GT(asked_solved, words.size() * std::size(kLater) / 2);
 }
 
+// A signal of a change or a condition next to a list is no operation written on the list: every
+// signal of the table, before or after the list, is doubted with the words of the clause it opens
+// quoted, as "when" and "if" are, never as "what is written on" the list.
+TEST(AskRoles, EverySignalBesideAListIsDoubtedQuotingItsClause) {
+  const Model& model = la_get_model();
+  std::size_t signals = 0;
+  for (const ask::RoleRow& row : ask::role_rows()) {
+    if (row.word_class != ask::WordClass::Change || ask::word_in_class(row.written, ask::WordClass::Operation)) continue;
+    ++signals;
+    const std::string signal(row.written);
+    std::string opening = signal;
+    opening[0] = static_cast<char>(opening[0] - 'a' + 'A');
+    const std::string after = "Find the trace of [[1, 2], [3, 5]] " + signal + " the matrix is quadrupled.";
+    const std::string before = opening + " [[1, 2], [3, 5]] is quadrupled, find its trace.";
+    for (const std::string& question : {after, before}) {
+      const json::JsonValue answer = ask::ask_question(model, question);
+      const std::string message(json::json_string_member(answer, "message"));
+      EXPECT_NE(json::json_string_member(answer, "outcome"), "SOLVED") << question;
+      EXPECT_EQ(message.find("what is written on"), std::string::npos) << question << ": " << message;
+    }
+    const json::JsonValue answer = ask::ask_question(model, after);
+    EXPECT_NE(std::string(json::json_string_member(answer, "message")).find("'" + signal + " the matrix is quadrupled' is not read"),
+              std::string::npos)
+        << after << ": " << json::json_write(answer);
+  }
+  EXPECT_GT(signals, 15u);
+}
+
 // The issue's own questions on the asking phrase: a capability's word used again as a verb on
 // the input or a pronoun is doubted, quoting the words; its method's words and a marked question
 // keep the reading.

@@ -49,7 +49,11 @@ void OperationScan::read_capability() {
   courtesy = courtesy_tokens(question, [&](const Token& t) { return capability_word(stem_of(t)); });
   // A phrase that asks without a question verb says nothing done to the input after it ("Would you
   // mind computing [[1, 1], [0, 1]]^3?").
-  asking = roles != nullptr ? roles->asking : question_roles(question).asking;
+  if (roles == nullptr || roles->classes.size() != question.size()) {
+    own_roles = question_roles(question);
+    roles = &own_roles;
+  }
+  asking = roles->asking;
 }
 
 std::optional<OperationScan::OwnWriting> OperationScan::own_writing(std::size_t i) const {
@@ -123,12 +127,22 @@ std::optional<std::size_t> OperationScan::writing_end(const Tokens& formula, std
   return t;
 }
 
+bool OperationScan::has_role(std::size_t k, WordClass word_class) const {
+  // A piece of a split word ("inverse" of "A-inverse") is a word of its own.
+  if (inside[k]) return word_in_class(tokens[k].lower, word_class);
+  return in_class(roles->classes[origin[k]], word_class);
+}
+
 bool OperationScan::neutral_word(std::size_t k) const {
   const Token& t = tokens[k];
   if (is_operand(k) || (unicode::unicode_length(t.text) == 1 && t.lower != "a")) return false;
+  // A signal of a change or a condition does nothing to the input beside it: what it signals is
+  // the account's to read, from the same role ("... [[1, 2], [3, 5]] when the matrix is
+  // quadrupled", "... [[1, 2], [3, 5]] in case it is doubled").
+  if (has_role(k, WordClass::Change) && !has_role(k, WordClass::Operation)) return true;
   const std::string stem = stem_of(t);
-  return is_stop_word(t.lower) || is_stop_word(stem) || capability_word(stem) ||
-         is_neutral_word(t.lower) || courtesy[origin[k]] || asking[origin[k]];
+  return has_role(k, WordClass::StopWord) || word_in_class(stem, WordClass::StopWord) || capability_word(stem) ||
+         has_role(k, WordClass::Neutral) || courtesy[origin[k]] || asking[origin[k]];
 }
 
 bool OperationScan::sentence_sign(const Token& t) {
@@ -149,7 +163,8 @@ bool OperationScan::neutral_chain(std::size_t of) const {
   while (true) {
     std::size_t k = of;
     while (k > 0 && between(tokens[k - 1])) --k;
-    if (k == 0 || !tokens[k - 1].is_word() || is_stop_word(tokens[k - 1].lower) || is_stop_word(stem_of(tokens[k - 1])))
+    if (k == 0 || !tokens[k - 1].is_word() || has_role(k - 1, WordClass::StopWord) ||
+        word_in_class(stem_of(tokens[k - 1]), WordClass::StopWord))
       return true;
     if (!capability_word(stem_of(tokens[k - 1]))) return false;
     // A link of the chain names the result when its head, the word before "of", is a name word:

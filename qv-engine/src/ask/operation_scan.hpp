@@ -153,6 +153,10 @@ struct OperationScan {
   void read_capability();
   std::vector<bool> courtesy = {};  // per question token
   std::vector<bool> asking = {};    // per question token: in a phrase that asks without a verb
+  QuestionRoles own_roles = {};  // the role pass made here where the scan is given none
+
+  // Whether the role pass gives the scan's token at k the class.
+  bool has_role(std::size_t k, WordClass word_class) const;
 
   bool capability_word(std::string_view stem) const { return vocabulary.has(stem); }
 
@@ -184,7 +188,7 @@ struct OperationScan {
   std::string stem_of(const Token& word) const { return word_stem(without_apostrophes(word.lower)); }
 
   // A word next to an input that says nothing done to it: a stop word, a word of the capability,
-  // a neutral word. A symbol, of an input or any other one letter ("I" of "A - I"), is a second
+  // a neutral word, a signal (which the account reads). A symbol, of an input or any other one letter ("I" of "A - I"), is a second
   // operand.
   bool neutral_word(std::size_t k) const;
 
