@@ -239,9 +239,9 @@ Tokens kept_tokens(std::span<const Token> question, const std::vector<bool>& dro
 // of the values by the chatter rule (a change signal among them in a clause of nothing else, "and
 // then stop") and none is a word `keep` takes. The sign that closes or opens such a run goes with
 // it.
-void drop_chatter_runs(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
-                       ChatterRuns runs, std::vector<bool>& drop, std::vector<bool>* dropped_runs = nullptr) {
-  const std::vector<ClassBits> classes = token_classes(question);
+void drop_chatter_runs(std::span<const Token> question, std::span<const ClassBits> classes,
+                       const std::function<bool(const Token&)>& keep, ChatterRuns runs, std::vector<bool>& drop,
+                       std::vector<bool>& dropped_runs) {
   const auto sentence_end = [&](std::size_t k) { return closes_sentence(question, k); };
   // A name the question binds to a value points back at that value as "it" does ("Then if A."),
   // even where it reads as a word ("a" the article).
@@ -312,10 +312,7 @@ void drop_chatter_runs(std::span<const Token> question, const std::function<bool
       else if (!hedge && to < question.size() && to + 1 < question.size() && (opens || !sentence_end(to))) end = to + 1;
       // The last sentence goes with its closing sign: the sentence before it keeps its own.
       else if (opens && start > 0 && sentence_end(start - 1) && to + 1 == question.size() && sentence_end(to)) end = to + 1;
-      for (std::size_t k = first; k < end; ++k) {
-        drop[k] = true;
-        if (dropped_runs != nullptr) (*dropped_runs)[k] = true;
-      }
+      for (std::size_t k = first; k < end; ++k) drop[k] = dropped_runs[k] = true;
     }
     from = to;
   }
@@ -328,29 +325,38 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
   return kept_tokens(question, neutral_marks(question, keep, keep_opener));
 }
 
-void try_plainer_questions(std::span<const Token> question, const std::function<bool(std::string_view)>& capability_stem,
-                           const std::function<bool(const Tokens& asked, const Tokens& plain)>& matched) {
+PlainerQuestions plainer_questions(std::span<const Token> question,
+                                   const std::function<bool(std::string_view)>& capability_stem) {
+  PlainerQuestions plainer;
   const auto without_neutral = [&](const std::function<bool(const Token&)>& keep) {
-    const Tokens plain = without_neutral_marks(question, keep);
-    if (plain.size() == question.size() || plain.empty()) return false;
-    return matched(without_neutral_marks(question, keep, true), plain);
+    Tokens plain = without_neutral_marks(question, keep);
+    if (plain.size() == question.size() || plain.empty()) return;
+    plainer.forms.push_back({without_neutral_marks(question, keep, true), std::move(plain)});
   };
-  if (without_neutral([](const Token&) { return false; })) return;
+  without_neutral([](const Token&) { return false; });
   std::vector<std::string> own_words;  // courtesy words that some capability's words hold, each tried kept
   const std::vector<bool> courtesy = courtesy_tokens(question, [](const Token&) { return false; });
   for (std::size_t i = 0; i < question.size(); ++i)
     if (courtesy[i] && question[i].is_word() && capability_stem(word_stem(question[i].lower)) &&
         std::ranges::find(own_words, question[i].lower) == own_words.end())
       own_words.push_back(question[i].lower);
-  for (const std::string& word : own_words)
-    if (without_neutral([&](const Token& t) { return t.lower == word; })) return;
+  for (const std::string& word : own_words) without_neutral([&](const Token& t) { return t.lower == word; });
+  // One reading of the chatter runs gives both forms: without them and everything the closed
+  // table says nothing with, for the documented questions, and without the runs alone, for the
+  // general reader.
   const auto known = [&](const Token& t) { return capability_stem(word_stem(without_apostrophes(t.lower))); };
+  const std::vector<ClassBits> classes = token_classes(question);
   for (const ChatterRuns runs : {ChatterRuns::Clauses, ChatterRuns::Sentences}) {
     std::vector<bool> drop = neutral_marks(question, known, false);
-    drop_chatter_runs(question, known, runs, drop);
-    if (const Tokens quiet = kept_tokens(question, drop); !quiet.empty() && quiet.size() < question.size() && matched(quiet, quiet))
-      return;
+    std::vector<bool> dropped_runs(question.size(), false);
+    drop_chatter_runs(question, classes, known, runs, drop, dropped_runs);
+    if (Tokens quiet = kept_tokens(question, drop); !quiet.empty() && quiet.size() < question.size())
+      plainer.forms.push_back({quiet, quiet});
+    Tokens runs_off = kept_tokens(question, dropped_runs);
+    if (!runs_off.empty() && runs_off.size() < question.size())
+      plainer.quiet.insert(runs == ChatterRuns::Sentences ? plainer.quiet.begin() : plainer.quiet.end(), std::move(runs_off));
   }
+  return plainer;
 }
 
 namespace {
@@ -382,14 +388,6 @@ std::optional<WithoutManner> without_manner(std::span<const Token> question) {
   if (!phrase->unit)
     if (const auto again = closing_manner_phrase(cut.asked)) cut.asked = cut_phrase(cut.asked, *again);
   return cut;
-}
-
-Tokens without_chatter_runs(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
-                            ChatterRuns runs) {
-  std::vector<bool> drop = neutral_marks(question, keep, false);
-  std::vector<bool> dropped_runs(question.size(), false);
-  drop_chatter_runs(question, keep, runs, drop, &dropped_runs);
-  return kept_tokens(question, dropped_runs);
 }
 
 std::optional<MannerPhrase> closing_manner_phrase(std::span<const Token> question) {

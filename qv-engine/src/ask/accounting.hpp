@@ -74,23 +74,29 @@ Tokens without_neutral_marks(std::span<const Token> question, const std::functio
 // Which runs of chatter are taken off: every run at the edge of a clause, or whole sentences and
 // opening runs only (a run after a written equation may be a word of its form: "... = 5 have?").
 enum class ChatterRuns { Clauses, Sentences };
-// The question without its runs of chatter only, the courtesy words inside them with them: a
-// courtesy word elsewhere stays where the question writes it ("... [[1, 2], [3, 4]] Now transposed
-// it." keeps "Now" before what it stands beside).
-Tokens without_chatter_runs(std::span<const Token> question, const std::function<bool(const Token&)>& keep,
-                            ChatterRuns runs);
 
-// The question said more plainly, in the order the documented questions are tried against it,
-// until `matched` takes one: without its courtesy phrases and Markdown marks (`plain`, what the
-// forms match; `asked`, what the asked result is read from, keeps a yes/no opener that opens the
-// question), then so with each courtesy word that some capability's words hold kept in its place
-// ("numerically"), then without every run of chatter at the edge of a clause ("for a physics
-// lab", "I need it for tomorrow.", "Exam prep:") and without whole sentences of chatter only (a
-// run after a written equation may be a word of its form: "... = 5 have?"), words some
-// capability holds left in. `capability_stem` says whether a word's stem is one of a
-// capability's words. A form the same as the question is not tried.
-void try_plainer_questions(std::span<const Token> question, const std::function<bool(std::string_view)>& capability_stem,
-                           const std::function<bool(const Tokens& asked, const Tokens& plain)>& matched);
+// The question said more plainly, read in one pass over its roles. `forms`, in the order the
+// documented questions are tried against them: without its courtesy phrases and Markdown marks
+// (`plain`, what the forms match; `asked`, what the asked result is read from, keeps a yes/no
+// opener that opens the question), then so with each courtesy word that some capability's words
+// hold kept in its place ("numerically"), then without every run of chatter at the edge of a
+// clause ("for a physics lab", "I need it for tomorrow.", "Exam prep:") and without whole
+// sentences of chatter only (a run after a written equation may be a word of its form: "... = 5
+// have?"), words some capability holds left in. `quiet`: the question without its sentences of
+// chatter, then without its runs of chatter at the edge of a clause, the courtesy words inside
+// them with them and every other courtesy word where the question writes it ("... [[1, 2], [3,
+// 4]] Now transposed it." keeps "Now" before what it stands beside), which the general reader
+// reads again where the question as written does not solve. `capability_stem` says whether a
+// word's stem is one of a capability's words. A form the same as the question is not given.
+struct PlainerQuestions {
+  struct Form {
+    Tokens asked, plain;
+  };
+  std::vector<Form> forms;
+  std::vector<Tokens> quiet;
+};
+PlainerQuestions plainer_questions(std::span<const Token> question,
+                                   const std::function<bool(std::string_view)>& capability_stem);
 
 // The phrase that closes the question right after its last value (a comma between them or not)
 // and says how to compute or in

@@ -378,26 +378,22 @@ json::JsonValue answer_tokens(const pack::Pack& model, const std::shared_ptr<con
   // A documented question asked with a courtesy word, Markdown around its values or chatter is the
   // documented question; a courtesy word that some capability's words hold may be that question's
   // own ("Differentiate the data [...] numerically ... now.").
-  std::optional<json::JsonValue> plainer;
-  try_plainer_questions(
-      tokens, [&](std::string_view stem) { return index->idf_of(stem) != nullptr; },
-      [&](const Tokens& asked, const Tokens& plain) {
-        const auto [from, to] = question_trim_span(plain);
-        plainer = documented_answer(model, *index, asked, std::span(plain).subspan(from, to - from));
-        return plainer.has_value();
-      });
-  if (plainer) return std::move(*plainer);
+  const PlainerQuestions plainer =
+      plainer_questions(tokens, [&](std::string_view stem) { return index->idf_of(stem) != nullptr; });
+  for (const PlainerQuestions::Form& form : plainer.forms) {
+    const auto [from, to] = question_trim_span(form.plain);
+    if (auto answer = documented_answer(model, *index, form.asked, std::span(form.plain).subspan(from, to - from)))
+      return std::move(*answer);
+  }
   if (auto answer = manner_answer(model, *index, tokens)) return std::move(*answer);
-  const auto known = [&](const Token& t) { return index->idf_of(word_stem(without_apostrophes(t.lower))) != nullptr; };
   json::JsonValue answer = general_answer(model, *index, tokens);
   if (json::json_string_member(answer, "outcome") == "SOLVED") return answer;
   // A sentence or a run of chatter is no part of what is asked ("This is from chapter 3 of my
   // book.", "I'm not sure how to do this:", "I think I need to ..."): the question is read again
   // without them, and that reading answers only where it solves.
-  for (const ChatterRuns runs : {ChatterRuns::Sentences, ChatterRuns::Clauses})
-    if (const Tokens quiet = without_chatter_runs(tokens, known, runs); !quiet.empty() && quiet.size() < tokens.size())
-      if (json::JsonValue again = general_answer(model, *index, quiet); json::json_string_member(again, "outcome") == "SOLVED")
-        return again;
+  for (const Tokens& quiet : plainer.quiet)
+    if (json::JsonValue again = general_answer(model, *index, quiet); json::json_string_member(again, "outcome") == "SOLVED")
+      return again;
   return answer;
 }
 
