@@ -2,7 +2,7 @@
 // their own: each entry is a ratio N / sqrt(D_(j-1) D_j) of exact minors of A (or of A^T A stacked
 // over A), all of them found by one fraction-free elimination, and a claimed float passes where it is
 // that ratio rounded once. The exact factors themselves (exact_factors.hpp) are formed otherwise, by
-// a rational recursion, so that a fault of one is not a fault of the other.
+// Gram-Schmidt on the columns, so that a fault of one is not a fault of the other.
 #pragma once
 
 #include "exact/exact_factors.hpp"

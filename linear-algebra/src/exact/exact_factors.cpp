@@ -8,25 +8,57 @@
 #include <cstdint>
 
 #include "exact/exact_definiteness.hpp"
+#include "exact/exact_reading.hpp"
 #include "exact/float_range.hpp"
 
 namespace qv::la {
 
 using py::Rational;
 
-double la_nearest_square_root(const Rational& r) {
-  if (r.sign() <= 0) return 0.0;
-  // s = floor(sqrt(r 4^k)) with about 56 bits and one sticky bit below it for a remainder: the
-  // quotient (2s + sticky) / 2^(k+1) then rounds once to the float nearest sqrt(r), at any size.
-  const std::int64_t k = 55 - la_rough_binary_exponent(r) / 2;
-  const Rational lifted = r * la_exact_power_of_two(2 * k);
-  py::Mpz whole = lifted.floor();
-  py::Mpz root, rest;
+namespace {
+
+// The double nearest sqrt(num / den) for num >= 0 and den > 0, in lowest terms or not. s =
+// floor(sqrt(num / den 4^k)) with about 56 bits and one sticky bit below it for a remainder: the
+// quotient (2s + sticky) / 2^(k+1) then rounds once to the float nearest the root, at any size.
+double nearest_root_of_quotient(const py::Mpz& num, const py::Mpz& den) {
+  if (num.sign() <= 0) return 0.0;
+  const std::int64_t k = 55 - la_rough_binary_exponent(num, den) / 2;
+  py::Mpz whole, rest, scaled;
+  if (k >= 0) {
+    mpz_mul_2exp(scaled.get(), num.get(), static_cast<mp_bitcnt_t>(2 * k));
+    mpz_tdiv_qr(whole.get(), rest.get(), scaled.get(), den.get());
+  } else {
+    mpz_mul_2exp(scaled.get(), den.get(), static_cast<mp_bitcnt_t>(-2 * k));
+    mpz_tdiv_qr(whole.get(), rest.get(), num.get(), scaled.get());
+  }
+  bool exact = rest.sign() == 0;
+  py::Mpz root;
   mpz_sqrtrem(root.get(), rest.get(), whole.get());
-  const bool exact = rest.sign() == 0 && lifted.is_integer();
+  exact = exact && rest.sign() == 0;
   mpz_mul_2exp(root.get(), root.get(), 1);
   if (!exact) mpz_add_ui(root.get(), root.get(), 1);
   return (Rational::from_mpz(root.get()) * la_exact_power_of_two(-(k + 1))).to_double();
+}
+
+// sign(N) sqrt(N^2 / W) rounded once, for W > 0.
+double nearest_signed_root(const py::Mpz& N, const py::Mpz& W) {
+  py::Mpz square;
+  mpz_mul(square.get(), N.get(), N.get());
+  const double magnitude = nearest_root_of_quotient(square, W);
+  return N.sign() < 0 ? -magnitude : magnitude;
+}
+
+py::Mpz mpz_times(const py::Mpz& a, const py::Mpz& b) {
+  py::Mpz out;
+  mpz_mul(out.get(), a.get(), b.get());
+  return out;
+}
+
+}  // namespace
+
+double la_nearest_square_root(const Rational& r) {
+  if (r.sign() <= 0) return 0.0;
+  return nearest_root_of_quotient(r.numerator(), r.denominator());
 }
 
 double la_nearest_over_square_root(const Rational& a, const Rational& b) {
@@ -63,30 +95,49 @@ std::optional<FloatRows> la_exact_cholesky_factor(const ExactMatrix& A) {
 
 std::optional<FloatQr> la_exact_qr_factors(const ExactMatrix& A) {
   const std::size_t m = A.rows(), n = A.cols();
-  const auto dot = [m](const std::vector<Rational>& x, const std::vector<Rational>& y) {
-    Rational sum(0);
-    for (std::size_t i = 0; i < m; ++i) sum = sum + x[i] * y[i];
+  // Gram-Schmidt on the integer columns a_j of B = c A, each vector kept as the integer w_j =
+  // G_j b_j, with G_j the leading Gram minor of order j of B (G_0 = 1, |b_j|^2 = G_(j+1) / G_j): no
+  // rational is formed, and every division is exact. The residual of a_j after its projections on
+  // b_0 .. b_(k-1), kept as u = G_k times it, goes on projecting on b_k to (G_(k+1) u - lambda w_k) /
+  // G_k with lambda = a_j . w_k; the last u is w_j, whose square is G_j G_(j+1).
+  const IntegerRows B = la_on_common_denominator(A.entries());
+  const py::Mpz c2 = mpz_times(B.den, B.den);
+  std::vector<py::Mpz> gram{py::Mpz(1)};
+  std::vector<std::vector<py::Mpz>> w;
+  FloatQr qr{FloatRows(m, std::vector<double>(n, 0.0)), FloatRows(n, std::vector<double>(n, 0.0)), {}};
+  const auto dot = [m](const std::vector<py::Mpz>& x, const auto& y_at) {
+    py::Mpz sum;
+    for (std::size_t r = 0; r < m; ++r) mpz_addmul(sum.get(), x[r].get(), y_at(r).get());
     return sum;
   };
-  const ExactMatrix columns = A.transposed();
-  std::vector<std::vector<Rational>> b;
-  std::vector<Rational> lengths2;
-  FloatQr qr{FloatRows(m, std::vector<double>(n, 0.0)), FloatRows(n, std::vector<double>(n, 0.0)), {}};
+  py::Mpz t;
   for (std::size_t j = 0; j < n; ++j) {
-    std::vector<Rational> v = columns[j];
-    for (std::size_t i = 0; i < j; ++i) {
-      const Rational projection = dot(b[i], columns[j]);
-      qr.R[i][j] = la_nearest_over_square_root(projection, lengths2[i]);
-      const Rational mu = projection / lengths2[i];
-      for (std::size_t r = 0; r < m; ++r) v[r] = v[r] - mu * b[i][r];
+    const auto column = [&B, j](std::size_t r) -> const py::Mpz& { return B.num[r][j]; };
+    std::vector<py::Mpz> u(m);
+    for (std::size_t r = 0; r < m; ++r) u[r] = B.num[r][j];
+    for (std::size_t k = 0; k < j; ++k) {
+      const py::Mpz lambda = dot(w[k], column);
+      // r_kj = (a_j . b_k) / (c |b_k|) = lambda / (c sqrt(G_k G_(k+1))).
+      qr.R[k][j] = nearest_signed_root(lambda, mpz_times(c2, mpz_times(gram[k], gram[k + 1])));
+      for (std::size_t r = 0; r < m; ++r) {
+        mpz_mul(t.get(), gram[k + 1].get(), u[r].get());
+        mpz_submul(t.get(), lambda.get(), w[k][r].get());
+        mpz_divexact(u[r].get(), t.get(), gram[k].get());
+      }
     }
-    const Rational length2 = dot(v, v);
-    if (length2.is_zero()) return std::nullopt;
-    qr.R[j][j] = la_nearest_square_root(length2);
-    for (std::size_t r = 0; r < m; ++r) qr.Q[r][j] = la_nearest_over_square_root(v[r], length2);
-    b.push_back(std::move(v));
-    qr.diagonal_squares.push_back(length2);
-    lengths2.push_back(length2);
+    const auto of_u = [&u](std::size_t r) -> const py::Mpz& { return u[r]; };
+    py::Mpz next = dot(u, of_u);
+    mpz_divexact(next.get(), next.get(), gram[j].get());
+    if (next.sign() == 0) return std::nullopt;
+    const py::Mpz weight = mpz_times(gram[j], next);
+    // r_jj = |b_j| / c and q_rj = u_r / sqrt(G_j G_(j+1)).
+    const py::Mpz diagonal_weight = mpz_times(c2, gram[j]);
+    qr.R[j][j] = nearest_root_of_quotient(next, diagonal_weight);
+    if (qr.R[j][j] == 0.0)
+      qr.vanishing_diagonal_squares.push_back(Rational::from_parts(next.get(), diagonal_weight.get()));
+    for (std::size_t r = 0; r < m; ++r) qr.Q[r][j] = nearest_signed_root(u[r], weight);
+    gram.push_back(std::move(next));
+    w.push_back(std::move(u));
   }
   return qr;
 }

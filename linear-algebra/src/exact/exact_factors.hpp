@@ -25,12 +25,12 @@ std::optional<FloatRows> la_exact_cholesky_factor(const ExactMatrix& A);
 
 // The reduced Q (m x n) and R (n x n) of A = Q R with a positive diagonal of R, each entry correctly
 // rounded: from the exact Gram-Schmidt columns b_j (q_j = b_j / |b_j|, r_ij = b_i . a_j / |b_i|).
-// Nothing where a column b_j is 0 (dependent columns). Beside them the exact r_jj^2 = |b_j|^2, for
-// the size of a diagonal entry that rounds to 0 (entries near the least subnormal).
+// Nothing where a column b_j is 0 (dependent columns). Beside them the exact r_jj^2 = |b_j|^2 of each
+// diagonal entry that rounds to 0 (entries near the least subnormal), in column order, for its size.
 struct FloatQr {
   FloatRows Q;
   FloatRows R;
-  std::vector<py::Rational> diagonal_squares;
+  std::vector<py::Rational> vanishing_diagonal_squares;
 };
 std::optional<FloatQr> la_exact_qr_factors(const ExactMatrix& A);
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "exact/exact_factor_minors.hpp"
 #include "exact/float_range.hpp"
 #include "py/exact.hpp"
 
@@ -90,6 +91,29 @@ TEST(ExactFactors, QrOfTheEntriesAsRead) {
   EXPECT_EQ(factors->Q[2][2], std::sqrt(0.5));
   EXPECT_EQ(factors->Q[0][2], -std::sqrt(0.5));
   EXPECT_FALSE(la_exact_qr_factors(ExactMatrix({{Rational(1), Rational(2)}, {Rational(2), Rational(4)}})));
+}
+
+// Every projection of a later column divides its integers exactly; one division a unit off, or a
+// minor of the wrong order, leaves entries no rounding of the true factors. Judged by the
+// determinantal form, which shares no step with the forming.
+TEST(ExactFactors, QrOfManyColumnsAndDenominators) {
+  const RationalMatrix cases[] = {
+      {{ratio(1, 3), ratio(2, 7), ratio(5, 11), Rational(1)},
+       {ratio(-4, 9), Rational(3), ratio(1, 13), ratio(2, 5)},
+       {Rational(2), ratio(-1, 6), ratio(7, 3), ratio(-3, 8)},
+       {ratio(1, 2), ratio(5, 4), Rational(-1), ratio(9, 10)}},
+      {{decimal(3, 300), Rational(-2), decimal(7, -300)},
+       {decimal(-5, -300), decimal(4, 300), Rational(6)},
+       {Rational(9), decimal(1, -300), decimal(-8, 300)},
+       {decimal(2, 300), Rational(5), decimal(3, -300)},
+       {Rational(-7), decimal(6, -300), Rational(1)}},
+  };
+  for (const RationalMatrix& A : cases) {
+    const auto qr = la_exact_qr_factors(ExactMatrix(A));
+    ASSERT_TRUE(qr);
+    EXPECT_TRUE(la_are_rounded_qr_factors(A, qr->Q, qr->R));
+    EXPECT_TRUE(qr->vanishing_diagonal_squares.empty());
+  }
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ PyResultOf<std::optional<Value>> exact_qr(const Value& A) {
   if (!qr) return std::optional<Value>();
   // A diagonal entry of R that is not 0 but rounds to 0 cannot be shown (R's diagonal is positive):
   // refused with its size, the root of the exact r_jj^2.
-  for (std::size_t j = 0; j < qr->R.size(); ++j)
-    if (qr->R[j][j] == 0.0) QV_TRY_VOID(la_sqrt_size_refusal(py::make_fraction(qr->diagonal_squares[j]), "R"));
+  for (const py::Rational& square : qr->vanishing_diagonal_squares)
+    QV_TRY_VOID(la_sqrt_size_refusal(py::make_fraction(square), "R"));
   return std::optional<Value>(py::make_dict({{py::make_str("Q"), list_of(qr->Q)}, {py::make_str("R"), list_of(qr->R)}}));
 }
 
