@@ -99,45 +99,59 @@ std::optional<FloatQr> la_exact_qr_factors(const ExactMatrix& A) {
   // G_j b_j, with G_j the leading Gram minor of order j of B (G_0 = 1, |b_j|^2 = G_(j+1) / G_j): no
   // rational is formed, and every division is exact. The residual of a_j after its projections on
   // b_0 .. b_(k-1), kept as u = G_k times it, goes on projecting on b_k to (G_(k+1) u - lambda w_k) /
-  // G_k with lambda = a_j . w_k; the last u is w_j, whose square is G_j G_(j+1).
+  // G_k with lambda = a_j . w_k; the last u is w_j. The recursion runs on the coefficients of u in
+  // a_0 .. a_j (j + 1 of them, where u has m entries), with lambda and G_(j+1) = a_j . w_j taken from
+  // the small Gram entries a_i . a_j; w_j's own entries are formed once, from its coefficients.
   const IntegerRows B = la_on_common_denominator(A.entries());
   const py::Mpz c2 = mpz_times(B.den, B.den);
-  std::vector<py::Mpz> gram{py::Mpz(1)};
-  std::vector<std::vector<py::Mpz>> w;
-  FloatQr qr{FloatRows(m, std::vector<double>(n, 0.0)), FloatRows(n, std::vector<double>(n, 0.0)), {}};
-  const auto dot = [m](const std::vector<py::Mpz>& x, const auto& y_at) {
+  std::vector<std::vector<py::Mpz>> small_gram(n, std::vector<py::Mpz>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i; j < n; ++j) {
+      for (std::size_t r = 0; r < m; ++r) mpz_addmul(small_gram[i][j].get(), B.num[r][i].get(), B.num[r][j].get());
+      small_gram[j][i] = small_gram[i][j];
+    }
+  // lambda = a_j . w_k from the coefficients of w_k.
+  const auto along = [&small_gram](const std::vector<py::Mpz>& coefficients, std::size_t j) {
     py::Mpz sum;
-    for (std::size_t r = 0; r < m; ++r) mpz_addmul(sum.get(), x[r].get(), y_at(r).get());
+    for (std::size_t i = 0; i < coefficients.size(); ++i)
+      mpz_addmul(sum.get(), coefficients[i].get(), small_gram[i][j].get());
     return sum;
   };
+  std::vector<py::Mpz> gram{py::Mpz(1)};
+  std::vector<std::vector<py::Mpz>> coefficients;
+  FloatQr qr{FloatRows(m, std::vector<double>(n, 0.0)), FloatRows(n, std::vector<double>(n, 0.0)), {}};
   py::Mpz t;
   for (std::size_t j = 0; j < n; ++j) {
-    const auto column = [&B, j](std::size_t r) -> const py::Mpz& { return B.num[r][j]; };
-    std::vector<py::Mpz> u(m);
-    for (std::size_t r = 0; r < m; ++r) u[r] = B.num[r][j];
+    std::vector<py::Mpz> u(j + 1);
     for (std::size_t k = 0; k < j; ++k) {
-      const py::Mpz lambda = dot(w[k], column);
+      const py::Mpz lambda = along(coefficients[k], j);
       // r_kj = (a_j . b_k) / (c |b_k|) = lambda / (c sqrt(G_k G_(k+1))).
       qr.R[k][j] = nearest_signed_root(lambda, mpz_times(c2, mpz_times(gram[k], gram[k + 1])));
-      for (std::size_t r = 0; r < m; ++r) {
-        mpz_mul(t.get(), gram[k + 1].get(), u[r].get());
-        mpz_submul(t.get(), lambda.get(), w[k][r].get());
-        mpz_divexact(u[r].get(), t.get(), gram[k].get());
+      // u has no part along a_k yet and w_k's is G_k, so u's becomes -lambda; along a_j it goes from
+      // G_k to G_(k+1), set at the end.
+      for (std::size_t i = 0; i < k; ++i) {
+        mpz_mul(t.get(), gram[k + 1].get(), u[i].get());
+        mpz_submul(t.get(), lambda.get(), coefficients[k][i].get());
+        mpz_divexact(u[i].get(), t.get(), gram[k].get());
       }
+      mpz_neg(u[k].get(), lambda.get());
     }
-    const auto of_u = [&u](std::size_t r) -> const py::Mpz& { return u[r]; };
-    py::Mpz next = dot(u, of_u);
-    mpz_divexact(next.get(), next.get(), gram[j].get());
+    u[j] = gram[j];
+    py::Mpz next = along(u, j);
     if (next.sign() == 0) return std::nullopt;
     const py::Mpz weight = mpz_times(gram[j], next);
-    // r_jj = |b_j| / c and q_rj = u_r / sqrt(G_j G_(j+1)).
+    // r_jj = |b_j| / c and q_rj = (w_j)_r / sqrt(G_j G_(j+1)).
     const py::Mpz diagonal_weight = mpz_times(c2, gram[j]);
     qr.R[j][j] = nearest_root_of_quotient(next, diagonal_weight);
     if (qr.R[j][j] == 0.0)
       qr.vanishing_diagonal_squares.push_back(Rational::from_parts(next.get(), diagonal_weight.get()));
-    for (std::size_t r = 0; r < m; ++r) qr.Q[r][j] = nearest_signed_root(u[r], weight);
+    for (std::size_t r = 0; r < m; ++r) {
+      py::Mpz entry;
+      for (std::size_t i = 0; i <= j; ++i) mpz_addmul(entry.get(), u[i].get(), B.num[r][i].get());
+      qr.Q[r][j] = nearest_signed_root(entry, weight);
+    }
     gram.push_back(std::move(next));
-    w.push_back(std::move(u));
+    coefficients.push_back(std::move(u));
   }
   return qr;
 }
