@@ -123,12 +123,18 @@ IntegerPolynomial la_poly_primitive_part(IntegerPolynomial a) {
 }
 
 IntegerPolynomial la_poly_primitive_part_trying(IntegerPolynomial a, const py::Mpz& likely) {
-  // The divisibility test and the exact division each cost a fraction of a division with remainder.
-  const bool divides = mpz_cmp_ui(likely.get(), 1) > 0 && std::all_of(a.begin(), a.end(), [&](const py::Mpz& c) {
-                         return mpz_divisible_p(c.get(), likely.get()) != 0;
-                       });
-  if (divides)
-    for (py::Mpz& c : a) mpz_divexact(c.get(), c.get(), likely.get());
+  // One division with remainder of each coefficient, which stops at the first that leaves one, costs
+  // about half a divisibility test followed by an exact division.
+  if (mpz_cmp_ui(likely.get(), 1) > 0) {
+    IntegerPolynomial quotients(a.size());
+    py::Mpz rest;
+    bool divides = true;
+    for (std::size_t k = 0; divides && k < a.size(); ++k) {
+      mpz_tdiv_qr(quotients[k].get(), rest.get(), a[k].get(), likely.get());
+      divides = rest.sign() == 0;
+    }
+    if (divides) a = std::move(quotients);
+  }
   return la_poly_primitive_part(std::move(a));
 }
 
