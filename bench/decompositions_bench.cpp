@@ -164,7 +164,8 @@ std::string rows_text(const char* const (&rows)[kSize]) {
 }
 
 // The slowest QR of 40 generated 10 x 10s of small integers, some times 1e-300 and some times
-// 1e300: the exact route, Gram-Schmidt in rationals.
+// 1e300: the exact route, Gram-Schmidt on integers over one denominator, and its check by the
+// determinantal form.
 void BM_MixedSmallIntegersQr(benchmark::State& state) {
   static const char* const kRows[] = {
       "-4e300, 9e300, -1, -8, 2e300, 8e-300, 6, 2, -3e300, 7",
