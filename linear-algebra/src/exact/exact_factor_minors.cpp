@@ -35,18 +35,24 @@ struct Minors {
   std::vector<Mpz> D;
 };
 
-std::optional<Minors> fraction_free_minors(MinorMatrix a, std::size_t n) {
+// The first `symmetric` rows of M form a symmetric block (M[i][j] = M[j][i] for i, j < symmetric):
+// each step keeps the block symmetric, so only its entries on and above the diagonal are formed,
+// and an entry below it is read from above.
+std::optional<Minors> fraction_free_minors(MinorMatrix a, std::size_t n, std::size_t symmetric = 0) {
   const std::size_t rows = a.size();
+  const auto at = [&a, symmetric](std::size_t r, std::size_t c) -> const Mpz& {
+    return r > c && r < symmetric ? a[c][r] : a[r][c];
+  };
   Minors out{MinorMatrix(rows, std::vector<Mpz>(n)), {}};
   Mpz previous(1), t;
   for (std::size_t k = 0; k < n; ++k) {
-    for (std::size_t r = k; r < rows; ++r) out.N[r][k] = a[r][k];
+    for (std::size_t r = k; r < rows; ++r) out.N[r][k] = at(r, k);
     if (a[k][k].sign() <= 0) return std::nullopt;
     out.D.push_back(a[k][k]);
     for (std::size_t i = k + 1; i < rows; ++i)
-      for (std::size_t j = k + 1; j < n; ++j) {
+      for (std::size_t j = i < symmetric ? i : k + 1; j < n; ++j) {
         mpz_mul(t.get(), a[k][k].get(), a[i][j].get());
-        mpz_submul(t.get(), a[i][k].get(), a[k][j].get());
+        mpz_submul(t.get(), at(i, k).get(), a[k][j].get());
         mpz_divexact(a[i][j].get(), t.get(), previous.get());
       }
     previous = a[k][k];
@@ -119,7 +125,7 @@ bool la_are_rounded_qr_factors(const RationalMatrix& A, const FloatRows& Q, cons
       stacked[j][i] = std::move(sum);
     }
   for (std::size_t k = 0; k < m; ++k) stacked[n + k] = B.num[k];
-  auto minors = fraction_free_minors(std::move(stacked), n);
+  auto minors = fraction_free_minors(std::move(stacked), n, n);
   if (!minors) return false;
   Mpz c2;
   mpz_mul(c2.get(), B.den.get(), B.den.get());
