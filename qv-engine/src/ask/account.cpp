@@ -120,7 +120,7 @@ struct RolePass {
   bool asking_phrase_before_verb(std::size_t k) const {
     std::size_t n = k;
     while (n < ask_from && has_class(n, WordClass::Asking)) ++n;
-    while (n < ask_from && (question[n].is_symbol(",") || (question[n].is_word() && is_stop_word(question[n].lower)))) ++n;
+    while (n < ask_from && (question[n].is_symbol(",") || has_class(n, WordClass::StopWord))) ++n;
     return n == ask_from;
   }
 

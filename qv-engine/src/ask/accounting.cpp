@@ -405,7 +405,7 @@ std::optional<MannerPhrase> closing_manner_phrase(std::span<const Token> questio
   for (std::size_t k = from; k < to; ++k) {
     const std::string& w = question[k].lower;
     if (word_in_class(w, WordClass::Operation) || word_in_class(w, WordClass::Change) ||
-        (word_in_class(w, WordClass::Pointer) && is_stop_word(w)) || is_question_verb(w))
+        (word_in_class(w, WordClass::Pointer) && word_in_class(w, WordClass::StopWord)) || is_question_verb(w))
       return std::nullopt;
   }
   const std::string& lead = question[from].lower;

@@ -79,7 +79,7 @@ bool article_at(std::span<const Token> tokens, std::size_t i) {
   if (i + 1 >= tokens.size() || !tokens[i + 1].is_word()) return false;
   const std::string& next = tokens[i + 1].lower;
   if (is_kind_word(next)) return true;
-  if (is_stop_word(next) || word_in_class(next, WordClass::Function)) return false;
+  if (word_in_class(next, WordClass::StopWord) || word_in_class(next, WordClass::Function)) return false;
   const LexiconEntry entry = lexicon_word(next);
   return entry.noun() || entry.adjective();
 }

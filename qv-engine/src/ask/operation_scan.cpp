@@ -49,11 +49,13 @@ void OperationScan::read_capability() {
   courtesy = courtesy_tokens(question, [&](const Token& t) { return capability_word(stem_of(t)); });
   // A phrase that asks without a question verb says nothing done to the input after it ("Would you
   // mind computing [[1, 1], [0, 1]]^3?").
-  if (roles == nullptr || roles->classes.size() != question.size()) {
-    own_roles = question_roles(question);
-    roles = &own_roles;
-  }
   asking = roles->asking;
+}
+
+void OperationScan::read_roles() {
+  if (roles != nullptr && roles->classes.size() == question.size()) return;
+  own_roles = question_roles(question);
+  roles = &own_roles;
 }
 
 std::optional<OperationScan::OwnWriting> OperationScan::own_writing(std::size_t i) const {
@@ -569,6 +571,7 @@ WrittenOperation OperationScan::written(const Found& f) const {
 WrittenOnInputs operations_on_inputs(const pack::Procedure& procedure, std::span<const Token> tokens,
                                      const CapabilityEntry* entry, const QuestionRoles* roles) {
   operation_scan::OperationScan scan{procedure, tokens, entry, roles};
+  scan.read_roles();
   scan.split_words();
   scan.scan();
   return scan.written_on_inputs();

@@ -154,6 +154,8 @@ struct OperationScan {
   std::vector<bool> courtesy = {};  // per question token
   std::vector<bool> asking = {};    // per question token: in a phrase that asks without a verb
   QuestionRoles own_roles = {};  // the role pass made here where the scan is given none
+  // The role pass every step of the scan reads: the question's, or one made here.
+  void read_roles();
 
   // Whether the role pass gives the scan's token at k the class.
   bool has_role(std::size_t k, WordClass word_class) const;

@@ -280,7 +280,7 @@ std::optional<bool> OperationScan::words_nested(std::size_t start) const {
   if (k > 0 && tokens[k - 1].lower == "of") return true;
   if (start == 0 || !tokens[start - 1].is_word()) return false;
   const std::string_view word = tokens[start - 1].lower;
-  if (is_stop_word(word) || is_kind_word(word)) return false;
+  if (has_role(start - 1, WordClass::StopWord) || is_kind_word(word)) return false;
   return std::nullopt;
 }
 

@@ -252,7 +252,8 @@ std::optional<std::string> ValueReader::formula_variable() const {
   if (auto powered = powered_variable(tokens)) return powered;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
-    if (!t.is_word() || t.text.size() != 1 || !((t.lower[0] >= 'a' && t.lower[0] <= 'z')) || is_stop_word(t.lower))
+    if (!t.is_word() || t.text.size() != 1 || !((t.lower[0] >= 'a' && t.lower[0] <= 'z')) ||
+        word_in_class(t.lower, WordClass::StopWord))
       continue;
     if (i > 0 && tokens[i - 1].is_symbol("^")) continue;
     if (i + 1 < tokens.size() &&

@@ -164,7 +164,7 @@ std::optional<std::pair<std::size_t, std::size_t>> ValueReader::lone_number(
   const std::size_t after = free[r] + 1 + (row.percent ? 1 : (row.unit ? row.unit->span : 0));
   if (!generic && after < tokens.size() && tokens[after].is_word()) {
     const std::string noun = word_stem(without_apostrophes(tokens[after].lower));
-    if (!is_stop_word(noun) && !word_set_contains(cue_words(input.meaning, input.symbol), noun)) return std::nullopt;
+    if (!word_in_class(noun, WordClass::StopWord) && !word_set_contains(cue_words(input.meaning, input.symbol), noun)) return std::nullopt;
   }
   for (const pack::OutputDecl& output : procedure.outputs)
     if (cue_score(row.context, word_set_from(content_words(output.meaning)), index) > 0.0f) return std::nullopt;

@@ -82,7 +82,7 @@ struct Checks {
         start = true;
         continue;
       }
-      if (!start || (token.is_word() && is_stop_word(token.lower))) continue;
+      if (!start || (token.is_word() && word_in_class(token.lower, WordClass::StopWord))) continue;
       start = false;
       if (!token.is_word()) continue;
       std::string stem = word_stem(without_apostrophes(token.lower));
