@@ -449,7 +449,9 @@ json::JsonValue general_answer(const pack::Pack& model, const QuestionIndex& ind
   // A word of the meanings of a capability's inputs and outputs is no negation there: the angle of
   // a rotation is counterclockwise (its templates, which also rotate clockwise, do not count).
   std::vector<std::string> negations;
-  const std::vector<ClassBits> classes = token_classes(general);
+  // The role pass read the question without its marks, which is the question itself where none
+  // wrap it.
+  const std::vector<ClassBits> classes = read.size() == general.size() ? roles.classes : token_classes(general);
   for (std::size_t i = 0; i < general.size(); ++i) {
     if (!general[i].is_word() || hedge_negation(general, classes, i)) continue;
     for (std::string_view piece : split_at_char(general[i].lower, '-'))
