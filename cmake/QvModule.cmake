@@ -52,6 +52,20 @@ function(qv_string_false_alarms_as_warnings target)
   endif()
 endfunction()
 
+# qv_link_position_dependent(<target>): links an executable at a fixed address (-no-pie) where the
+# linker takes it; its objects may stay position-independent. ctest starts a test executable once
+# for each of its tests, and a position-independent one has the dynamic loader relocate every
+# pointer in its tables and vtables at each start: a third to a half of a sanitizer test process's
+# start-up, which its tests' run time does not dwarf. Only test executables are linked so; the
+# programs keep address randomisation.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -no-pie QV_LINKER_NO_PIE)
+function(qv_link_position_dependent target)
+  if(QV_LINKER_NO_PIE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
 # qv_test_executable(<target> <sources>...): a GoogleTest executable, its tests registered with ctest.
 # Most of a test file's compile time goes to parsing headers (the test framework's above all) and to
 # writing debug information, so: the sources are compiled QV_TEST_BATCH_SIZE at a time as one
@@ -65,6 +79,7 @@ set(QV_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together as one tra
 function(qv_test_executable target)
   add_executable(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_TEST_OUTPUT_DIRECTORY})
+  qv_link_position_dependent(${target})
   target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
   # In the release tree the tests' own code compiles without optimisation: the code under test is
