@@ -7,6 +7,9 @@
 
 #include "capability_test_support.hpp"
 #include "procedures/decompositions/decompositions.hpp"
+#include "procedures/decompositions/kernels_svd.hpp"
+#include "py/work.hpp"
+#include "reading/readers.hpp"
 #include "scaled_system_support.hpp"
 
 namespace qv::la::test {
@@ -113,6 +116,95 @@ TEST(Decompositions, CholeskyOfADiagonalReachingTheSubnormals) {
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j) T[i][j] = (*L)[j][i];
     EXPECT_TRUE(symmetric_within(exact_product(*L, T), c.A, 10'000'000'000, true)) << describe_outputs(result);
+  }
+}
+
+// The steps `run` adds to the work counter.
+template <class Run>
+std::uint64_t steps_of(Run run) {
+  const std::uint64_t before = py::work_steps();
+  run();
+  return py::work_steps() - before;
+}
+
+// The steps of reading A as the Cholesky compute reads it (the symmetric reader, then the exact
+// copy): the reader's own count, which the table below adds to the factorisation's.
+std::uint64_t symmetric_reading_steps(const InputMatrix& A) {
+  const py::Value input = py::py_from_input(py::TypedInput{A});
+  return steps_of([&] {
+    auto read = la_read_symmetric_matrix(input, py::make_str("A"));
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(la_make_exact_matrix(*read));
+  });
+}
+
+// The Cholesky compute counts the leading minors' determinants (Gaussian elimination on fractions:
+// per column c of a k x k block, k - 1 - c pivot comparisons, the product of the pivots and c + 1,
+// one division per row below and a product and a difference per entry of a row not already 0), one
+// comparison of each minor with 0, and the recursion: one subtraction per pivot and, per entry
+// below it, one product per earlier column, a subtraction and a division. A pivot that the floats
+// lose to rounding (0.0 at the second column here) is formed exactly, and counted as the recursion.
+TEST(Decompositions, CholeskyCountsTheMinorsAndTheRecursionAsDefined) {
+  struct Case {
+    const char* name;
+    InputMatrix A;
+    std::uint64_t minors;
+    std::uint64_t recursion;
+    bool solved;
+  };
+  const Case cases[] = {
+      {"the worked example", {{4, 2}, {2, 3}}, (2 + 1) + (10 + 1), 3 + 1, true},
+      {"a diagonal, whose rows below are left alone", {{2, 0}, {0, 3}}, (2 + 1) + (6 + 1), 3 + 1, true},
+      {"a 3 x 3 factored exactly in floats", {{4, 12, -16}, {12, 37, -43}, {-16, -43, 98}},
+       (2 + 1) + (10 + 1) + (28 + 1), 5 + 4 + 1, true},
+      {"a pivot cancelled to 0 in floats",
+       {{0.2958579881656805, -0.7100591715976331, 0}, {-0.7100591715976331, 1.7041420118343196, 0}, {0, 0, 1}},
+       (2 + 1) + (10 + 1) + (18 + 1), 5 + 4 + 1, true},
+      {"refused at its second minor", {{1, 2}, {2, 1}}, (2 + 1) + (10 + 1), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t reading = symmetric_reading_steps(c.A);
+    const py::Value input = py::py_from_input(py::TypedInput{c.A});
+    py::PyResult computed;
+    const std::uint64_t steps = steps_of([&] { computed = la_cholesky_compute(std::span<const py::Value>(&input, 1)); });
+    EXPECT_EQ(computed.has_value(), c.solved);
+    EXPECT_EQ(steps, reading + c.minors + c.recursion);
+  }
+}
+
+// The polar compute counts the exact determinant, the decomposition and the products U = W V^T
+// (n^3 products), P = V S V^T (2 n^3) and its symmetrisation (a sum and a division per entry), on
+// every route: an exactly symmetric positive definite A answers U = I and P = A, and those steps
+// are still the ones counted.
+TEST(Decompositions, PolarCountsTheDeterminantTheDecompositionAndTheProducts) {
+  struct Case {
+    const char* name;
+    InputMatrix A;
+    std::uint64_t determinant;
+  };
+  const Case cases[] = {
+      {"a diagonal, symmetric positive definite", {{2, 0}, {0, 3}}, 6},
+      {"symmetric positive definite", {{2, 1}, {1, 3}}, 10},
+      {"a rotation and a stretch, whose row below is already 0 once exchanged", {{0, -2}, {1, 0}}, 6},
+      {"a 3 x 3", {{1, 2, 0}, {0, 1, 3}, {4, 0, 1}}, 8 + 4 + 2 + 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const py::Value input = py::py_from_input(py::TypedInput{c.A});
+    const std::uint64_t reading = steps_of([&] {
+      auto read = la_read_matrix(input, py::make_str("A"), py::Value::boolean(true), py::Value::none(),
+                                 py::Value::none(), py::Value::int64(10));
+      ASSERT_TRUE(read);
+      ASSERT_TRUE(la_make_exact_matrix(*read));
+    });
+    const std::uint64_t decomposition = steps_of([&] { ASSERT_TRUE(la_jacobi_svd_scaled(input, true)); });
+    const std::uint64_t n = c.A.size();
+    py::PyResult computed;
+    const std::uint64_t steps =
+        steps_of([&] { computed = la_polar_decomposition_compute(std::span<const py::Value>(&input, 1)); });
+    ASSERT_TRUE(computed);
+    EXPECT_EQ(steps, reading + c.determinant + decomposition + 3 * n * n * n + 2 * n * n);
   }
 }
 

@@ -51,6 +51,21 @@ PyResultOf<bool> leading_minors_positive(const Value& E) {
   return la_exactly_positive_definite(*rows);
 }
 
+PyResultOf<bool> leading_minors_positive_in_turn(const Value& E) {
+  const auto& rows = py::seq_record(E).items;
+  for (std::size_t k = 1; k <= rows.size(); ++k) {
+    std::vector<Value> block;
+    for (std::size_t i = 0; i < k; ++i) {
+      const auto& entries = py::seq_record(rows[i]).items;
+      block.push_back(py::make_list(std::vector<Value>(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(k))));
+    }
+    QV_TRY(minor, la_compute_determinant(py::make_list(std::move(block))));
+    QV_TRY(not_positive, py::py_le(minor, Value::int64(0)));
+    if (not_positive) return false;
+  }
+  return true;
+}
+
 PyResultOf<int> determinant_sign(const Value& A) {
   QV_TRY(E, la_exact_matrix_entries(A));
   return la_remembered(&RequestMemo::determinant_signs, E,
@@ -119,7 +134,17 @@ bool is_exactly_symmetric(const Value& X, std::int64_t n) {
   return symmetric;
 }
 
-PyResultOf<std::optional<Value>> cholesky_factor(const Value& X, std::int64_t n) {
+std::uint64_t cholesky_steps_after_pivot(std::int64_t n, std::int64_t j) {
+  std::uint64_t steps = 0;
+  for (std::int64_t k = j; k < n; ++k) {
+    if (k > j) steps += 1;
+    steps += static_cast<std::uint64_t>((n - 1 - k) * (k + 2));
+  }
+  return steps;
+}
+
+PyResultOf<std::optional<Value>> cholesky_factor(const Value& X, std::int64_t n, PivotTest pivot_test,
+                                                 std::int64_t* failed_column) {
   const Value L = zero_matrix(n, n);
   const Value two = Value::int64(2);
   for (std::int64_t j = 0; j < n; ++j) {
@@ -133,8 +158,18 @@ PyResultOf<std::optional<Value>> cholesky_factor(const Value& X, std::int64_t n)
     QV_TRY(diagonal, py::py_float(xjj));
     QV_TRY(sum, pymath::py_fsum(py::make_list(std::move(squares))));
     QV_TRY(d, py::py_sub(diagonal, sum));
-    QV_TRY(not_positive, py::py_le(d, Value::int64(0)));
-    if (not_positive) return std::optional<Value>{};
+    bool not_positive = false;
+    if (pivot_test == PivotTest::kCounted) {
+      QV_TRY(counted, py::py_le(d, Value::int64(0)));
+      not_positive = counted;
+    } else {
+      QV_TRY(pivot, py::py_as_f64(d));
+      not_positive = !(pivot > 0.0);
+    }
+    if (not_positive) {
+      if (failed_column != nullptr) *failed_column = j;
+      return std::optional<Value>{};
+    }
     QV_TRY(root, pymath::pymath_call("sqrt", d));
     QV_TRY_VOID(set_entry(L, j, j, root));
     for (std::int64_t i = j + 1; i < n; ++i) {

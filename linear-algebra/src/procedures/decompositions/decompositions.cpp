@@ -4,6 +4,7 @@
 #include "procedures/decompositions/decompositions.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "py/numeric_builtins.hpp"
 #include "py/pow.hpp"
 #include "py/records.hpp"
+#include "py/work.hpp"
 #include "pymath/math.hpp"
 
 namespace qv::la {
@@ -118,6 +120,17 @@ PyResult cholesky_answer(const std::optional<Value>& L, const Value& A, std::int
   return py::make_dict({{py::make_str("L"), *L}});
 }
 
+// The recursion of the Cholesky compute. Where it meets a pivot <= 0 the exact factor takes the
+// place of the columns it did not form, and those columns' steps are charged as the recursion
+// would have counted them, so that the count is the recursion's on every route.
+PyResultOf<std::optional<Value>> cholesky_recursion(const Value& X, std::int64_t n) {
+  std::int64_t failed_column = 0;
+  QV_TRY(L, decomposition_support::cholesky_factor(X, n, decomposition_support::PivotTest::kUncounted, &failed_column));
+  if (!L && !py::work_step_many(decomposition_support::cholesky_steps_after_pivot(n, failed_column)))
+    return std::unexpected(py::work_limit_error());
+  return L;
+}
+
 }  // namespace
 
 // ---- lu_decomposition ---------------------------------------------------------------------------
@@ -167,7 +180,7 @@ PyResult la_cholesky_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
   QV_TRY(n, length(A));
   QV_TRY(M, la_make_exact_matrix(A));
-  QV_TRY(definite, decomposition_support::leading_minors_positive(M));
+  QV_TRY(definite, decomposition_support::leading_minors_positive_in_turn(M));
   if (!definite) return refuse(kCholeskyNotDefinite);
   // Every term l_ik l_jk of the recursion is at most sqrt(a_ii a_jj): once a diagonal entry lies
   // below 2^-900 those terms reach the subnormals and lose their digits. The factor of D A D is
@@ -184,7 +197,7 @@ PyResult la_cholesky_compute(std::span<const Value> inputs) {
     s.push_back(la_half_binary_exponent(d));
   }
   if (!far) {
-    QV_TRY(L, decomposition_support::cholesky_factor(A, n));
+    QV_TRY(L, cholesky_recursion(A, n));
     return cholesky_answer(L, A, n);
   }
   std::vector<Value> rows;
@@ -199,7 +212,7 @@ PyResult la_cholesky_compute(std::span<const Value> inputs) {
     }
     rows.push_back(py::make_list(std::move(row)));
   }
-  QV_TRY(factor, decomposition_support::cholesky_factor(py::make_list(std::move(rows)), n));
+  QV_TRY(factor, cholesky_recursion(py::make_list(std::move(rows)), n));
   if (!factor) return cholesky_answer(std::nullopt, A, n);
   std::vector<Value> L_rows;
   for (std::int64_t i = 0; i < n; ++i) {

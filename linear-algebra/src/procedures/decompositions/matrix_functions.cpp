@@ -52,7 +52,7 @@ PyResult scaled_as_read(const Value& A, int k) {
 PyResult la_matrix_square_root_compute(std::span<const Value> inputs) {
   QV_TRY(A, la_read_symmetric_matrix(py::py_arg(inputs, 0), py::make_str("A")));
   QV_TRY(E, la_make_exact_matrix(A));
-  QV_TRY(definite, decomposition_support::leading_minors_positive(E));
+  QV_TRY(definite, decomposition_support::leading_minors_positive_in_turn(E));
   if (!definite) return refuse(kSquareRootNotDefinite);
   // The root has degree 1/2 in A: where the eigen-solvers would scale A by 2^-e, it is scaled by the
   // power of four 4^-floor(e/2) instead (an exact step, within a factor 2 of that scaling), and

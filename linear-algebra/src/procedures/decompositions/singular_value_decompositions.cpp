@@ -221,20 +221,20 @@ PyResultOf<std::optional<Value>> positive_definite_factors(const Value& A, const
 
 PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
   QV_TRY(A, read_matrix_a(py::py_arg(inputs, 0), true));
-  QV_TRY(sign, decomposition_support::determinant_sign(A));
-  if (sign == 0) return refuse(kPolarSingular);
   QV_TRY(exact, la_make_exact_matrix(A));
-  QV_TRY(n_rows, length(A));
-  QV_TRY(definite, positive_definite_factors(A, exact, n_rows));
-  if (definite) return *definite;
-  QV_TRY(svd, la_jacobi_svd_scaled(A, true));
-  if (polar_gap_below(svd)) {
-    // U moves by the sweeps' rounding over sigma_(n-1) + sigma_n: it is formed exactly instead.
-    QV_TRY(factors, la_polar_exact_factors(A));
-    if (factors) return *factors;
-  }
-  const Value &W = svd.W, &S = svd.S, &V = svd.V;
+  QV_TRY(det, la_compute_determinant(exact));
+  if (py::py_eq(det, Value::int64(0))) return refuse(kPolarSingular);
   QV_TRY(n, length(A));
+  // The decomposition and the products U = W V^T and P = V S V^T are formed on every route, so that
+  // the work counter counts them wherever an exact answer then takes their place.
+  auto decomposed = la_jacobi_svd_scaled(A, true);
+  QV_TRY(definite, positive_definite_factors(A, exact, n));
+  if (!decomposed) {
+    if (definite && decomposed.error().kind == py::PyErrorKind::Value) return *definite;
+    return std::unexpected(std::move(decomposed.error()));
+  }
+  const ScaledSvd& svd = *decomposed;
+  const Value &W = svd.W, &S = svd.S, &V = svd.V;
   QV_TRY(U, sum_of_rank_one_terms(n, n, n, [&](std::int64_t k, std::int64_t i, std::int64_t j) {
            return py::py_mul(at(at(W, k), i), at(at(V, k), j));
          }));
@@ -243,6 +243,12 @@ PyResult la_polar_decomposition_compute(std::span<const Value> inputs) {
            return py::py_mul(scaled, at(at(V, k), j));
          }));
   QV_TRY(P_scaled, decomposition_support::symmetrized(P0));
+  if (definite) return *definite;
+  if (polar_gap_below(svd)) {
+    // U moves by the sweeps' rounding over sigma_(n-1) + sigma_n: it is formed exactly instead.
+    QV_TRY(factors, la_polar_exact_factors(A));
+    if (factors) return *factors;
+  }
   QV_TRY(P, scaled_back_matrix(P_scaled, svd.exponent, "P"));
   return py::make_dict({{py::make_str("U"), U}, {py::make_str("P"), P}});
 }
