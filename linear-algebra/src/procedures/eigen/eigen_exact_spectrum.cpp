@@ -189,18 +189,32 @@ std::size_t la_zero_root_count(const ExactPolynomial& p) {
   return m;
 }
 
-std::optional<long> la_smallest_root_order(const ExactPolynomial& p) {
-  const std::size_t m = la_zero_root_count(p);
-  if (m + 1 >= p.size()) return std::nullopt;
-  const ExactPolynomial q(p.begin() + static_cast<std::ptrdiff_t>(m), p.end());
-  // min over k of |q_0 / q_k|^(1/k) lies within a factor 2 below and 10 above the least modulus
-  // (Fujiwara's bound on the reversed polynomial, and |q_k / q_0| <= C(n, k) / rho^k), and each rough
-  // binary exponent within one of its own: a few orders either side bracket it.
+namespace {
+
+// floor(log10) of the least subnormal, 4.9e-324: a number of a lower decimal order is below half of
+// it, and rounds to 0.
+constexpr long kLeastSubnormalOrder = -324;
+
+// min over k of log10 |q_0 / q_k|^(1/k) for q with q_0 != 0: it lies within log10 2 below and 1 above
+// the least modulus's order (Fujiwara's bound on the reversed polynomial, and |q_k / q_0| <= C(n, k)
+// / rho^k), each rough binary exponent within one of its own.
+double smallest_root_estimate(const ExactPolynomial& q) {
   constexpr double kLog10Of2 = 0.30102999566398120;
   const auto order = [&](const py::Rational& x) { return static_cast<double>(la_rough_binary_exponent(x.abs())) * kLog10Of2; };
   double estimate = HUGE_VAL;
   for (std::size_t k = 1; k < q.size(); ++k)
     if (!q[k].is_zero()) estimate = std::min(estimate, (order(q[0]) - order(q[k])) / static_cast<double>(k));
+  return estimate;
+}
+
+}  // namespace
+
+std::optional<long> la_smallest_root_order(const ExactPolynomial& p) {
+  const std::size_t m = la_zero_root_count(p);
+  if (m + 1 >= p.size()) return std::nullopt;
+  const ExactPolynomial q(p.begin() + static_cast<std::ptrdiff_t>(m), p.end());
+  // A few orders either side of the estimate bracket the least modulus.
+  const double estimate = smallest_root_estimate(q);
   if (!std::isfinite(estimate)) return std::nullopt;
   long low = static_cast<long>(std::floor(estimate)) - 3, high = static_cast<long>(std::ceil(estimate)) + 3;
   const auto inside = [&](long j) { return la_poly_count_roots_within(q, la_exact_power_of_ten(j)); };
@@ -213,6 +227,17 @@ std::optional<long> la_smallest_root_order(const ExactPolynomial& p) {
     (*count == 0 ? low : high) = middle;
   }
   return low;
+}
+
+std::optional<long> la_smallest_root_order_below_floats(const ExactPolynomial& p) {
+  const std::size_t m = la_zero_root_count(p);
+  if (m + 1 >= p.size()) return std::nullopt;
+  const ExactPolynomial q(p.begin() + static_cast<std::ptrdiff_t>(m), p.end());
+  const double estimate = smallest_root_estimate(q);
+  if (!std::isfinite(estimate) || estimate > static_cast<double>(kLeastSubnormalOrder) + 2) return std::nullopt;
+  const std::optional<long> order = la_smallest_root_order(p);
+  if (order && *order < kLeastSubnormalOrder) return order;
+  return std::nullopt;
 }
 
 }  // namespace qv::la

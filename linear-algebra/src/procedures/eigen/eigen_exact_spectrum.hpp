@@ -74,5 +74,8 @@ std::size_t la_zero_root_count(const ExactPolynomial& p);
 // settled by counting the roots inside |z| < 10^j (la_poly_count_roots_within); nothing where p has
 // no nonzero root or a count cannot be made. The size of an eigenvalue that no float holds.
 std::optional<long> la_smallest_root_order(const ExactPolynomial& p);
+// la_smallest_root_order where that order lies below -324 (the root's nearest double is 0); nothing
+// otherwise. The bracket from p's coefficients decides first, so a root the floats hold costs no count.
+std::optional<long> la_smallest_root_order_below_floats(const ExactPolynomial& p);
 
 }  // namespace qv::la

@@ -139,10 +139,6 @@ PyResult la_forward_judged_eigenpair(const Value& A, PyResult answer, const std:
 
 namespace {
 
-// floor(log10) of the least subnormal, 4.9e-324: a number of a lower decimal order is below half of
-// it, and rounds to 0.
-constexpr long kLeastSubnormalOrder = -324;
-
 // The extreme root of c to try first: Newton's method on c from the root that its two lowest
 // coefficients show (-c_0 / c_1, the smallest where it lies far below the others, as a graded
 // matrix's does) or its two highest (-c_(n-1), the largest where it lies far above); nothing where
@@ -198,8 +194,7 @@ py::PyResultOf<std::optional<Value>> la_exact_extreme_eigenpair(const Value& A, 
   // is refused with its size, as the eigenvalue capabilities refuse it: no float holds it, whichever
   // roots share its modulus.
   if (!is_max && !root && !c.front().is_zero()) {
-    const std::optional<long> order = la_smallest_root_order(c);
-    if (order && *order < kLeastSubnormalOrder)
+    if (const std::optional<long> order = la_smallest_root_order_below_floats(c))
       return std::unexpected(la_refuse_out_of_range("eigenvalue", *order).error());
   }
   if (!single(root)) {

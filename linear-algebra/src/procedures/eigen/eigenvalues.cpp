@@ -577,6 +577,14 @@ PyResult extreme_pair_failure(const py::PyError& failure, const Value& read, std
     QV_TRY(exact, la_exact_extreme_eigenpair(read, mode == "max"));
     if (exact) return std::move(*exact);
   }
+  // A smallest eigenvalue whose nearest double is 0 (-1e-470 of [[6e-150, -2.5e-310], [-2.5e-310, 0]],
+  // subnormal still on the scale the iteration works on) is refused with its size, as the eigenvalue
+  // capabilities refuse it.
+  if (mode == "min") {
+    QV_TRY(exact, la_exact_characteristic(read, 0));
+    if (const std::optional<long> order = la_smallest_root_order_below_floats(exact.p))
+      return la_refuse_out_of_range("eigenvalue", *order);
+  }
   if (failure.kind == py::PyErrorKind::ZeroDivision) return refuse(kIterationNotConverged);
   return std::unexpected(failure);
 }

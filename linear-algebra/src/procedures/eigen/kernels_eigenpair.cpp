@@ -285,12 +285,10 @@ py::Rational counting_radius_between(const std::vector<py::Rational>& c, const p
 // whose two moduli lie within 2^-32 of its own rounding counts nothing, so that a tie costs only the
 // roots.
 std::optional<std::pair<double, double>> parted_extreme_moduli(const std::vector<py::Rational>& c, bool is_max) {
-  const std::size_t n = c.size() - 1;
   if (c.size() < 3) return std::nullopt;
   // Past some 64k bits of coefficients (a 10 x 10 mixing 1e-300 and 1e300, whose float refusal
   // already takes most of a second) the counts at long circles cost up to a second more: such a
-  // polynomial keeps the float refusal. So does one with a repeated root, about which Aberth's
-  // iteration converges only linearly at every precision.
+  // polynomial keeps the float refusal.
   std::size_t bits = 0;
   for (const py::Rational& ck : c) {
     py::Mpq q;
@@ -298,12 +296,22 @@ std::optional<std::pair<double, double>> parted_extreme_moduli(const std::vector
     bits += mpz_sizeinbase(mpq_numref(q.get()), 2) + mpz_sizeinbase(mpq_denref(q.get()), 2);
   }
   if (bits > kPartedBits) return std::nullopt;
+  // A repeated root is one of the square-free part q = c / gcd(c, c'), about whose roots Aberth's
+  // iteration converges quadratically (about a repeated one only linearly, at every precision). The
+  // extreme root is single in c where the common part has no root on its side of the circle.
   ExactPolynomial common = la_poly_gcd(c, la_poly_derivative(c));
   la_poly_trim(common);
-  if (common.size() > 1) return std::nullopt;
+  ExactPolynomial q = c;
+  if (common.size() > 1) {
+    q = la_poly_divide(c, common).first;
+    la_poly_trim(q);
+  }
+  const std::size_t n = q.size() - 1;
+  if (q.size() < 3) return std::nullopt;
+  const std::size_t repeated = common.size() - 1;
   std::optional<std::pair<double, double>> parted;
   long precision = 64;
-  la_poly_visit_root_moduli(c, [&](const std::vector<py::Rational>& m) {
+  la_poly_visit_root_moduli(q, [&](const std::vector<py::Rational>& m) {
     precision *= 2;
     if (m.size() != n) return true;
     const py::Rational& top = is_max ? m[n - 1] : m[0];
@@ -320,9 +328,15 @@ std::optional<std::pair<double, double>> parted_extreme_moduli(const std::vector
     // Not midway: a circle of the two moduli's geometric mean (a pair +-x moved apart, whose product of
     // moduli is that of the circle's) leaves the Schur-Cohn count undecided.
     for (const py::Rational& at : {py::Rational::from_small_canonical(1, 4), py::Rational::from_small_canonical(3, 4)}) {
-      const std::optional<int> inside = la_poly_count_roots_within(c, counting_radius_between(c, low, high, at));
+      const py::Rational radius = counting_radius_between(q, low, high, at);
+      const std::optional<int> inside = la_poly_count_roots_within(q, radius);
       if (!inside) continue;
       if (*inside != static_cast<int>(is_max ? n - 1 : 1)) return false;
+      if (repeated > 0) {
+        const std::optional<int> common_inside = la_poly_count_roots_within(common, radius);
+        if (!common_inside) continue;
+        if (*common_inside != static_cast<int>(is_max ? repeated : 0)) return false;
+      }
       parted = std::pair<double, double>(top.to_double(), next.to_double());
       return true;
     }
@@ -378,15 +392,20 @@ PyResultOf<std::optional<bool>> counted_apart(const std::vector<py::Rational>& c
 
 // Whether the extreme root of c and the next one both lie within `reach` of the radius `rho`,
 // counted exactly: no root inside rho - reach and at least two inside rho + reach (the smallest), or
-// at most n - 2 inside rho - reach and all n inside rho + reach (the largest).
+// at most n - 2 inside rho - reach and all n inside rho + reach (the largest). A reach beyond rho
+// (two moduli far below a millionth of |A|) leaves no inner circle: none lies inside it.
 bool extreme_two_within(const std::vector<py::Rational>& c, bool is_max, double rho, double reach) {
   const int n = static_cast<int>(c.size()) - 1;
   const double inner = rho - reach, outer = rho + reach;
-  if (!(inner > 0.0 && inner < rho && rho < outer && std::isfinite(outer))) return false;
-  auto inner_radius = counting_radius(c, inner);
+  if (!(inner < rho && rho < outer && std::isfinite(outer))) return false;
   auto outer_radius = counting_radius(c, outer);
-  if (!inner_radius || !outer_radius) return false;
-  const std::optional<int> within_inner = la_poly_count_roots_within(c, *inner_radius);
+  if (!outer_radius) return false;
+  std::optional<int> within_inner = 0;
+  if (inner > 0.0) {
+    auto inner_radius = counting_radius(c, inner);
+    if (!inner_radius) return false;
+    within_inner = la_poly_count_roots_within(c, *inner_radius);
+  }
   const std::optional<int> within_outer = la_poly_count_roots_within(c, *outer_radius);
   if (!within_inner || !within_outer) return false;
   return is_max ? *within_inner <= n - 2 && *within_outer == n : *within_inner == 0 && *within_outer >= 2;
@@ -433,12 +452,19 @@ PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nul
     if (pair && pair->first > 0.0 && pair->second > 0.0) {
       const double rho = pair->first / 2 + pair->second / 2;
       const double reach = std::fmin(kGapTolerance / 2 * size, kUnseparatedRatio / 2 * rho);
-      if (!extreme_two_within(*c, is_max, rho, reach))
-        return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
-      return std::unexpected(py::value_error(
-          "the eigenvalue of " + which + " magnitude and the next one differ in magnitude by less than a " +
-          "millionth of the size of A, closer than the iteration separates within its " +
-          std::to_string(kIterationCap) + " steps, so the iteration does not converge"));
+      if (extreme_two_within(*c, is_max, rho, reach))
+        return std::unexpected(py::value_error(
+            "the eigenvalue of " + which + " magnitude and the next one differ in magnitude by less than a " +
+            "millionth of the size of A, closer than the iteration separates within its " +
+            std::to_string(kIterationCap) + " steps, so the iteration does not converge"));
+      // Farther apart than the steps need, but within the tolerance against which the iteration's
+      // answer is held to A's size: that tolerance is what refuses them.
+      if (extreme_two_within(*c, is_max, rho, kGapTolerance / 2 * size))
+        return std::unexpected(py::value_error(
+            "the eigenvalue of " + which + " magnitude and the next one are distinct, but their magnitudes " +
+            "lie closer together than this capability's tolerance for telling them apart (a millionth of " +
+            "the size of A), so the iteration's eigenpair is not given"));
+      return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
     }
   }
   return std::unexpected(py::value_error("there is no single real eigenvalue of " + which +
