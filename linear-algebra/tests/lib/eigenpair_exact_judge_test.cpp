@@ -168,8 +168,9 @@ TEST(EigenpairExactJudge, SubnormalAndMixedScalePairs) {
 // Each refusal against what is true of its matrix: two moduli a ten-millionth apart are single and
 // real but closer than the 20000 steps separate, and so are two that only a tiny entry parts (a pair
 // +-2 moved by 5e-50, a real root of x^3 - 8 - 1e-50 x^2 beside its complex pair, moduli 1e-50 to
-// 1e-246 of themselves apart, which no float circle parts); equal moduli, exactly (+-2, the three
-// cube roots of 8) or as a complex pair, have no single real extreme eigenvalue.
+// 1e-246 of themselves apart, which no float circle parts, and such a pair beside a repeated
+// eigenvalue); equal moduli, exactly (+-2, the three cube roots of 8) or as a complex pair, have no
+// single real extreme eigenvalue.
 TEST(EigenpairExactJudge, RefusalsSayWhatIsTrue) {
   const std::string close =
       " magnitude and the next one differ in magnitude by less than a millionth of the size of A, closer than the "
@@ -196,6 +197,18 @@ TEST(EigenpairExactJudge, RefusalsSayWhatIsTrue) {
        "Smallest eigenvalue by inverse iteration: the eigenvalue of smallest" + close},
       {"power_iteration", "[[0, 0, 8], [1, 0, 0], [0, 1, 1e-50]]",
        "Dominant eigenvalue by power iteration: the eigenvalue of largest" + close},
+      // The same pair beside a repeated eigenvalue 1, told apart on the square-free part.
+      {"power_iteration", "[[1, 0, 0, 0], [0, 0, -2, 0], [0, -2, 5e-50, 0], [0, 0, 0, 1]]",
+       "Dominant eigenvalue by power iteration: the eigenvalue of largest" + close},
+      // A pair +-9.09e300 some 1e-300 of itself apart, whose polynomial is too long to search: the
+      // words say only what the floats show.
+      {"power_iteration",
+       "[[6e-300, -7, -8e300, -7e-300, 0, 6], [-7, 7e-300, -5, -1e300, 8, -4], [-8e300, -5, 5e-300, 5, 9e-300, "
+       "-2e300], [-7e-300, -1e300, 5, 0, 9e-300, -8e300], [0, 8, 9e-300, 9e-300, -2, -2], [6, -4, -2e300, -8e300, "
+       "-2, -9e-300]]",
+       "Dominant eigenvalue by power iteration: the eigenvalue of largest magnitude and the next one differ in "
+       "magnitude by at most a millionth of their own size (they may be equal, or a complex pair), so the iteration "
+       "does not converge."},
       {"power_iteration", "[[0, 2], [2, 0]]",
        "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the "
        "iteration does not converge."},
@@ -226,13 +239,27 @@ TEST(EigenpairExactJudge, AnEigenvalueBeyondTheFloatsIsRefusedWithItsSize) {
   }
 }
 
+// A smallest eigenvalue below the floats is refused with its size: about 1e-450, a float on the
+// scale the iteration works on and 0.0 once scaled back; about 1e-470, subnormal even there (A's
+// largest entry 6e-150 scales up, not down); about 1e-619 beside 1, where A is not scaled at all.
 TEST(EigenpairExactJudge, AnEigenvalueBelowTheFloatsIsRefusedWithItsSize) {
-  // About 1e-450: a float on the scale the iteration works on, 0.0 once scaled back.
-  const json::JsonValue outcome = test::solve_matrix("inverse_iteration", "[[0, -1e-300], [1e-300, 1e-150]]");
-  EXPECT_EQ(outcome.find("outcome")->as_string(), "INVALID_INPUT");
-  EXPECT_EQ(outcome.find("message")->as_string(),
-            "Smallest eigenvalue by inverse iteration: with these inputs, eigenvalue comes out at about 1e-450, "
-            "smaller than the smallest number this program can represent (about 5e-324): it is effectively zero.");
+  const struct {
+    const char* A;
+    const char* order;
+  } cases[] = {
+      {"[[0, -1e-300], [1e-300, 1e-150]]", "1e-450"},
+      {"[[6e-150, -2.5e-310], [-2.5e-310, 0]]", "1e-470"},
+      {"[[1, -3.5e-310], [-3.5e-310, 0]]", "1e-619"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.A);
+    const json::JsonValue outcome = test::solve_matrix("inverse_iteration", c.A);
+    EXPECT_EQ(outcome.find("outcome")->as_string(), "INVALID_INPUT");
+    EXPECT_EQ(outcome.find("message")->as_string(),
+              std::string("Smallest eigenvalue by inverse iteration: with these inputs, eigenvalue comes out at about ") +
+                  c.order + ", smaller than the smallest number this program can represent (about 5e-324): it is "
+                  "effectively zero.");
+  }
   // Its largest eigenvalue, 1e-150, is answered.
   const json::JsonValue largest = test::solve_matrix("power_iteration", "[[0, -1e-300], [1e-300, 1e-150]]");
   EXPECT_EQ(largest.find("outcome")->as_string(), "SOLVED");

@@ -284,8 +284,14 @@ py::Rational counting_radius_between(const std::vector<py::Rational>& c, const p
 // themselves apart); a tie, exact or closer than 4096 bits resolve, leaves nothing. A precision
 // whose two moduli lie within 2^-32 of its own rounding counts nothing, so that a tie costs only the
 // roots.
-std::optional<std::pair<double, double>> parted_extreme_moduli(const std::vector<py::Rational>& c, bool is_max) {
-  if (c.size() < 3) return std::nullopt;
+struct PartedModuli {
+  std::optional<std::pair<double, double>> pair;
+  // Whether the moduli were found and the extreme two agree to the last precision tried: a tie, as
+  // far as 4096 bits tell, where nothing else is known.
+  bool tied = false;
+};
+PartedModuli parted_extreme_moduli(const std::vector<py::Rational>& c, bool is_max) {
+  if (c.size() < 3) return {};
   // Past some 64k bits of coefficients (a 10 x 10 mixing 1e-300 and 1e300, whose float refusal
   // already takes most of a second) the counts at long circles cost up to a second more: such a
   // polynomial keeps the float refusal.
@@ -295,7 +301,7 @@ std::optional<std::pair<double, double>> parted_extreme_moduli(const std::vector
     ck.to_mpq(q.get());
     bits += mpz_sizeinbase(mpq_numref(q.get()), 2) + mpz_sizeinbase(mpq_denref(q.get()), 2);
   }
-  if (bits > kPartedBits) return std::nullopt;
+  if (bits > kPartedBits) return {};
   // A repeated root is one of the square-free part q = c / gcd(c, c'), about whose roots Aberth's
   // iteration converges quadratically (about a repeated one only linearly, at every precision). The
   // extreme root is single in c where the common part has no root on its side of the circle.
@@ -307,24 +313,35 @@ std::optional<std::pair<double, double>> parted_extreme_moduli(const std::vector
     la_poly_trim(q);
   }
   const std::size_t n = q.size() - 1;
-  if (q.size() < 3) return std::nullopt;
+  // A single distinct root: every root has its modulus.
+  if (q.size() < 3) return {std::nullopt, q.size() == 2};
   const std::size_t repeated = common.size() - 1;
-  std::optional<std::pair<double, double>> parted;
+  PartedModuli parted;
   long precision = 64;
   la_poly_visit_root_moduli(q, [&](const std::vector<py::Rational>& m) {
     precision *= 2;
+    parted.tied = false;
     if (m.size() != n) return true;
     const py::Rational& top = is_max ? m[n - 1] : m[0];
     const py::Rational& next = is_max ? m[n - 2] : m[1];
     const py::Rational& low = is_max ? next : top;
     const py::Rational& high = is_max ? top : next;
-    if (high.is_zero()) return false;
+    if (high.is_zero()) {
+      parted.tied = true;
+      return false;
+    }
     py::Mpq gap;
     ((high - low) / high).to_mpq(gap.get());
-    if (mpq_sgn(gap.get()) <= 0) return false;
+    if (mpq_sgn(gap.get()) <= 0) {
+      parted.tied = true;
+      return false;
+    }
     const long gap_bits = static_cast<long>(mpz_sizeinbase(mpq_denref(gap.get()), 2)) -
                           static_cast<long>(mpz_sizeinbase(mpq_numref(gap.get()), 2));
-    if (gap_bits > precision - 32) return false;
+    if (gap_bits > precision - 32) {
+      parted.tied = true;
+      return false;
+    }
     // Not midway: a circle of the two moduli's geometric mean (a pair +-x moved apart, whose product of
     // moduli is that of the circle's) leaves the Schur-Cohn count undecided.
     for (const py::Rational& at : {py::Rational::from_small_canonical(1, 4), py::Rational::from_small_canonical(3, 4)}) {
@@ -335,9 +352,13 @@ std::optional<std::pair<double, double>> parted_extreme_moduli(const std::vector
       if (repeated > 0) {
         const std::optional<int> common_inside = la_poly_count_roots_within(common, radius);
         if (!common_inside) continue;
-        if (*common_inside != static_cast<int>(is_max ? repeated : 0)) return false;
+        // The extreme root is a repeated one: a tie, whatever precision is tried.
+        if (*common_inside != static_cast<int>(is_max ? repeated : 0)) {
+          parted.tied = true;
+          return true;
+        }
       }
-      parted = std::pair<double, double>(top.to_double(), next.to_double());
+      parted.pair = std::pair<double, double>(top.to_double(), next.to_double());
       return true;
     }
     return false;
@@ -411,18 +432,27 @@ bool extreme_two_within(const std::vector<py::Rational>& c, bool is_max, double 
   return is_max ? *within_inner <= n - 2 && *within_outer == n : *within_inner == 0 && *within_outer >= 2;
 }
 
+// How the floats found the extreme two moduli too close: within kGapTolerance of the larger of the
+// two, or within kGapTolerance of max(1, |A|_F).
+enum class GapMeasure { kOfThePair, kOfA };
+
 // The refusal of a spectrum without one real, strictly extreme eigenvalue, in words true of A. Where
 // the exact polynomial c shows the extreme one single and real (single_extreme_root about the extreme
 // and next of the ascending `moduli`, on c's scale) and both lie within a ratio of 1 + 1e-4 of each
 // other and within a millionth of `size` (max(1, |A|_F) on that scale), the words say so: the two
 // are within the gap tolerance, and so close that the step budget does not separate them (at a ratio
-// of 1 - 1e-4 the other eigenvector keeps some 13 % of its part after 20000 steps). A single real
-// extreme root farther from the next (a graded matrix's smallest eigenvalue, 1e-170 of the next,
-// both far below |A|) is one the iteration would separate at once: no run found its pair, and that
-// is what is said. Elsewhere the floats do not show one single real extreme eigenvalue.
+// of 1 - 1e-4 the other eigenvector keeps some 13 % of its part after 20000 steps). Two farther
+// apart but within a millionth of `size` are refused by that tolerance, and the words say that. A
+// single real extreme root farther from the next (a graded matrix's smallest eigenvalue, 1e-170 of
+// the next, both far below |A|) is one the iteration would separate at once: no run found its pair,
+// and that is what is said. Where the floats show no single real extreme eigenvalue and the exact
+// moduli show the two extreme ones equal (or c is not given: the floats' complex pair), there is
+// none. Where the exact moduli are not sought (a polynomial too long for the search within the time
+// a request has), the words say only what the floats showed, measured as `measure` says.
 PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nullptr, const Value* moduli = nullptr,
-                           double size = 1.0) {
+                           double size = 1.0, GapMeasure measure = GapMeasure::kOfThePair) {
   const std::string which = is_max ? "largest" : "smallest";
+  const auto refusal = [](std::string text) -> PyResult { return std::unexpected(py::value_error(std::move(text))); };
   // A root at 0 is none of the largest two (where A has two nonzero roots) and leaves the circle
   // counts undecided: they are made on the polynomial of the nonzero roots.
   std::vector<py::Rational> nonzero;
@@ -432,6 +462,7 @@ PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nul
     nonzero.assign(c->begin() + static_cast<std::ptrdiff_t>(zeros), c->end());
     c = &nonzero;
   }
+  bool tied = true;
   if (c != nullptr && c->size() >= 3) {
     // The extreme and next modulus, where the exact polynomial proves the extreme root single: parted
     // first at float circles about the float moduli, else at circles the roots found at high
@@ -448,27 +479,32 @@ PyResult no_single_extreme(bool is_max, const std::vector<py::Rational>* c = nul
         if (single_extreme_root(*c, is_max, low, high)) pair = std::pair<double, double>(*a, *b);
       }
     }
-    if (!pair) pair = parted_extreme_moduli(*c, is_max);
+    if (!pair) {
+      const PartedModuli parted = parted_extreme_moduli(*c, is_max);
+      pair = parted.pair;
+      tied = parted.tied;
+    }
     if (pair && pair->first > 0.0 && pair->second > 0.0) {
       const double rho = pair->first / 2 + pair->second / 2;
       const double reach = std::fmin(kGapTolerance / 2 * size, kUnseparatedRatio / 2 * rho);
       if (extreme_two_within(*c, is_max, rho, reach))
-        return std::unexpected(py::value_error(
-            "the eigenvalue of " + which + " magnitude and the next one differ in magnitude by less than a " +
-            "millionth of the size of A, closer than the iteration separates within its " +
-            std::to_string(kIterationCap) + " steps, so the iteration does not converge"));
+        return refusal("the eigenvalue of " + which + " magnitude and the next one differ in magnitude by less than a " +
+                       "millionth of the size of A, closer than the iteration separates within its " +
+                       std::to_string(kIterationCap) + " steps, so the iteration does not converge");
       // Farther apart than the steps need, but within the tolerance against which the iteration's
       // answer is held to A's size: that tolerance is what refuses them.
       if (extreme_two_within(*c, is_max, rho, kGapTolerance / 2 * size))
-        return std::unexpected(py::value_error(
-            "the eigenvalue of " + which + " magnitude and the next one are distinct, but their magnitudes " +
-            "lie closer together than this capability's tolerance for telling them apart (a millionth of " +
-            "the size of A), so the iteration's eigenpair is not given"));
-      return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
+        return refusal("the eigenvalue of " + which + " magnitude and the next one are distinct, but their magnitudes " +
+                       "lie closer together than this capability's tolerance for telling them apart (a millionth of " +
+                       "the size of A), so the iteration's eigenpair is not given");
+      return refusal(std::string(kIterationNotConverged));
     }
   }
-  return std::unexpected(py::value_error("there is no single real eigenvalue of " + which +
-                                         " magnitude, so the iteration does not converge"));
+  if (!tied)
+    return refusal("the eigenvalue of " + which + " magnitude and the next one differ in magnitude by at most a " +
+                   (measure == GapMeasure::kOfThePair ? "millionth of their own size" : "millionth of the size of A") +
+                   " (they may be equal, or a complex pair), so the iteration does not converge");
+  return refusal("there is no single real eigenvalue of " + which + " magnitude, so the iteration does not converge");
 }
 
 bool has_subnormal_entry(const Value& v) {
@@ -985,7 +1021,8 @@ PyResult la_iterate_extreme_eigenpair(const Value& A, const Value& op, std::stri
   // iterated. Where no pair is right, a gap within kGapTolerance of max(1, |A|_F) is what failed it
   // (two eigenvalues 1e-9 apart beside 1, with eigenvectors that the floats cannot tell apart).
   QV_TRY(separated_in_scale, is_separated(moduli, is_max, scale));
-  if (!separated_in_scale) return no_single_extreme(is_max, &polynomial, &moduli, scale.float_value());
+  if (!separated_in_scale)
+    return no_single_extreme(is_max, &polynomial, &moduli, scale.float_value(), GapMeasure::kOfA);
   return std::unexpected(py::value_error(std::string(kIterationNotConverged)));
 }
 
