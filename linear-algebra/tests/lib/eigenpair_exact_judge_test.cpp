@@ -209,6 +209,12 @@ TEST(EigenpairExactJudge, RefusalsSayWhatIsTrue) {
        "Dominant eigenvalue by power iteration: the eigenvalue of largest magnitude and the next one differ in "
        "magnitude by at most a millionth of their own size (they may be equal, or a complex pair), so the iteration "
        "does not converge."},
+      // The smallest, 7e-319, and the next, some 1.6e-100, both within a millionth of |A|: that
+      // tolerance refuses them, not the steps.
+      {"inverse_iteration", "[[5e-311, 1e-300, 0, 0], [4e-323, 2e-300, 2e-314, 2], [0, 8e-300, 7e-319, 0], [-2, 0, 0, 4e-300]]",
+       "Smallest eigenvalue by inverse iteration: the eigenvalue of smallest magnitude and the next one are distinct, "
+       "but their magnitudes lie closer together than this capability's tolerance for telling them apart (a "
+       "millionth of the size of A), so the iteration's eigenpair is not given."},
       {"power_iteration", "[[0, 2], [2, 0]]",
        "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the "
        "iteration does not converge."},
