@@ -51,6 +51,12 @@ TEST(AskSpelling, AMendedQuestionAnswersAsTheQuestionTypedRightly) {
       {"Ivnert the matrix [[4, 7], [2, 6]].", "Invert the matrix [[4, 7], [2, 6]].", "Read 'Ivnert' as 'Invert'."},
       {"Let A = [[3, 0], [4, 5]]. What are the singular vaules of A?", "Let A = [[3, 0], [4, 5]]. What are the singular values of A?",
        "Read 'vaules' as 'values'."},
+      // Two words one edit away, only one of them a slip of the hand ("commute" needs an 'm' typed
+      // for a 'p', far apart on the keys; "wether" an 'h' struck beside no key that touches it).
+      {"Copmute the determinant of [[1, 2], [3, 4]].", "Compute the determinant of [[1, 2], [3, 4]].",
+       "Read 'Copmute' as 'Compute'."},
+      {"Tell me wehther [[2, -1], [-1, 2]] is positive definite.", "Tell me whether [[2, -1], [-1, 2]] is positive definite.",
+       "Read 'wehther' as 'whether'."},
       // Of the forms of one word, the one with the typed letters, and a word over a stem.
       {"Add the matricse [[1, 2], [3, 4]] and [[5, 6], [7, 8]].", "Add the matrices [[1, 2], [3, 4]] and [[5, 6], [7, 8]].",
        "Read 'matricse' as 'matrices'."},
@@ -88,6 +94,23 @@ TEST(AskSpelling, AMendedChangeIsStillDoubtedAndQuotedAsRead) {
     EXPECT_NE(json::json_string_member(answer, "outcome"), "SOLVED") << c.question;
     EXPECT_EQ(json::json_string_member(answer, "spelling"), c.note) << c.question;
     EXPECT_NE(json::json_string_member(answer, "message").find(c.quoted), std::string_view::npos) << c.question;
+  }
+}
+
+// A word that opens a command before its object is a verb: of two slips as near, the one that is
+// no verb gives way ("reduce", not the noun "deuce"; "compute" before "commute" either way).
+TEST(AskSpelling, AWordThatOpensACommandIsReadAsAVerb) {
+  const Model& model = la_get_model();
+  const struct {
+    std::string_view question, note;
+  } kCases[] = {
+      {"Rdeuce [[1, 2], [3, 4]] to reduced row echelon form.", "Read 'Rdeuce' as 'Reduce'."},
+      {"Rdeuce the matrix [[1, 2], [3, 4]] to reduced row echelon form.", "Read 'Rdeuce' as 'Reduce'."},
+  };
+  for (const auto& c : kCases) {
+    const json::JsonValue answer = ask::ask_question(model, c.question);
+    EXPECT_EQ(json::json_string_member(answer, "spelling"), c.note) << c.question;
+    EXPECT_EQ(json::json_string_member(answer, "message").find("Rdeuce"), std::string_view::npos) << c.question;
   }
 }
 

@@ -164,6 +164,47 @@ bool same_letters(std::string_view typed, std::string_view candidate) {
   return a == b;
 }
 
+// The keys of a keyboard in its rows, each row set off half a key from the one above: a key
+// touches its neighbours in the row, the two above it and the two below it.
+constexpr std::array<std::string_view, 3> kKeyRows = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+
+bool keys_touch(char a, char b) {
+  std::size_t row_a = 0, row_b = 0, at_a = 0, at_b = 0;
+  bool found_a = false, found_b = false;
+  for (std::size_t r = 0; r < kKeyRows.size(); ++r) {
+    if (const auto i = kKeyRows[r].find(a); i != std::string_view::npos) row_a = r, at_a = i, found_a = true;
+    if (const auto i = kKeyRows[r].find(b); i != std::string_view::npos) row_b = r, at_b = i, found_b = true;
+  }
+  if (!found_a || !found_b || a == b) return false;
+  if (row_a == row_b) return at_a + 1 == at_b || at_b + 1 == at_a;
+  if (row_a > row_b) std::swap(row_a, row_b), std::swap(at_a, at_b);
+  // A key of the lower row sits under the key above it at its own place and the one after.
+  return row_b == row_a + 1 && (at_a == at_b || at_a == at_b + 1);
+}
+
+// Whether one edit turns the candidate into the typed word as a hand slips on a keyboard: two
+// neighbours typed in the other order, a letter left out, a letter struck twice or with a key
+// that touches one beside it, or a touching key struck in its place. A letter typed in place
+// of a far key ("copmute" for "commute") is no slip of the hand.
+bool slip_of_keys(std::string_view typed, std::string_view candidate) {
+  std::size_t i = 0;
+  while (i < typed.size() && i < candidate.size() && typed[i] == candidate[i]) ++i;
+  if (typed.size() == candidate.size()) {
+    if (i + 1 < typed.size() && typed[i] == candidate[i + 1] && typed[i + 1] == candidate[i] &&
+        typed.substr(i + 2) == candidate.substr(i + 2))
+      return true;
+    return i < typed.size() && typed.substr(i + 1) == candidate.substr(i + 1) && keys_touch(typed[i], candidate[i]);
+  }
+  if (typed.size() + 1 == candidate.size()) return typed.substr(i) == candidate.substr(i + 1);
+  if (typed.size() != candidate.size() + 1) return false;
+  // The typed word holds one letter more; of a run of equal letters the last is the extra one.
+  while (i + 1 < typed.size() && typed[i + 1] == typed[i] && typed.substr(i + 1) != candidate.substr(i)) ++i;
+  if (typed.substr(i + 1) != candidate.substr(i)) return false;
+  const char extra = typed[i];
+  const auto beside = [&](std::size_t k) { return k < typed.size() && k != i && (typed[k] == extra || keys_touch(typed[k], extra)); };
+  return beside(i + 1) || (i > 0 && beside(i - 1));
+}
+
 // The one nearest word, or none where words of more than one stem are as near and the question
 // does not tell them apart. Forms of one word ("eigenvalue", "eigenvalues") are one candidate: the
 // one with the typed word's letters wins ("valuse": "values"), then a word of the lexicon over a
@@ -171,11 +212,20 @@ bool same_letters(std::string_view typed, std::string_view candidate) {
 // word does, else the shorter. Of words of several stems, the one
 // stem that the question holds evidence for wins, and only where no other may change what is
 // asked: a slip in a change is never read as a harmless word.
-std::optional<std::string> nearest_word(const QuestionIndex& index, std::string_view typed, std::span<const std::string> around) {
+std::optional<std::string> nearest_word(const QuestionIndex& index, std::string_view typed, std::span<const std::string> around,
+                                        bool verb_place) {
   std::vector<Near> near = near_words(index, typed);
   if (near.empty()) return std::nullopt;
   const std::size_t best = std::ranges::min(near, {}, &Near::distance).distance;
   std::erase_if(near, [&](const Near& n) { return n.distance != best; });
+  // A word one slip of the hand away is the one meant before one that only an edit no hand makes
+  // reaches ("copmute": "compute", not "commute"; "wehther": "whether", not "wether").
+  if (best == 1 && std::ranges::any_of(near, [&](const Near& n) { return slip_of_keys(typed, n.word); }))
+    std::erase_if(near, [&](const Near& n) { return !slip_of_keys(typed, n.word); });
+  // A word that opens a command before its object is a verb: a word that is none cannot stand
+  // there ("rdeuce [...]": "reduce", not "deuce").
+  if (verb_place && std::ranges::any_of(near, [](const Near& n) { return lexicon_word(n.word).verb(); }))
+    std::erase_if(near, [](const Near& n) { return !lexicon_word(n.word).verb(); });
   const std::string stem = word_stem(near.front().word);
   if (std::ranges::any_of(near, [&](const Near& n) { return word_stem(n.word) != stem; })) {
     std::vector<std::string> held;
@@ -277,6 +327,16 @@ std::vector<std::string> capability_words(const QuestionIndex& index, const Toke
   return words;
 }
 
+// Whether the word at `i` opens a sentence with its object right after it: a value, or an
+// article or a determiner before one ("Rdeuce [...]", "Ivnert the matrix ...").
+bool opens_command(const Tokens& tokens, std::size_t i) {
+  if (i > 0 && !is_sentence_sign(tokens[i - 1]) && !tokens[i - 1].is_symbol(":")) return false;
+  if (i + 1 >= tokens.size()) return false;
+  const Token& next = tokens[i + 1];
+  return is_value(next) || (next.is_word() && (next.lower == "the" || next.lower == "a" || next.lower == "an" ||
+                                               next.lower == "this" || next.lower == "these"));
+}
+
 std::string capitalised_as(std::string word, std::string_view typed) {
   if (!typed.empty() && typed.front() >= 'A' && typed.front() <= 'Z') word.front() = static_cast<char>(word.front() - 'a' + 'A');
   return word;
@@ -284,7 +344,8 @@ std::string capitalised_as(std::string word, std::string_view typed) {
 
 // The word as read: each piece between hyphens that nothing knows mended, a possessive "'s" kept
 // ("ill-conditoined", "Gauss-Seiedl", "Smipson's"); none when no piece is.
-std::optional<std::string> mended_text(const QuestionIndex& index, std::string_view text, std::span<const std::string> around) {
+std::optional<std::string> mended_text(const QuestionIndex& index, std::string_view text, std::span<const std::string> around,
+                                       bool verb_place) {
   std::string read;
   bool mended = false;
   for (std::string_view piece : split_at_char(text, '-')) {
@@ -293,7 +354,8 @@ std::optional<std::string> mended_text(const QuestionIndex& index, std::string_v
     piece.remove_suffix(possessive.size());
     const std::string lower = unicode::unicode_to_lower(piece);
     const std::optional<std::string> word =
-        piece_to_mend(piece) && !known_word(index, lower) ? nearest_word(index, lower, around) : std::nullopt;
+        piece_to_mend(piece) && !known_word(index, lower) ? nearest_word(index, lower, around, verb_place && piece.size() == text.size())
+                                                          : std::nullopt;
     read += word ? capitalised_as(*word, piece) : std::string(piece);
     read += possessive;
     mended = mended || word.has_value();
@@ -320,7 +382,7 @@ std::pair<Tokens, std::vector<MendedWord>> mend_spelling(const QuestionIndex& in
       around = capability_words(index, tokens);
     }
     if (quoted[i] || word_set_contains(bound, token.lower)) continue;
-    std::optional<std::string> read = mended_text(index, token.text, around);
+    std::optional<std::string> read = mended_text(index, token.text, around, opens_command(tokens, i));
     if (!read) continue;
     MendedWord mend{token.text, std::move(*read)};
     token.lower = unicode::unicode_to_lower(mend.read);
