@@ -16,6 +16,7 @@
 #include "ask/accounting.hpp"
 #include "ask/answer.hpp"
 #include "ask/chatter.hpp"
+#include "ask/everyday_names.hpp"
 #include "ask/forms.hpp"
 #include "ask/index.hpp"
 #include "ask/method_phrase.hpp"
@@ -486,6 +487,12 @@ json::JsonValue ask_question(const pack::Pack& model, std::string_view question)
   // A mistyped word is read as the word meant where that is certain, and the answer says so.
   const auto [tokens, mended] = mend_spelling(*index, tokenize(question));
   json::JsonValue answer = answer_tokens(model, index, tokens);
+  // A result asked for by its everyday name ("How long is v?") is read again by its own name,
+  // and that reading answers only where it solves.
+  if (json::json_string_member(answer, "outcome") != "SOLVED")
+    if (const std::optional<Tokens> named = with_results_named(tokens))
+      if (json::JsonValue again = answer_tokens(model, index, *named); json::json_string_member(again, "outcome") == "SOLVED")
+        answer = std::move(again);
   if (!mended.empty()) answer_set(answer, "spelling", json_text(mended_words_note(mended)));
   return answer;
 }
