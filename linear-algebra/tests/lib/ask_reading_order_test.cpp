@@ -173,7 +173,7 @@ TEST_P(ProbeTable, EveryProbeGivesWhatItMust) {
 
 INSTANTIATE_TEST_SUITE_P(AskProbes, ProbeTable,
                          ::testing::Values("named_order.tsv", "method_phrases.tsv", "own_writings.tsv", "opening_verbs.tsv",
-                                           "signals.tsv"));
+                                           "signals.tsv", "everyday_asking.tsv"));
 
 }  // namespace
 }  // namespace ask_reading_order_test

@@ -159,14 +159,39 @@ std::optional<std::size_t> template_end(const OwnTemplate& own, std::span<const 
 // sign after it is written on what it names ("Invert this matrix [[1, 2], [3, 5]]^-1", "the
 // matrix A^T"), and "of" names something else of it ("the dominant eigenvalue of it of its
 // inverse"), which the template does not ask.
-bool template_at(const OwnTemplate& own, std::span<const Token> tokens, std::size_t at) {
-  const auto end = template_end(own, tokens, 0, at);
+bool template_at(const OwnTemplate& own, std::span<const Token> tokens, std::size_t at, std::size_t from = 0) {
+  const auto end = template_end(own, tokens, from, at);
   if (!end || *end - at < kShortestTemplate) return false;
   if (*end == tokens.size()) return true;
   const Token& next = tokens[*end];
   if (next.is_word()) return next.lower != "of";
   return next.is_symbol(".") || next.is_symbol("?") || next.is_symbol("!") || next.is_symbol(",") || next.is_symbol(";") ||
          next.is_symbol(":");
+}
+
+// The words of a template's opening question verb ("What is", "Find", "Compute"), which another
+// phrase that asks may stand for right before the rest of it ("I'd like to know the determinant of
+// the 2 x 2 matrix A", "Can I get the LU decomposition of ..."); 0 where it opens otherwise.
+std::size_t opening_question_verb(const OwnTemplate& own) {
+  std::size_t verb = 0;
+  for (const Tokens& phrase : class_phrases(WordClass::QuestionVerb))
+    if (phrase.size() > verb && phrase.size() < own.tokens.size() && phrase_matches(phrase, own.tokens, 0)) verb = phrase.size();
+  // "How many" and "which" ask by their own words; "what" asks with its "is" or "are".
+  if (verb == 0 || own.tokens[0].lower == "how" || own.tokens[0].lower == "which") return 0;
+  if (own.tokens[0].lower == "what") {
+    if (verb + 1 >= own.tokens.size() || (own.tokens[verb].lower != "is" && own.tokens[verb].lower != "are")) return 0;
+    ++verb;
+  }
+  return verb;
+}
+
+// Per token of the question, whether a phrase that asks ends right before it.
+std::vector<bool> after_asking(std::span<const Token> tokens) {
+  std::vector<bool> after(tokens.size() + 1, false);
+  for (std::size_t at = 0; at < tokens.size(); ++at)
+    for (const Tokens& phrase : class_phrases(WordClass::Asking))
+      if (phrase_matches(phrase, tokens, at)) after[at + phrase.size()] = true;
+  return after;
 }
 
 // The first word of each template and documented question, counted once per capability; a word
@@ -325,11 +350,14 @@ QuestionIndex question_index_build(const pack::Pack& pack) {
 std::vector<std::size_t> template_owners(const QuestionIndex& index, std::span<const Token> tokens) {
   std::vector<std::size_t> owners;
   std::size_t longest = 0;
+  const std::vector<bool> asked = after_asking(tokens);
   for (std::size_t e = 0; e < index.entries.size(); ++e)
     for (const OwnTemplate& own : index.entries[e].templates) {
       if (own.tokens.size() < longest) continue;
       bool found = false;
-      for (std::size_t at = 0; at < tokens.size() && !found; ++at) found = template_at(own, tokens, at);
+      const std::size_t verb = opening_question_verb(own);
+      for (std::size_t at = 0; at < tokens.size() && !found; ++at)
+        found = template_at(own, tokens, at) || (verb > 0 && asked[at] && template_at(own, tokens, at, verb));
       if (!found) continue;
       if (own.tokens.size() > longest) owners.clear();
       longest = own.tokens.size();

@@ -4,6 +4,8 @@
 // operation found that the capability does not read as its own question becomes a doubt.
 #include "ask/operation_scan.hpp"
 
+#include "ask/lexicon.hpp"
+
 namespace qv::ask {
 
 namespace operation_scan {
@@ -385,10 +387,16 @@ std::optional<std::size_t> OperationScan::place_word_apart(std::size_t from) con
   for (std::size_t k = from - 1; k-- > 1;) {
     const Token& t = tokens[k];
     if (ends_sentence(t) || t.kind == TokenKind::Group) break;
-    // The word has no object of its own: "the matrix below to CSC format", not "the matrix of
-    // the system".
+    // The word has no object of its own: "the matrix below to CSC format", "the matrix below
+    // positive definite", not "the matrix of the system" nor "the matrix to CSR format" or "in
+    // compressed sparse row form", whose words up to the colon end in a noun.
     const Token& next = tokens[k + 1];
-    if (place_at(k) && !(next.is_word() && is_operand_lead(next.lower)) && next.kind != TokenKind::Number) return k;
+    const Token& last = tokens[from - 2];
+    const LexiconEntry last_entry = last.is_word() ? lexicon_word(last.lower) : LexiconEntry{};
+    const bool object = k + 2 < from && last_entry.noun_senses() > last_entry.modifier_senses();
+    const bool alone = is_clause_sign(next) || next.is_symbol(":") ||
+                       (next.is_word() && word_in_class(next.lower, WordClass::Function)) || !object;
+    if (place_at(k) && alone && !(next.is_word() && is_operand_lead(next.lower)) && next.kind != TokenKind::Number) return k;
   }
   return std::nullopt;
 }

@@ -76,13 +76,21 @@ struct Checks {
     const auto [verb, end] = question_verb_at(tokens);
     if (verb < tokens.size() && tokens[verb].is_word() && is_question_verb(tokens[verb].lower)) return {};
     bool start = true;
-    for (const Token& token : tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Token& token = tokens[i];
       // A ":" opens what follows it too ("Exam prep: invert ...").
       if (ends_sentence(token) || token.is_symbol(":")) {
         start = true;
         continue;
       }
       if (!start || (token.is_word() && word_in_class(token.lower, WordClass::StopWord))) continue;
+      // So does a phrase that asks, whose verb follows it ("Would you be able to invert ...").
+      const auto asking = std::ranges::find_if(class_phrases(WordClass::Asking),
+                                               [&](const Tokens& phrase) { return phrase_matches(phrase, tokens, i); });
+      if (asking != class_phrases(WordClass::Asking).end()) {
+        i += asking->size() - 1;
+        continue;
+      }
       start = false;
       if (!token.is_word()) continue;
       std::string stem = word_stem(without_apostrophes(token.lower));

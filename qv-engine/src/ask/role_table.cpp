@@ -33,6 +33,7 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Courtesy, "thanks"}, {Courtesy, "thank you"}, {Courtesy, "thanks a lot"}, {Courtesy, "thanks so much"},
     {Courtesy, "thanks in advance"}, {Courtesy, "thank you very much"}, {Courtesy, "thank you so much"},
     {Courtesy, "thank you in advance"}, {Courtesy, "many thanks"}, {Courtesy, "cheers"}, {Courtesy, "thx"},
+    {Courtesy, "cheers mate"}, {Courtesy, "thanks heaps"}, {Courtesy, "much obliged"},
     {Courtesy, "ty"}, {Courtesy, "much appreciated"}, {Courtesy, "appreciate it"}, {Courtesy, "i appreciate it"},
     {Courtesy, "any help is appreciated"}, {Courtesy, "any help would be appreciated"},
     {Courtesy, "all help is appreciated"}, {Courtesy, "regards"}, {Courtesy, "best regards"},
@@ -208,7 +209,7 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Helper, "learn"}, {Helper, "learning"}, {Helper, "understand"}, {Helper, "practice"}, {Helper, "practise"},
     {Helper, "practicing"}, {Helper, "practising"}, {Helper, "review"}, {Helper, "reviewing"}, {Helper, "revise"},
     {Helper, "revising"}, {Helper, "wonder"}, {Helper, "wondering"}, {Helper, "think"}, {Helper, "try"},
-    {Helper, "trying"}, {Helper, "hope"}, {Helper, "appreciate"}, {Helper, "mind"}, {Helper, "working"},
+    {Helper, "trying"}, {Helper, "attempt"}, {Helper, "attempting"}, {Helper, "hope"}, {Helper, "appreciate"}, {Helper, "mind"}, {Helper, "working"},
     {Helper, "doing"}, {Helper, "got"}, {Helper, "stuck"}, {Helper, "confused"}, {Helper, "curious"},
     {Helper, "sure"}, {Helper, "unsure"}, {Helper, "certain"}, {Helper, "ask"}, {Helper, "asking"}, {Helper, "asked"},
     {Helper, "answered"}, {Helper, "thank"}, {Helper, "due"},
@@ -232,6 +233,11 @@ constexpr auto kRows = std::to_array<RoleRow>({
     {Asking, "i need to know"}, {Asking, "let me know"}, {Asking, "i want to see"}, {Asking, "i'd like to see"},
     {Asking, "i would like to see"}, {Asking, "i'd like"}, {Asking, "what's"},
     {Asking, "whats"}, {Asking, "work out"}, {Asking, "figure out"}, {Asking, "i need"}, {Asking, "i want"},
+    // Asking for the answer as something to have, or whether the one asked is able to give it.
+    {Asking, "can i get"}, {Asking, "could i get"}, {Asking, "can i have"}, {Asking, "could i have"},
+    {Asking, "may i have"}, {Asking, "would you be able to"}, {Asking, "could you be able to"},
+    {Asking, "are you able to"}, {Asking, "be able to"}, {Asking, "i wonder if you could"},
+    {Asking, "i was wondering if you could"}, {Asking, "any chance you could"},
     // The same once a courtesy phrase before them is taken off ("would you", "I'd like to").
     {Asking, "mind computing"}, {Asking, "mind finding"}, {Asking, "mind calculating"}, {Asking, "know"},
     // Taken off the start of a question before its form is matched.
