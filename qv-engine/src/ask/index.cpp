@@ -173,11 +173,12 @@ bool template_at(const OwnTemplate& own, std::span<const Token> tokens, std::siz
 // phrase that asks may stand for right before the rest of it ("I'd like to know the determinant of
 // the 2 x 2 matrix A", "Can I get the LU decomposition of ..."); 0 where it opens otherwise.
 std::size_t opening_question_verb(const OwnTemplate& own) {
-  std::size_t verb = 0;
-  for (const Tokens& phrase : class_phrases(WordClass::QuestionVerb))
-    if (phrase.size() > verb && phrase.size() < own.tokens.size() && phrase_matches(phrase, own.tokens, 0)) verb = phrase.size();
+  // The question verbs are single words.
+  if (own.tokens.size() < 2 || !own.tokens[0].is_word() || !word_in_class(own.tokens[0].lower, WordClass::QuestionVerb))
+    return 0;
+  std::size_t verb = 1;
   // "How many" and "which" ask by their own words; "what" asks with its "is" or "are".
-  if (verb == 0 || own.tokens[0].lower == "how" || own.tokens[0].lower == "which") return 0;
+  if (own.tokens[0].lower == "how" || own.tokens[0].lower == "which") return 0;
   if (own.tokens[0].lower == "what") {
     if (verb + 1 >= own.tokens.size() || (own.tokens[verb].lower != "is" && own.tokens[verb].lower != "are")) return 0;
     ++verb;
@@ -351,11 +352,12 @@ std::vector<std::size_t> template_owners(const QuestionIndex& index, std::span<c
   std::vector<std::size_t> owners;
   std::size_t longest = 0;
   const std::vector<bool> asked = after_asking(tokens);
+  const bool any_asked = std::ranges::find(asked, true) != asked.end();
   for (std::size_t e = 0; e < index.entries.size(); ++e)
     for (const OwnTemplate& own : index.entries[e].templates) {
       if (own.tokens.size() < longest) continue;
       bool found = false;
-      const std::size_t verb = opening_question_verb(own);
+      const std::size_t verb = any_asked ? opening_question_verb(own) : 0;
       for (std::size_t at = 0; at < tokens.size() && !found; ++at)
         found = template_at(own, tokens, at) || (verb > 0 && asked[at] && template_at(own, tokens, at, verb));
       if (!found) continue;
