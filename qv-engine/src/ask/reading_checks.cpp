@@ -83,7 +83,7 @@ struct Checks {
         start = true;
         continue;
       }
-      if (!start || (token.is_word() && word_in_class(token.lower, WordClass::StopWord))) continue;
+      if (!start) continue;
       // So does a phrase that asks, whose verb follows it ("Would you be able to invert ...").
       const auto asking = std::ranges::find_if(class_phrases(WordClass::Asking),
                                                [&](const Tokens& phrase) { return phrase_matches(phrase, tokens, i); });
@@ -91,6 +91,7 @@ struct Checks {
         i += asking->size() - 1;
         continue;
       }
+      if (token.is_word() && is_stop_word(token.lower)) continue;
       start = false;
       if (!token.is_word()) continue;
       std::string stem = word_stem(without_apostrophes(token.lower));

@@ -335,7 +335,7 @@ constexpr auto kRows = std::to_array<RoleRow>({
     // The function words the lexical database lacks: typed rightly, each is still near some other
     // word ("everything" to "everting"), and none is mended.
     {LexiconGap, "against"}, {LexiconGap, "albeit"}, {LexiconGap, "amid"}, {LexiconGap, "amidst"},
-    {LexiconGap, "amongst"}, {LexiconGap, "anything"}, {LexiconGap, "beside"}, {LexiconGap, "cannot"},
+    {LexiconGap, "amongst"}, {LexiconGap, "anything"}, {LexiconGap, "else"}, {LexiconGap, "yourselves"}, {LexiconGap, "beside"}, {LexiconGap, "cannot"},
     {LexiconGap, "everybody"}, {LexiconGap, "everything"}, {LexiconGap, "hers"}, {LexiconGap, "herself"},
     {LexiconGap, "himself"}, {LexiconGap, "itself"}, {LexiconGap, "lest"}, {LexiconGap, "oneself"},
     {LexiconGap, "others"}, {LexiconGap, "ought"}, {LexiconGap, "ourselves"}, {LexiconGap, "something"},
