@@ -72,7 +72,7 @@ TEST(RoleTable, WordTablesKeepTheirWordsAsSingleWords) {
       {WordClass::QuestionVerb, 14},   {WordClass::SentenceOpener, 50}, {WordClass::PhraseFiller, 29},
       {WordClass::PhraseBoundary, 55}, {WordClass::ComplementLead, 5},  {WordClass::ComplementFiller, 10},
       {WordClass::Arithmetic, 30},     {WordClass::VerbLead, 33},       {WordClass::ObjectLead, 18},
-      {WordClass::NounLead, 27},       {WordClass::ContextLead, 11},    {WordClass::LexiconGap, 60},
+      {WordClass::NounLead, 27},       {WordClass::ContextLead, 11},    {WordClass::LexiconGap, 62},
       {WordClass::Article, 3},         {WordClass::Quantifier, 3},      {WordClass::Modal, 10},
       {WordClass::JoiningWord, 3},     {WordClass::SmallNumber, 10},
   };
