@@ -91,7 +91,7 @@ struct Checks {
         i += asking->size() - 1;
         continue;
       }
-      if (token.is_word() && is_stop_word(token.lower)) continue;
+      if (token.is_word() && word_in_class(token.lower, WordClass::StopWord)) continue;
       start = false;
       if (!token.is_word()) continue;
       std::string stem = word_stem(without_apostrophes(token.lower));
