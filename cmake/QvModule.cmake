@@ -87,12 +87,6 @@ function(qv_test_executable target)
   # optimising the expanded test bodies and their tables (two thirds of a heavy batch's time at
   # -O2, about half of it saved at -O0), and the tests spend their run time in the libraries.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
-  # So do they in the sanitizer tree, for the same reason: its libraries stay at -Og, where the
-  # instrumented code runs two to four times faster than at -O0, and the tests' own code, every
-  # load and store of it checked all the same, spends little of the run.
-  if(QV_SANITIZE)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  endif()
   # A precompiled header costs about one parse of its own, so it pays from three batches on.
   list(LENGTH ARGN sources)
   math(EXPR batches "(${sources} + ${QV_TEST_BATCH_SIZE} - 1) / ${QV_TEST_BATCH_SIZE}")
